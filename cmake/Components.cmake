@@ -1,0 +1,55 @@
+# Helpers that give every target the same shape: shared precompiled header,
+# include roots, Qt, and (for tests) an isolated registry and state folder.
+
+# vy_library(<name> [SHARED|STATIC] SOURCES ... [LIBS ...])
+#   A platform or module library, output as lib<name>.so.
+function(vy_library name)
+  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_STATIC)
+    add_library(${name} STATIC ${ARG_SOURCES})
+  else()
+    add_library(${name} SHARED ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${name} PUBLIC vy_qt ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM vy_pch)
+endfunction()
+
+# vy_component(<name> SOURCES ... [LIBS ...] [STRINGS file] [VERSION_INFO file])
+#   A loadable component (COM server, task or plug-in library).  The file is
+#   named after the component with no "lib" prefix ("Phrasebank.so"), so that
+#   it is found by its base name.  STRINGS compiles a string table into it;
+#   VERSION_INFO its version resource.
+function(vy_component name)
+  cmake_parse_arguments(ARG "" "STRINGS;VERSION_INFO" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_libraries(${name} PUBLIC vy_qt ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM vy_pch)
+  if(ARG_STRINGS OR ARG_VERSION_INFO)
+    vy_module_resources(${name} STRINGS ${ARG_STRINGS} VERSION_INFO ${ARG_VERSION_INFO})
+  endif()
+endfunction()
+
+# vy_executable(<name> SOURCES ... [LIBS ...])
+function(vy_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vy_qt ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM vy_pch_exe)
+endfunction()
+
+# vy_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...])
+#   A GoogleTest program; every test case runs as its own CTest test in a fresh
+#   temporary registry root and state folder (see platform/testsupport).
+function(vy_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  vy_executable(${name} SOURCES ${ARG_SOURCES} LIBS vy_testmain ${ARG_LIBS})
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VY_MODULE_PATH=${CMAKE_BINARY_DIR}/bin"
+               TIMEOUT 300)
+endfunction()

@@ -1,0 +1,16 @@
+// The isolated environment that every test program runs in.
+#pragma once
+
+#include <QString>
+
+namespace vytest {
+
+// A fresh temporary folder made for this test program; it holds the registry
+// root ("registry"), the state folder ("state") and room for data folders.
+QString TestRoot();
+// A new empty folder below the test root, for one test's data.
+QString MakeTestFolder(const QString& name);
+// Folder of the built components (the module search path).
+QString ComponentFolder();
+
+}  // namespace vytest

@@ -1,0 +1,24 @@
+// Every test program starts here.  Before anything else runs, the registry
+// root and the user's state folder are moved into a fresh temporary folder,
+// so that no test sees the user's settings or another test's.
+
+#include "testenv.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QString root = vytest::TestRoot();
+  qputenv("VY_REGISTRY_ROOT", QDir(root).filePath("registry").toUtf8());
+  qputenv("VY_STATE_DIR", QDir(root).filePath("state").toUtf8());
+  qputenv("VY_DATA_ROOT", QDir(root).filePath("data").toUtf8());
+  qputenv("HOME", QDir(root).filePath("home").toUtf8());
+
+  QApplication app(argc, argv);
+  ::testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}

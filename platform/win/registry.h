@@ -1,0 +1,63 @@
+// The registry: hives HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and
+// HKEY_LOCAL_MACHINE with keys, a default value and named values (strings and
+// 32-bit numbers).  Key and value names compare without regard to case, as
+// Windows does, and keep the case they were created with.
+//
+// The hives persist in the per-user settings store: one file per hive under
+// the folder named by the environment variable VY_REGISTRY_ROOT, or else
+// under the user's configuration folder ("~/.config/Brackwater/registry").
+// Every change is written at once and is seen by other processes; writers
+// of one hive are serialised by a lock file.
+#pragma once
+
+#include "win/windef.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct VyRegKey;
+using HKEY = VyRegKey*;
+
+extern const HKEY HKEY_CLASSES_ROOT;
+extern const HKEY HKEY_CURRENT_USER;
+extern const HKEY HKEY_LOCAL_MACHINE;
+
+// Status codes of the registry calls.
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_DWORD = 4;
+
+// Keys: subKey is a "\"-separated path below key; an empty path names key
+// itself.  Handles are released with RegCloseKey.
+LONG RegOpenKeyEx(HKEY key, const QString& subKey, HKEY* result);
+LONG RegCreateKeyEx(HKEY key, const QString& subKey, HKEY* result, bool* created = nullptr);
+LONG RegCloseKey(HKEY key);
+// Deletes a key that has no subkeys (ERROR_ACCESS_DENIED otherwise).
+LONG RegDeleteKey(HKEY key, const QString& subKey);
+// Deletes a key with everything below it.
+LONG RegDeleteTree(HKEY key, const QString& subKey);
+// Subkey names, in the order they were created; ERROR_NO_MORE_ITEMS past the end.
+LONG RegEnumKey(HKEY key, DWORD index, QString* name);
+LONG RegEnumValue(HKEY key, DWORD index, QString* name);
+
+// Values: an empty name is the key's default value.
+LONG RegSetValueEx(HKEY key, const QString& name, const QString& text);
+LONG RegSetValueEx(HKEY key, const QString& name, DWORD number);
+LONG RegQueryValueEx(HKEY key, const QString& name, DWORD* type, QString* text, DWORD* number);
+LONG RegDeleteValue(HKEY key, const QString& name);
+
+// Conveniences over the calls above.
+std::optional<QString> RegGetString(HKEY key, const QString& subKey, const QString& name);
+std::optional<DWORD> RegGetNumber(HKEY key, const QString& subKey, const QString& name);
+bool RegKeyExists(HKEY key, const QString& subKey);
+// The whole tree below a key as text lines ("path", "path\@name = value"),
+// sorted: compares registry states in tests and diagnostics.
+QStringList RegDumpTree(HKEY key, const QString& subKey = {});
