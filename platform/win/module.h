@@ -4,7 +4,10 @@
 // "Phrasebank.so" in the module search path: the folders of the environment
 // variable VY_MODULE_PATH (':'-separated), then the folder of the running
 // program, then the folder of this platform library.  A name with a folder is
-// used as it is; ".so" is added to a name without a suffix.
+// used as it is; ".so" is added to a name without a suffix.  Windows names
+// work too: "Phrasebank.dll" means "Phrasebank.so", and "QZ.exe" names the
+// running program when it is called "QZ".  The current folder is never
+// searched.
 //
 // Loads are counted per module.  The first load calls the library's own
 // exported DllMain(module, DLL_PROCESS_ATTACH, nullptr) when it has one (an
@@ -20,11 +23,13 @@
 HMODULE LoadLibraryA(LPCSTR name);
 HMODULE LoadLibraryW(const QString& name);
 BOOL FreeLibrary(HMODULE module);
-// The address of an export that the module itself defines, or nullptr.
+// The address of an export that the module itself defines, or nullptr; the
+// running program's exports for a null module.
 void* GetProcAddress(HMODULE module, LPCSTR name);
 // A module that is loaded already (by LoadLibrary or by the dynamic linker),
 // by base name ("Phrasebank"), file name ("Phrasebank.so") or full path; no
-// reference is added.  nullptr when it is not loaded.
+// reference is added.  nullptr when it is not loaded; the running program
+// for a null or empty name.
 HMODULE GetModuleHandleA(LPCSTR name);
 // The loaded module that contains the given address (code or data), or nullptr.
 HMODULE GetModuleHandleFromAddress(const void* address);

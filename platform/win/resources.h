@@ -24,6 +24,9 @@ std::optional<std::u16string_view> FindString(HMODULE module, UINT id);
 // returns the units copied; with max == 0 stores a pointer to the read-only
 // text in *buffer (as const WCHAR*) and returns its length.  0 when not found.
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int max);
+// LoadString into a narrow buffer, as UTF-8: copies at most max-1 bytes (never
+// part of a character) and a terminator; returns the bytes copied.
+int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int max);
 
 struct ModuleVersionInfo {
   WORD fileVersion[4] = {};
@@ -38,5 +41,6 @@ struct ModuleVersionInfo {
 };
 // The module's version resource, or nothing when it has none.
 std::optional<ModuleVersionInfo> GetModuleVersionInfo(HMODULE module);
+// A null module means the running program.
 // "XX.XX.XX": the first three parts of a version, two digits each.
 QString FormatShortVersion(const WORD version[4]);

@@ -1,0 +1,508 @@
+// The registry over one JSON file per hive.  Each process keeps the parsed
+// hives and re-reads a file when it changed on disk; a change re-reads the file
+// under the hive's lock file, applies itself and saves the file atomically.
+#include "win/registry.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
+}
+
+// A key handle: the hive and the path below it.  The predefined hive handles
+// have an empty path and are never freed.
+struct VyRegKey {
+  Hive hive;
+  QStringList path;
+};
+
+namespace {
+
+VyRegKey classesRootKey{Hive::ClassesRoot, {}};
+VyRegKey currentUserKey{Hive::CurrentUser, {}};
+VyRegKey localMachineKey{Hive::LocalMachine, {}};
+
+bool isPredefined(HKEY key) { return key == &classesRootKey || key == &currentUserKey || key == &localMachineKey; }
+
+QString hiveFileName(Hive hive) {
+  switch (hive) {
+    case Hive::ClassesRoot: return QStringLiteral("HKCR.json");
+    case Hive::CurrentUser: return QStringLiteral("HKCU.json");
+    case Hive::LocalMachine: return QStringLiteral("HKLM.json");
+  }
+  return {};
+}
+
+QString registryRoot() {
+  const QString root = qEnvironmentVariable("VY_REGISTRY_ROOT");
+  if (!root.isEmpty()) return root;
+  return QDir::homePath() + QStringLiteral("/.config/Brackwater/registry");
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// ---------------------------------------------------------------- the tree
+
+struct RegValue {
+  QString name;
+  DWORD type = REG_SZ;
+  QString text;
+  DWORD number = 0;
+};
+
+struct RegNode {
+  QString name;
+  std::vector<RegValue> values;  // in creation order
+  std::vector<RegNode> keys;     // in creation order
+
+  template <typename Self>
+  static auto* child(Self& node, const QString& name) {
+    auto it = std::find_if(node.keys.begin(), node.keys.end(), [&](const RegNode& k) { return sameName(k.name, name); });
+    return it == node.keys.end() ? nullptr : &*it;
+  }
+
+  const RegValue* value(const QString& valueName) const {
+    auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return sameName(v.name, valueName); });
+    return it == values.end() ? nullptr : &*it;
+  }
+
+  void setValue(RegValue value) {
+    auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return sameName(v.name, value.name); });
+    if (it == values.end()) {
+      values.push_back(std::move(value));
+    } else {
+      value.name = it->name;  // the name keeps the case it was created with
+      *it = std::move(value);
+    }
+  }
+
+  bool removeValue(const QString& valueName) {
+    auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return sameName(v.name, valueName); });
+    if (it == values.end()) return false;
+    values.erase(it);
+    return true;
+  }
+
+  bool removeChild(const QString& childName) {
+    auto it = std::find_if(keys.begin(), keys.end(), [&](const RegNode& k) { return sameName(k.name, childName); });
+    if (it == keys.end()) return false;
+    keys.erase(it);
+    return true;
+  }
+};
+
+const RegNode* findNode(const RegNode& root, const QStringList& path) {
+  const RegNode* node = &root;
+  for (const QString& name : path) {
+    node = RegNode::child(*node, name);
+    if (!node) return nullptr;
+  }
+  return node;
+}
+
+RegNode* findNode(RegNode& root, const QStringList& path) {
+  return const_cast<RegNode*>(findNode(static_cast<const RegNode&>(root), path));
+}
+
+QJsonObject toJson(const RegNode& node) {
+  QJsonArray values;
+  for (const RegValue& value : node.values) {
+    QJsonObject json{{"name", value.name}};
+    if (value.type == REG_DWORD) {
+      json["dword"] = static_cast<qint64>(value.number);
+    } else {
+      json["sz"] = value.text;
+    }
+    values.append(json);
+  }
+  QJsonArray keys;
+  for (const RegNode& child : node.keys) keys.append(toJson(child));
+  return QJsonObject{{"name", node.name}, {"values", values}, {"keys", keys}};
+}
+
+RegNode fromJson(const QJsonObject& json) {
+  RegNode node;
+  node.name = json["name"].toString();
+  for (const QJsonValue& item : json["values"].toArray()) {
+    const QJsonObject value = item.toObject();
+    if (value.contains("dword")) {
+      node.values.push_back({value["name"].toString(), REG_DWORD, {}, static_cast<DWORD>(value["dword"].toInteger())});
+    } else {
+      node.values.push_back({value["name"].toString(), REG_SZ, value["sz"].toString(), 0});
+    }
+  }
+  for (const QJsonValue& child : json["keys"].toArray()) node.keys.push_back(fromJson(child.toObject()));
+  return node;
+}
+
+// ---------------------------------------------------------------- hive files
+
+// What identifies one version of a file on disk.
+struct FileStamp {
+  bool exists = false;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileStamp of(const QString& path) {
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return {true, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+  }
+
+  bool operator==(const FileStamp& other) const {
+    return exists == other.exists && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+class HiveFile {
+ public:
+  explicit HiveFile(QString path) : path_(std::move(path)) {}
+
+  // The tree as the file holds it now.
+  const RegNode& current() {
+    if (!loaded_ || !(FileStamp::of(path_) == stamp_)) load();
+    return root_;
+  }
+
+  // Applies a change to the newest tree under the lock file and saves it
+  // when the change reports success.
+  LONG modify(const std::function<LONG(RegNode&)>& change) {
+    QDir().mkpath(QFileInfo(path_).path());
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(30000)) {
+      qWarning("registry: cannot lock %s", qPrintable(path_));
+      return ERROR_ACCESS_DENIED;
+    }
+    load();
+    if (damaged_) keepDamagedFile();
+    const LONG status = change(root_);
+    if (status == ERROR_SUCCESS && !save()) {
+      load();  // forget the change that did not reach the file
+      return ERROR_ACCESS_DENIED;
+    }
+    return status;
+  }
+
+ private:
+  void load() {
+    stamp_ = FileStamp::of(path_);
+    loaded_ = true;
+    damaged_ = false;
+    root_ = RegNode{};
+    if (!stamp_.exists) return;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+      damaged_ = true;
+      return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+      damaged_ = true;
+      return;
+    }
+    root_ = fromJson(document.object());
+  }
+
+  // A hive file that cannot be read is moved aside, not overwritten.
+  void keepDamagedFile() {
+    const QString aside = path_ + QStringLiteral(".damaged-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    qWarning("registry: %s cannot be read; kept as %s", qPrintable(path_), qPrintable(aside));
+    QFile::rename(path_, aside);
+    damaged_ = false;
+  }
+
+  bool save() {
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(toJson(root_)).toJson(QJsonDocument::Indented));
+    if (!file.commit()) return false;
+    stamp_ = FileStamp::of(path_);
+    return true;
+  }
+
+  QString path_;
+  RegNode root_;
+  FileStamp stamp_;
+  bool loaded_ = false;
+  bool damaged_ = false;
+};
+
+// ---------------------------------------------------------------- the registry
+
+// Splits a subkey path; nothing when a part is empty.
+std::optional<QStringList> splitPath(const QString& subKey) {
+  if (subKey.isEmpty()) return QStringList{};
+  const QStringList parts = subKey.split('\\');
+  if (parts.contains(QString())) return std::nullopt;
+  return parts;
+}
+
+class Registry {
+ public:
+  static Registry& instance() {
+    // Never destroyed: keys may be closed from other static destructors.
+    static Registry* registry = new Registry;
+    return *registry;
+  }
+
+  std::mutex& mutex() { return mutex_; }
+
+  bool isValid(HKEY key) const { return isPredefined(key) || handles_.count(key) != 0; }
+
+  HKEY open(Hive hive, QStringList path) {
+    auto key = std::make_unique<VyRegKey>(VyRegKey{hive, std::move(path)});
+    HKEY handle = key.get();
+    handles_.emplace(handle, std::move(key));
+    return handle;
+  }
+
+  bool close(HKEY key) { return handles_.erase(key) != 0; }
+
+  HiveFile& hive(Hive which) {
+    const QString path = QDir(registryRoot()).filePath(hiveFileName(which));
+    std::unique_ptr<HiveFile>& slot = hives_[path];
+    if (!slot) slot = std::make_unique<HiveFile>(path);
+    return *slot;
+  }
+
+ private:
+  Registry() = default;
+
+  std::mutex mutex_;
+  std::map<QString, std::unique_ptr<HiveFile>> hives_;  // by file path
+  std::map<HKEY, std::unique_ptr<VyRegKey>> handles_;
+};
+
+// A resolved request: the hive and the full path of the key.
+struct KeyPath {
+  Hive hive;
+  QStringList path;
+};
+
+LONG resolve(HKEY key, const QString& subKey, KeyPath* result) {
+  if (!Registry::instance().isValid(key)) return ERROR_INVALID_HANDLE;
+  const auto parts = splitPath(subKey);
+  if (!parts) return ERROR_INVALID_PARAMETER;
+  *result = {key->hive, key->path + *parts};
+  return ERROR_SUCCESS;
+}
+
+// Runs a reading request on the key's node (ERROR_FILE_NOT_FOUND when the key is gone).
+LONG readKey(HKEY key, const QString& subKey, const std::function<LONG(const RegNode&)>& read) {
+  std::lock_guard lock(Registry::instance().mutex());
+  KeyPath target;
+  if (LONG status = resolve(key, subKey, &target)) return status;
+  const RegNode* node = findNode(Registry::instance().hive(target.hive).current(), target.path);
+  return node ? read(*node) : ERROR_FILE_NOT_FOUND;
+}
+
+// Runs a change on the key's node and saves it when it succeeds.
+LONG changeKey(HKEY key, const QString& subKey, const std::function<LONG(RegNode&)>& change) {
+  std::lock_guard lock(Registry::instance().mutex());
+  KeyPath target;
+  if (LONG status = resolve(key, subKey, &target)) return status;
+  return Registry::instance().hive(target.hive).modify([&](RegNode& root) {
+    RegNode* node = findNode(root, target.path);
+    return node ? change(*node) : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+// Runs a change on the parent of the named subkey.
+LONG changeParent(HKEY key, const QString& subKey, const std::function<LONG(RegNode&, const QString&)>& change) {
+  std::lock_guard lock(Registry::instance().mutex());
+  KeyPath target;
+  if (LONG status = resolve(key, subKey, &target)) return status;
+  if (target.path.isEmpty()) return ERROR_ACCESS_DENIED;  // a hive itself
+  const QString name = target.path.takeLast();
+  return Registry::instance().hive(target.hive).modify([&](RegNode& root) {
+    RegNode* parent = findNode(root, target.path);
+    return parent ? change(*parent, name) : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+QString describe(const RegValue& value) {
+  if (value.type == REG_DWORD) return QStringLiteral("dword:%1").arg(value.number);
+  QString text = value.text;
+  text.replace('\\', QLatin1String("\\\\")).replace('\n', QLatin1String("\\n")).replace('\r', QLatin1String("\\r"));
+  return '"' + text + '"';
+}
+
+void dump(const RegNode& node, const QString& prefix, QStringList* lines) {
+  for (const RegValue& value : node.values) lines->append(prefix + '@' + value.name + QStringLiteral(" = ") + describe(value));
+  for (const RegNode& child : node.keys) {
+    lines->append(prefix + child.name);
+    dump(child, prefix + child.name + '\\', lines);
+  }
+}
+
+// A copy of the named value of a key when it exists with the given type.
+std::optional<RegValue> findValue(HKEY key, const QString& subKey, const QString& name, DWORD type) {
+  std::optional<RegValue> result;
+  readKey(key, subKey, [&](const RegNode& node) {
+    const RegValue* value = node.value(name);
+    if (value && value->type == type) result = *value;
+    return ERROR_SUCCESS;
+  });
+  return result;
+}
+
+}  // namespace
+
+const HKEY HKEY_CLASSES_ROOT = &classesRootKey;
+const HKEY HKEY_CURRENT_USER = &currentUserKey;
+const HKEY HKEY_LOCAL_MACHINE = &localMachineKey;
+
+LONG RegOpenKeyEx(HKEY key, const QString& subKey, HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard lock(Registry::instance().mutex());
+  KeyPath target;
+  if (LONG status = resolve(key, subKey, &target)) return status;
+  if (!findNode(Registry::instance().hive(target.hive).current(), target.path)) return ERROR_FILE_NOT_FOUND;
+  *result = Registry::instance().open(target.hive, target.path);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY key, const QString& subKey, HKEY* result, bool* created) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard lock(Registry::instance().mutex());
+  KeyPath target;
+  if (LONG status = resolve(key, subKey, &target)) return status;
+  bool made = false;
+  const LONG status = Registry::instance().hive(target.hive).modify([&](RegNode& root) {
+    RegNode* node = findNode(root, key->path);
+    if (!node) return ERROR_FILE_NOT_FOUND;
+    for (qsizetype i = key->path.size(); i < target.path.size(); ++i) {
+      RegNode* child = RegNode::child(*node, target.path[i]);
+      if (!child) {
+        node->keys.push_back(RegNode{target.path[i], {}, {}});
+        child = &node->keys.back();
+        made = true;
+      }
+      node = child;
+    }
+    return ERROR_SUCCESS;
+  });
+  if (status != ERROR_SUCCESS) return status;
+  if (created) *created = made;
+  *result = Registry::instance().open(target.hive, target.path);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (isPredefined(key)) return ERROR_SUCCESS;
+  std::lock_guard lock(Registry::instance().mutex());
+  return Registry::instance().close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegDeleteKey(HKEY key, const QString& subKey) {
+  return changeParent(key, subKey, [](RegNode& parent, const QString& name) {
+    const RegNode* node = RegNode::child(parent, name);
+    if (!node) return ERROR_FILE_NOT_FOUND;
+    if (!node->keys.empty()) return ERROR_ACCESS_DENIED;
+    parent.removeChild(name);
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteTree(HKEY key, const QString& subKey) {
+  if (subKey.isEmpty()) {
+    return changeKey(key, subKey, [](RegNode& node) {
+      node.keys.clear();
+      node.values.clear();
+      return ERROR_SUCCESS;
+    });
+  }
+  return changeParent(key, subKey, [](RegNode& parent, const QString& name) {
+    return parent.removeChild(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+LONG RegEnumKey(HKEY key, DWORD index, QString* name) {
+  return readKey(key, {}, [&](const RegNode& node) {
+    if (index >= node.keys.size()) return ERROR_NO_MORE_ITEMS;
+    if (name) *name = node.keys[index].name;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, QString* name) {
+  return readKey(key, {}, [&](const RegNode& node) {
+    if (index >= node.values.size()) return ERROR_NO_MORE_ITEMS;
+    if (name) *name = node.values[index].name;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegSetValueEx(HKEY key, const QString& name, const QString& text) {
+  return changeKey(key, {}, [&](RegNode& node) {
+    node.setValue({name, REG_SZ, text, 0});
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegSetValueEx(HKEY key, const QString& name, DWORD number) {
+  return changeKey(key, {}, [&](RegNode& node) {
+    node.setValue({name, REG_DWORD, {}, number});
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegQueryValueEx(HKEY key, const QString& name, DWORD* type, QString* text, DWORD* number) {
+  return readKey(key, {}, [&](const RegNode& node) {
+    const RegValue* value = node.value(name);
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = value->type;
+    if (text && value->type == REG_SZ) *text = value->text;
+    if (number && value->type == REG_DWORD) *number = value->number;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteValue(HKEY key, const QString& name) {
+  return changeKey(key, {}, [&](RegNode& node) { return node.removeValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+}
+
+std::optional<QString> RegGetString(HKEY key, const QString& subKey, const QString& name) {
+  const auto value = findValue(key, subKey, name, REG_SZ);
+  return value ? std::optional(value->text) : std::nullopt;
+}
+
+std::optional<DWORD> RegGetNumber(HKEY key, const QString& subKey, const QString& name) {
+  const auto value = findValue(key, subKey, name, REG_DWORD);
+  return value ? std::optional(value->number) : std::nullopt;
+}
+
+bool RegKeyExists(HKEY key, const QString& subKey) {
+  return readKey(key, subKey, [](const RegNode&) { return ERROR_SUCCESS; }) == ERROR_SUCCESS;
+}
+
+QStringList RegDumpTree(HKEY key, const QString& subKey) {
+  QStringList lines;
+  readKey(key, subKey, [&](const RegNode& node) {
+    dump(node, {}, &lines);
+    return ERROR_SUCCESS;
+  });
+  lines.sort();
+  return lines;
+}

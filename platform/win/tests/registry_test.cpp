@@ -1,0 +1,205 @@
+#include "builtprogram.h"
+#include "win/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+
+#include <memory>
+
+namespace {
+
+// Closes a key handle at the end of a scope.
+struct KeyCloser {
+  void operator()(VyRegKey* key) const { RegCloseKey(key); }
+};
+using Key = std::unique_ptr<VyRegKey, KeyCloser>;
+
+Key createKey(HKEY parent, const QString& path) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(parent, path, &key), ERROR_SUCCESS) << path.toStdString();
+  return Key(key);
+}
+
+QStringList subkeys(HKEY key) {
+  QStringList names;
+  QString name;
+  for (DWORD i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i) names << name;
+  return names;
+}
+
+QStringList valueNames(HKEY key) {
+  QStringList names;
+  QString name;
+  for (DWORD i = 0; RegEnumValue(key, i, &name) == ERROR_SUCCESS; ++i) names << name;
+  return names;
+}
+
+// Runs the registry helper program (a second process on the same registry root).
+QString runHelper(const QStringList& arguments) {
+  QProcess process;
+  process.start(BuiltProgram(QStringLiteral("vywin_reghelper")), arguments);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(Registry, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
+  Key settings = createKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Brackwater\\Settings"));
+  bool created = true;
+  HKEY again = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\brackwater\\SETTINGS"), &again, &created),
+            ERROR_SUCCESS);
+  Key againKey(again);
+  EXPECT_FALSE(created);
+
+  EXPECT_EQ(RegSetValueEx(settings.get(), QStringLiteral("Colour"), QStringLiteral("red")), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(againKey.get(), QStringLiteral("COLOUR"), QStringLiteral("blue")), ERROR_SUCCESS);
+  EXPECT_EQ(valueNames(settings.get()), QStringList{QStringLiteral("Colour")});
+  EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("software\\BRACKWATER\\settings"), QStringLiteral("colour")),
+            QStringLiteral("blue"));
+  Key software = createKey(HKEY_CURRENT_USER, QStringLiteral("software"));
+  EXPECT_EQ(subkeys(software.get()), QStringList{QStringLiteral("Brackwater")});
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software")));
+  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, QStringLiteral("Software")));
+}
+
+TEST(Registry, KeepsDefaultNamedAndNumberValuesApart) {
+  Key key = createKey(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{0}"));
+  EXPECT_EQ(RegSetValueEx(key.get(), QString(), QStringLiteral("default text")), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(key.get(), QStringLiteral("Count"), DWORD{0xFFFFFFFF}), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(key.get(), QStringLiteral("Name"), QString()), ERROR_SUCCESS);
+
+  DWORD type = 0;
+  QString text;
+  DWORD number = 0;
+  EXPECT_EQ(RegQueryValueEx(key.get(), QString(), &type, &text, &number), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(text, QStringLiteral("default text"));
+  EXPECT_EQ(RegQueryValueEx(key.get(), QStringLiteral("count"), &type, &text, &number), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(number, 0xFFFFFFFFu);
+  EXPECT_EQ(RegGetString(key.get(), {}, QStringLiteral("Name")), QString());
+  EXPECT_EQ(RegGetString(key.get(), {}, QStringLiteral("Count")), std::nullopt);
+  EXPECT_EQ(RegGetNumber(key.get(), {}, QString()), std::nullopt);
+  EXPECT_EQ(RegQueryValueEx(key.get(), QStringLiteral("Missing"), &type, &text, &number), ERROR_FILE_NOT_FOUND);
+
+  // A value changes type when it is set again; deleting it leaves the others.
+  EXPECT_EQ(RegSetValueEx(key.get(), QStringLiteral("Name"), DWORD{7}), ERROR_SUCCESS);
+  EXPECT_EQ(RegGetNumber(key.get(), {}, QStringLiteral("NAME")), 7u);
+  EXPECT_EQ(RegDeleteValue(key.get(), QString()), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(key.get(), QString()), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(valueNames(key.get()), (QStringList{QStringLiteral("Count"), QStringLiteral("Name")}));
+}
+
+TEST(Registry, EnumeratesInCreationOrder) {
+  Key parent = createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Order"));
+  for (const char* name : {"Zulu", "alpha", "Mike"}) {
+    createKey(parent.get(), QString::fromLatin1(name));
+    RegSetValueEx(parent.get(), QString::fromLatin1(name), QStringLiteral("v"));
+  }
+  EXPECT_EQ(subkeys(parent.get()), (QStringList{"Zulu", "alpha", "Mike"}));
+  EXPECT_EQ(valueNames(parent.get()), (QStringList{"Zulu", "alpha", "Mike"}));
+  QString name;
+  EXPECT_EQ(RegEnumKey(parent.get(), 3, &name), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(RegEnumValue(parent.get(), 3, &name), ERROR_NO_MORE_ITEMS);
+}
+
+TEST(Registry, DeletesOnlyLeafKeysUnlessAskedForTheTree) {
+  Key root = createKey(HKEY_CURRENT_USER, QStringLiteral("Tree\\A\\B"));
+  RegSetValueEx(root.get(), QStringLiteral("v"), DWORD{1});
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QStringLiteral("Tree\\A")), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Tree\\A\\B")));
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QStringLiteral("Tree\\A\\B")), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QStringLiteral("Tree\\A\\B")), ERROR_FILE_NOT_FOUND);
+  // A handle to a deleted key finds nothing and creates nothing.
+  EXPECT_EQ(RegSetValueEx(root.get(), QStringLiteral("v"), DWORD{2}), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Tree\\A\\B")));
+
+  createKey(HKEY_CURRENT_USER, QStringLiteral("Tree\\A\\C\\D"));
+  Key tree = createKey(HKEY_CURRENT_USER, QStringLiteral("Tree"));
+  RegSetValueEx(tree.get(), QStringLiteral("kept?"), DWORD{1});
+  EXPECT_EQ(RegDeleteTree(tree.get(), QString()), ERROR_SUCCESS);  // empties the key itself
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Tree")));
+  EXPECT_EQ(RegDumpTree(tree.get()), QStringList());
+  createKey(HKEY_CURRENT_USER, QStringLiteral("Tree\\A\\C"));
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, QStringLiteral("Tree")), ERROR_SUCCESS);
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Tree")));
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QString()), ERROR_ACCESS_DENIED);
+}
+
+TEST(Registry, ChecksHandlesAndPaths) {
+  HKEY key = reinterpret_cast<HKEY>(0x1);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Missing"), &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("A\\\\B"), &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("\\A"), &key), ERROR_INVALID_PARAMETER);
+
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Handles"), &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegSetValueEx(key, QStringLiteral("x"), DWORD{1}), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);  // predefined: stays usable
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Handles")));
+  EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
+}
+
+TEST(Registry, DumpsTheTreeAsSortedLines) {
+  Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Dump\\Inner"));
+  RegSetValueEx(key.get(), QString(), QStringLiteral("two\nlines"));
+  RegSetValueEx(key.get(), QStringLiteral("N"), DWORD{42});
+  EXPECT_EQ(RegDumpTree(HKEY_CURRENT_USER, QStringLiteral("Dump")),
+            (QStringList{"Inner", "Inner\\@ = \"two\\nlines\"", "Inner\\@N = dword:42"}));
+}
+
+TEST(Registry, ChangesAreSeenByOtherProcessesBothWays) {
+  runHelper({"set", "Software\\Shared", "FromChild", "one"});
+  EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("Software\\Shared"), QStringLiteral("FromChild")),
+            QStringLiteral("one"));
+  // The parent has the hive cached now; another change from outside must show.
+  runHelper({"set", "Software\\Shared", "FromChild", "two"});
+  EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("Software\\Shared"), QStringLiteral("FromChild")),
+            QStringLiteral("two"));
+
+  Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Shared"));
+  RegSetValueEx(key.get(), QStringLiteral("FromParent"), DWORD{5});
+  EXPECT_EQ(runHelper({"dump", "Software"}),
+            QStringLiteral("Shared\nShared\\@FromChild = \"two\"\nShared\\@FromParent = dword:5\n"));
+  EXPECT_TRUE(QFile::exists(QDir(qEnvironmentVariable("VY_REGISTRY_ROOT")).filePath(QStringLiteral("HKCU.json"))));
+}
+
+TEST(Registry, ConcurrentWritersLoseNoChange) {
+  QProcess first, second;
+  const QString helper = BuiltProgram(QStringLiteral("vywin_reghelper"));
+  first.start(helper, {"set", "Concurrent", "a", "x", "30"});
+  second.start(helper, {"set", "Concurrent", "b", "x", "30"});
+  for (int i = 0; i < 30; ++i) {
+    Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Concurrent"));
+    RegSetValueEx(key.get(), QStringLiteral("c%1").arg(i), QStringLiteral("x"));
+  }
+  ASSERT_TRUE(first.waitForFinished(60000) && second.waitForFinished(60000));
+  EXPECT_EQ(first.exitCode() + second.exitCode(), 0);
+  Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Concurrent"));
+  EXPECT_EQ(valueNames(key.get()).size(), 90);
+}
+
+TEST(Registry, KeepsADamagedHiveFileAsideAndCarriesOn) {
+  const QDir root(qEnvironmentVariable("VY_REGISTRY_ROOT"));
+  root.mkpath(QStringLiteral("."));
+  QFile hive(root.filePath(QStringLiteral("HKLM.json")));
+  ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
+  hive.write("{ damaged");
+  hive.close();
+
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Anything")));
+  createKey(HKEY_LOCAL_MACHINE, QStringLiteral("Fresh"));
+  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Fresh")));
+  const QStringList aside = root.entryList({QStringLiteral("HKLM.json.damaged-*")});
+  ASSERT_EQ(aside.size(), 1);
+  QFile kept(root.filePath(aside.first()));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("{ damaged"));
+}
+
+}  // namespace
