@@ -48,13 +48,14 @@ TEST(Vyrc, RejectsBadInputWithFileAndLine) {
     QString where;
     QString message;
   } cases[] = {
-      {"1: \"one\"\n// note\n1: \"again\"\n", {}, "module.strings:3:", "duplicate id 1"},
+      {"1: \"one\"\n// note\n1: \"again\"\n", {}, "module.strings:3:", "duplicate id 1 (first on line 1)"},
       {"1: \"bad \\q escape\"\n", {}, "module.strings:1:", "unknown escape"},
       {"\n1: \"stray \" quote\"\n", {}, "module.strings:2:", "quote"},
       {"1: unquoted\n", {}, "module.strings:1:", "double quotes"},
       {"65536: \"too far\"\n", {}, "module.strings:1:", "bad string id"},
       {"x: \"no id\"\n", {}, "module.strings:1:", "bad string id"},
       {"1: \"ends in \\\"\n", {}, "module.strings:1:", ""},
+      {"1: \"fine\"\n2: \"caf\xE9\"\n", {}, "module.strings:2:", "UTF-8"},
       {{}, "FileVersion = 20.3.1\n", "module.version:1:", "a.b.c.d"},
       {{}, "ProductName = A\nColour = blue\n", "module.version:2:", "unknown key"},
       {{}, "Language = english\n", "module.version:1:", "bad language"},

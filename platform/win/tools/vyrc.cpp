@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTextStream>
 
@@ -42,11 +43,15 @@ QStringList readLines(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw InputError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()).toStdString());
-  QString text = QString::fromUtf8(file.readAll());
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  QStringList lines = text.split('\n');
-  for (QString& line : lines) {
+  QByteArray bytes = file.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  QStringList lines;
+  for (const QByteArray& raw : bytes.split('\n')) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString line = decoder(raw);
+    if (decoder.hasError()) fail(path, lines.size() + 1, QStringLiteral("the line is not valid UTF-8"));
     if (line.endsWith('\r')) line.chop(1);
+    lines << line;
   }
   return lines;
 }
@@ -62,12 +67,15 @@ class StringTableReader {
 
   std::map<unsigned, std::u16string> read() {
     std::map<unsigned, std::u16string> strings;
+    std::map<unsigned, int> lineOfId;
     const QStringList lines = readLines(path_);
     for (int index = 0; index < lines.size(); ++index) {
       line_ = index + 1;
       if (isIgnored(lines[index])) continue;
       auto [id, text] = parseEntry(lines[index]);
-      if (!strings.emplace(id, std::move(text)).second) fail(path_, line_, QStringLiteral("duplicate id %1").arg(id));
+      if (const auto first = lineOfId.emplace(id, line_); !first.second)
+        fail(path_, line_, QStringLiteral("duplicate id %1 (first on line %2)").arg(id).arg(first.first->second));
+      strings.emplace(id, std::move(text));
     }
     return strings;
   }
