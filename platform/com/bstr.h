@@ -12,6 +12,7 @@
 #include <QString>
 #include <compare>
 #include <cstddef>
+#include <memory>
 
 // Allocation.  Every function returns null when memory runs out.
 BSTR SysAllocString(const OLECHAR* text);  // null text gives null

@@ -4,6 +4,7 @@
 #include "com/unknwn.h"
 
 #include <cstddef>
+#include <memory>
 
 // Holds one reference to an interface: AddRef on taking a pointer, Release on
 // letting go.
@@ -30,7 +31,7 @@ class CComPtr {
   }
   CComPtr& operator=(const CComPtr& other) noexcept { return *this = other.p; }
   CComPtr& operator=(CComPtr&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       T* old = p;
       p = other.p;
       other.p = nullptr;
