@@ -1,0 +1,93 @@
+// The real message box, shown offscreen and answered by clicking its buttons.
+#include "hqm/messagebox.h"
+#include "hqm/rcstring.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Waits for the next modal message box and hands it to `act`.
+void whenBoxShows(std::function<void(QMessageBox&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*box);
+  });
+  timer->start();
+}
+
+TEST(MessageBoxTest, ShowsARealBoxAndAnswersTheButtonClicked) {
+  QList<std::pair<int, int>> helpRequests;
+  hqmMessageBoxSink boxes([&](int major, int minor) { helpRequests.append({major, minor}); });
+  hqmScopedMessageSink scope(boxes);
+
+  QString title;
+  QString text;
+  QList<QMessageBox::StandardButton> buttons;
+  QVariant majorHelpId;
+  QVariant minorHelpId;
+  whenBoxShows([&](QMessageBox& box) {
+    title = box.windowTitle();
+    text = box.text();
+    for (QAbstractButton* button : box.buttons()) buttons << box.standardButton(button);
+    majorHelpId = box.property("hqmMajorHelpId");
+    minorHelpId = box.property("hqmMinorHelpId");
+    box.button(QMessageBox::Help)->click();  // help leaves the box open
+    whenBoxShows([](QMessageBox& again) { again.button(QMessageBox::No)->click(); });
+  });
+
+  hqmRCString message("vyhqm_testmodule");
+  message.Set(602, "Change Event CE-1");
+  EXPECT_EQ(message.DisplayWithHelp(hqmStyleYesNoCancel, 605, 602), hqmAnswerNo);
+
+  EXPECT_EQ(title, "Cancel Changes");
+  EXPECT_EQ(text, "Do you want to cancel the changes\nyou made to Change Event CE-1?   (QZ0602)");
+  std::sort(buttons.begin(), buttons.end());
+  EXPECT_EQ(buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel,
+                                                         QMessageBox::Help}));
+  EXPECT_EQ(majorHelpId.toInt(), 605);
+  EXPECT_EQ(minorHelpId.toInt(), 602);
+  EXPECT_EQ(helpRequests, (QList<std::pair<int, int>>{{605, 602}}));
+}
+
+TEST(MessageBoxTest, ButtonsFollowTheStyle) {
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink scope(boxes);
+  struct Case {
+    UINT style;
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton click;
+    int answer;
+  } const cases[] = {
+      {hqmStyleProgramLock, {QMessageBox::Ok}, QMessageBox::Ok, hqmAnswerOK},
+      {hqmStyleOK, {QMessageBox::Ok}, QMessageBox::Ok, hqmAnswerOK},
+      {hqmStyleYesNo, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes, hqmAnswerYes},
+      {hqmStyleOKCancel, {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Cancel, hqmAnswerCancel},
+      {hqmStyleYesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Cancel,
+       hqmAnswerCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    QList<QMessageBox::StandardButton> shown;
+    whenBoxShows([&](QMessageBox& box) {
+      for (QAbstractButton* button : box.buttons()) shown << box.standardButton(button);
+      box.button(c.click)->click();
+    });
+    EXPECT_EQ(hqmMessageBox("<b>Plain</b> text", "Caption", c.style), c.answer);
+    std::sort(shown.begin(), shown.end());
+    QList<QMessageBox::StandardButton> expected = c.buttons;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+// A component whose only content is its string table (testmodule.strings).
