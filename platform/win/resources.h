@@ -1,7 +1,7 @@
 // Resources compiled into a module: string tables and the version resource.
 //
 // A component lists its strings in a text file ("id: \"text\"" per line, with
-// \n, \r, \" and \\ escapes); the build turns it into string-table blocks in
+// \n, \r, \t, \" and \\ escapes); the build turns it into string-table blocks in
 // the standard layout -- block number id / 16 + 1, entry id % 16 within the
 // block, each entry a 16-bit length followed by that many UTF-16 units -- and
 // compiles them into the module with its version resource (see

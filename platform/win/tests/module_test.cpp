@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr char kTestModule[] = "vywin_testmodule";
@@ -110,6 +113,26 @@ TEST(ModuleLoader, FailsTheLoadWhenDllMainRefuses) {
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(dllMainCalls(), (QList<DWORD>{DLL_PROCESS_ATTACH, DLL_PROCESS_ATTACH}));
   FreeLibrary(module);
+}
+
+TEST(ModuleLoader, AttachesAndDetachesInTurnUnderConcurrentLoads) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 20; ++i) {
+        HMODULE module = LoadLibraryA(kTestModule);
+        ASSERT_NE(module, nullptr);
+        ASSERT_NE(GetProcAddress(module, "vyTestModuleAnswer"), nullptr);
+        ASSERT_TRUE(FreeLibrary(module));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const QList<DWORD> calls = dllMainCalls();
+  ASSERT_FALSE(calls.isEmpty());
+  for (qsizetype i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i], i % 2 == 0 ? DLL_PROCESS_ATTACH : DLL_PROCESS_DETACH) << "call " << i;
+  EXPECT_EQ(calls.size() % 2, 0);
 }
 
 }  // namespace
