@@ -50,6 +50,5 @@ function(vy_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VY_MODULE_PATH=${CMAKE_BINARY_DIR}/bin"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

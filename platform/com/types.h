@@ -98,6 +98,7 @@ using REFCLSID = const CLSID&;
 using REFGUID = const GUID&;
 
 inline constexpr GUID GUID_NULL{};
+inline constexpr IID IID_NULL{};
 
 // Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces optional, hex digits
 // of either case); nothing for any other text.

@@ -21,4 +21,6 @@ QString MakeTestFolder(const QString& name) {
 
 QString ComponentFolder() { return qEnvironmentVariable("VY_MODULE_PATH").section(':', 0, 0); }
 
+QString SourceFolder() { return qEnvironmentVariable("VY_SOURCE_DIR"); }
+
 }  // namespace vytest

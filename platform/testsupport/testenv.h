@@ -12,5 +12,7 @@ QString TestRoot();
 QString MakeTestFolder(const QString& name);
 // Folder of the built components (the module search path).
 QString ComponentFolder();
+// The project's source folder (for data files that tests compare against).
+QString SourceFolder();
 
 }  // namespace vytest

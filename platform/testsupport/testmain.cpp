@@ -2,6 +2,7 @@
 // root and the user's state folder are moved into a fresh temporary folder,
 // so that no test sees the user's settings or another test's.
 
+#include "buildpaths.h"
 #include "testenv.h"
 
 #include <gmock/gmock.h>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("VY_MODULE_PATH")) qputenv("VY_MODULE_PATH", VY_BUILD_COMPONENT_DIR);
+  if (qEnvironmentVariableIsEmpty("VY_SOURCE_DIR")) qputenv("VY_SOURCE_DIR", VY_BUILD_SOURCE_DIR);
   const QString root = vytest::TestRoot();
   qputenv("VY_REGISTRY_ROOT", QDir(root).filePath("registry").toUtf8());
   qputenv("VY_STATE_DIR", QDir(root).filePath("state").toUtf8());

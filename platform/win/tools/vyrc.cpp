@@ -10,6 +10,8 @@
 // Version file:   Key = value   with the keys FileVersion and ProductVersion
 //   (a.b.c.d), Language (hexadecimal, 0x0409), ProductName, FileDescription,
 //   InternalName, OriginalFilename, CompanyName and LegalCopyright.
+#include "win/stringtablefile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
@@ -27,104 +29,6 @@
 namespace {
 
 constexpr unsigned kEntriesPerBlock = 16;
-constexpr unsigned kMaxStringId = 65535;
-
-// An input error, reported as "file:line: message".
-struct InputError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const QString& file, int line, const QString& message) {
-  throw InputError(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message).toStdString());
-}
-
-// The lines of a UTF-8 text file, without line ends.
-QStringList readLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw InputError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()).toStdString());
-  QByteArray bytes = file.readAll();
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  QStringList lines;
-  for (const QByteArray& raw : bytes.split('\n')) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString line = decoder(raw);
-    if (decoder.hasError()) fail(path, lines.size() + 1, QStringLiteral("the line is not valid UTF-8"));
-    if (line.endsWith('\r')) line.chop(1);
-    lines << line;
-  }
-  return lines;
-}
-
-bool isIgnored(const QString& line) {
-  const QString trimmed = line.trimmed();
-  return trimmed.isEmpty() || trimmed.startsWith(QLatin1String("//"));
-}
-
-class StringTableReader {
- public:
-  explicit StringTableReader(QString path) : path_(std::move(path)) {}
-
-  std::map<unsigned, std::u16string> read() {
-    std::map<unsigned, std::u16string> strings;
-    std::map<unsigned, int> lineOfId;
-    const QStringList lines = readLines(path_);
-    for (int index = 0; index < lines.size(); ++index) {
-      line_ = index + 1;
-      if (isIgnored(lines[index])) continue;
-      auto [id, text] = parseEntry(lines[index]);
-      if (const auto first = lineOfId.emplace(id, line_); !first.second)
-        fail(path_, line_, QStringLiteral("duplicate id %1 (first on line %2)").arg(id).arg(first.first->second));
-      strings.emplace(id, std::move(text));
-    }
-    return strings;
-  }
-
- private:
-  std::pair<unsigned, std::u16string> parseEntry(const QString& line) {
-    const int colon = line.indexOf(':');
-    if (colon < 0) fail(path_, line_, QStringLiteral("expected <id>: \"<text>\""));
-    bool ok = false;
-    const QString idText = line.left(colon).trimmed();
-    const unsigned id = idText.toUInt(&ok, 10);
-    if (!ok || id > kMaxStringId) fail(path_, line_, QStringLiteral("bad string id \"%1\" (0..65535)").arg(idText));
-    const QString rest = line.mid(colon + 1).trimmed();
-    if (rest.size() < 2 || !rest.startsWith('"') || !rest.endsWith('"'))
-      fail(path_, line_, QStringLiteral("the text must be in double quotes"));
-    std::u16string text = unescape(rest.mid(1, rest.size() - 2));
-    if (text.size() > 0xFFFF) fail(path_, line_, QStringLiteral("the text is longer than 65535 units"));
-    return {id, std::move(text)};
-  }
-
-  std::u16string unescape(const QString& quoted) {
-    std::u16string text;
-    for (int at = 0; at < quoted.size(); ++at) {
-      const QChar c = quoted[at];
-      if (c == '"') fail(path_, line_, QStringLiteral("unescaped quote inside the text"));
-      if (c != '\\') {
-        text += char16_t(c.unicode());
-        continue;
-      }
-      if (++at == quoted.size()) fail(path_, line_, QStringLiteral("the text ends with a lone backslash"));
-      text += escaped(quoted[at]);
-    }
-    return text;
-  }
-
-  char16_t escaped(QChar code) {
-    switch (code.unicode()) {
-      case 'n': return u'\n';
-      case 'r': return u'\r';
-      case 't': return u'\t';
-      case '"': return u'"';
-      case '\\': return u'\\';
-      default: fail(path_, line_, QStringLiteral("unknown escape \\%1").arg(code));
-    }
-  }
-
-  QString path_;
-  int line_ = 0;
-};
 
 struct VersionResource {
   std::array<unsigned, 4> fileVersion{};
@@ -150,16 +54,16 @@ class VersionReader {
 
   VersionResource read() {
     VersionResource version;
-    const QStringList lines = readLines(path_);
+    const QStringList lines = ReadResourceFileLines(path_);
     QStringList seen;
     for (int index = 0; index < lines.size(); ++index) {
       line_ = index + 1;
-      if (isIgnored(lines[index])) continue;
+      if (IsIgnoredResourceLine(lines[index])) continue;
       const int equals = lines[index].indexOf('=');
-      if (equals < 0) fail(path_, line_, QStringLiteral("expected Key = value"));
+      if (equals < 0) FailResourceFile(path_, line_, QStringLiteral("expected Key = value"));
       const QString key = lines[index].left(equals).trimmed();
       const QString value = lines[index].mid(equals + 1).trimmed();
-      if (seen.contains(key)) fail(path_, line_, QStringLiteral("duplicate key %1").arg(key));
+      if (seen.contains(key)) FailResourceFile(path_, line_, QStringLiteral("duplicate key %1").arg(key));
       seen << key;
       assign(version, key, value);
     }
@@ -175,22 +79,22 @@ class VersionReader {
     } else if (key == QLatin1String("Language")) {
       bool ok = false;
       version.language = value.toUInt(&ok, 16);
-      if (!ok || version.language > 0xFFFF) fail(path_, line_, QStringLiteral("bad language \"%1\"").arg(value));
+      if (!ok || version.language > 0xFFFF) FailResourceFile(path_, line_, QStringLiteral("bad language \"%1\"").arg(value));
     } else if (auto field = versionTextFields().find(key); field != versionTextFields().end()) {
       version.texts[field->second] = value;
     } else {
-      fail(path_, line_, QStringLiteral("unknown key %1").arg(key));
+      FailResourceFile(path_, line_, QStringLiteral("unknown key %1").arg(key));
     }
   }
 
   std::array<unsigned, 4> parseVersion(const QString& value) {
     const QStringList parts = value.split('.');
-    if (parts.size() != 4) fail(path_, line_, QStringLiteral("version \"%1\" is not a.b.c.d").arg(value));
+    if (parts.size() != 4) FailResourceFile(path_, line_, QStringLiteral("version \"%1\" is not a.b.c.d").arg(value));
     std::array<unsigned, 4> version{};
     for (int i = 0; i < 4; ++i) {
       bool ok = false;
       version[i] = parts[i].trimmed().toUInt(&ok, 10);
-      if (!ok || version[i] > 0xFFFF) fail(path_, line_, QStringLiteral("bad version part \"%1\"").arg(parts[i]));
+      if (!ok || version[i] > 0xFFFF) FailResourceFile(path_, line_, QStringLiteral("bad version part \"%1\"").arg(parts[i]));
     }
     return version;
   }
@@ -274,7 +178,7 @@ class SourceWriter {
 void writeFile(const QString& path, const QString& text) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-    throw InputError(QStringLiteral("%1: cannot write: %2").arg(path, file.errorString()).toStdString());
+    throw ResourceFileError(QStringLiteral("%1: cannot write: %2").arg(path, file.errorString()).toStdString());
 }
 
 int usage() {
@@ -298,11 +202,11 @@ int main(int argc, char** argv) {
   if (outputPath.isEmpty()) return usage();
   try {
     const auto strings = stringsPath.isEmpty() ? std::map<unsigned, std::u16string>{}
-                                               : StringTableReader(stringsPath).read();
+                                               : ParseStringTableFile(stringsPath);
     std::optional<VersionResource> version;
     if (!versionPath.isEmpty()) version = VersionReader(versionPath).read();
     writeFile(outputPath, SourceWriter().write(strings, version));
-  } catch (const InputError& error) {
+  } catch (const ResourceFileError& error) {
     std::fprintf(stderr, "vyrc: error: %s\n", error.what());
     return 1;
   }
