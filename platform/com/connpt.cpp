@@ -1,0 +1,1 @@
+#include "com/connpt.h"
