@@ -531,7 +531,7 @@ HRESULT VarBstrFromDate(DATE date, LCID, ULONG flags, BSTR* out) {
 
 HRESULT VarDateFromStr(const OLECHAR* text, LCID, ULONG, DATE* out) {
   if (!out) return E_INVALIDARG;
-  const QString content = QStringFromBSTR(text).trimmed();
+  const QString content = (text ? QString::fromUtf16(text) : QString()).trimmed();
   if (content.isEmpty()) return DISP_E_TYPEMISMATCH;
   // "<day>", "<time>", "<day> <time>" or "<day>T<time>".
   QStringView dayPart;
@@ -582,6 +582,80 @@ bool VyPartsFromDate(DATE date, int* year, int* month, int* day, int* hour, int*
   if (minute) *minute = parts->second / 60 % 60;
   if (second) *second = parts->second % 60;
   return true;
+}
+
+// ---------------------------------------------------------------- currency and decimal
+
+HRESULT VarCyFromR8(double value, CY* out) {
+  if (!out) return E_INVALIDARG;
+  return Number::FromReal(value).ToCurrency(out);
+}
+
+HRESULT VarR8FromCy(CY value, double* out) {
+  if (!out) return E_INVALIDARG;
+  *out = Number::FromCurrency(value).ToReal();
+  return S_OK;
+}
+
+HRESULT VarDecFromR8(double value, DECIMAL* out) {
+  if (!out) return E_INVALIDARG;
+  return Number::FromReal(value).ToDecimal(out);
+}
+
+HRESULT VarDecFromI4(LONG value, DECIMAL* out) {
+  if (!out) return E_INVALIDARG;
+  return Number::FromInteger(value).ToDecimal(out);
+}
+
+HRESULT VarDecFromI8(LONGLONG value, DECIMAL* out) {
+  if (!out) return E_INVALIDARG;
+  return Number::FromInteger(value).ToDecimal(out);
+}
+
+HRESULT VarDecFromStr(const OLECHAR* text, LCID, ULONG, DECIMAL* out) {
+  if (!out) return E_INVALIDARG;
+  Number number;
+  const HRESULT hr = Number::Parse(text ? QStringView(text) : QStringView(), &number);
+  return FAILED(hr) ? hr : number.ToDecimal(out);
+}
+
+namespace {
+// A decimal with a scale beyond 28 is not a value.
+std::optional<Number> ValidDecimal(const DECIMAL* value) {
+  if (!value || value->scale > 28) return std::nullopt;
+  return Number::FromDecimal(*value);
+}
+}  // namespace
+
+HRESULT VarR8FromDec(const DECIMAL* value, double* out) {
+  const auto number = ValidDecimal(value);
+  if (!number || !out) return E_INVALIDARG;
+  *out = number->ToReal();
+  return S_OK;
+}
+
+HRESULT VarI4FromDec(const DECIMAL* value, LONG* out) {
+  const auto number = ValidDecimal(value);
+  if (!number || !out) return E_INVALIDARG;
+  VARIANT result;
+  MakeEmpty(&result);
+  const HRESULT hr = number->Store(VT_I4, &result);
+  if (SUCCEEDED(hr)) *out = result.lVal;
+  return hr;
+}
+
+HRESULT VarBstrFromDec(const DECIMAL* value, LCID, ULONG, BSTR* out) {
+  const auto number = ValidDecimal(value);
+  if (!number || !out) return E_INVALIDARG;
+  *out = SysAllocStringFromQString(number->ToText());
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT VarDecCmp(const DECIMAL* left, const DECIMAL* right) {
+  const auto leftNumber = ValidDecimal(left);
+  const auto rightNumber = ValidDecimal(right);
+  if (!leftNumber || !rightNumber) return E_INVALIDARG;
+  return Ordering(leftNumber->Compare(*rightNumber));
 }
 
 // ---------------------------------------------------------------- Qt values

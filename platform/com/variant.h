@@ -163,7 +163,8 @@ HRESULT VarCmp(const VARIANT* left, const VARIANT* right, LCID lcid, ULONG flags
 // midnight, as the automation library does); VAR_DATEVALUEONLY gives only the
 // date, VAR_TIMEVALUEONLY only the time.  DISP_E_OVERFLOW out of range.
 HRESULT VarBstrFromDate(DATE date, LCID lcid, ULONG flags, BSTR* out);
-// Reads a date, a time or both ("M/D/YYYY", "YYYY-MM-DD", "h:mm[:ss] [AM|PM]").
+// Reads a date, a time or both ("M/D/YYYY", "YYYY-MM-DD", "h:mm[:ss] [AM|PM]")
+// from NUL-terminated text (which need not be a BSTR).
 HRESULT VarDateFromStr(const OLECHAR* text, LCID lcid, ULONG flags, DATE* out);
 // Calendar parts to a DATE and back; false when out of range or invalid.
 bool VyDateFromParts(int year, int month, int day, int hour, int minute, int second, DATE* out);
@@ -177,7 +178,7 @@ HRESULT VarR8FromCy(CY value, double* out);
 HRESULT VarDecFromR8(double value, DECIMAL* out);
 HRESULT VarDecFromI4(LONG value, DECIMAL* out);
 HRESULT VarDecFromI8(LONGLONG value, DECIMAL* out);
-HRESULT VarDecFromStr(const OLECHAR* text, LCID lcid, ULONG flags, DECIMAL* out);
+HRESULT VarDecFromStr(const OLECHAR* text, LCID lcid, ULONG flags, DECIMAL* out);  // NUL-terminated text
 HRESULT VarR8FromDec(const DECIMAL* value, double* out);
 HRESULT VarI4FromDec(const DECIMAL* value, LONG* out);  // rounds half to even
 HRESULT VarBstrFromDec(const DECIMAL* value, LCID lcid, ULONG flags, BSTR* out);

@@ -280,7 +280,7 @@ HRESULT Number::ToCurrency(CY* out) const {
 HRESULT Number::ToDecimal(DECIMAL* out) const {
   Number exact = *this;
   if (!exact_) {
-    if (!std::isfinite(real_)) return DISP_E_OVERFLOW;
+    if (!std::isfinite(real_) || std::fabs(real_) >= 0x1p96) return DISP_E_OVERFLOW;
     // The 15-digit reading, as the automation library takes it.
     const HRESULT hr = Parse(FormatReal(real_, 15), &exact);
     if (FAILED(hr) || !exact.exact_) return DISP_E_OVERFLOW;
