@@ -54,7 +54,8 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array);
 // DISP_E_BADINDEX for an index out of bounds.
 HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* indices, const void* value);
 // Copies the element out into `out` (a VARIANT*, BSTR*, interface pointer
-// slot or number); the caller owns the copy.
+// slot or number); the caller owns the copy.  `out` is overwritten, not
+// cleared: pass an empty VARIANT or a null BSTR.
 HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* indices, void* out);
 // Address of one element inside the array.
 HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, const LONG* indices, void** element);

@@ -450,6 +450,7 @@ HRESULT VariantClear(VARIANT* value) {
 }
 
 namespace {
+namespace variantimpl {
 template <class CopyFunction>
 HRESULT CopyInto(VARIANT* dest, const VARIANT* source, CopyFunction copy) {
   if (!dest || !source) return E_INVALIDARG;
@@ -466,6 +467,7 @@ HRESULT CopyInto(VARIANT* dest, const VARIANT* source, CopyFunction copy) {
   *dest = copied;
   return S_OK;
 }
+}  // namespace variantimpl
 }  // namespace
 
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) { return CopyInto(dest, source, CopyOwned); }
@@ -620,11 +622,13 @@ HRESULT VarDecFromStr(const OLECHAR* text, LCID, ULONG, DECIMAL* out) {
 }
 
 namespace {
+namespace variantimpl {
 // A decimal with a scale beyond 28 is not a value.
 std::optional<Number> ValidDecimal(const DECIMAL* value) {
   if (!value || value->scale > 28) return std::nullopt;
   return Number::FromDecimal(*value);
 }
+}  // namespace variantimpl
 }  // namespace
 
 HRESULT VarR8FromDec(const DECIMAL* value, double* out) {
@@ -731,6 +735,7 @@ HRESULT FromQVariant(const QVariant& value, VARIANT* out) {
 // ---------------------------------------------------------------- CComVariant
 
 namespace {
+namespace variantimpl {
 void SetText(VARIANT* value, BSTR text, bool wanted) {
   if (wanted && !text) {
     value->vt = VT_ERROR;
@@ -755,6 +760,7 @@ void CopyOrError(VARIANT* dest, const VARIANT& source) {
     dest->scode = hr;
   }
 }
+}  // namespace variantimpl
 }  // namespace
 
 CComVariant::CComVariant(const VARIANT& source) : CComVariant() { CopyOrError(this, source); }

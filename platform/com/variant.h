@@ -153,9 +153,11 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT flags, VA
 HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* source, LCID lcid, USHORT flags, VARTYPE vt);
 
 // Compares two values: VARCMP_NULL when either is VT_NULL; numbers (of any
-// numeric type, booleans, currency, dates, decimals) by value; text with
-// VarBstrCmp; a number against text by converting the text to a number; an
-// empty value as 0 or empty text.  DISP_E_TYPEMISMATCH for objects and arrays.
+// numeric type, booleans, currency, dates, decimals) by value, exactly where
+// both are integers, currency or decimals; text with VarBstrCmp; text is
+// greater than any number; an empty value reads as 0 against a number and as
+// empty text against text; error codes by code.  DISP_E_TYPEMISMATCH for
+// objects, arrays and other mixes.
 HRESULT VarCmp(const VARIANT* left, const VARIANT* right, LCID lcid, ULONG flags);
 
 // Dates: days since 12/30/1899, the fraction being the time of day.

@@ -139,7 +139,7 @@ TEST(ComBstr, AppendsWholeTexts) {
   EXPECT_EQ(text.Append(nullptr, 2), E_INVALIDARG);
 }
 
-struct CompareCase {
+struct TextCompareCase {
   const char16_t* left;
   const char16_t* right;
   ULONG flags;
@@ -147,7 +147,7 @@ struct CompareCase {
 };
 
 TEST(VarBstrCmp, OrdersLikeTheUserLocaleAndKeepsCase) {
-  const CompareCase cases[] = {
+  const TextCompareCase cases[] = {
       {u"", nullptr, 0, VARCMP_EQ},
       {nullptr, u"a", 0, VARCMP_LT},
       {u"abc", u"abc", 0, VARCMP_EQ},
@@ -161,7 +161,7 @@ TEST(VarBstrCmp, OrdersLikeTheUserLocaleAndKeepsCase) {
       {u"Name", u"names", NORM_IGNORECASE, VARCMP_LT},
       {u"CECC", u"cecc", 0, VARCMP_GT},
   };
-  for (const CompareCase& c : cases) {
+  for (const TextCompareCase& c : cases) {
     CComBSTR left(c.left), right(c.right);
     EXPECT_EQ(VarBstrCmp(left, right, LOCALE_USER_DEFAULT, c.flags), c.expected)
         << QStringFromBSTR(left).toStdString() << " vs " << QStringFromBSTR(right).toStdString();

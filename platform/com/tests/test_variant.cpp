@@ -306,7 +306,7 @@ TEST(VariantCopyInd, CopiesWhatAReferencePointsAt) {
   EXPECT_EQ(QStringFromBSTR(number2.bstrVal), QStringLiteral("inner"));
 }
 
-struct CompareCase {
+struct ValueCompareCase {
   const char* name;
   CComVariant left;
   CComVariant right;
@@ -315,7 +315,7 @@ struct CompareCase {
 };
 
 TEST(VarCmp, ComparesNumbersByValueAndTextByCollation) {
-  const CompareCase cases[] = {
+  const ValueCompareCase cases[] = {
       {"i2 and r8 equal", I2(1), R8(1.0), 0, VARCMP_EQ},
       {"i4 below r8", I4(2), R8(2.5), 0, VARCMP_LT},
       {"ui1 above negative i2", UI1(255), I2(-1), 0, VARCMP_GT},
@@ -340,7 +340,7 @@ TEST(VarCmp, ComparesNumbersByValueAndTextByCollation) {
       {"number below text", I4(500), Text(u"1"), 0, VARCMP_LT},
       {"errors", Error(1), Error(2), 0, VARCMP_LT},
   };
-  for (const CompareCase& c : cases) {
+  for (const ValueCompareCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(VarCmp(&c.left, &c.right, LOCALE_USER_DEFAULT, c.flags), c.expected);
   }
