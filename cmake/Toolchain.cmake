@@ -14,6 +14,10 @@ set(CMAKE_SHARED_LINKER_FLAGS_SANITIZE "-fsanitize=address,undefined" CACHE STRI
 set(CMAKE_MODULE_LINKER_FLAGS_SANITIZE "-fsanitize=address,undefined" CACHE STRING "" FORCE)
 
 add_compile_options(-Wall -Wextra)
+# Components must unload when their last user frees them.  GCC gives the
+# objects of inline functions and templates "unique" symbol binding, and the
+# dynamic linker never unloads a library that defines such a symbol.
+add_compile_options(-fno-gnu-unique)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
