@@ -84,6 +84,7 @@ void CComModule::Term() {
   for (ObjectMapEntry& entry : objectMap_) {
     if (IUnknown* factory = std::exchange(entry.classFactory, nullptr)) factory->Release();
   }
+  objectMap_ = {};
 }
 
 void CComModule::SetTypeLibInfo(TypeLibInfo info) {
