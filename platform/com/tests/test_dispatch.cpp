@@ -1,0 +1,266 @@
+// Dispatch by name over dispatch tables: names, argument conversion, results,
+// failures, and dispatch over several interfaces.
+#include "com/atlbase.h"
+#include "com/dispatch.h"
+#include "com/errorinfo.h"
+#include "com/ptr.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ICalc : IDispatch {
+  virtual HRESULT Subtract(long left, long right, long* difference) = 0;
+  virtual HRESULT get_Name(BSTR* name) = 0;
+  virtual HRESULT put_Name(BSTR name) = 0;
+  virtual HRESULT get_Ready(VARIANT_BOOL* ready) = 0;
+  virtual HRESULT Describe(VARIANT value, double scale, VARIANT* description) = 0;
+  virtual HRESULT Fail() = 0;
+  virtual HRESULT Self(IDispatch** self) = 0;
+};
+
+struct IText : IDispatch {
+  virtual HRESULT Upper(BSTR text, BSTR* upper) = 0;
+  virtual HRESULT Length(BSTR text, short* length) = 0;
+};
+
+}  // namespace
+
+template <> inline constexpr IID IIDOf<ICalc> = MakeGuid("0F3C2A1E-9B7D-4E55-A1C2-3D4E5F607182");
+template <> inline constexpr IID IIDOf<IText> = MakeGuid("1A2B3C4D-5E6F-4A0B-8C1D-2E3F40516273");
+
+VY_DISPATCH_TABLE(ICalc,
+                  DispMethod<&ICalc::Subtract>("Subtract", 1),
+                  DispGet<&ICalc::get_Name>("Name", 2),
+                  DispPut<&ICalc::put_Name>("Name", 2),
+                  DispGet<&ICalc::get_Ready>("Ready", 3).ResultAs(VT_BOOL),
+                  DispMethod<&ICalc::Describe>("Describe", 4),
+                  DispMethod<&ICalc::Fail>("Fail", 5),
+                  DispMethod<&ICalc::Self>("Self", 6))
+
+VY_DISPATCH_TABLE(IText, DispMethod<&IText::Upper>("Upper", 1), DispMethod<&IText::Length>("Length", 2))
+
+namespace {
+
+class CCalc : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<ICalc>, public IDispatchImpl<IText> {
+ public:
+  VY_COM_INTERFACES(CCalc, VY_COM_ENTRY(ICalc), VY_COM_ENTRY(IText), VY_COM_ENTRY2(IDispatch, ICalc))
+
+  HRESULT Subtract(long left, long right, long* difference) override {
+    *difference = left - right;
+    return S_OK;
+  }
+  HRESULT get_Name(BSTR* name) override {
+    *name = SysAllocStringFromQString(name_);
+    return S_OK;
+  }
+  HRESULT put_Name(BSTR name) override {
+    name_ = QStringFromBSTR(name);
+    return S_OK;
+  }
+  HRESULT get_Ready(VARIANT_BOOL* ready) override {
+    *ready = VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT Describe(VARIANT value, double scale, VARIANT* description) override {
+    CComVariant text;
+    if (FAILED(text.ChangeType(VT_BSTR, &value))) return E_INVALIDARG;
+    return CComVariant(QStringLiteral("%1 x%2").arg(QStringFromBSTR(text.bstrVal)).arg(scale)).Detach(description);
+  }
+  HRESULT Fail() override {
+    CComPtr<ICreateErrorInfo> info;
+    CreateErrorInfo(&info);
+    info->SetDescription(u"the calculator is broken");
+    info->SetSource(u"Calc");
+    SetErrorInfo(0, CComQIPtr<IErrorInfo>(info.p));
+    return E_ACCESSDENIED;
+  }
+  HRESULT Self(IDispatch** self) override {
+    *self = static_cast<ICalc*>(this);
+    (*self)->AddRef();
+    return S_OK;
+  }
+  HRESULT Upper(BSTR text, BSTR* upper) override {
+    *upper = SysAllocStringFromQString(QStringFromBSTR(text).toUpper());
+    return S_OK;
+  }
+  HRESULT Length(BSTR text, short* length) override {
+    *length = static_cast<short>(SysStringLen(text));
+    return S_OK;
+  }
+
+ private:
+  QString name_ = QStringLiteral("calc");
+};
+
+// Arguments in call order; DISPPARAMS gets them last first.
+class Arguments {
+ public:
+  Arguments(std::initializer_list<CComVariant> values) : values_(values.begin(), values.end()) {
+    std::reverse(values_.begin(), values_.end());
+    params_.cArgs = static_cast<UINT>(values_.size());
+  }
+  Arguments& AsPropertyPut() {
+    params_.cNamedArgs = 1;
+    return *this;
+  }
+  DISPPARAMS* get() {
+    params_.rgvarg = values_.data();
+    params_.rgdispidNamedArgs = params_.cNamedArgs ? &putId_ : nullptr;
+    return &params_;
+  }
+
+ private:
+  std::vector<CComVariant> values_;
+  DISPPARAMS params_;
+  DISPID putId_ = DISPID_PROPERTYPUT;
+};
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CComObject<CCalc>* calc = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CCalc>::CreateInstance(&calc));
+    calc_ = static_cast<ICalc*>(calc);
+    ASSERT_EQ(S_OK, calc_->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&dispatch_)));
+  }
+
+  DISPID IdOf(const char16_t* name) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    EXPECT_EQ(S_OK, dispatch_->GetIDsOfNames(GUID_NULL, names, 1, 0, &id));
+    return id;
+  }
+
+  // Invoke writes the result over what the variant held: callers clear it.
+  HRESULT Call(DISPID id, WORD flags, Arguments arguments, CComVariant* result, UINT* argErr = nullptr) {
+    if (result) result->Clear();
+    return dispatch_->Invoke(id, GUID_NULL, 0, flags, arguments.get(), result, nullptr, argErr);
+  }
+
+  CComPtr<ICalc> calc_;
+  CComPtr<IDispatch> dispatch_;
+};
+
+TEST_F(DispatchTest, TypeInformationIsOneAtIndexZero) {
+  UINT count = 0;
+  EXPECT_EQ(S_OK, dispatch_->GetTypeInfoCount(&count));
+  EXPECT_EQ(1u, count);
+  CComPtr<ITypeInfo> info;
+  EXPECT_EQ(DISP_E_BADINDEX, dispatch_->GetTypeInfo(1, 0, &info));
+  EXPECT_FALSE(info);
+  ASSERT_EQ(S_OK, dispatch_->GetTypeInfo(0, 0, &info));
+
+  // The type information calls members on an interface pointer.
+  LPOLESTR names[] = {const_cast<LPOLESTR>(u"subtract")};
+  MEMBERID id = 0;
+  ASSERT_EQ(S_OK, info->GetIDsOfNames(names, 1, &id));
+  CComVariant result;
+  Arguments arguments{CComVariant(9), CComVariant(4)};
+  EXPECT_EQ(S_OK, info->Invoke(calc_.p, id, DISPATCH_METHOD, arguments.get(), &result, nullptr, nullptr));
+  EXPECT_EQ(VT_I4, result.vt);
+  EXPECT_EQ(5, result.lVal);
+}
+
+TEST_F(DispatchTest, NamesCompareWithoutCase) {
+  EXPECT_EQ(1, IdOf(u"Subtract"));
+  EXPECT_EQ(1, IdOf(u"SUBTRACT"));
+  EXPECT_EQ(2, IdOf(u"name"));
+
+  LPOLESTR names[] = {const_cast<LPOLESTR>(u"Multiply"), const_cast<LPOLESTR>(u"left")};
+  DISPID ids[2] = {0, 0};
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, dispatch_->GetIDsOfNames(GUID_NULL, names, 2, 0, ids));
+  EXPECT_EQ(DISPID_UNKNOWN, ids[0]);
+  EXPECT_EQ(DISPID_UNKNOWN, ids[1]);
+  EXPECT_EQ(DISP_E_UNKNOWNINTERFACE, dispatch_->GetIDsOfNames(IIDOf<ICalc>, names, 1, 0, ids));
+}
+
+TEST_F(DispatchTest, ArgumentsAreConvertedInCallOrder) {
+  CComVariant result;
+  // "10" - 3: text and a short become longs; rgvarg holds them last first.
+  ASSERT_EQ(S_OK, Call(1, DISPATCH_METHOD, {CComVariant(u"10"), CComVariant(short{3})}, &result));
+  EXPECT_EQ(VT_I4, result.vt);
+  EXPECT_EQ(7, result.lVal);
+
+  ASSERT_EQ(S_OK, Call(4, DISPATCH_METHOD, {CComVariant(12), CComVariant(u"2.5")}, &result));
+  EXPECT_EQ(VT_BSTR, result.vt);
+  EXPECT_EQ(QStringLiteral("12 x2.5"), QStringFromBSTR(result.bstrVal));
+}
+
+TEST_F(DispatchTest, PropertiesReadAndWrite) {
+  CComVariant result;
+  ASSERT_EQ(S_OK, Call(2, DISPATCH_PROPERTYGET, {}, &result));
+  EXPECT_EQ(QStringLiteral("calc"), QStringFromBSTR(result.bstrVal));
+
+  CComVariant none;
+  ASSERT_EQ(S_OK, Call(2, DISPATCH_PROPERTYPUT, std::move(Arguments{CComVariant(42)}.AsPropertyPut()), &none));
+  ASSERT_EQ(S_OK, Call(2, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, &result));
+  EXPECT_EQ(QStringLiteral("42"), QStringFromBSTR(result.bstrVal));
+
+  // VARIANT_BOOL is a short in C++; the table says the result is VT_BOOL.
+  ASSERT_EQ(S_OK, Call(3, DISPATCH_PROPERTYGET, {}, &result));
+  EXPECT_EQ(VT_BOOL, result.vt);
+  EXPECT_EQ(VARIANT_TRUE, result.boolVal);
+
+  // A result nobody asked for is freed, not leaked.
+  EXPECT_EQ(S_OK, Call(2, DISPATCH_PROPERTYGET, {}, nullptr));
+  ASSERT_EQ(S_OK, Call(6, DISPATCH_METHOD, {}, &result));
+  EXPECT_EQ(VT_DISPATCH, result.vt);
+  EXPECT_EQ(dispatch_.p, result.pdispVal);
+}
+
+TEST_F(DispatchTest, CallsThatCannotBeMadeAreRefused) {
+  CComVariant result;
+  UINT argErr = 99;
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, Call(1, DISPATCH_METHOD, {CComVariant(1), CComVariant(u"two")}, &result, &argErr));
+  EXPECT_EQ(0u, argErr);  // the index in rgvarg: the last argument
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, Call(1, DISPATCH_METHOD, {CComVariant(u"one"), CComVariant(2)}, &result, &argErr));
+  EXPECT_EQ(1u, argErr);
+
+  EXPECT_EQ(DISP_E_BADPARAMCOUNT, Call(1, DISPATCH_METHOD, {CComVariant(1)}, &result));
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Call(77, DISPATCH_METHOD, {}, &result));
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Call(3, DISPATCH_PROPERTYPUT, std::move(Arguments{CComVariant(1)}.AsPropertyPut()), &result));
+  EXPECT_EQ(DISP_E_NONAMEDARGS, Call(1, DISPATCH_METHOD, std::move(Arguments{CComVariant(1), CComVariant(2)}.AsPropertyPut()), &result));
+  EXPECT_EQ(VT_EMPTY, result.vt);
+}
+
+TEST_F(DispatchTest, FailingMemberReportsAnException) {
+  CComVariant result;
+  EXCEPINFO exception;
+  Arguments none{};
+  ASSERT_EQ(DISP_E_EXCEPTION, dispatch_->Invoke(5, GUID_NULL, 0, DISPATCH_METHOD, none.get(), &result, &exception, nullptr));
+  EXPECT_EQ(E_ACCESSDENIED, exception.scode);
+  EXPECT_EQ(QStringLiteral("the calculator is broken"), QStringFromBSTR(exception.bstrDescription));
+  EXPECT_EQ(QStringLiteral("Calc"), QStringFromBSTR(exception.bstrSource));
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrHelpFile);
+}
+
+TEST_F(DispatchTest, SeveralInterfacesShareOneDispatchBySelector) {
+  CCalc* calc = static_cast<CCalc*>(calc_.p);
+  const auto parts = DispatchPartsOf<ICalc, IText>(calc);
+
+  LPOLESTR upper[] = {const_cast<LPOLESTR>(u"upper")};
+  DISPID id = 0;
+  ASSERT_EQ(S_OK, MultiDispatchGetIDsOfNames(parts, upper, 1, &id));
+  EXPECT_EQ((2 << 16) | 1, id);
+  LPOLESTR name[] = {const_cast<LPOLESTR>(u"Name")};
+  ASSERT_EQ(S_OK, MultiDispatchGetIDsOfNames(parts, name, 1, &id));
+  EXPECT_EQ((1 << 16) | 2, id);
+  LPOLESTR unknown[] = {const_cast<LPOLESTR>(u"Lower")};
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, MultiDispatchGetIDsOfNames(parts, unknown, 1, &id));
+
+  CComVariant result;
+  Arguments text{CComVariant(u"abc")};
+  ASSERT_EQ(S_OK, MultiDispatchInvoke(parts, (2 << 16) | 1, DISPATCH_METHOD, text.get(), &result, nullptr, nullptr));
+  EXPECT_EQ(QStringLiteral("ABC"), QStringFromBSTR(result.bstrVal));
+  result.Clear();
+  ASSERT_EQ(S_OK, MultiDispatchInvoke(parts, (2 << 16) | 2, DISPATCH_METHOD, text.get(), &result, nullptr, nullptr));
+  EXPECT_EQ(VT_I2, result.vt);
+  EXPECT_EQ(3, result.iVal);
+  for (DISPID missing : {DISPID{1}, DISPID{(3 << 16) | 1}, DISPID_UNKNOWN})
+    EXPECT_EQ(DISP_E_MEMBERNOTFOUND, MultiDispatchInvoke(parts, missing, DISPATCH_METHOD, text.get(), &result, nullptr, nullptr));
+}
+
+}  // namespace
