@@ -2,6 +2,7 @@
 // references the points hold.
 #include "com/atlbase.h"
 #include "com/connpt.h"
+#include "comtest.h"
 
 #include <gtest/gtest.h>
 
@@ -54,17 +55,8 @@ class CTickSink : public CComObjectRootEx<CComSingleThreadModel>, public ITickEv
   long last = 0;
 };
 
-template <class T>
-CComPtr<CComObject<T>> Make() {
-  CComObject<T>* object = nullptr;
-  EXPECT_EQ(S_OK, CComObject<T>::CreateInstance(&object));
-  return CComPtr<CComObject<T>>(object);
-}
-
-ULONG CountOf(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
+using comtest::CountOf;
+using comtest::Make;
 
 class ConnectionPointTest : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include "com/atlbase.h"
 #include "com/dispatch.h"
 #include "com/ptr.h"
+#include "comtest.h"
 
 #include <gtest/gtest.h>
 
@@ -113,14 +114,8 @@ class CHungry : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT Value(long*) override { return E_NOTIMPL; }
 };
 
-template <class I>
-CComPtr<I> Query(IUnknown* object) {
-  CComPtr<I> result;
-  EXPECT_EQ(S_OK, object->QueryInterface(IIDOf<I>, reinterpret_cast<void**>(&result)));
-  return result;
-}
-
-CComPtr<IUnknown> IdentityOf(IUnknown* object) { return Query<IUnknown>(object); }
+using comtest::IdentityOf;
+using comtest::Query;
 
 TEST(ComObjects, ReferenceCountsGoBackToZeroAndTheObjectGoes) {
   CComObject<CPair>* pair = nullptr;

@@ -5,6 +5,7 @@
 #include "com/errorinfo.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "comtest.h"
 #include "com/tests/server/testserver.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
@@ -67,12 +68,7 @@ CComPtr<I> Create(REFCLSID clsid) {
   return object;
 }
 
-template <class I>
-CComPtr<I> Query(IUnknown* object) {
-  CComPtr<I> result;
-  EXPECT_EQ(S_OK, object->QueryInterface(IIDOf<I>, reinterpret_cast<void**>(&result)));
-  return result;
-}
+using comtest::Query;
 
 QString Greet(IGreeter* greeter, const QString& name) {
   CComBSTR text;
