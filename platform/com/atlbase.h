@@ -7,20 +7,33 @@
 //
 //   class CGreeter : public CComObjectRootEx<CComSingleThreadModel>,
 //                    public CComCoClass<CGreeter, &CLSID_Greeter>,
-//                    public IGreeter, public IFarewell {
+//                    public ISample,
+//                    public IDispatchImpl<IGreeter, &IIDOf<IGreeter>, &LIBID_Sample, 1, 0> {
 //    public:
-//     VY_DECLARE_REGISTRY_SCRIPT(kGreeterScript)
+//     VY_DECLARE_REGISTRY_SCRIPT(kGreeterScript)   // see registrar.h
 //     VY_COM_INTERFACES(CGreeter,
+//                       VY_COM_ENTRY(ISample),      // also the answer for IUnknown
 //                       VY_COM_ENTRY(IGreeter),
-//                       VY_COM_ENTRY(IFarewell),
 //                       VY_COM_ENTRY_SELF(CLSID_Greeter))
-//     HRESULT Greet(BSTR* text) override;
-//     ...
+//     HRESULT Greet(BSTR name, BSTR* text) override;
 //   };
 //
 // CComObject<CGreeter> is the plain heap object, CComAggObject<CGreeter> the
-// aggregated one.  Every component defines the module object `theModule`
-// once (CComModule theModule;) and answers its four exports through it.
+// aggregated one; CGreeter::CreateInstance makes either.  A component (and
+// any program that makes objects with the kit) defines the module object
+// once, with its object map and exports:
+//
+//   CComModule theModule;
+//   ObjectMapEntry objectMap[] = {ObjectEntry<CGreeter>()};
+//   // at load: theModule.Init(objectMap, instance, &LIBID_Sample);
+//   //          theModule.SetTypeLibInfo({LIBID_Sample, 1, 0, 0x0409, "Sample 1.0 Type Library"});
+//   // at unload: theModule.Term();
+//   extern "C" HRESULT DllCanUnloadNow() { return theModule.CanUnloadNow(); }
+//   extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+//     return theModule.GetClassObject(clsid, iid, out);
+//   }
+//   extern "C" HRESULT DllRegisterServer() { return theModule.RegisterServer(true); }
+//   extern "C" HRESULT DllUnregisterServer() { return theModule.UnregisterServer(true); }
 #pragma once
 
 #include "com/unknwn.h"
