@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace vytest {
 namespace {
 QTemporaryDir& rootDir() {
@@ -24,3 +26,5 @@ QString ComponentFolder() { return qEnvironmentVariable("VY_MODULE_PATH").sectio
 QString SourceFolder() { return qEnvironmentVariable("VY_SOURCE_DIR"); }
 
 }  // namespace vytest
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

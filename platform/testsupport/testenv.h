@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <iosfwd>
+
 namespace vytest {
 
 // A fresh temporary folder made for this test program; it holds the registry
@@ -16,3 +18,6 @@ QString ComponentFolder();
 QString SourceFolder();
 
 }  // namespace vytest
+
+// Lets GoogleTest print texts in failure messages.
+void PrintTo(const QString& text, std::ostream* out);

@@ -1,0 +1,56 @@
+// The host, run as a user runs it: registers what is built and lists it.
+
+#include "testsupport/testenv.h"
+#include "win/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+struct HostRun {
+  int exitCode = -1;
+  QString output;
+};
+
+HostRun runHost(const QStringList& arguments, bool withDisplay) {
+  QProcess host;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (!withDisplay) {
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  }
+  host.setProcessEnvironment(env);
+  host.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), arguments);
+  host.waitForFinished(120000);
+  return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput())};
+}
+
+TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
+  const HostRun run = runHost({}, false);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.startsWith(QStringLiteral("No display: running headless.\n")));
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Phrasebank 20.3.1.49 (Corvell (QZ))")));
+  EXPECT_TRUE(run.output.contains(QStringLiteral(
+      "class {7BB007AE-4E3C-48E6-B345-205DEA45E2E3} Brackwater.Phrasebank.PhrasebankLoader.1 "
+      "\"Brackwater PhrasebankLoader Class\": create ok")))
+      << run.output.toStdString();
+}
+
+TEST(Host, RegistersTheComponentsItFinds) {
+  ASSERT_EQ(runHost({QStringLiteral("--list")}, true).exitCode, 0);
+  EXPECT_EQ(RegGetString(HKEY_CLASSES_ROOT, QStringLiteral("Brackwater.Phrasebank.PhrasebankLoader\\CurVer"), {}),
+            QStringLiteral("Brackwater.Phrasebank.PhrasebankLoader.1"));
+}
+
+TEST(Host, AnEmptyFolderHasNoComponents) {
+  const HostRun run =
+      runHost({QStringLiteral("--list"), QStringLiteral("--components"), vytest::MakeTestFolder("empty")}, true);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.output.contains(QStringLiteral("No components found.")));
+}
+
+}  // namespace
