@@ -1,0 +1,38 @@
+#include "vycommon/bookmark.h"
+
+#include "vycommon/cursor.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/openfile.h"
+
+vyioBookmark::vyioBookmark(const vyioCursor& cursor, bool withPrimaryKey)
+    : cursor_(const_cast<vyioCursor*>(&cursor)),
+      alive_(cursor.alive_),
+      table_(cursor.tableId_),
+      index_(cursor.indexId_) {
+  if (!cursor.hasCurrent_) return;
+  row_ = cursor.row_;
+  key_ = cursor.key_;
+  if (!withPrimaryKey || !cursor.table_) return;
+  const vyioIndexInfo* primary = cursor.table_->Index(0) ? cursor.table_->Index(0) : cursor.index_;
+  QStringList parts;
+  for (int position : primary->positions) parts << cursor.buffer_[static_cast<size_t>(position)].AsText();
+  primaryKey_ = parts.join(u';').toUtf8();
+}
+
+vyioStatus::Status vyioBookmark::GoTo() const {
+  if (alive_.expired()) return vyioStatus::FileNotOpen;
+  if (row_ == 0) return vyioStatus::NoCurrentRecord;
+  return cursor_->GoTo(row_, key_);
+}
+
+bool operator==(const vyioBookmark& a, const vyioBookmark& b) { return a.table_ == b.table_ && a.row_ == b.row_; }
+
+bool operator<(const vyioBookmark& a, const vyioBookmark& b) {
+  const size_t n = std::min(a.key_.size(), b.key_.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int order = vyioCompare(a.key_[i], b.key_[i]);
+    if (order != 0) return order < 0;
+  }
+  if (a.key_.size() != b.key_.size()) return a.key_.size() < b.key_.size();
+  return a.row_ < b.row_;
+}

@@ -1,0 +1,162 @@
+#include "vycommon/conditions.h"
+
+#include "vycommon/openfile.h"
+
+#include <map>
+#include <mutex>
+
+// ---- lists
+
+vyioConditionList::vyioConditionList(short table, const QString& column, short compare, const vyioValue& value) {
+  Item item;
+  item.term.table = table;
+  item.term.column = column;
+  item.term.compare = compare;
+  item.term.value = value;
+  items_.push_back(std::move(item));
+}
+
+vyioConditionList& vyioConditionList::Add(const vyioConditionList& other, short connector) {
+  if (other.items_.empty()) return *this;
+  Item item;
+  item.connector = items_.empty() ? XC_FIRST : connector == XC_OR ? XC_OR : XC_AND;
+  if (other.items_.size() == 1 && !other.items_.front().group)
+    item.term = other.items_.front().term;
+  else
+    item.group = std::make_shared<const vyioConditionList>(other);
+  items_.push_back(std::move(item));
+  return *this;
+}
+
+vyioConditionList& vyioConditionList::Add(const xc_cond_def& def) {
+  Item item;
+  item.connector = items_.empty() ? XC_FIRST : XC_AND;
+  item.term.raw = true;
+  item.term.def = def;
+  item.term.column = def.column;
+  item.term.compare = def.compare;
+  items_.push_back(std::move(item));
+  return *this;
+}
+
+namespace {
+
+bool Compare(const vyioValue& left, short op, const vyioValue& right) {
+  int order;
+  if (right.kind == vyioValue::Kind::Text || right.kind == vyioValue::Kind::Null)
+    order = left.AsText().compare(right.AsText(), Qt::CaseSensitive);
+  else {
+    const double a = left.AsReal();
+    const double b = right.AsReal();
+    order = a < b ? -1 : a > b ? 1 : 0;
+  }
+  switch (op) {
+    case XC_EQ: return order == 0;
+    case XC_NE: return order != 0;
+    case XC_LT: return order < 0;
+    case XC_LE: return order <= 0;
+    case XC_GT: return order > 0;
+    case XC_GE: return order >= 0;
+    default: return false;
+  }
+}
+
+bool RawPasses(const xc_cond_def& def, const vyioConditionList::Row& row,
+               const vyioConditionList::Callback& callback) {
+  vyioValue left;
+  if (def.source == XC_SOURCE_CALLBACK) {
+    if (!callback) return true;
+    QString text;
+    if (callback(row.Cursor(), text) == 0) return true;  // the call-back has nothing to test
+    left = vyioValue::FromText(text);
+  } else if (!row.Value(def.column, left)) {
+    return false;
+  }
+  const bool numeric = def.fieldType == static_cast<short>(vyioFieldType::Number) ||
+                       def.fieldType == static_cast<short>(vyioFieldType::Bool) ||
+                       def.fieldType == static_cast<short>(vyioFieldType::Choice);
+  return Compare(left, def.compare, numeric ? vyioValue::FromReal(def.number) : vyioValue::FromText(def.text));
+}
+
+bool TermPasses(const vyioConditionTerm& term, const vyioConditionList::Row& row,
+                const vyioConditionList::Callback& callback) {
+  if (term.raw) return RawPasses(term.def, row, callback);
+  vyioValue left;
+  if (!row.Value(term.column, left)) return false;
+  return Compare(left, term.compare, term.value);
+}
+
+bool Join(bool sofar, short connector, bool next) { return connector == XC_OR ? sofar || next : sofar && next; }
+
+}  // namespace
+
+bool vyioConditionList::Passes(const Row& row, const Callback& callback) const {
+  bool result = true;
+  for (const auto& item : items_) {
+    const bool passes = item.group ? item.group->Passes(row, callback) : TermPasses(item.term, row, callback);
+    result = item.connector == XC_FIRST ? passes : Join(result, item.connector, passes);
+  }
+  return result;
+}
+
+// ---- condition sets
+
+namespace {
+
+struct ConditionSet {
+  xc_init_def setup;
+  vyioConditionList list;
+};
+
+std::mutex& SetsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<short, ConditionSet>& Sets() {
+  static std::map<short, ConditionSet> sets;
+  return sets;
+}
+
+short NextHandle(const std::map<short, ConditionSet>& sets) {
+  static short last = 0;
+  for (int tries = 0; tries < 32767; ++tries) {
+    last = static_cast<short>(last >= 32767 ? 1 : last + 1);
+    if (!sets.count(last)) return last;
+  }
+  return 0;
+}
+
+}  // namespace
+
+short xc_init_conditions(const xc_init_def& setup, bool) {
+  if (!vyioFileTable::Find(setup.fileNum)) return 0;
+  std::lock_guard lock(SetsMutex());
+  const short handle = NextHandle(Sets());
+  if (handle != 0) Sets()[handle] = ConditionSet{setup, {}};
+  return handle;
+}
+
+short xc_put_conditions(short handle, const vyioConditionList& conditions) {
+  std::lock_guard lock(SetsMutex());
+  auto it = Sets().find(handle);
+  if (it == Sets().end()) return 1;
+  it->second.list = conditions;
+  return 0;
+}
+
+short xc_term_conditions(short handle, bool) {
+  std::lock_guard lock(SetsMutex());
+  return Sets().erase(handle) ? 0 : 1;
+}
+
+bool vyioConditionSetPasses(short handle, const vyioConditionList::Row& row) {
+  ConditionSet set;
+  {
+    std::lock_guard lock(SetsMutex());
+    auto it = Sets().find(handle);
+    if (it == Sets().end()) return true;
+    set = it->second;
+  }
+  return set.list.Passes(row, set.setup.callback);
+}

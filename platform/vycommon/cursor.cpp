@@ -1,0 +1,820 @@
+#include "vycommon/cursor.h"
+
+#include "vycommon/conditions.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/openfile.h"
+#include "vycommon/ranges.h"
+#include "vycommon/sqlitecall.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Rows read ahead are used for this long at most, so that a scan does not
+// show rows that other users changed long before.
+constexpr auto kReadAheadLife = std::chrono::milliseconds(100);
+constexpr int kSlotById = 8;
+
+vyioValue DefaultValue(const vyioFieldInfo& field) {
+  switch (field.type) {
+    case vyioFieldType::Alpha:
+    case vyioFieldType::Text:
+    case vyioFieldType::Phone:
+    case vyioFieldType::ItemList: return vyioValue::FromText(QString());
+    case vyioFieldType::Number: return field.real ? vyioValue::FromReal(0) : vyioValue::FromInteger(0);
+    default: return vyioValue::FromInteger(0);
+  }
+}
+
+void BindStored(sqlite3_stmt* stmt, int parameter, const vyioValue& value, const vyioFieldInfo& field) {
+  if (value.kind == vyioValue::Kind::Null)
+    vyiosql::Bind(stmt, parameter, DefaultValue(field));
+  else
+    vyiosql::Bind(stmt, parameter, value);
+}
+
+}  // namespace
+
+// ---- vyioDataTable
+
+vyioDataTable::vyioDataTable(const vyioDataFile& file, short number) : file_(file), number_(number) {}
+
+vyioDataTable::~vyioDataTable() = default;
+
+vyioStatus::Status vyioDataTable::AttachColumn(const QString& columnId, vyData& value) {
+  for (auto& column : columns_) {
+    if (column.first.compare(columnId, Qt::CaseInsensitive) == 0) {
+      column.second = &value;
+      return vyioStatus::Success;
+    }
+  }
+  columns_.emplace_back(columnId, &value);
+  return vyioStatus::Success;
+}
+
+// ---- a record as the condition sets see it
+
+class vyioCursorRow : public vyioConditionList::Row {
+ public:
+  explicit vyioCursorRow(vyioCursor& cursor) : cursor_(cursor) {}
+  bool Value(const QString& column, vyioValue& value) const override {
+    const int position = cursor_.PositionOf(column);
+    if (position < 0) return false;
+    value = cursor_.buffer_[static_cast<size_t>(position)];
+    return true;
+  }
+  vyioCursor* Cursor() const override { return &cursor_; }
+
+ private:
+  vyioCursor& cursor_;
+};
+
+// ---- construction
+
+vyioCursor::vyioCursor(const vyioDataFile& file, short table, short index)
+    : file_(file), open_(file.OpenFile()), tableId_(table), indexId_(index) {
+  if (open_ && open_->IsOpen()) {
+    table_ = open_->Dictionary().Table(table);
+    index_ = table_ ? table_->Index(index) : nullptr;
+  }
+  if (table_) {
+    buffer_.reserve(table_->fields.size());
+    for (const auto& field : table_->fields) buffer_.push_back(DefaultValue(field));
+    bound_.assign(table_->fields.size(), nullptr);
+  }
+}
+
+vyioCursor::vyioCursor(vyioDataTable& table, short index) : vyioCursor(table.File(), table.Number(), index) {
+  for (const auto& [id, value] : table.Columns()) AttachColumn(id, *value);
+}
+
+vyioCursor::~vyioCursor() {
+  if (open_ && open_->IsOpen())
+    for (qint64 id : locks_) open_->Locks().Release(vyioLockFile::RecordOffset(tableId_, id));
+}
+
+vyioStatus::Status vyioCursor::Usable() const {
+  if (!open_ || !open_->IsOpen()) return vyioStatus::FileNotOpen;
+  if (!table_ || !index_) return vyioStatus::Failed;
+  return vyioStatus::Success;
+}
+
+int vyioCursor::PositionOf(const QString& columnId) const { return table_ ? table_->Position(columnId) : -1; }
+
+// ---- the buffer and the bound values
+
+void vyioCursor::TakeBoundValues(bool keysOnly) {
+  if (keysOnly) {
+    if (!index_) return;
+    for (int position : index_->positions)
+      if (vyData* value = bound_[static_cast<size_t>(position)]) value->Store(buffer_[static_cast<size_t>(position)]);
+    return;
+  }
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (bound_[i]) bound_[i]->Store(buffer_[i]);
+}
+
+void vyioCursor::GiveBoundValues() {
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (bound_[i]) bound_[i]->Load(buffer_[i]);
+}
+
+vyioValue vyioCursor::BufferValue(int position) const {
+  vyioValue value;
+  if (position < 0 || static_cast<size_t>(position) >= buffer_.size()) return value;
+  if (vyData* bound = bound_[static_cast<size_t>(position)])
+    bound->Store(value);
+  else
+    value = buffer_[static_cast<size_t>(position)];
+  return value;
+}
+
+std::vector<vyioValue> vyioCursor::KeyOf(const std::vector<vyioValue>& values) const {
+  std::vector<vyioValue> key;
+  key.reserve(index_->positions.size());
+  for (int position : index_->positions) key.push_back(values[static_cast<size_t>(position)]);
+  return key;
+}
+
+vyioStatus::Status vyioCursor::AttachColumn(const QString& columnId, vyData& value) {
+  const int position = PositionOf(columnId);
+  if (position < 0) return vyioStatus::Failed;
+  bound_[static_cast<size_t>(position)] = &value;
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::GetColumnData(const QString& columnId, vyData& value) const {
+  const int position = PositionOf(columnId);
+  if (position < 0) return vyioStatus::Failed;
+  if (evaluating_) {
+    value.Load(buffer_[static_cast<size_t>(position)]);
+  } else {
+    const vyioValue stored = BufferValue(position);
+    value.Load(stored);
+  }
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::SetColumnData(const QString& columnId, const vyData& value) {
+  const int position = PositionOf(columnId);
+  if (position < 0) return vyioStatus::Failed;
+  auto& slot = buffer_[static_cast<size_t>(position)];
+  value.Store(slot);
+  if (vyData* bound = bound_[static_cast<size_t>(position)]; bound && bound != &value) bound->Load(slot);
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::Clear() {
+  if (!table_) return vyioStatus::Failed;
+  for (size_t i = 0; i < buffer_.size(); ++i) buffer_[i] = DefaultValue(table_->fields[i]);
+  GiveBoundValues();
+  return vyioStatus::Success;
+}
+
+void vyioCursor::Initialize() {
+  Clear();
+  ForgetReadAhead();
+}
+
+vyioStatus::Status vyioCursor::SetBuffer() {
+  TakeBoundValues(false);
+  return vyioStatus::Success;
+}
+
+// ---- queries
+
+sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
+  if (rangeHandle_ != 0) {
+    vyioRangeBounds bounds;
+    if (!vyioRangeBoundsOf(rangeHandle_, bounds)) bounds.version = 1;  // an ended range limits nothing
+    if (bounds.version != rangeVersion_) {
+      rangeVersion_ = bounds.version;
+      rangeSql_.clear();
+      rangeValues_.clear();
+      for (const auto& bound : bounds.bounds) {
+        const int position = PositionOf(bound.column);
+        if (position < 0) continue;
+        const QByteArray column = vyiosql::Quote(table_->fields[static_cast<size_t>(position)].name);
+        if (bound.hasLow) {
+          rangeSql_ += " AND " + column + " >= ?";
+          rangeValues_.push_back(bound.low);
+        }
+        if (bound.hasHigh) {
+          rangeSql_ += " AND " + column + " <= ?";
+          rangeValues_.push_back(bound.high);
+        }
+      }
+      std::fill(std::begin(queries_), std::begin(queries_) + kSlotById, nullptr);
+    }
+  }
+  const int slot = static_cast<int>(kind);
+  if (!equal && queries_[slot]) return queries_[slot];
+
+  QByteArray key;
+  QByteArray keyAndRow;
+  QByteArray params;
+  QByteArray order;
+  const bool backward = kind == Kind::Last || kind == Kind::Prev;
+  for (int position : index_->positions) {
+    const QByteArray column = vyiosql::Quote(table_->fields[static_cast<size_t>(position)].name);
+    if (!key.isEmpty()) {
+      key += ',';
+      params += ',';
+    }
+    key += column;
+    params += '?';
+    order += column + (backward ? " DESC, " : " ASC, ");
+  }
+  keyAndRow = '(' + key + ",\"_vyrow\")";
+  const QByteArray keyOnly = '(' + key + ')';
+  const QByteArray paramsAndRow = '(' + params + ",?)";
+  const QByteArray paramsOnly = '(' + params + ')';
+  order += backward ? "\"_vyrow\" DESC" : "\"_vyrow\" ASC";
+
+  QByteArray sql = "SELECT \"_vyrow\"";
+  for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
+  sql += " FROM " + table_->sqlName + " WHERE 1";
+  switch (kind) {
+    case Kind::First:
+    case Kind::Last: break;
+    case Kind::Next: sql += " AND " + keyAndRow + " > " + paramsAndRow; break;
+    case Kind::Prev: sql += " AND " + keyAndRow + " < " + paramsAndRow; break;
+    case Kind::EQ: sql += " AND " + keyOnly + " = " + paramsOnly; break;
+    case Kind::GE: sql += " AND " + keyOnly + " >= " + paramsOnly; break;
+    case Kind::GT: sql += " AND " + keyOnly + " > " + paramsOnly; break;
+    case Kind::EQNext:
+      sql += " AND " + keyOnly + " = " + paramsOnly + " AND " + keyAndRow + " > " + paramsAndRow;
+      break;
+  }
+  sql += rangeSql_;
+  if (equal)
+    for (const auto& e : *equal)
+      sql += " AND " + vyiosql::Quote(table_->fields[static_cast<size_t>(e.position)].name) + " = ?";
+  sql += " ORDER BY " + order + " LIMIT ?";
+  sqlite3_stmt* stmt = open_->Prepare(sql);
+  if (!equal) queries_[slot] = stmt;
+  return stmt;
+}
+
+bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow,
+                          const std::vector<Equal>* equal, int limit, std::deque<Row>& rows) {
+  sqlite3_stmt* stmt = Query(kind, equal);
+  vyiosql::ResetOnExit reset(stmt);
+  int parameter = 1;
+  auto bindKey = [&](bool withRow) {
+    for (size_t i = 0; i < fromKey.size(); ++i)
+      BindStored(stmt, parameter++, fromKey[i], table_->fields[static_cast<size_t>(index_->positions[i])]);
+    if (withRow) sqlite3_bind_int64(stmt, parameter++, fromRow);
+  };
+  switch (kind) {
+    case Kind::First:
+    case Kind::Last: break;
+    case Kind::Next:
+    case Kind::Prev: bindKey(true); break;
+    case Kind::EQ:
+    case Kind::GE:
+    case Kind::GT: bindKey(false); break;
+    case Kind::EQNext:
+      bindKey(false);
+      bindKey(true);
+      break;
+  }
+  for (const auto& value : rangeValues_) vyiosql::Bind(stmt, parameter++, value);
+  if (equal)
+    for (const auto& e : *equal) vyiosql::Bind(stmt, parameter++, e.value);
+  sqlite3_bind_int(stmt, parameter, limit);
+
+  const int columns = static_cast<int>(table_->fields.size());
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records");
+    Row row;
+    row.id = sqlite3_column_int64(stmt, 0);
+    row.values.resize(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) vyiosql::Read(stmt, c + 1, row.values[static_cast<size_t>(c)]);
+    rows.push_back(std::move(row));
+  }
+  return !rows.empty();
+}
+
+bool vyioCursor::ReadRowById(qint64 id, Row& row) {
+  sqlite3_stmt*& stmt = queries_[kSlotById];
+  if (!stmt) {
+    QByteArray sql = "SELECT \"_vyrow\"";
+    for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
+    sql += " FROM " + table_->sqlName + " WHERE \"_vyrow\" = ?";
+    stmt = open_->Prepare(sql);
+  }
+  vyiosql::ResetOnExit reset(stmt);
+  sqlite3_bind_int64(stmt, 1, id);
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE) return false;
+  if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading a record");
+  const int columns = static_cast<int>(table_->fields.size());
+  row.id = id;
+  row.values.resize(static_cast<size_t>(columns));
+  for (int c = 0; c < columns; ++c) vyiosql::Read(stmt, c + 1, row.values[static_cast<size_t>(c)]);
+  return true;
+}
+
+// ---- fetching
+
+vyioStatus::Status vyioCursor::NotFoundStatus(Kind kind) const {
+  switch (kind) {
+    case Kind::EQ:
+    case Kind::EQNext: return vyioStatus::NotFound;
+    case Kind::Last:
+    case Kind::Prev: return vyioStatus::BeginOfFile;
+    default: return vyioStatus::EndOfFile;
+  }
+}
+
+bool vyioCursor::Passes(const Row& row) {
+  if (conditions_.empty()) return true;
+  // The candidate stands in the buffer while it is tested, so that call-backs
+  // reading the cursor see it.
+  std::vector<vyioValue> saved = std::move(buffer_);
+  buffer_ = row.values;
+  evaluating_ = true;
+  vyioCursorRow view(*this);
+  bool result = true;
+  bool first = true;
+  for (const auto& condition : conditions_) {
+    if (!condition.apply) continue;
+    bool passes = vyioConditionSetPasses(condition.handle, view);
+    if (condition.invert) passes = !passes;
+    result = first ? passes : condition.connector == ConditionOr ? result || passes : result && passes;
+    first = false;
+  }
+  evaluating_ = false;
+  buffer_ = std::move(saved);
+  return result;
+}
+
+vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equal>* equal) {
+  if (const auto status = Usable()) return status;
+  if ((kind == Kind::Next || kind == Kind::Prev) && !hasCurrent_) kind = kind == Kind::Next ? Kind::First : Kind::Last;
+  const bool forward = !(kind == Kind::Last || kind == Kind::Prev);
+
+  std::vector<vyioValue> fromKey;
+  qint64 fromRow = 0;
+  if (kind == Kind::EQ || kind == Kind::GE || kind == Kind::GT) {
+    TakeBoundValues(true);
+    fromKey = KeyOf(buffer_);
+  } else if (kind == Kind::Next || kind == Kind::Prev) {
+    fromKey = key_;
+    fromRow = row_;
+  }
+
+  const bool scanning = kind == Kind::Next || kind == Kind::Prev;
+  scanRun_ = scanning ? scanRun_ + 1 : 0;
+  const bool aheadUsable = scanning && !lock && !equal && !ahead_.empty() && aheadForward_ == forward &&
+                           aheadSerial_ == open_->WriteSerial() &&
+                           std::chrono::steady_clock::now() - aheadTime_ < kReadAheadLife;
+  if (!aheadUsable) ahead_.clear();
+
+  Kind queryKind = kind;
+  int limit = lock || kind == Kind::EQ ? 1 : scanning ? std::min(64, 4 << std::min(scanRun_, 4)) : 4;
+  for (;;) {
+    if (ahead_.empty()) {
+      if (!ReadRows(queryKind, fromKey, fromRow, equal, limit, ahead_)) return NotFoundStatus(kind);
+      aheadForward_ = forward;
+      aheadSerial_ = open_->WriteSerial();
+      aheadTime_ = std::chrono::steady_clock::now();
+    }
+    Row row = std::move(ahead_.front());
+    ahead_.pop_front();
+    if (Passes(row)) {
+      const auto status = Accept(std::move(row), lock);
+      if (status != vyioStatus::Success || equal) ahead_.clear();
+      return status;
+    }
+    // Go on after the record that failed the conditions.
+    if (queryKind == Kind::EQ || queryKind == Kind::EQNext) {
+      queryKind = Kind::EQNext;
+    } else {
+      queryKind = forward ? Kind::Next : Kind::Prev;
+    }
+    fromKey = KeyOf(row.values);
+    fromRow = row.id;
+    limit = lock ? 1 : 32;
+  }
+}
+
+vyioStatus::Status vyioCursor::Accept(Row&& row, bool lock) {
+  if (lock) {
+    if (const auto status = TakeLock(row.id)) return status;
+    // Read the record again now that it is locked: another user may have
+    // changed it just before.
+    Row fresh;
+    if (!ReadRowById(row.id, fresh)) {
+      DropLock(row.id);
+      return vyioStatus::NotFound;
+    }
+    row = std::move(fresh);
+  }
+  buffer_ = std::move(row.values);
+  GiveBoundValues();
+  Position(row.id);
+  return vyioStatus::Success;
+}
+
+void vyioCursor::Position(qint64 id) {
+  hasCurrent_ = true;
+  row_ = id;
+  key_ = KeyOf(buffer_);
+  stamp_ = open_->SetCurrent(tableId_, id);
+}
+
+vyioStatus::Status vyioCursor::FetchFirst(bool lock) { return Fetch(Kind::First, lock); }
+vyioStatus::Status vyioCursor::FetchLast(bool lock) { return Fetch(Kind::Last, lock); }
+vyioStatus::Status vyioCursor::FetchNext(bool lock) { return Fetch(Kind::Next, lock); }
+vyioStatus::Status vyioCursor::FetchPrev(bool lock) { return Fetch(Kind::Prev, lock); }
+vyioStatus::Status vyioCursor::FetchEQ(bool lock) { return Fetch(Kind::EQ, lock); }
+vyioStatus::Status vyioCursor::FetchGE(bool lock) { return Fetch(Kind::GE, lock); }
+vyioStatus::Status vyioCursor::FetchGT(bool lock) { return Fetch(Kind::GT, lock); }
+
+vyioStatus::Status vyioCursor::FetchFirstWhere(const std::vector<Equal>& equal, bool lock) {
+  return Fetch(Kind::First, lock, &equal);
+}
+
+vyioStatus::Status vyioCursor::FetchNextWhere(const std::vector<Equal>& equal, bool lock) {
+  return Fetch(Kind::Next, lock, &equal);
+}
+
+vyioStatus::Status vyioCursor::FetchCurrent(bool lock) {
+  if (const auto status = Usable()) return status;
+  const vyioOpenFile::Position requested = open_->Requested(tableId_);
+  if (requested.stamp > stamp_ && requested.row != 0) {
+    hasCurrent_ = true;
+    row_ = requested.row;
+    stamp_ = requested.stamp;
+  }
+  if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
+  ForgetReadAhead();
+  Row row;
+  if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
+  return Accept(std::move(row), lock);
+}
+
+vyioStatus::Status vyioCursor::Refresh() {
+  if (const auto status = Usable()) return status;
+  if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
+  Row row;
+  if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
+  buffer_ = std::move(row.values);
+  GiveBoundValues();
+  Position(row_);
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::SeekEQ() {
+  std::vector<vyioValue> saved = buffer_;
+  TakeBoundValues(true);
+  const std::vector<vyData*> bound = std::move(bound_);
+  bound_.assign(bound.size(), nullptr);  // the bound values are left as they are
+  const auto status = Fetch(Kind::EQ, false);
+  bound_ = bound;
+  buffer_ = std::move(saved);
+  return status;
+}
+
+vyioStatus::Status vyioCursor::GoTo(qint64 id, const std::vector<vyioValue>& key) {
+  if (const auto status = Usable()) return status;
+  ForgetReadAhead();
+  Row row;
+  if (ReadRowById(id, row)) return Accept(std::move(row), false);
+  // The record is gone: stand on the one that follows its key, if any.
+  hasCurrent_ = true;
+  row_ = id;
+  key_ = key;
+  const auto status = Fetch(Kind::Next, false);
+  return status == vyioStatus::Success ? vyioStatus::NotFound : status;
+}
+
+void vyioCursor::ForgetReadAhead() const { ahead_.clear(); }
+
+void vyioCursor::ClearFileBuffers() const { ForgetReadAhead(); }
+
+sqlite3_stmt* vyioCursor::PrepareEqual(const QByteArray& head, const std::vector<Equal>& equal, const QByteArray& tail,
+                                       int firstParameter) const {
+  QByteArray sql = head;
+  for (const auto& e : equal)
+    sql += " AND " + vyiosql::Quote(table_->fields[static_cast<size_t>(e.position)].name) + " = ?";
+  sqlite3_stmt* stmt = open_->Prepare(sql + tail);
+  int parameter = firstParameter;
+  for (const auto& e : equal) vyiosql::Bind(stmt, parameter++, e.value);
+  return stmt;
+}
+
+std::vector<vyioCursor::Equal> vyioCursor::EqualKey(const vyioIndexInfo& index) const {
+  std::vector<Equal> equal;
+  for (int position : index.positions) equal.push_back(Equal{position, buffer_[static_cast<size_t>(position)]});
+  return equal;
+}
+
+bool vyioCursor::ExistsWhere(const std::vector<Equal>& equal) const {
+  if (Usable() != vyioStatus::Success) return false;
+  sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + table_->sqlName + " WHERE 1", equal, " LIMIT 1", 1);
+  vyiosql::ResetOnExit reset(stmt);
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(open_->Db(), rc, "looking for a record");
+  return rc == SQLITE_ROW;
+}
+
+// ---- conditions and ranges
+
+vyioStatus::Status vyioCursor::AttachCondition(short handle, bool apply, bool invert, ConditionConnector connector) {
+  for (auto& condition : conditions_) {
+    if (condition.handle == handle) {
+      condition = AttachedCondition{handle, apply, invert, connector};
+      return vyioStatus::Success;
+    }
+  }
+  if (handle == 0) return vyioStatus::Failed;
+  conditions_.push_back(AttachedCondition{handle, apply, invert, connector});
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::DetachCondition(short handle) {
+  if (handle == 0) {
+    conditions_.clear();
+    return vyioStatus::Success;
+  }
+  const auto before = conditions_.size();
+  std::erase_if(conditions_, [handle](const AttachedCondition& c) { return c.handle == handle; });
+  return conditions_.size() == before ? vyioStatus::Failed : vyioStatus::Success;
+}
+
+void vyioCursor::RangeChanged() {
+  rangeVersion_ = 0;
+  rangeSql_.clear();
+  rangeValues_.clear();
+  std::fill(std::begin(queries_), std::begin(queries_) + kSlotById, nullptr);
+  ForgetReadAhead();
+}
+
+vyioStatus::Status vyioCursor::AttachRange(short handle) {
+  vyioRangeBounds bounds;
+  if (!vyioRangeBoundsOf(handle, bounds)) return vyioStatus::Failed;
+  rangeHandle_ = handle;
+  RangeChanged();
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::DetachRange() {
+  rangeHandle_ = 0;
+  RangeChanged();
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::rlsSetFilePolicy(RLS_AUTH_POLICY policy) { return file_.rlsSetFilePolicy(policy); }
+
+// ---- locks
+
+vyioStatus::Status vyioCursor::TakeLock(qint64 id) {
+  if (std::find(locks_.begin(), locks_.end(), id) == locks_.end()) {
+    switch (open_->Locks().Acquire(vyioLockFile::RecordOffset(tableId_, id))) {
+      case vyioLockFile::Result::Taken: break;
+      case vyioLockFile::Result::HeldByOther: return vyioStatus::RecordLocked;
+      case vyioLockFile::Result::Failed: return vyioStatus::Failed;
+    }
+    locks_.push_back(id);
+  }
+  if (lockMode_ == 0) {
+    for (qint64 other : std::vector<qint64>(locks_))
+      if (other != id) DropLock(other);
+  }
+  return vyioStatus::Success;
+}
+
+void vyioCursor::DropLock(qint64 id) {
+  auto it = std::find(locks_.begin(), locks_.end(), id);
+  if (it == locks_.end()) return;
+  locks_.erase(it);
+  if (open_ && open_->IsOpen()) open_->Locks().Release(vyioLockFile::RecordOffset(tableId_, id));
+}
+
+vyioStatus::Status vyioCursor::Lock() {
+  if (const auto status = Usable()) return status;
+  if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
+  Row row;
+  if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
+  return TakeLock(row_);
+}
+
+vyioStatus::Status vyioCursor::Unlock(long mode) {
+  if (mode == UnlockAll) {
+    for (qint64 id : std::vector<qint64>(locks_)) DropLock(id);
+  } else if (hasCurrent_) {
+    DropLock(row_);
+  }
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::Locked() {
+  if (const auto status = Usable()) return status;
+  if (!hasCurrent_) return vyioStatus::Success;
+  const qint64 offset = vyioLockFile::RecordOffset(tableId_, row_);
+  return open_->Locks().HeldHere(offset) || open_->Locks().HeldElsewhere(offset) ? vyioStatus::RecordLocked
+                                                                                  : vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::TableLockMode(long mode) {
+  lockMode_ = mode;
+  return vyioStatus::Success;
+}
+
+// ---- writing
+
+namespace {
+
+// Holds a record's lock for one write when the cursor does not hold it.
+class WriteLock {
+ public:
+  WriteLock(vyioLockFile& locks, qint64 offset, bool heldAlready) : locks_(locks), offset_(offset) {
+    if (heldAlready) return;
+    result_ = locks.Acquire(offset);
+    taken_ = result_ == vyioLockFile::Result::Taken;
+  }
+  ~WriteLock() {
+    if (taken_) locks_.Release(offset_);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  vyioStatus::Status Status() const {
+    switch (result_) {
+      case vyioLockFile::Result::Taken: return vyioStatus::Success;
+      case vyioLockFile::Result::HeldByOther: return vyioStatus::RecordLocked;
+      case vyioLockFile::Result::Failed: return vyioStatus::Failed;
+    }
+    return vyioStatus::Failed;
+  }
+
+ private:
+  vyioLockFile& locks_;
+  qint64 offset_;
+  vyioLockFile::Result result_ = vyioLockFile::Result::Taken;
+  bool taken_ = false;
+};
+
+}  // namespace
+
+short vyioCursor::DuplicateIndex() {
+  for (const auto& index : table_->indexes) {
+    if (!index.unique) continue;
+    sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + table_->sqlName + " WHERE \"_vyrow\" <> ?", EqualKey(index),
+                                      " LIMIT 1", 2);
+    vyiosql::ResetOnExit reset(stmt);
+    sqlite3_bind_int64(stmt, 1, hasCurrent_ ? row_ : 0);
+    if (sqlite3_step(stmt) == SQLITE_ROW) return index.number;
+  }
+  return 0;
+}
+
+vyioStatus::Status vyioCursor::WriteStatus(int rc, short* index) {
+  if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+    if (index) *index = DuplicateIndex();
+    return vyioStatus::DuplicateKey;
+  }
+  if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(open_->Db(), rc, "writing a record");
+  return vyiosql::StatusOf(rc);
+}
+
+vyioStatus::Status vyioCursor::Insert(short* index) {
+  if (const auto status = Usable()) return status;
+  if (open_->ReadOnly()) return vyioStatus::ReadOnly;
+  TakeBoundValues(false);
+  sqlite3_stmt*& stmt = writes_[0];
+  if (!stmt) {
+    QByteArray columns;
+    QByteArray params;
+    for (const auto& field : table_->fields) {
+      if (!columns.isEmpty()) {
+        columns += ',';
+        params += ',';
+      }
+      columns += vyiosql::Quote(field.name);
+      params += '?';
+    }
+    stmt = open_->Prepare("INSERT INTO " + table_->sqlName + '(' + columns + ") VALUES(" + params + ')');
+  }
+  vyiosql::ResetOnExit reset(stmt);
+  for (size_t i = 0; i < buffer_.size(); ++i) BindStored(stmt, static_cast<int>(i) + 1, buffer_[i], table_->fields[i]);
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE) return WriteStatus(rc, index);
+  open_->NoteWrite();
+  ForgetReadAhead();
+  Position(sqlite3_last_insert_rowid(open_->Db()));
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::InsertMovedRecord(short* index) { return Insert(index); }
+
+vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
+  if (const auto status = Usable()) return status;
+  if (open_->ReadOnly()) return vyioStatus::ReadOnly;
+  TakeBoundValues(false);
+  qint64 id = row_;
+  if (method == UpdateByKey) {
+    const vyioIndexInfo* primary = table_->Index(0) ? table_->Index(0) : index_;
+    sqlite3_stmt* find = PrepareEqual("SELECT \"_vyrow\" FROM " + table_->sqlName + " WHERE 1", EqualKey(*primary),
+                                      " ORDER BY \"_vyrow\" LIMIT 1", 1);
+    vyiosql::ResetOnExit reset(find);
+    if (sqlite3_step(find) != SQLITE_ROW) return vyioStatus::NotFound;
+    id = sqlite3_column_int64(find, 0);
+  } else if (!hasCurrent_) {
+    return vyioStatus::NoCurrentRecord;
+  }
+  const bool held = std::find(locks_.begin(), locks_.end(), id) != locks_.end();
+  WriteLock lock(open_->Locks(), vyioLockFile::RecordOffset(tableId_, id), held);
+  if (const auto status = lock.Status()) return status;
+
+  sqlite3_stmt*& stmt = writes_[1];
+  if (!stmt) {
+    QByteArray sets;
+    for (const auto& field : table_->fields) {
+      if (!sets.isEmpty()) sets += ',';
+      sets += vyiosql::Quote(field.name) + " = ?";
+    }
+    stmt = open_->Prepare("UPDATE " + table_->sqlName + " SET " + sets + " WHERE \"_vyrow\" = ?");
+  }
+  vyiosql::ResetOnExit reset(stmt);
+  for (size_t i = 0; i < buffer_.size(); ++i) BindStored(stmt, static_cast<int>(i) + 1, buffer_[i], table_->fields[i]);
+  sqlite3_bind_int64(stmt, static_cast<int>(buffer_.size()) + 1, id);
+  const qint64 previousRow = row_;
+  row_ = id;  // a duplicate is looked for among the other records
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE) {
+    const auto status = WriteStatus(rc, index);
+    row_ = previousRow;
+    return status;
+  }
+  row_ = previousRow;
+  if (sqlite3_changes(open_->Db()) == 0) return vyioStatus::NotFound;
+  open_->NoteWrite();
+  ForgetReadAhead();
+  Position(id);
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::Delete() {
+  if (const auto status = Usable()) return status;
+  if (open_->ReadOnly()) return vyioStatus::ReadOnly;
+  if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
+  const qint64 id = row_;
+  const bool held = std::find(locks_.begin(), locks_.end(), id) != locks_.end();
+  {
+    WriteLock lock(open_->Locks(), vyioLockFile::RecordOffset(tableId_, id), held);
+    if (const auto status = lock.Status()) return status;
+    vyioWriteUnit unit(*open_);
+    if (const auto status = unit.StartStatus()) return status;
+    sqlite3_stmt*& remove = writes_[2];
+    if (!remove) remove = open_->Prepare("DELETE FROM " + table_->sqlName + " WHERE \"_vyrow\" = ?");
+    {
+      vyiosql::ResetOnExit reset(remove);
+      sqlite3_bind_int64(remove, 1, id);
+      const int rc = sqlite3_step(remove);
+      if (rc != SQLITE_DONE) return WriteStatus(rc, nullptr);
+    }
+    if (sqlite3_changes(open_->Db()) == 0) return vyioStatus::NotFound;
+    for (const char* sql : {"DELETE FROM vyio_notes WHERE tnum = ? AND rowref = ?",
+                            "DELETE FROM vyio_links WHERE tnum = ? AND rowref = ?"}) {
+      sqlite3_stmt* stmt = open_->Prepare(sql);
+      vyiosql::ResetOnExit reset(stmt);
+      sqlite3_bind_int(stmt, 1, tableId_);
+      sqlite3_bind_int64(stmt, 2, id);
+      const int rc = sqlite3_step(stmt);
+      if (rc != SQLITE_DONE) return WriteStatus(rc, nullptr);
+    }
+    if (const auto status = unit.Commit()) return status;
+  }
+  DropLock(id);
+  open_->NoteWrite();
+  ForgetReadAhead();
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioCursor::InsertInto(const vyioDataFile& target) const {
+  vyioCursor copy(target, tableId_, 0);
+  if (const auto status = copy.Usable()) return status;
+  for (size_t i = 0; i < table_->fields.size(); ++i) {
+    const int position = copy.PositionOf(table_->fields[i].name);
+    if (position >= 0) copy.buffer_[static_cast<size_t>(position)] = BufferValue(static_cast<int>(i));
+  }
+  return copy.Insert(nullptr);
+}
+
+bool vyioCursor::AttachmentsExist() const {
+  if (Usable() != vyioStatus::Success || !hasCurrent_) return false;
+  sqlite3_stmt* stmt = open_->Prepare(
+      "SELECT EXISTS(SELECT 1 FROM vyio_notes WHERE tnum = ?1 AND rowref = ?2 AND text <> '')"
+      " OR EXISTS(SELECT 1 FROM vyio_links WHERE tnum = ?1 AND rowref = ?2)");
+  vyiosql::ResetOnExit reset(stmt);
+  sqlite3_bind_int(stmt, 1, tableId_);
+  sqlite3_bind_int64(stmt, 2, row_);
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "looking for attachments");
+  return sqlite3_column_int(stmt, 0) != 0;
+}

@@ -1,0 +1,240 @@
+// A cursor on one table of an open data file, in the order of one index.
+//
+// The cursor's record buffer holds one value per column of the table;
+// values bound with AttachColumn (or through a vyioDataTable) follow it:
+// fetches fill them, Insert and Update write them, and the key fetches
+// (FetchEQ, FetchGE, FetchGT, SeekEQ) read the index's key columns from them.
+//
+// Fetches go in index order from the cursor's current record.  Statuses:
+// 0 found; 12 no further record (FetchFirst, FetchNext, FetchGE, FetchGT
+// and FetchLast on an empty table); 10 no record before (FetchPrev);
+// 13 no record with the key (FetchEQ, SeekEQ) or the current record was
+// deleted by another user (FetchCurrent, Refresh, Update, Delete, Lock);
+// 14 no current record; 9 the record is locked by another user (a fetch
+// with lock, Update, Delete, Lock); 8 a unique key exists already (Insert,
+// Update); 15 the file is closed.  A fetch that finds nothing leaves the
+// buffer and the position as they were.  Hard failures throw
+// x_abort_exception.
+//
+// Record locks: a fetch with lock, or Lock, locks the record for this open
+// of the file.  A cursor holds one record lock at a time (taking another
+// gives up the first) unless TableLockMode(1) lets it gather several.
+// Unlock(1) gives up the lock of the current record, Unlock(0) every lock of
+// the cursor; locks also end with the cursor and with the file.  Update and
+// Delete take the record's lock for their write when the cursor does not
+// hold it; a record locked by another user gives 9.
+#pragma once
+
+#include "vycommon/datafile.h"
+#include "vycommon/status.h"
+#include "vycommon/values.h"
+
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class vyioOpenFile;
+struct vyioTableInfo;
+struct vyioIndexInfo;
+struct sqlite3_stmt;
+class vyioBookmark;
+
+// The bound columns of one table (or of one header) of an open file.
+class vyioDataTable {
+ public:
+  vyioDataTable(const vyioDataFile& file, short number);
+  virtual ~vyioDataTable();
+  vyioDataTable(const vyioDataTable&) = delete;
+  vyioDataTable& operator=(const vyioDataTable&) = delete;
+
+  // Binds a value to a column id; binding the id again replaces the value.
+  vyioStatus::Status AttachColumn(const QString& columnId, vyData& value);
+  const std::vector<std::pair<QString, vyData*>>& Columns() const { return columns_; }
+  const vyioDataFile& File() const { return file_; }
+  short Number() const { return number_; }
+
+ private:
+  vyioDataFileReference file_;
+  short number_;
+  std::vector<std::pair<QString, vyData*>> columns_;
+};
+
+class vyioTable : public vyioDataTable {
+ public:
+  using vyioDataTable::vyioDataTable;
+};
+
+class vyioCursor {
+ public:
+  enum ConditionConnector : short { ConditionAnd = 1, ConditionOr = 2 };
+  enum UpdateMethod : short { UpdateCurrent = 0, UpdateByKey = 1 };
+  enum UnlockMode : long { UnlockAll = 0, UnlockCurrent = 1 };
+
+  vyioCursor(const vyioDataFile& file, short table, short index);
+  // A cursor whose buffer is bound to a table object's columns.
+  vyioCursor(vyioDataTable& table, short index);
+  vyioCursor(const vyioCursor&) = delete;
+  vyioCursor& operator=(const vyioCursor&) = delete;
+  virtual ~vyioCursor();
+
+  virtual vyioStatus::Status FetchFirst(bool lock = false);
+  virtual vyioStatus::Status FetchLast(bool lock = false);
+  virtual vyioStatus::Status FetchNext(bool lock = false);
+  virtual vyioStatus::Status FetchCurrent(bool lock = false);
+  virtual vyioStatus::Status FetchPrev(bool lock = false);
+  virtual vyioStatus::Status FetchEQ(bool lock = false);
+  virtual vyioStatus::Status FetchGE(bool lock = false);
+  virtual vyioStatus::Status FetchGT(bool lock = false);
+  // Whether a record with the buffer's key exists (0 or 13); the cursor
+  // stands on it afterwards, the buffer is left as it is.
+  virtual vyioStatus::Status SeekEQ();
+  // Writes the buffer as a new record, which becomes the current one.  On
+  // status 8 *index (when given) gets the number of the unique index that
+  // holds the key already.
+  virtual vyioStatus::Status Insert(short* index = nullptr);
+  // Insert of a record moved from another file (its notes and file links
+  // are written by the mover).
+  virtual vyioStatus::Status InsertMovedRecord(short* index = nullptr);
+  // Writes the buffer over the current record (UpdateCurrent) or over the
+  // record with the buffer's primary key (UpdateByKey).
+  virtual vyioStatus::Status Update(short* index = nullptr, UpdateMethod method = UpdateCurrent);
+  // Deletes the current record with its notes and file links.
+  virtual vyioStatus::Status Delete();
+  virtual vyioStatus::Status Lock();
+  virtual vyioStatus::Status Unlock(long mode = UnlockCurrent);
+  // 9 when the current record is locked (by this or another user), else 0.
+  virtual vyioStatus::Status Locked();
+  // 0: one record lock per cursor; 1: the cursor keeps every lock it takes.
+  virtual vyioStatus::Status TableLockMode(long mode);
+  // Empties the buffer for a new record.
+  virtual void Initialize();
+  // Empties the buffer.
+  virtual vyioStatus::Status Clear();
+  // Reads the current record again.
+  virtual vyioStatus::Status Refresh();
+  // Takes the bound values into the buffer.
+  virtual vyioStatus::Status SetBuffer();
+  // A column of the buffer into a value (in its stored units), and back.
+  virtual vyioStatus::Status GetColumnData(const QString& columnId, vyData& value) const;
+  virtual vyioStatus::Status SetColumnData(const QString& columnId, const vyData& value);
+
+  vyioStatus::Status AttachColumn(const QString& columnId, vyData& value);
+  // Applies a condition set (xc_init_conditions) to every fetch.  apply
+  // false attaches it switched off; invert lets through the records that
+  // fail it; the connector joins it with sets attached before.
+  vyioStatus::Status AttachCondition(short handle, bool apply = true, bool invert = false,
+                                     ConditionConnector connector = ConditionAnd);
+  // Detaches one condition set; 0 detaches all.
+  vyioStatus::Status DetachCondition(short handle = 0);
+  vyioStatus::Status AttachRange(short handle);
+  vyioStatus::Status DetachRange();
+  vyioStatus::Status rlsSetFilePolicy(RLS_AUTH_POLICY policy);
+
+  const vyioDataFile& File() const { return file_; }
+  short TableID() const { return tableId_; }
+  short IndexID() const { return indexId_; }
+  // Whether the current record has notes or file links.
+  bool AttachmentsExist() const;
+  // Drops the rows this cursor has read ahead.
+  void ClearFileBuffers() const;
+
+  bool HasCurrent() const { return hasCurrent_; }
+  qint64 CurrentRow() const { return hasCurrent_ ? row_ : 0; }
+
+ protected:
+  // Fetches in index order among the records whose columns hold the given
+  // values: the first one, or the next one after the current record.
+  struct Equal {
+    int position;
+    vyioValue value;
+  };
+  vyioStatus::Status FetchFirstWhere(const std::vector<Equal>& equal, bool lock);
+  vyioStatus::Status FetchNextWhere(const std::vector<Equal>& equal, bool lock);
+  // Whether any record of the table has the given values (the cursor does not move).
+  bool ExistsWhere(const std::vector<Equal>& equal) const;
+  // The place of a column in the table, -1 when there is none.
+  int PositionOf(const QString& columnId) const;
+  // The buffer's stored value of a column (bound values taken in first).
+  vyioValue BufferValue(int position) const;
+  // Writes the buffer as a new record of the same table in another file.
+  vyioStatus::Status InsertInto(const vyioDataFile& target) const;
+  const std::shared_ptr<vyioOpenFile>& OpenFile() const { return open_; }
+
+ private:
+  friend class vyioBookmark;
+  friend class vyioCursorRow;
+  enum class Kind { First, Last, Next, Prev, EQ, GE, GT, EQNext };
+  struct Row {
+    qint64 id = 0;
+    std::vector<vyioValue> values;
+  };
+
+  vyioStatus::Status Usable() const;
+  vyioStatus::Status Fetch(Kind kind, bool lock, const std::vector<Equal>* equal = nullptr);
+  vyioStatus::Status NotFoundStatus(Kind kind) const;
+  bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
+                int limit, std::deque<Row>& rows);
+  sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
+  bool Passes(const Row& row);
+  vyioStatus::Status Accept(Row&& row, bool lock);
+  bool ReadRowById(qint64 id, Row& row);
+  vyioStatus::Status GoTo(qint64 id, const std::vector<vyioValue>& key);
+  void Position(qint64 id);
+  void TakeBoundValues(bool keysOnly);
+  void GiveBoundValues();
+  std::vector<vyioValue> KeyOf(const std::vector<vyioValue>& values) const;
+  vyioStatus::Status TakeLock(qint64 id);
+  void DropLock(qint64 id);
+  vyioStatus::Status WriteStatus(int rc, short* index);
+  short DuplicateIndex();
+  // Prepares head + " AND <column> = ?" for each value + tail, with the
+  // values bound from the given parameter on.
+  sqlite3_stmt* PrepareEqual(const QByteArray& head, const std::vector<Equal>& equal, const QByteArray& tail,
+                             int firstParameter) const;
+  std::vector<Equal> EqualKey(const vyioIndexInfo& index) const;
+  void RangeChanged();
+  void ForgetReadAhead() const;
+
+  vyioDataFileReference file_;
+  std::shared_ptr<vyioOpenFile> open_;
+  short tableId_;
+  short indexId_;
+  const vyioTableInfo* table_ = nullptr;
+  const vyioIndexInfo* index_ = nullptr;
+
+  std::vector<vyioValue> buffer_;
+  std::vector<vyData*> bound_;  // by place; null where no value is bound
+
+  bool hasCurrent_ = false;
+  qint64 row_ = 0;
+  std::vector<vyioValue> key_;  // the current record's key in this index
+  quint64 stamp_ = 0;
+
+  mutable std::deque<Row> ahead_;  // rows read ahead of the current one, in fetch direction
+  mutable bool aheadForward_ = true;
+  mutable quint64 aheadSerial_ = 0;
+  mutable std::chrono::steady_clock::time_point aheadTime_;
+  int scanRun_ = 0;
+
+  std::vector<qint64> locks_;  // rows this cursor holds locked
+  long lockMode_ = 0;
+
+  struct AttachedCondition {
+    short handle;
+    bool apply;
+    bool invert;
+    short connector;
+  };
+  std::vector<AttachedCondition> conditions_;
+  bool evaluating_ = false;
+  short rangeHandle_ = 0;
+  quint64 rangeVersion_ = 0;
+  QByteArray rangeSql_;
+  std::vector<vyioValue> rangeValues_;
+  sqlite3_stmt* queries_[9] = {};  // by Kind, then the read by row id
+  sqlite3_stmt* writes_[3] = {};   // insert, update, delete
+
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};

@@ -1,0 +1,197 @@
+#include "vycommon/datafile.h"
+
+#include "vycommon/dictionary.h"
+#include "vycommon/openfile.h"
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <mutex>
+#include <tuple>
+
+// ---- vyioDataFile
+
+vyioDataFile::vyioDataFile(short openMode, short shareMode, short resource, short group)
+    : openMode_(openMode), shareMode_(shareMode), resource_(resource), group_(group) {}
+
+vyioDataFile::~vyioDataFile() {
+  if (owner_ && file_) file_->Close();
+}
+
+vyioStatus::Status vyioDataFile::OpenPath(const QString& path, const QString& expectedCode, bool create) {
+  Close();
+  vyioStatus::Status status = vyioStatus::Success;
+  auto file = vyioOpenFile::Open(path, {openMode_, shareMode_, resource_, group_, expectedCode, create}, status);
+  if (file) Share(std::move(file), true);
+  return status;
+}
+
+vyioStatus::Status vyioDataFile::Open(const QString& fullPath) { return OpenPath(fullPath, QString(), false); }
+
+vyioStatus::Status vyioDataFile::OpenPrenamed(const QString& code, short resource) {
+  resource_ = resource;
+  const QString name = vyioFileKinds::FileName(code);
+  if (name.isEmpty()) return vyioStatus::FileNotFound;
+  return OpenPath(vyPath::Join(vyPath::DataFolder(), name), code, false);
+}
+
+vyioStatus::Status vyioDataFile::OpenOrCreatePrenamed(const QString& code, short resource) {
+  resource_ = resource;
+  const QString name = vyioFileKinds::FileName(code);
+  if (name.isEmpty()) return vyioStatus::FileNotFound;
+  return OpenPath(vyPath::Join(vyPath::DataFolder(), name), code, true);
+}
+
+void vyioDataFile::Close() {
+  if (owner_ && file_) file_->Close();
+  file_.reset();
+  owner_ = false;
+}
+
+void vyioDataFile::Share(std::shared_ptr<vyioOpenFile> file, bool owner) {
+  file_ = std::move(file);
+  owner_ = owner;
+  if (file_) {
+    openMode_ = file_->OpenMode();
+    shareMode_ = file_->ShareMode();
+    group_ = file_->Group();
+  }
+}
+
+bool vyioDataFile::IsOpen() const { return file_ && file_->IsOpen(); }
+short vyioDataFile::FileNum() const { return IsOpen() ? file_->FileNum() : 0; }
+QString vyioDataFile::Code() const { return file_ ? file_->Code() : QString(); }
+QString vyioDataFile::Path() const { return file_ ? file_->Path() : QString(); }
+
+vyioStatus::Status vyioDataFile::rlsSetFilePolicy(RLS_AUTH_POLICY policy) {
+  policy_ = policy;
+  return IsOpen() ? vyioStatus::Success : vyioStatus::FileNotOpen;
+}
+
+// ---- references
+
+vyioDataFileReference::vyioDataFileReference(short fileNum) { Share(vyioFileTable::Find(fileNum), false); }
+
+vyioDataFileReference::vyioDataFileReference(const vyioDataFile& file) { Share(file.OpenFile(), false); }
+
+void vyioDataFileReference::Close() {
+  file_.reset();
+  owner_ = false;
+}
+
+// ---- the pool
+
+namespace {
+
+using PoolKey = std::tuple<QString, short, short, short>;  // path, open mode, share mode, group
+
+struct PoolEntry {
+  std::shared_ptr<vyioOpenFile> file;
+  int shares = 0;
+};
+
+std::mutex& PoolMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<PoolKey, PoolEntry>& Pool() {
+  static std::map<PoolKey, PoolEntry> pool;
+  return pool;
+}
+
+}  // namespace
+
+vyioDataFilePoolReference::vyioDataFilePoolReference(short resource) : vyioDataFile(0, 0, resource, 0) {}
+
+vyioDataFilePoolReference::~vyioDataFilePoolReference() { Close(); }
+
+vyioStatus::Status vyioDataFilePoolReference::OpenPrenamed(const QString& code, short resource, short openMode,
+                                                           short shareMode, short group) {
+  Close();
+  const QString name = vyioFileKinds::FileName(code);
+  if (name.isEmpty()) return vyioStatus::FileNotFound;
+  const QString path = QDir::cleanPath(vyPath::ResolveExisting(vyPath::Join(vyPath::DataFolder(), name)));
+  const PoolKey key{path, openMode, shareMode, group};
+  std::lock_guard lock(PoolMutex());
+  auto& entry = Pool()[key];
+  if (!entry.file || !entry.file->IsOpen()) {
+    vyioStatus::Status status = vyioStatus::Success;
+    entry.file = vyioOpenFile::Open(path, {openMode, shareMode, resource, group, code, false}, status);
+    entry.shares = 0;
+    if (!entry.file) {
+      Pool().erase(key);
+      return status;
+    }
+  }
+  ++entry.shares;
+  Share(entry.file, false);
+  resource_ = resource;
+  pooled_ = true;
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioDataFilePoolReference::OpenPrenamedByTable(const QString& code, short table, short resource,
+                                                                  short openMode, short shareMode, short group) {
+  const vyioStatus::Status status = OpenPrenamed(code, resource, openMode, shareMode, group);
+  if (status != vyioStatus::Success) return status;
+  if (!file_->Dictionary().Table(table)) {
+    Close();
+    return vyioStatus::Failed;
+  }
+  return vyioStatus::Success;
+}
+
+void vyioDataFilePoolReference::Close() {
+  if (pooled_ && file_) {
+    std::lock_guard lock(PoolMutex());
+    for (auto it = Pool().begin(); it != Pool().end(); ++it) {
+      if (it->second.file != file_) continue;
+      if (--it->second.shares <= 0) {
+        it->second.file->Close();
+        Pool().erase(it);
+      }
+      break;
+    }
+  }
+  pooled_ = false;
+  file_.reset();
+  owner_ = false;
+}
+
+// ---- the file manager
+
+vyioFileManager::vyioFileManager(vyTask*, short) {}
+
+vyioFileManager::~vyioFileManager() = default;
+
+vyioStatus::Status vyioFileManager::Open(const vyioFileSpec& spec, short createType, short resource, short openMode,
+                                         short shareMode, short group, bool exclusive) {
+  const QString key = spec.Code().toUpper();
+  auto it = files_.find(key);
+  if (it != files_.end() && it->second->IsOpen()) return vyioStatus::Success;
+  auto file = std::make_unique<vyioDataFile>(openMode, exclusive ? 1 : shareMode, resource, group);
+  const vyioStatus::Status status =
+      createType == 1 ? file->OpenOrCreatePrenamed(spec.Code(), resource) : file->OpenPrenamed(spec.Code(), resource);
+  if (status != vyioStatus::Success) return status;
+  file->rlsSetFilePolicy(spec.Policy());
+  files_[key] = std::move(file);
+  return vyioStatus::Success;
+}
+
+vyioDataFile& vyioFileManager::File(const vyioFileSpec& spec) {
+  auto it = files_.find(spec.Code().toUpper());
+  return it == files_.end() ? closed_ : *it->second;
+}
+
+bool vyioFileManager::IsOpen(const vyioFileSpec& spec) const {
+  auto it = files_.find(spec.Code().toUpper());
+  return it != files_.end() && it->second->IsOpen();
+}
+
+vyioStatus::Status vyioFileManager::Remove(const vyioFileSpec& spec) {
+  auto it = files_.find(spec.Code().toUpper());
+  if (it == files_.end()) return vyioStatus::FileNotOpen;
+  files_.erase(it);
+  return vyioStatus::Success;
+}

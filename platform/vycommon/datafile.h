@@ -1,0 +1,153 @@
+// Data files: the file specification, an open data file, references to an
+// open file (by number, or shared through the process's pool) and the file
+// manager of a task.
+//
+// A data file is one SQLite database in the data folder.  It is opened by
+// full path, or by its code ("QZM" opens "master.qzm" in the data folder,
+// see vyioFileKinds).  Opening answers a status: 0 success, 3 no such file,
+// 17 no such folder, 2 not a data file, 4 a data file of another kind,
+// 16 opened exclusively elsewhere.
+#pragma once
+
+#include "vycommon/status.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+class vyioOpenFile;
+class vyTask;
+
+// Record-level-security policy of a file.
+enum RLS_AUTH_POLICY : short {
+  RLS_AUTH_NONE = 0,
+  RLS_AUTH_FILE = 1,
+};
+
+// How long a write waits for another writer of the file before it answers
+// 19 (for files opened afterwards); 5 seconds unless set.
+void vyioSetBusyTimeout(int milliseconds);
+
+// Names a kind of data file by its code; the two numbers are kept for the
+// suite's callers (the second is the record length of the suite's files).
+class vyioFileSpec {
+ public:
+  vyioFileSpec(const QString& code, short first, short second, RLS_AUTH_POLICY policy = RLS_AUTH_NONE)
+      : code_(code), first_(first), second_(second), policy_(policy) {}
+
+  const QString& Code() const { return code_; }
+  short FirstNumber() const { return first_; }
+  short SecondNumber() const { return second_; }
+  RLS_AUTH_POLICY Policy() const { return policy_; }
+  friend bool operator==(const vyioFileSpec& a, const vyioFileSpec& b) {
+    return a.code_.compare(b.code_, Qt::CaseInsensitive) == 0 && a.first_ == b.first_ && a.second_ == b.second_;
+  }
+
+ private:
+  QString code_;
+  short first_;
+  short second_;
+  RLS_AUTH_POLICY policy_;
+};
+
+// An open data file (or one waiting to be opened).  Open mode 0 reads and
+// writes, 1 only reads; share mode 0 shares the file with other opens, 1
+// keeps it to this open.  Transaction group: the group whose transactions
+// (xio_start_transaction) take in this file.  The file closes when Close is
+// called or the object goes away; cursors on a closed file answer 15.
+class vyioDataFile {
+ public:
+  explicit vyioDataFile(short openMode = 0, short shareMode = 0, short resource = 0, short group = 0);
+  virtual ~vyioDataFile();
+  vyioDataFile(const vyioDataFile&) = delete;
+  vyioDataFile& operator=(const vyioDataFile&) = delete;
+
+  // Opens the data file at a full path (any data file; a file whose
+  // extension is a declared code must be of that kind).
+  vyioStatus::Status Open(const QString& fullPath);
+  // Opens the data file of a code in the data folder.
+  vyioStatus::Status OpenPrenamed(const QString& code, short resource = 0);
+  // As OpenPrenamed, creating the file with its declared tables when it is
+  // missing.
+  vyioStatus::Status OpenOrCreatePrenamed(const QString& code, short resource = 0);
+  virtual void Close();
+
+  bool IsOpen() const;
+  short FileNum() const;
+  short TransactionGroup() const { return group_; }
+  short OpenMode() const { return openMode_; }
+  short ShareMode() const { return shareMode_; }
+  QString Code() const;
+  QString Path() const;
+
+  // Record-level security is not enforced by this layer; the policy is kept.
+  vyioStatus::Status rlsSetFilePolicy(RLS_AUTH_POLICY policy);
+  RLS_AUTH_POLICY rlsFilePolicy() const { return policy_; }
+
+  // The layer's open file (for the layer's own classes).
+  const std::shared_ptr<vyioOpenFile>& OpenFile() const { return file_; }
+
+ protected:
+  vyioStatus::Status OpenPath(const QString& path, const QString& expectedCode, bool create);
+  // Makes this object a handle on an open file; only an owner closes it.
+  void Share(std::shared_ptr<vyioOpenFile> file, bool owner);
+
+  std::shared_ptr<vyioOpenFile> file_;
+  bool owner_ = false;
+  short openMode_;
+  short shareMode_;
+  short resource_;
+  short group_;
+  RLS_AUTH_POLICY policy_ = RLS_AUTH_NONE;
+};
+
+// A handle on a file that something else opened, by file number or from a
+// data file; Close only lets go of it.
+class vyioDataFileReference : public vyioDataFile {
+ public:
+  explicit vyioDataFileReference(short fileNum);
+  explicit vyioDataFileReference(const vyioDataFile& file);
+  void Close() override;
+};
+
+// A share of a file in the process's pool: opens of one file with the same
+// modes and transaction group share one open, which closes when its last
+// share closes.
+class vyioDataFilePoolReference : public vyioDataFile {
+ public:
+  explicit vyioDataFilePoolReference(short resource = 0);
+  ~vyioDataFilePoolReference() override;
+
+  vyioStatus::Status OpenPrenamed(const QString& code, short resource, short openMode, short shareMode, short group);
+  // As OpenPrenamed; also 1 when the file has no such table.
+  vyioStatus::Status OpenPrenamedByTable(const QString& code, short table, short resource, short openMode,
+                                         short shareMode, short group);
+  void Close() override;
+
+ private:
+  bool pooled_ = false;
+};
+
+// The data files of one task, by file specification.
+class vyioFileManager {
+ public:
+  explicit vyioFileManager(vyTask* task = nullptr, short flags = 0);
+  ~vyioFileManager();
+  vyioFileManager(const vyioFileManager&) = delete;
+  vyioFileManager& operator=(const vyioFileManager&) = delete;
+
+  // Opens the file of a specification in the data folder; create type 1
+  // creates it (with its declared tables) when it is missing.  0 on success,
+  // also when the file was open already.
+  vyioStatus::Status Open(const vyioFileSpec& spec, short createType = 0, short resource = 0, short openMode = 0,
+                          short shareMode = 0, short group = 0, bool exclusive = false);
+  // The open file of a specification; a closed file when it is not open.
+  vyioDataFile& File(const vyioFileSpec& spec);
+  bool IsOpen(const vyioFileSpec& spec) const;
+  // Closes the file of a specification and forgets it.
+  vyioStatus::Status Remove(const vyioFileSpec& spec);
+
+ private:
+  std::map<QString, std::unique_ptr<vyioDataFile>> files_;
+  vyioDataFile closed_;
+};

@@ -1,0 +1,342 @@
+#include "vycommon/dictionary.h"
+
+#include "vycommon/sqlitecall.h"
+
+#include <QFileInfo>
+#include <mutex>
+#include <set>
+#include <sqlite3.h>
+
+using vyiosql::Quote;
+
+// ---- declared kinds
+
+QString vyioFileDecl::FileName() const { return baseName + u'.' + code.toLower(); }
+
+namespace {
+
+std::mutex& KindsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<vyioFileDecl>& Kinds() {
+  static std::vector<vyioFileDecl> kinds;
+  return kinds;
+}
+
+bool TableIsSound(const vyioTableDecl& table) {
+  if (!vyiosql::IsSafeName(table.name) || table.name.startsWith(u"vyio_", Qt::CaseInsensitive)) return false;
+  std::set<QString> ids;
+  for (const auto& column : table.columns) {
+    if (!vyiosql::IsSafeName(column.id) || column.id.startsWith(u'_')) return false;
+    if (!ids.insert(column.id.toUpper()).second) return false;
+  }
+  std::set<short> numbers;
+  for (const auto& index : table.indexes) {
+    if (index.columns.isEmpty() || !numbers.insert(index.number).second) return false;
+    for (const auto& column : index.columns)
+      if (!ids.count(column.toUpper())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool vyioFileKinds::Declare(const vyioFileDecl& decl) {
+  if (decl.code.isEmpty() || !vyiosql::IsSafeName(decl.code) || decl.baseName.isEmpty()) return false;
+  for (const auto& table : decl.tables)
+    if (!TableIsSound(table)) return false;
+  std::lock_guard lock(KindsMutex());
+  for (auto& kind : Kinds()) {
+    if (kind.code.compare(decl.code, Qt::CaseInsensitive) != 0) continue;
+    for (const auto& table : decl.tables) {
+      const bool known = std::any_of(kind.tables.begin(), kind.tables.end(), [&](const vyioTableDecl& t) {
+        return t.number == table.number;
+      });
+      if (!known) kind.tables.push_back(table);
+    }
+    return true;
+  }
+  Kinds().push_back(decl);
+  return true;
+}
+
+std::optional<vyioFileDecl> vyioFileKinds::Find(const QString& code) {
+  std::lock_guard lock(KindsMutex());
+  for (const auto& kind : Kinds())
+    if (kind.code.compare(code, Qt::CaseInsensitive) == 0) return kind;
+  return std::nullopt;
+}
+
+QString vyioFileKinds::FileName(const QString& code) {
+  const auto kind = Find(code);
+  return kind ? kind->FileName() : QString();
+}
+
+QString vyioFileKinds::CodeOfPath(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  if (suffix.isEmpty()) return QString();
+  const auto kind = Find(suffix);
+  return kind ? kind->code : QString();
+}
+
+// ---- the dictionary inside a file
+
+namespace {
+
+const char* const kDictionarySql =
+    "CREATE TABLE vyio_file(code TEXT NOT NULL, basename TEXT NOT NULL, first INTEGER NOT NULL,"
+    " second INTEGER NOT NULL, format INTEGER NOT NULL);"
+    "CREATE TABLE vyio_tables(tnum INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, marker INTEGER NOT NULL);"
+    "CREATE TABLE vyio_fields(fnum INTEGER PRIMARY KEY, tnum INTEGER NOT NULL, seq INTEGER NOT NULL,"
+    " name TEXT NOT NULL, type INTEGER NOT NULL, length INTEGER NOT NULL, decimals INTEGER NOT NULL,"
+    " isreal INTEGER NOT NULL, description TEXT NOT NULL, lookup INTEGER NOT NULL, UNIQUE(tnum, name));"
+    "CREATE TABLE vyio_keys(tnum INTEGER NOT NULL, inum INTEGER NOT NULL, seq INTEGER NOT NULL,"
+    " fnum INTEGER NOT NULL, isunique INTEGER NOT NULL, PRIMARY KEY(tnum, inum, seq));"
+    "CREATE TABLE vyio_items(fnum INTEGER NOT NULL, item INTEGER NOT NULL, code TEXT NOT NULL,"
+    " text TEXT NOT NULL, PRIMARY KEY(fnum, item));"
+    "CREATE TABLE vyio_notes(tnum INTEGER NOT NULL, rowref INTEGER NOT NULL, text TEXT NOT NULL,"
+    " PRIMARY KEY(tnum, rowref));"
+    "CREATE TABLE vyio_links(tnum INTEGER NOT NULL, rowref INTEGER NOT NULL, seq INTEGER NOT NULL,"
+    " link TEXT NOT NULL, extra TEXT NOT NULL, PRIMARY KEY(tnum, rowref, seq));"
+    "CREATE TABLE vyio_headers(hnum INTEGER NOT NULL, colid TEXT NOT NULL, value,"
+    " PRIMARY KEY(hnum, colid));";
+
+constexpr int kFormatVersion = 1;
+
+QByteArray ColumnSql(const vyioColumnDecl& column) {
+  QByteArray sql = Quote(column.id);
+  switch (column.type) {
+    case vyioFieldType::Alpha:
+    case vyioFieldType::Text:
+    case vyioFieldType::Phone:
+    case vyioFieldType::ItemList: sql += " TEXT NOT NULL DEFAULT ''"; break;
+    case vyioFieldType::Number:
+      sql += column.real ? " REAL NOT NULL DEFAULT 0" : " INTEGER NOT NULL DEFAULT 0";
+      break;
+    default: sql += " INTEGER NOT NULL DEFAULT 0"; break;
+  }
+  return sql;
+}
+
+QByteArray IndexName(const vyioTableDecl& table, short number) {
+  return Quote(table.name + QStringLiteral("_k") + QString::number(number));
+}
+
+void Run(sqlite3* db, const QByteArray& sql, const char* doing) {
+  const int rc = vyiosql::Exec(db, sql.constData());
+  if (rc != SQLITE_OK) vyiosql::Abort(db, rc, doing);
+}
+
+// Runs one statement with bound values.
+void RunBound(sqlite3* db, const char* sql, std::initializer_list<vyioValue> values) {
+  vyiosql::Statement statement(db, QByteArray(sql));
+  if (!statement.Valid()) vyiosql::Abort(db, statement.PrepareResult(), "writing the dictionary");
+  int parameter = 1;
+  for (const auto& value : values) vyiosql::Bind(statement.Get(), parameter++, value);
+  const int rc = sqlite3_step(statement.Get());
+  if (rc != SQLITE_DONE) vyiosql::Abort(db, rc, "writing the dictionary");
+}
+
+vyioValue Int(qint64 v) { return vyioValue::FromInteger(v); }
+vyioValue Txt(const QString& v) { return vyioValue::FromText(v); }
+
+qint64 QueryInteger(sqlite3* db, const char* sql) {
+  vyiosql::Statement statement(db, QByteArray(sql));
+  if (!statement.Valid()) vyiosql::Abort(db, statement.PrepareResult(), "reading the dictionary");
+  return sqlite3_step(statement.Get()) == SQLITE_ROW ? sqlite3_column_int64(statement.Get(), 0) : 0;
+}
+
+void AddField(sqlite3* db, short table, int seq, qint64 fieldNumber, const vyioColumnDecl& column) {
+  RunBound(db,
+           "INSERT INTO vyio_fields(fnum, tnum, seq, name, type, length, decimals, isreal, description, lookup)"
+           " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {Int(fieldNumber), Int(table), Int(seq), Txt(column.id), Int(static_cast<short>(column.type)),
+            Int(column.length), Int(column.decimals), Int(column.real ? 1 : 0), Txt(column.description),
+            Int(column.lookupId)});
+  int item = 1;
+  for (const auto& [code, text] : column.items)
+    RunBound(db, "INSERT INTO vyio_items(fnum, item, code, text) VALUES(?, ?, ?, ?)",
+             {Int(fieldNumber), Int(item++), Txt(code), Txt(text)});
+}
+
+void AddIndex(sqlite3* db, const vyioTableDecl& table, const vyioIndexDecl& index) {
+  QByteArray columns;
+  int seq = 0;
+  for (const auto& column : index.columns) {
+    if (!columns.isEmpty()) columns += ',';
+    columns += Quote(column);
+    RunBound(db,
+             "INSERT INTO vyio_keys(tnum, inum, seq, fnum, isunique) VALUES(?, ?, ?,"
+             " (SELECT fnum FROM vyio_fields WHERE tnum = ? AND name = ? COLLATE NOCASE), ?)",
+             {Int(table.number), Int(index.number), Int(seq++), Int(table.number), Txt(column),
+              Int(index.unique ? 1 : 0)});
+  }
+  Run(db,
+      (index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + IndexName(table, index.number) + " ON " +
+          Quote(table.name) + '(' + columns + ')',
+      "creating an index");
+}
+
+void AddTable(sqlite3* db, const vyioTableDecl& table) {
+  QByteArray sql = "CREATE TABLE " + Quote(table.name) + "(\"_vyrow\" INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const auto& column : table.columns) sql += ", " + ColumnSql(column);
+  sql += ')';
+  Run(db, sql, "creating a table");
+  RunBound(db, "INSERT INTO vyio_tables(tnum, name, marker) VALUES(?, ?, ?)",
+           {Int(table.number), Txt(table.name), Int(table.marker)});
+  qint64 next = QueryInteger(db, "SELECT IFNULL(MAX(fnum), 0) + 1 FROM vyio_fields");
+  int seq = 0;
+  for (const auto& column : table.columns) AddField(db, table.number, seq++, next++, column);
+  for (const auto& index : table.indexes) AddIndex(db, table, index);
+}
+
+}  // namespace
+
+void vyioDictionary::Create(sqlite3* db, const vyioFileDecl& decl) {
+  Run(db, kDictionarySql, "creating the dictionary");
+  RunBound(db, "INSERT INTO vyio_file(code, basename, first, second, format) VALUES(?, ?, ?, ?, ?)",
+           {Txt(decl.code.toUpper()), Txt(decl.baseName), Int(decl.firstNumber), Int(decl.secondNumber),
+            Int(kFormatVersion)});
+  for (const auto& table : decl.tables) AddTable(db, table);
+}
+
+bool vyioDictionary::Extend(sqlite3* db, const vyioFileDecl& decl) {
+  vyioDictionary present;
+  if (!present.Load(db)) return false;
+  bool changed = false;
+  for (const auto& table : decl.tables) {
+    const vyioTableInfo* info = present.Table(table.number);
+    if (!info) {
+      AddTable(db, table);
+      changed = true;
+      continue;
+    }
+    int seq = static_cast<int>(info->fields.size());
+    for (const auto& column : table.columns) {
+      if (info->Position(column.id) >= 0) continue;
+      Run(db, "ALTER TABLE " + info->sqlName + " ADD COLUMN " + ColumnSql(column), "adding a column");
+      AddField(db, table.number, seq++, QueryInteger(db, "SELECT IFNULL(MAX(fnum), 0) + 1 FROM vyio_fields"),
+               column);
+      changed = true;
+    }
+    for (const auto& index : table.indexes) {
+      if (info->Index(index.number)) continue;
+      AddIndex(db, table, index);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool vyioDictionary::Load(sqlite3* db) {
+  tables_.clear();
+  fields_.clear();
+  items_.clear();
+  vyiosql::Statement tables(db, "SELECT tnum, name, marker FROM vyio_tables ORDER BY tnum");
+  if (!tables.Valid()) return false;
+  while (sqlite3_step(tables.Get()) == SQLITE_ROW) {
+    vyioTableInfo table;
+    table.number = static_cast<short>(sqlite3_column_int(tables.Get(), 0));
+    table.name = vyiosql::ReadText(tables.Get(), 1);
+    table.sqlName = Quote(table.name);
+    table.marker = static_cast<short>(sqlite3_column_int(tables.Get(), 2));
+    tables_.emplace(table.number, std::move(table));
+  }
+  vyiosql::Statement fields(db,
+                            "SELECT fnum, tnum, name, type, length, decimals, isreal, description, lookup,"
+                            " (SELECT COUNT(*) FROM vyio_items i WHERE i.fnum = f.fnum)"
+                            " FROM vyio_fields f ORDER BY tnum, seq");
+  if (!fields.Valid()) return false;
+  while (sqlite3_step(fields.Get()) == SQLITE_ROW) {
+    sqlite3_stmt* s = fields.Get();
+    vyioFieldInfo field;
+    field.number = static_cast<short>(sqlite3_column_int(s, 0));
+    field.table = static_cast<short>(sqlite3_column_int(s, 1));
+    field.name = vyiosql::ReadText(s, 2);
+    field.type = static_cast<vyioFieldType>(sqlite3_column_int(s, 3));
+    field.length = static_cast<short>(sqlite3_column_int(s, 4));
+    field.decimals = static_cast<short>(sqlite3_column_int(s, 5));
+    field.real = sqlite3_column_int(s, 6) != 0;
+    field.description = vyiosql::ReadText(s, 7);
+    field.lookupId = static_cast<short>(sqlite3_column_int(s, 8));
+    field.itemCount = static_cast<short>(sqlite3_column_int(s, 9));
+    auto table = tables_.find(field.table);
+    if (table == tables_.end()) return false;
+    field.position = static_cast<int>(table->second.fields.size());
+    table->second.positionOf.insert(field.name.toUpper(), field.position);
+    fields_[field.number] = {field.table, field.position};
+    table->second.fields.push_back(std::move(field));
+  }
+  vyiosql::Statement keys(db, "SELECT k.tnum, k.inum, k.isunique, f.seq FROM vyio_keys k"
+                              " JOIN vyio_fields f ON f.fnum = k.fnum ORDER BY k.tnum, k.inum, k.seq");
+  if (!keys.Valid()) return false;
+  while (sqlite3_step(keys.Get()) == SQLITE_ROW) {
+    sqlite3_stmt* s = keys.Get();
+    auto table = tables_.find(static_cast<short>(sqlite3_column_int(s, 0)));
+    if (table == tables_.end()) return false;
+    const short number = static_cast<short>(sqlite3_column_int(s, 1));
+    auto& indexes = table->second.indexes;
+    if (indexes.empty() || indexes.back().number != number) {
+      indexes.push_back(vyioIndexInfo{number, {}, sqlite3_column_int(s, 2) != 0});
+    }
+    indexes.back().positions.push_back(sqlite3_column_int(s, 3));
+  }
+  vyiosql::Statement items(db, "SELECT fnum, code, text FROM vyio_items ORDER BY fnum, item");
+  if (!items.Valid()) return false;
+  while (sqlite3_step(items.Get()) == SQLITE_ROW)
+    items_[static_cast<short>(sqlite3_column_int(items.Get(), 0))].emplace_back(
+        vyiosql::ReadText(items.Get(), 1), vyiosql::ReadText(items.Get(), 2));
+  return true;
+}
+
+bool vyioDictionary::Lacks(const vyioFileDecl& decl) const {
+  for (const auto& table : decl.tables) {
+    const vyioTableInfo* info = Table(table.number);
+    if (!info) return true;
+    for (const auto& column : table.columns)
+      if (info->Position(column.id) < 0) return true;
+    for (const auto& index : table.indexes)
+      if (!info->Index(index.number)) return true;
+  }
+  return false;
+}
+
+const vyioIndexInfo* vyioTableInfo::Index(short number) const {
+  for (const auto& index : indexes)
+    if (index.number == number) return &index;
+  return nullptr;
+}
+
+const vyioTableInfo* vyioDictionary::Table(short number) const {
+  auto it = tables_.find(number);
+  return it == tables_.end() ? nullptr : &it->second;
+}
+
+const vyioFieldInfo* vyioDictionary::Field(short number) const {
+  auto it = fields_.find(number);
+  if (it == fields_.end()) return nullptr;
+  return &tables_.at(it->second.first).fields[static_cast<size_t>(it->second.second)];
+}
+
+short vyioDictionary::FieldNumber(short kind, short table, const QString& name) const {
+  const QString wanted = name.trimmed();
+  auto match = [&](const vyioTableInfo& info) -> short {
+    for (const auto& field : info.fields)
+      if (field.name.compare(wanted, Qt::CaseInsensitive) == 0) return field.number;
+    return 0;
+  };
+  if (kind == 2) {
+    const vyioTableInfo* info = Table(table);
+    return info ? match(*info) : 0;
+  }
+  for (const auto& [number, info] : tables_)
+    if (short field = match(info)) return field;
+  return 0;
+}
+
+const std::vector<std::pair<QString, QString>>* vyioDictionary::Items(short field) const {
+  auto it = items_.find(field);
+  return it == items_.end() ? nullptr : &it->second;
+}

@@ -1,0 +1,177 @@
+// The dictionary of a data file: its tables by number with their names,
+// columns and indexes.
+//
+// A component declares once, in code, the kinds of data files it owns
+// (vyioFileDecl: code, file name, tables); a new data file is created with
+// those tables, and opening an existing file adds the tables and columns
+// declared since it was made.  The file keeps its own copy of the
+// dictionary, which the layer reads when it opens the file (vyioDictionary).
+#pragma once
+
+#include "vycommon/values.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+// ---- declarations
+
+struct vyioColumnDecl {
+  QString id;
+  vyioFieldType type = vyioFieldType::Alpha;
+  short length = 0;    // greatest length of a text, digits of a number
+  short decimals = 0;  // decimal places of a number (stored in units of the last one)
+  bool real = false;   // a number stored as floating point
+  QString description;
+  short lookupId = 0;
+  std::vector<std::pair<QString, QString>> items;  // a choice's items: code and text
+
+  static vyioColumnDecl Long(const QString& id) { return Number(id, 10, 0, false); }
+  static vyioColumnDecl Short(const QString& id) { return Number(id, 5, 0, false); }
+  static vyioColumnDecl Double(const QString& id, short decimals = 0) { return Number(id, 15, decimals, true); }
+  static vyioColumnDecl Currency(const QString& id) { return Number(id, 15, 2, true); }
+  static vyioColumnDecl Alpha(const QString& id, short length = 30) { return Of(id, vyioFieldType::Alpha, length); }
+  static vyioColumnDecl Text(const QString& id) { return Of(id, vyioFieldType::Text, 0); }
+  static vyioColumnDecl Phone(const QString& id) { return Of(id, vyioFieldType::Phone, 20); }
+  static vyioColumnDecl Date(const QString& id) { return Of(id, vyioFieldType::Date, 10); }
+  static vyioColumnDecl Time(const QString& id) { return Of(id, vyioFieldType::Time, 8); }
+  static vyioColumnDecl Bool(const QString& id) { return Of(id, vyioFieldType::Bool, 1); }
+  static vyioColumnDecl SSNum(const QString& id) { return Of(id, vyioFieldType::SSNum, 11); }
+  static vyioColumnDecl Choice(const QString& id, std::vector<std::pair<QString, QString>> items = {}) {
+    vyioColumnDecl decl = Of(id, vyioFieldType::Choice, 5);
+    decl.items = std::move(items);
+    return decl;
+  }
+  vyioColumnDecl& Describe(const QString& text) {
+    description = text;
+    return *this;
+  }
+
+ private:
+  static vyioColumnDecl Of(const QString& id, vyioFieldType type, short length) {
+    vyioColumnDecl decl;
+    decl.id = id;
+    decl.type = type;
+    decl.length = length;
+    return decl;
+  }
+  static vyioColumnDecl Number(const QString& id, short digits, short decimals, bool real) {
+    vyioColumnDecl decl = Of(id, vyioFieldType::Number, digits);
+    decl.decimals = decimals;
+    decl.real = real;
+    return decl;
+  }
+};
+
+struct vyioIndexDecl {
+  short number = 0;     // 0 is the table's primary key
+  QStringList columns;  // key columns in key order
+  bool unique = false;
+};
+
+struct vyioTableDecl {
+  short number = 0;
+  QString name;  // the SQL table's name: letters, digits and "_"
+  std::vector<vyioColumnDecl> columns;
+  std::vector<vyioIndexDecl> indexes;
+  short marker = 0;  // the record definition's marker (0: none)
+};
+
+struct vyioFileDecl {
+  QString code;      // "QZM"
+  QString baseName;  // "master": the file is "master.qzm" in the data folder
+  short firstNumber = 1;
+  short secondNumber = 0;
+  std::vector<vyioTableDecl> tables;
+
+  QString FileName() const;  // base name, ".", code in lower case
+};
+
+// The kinds of data files that components have declared, by code (the
+// suite's name file).  Codes compare without regard to case.
+class vyioFileKinds {
+ public:
+  // Declares a kind, or adds tables to a kind declared before (a table number
+  // declared twice keeps its first declaration).  False, and nothing
+  // declared, when a name is not a safe SQL name or numbers clash.
+  static bool Declare(const vyioFileDecl& decl);
+  static std::optional<vyioFileDecl> Find(const QString& code);
+  // The file name of a code ("master.qzm"); empty for an unknown code.
+  static QString FileName(const QString& code);
+  // The code whose file name (or extension) a path has; empty when none.
+  static QString CodeOfPath(const QString& path);
+};
+
+// ---- the dictionary inside a data file
+
+struct vyioFieldInfo {
+  short number = 0;    // field number, unique in the file
+  short table = 0;
+  int position = 0;    // the column's place in its table, from 0
+  QString name;
+  vyioFieldType type = vyioFieldType::Alpha;
+  short length = 0;
+  short decimals = 0;
+  bool real = false;
+  QString description;
+  short lookupId = 0;
+  short itemCount = 0;
+};
+
+struct vyioIndexInfo {
+  short number = 0;
+  std::vector<int> positions;  // key columns as places in the table
+  bool unique = false;
+};
+
+struct vyioTableInfo {
+  short number = 0;
+  QString name;
+  QByteArray sqlName;  // quoted
+  short marker = 0;
+  std::vector<vyioFieldInfo> fields;
+  std::vector<vyioIndexInfo> indexes;
+  QHash<QString, int> positionOf;  // column id in upper case -> place
+
+  const vyioIndexInfo* Index(short number) const;
+  // The place of a column id (any case) in the table; -1 when it has none.
+  int Position(const QString& columnId) const {
+    auto it = positionOf.constFind(columnId);
+    if (it == positionOf.cend()) it = positionOf.constFind(columnId.toUpper());
+    return it == positionOf.cend() ? -1 : *it;
+  }
+};
+
+class vyioDictionary {
+ public:
+  // Writes the dictionary tables and every declared table into an empty
+  // database.  Throws x_abort_exception when the database refuses.
+  static void Create(sqlite3* db, const vyioFileDecl& decl);
+  // Adds to an existing file the tables, columns and indexes declared since
+  // it was made; true when something was added.
+  static bool Extend(sqlite3* db, const vyioFileDecl& decl);
+  // Reads the dictionary of a data file; false when the file has none.
+  bool Load(sqlite3* db);
+  // Whether a declaration holds tables, columns or indexes this dictionary lacks.
+  bool Lacks(const vyioFileDecl& decl) const;
+
+  const vyioTableInfo* Table(short number) const;
+  const vyioFieldInfo* Field(short number) const;
+  const std::map<short, vyioTableInfo>& Tables() const { return tables_; }
+  // The number of a field by name: kind 2 searches the given table, any
+  // other kind every table of the file; 0 when there is none.
+  short FieldNumber(short kind, short table, const QString& name) const;
+  // The items of a choice field, in item order (code and text).
+  const std::vector<std::pair<QString, QString>>* Items(short field) const;
+
+ private:
+  std::map<short, vyioTableInfo> tables_;
+  std::map<short, std::pair<short, int>> fields_;  // field number -> table, place
+  std::map<short, std::vector<std::pair<QString, QString>>> items_;
+};

@@ -1,0 +1,139 @@
+// One open data file: its SQLite connection, dictionary, prepared
+// statements, lock file and transaction state.  Internal to the layer: the
+// module holds open files through vyioDataFile and its references.
+#pragma once
+
+#include "vycommon/dictionary.h"
+#include "vycommon/locks.h"
+#include "vycommon/status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class vyioOpenFile {
+ public:
+  struct Options {
+    short openMode = 0;   // 0 read and write, 1 read only
+    short shareMode = 0;  // 0 shared with other opens, 1 exclusive
+    short resource = 0;
+    short group = 0;      // transaction group
+    QString expectedCode;  // the kind of file asked for; empty: any data file
+    bool create = false;   // create the file (with the declared tables of its kind) when it is missing
+  };
+
+  // Opens a data file.  On failure the status tells why and null comes back.
+  static std::shared_ptr<vyioOpenFile> Open(const QString& path, const Options& options,
+                                            vyioStatus::Status& status);
+  ~vyioOpenFile();
+  vyioOpenFile(const vyioOpenFile&) = delete;
+  vyioOpenFile& operator=(const vyioOpenFile&) = delete;
+
+  // Closes the file: rolls back an open transaction, drops the locks,
+  // finalises the statements and gives back the file number.  The object
+  // stays, closed, for whoever still holds it.
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+
+  sqlite3* Db() const { return db_; }
+  const vyioDictionary& Dictionary() const { return dictionary_; }
+  vyioLockFile& Locks() { return *locks_; }
+  short FileNum() const { return fileNum_; }
+  short Group() const { return options_.group; }
+  short OpenMode() const { return options_.openMode; }
+  short ShareMode() const { return options_.shareMode; }
+  short Resource() const { return options_.resource; }
+  bool ReadOnly() const { return options_.openMode == 1; }
+  const QString& Code() const { return code_; }
+  const QString& Path() const { return path_; }
+
+  // A prepared statement, made once for this open and kept.  Throws
+  // x_abort_exception when the SQL cannot be prepared (a dictionary that
+  // does not fit the call).
+  sqlite3_stmt* Prepare(const QByteArray& sql);
+
+  // Every write through this open counts up, so that read-ahead rows of
+  // cursors know when they are stale.
+  quint64 WriteSerial() const { return writeSerial_; }
+  void NoteWrite() { ++writeSerial_; }
+
+  // Transactions of the file's group.
+  bool InTransaction() const { return inTransaction_; }
+  vyioStatus::Status Begin();
+  vyioStatus::Status Commit();
+  vyioStatus::Status Rollback();
+
+  // The record that was positioned last on a table of this file, by any
+  // cursor or record-level call (for notes, file links and relative
+  // positions).  The stamp orders positionings.
+  struct Position {
+    qint64 row = 0;
+    quint64 stamp = 0;
+  };
+  quint64 SetCurrent(short table, qint64 row);
+  Position Current(short table) const;
+  // A position asked for by xio_set_relative_position: the next FetchCurrent
+  // of a cursor on the table that has not moved since goes there.
+  void RequestPosition(short table, qint64 row);
+  Position Requested(short table) const;
+  static quint64 NextStamp();
+
+  // Status of the last record-level call on the file (xio_status).
+  short LastStatus() const { return lastStatus_; }
+  void SetLastStatus(short status) { lastStatus_ = status; }
+
+  // Objects that other parts of the layer keep per open file; dropped at close.
+  std::shared_ptr<void>& Extension(int slot) { return extensions_[slot]; }
+  enum ExtensionSlot { kRecordBuffers = 1, kRelativePositions = 2 };
+
+ private:
+  vyioOpenFile() = default;
+  vyioStatus::Status Configure(const QString& path, const Options& options);
+
+  sqlite3* db_ = nullptr;
+  vyioDictionary dictionary_;
+  std::unique_ptr<vyioLockFile> locks_;
+  Options options_;
+  QString code_;
+  QString path_;
+  short fileNum_ = 0;
+  quint64 writeSerial_ = 0;
+  bool inTransaction_ = false;
+  short lastStatus_ = 0;
+  std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
+  std::map<short, Position> current_;
+  std::map<short, Position> requested_;
+  std::map<int, std::shared_ptr<void>> extensions_;
+};
+
+// The process's open data files by number (the numbers of the xio_ calls).
+namespace vyioFileTable {
+std::shared_ptr<vyioOpenFile> Find(short fileNum);
+// Every open file of a transaction group.
+std::vector<std::shared_ptr<vyioOpenFile>> InGroup(short group);
+}  // namespace vyioFileTable
+
+// Several statements written as one: inside an open transaction a savepoint,
+// else a transaction of its own.  Rolled back unless Commit is called.
+class vyioWriteUnit {
+ public:
+  explicit vyioWriteUnit(vyioOpenFile& file);
+  ~vyioWriteUnit();
+  vyioWriteUnit(const vyioWriteUnit&) = delete;
+  vyioWriteUnit& operator=(const vyioWriteUnit&) = delete;
+
+  vyioStatus::Status StartStatus() const { return start_; }
+  vyioStatus::Status Commit();
+
+ private:
+  vyioOpenFile& file_;
+  bool savepoint_ = false;
+  bool open_ = false;
+  vyioStatus::Status start_ = vyioStatus::Success;
+};

@@ -1,0 +1,58 @@
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <mutex>
+
+namespace {
+
+std::mutex& FolderMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+QString& ChosenFolder() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+QString vyPath::DataFolder(const QString&) {
+  {
+    std::lock_guard lock(FolderMutex());
+    if (!ChosenFolder().isEmpty()) return ChosenFolder();
+  }
+  const QString fromEnvironment = qEnvironmentVariable("VY_DATA_ROOT");
+  if (!fromEnvironment.isEmpty()) return QDir::cleanPath(fromEnvironment);
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("data"));
+}
+
+void vyPath::SetDataFolder(const QString& folder) {
+  std::lock_guard lock(FolderMutex());
+  ChosenFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+QString vyPath::Join(const QString& folder, const QString& name) {
+  QString left = QDir::fromNativeSeparators(folder);
+  QString right = QDir::fromNativeSeparators(name);
+  left.replace(u'\\', u'/');
+  right.replace(u'\\', u'/');
+  if (left.isEmpty()) return right;
+  while (right.startsWith(u'/')) right.remove(0, 1);
+  if (!left.endsWith(u'/')) left += u'/';
+  return left + right;
+}
+
+QString vyPath::ResolveExisting(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists()) return path;
+  const QDir folder = info.dir();
+  if (!folder.exists()) return path;
+  const QString wanted = info.fileName();
+  const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& entry : entries)
+    if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+  return path;
+}

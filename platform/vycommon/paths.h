@@ -1,0 +1,23 @@
+// Paths of the data folder and its files.
+#pragma once
+
+#include <QString>
+
+namespace vyPath {
+
+// The data folder that data files are opened in by code: the one set with
+// SetDataFolder, else the folder named by the environment variable
+// VY_DATA_ROOT, else "data" in the user's application-data folder.  The
+// argument (a company name) is accepted for the suite's callers and unused.
+QString DataFolder(const QString& company = QString());
+void SetDataFolder(const QString& folder);
+
+// Joins a folder and a name with one separator ("\" and "/" both separate).
+QString Join(const QString& folder, const QString& name);
+
+// The path as it exists on disk when only the case of its file name differs
+// (data-file names are compared without regard to case, as the suite does);
+// the path unchanged when no such file exists.
+QString ResolveExisting(const QString& path);
+
+}  // namespace vyPath

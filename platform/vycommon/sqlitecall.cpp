@@ -1,0 +1,143 @@
+#include "vycommon/sqlitecall.h"
+
+#include <sqlite3.h>
+
+namespace vyiosql {
+
+QByteArray Quote(const QString& name) {
+  QByteArray quoted = name.toUtf8();
+  quoted.replace('"', "\"\"");
+  return '"' + quoted + '"';
+}
+
+bool IsSafeName(const QString& name) {
+  if (name.isEmpty() || name.size() > 64) return false;
+  for (int i = 0; i < name.size(); ++i) {
+    const QChar c = name[i];
+    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    const bool digit = c >= u'0' && c <= u'9';
+    if (!letter && !(digit && i > 0)) return false;
+  }
+  return true;
+}
+
+bool IsHardFailure(int resultCode) {
+  switch (resultCode & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERNAL:
+    case SQLITE_MISUSE:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_FORMAT:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+vyioStatus::Status StatusOf(int resultCode) {
+  switch (resultCode & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: return vyioStatus::Success;
+    case SQLITE_FULL: return vyioStatus::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return vyioStatus::WriteProtected;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return vyioStatus::TransactionActive;
+    case SQLITE_NOTADB: return vyioStatus::NotDataFile;
+    case SQLITE_CANTOPEN: return vyioStatus::FileNotFound;
+    case SQLITE_CONSTRAINT: return vyioStatus::DuplicateKey;
+    default: return vyioStatus::Failed;
+  }
+}
+
+void Abort(sqlite3* db, int resultCode, const char* doing) {
+  const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
+  unsigned short code = X_ABORT_STORAGE;
+  switch (resultCode & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT: code = X_ABORT_DAMAGED; break;
+    case SQLITE_NOMEM: code = X_ABORT_MEMORY; break;
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA: code = X_ABORT_DICTIONARY; break;
+    case SQLITE_CONSTRAINT: code = X_ABORT_WRITE_REFUSED; break;
+    default: break;
+  }
+  throw x_abort_exception(QStringLiteral("Data file error while %1: %2").arg(QString::fromUtf8(doing), detail), code);
+}
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+Statement::Statement(sqlite3* db, const QByteArray& sql) {
+  rc_ = sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                           nullptr);
+  if (rc_ != SQLITE_OK) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    stmt_ = other.stmt_;
+    rc_ = other.rc_;
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+void Bind(sqlite3_stmt* stmt, int parameter, const vyioValue& value) {
+  switch (value.kind) {
+    case vyioValue::Kind::Integer: sqlite3_bind_int64(stmt, parameter, value.integer); break;
+    case vyioValue::Kind::Real: sqlite3_bind_double(stmt, parameter, value.real); break;
+    case vyioValue::Kind::Text: BindText(stmt, parameter, value.text); break;
+    case vyioValue::Kind::Null: sqlite3_bind_null(stmt, parameter); break;
+  }
+}
+
+void BindText(sqlite3_stmt* stmt, int parameter, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  sqlite3_bind_text(stmt, parameter, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Read(sqlite3_stmt* stmt, int column, vyioValue& value) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+      value.kind = vyioValue::Kind::Integer;
+      value.integer = sqlite3_column_int64(stmt, column);
+      break;
+    case SQLITE_FLOAT:
+      value.kind = vyioValue::Kind::Real;
+      value.real = sqlite3_column_double(stmt, column);
+      break;
+    case SQLITE_NULL:
+      value.kind = vyioValue::Kind::Null;
+      value.text = QString();
+      break;
+    default:
+      value.kind = vyioValue::Kind::Text;
+      value.text = ReadText(stmt, column);
+      break;
+  }
+}
+
+QString ReadText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)) : QString();
+}
+
+ResetOnExit::~ResetOnExit() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+}  // namespace vyiosql

@@ -1,0 +1,46 @@
+#include "vycommon/status.h"
+
+HRESULT vyioStatus::ConvertToHRESULT(Status status) {
+  switch (status) {
+    case Success: return S_OK;
+    case BeginOfFile: return VYIO_E_BEFORE_FIRST;
+    case EndOfFile: return VYIO_E_AFTER_LAST;
+    case NotFound:
+    case NoSuchRecord: return VYIO_E_NO_SUCH_ROW;
+    default: break;
+  }
+  return MakeVyError(0x330u + static_cast<unsigned short>(status));
+}
+
+QString vyioStatus::Describe(Status status) {
+  switch (status) {
+    case Success: return QStringLiteral("success");
+    case Failed: return QStringLiteral("the data-file call failed");
+    case NotDataFile: return QStringLiteral("the file is not a data file");
+    case FileNotFound: return QStringLiteral("the data file does not exist");
+    case WrongFileKind: return QStringLiteral("the data file is of another kind");
+    case DiskFull: return QStringLiteral("out of disk space");
+    case WriteProtected: return QStringLiteral("the data file is write-protected");
+    case HeldByOther: return QStringLiteral("the record is held by another session");
+    case DuplicateKey: return QStringLiteral("a record with that key exists already");
+    case RecordLocked: return QStringLiteral("the record is locked by another user");
+    case BeginOfFile: return QStringLiteral("no record before the first one");
+    case NoSuchRecord: return QStringLiteral("no such record");
+    case EndOfFile: return QStringLiteral("no further record");
+    case NotFound: return QStringLiteral("no record with that key");
+    case NoCurrentRecord: return QStringLiteral("no current record");
+    case FileNotOpen: return QStringLiteral("the data file is not open");
+    case FileInUse: return QStringLiteral("the data file is in use");
+    case PathNotFound: return QStringLiteral("the data folder does not exist");
+    case ReadOnly: return QStringLiteral("the data file is open for reading only");
+    case TransactionActive: return QStringLiteral("a transaction is already open");
+    case NoTransaction: return QStringLiteral("no transaction is open");
+    case HiddenBySecurity: return QStringLiteral("the record is hidden by record-level security");
+  }
+  return QStringLiteral("data-file status %1").arg(static_cast<int>(status));
+}
+
+x_abort_exception::x_abort_exception(QString text, unsigned short code)
+    : text_(std::move(text)), utf8_(text_.toUtf8()), code_(code) {}
+
+x_abort_exception::~x_abort_exception() = default;

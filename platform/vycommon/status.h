@@ -1,0 +1,79 @@
+// Statuses of the data-file layer, their HRESULTs, and the exception that
+// the layer throws on hard failures.
+#pragma once
+
+#include "com/types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+class vyioStatus {
+ public:
+  enum Status : short {
+    Success = 0,
+    Failed = 1,            // a call the layer cannot carry out (bad argument, no such table or column)
+    NotDataFile = 2,       // the file is not a data file (not a database, or damaged at its start)
+    FileNotFound = 3,      // no such data file
+    WrongFileKind = 4,     // a data file, but of another kind than the one asked for
+    DiskFull = 5,          // out of disk space
+    WriteProtected = 6,    // the file or its folder cannot be written
+    HeldByOther = 7,       // record-level calls: the record is locked by another session
+    DuplicateKey = 8,      // a unique index already holds that key
+    RecordLocked = 9,      // the record is locked by another user
+    BeginOfFile = 10,      // no row before the current one
+    NoSuchRecord = 11,     // record-level calls: no record with that key
+    EndOfFile = 12,        // no further row
+    NotFound = 13,         // no row with that key, or the row was deleted by another user
+    NoCurrentRecord = 14,  // the cursor stands on no record
+    FileNotOpen = 15,      // the data file is not open (or the file number is unknown)
+    FileInUse = 16,        // the file is open exclusively elsewhere
+    PathNotFound = 17,     // the data folder is not there
+    ReadOnly = 18,         // a write through a file opened for reading only
+    TransactionActive = 19,  // a transaction of the group is already open, or another writer holds the file; try again
+    NoTransaction = 20,    // commit or roll back without an open transaction
+    HiddenBySecurity = 21,  // the record is hidden by record-level security
+  };
+
+  // The status that a short code of an xio_ call stands for.
+  static Status Convert(short code) { return static_cast<Status>(code); }
+
+  // S_OK for success; 0x8044033A before the first row, 0x8044033B after the
+  // last row, 0x8044033C no row with the key; every other status s gives
+  // the facility-0x44 HRESULT with code 0x330 + s.
+  static HRESULT ConvertToHRESULT(Status status);
+  static HRESULT ConvertToHRESULT(short code) { return ConvertToHRESULT(Convert(code)); }
+
+  // A short description of a status, for logs and error texts.
+  static QString Describe(Status status);
+};
+
+constexpr HRESULT VYIO_E_BEFORE_FIRST = static_cast<HRESULT>(0x8044033Au);
+constexpr HRESULT VYIO_E_AFTER_LAST = static_cast<HRESULT>(0x8044033Bu);
+constexpr HRESULT VYIO_E_NO_SUCH_ROW = static_cast<HRESULT>(0x8044033Cu);
+constexpr HRESULT VYIO_E_ABORT = static_cast<HRESULT>(0x80440200u);
+
+// Codes of x_abort_exception.
+enum x_abort_code : unsigned short {
+  X_ABORT_STORAGE = 0x1901,     // the storage engine failed to read or write
+  X_ABORT_DAMAGED = 0x1902,     // the data file is damaged
+  X_ABORT_DICTIONARY = 0x1903,  // the file's dictionary does not match what a call needs
+  X_ABORT_MEMORY = 0x1904,      // out of memory
+  X_ABORT_WRITE_REFUSED = 0x1906,  // the storage engine refused a write (a constraint of the file)
+};
+
+// A hard failure of the data-file layer: a damaged file, a failing disk.
+class x_abort_exception : public std::exception {
+ public:
+  x_abort_exception(QString text, unsigned short code);
+  ~x_abort_exception() override;
+
+  virtual QString Text() const { return text_; }
+  virtual unsigned short Code() const { return code_; }
+  const char* what() const noexcept override { return utf8_.constData(); }
+
+ private:
+  QString text_;
+  QByteArray utf8_;
+  unsigned short code_;
+};

@@ -1,0 +1,148 @@
+// Two processes on one data file: what one writes the other reads, a record
+// lock holds against the other process and ends when its holder dies, and a
+// process killed inside a transaction group leaves nothing of the group.
+
+#include "testsupport/testenv.h"
+#include "testfiles.h"
+#include "vycommon/xio.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace vytestfiles;
+
+namespace {
+
+// The peer program, driven line by line.
+class Peer {
+ public:
+  Peer() {
+    process_.setProgram(QDir(vytest::ComponentFolder()).filePath("vycommon_testpeer"));
+    process_.start();
+    started_ = process_.waitForStarted(10000);
+  }
+  ~Peer() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(10000);
+    }
+  }
+
+  bool Started() const { return started_; }
+
+  // Sends a command and returns the peer's answer line.
+  QString Ask(const QString& command) {
+    process_.write((command + u'\n').toUtf8());
+    process_.waitForBytesWritten(10000);
+    while (!process_.canReadLine()) {
+      if (!process_.waitForReadyRead(20000)) return QStringLiteral("no answer");
+    }
+    return QString::fromUtf8(process_.readLine()).trimmed();
+  }
+
+  void Kill() {
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
+
+ private:
+  QProcess process_;
+  bool started_ = false;
+};
+
+class CrossProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(file_.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file_, {{1, "Ann", "Oslo", 30}, {2, "Bob", "Bergen", 25}}), vyioStatus::Success);
+    ASSERT_TRUE(peer_.Started());
+    ASSERT_EQ(peer_.Ask("open " + folder_.Path() + " 4"), "ok 0");
+    cursor_ = std::make_unique<vyioCursor>(file_, kPeople, 0);
+    person_.Bind(*cursor_);
+  }
+
+  vyioStatus::Status FetchWithLock(long id) {
+    person_.id = id;
+    const auto status = cursor_->FetchEQ(true);
+    cursor_->Unlock(vyioCursor::UnlockAll);
+    return status;
+  }
+
+  DataFolder folder_;
+  vyioDataFile file_;
+  Peer peer_;
+  std::unique_ptr<vyioCursor> cursor_;
+  Person person_;
+};
+
+TEST_F(CrossProcess, WhatOneProcessWritesTheOtherReads) {
+  ASSERT_EQ(peer_.Ask("insert 10 Peer"), "ok 0");
+  person_.id = 10;
+  ASSERT_EQ(cursor_->FetchEQ(), vyioStatus::Success);
+  EXPECT_EQ(person_.name.Format(), "Peer");
+
+  ASSERT_EQ(AddPeople(file_, {{11, "Mine", "Kiel", 40}}), vyioStatus::Success);
+  EXPECT_EQ(peer_.Ask("read 11"), "row 11 Mine");
+  EXPECT_EQ(peer_.Ask("read 12"), "ok 13");
+  EXPECT_EQ(peer_.Ask("insert 11 Again"), "ok 8");
+}
+
+TEST_F(CrossProcess, ALockHeldByAnotherProcessAnswers9UntilItIsGivenBack) {
+  ASSERT_EQ(peer_.Ask("lock 1"), "ok 0");
+  EXPECT_EQ(FetchWithLock(1), vyioStatus::RecordLocked);
+  EXPECT_EQ(FetchWithLock(2), vyioStatus::Success);
+  person_.id = 1;
+  ASSERT_EQ(cursor_->FetchEQ(false), vyioStatus::Success);  // reading is never held up
+  EXPECT_EQ(cursor_->Locked(), vyioStatus::RecordLocked);
+  person_.name = "Changed";
+  EXPECT_EQ(cursor_->Update(), vyioStatus::RecordLocked);
+  ASSERT_EQ(peer_.Ask("unlock"), "ok 0");
+  EXPECT_EQ(FetchWithLock(1), vyioStatus::Success);
+
+  // And the other way round.
+  person_.id = 2;
+  ASSERT_EQ(cursor_->FetchEQ(true), vyioStatus::Success);
+  EXPECT_EQ(peer_.Ask("lock 2"), "ok 9");
+}
+
+TEST_F(CrossProcess, ALockIsFreeOnceItsHolderIsKilled) {
+  ASSERT_EQ(peer_.Ask("lock 2"), "ok 0");
+  ASSERT_EQ(FetchWithLock(2), vyioStatus::RecordLocked);
+  peer_.Kill();
+  EXPECT_EQ(FetchWithLock(2), vyioStatus::Success);
+}
+
+TEST_F(CrossProcess, AProcessKilledInsideATransactionGroupLeavesNothingOfIt) {
+  ASSERT_EQ(peer_.Ask("begin 4"), "ok 0");
+  ASSERT_EQ(peer_.Ask("insert 20 Half"), "ok 0");
+  ASSERT_EQ(peer_.Ask("insert 21 Done"), "ok 0");
+  EXPECT_EQ(peer_.Ask("read 20"), "row 20 Half");  // inside the group the peer sees its rows
+  peer_.Kill();
+
+  vyioDataFile fresh;
+  ASSERT_EQ(fresh.OpenPrenamed("TST"), vyioStatus::Success);
+  vyioCursor cursor(fresh, kPeople, 0);
+  vyNum<long> id;
+  cursor.AttachColumn("ID", id);
+  std::vector<long> ids;
+  for (auto s = cursor.FetchFirst(); s == vyioStatus::Success; s = cursor.FetchNext()) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<long>{1, 2}));
+  // The file is not left held: a new group can write at once.
+  ASSERT_EQ(AddPeople(fresh, {{20, "Again", "Oslo", 1}}), vyioStatus::Success);
+}
+
+TEST_F(CrossProcess, ACommittedGroupIsSeenWhole) {
+  ASSERT_EQ(peer_.Ask("begin 4"), "ok 0");
+  ASSERT_EQ(peer_.Ask("insert 30 One"), "ok 0");
+  ASSERT_EQ(peer_.Ask("insert 31 Two"), "ok 0");
+  person_.id = 30;
+  EXPECT_EQ(cursor_->FetchEQ(), vyioStatus::NotFound);
+  ASSERT_EQ(peer_.Ask("commit 4"), "ok 0");
+  peer_.Kill();
+  EXPECT_EQ(cursor_->FetchEQ(), vyioStatus::Success);
+  person_.id = 31;
+  EXPECT_EQ(cursor_->FetchEQ(), vyioStatus::Success);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Opening and creating data files, by path and by code; what a missing,
+// foreign or damaged file answers; the pool, references and file manager.
+
+#include "testfiles.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
+#include "vycommon/xio.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace vytestfiles;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+void MakeForeignDatabase(const QString& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toLocal8Bit().constData(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+TEST(DataFiles, OpeningAnswersWhyAFileCannotBeUsed) {
+  DataFolder folder;
+  const QString dir = folder.Path();
+  WriteFile(dir + "/text.tst", "This is a letter, not a database, and it is long enough to be read.");
+  WriteFile(dir + "/empty.dat", "");
+  MakeForeignDatabase(dir + "/foreign.db");
+  {
+    vyioDataFile other;
+    ASSERT_EQ(other.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  }
+  QFile::copy(folder.FilePath(), dir + "/master.qzm");  // a test file under another kind's name
+  vyioFileDecl masterKind;
+  masterKind.code = "QZM";
+  masterKind.baseName = "master";
+  vyioFileKinds::Declare(masterKind);
+
+  const struct {
+    const char* path;
+    vyioStatus::Status expected;
+  } cases[] = {
+      {"/missing.tst", vyioStatus::FileNotFound},
+      {"/no-such-folder/tests.tst", vyioStatus::PathNotFound},
+      {"/text.tst", vyioStatus::NotDataFile},
+      {"/empty.dat", vyioStatus::NotDataFile},
+      {"/foreign.db", vyioStatus::WrongFileKind},
+      {"/master.qzm", vyioStatus::WrongFileKind},
+      {"", vyioStatus::NotDataFile},  // the folder itself
+      {"/TESTS.TST", vyioStatus::Success},  // names are found without regard to case
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    vyioDataFile file;
+    EXPECT_EQ(file.Open(dir + c.path), c.expected);
+    EXPECT_EQ(file.IsOpen(), c.expected == vyioStatus::Success);
+  }
+  // Nothing was created or changed by the failed opens.
+  EXPECT_FALSE(QFile::exists(dir + "/missing.tst"));
+  QFile text(dir + "/text.tst");
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(text.readAll().startsWith("This is a letter"));
+}
+
+TEST(DataFiles, ADamagedFileGivesAnErrorNotACrash) {
+  DataFolder folder;
+  {
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    std::vector<std::tuple<long, const char*, const char*, short>> rows;
+    vyioCursor cursor(file, kPeople, 0);
+    Person person;
+    person.Bind(cursor);
+    for (long id = 1; id <= 400; ++id) {
+      cursor.Initialize();
+      person.id = id;
+      person.name = QString("Person %1 with a long enough name to fill pages").arg(id);
+      ASSERT_EQ(cursor.Insert(), vyioStatus::Success);
+    }
+  }
+  // Scribble over the middle of the file, where the table's pages lie.
+  QFile raw(folder.FilePath());
+  ASSERT_TRUE(raw.open(QIODevice::ReadWrite));
+  const qint64 size = raw.size();
+  ASSERT_GT(size, 40000);
+  for (qint64 offset = 8192; offset < size - 4096; offset += 4096) {
+    raw.seek(offset + 100);
+    raw.write(QByteArray(200, '\xEE'));
+  }
+  raw.close();
+
+  vyioDataFile file;
+  const auto status = file.Open(folder.FilePath());
+  if (status != vyioStatus::Success) {
+    EXPECT_EQ(status, vyioStatus::NotDataFile);
+    return;
+  }
+  vyioCursor cursor(file, kPeople, 0);
+  bool failed = false;
+  try {
+    for (auto s = cursor.FetchFirst(); s == vyioStatus::Success; s = cursor.FetchNext()) {
+    }
+  } catch (const x_abort_exception& e) {
+    failed = true;
+    EXPECT_EQ(e.Code(), X_ABORT_DAMAGED);
+    EXPECT_FALSE(e.Text().isEmpty());
+  }
+  EXPECT_TRUE(failed);
+}
+
+TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
+  DataFolder folder;
+  vyioDataFile plain;
+  EXPECT_EQ(plain.OpenPrenamed("TST"), vyioStatus::FileNotFound);
+  EXPECT_FALSE(xio_file_exists("TST"));
+  ASSERT_EQ(plain.OpenOrCreatePrenamed("tst"), vyioStatus::Success);
+  EXPECT_TRUE(xio_file_exists("TST"));
+  EXPECT_EQ(plain.Code(), "TST");
+  EXPECT_TRUE(plain.Path().endsWith("/tests.tst"));
+  ASSERT_EQ(AddPeople(plain, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+  plain.Close();
+  EXPECT_FALSE(plain.IsOpen());
+
+  vyioTableDecl extra;
+  extra.number = 9;
+  extra.name = "LATER";
+  extra.columns = {vyioColumnDecl::Long("LID"), vyioColumnDecl::Alpha("LNAME")};
+  extra.indexes = {{0, {"LID"}, true}};
+  vyioFileDecl more;
+  more.code = "TST";
+  more.baseName = "tests";
+  more.tables = {extra};
+  ASSERT_TRUE(vyioFileKinds::Declare(more));
+
+  vyioDataFile again;
+  ASSERT_EQ(again.OpenPrenamed("TST"), vyioStatus::Success);
+  vyioCursor later(again, 9, 0);
+  vyNum<long> id(5);
+  later.AttachColumn("LID", id);
+  EXPECT_EQ(later.Insert(), vyioStatus::Success);
+  vyioCursor people(again, kPeople, 0);
+  EXPECT_EQ(people.FetchFirst(), vyioStatus::Success);  // the old rows are kept
+}
+
+TEST(DataFiles, UnsafeNamesCannotBeDeclared) {
+  vyioFileDecl bad;
+  bad.code = "BAD";
+  bad.baseName = "bad";
+  vyioTableDecl table;
+  table.number = 1;
+  table.name = "T\"; DROP TABLE x; --";
+  table.columns = {vyioColumnDecl::Long("ID")};
+  bad.tables = {table};
+  EXPECT_FALSE(vyioFileKinds::Declare(bad));
+  bad.tables[0].name = "GOOD";
+  bad.tables[0].columns = {vyioColumnDecl::Long("ID) --")};
+  EXPECT_FALSE(vyioFileKinds::Declare(bad));
+  bad.tables[0].columns = {vyioColumnDecl::Long("ID")};
+  bad.tables[0].indexes = {{0, {"MISSING"}, true}};
+  EXPECT_FALSE(vyioFileKinds::Declare(bad));
+  EXPECT_FALSE(vyioFileKinds::Find("BAD").has_value());
+}
+
+TEST(DataFiles, PoolSharesOneOpenUntilTheLastShareCloses) {
+  DataFolder folder;
+  {
+    vyioDataFile create;
+    ASSERT_EQ(create.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  }
+  vyioDataFilePoolReference first(0);
+  vyioDataFilePoolReference second(0);
+  vyioDataFilePoolReference otherGroup(0);
+  vyioDataFilePoolReference missingTable(0);
+  ASSERT_EQ(first.OpenPrenamed("TST", 0, 0, 0, 7), vyioStatus::Success);
+  ASSERT_EQ(second.OpenPrenamedByTable("TST", kItems, 0, 0, 0, 7), vyioStatus::Success);
+  ASSERT_EQ(otherGroup.OpenPrenamed("TST", 0, 0, 0, 8), vyioStatus::Success);
+  EXPECT_EQ(missingTable.OpenPrenamedByTable("TST", 99, 0, 0, 0, 7), vyioStatus::Failed);
+  EXPECT_EQ(first.FileNum(), second.FileNum());
+  EXPECT_NE(first.FileNum(), otherGroup.FileNum());
+  EXPECT_EQ(first.TransactionGroup(), 7);
+
+  vyioDataFilePoolReference missing(0);
+  EXPECT_EQ(missing.OpenPrenamed("QZV-NOT-DECLARED", 0, 0, 0, 0), vyioStatus::FileNotFound);
+
+  const short number = first.FileNum();
+  first.Close();
+  EXPECT_TRUE(second.IsOpen());
+  vyioDataFileReference byNumber(number);
+  EXPECT_TRUE(byNumber.IsOpen());
+  second.Close();
+  EXPECT_FALSE(byNumber.IsOpen());
+}
+
+TEST(DataFiles, FileManagerOpensCreatesAndRemovesBySpecification) {
+  DataFolder folder;
+  const vyioFileSpec spec("TST", 1, 1301, RLS_AUTH_NONE);
+  vyioFileManager manager(nullptr, 0);
+  EXPECT_FALSE(manager.File(spec).IsOpen());
+  EXPECT_EQ(manager.Open(spec, 0, 0, 0, 0, 0, false), vyioStatus::FileNotFound);
+  EXPECT_EQ(manager.Open(spec, 1, 0, 0, 0, 0, false), vyioStatus::Success);
+  EXPECT_TRUE(manager.File(spec).IsOpen());
+  EXPECT_EQ(manager.Open(spec, 1, 0, 0, 0, 0, false), vyioStatus::Success);
+  EXPECT_EQ(manager.Remove(spec), vyioStatus::Success);
+  EXPECT_FALSE(manager.IsOpen(spec));
+  EXPECT_EQ(manager.Open(spec, 0, 0, 0, 0, 0, false), vyioStatus::Success);  // now it exists
+}
+
+TEST(DataFiles, ExclusiveOpenKeepsOthersOutAndReadOnlyRefusesWrites) {
+  DataFolder folder;
+  vyioDataFile exclusive(0, 1, 0, 0);
+  ASSERT_EQ(exclusive.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  vyioDataFile shared;
+  EXPECT_EQ(shared.OpenPrenamed("TST"), vyioStatus::FileInUse);
+  exclusive.Close();
+  ASSERT_EQ(shared.OpenPrenamed("TST"), vyioStatus::Success);
+  EXPECT_EQ(exclusive.OpenPrenamed("TST"), vyioStatus::FileInUse);
+
+  vyioDataFile reader(1, 0, 0, 0);
+  ASSERT_EQ(reader.OpenPrenamed("TST"), vyioStatus::Success);
+  EXPECT_EQ(AddPeople(reader, {{1, "Ann", "Oslo", 30}}), vyioStatus::ReadOnly);
+}
+
+TEST(DataFiles, NameFileGivesTheFileOfACode) {
+  DataFolder folder;
+  xa_vy_nam_info info;
+  EXPECT_EQ(xa_get_vy_nam(1, info, "tst"), 1);
+  EXPECT_EQ(info.fileName, "tests");
+  EXPECT_EQ(info.path, vyPath::Join(folder.Path(), "tests.tst"));
+  EXPECT_EQ(xa_get_vy_nam(1, info, "nothing"), 0);
+  EXPECT_EQ(vyPath::Join("C:\\data\\", "\\master.qzm"), "C:/data/master.qzm");
+}
+
+TEST(DataFiles, FilesOpenedByNumberCloseByNumber) {
+  DataFolder folder;
+  short number = 0;
+  EXPECT_EQ(xio_open_prenamed_file("TST", 1, 0, 0, 0, false, &number), vyioStatus::FileNotFound);
+  ASSERT_EQ(xio_open_prenamed_file("TST", 1, 0, 0, 0, true, &number), vyioStatus::Success);
+  ASSERT_NE(number, 0);
+  EXPECT_TRUE(vyioDataFileReference(number).IsOpen());
+  EXPECT_EQ(xio_close_file(number), vyioStatus::Success);
+  EXPECT_FALSE(vyioDataFileReference(number).IsOpen());
+  EXPECT_EQ(xio_close_file(number), vyioStatus::FileNotOpen);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// A second user of a data file, in a process of its own, for the
+// cross-process tests.  It reads commands from its standard input, one a
+// line, and answers each with one line "ok <status>" (or "row <values>"):
+//
+//   open <folder>          open the test file of that data folder
+//   lock <id>              fetch person <id> with lock
+//   unlock                 give the lock back
+//   insert <id> <name>     insert a person
+//   read <id>              fetch person <id>: "row <id> <name>" or "ok <status>"
+//   begin <group>          start a transaction of the group
+//   commit <group>         commit it
+//   quit
+//
+// It stays alive until it is told to quit or is killed.
+
+#include "../testfiles.h"
+#include "vycommon/paths.h"
+#include "vycommon/xio.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+using namespace vytestfiles;
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  DeclareTestKind();
+  QTextStream in(stdin);
+  QTextStream out(stdout);
+  std::unique_ptr<vyioDataFile> file;
+  std::unique_ptr<vyioCursor> cursor;
+  Person person;
+  auto answer = [&](int status) {
+    out << "ok " << status << Qt::endl;
+  };
+  while (!in.atEnd()) {
+    const QStringList words = in.readLine().split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) continue;
+    const QString& command = words[0];
+    if (command == u"quit") break;
+    if (command == u"open" && words.size() == 3) {
+      vyPath::SetDataFolder(words[1]);
+      file = std::make_unique<vyioDataFile>(0, 0, 0, static_cast<short>(words[2].toInt()));
+      const auto status = file->OpenOrCreatePrenamed("TST");
+      cursor = std::make_unique<vyioCursor>(*file, kPeople, 0);
+      person.Bind(*cursor);
+      answer(status);
+    } else if (!cursor) {
+      answer(vyioStatus::FileNotOpen);
+    } else if (command == u"lock" && words.size() == 2) {
+      person.id = words[1].toLong();
+      answer(cursor->FetchEQ(true));
+    } else if (command == u"unlock") {
+      answer(cursor->Unlock(vyioCursor::UnlockAll));
+    } else if (command == u"insert" && words.size() == 3) {
+      cursor->Initialize();
+      person.id = words[1].toLong();
+      person.name = words[2];
+      answer(cursor->Insert());
+    } else if (command == u"read" && words.size() == 2) {
+      person.id = words[1].toLong();
+      const auto status = cursor->FetchEQ(false);
+      if (status == vyioStatus::Success)
+        out << "row " << person.id.Value() << ' ' << person.name.Format() << Qt::endl;
+      else
+        answer(status);
+    } else if (command == u"begin" && words.size() == 2) {
+      answer(xio_start_transaction(static_cast<short>(words[1].toInt())));
+    } else if (command == u"commit" && words.size() == 2) {
+      answer(xio_commit_transaction(static_cast<short>(words[1].toInt())));
+    } else {
+      answer(vyioStatus::Failed);
+    }
+  }
+  cursor.reset();
+  file.reset();
+  return 0;
+}
