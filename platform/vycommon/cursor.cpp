@@ -129,6 +129,12 @@ vyioValue vyioCursor::BufferValue(int position) const {
   return value;
 }
 
+void vyioCursor::SetBufferValue(int position, const vyioValue& value) {
+  if (position < 0 || static_cast<size_t>(position) >= buffer_.size()) return;
+  buffer_[static_cast<size_t>(position)] = value;
+  if (vyData* bound = bound_[static_cast<size_t>(position)]) bound->Load(value);
+}
+
 std::vector<vyioValue> vyioCursor::KeyOf(const std::vector<vyioValue>& values) const {
   std::vector<vyioValue> key;
   key.reserve(index_->positions.size());

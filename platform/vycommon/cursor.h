@@ -158,6 +158,8 @@ class vyioCursor {
   int PositionOf(const QString& columnId) const;
   // The buffer's stored value of a column (bound values taken in first).
   vyioValue BufferValue(int position) const;
+  // Puts a stored value into the buffer (and its bound value); an unknown place is ignored.
+  void SetBufferValue(int position, const vyioValue& value);
   // Writes the buffer as a new record of the same table in another file.
   vyioStatus::Status InsertInto(const vyioDataFile& target) const;
   const std::shared_ptr<vyioOpenFile>& OpenFile() const { return open_; }
