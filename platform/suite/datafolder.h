@@ -1,0 +1,28 @@
+// Data folders as the suite sees them: the current one, the user working in
+// it, and the making of a new one with the suite's stores.
+#pragma once
+
+#include <QString>
+
+namespace vysuite {
+
+// The process's data folder (the data-file layer's).
+QString CurrentDataFolder();
+// The name of the user the process runs for.
+QString CurrentUserName();
+
+// Makes `folder` a data folder of the suite, creating it when missing: the
+// suite's settings at their defaults where they are not set, and, when the
+// folder has no rights store yet, one that grants every right to the
+// current user.  What is there already is kept.  False, with the reason in
+// `error`, when the folder or a store cannot be written.
+bool InitializeDataFolder(const QString& folder, QString* error = nullptr);
+
+// The per-user data folder used when none is named: made when missing (see
+// InitializeDataFolder), with an empty data file, with its dictionary, of
+// every kind of data file that the loaded components declared and the folder
+// lacks; it becomes the process's data folder.  Answers its path, or an
+// empty text with the reason in `error`.
+QString EnsureDefaultDataFolder(QString* error = nullptr);
+
+}  // namespace vysuite

@@ -1,0 +1,27 @@
+#include "suite/ormo/Security.h"
+
+#include "com/bstr.h"
+#include "suite/comerror.h"
+#include "suite/datafolder.h"
+#include "suite/rightsstore.h"
+
+HRESULT CSecurity::HasAccess(BSTR right, BSTR kind, VARIANT_BOOL* allowed) {
+  if (!allowed) return E_POINTER;
+  *allowed = VARIANT_FALSE;
+  const QString rightName = QStringFromBSTR(right);
+  const QString kindName = QStringFromBSTR(kind);
+  if (rightName.isEmpty() || kindName.isEmpty()) return E_INVALIDARG;
+  const QString folder = DataFolder();
+  const auto held = vysuite::RightsStore(folder).HasRight(vysuite::CurrentUserName(), kindName, rightName);
+  if (!held)
+    return vysuite::ReportError(E_ACCESSDENIED, QString::fromLatin1(vyAuthInterfaces::kSecurityProgId),
+                                QStringLiteral("The data folder \"%1\" has no rights store.").arg(folder));
+  *allowed = *held ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT CSecurity::get_UserName(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = SysAllocStringFromQString(vysuite::CurrentUserName());
+  return S_OK;
+}

@@ -1,0 +1,68 @@
+#include "suite/registration.h"
+
+#include "com/runtime.h"
+#include "win/module.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vysuite {
+namespace {
+
+// A value of a registry script, quoted.
+QString quoted(const QString& text) {
+  QString escaped = text;
+  escaped.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + escaped + u'\'';
+}
+
+// The file of a component in the module search path; empty when missing.
+QString findComponent(const QString& name) {
+  for (const QString& folder : ModuleSearchPath()) {
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".so"));
+    if (QFileInfo::exists(path)) return path;
+  }
+  return {};
+}
+
+HRESULT forEachServer(HRESULT (*action)(const QString&)) {
+  for (const QString& name : SuiteServerNames()) {
+    const QString path = findComponent(name);
+    if (path.isEmpty()) return CO_E_DLLNOTFOUND;
+    const HRESULT hr = action(path);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+QString ClassRegistryScript(const ClassRegistration& registration) {
+  const QString clsid = quoted(GuidToString(*registration.clsid));
+  const QString progId = QString::fromUtf8(registration.progId);
+  const QString description = quoted(QString::fromUtf8(registration.description));
+  QString script;
+  script += QStringLiteral("HKCR\n{\n");
+  for (const char* name : {registration.progId, registration.otherProgId}) {
+    if (!name) continue;
+    script += QStringLiteral("  %1 = s %2\n  {\n    CLSID = s %3\n  }\n")
+                  .arg(quoted(QString::fromUtf8(name)), description, clsid);
+  }
+  script += QStringLiteral("  NoRemove CLSID\n  {\n    ForceRemove %1 = s %2\n    {\n").arg(clsid, description);
+  script += QStringLiteral("      ProgID = s %1\n").arg(quoted(progId));
+  script += QStringLiteral("      InprocServer32 = s '%MODULE%'\n      {\n        val ThreadingModel = s 'Apartment'\n      }\n");
+  if (registration.libid) script += QStringLiteral("      TypeLib = s %1\n").arg(quoted(GuidToString(*registration.libid)));
+  script += QStringLiteral("    }\n  }\n}\n");
+  return script;
+}
+
+QStringList SuiteServerNames() {
+  return {QStringLiteral("VYOrmoSuiteManager"), QStringLiteral("vyComUtils"),   QStringLiteral("vyEventLogger"),
+          QStringLiteral("Costrail"),           QStringLiteral("vyAPBusiness")};
+}
+
+HRESULT RegisterSuiteServers() { return forEachServer(&RegisterServerLibrary); }
+
+HRESULT UnregisterSuiteServers() { return forEachServer(&UnregisterServerLibrary); }
+
+}  // namespace vysuite

@@ -1,0 +1,35 @@
+// The rights store of a data folder ("vyrights.ini"): which user holds which
+// right.  A user holds a right when it was granted to them, or when they hold
+// every right and it was not denied to them; anyone else holds nothing.  A
+// new data folder grants every right to the user who made it.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace vysuite {
+
+class RightsStore {
+ public:
+  explicit RightsStore(QString folder) : folder_(std::move(folder)) {}
+
+  static QString FileName() { return QStringLiteral("vyrights.ini"); }
+  QString FilePath() const;
+  bool Exists() const;
+
+  // Whether `user` holds `right` of `kind` ("XS_TASK", "QZ:4010"); nothing
+  // when the folder has no rights store.
+  std::optional<bool> HasRight(const QString& user, const QString& kind, const QString& right) const;
+
+  // Each answers false when the store cannot be written.
+  bool GrantEveryRight(const QString& user) const;
+  bool Grant(const QString& user, const QString& kind, const QString& right) const;
+  bool Deny(const QString& user, const QString& kind, const QString& right) const;
+
+ private:
+  bool SetListed(const QString& user, const QString& kind, const QString& right, bool granted) const;
+
+  QString folder_;
+};
+
+}  // namespace vysuite

@@ -1,0 +1,43 @@
+#include "suite/suitestore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace vysuite {
+namespace {
+
+QString settingsKey(const QString& group, const QString& key) { return group + u'/' + key; }
+
+}  // namespace
+
+bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write) {
+  if (!QFileInfo(folder).isDir()) return false;
+  QSettings settings(path, QSettings::IniFormat);
+  write(settings);
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}
+
+QString SuiteStore::FilePath() const { return QDir(folder_).filePath(FileName()); }
+
+bool SuiteStore::Exists() const { return QFileInfo(FilePath()).isFile(); }
+
+std::optional<QVariant> SuiteStore::Value(const QString& group, const QString& key) const {
+  if (!Exists()) return std::nullopt;
+  const QSettings settings(FilePath(), QSettings::IniFormat);
+  const QVariant value = settings.value(settingsKey(group, key));
+  if (!value.isValid()) return std::nullopt;
+  return value;
+}
+
+bool SuiteStore::SetValue(const QString& group, const QString& key, const QVariant& value) const {
+  return WriteSettingsFile(folder_, FilePath(),
+                           [&](QSettings& settings) { settings.setValue(settingsKey(group, key), value); });
+}
+
+bool SuiteStore::SetValueIfUnset(const QString& group, const QString& key, const QVariant& value) const {
+  return Value(group, key) ? true : SetValue(group, key, value);
+}
+
+}  // namespace vysuite

@@ -1,0 +1,38 @@
+// The suite's own store in a data folder ("vysuite.ini"): which applications
+// are installed, which options are allowed, the job-cost and payables
+// settings of the company, and the job-cost commitments.  Every user of the
+// data folder shares it; each read sees the latest write of any process.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QSettings;
+
+namespace vysuite {
+
+// Runs `write` on the settings file at `path` in the existing `folder` and
+// saves it; false when the folder is missing or the file cannot be written.
+bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write);
+
+class SuiteStore {
+ public:
+  explicit SuiteStore(QString folder) : folder_(std::move(folder)) {}
+
+  static QString FileName() { return QStringLiteral("vysuite.ini"); }
+  QString FilePath() const;
+  bool Exists() const;
+
+  // The value under group/key; nothing when it is not set.
+  std::optional<QVariant> Value(const QString& group, const QString& key) const;
+  // False when the store cannot be written.
+  bool SetValue(const QString& group, const QString& key, const QVariant& value) const;
+  bool SetValueIfUnset(const QString& group, const QString& key, const QVariant& value) const;
+
+ private:
+  QString folder_;
+};
+
+}  // namespace vysuite
