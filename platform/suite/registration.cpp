@@ -58,7 +58,8 @@ QString ClassRegistryScript(const ClassRegistration& registration) {
 
 QStringList SuiteServerNames() {
   return {QStringLiteral("VYOrmoSuiteManager"), QStringLiteral("vyComUtils"),   QStringLiteral("vyEventLogger"),
-          QStringLiteral("Costrail"),           QStringLiteral("vyAPBusiness")};
+          QStringLiteral("Costrail"),           QStringLiteral("vyAPBusiness"), QStringLiteral("vyKeyFactory"),
+          QStringLiteral("QZSettings")};
 }
 
 HRESULT RegisterSuiteServers() { return forEachServer(&RegisterServerLibrary); }

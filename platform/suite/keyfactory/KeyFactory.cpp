@@ -1,0 +1,125 @@
+#include "suite/keyfactory/KeyFactory.h"
+
+#include "com/bstr.h"
+#include "hqm/messagebox.h"
+#include "suite/comerror.h"
+#include "suite/masterfile.h"
+#include "vycommon/cursor.h"
+#include "vycommon/textvalues.h"
+#include "vycommon/xio.h"
+
+#include <QThread>
+
+namespace {
+
+constexpr short kKeyFactoryTable = 5;
+// The transaction group of the key factory's own opens of the master file.
+constexpr short kKeyFactoryGroup = 31555;
+// How long a key waits for other writers of the master file.
+constexpr int kAttempts = 200;
+constexpr unsigned long kWaitMs = 25;
+
+// One transaction of the key factory's group: rolled back unless committed.
+class GroupTransaction {
+ public:
+  GroupTransaction() = default;
+  ~GroupTransaction() {
+    if (open_) xio_rollback_transaction(kKeyFactoryGroup);
+  }
+  GroupTransaction(const GroupTransaction&) = delete;
+  GroupTransaction& operator=(const GroupTransaction&) = delete;
+
+  vyioStatus::Status Start() {
+    const auto status = vyioStatus::Convert(xio_start_transaction(kKeyFactoryGroup));
+    open_ = status == vyioStatus::Success;
+    return status;
+  }
+  vyioStatus::Status Commit() {
+    open_ = false;
+    return vyioStatus::Convert(xio_commit_transaction(kKeyFactoryGroup));
+  }
+
+ private:
+  bool open_ = false;
+};
+
+// Takes the next id of `row` in the open master file; 19 or 9 when another
+// writer is busy (try again).
+vyioStatus::Status takeNextId(const vyioDataFile& file, const QString& row, long* id) {
+  GroupTransaction transaction;
+  vyioStatus::Status status = transaction.Start();
+  if (status != vyioStatus::Success) return status;
+  vyioCursor cursor(file, kKeyFactoryTable, 0);
+  vyAlpha name(row);
+  vyNum<long> last;
+  cursor.AttachColumn(QStringLiteral("KFNAME"), name);
+  cursor.AttachColumn(QStringLiteral("KFID"), last);
+  status = cursor.FetchEQ(true);
+  if (status == vyioStatus::Success) {
+    last = last.Value() + 1;
+    status = cursor.Update();
+  } else if (status == vyioStatus::NotFound) {
+    name = row;
+    last = 1;
+    status = cursor.Insert();
+  }
+  if (status != vyioStatus::Success) return status;
+  status = transaction.Commit();
+  if (status == vyioStatus::Success) *id = last.Value();
+  return status;
+}
+
+bool isBusy(vyioStatus::Status status) {
+  return status == vyioStatus::TransactionActive || status == vyioStatus::RecordLocked;
+}
+
+}  // namespace
+
+HRESULT CKeyFactory::put_TableID(short table) {
+  table_ = table;
+  return S_OK;
+}
+
+HRESULT CKeyFactory::put_Name(BSTR name) {
+  name_ = QStringFromBSTR(name).trimmed();
+  return S_OK;
+}
+
+HRESULT CKeyFactory::DisableUI() {
+  userInterface_ = false;
+  return S_OK;
+}
+
+QString CKeyFactory::RowName() const { return name_.isEmpty() ? QStringLiteral("TABLE %1").arg(table_) : name_; }
+
+HRESULT CKeyFactory::Fail(HRESULT hr, const QString& text) const {
+  vysuite::ReportError(hr, QString::fromLatin1(vyKeyFactory::kKeyFactoryProgId), text);
+  if (userInterface_) hqmMessageBox(text, QStringLiteral("Key Factory"), hqmStyleOK);
+  return hr;
+}
+
+HRESULT CKeyFactory::GenerateKey(long* id) {
+  if (!id) return E_POINTER;
+  const QString folder = DataFolder();
+  try {
+    vysuite::FolderDataFile file(0, 0, 0, kKeyFactoryGroup);
+    vyioStatus::Status status = vysuite::OpenMasterFile(file, folder);
+    if (status != vyioStatus::Success)
+      return Fail(vyioStatus::ConvertToHRESULT(status),
+                  QStringLiteral("The master file of \"%1\" could not be opened: %2.")
+                      .arg(folder, vyioStatus::Describe(status)));
+    long next = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      status = takeNextId(file, RowName(), &next);
+      if (!isBusy(status)) break;
+      QThread::msleep(kWaitMs);
+    }
+    if (status != vyioStatus::Success)
+      return Fail(vyioStatus::ConvertToHRESULT(status), QStringLiteral("No new id of \"%1\" could be made: %2.")
+                                                            .arg(RowName(), vyioStatus::Describe(status)));
+    *id = next;
+    return S_OK;
+  } catch (const x_abort_exception& error) {
+    return Fail(VYIO_E_ABORT, error.Text());
+  }
+}

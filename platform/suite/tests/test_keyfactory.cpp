@@ -1,0 +1,185 @@
+// The key factory (record ids per table, also for two processes at once) and
+// the settings service, over the master file.
+
+#include "suitetest.h"
+
+#include "hqm/messagebox.h"
+#include "masterdecl.h"
+#include "suite/QZSettings.h"
+#include "suite/comerror.h"
+#include "suite/folderfile.h"
+#include "suite/vyDataConnection.h"
+#include "suite/vyKeyFactory.h"
+#include "testsupport/testenv.h"
+#include "vycommon/header.h"
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QProcess>
+#include <set>
+
+namespace {
+
+using namespace suitetest;
+
+// Records the messages shown and answers each with its default.
+class RecordingSink : public hqmMessageSink {
+ public:
+  int Answer(const hqmMessage& message) override {
+    shown.append(message.body);
+    return hqmDefaultAnswer(message.style);
+  }
+  QStringList shown;
+};
+
+// A folder whose master file is not a data file, made the process's data folder.
+void useBrokenMasterFile() {
+  const QString broken = vytest::MakeTestFolder(QStringLiteral("broken"));
+  QFile file(QDir(broken).filePath("master.qzm"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a data file");
+  file.close();
+  vyPath::SetDataFolder(broken);
+}
+
+class KeyFactory : public SuiteTest {
+ protected:
+  void SetUp() override {
+    SuiteTest::SetUp();
+    DeclareMasterFile();
+    factory = Create<IKeyFactory>(vyKeyFactory::CLSID_KeyFactory);
+    ASSERT_TRUE(factory);
+  }
+  void TearDown() override {
+    factory.Release();
+    SuiteTest::TearDown();
+  }
+
+  std::vector<long> ids(const char* name, int count) {
+    factory->put_Name(Text(name));
+    std::vector<long> taken;
+    for (int i = 0; i < count; ++i) {
+      long id = 0;
+      EXPECT_EQ(S_OK, factory->GenerateKey(&id));
+      taken.push_back(id);
+    }
+    return taken;
+  }
+
+  CComPtr<IKeyFactory> factory;
+};
+
+TEST_F(KeyFactory, CountsEachTableOnItsOwnFromOne) {
+  EXPECT_EQ(ids("QZ Document", 3), (std::vector<long>{1, 2, 3}));
+  EXPECT_EQ(ids("QZ Custom Log", 2), (std::vector<long>{1, 2}));
+  EXPECT_EQ(ids("QZ Document", 1), std::vector<long>{4});
+
+  // Without a name the table's number names the row.
+  factory->put_Name(Text(""));
+  factory->put_TableID(7);
+  long id = 0;
+  EXPECT_EQ(S_OK, factory->GenerateKey(&id));
+  EXPECT_EQ(id, 1);
+
+  // A new key factory goes on where the master file left off.
+  auto another = Create<IKeyFactory>(vyKeyFactory::CLSID_KeyFactory);
+  another->put_Name(Text("QZ Document"));
+  EXPECT_EQ(S_OK, another->GenerateKey(&id));
+  EXPECT_EQ(id, 5);
+}
+
+TEST_F(KeyFactory, CountsInTheMasterFileOfItsConnection) {
+  ids("QZ Document", 2);
+  const QString other = MakeDataFolder(QStringLiteral("other"));
+  auto connection = Create<IDataConnection>(vyDataConnection::CLSID_DataConnection);
+  connection->Connect(CComBSTR(other));
+  Query<vyDataConnection::IRequireDataConnection>(factory)->put_DataConnection(connection);
+  EXPECT_EQ(ids("QZ Document", 1), std::vector<long>{1});
+  EXPECT_TRUE(QFileInfo::exists(QDir(other).filePath("master.qzm")));
+}
+
+TEST_F(KeyFactory, TwoProcessesAtOnceNeverGetTheSameId) {
+  constexpr int kPerProcess = 40;
+  const QString client = QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vysuite_keyclient"));
+  QProcess first, second;
+  for (QProcess* process : {&first, &second})
+    process->start(client, {Folder(), QStringLiteral("QZ Document"), QString::number(kPerProcess)});
+  const std::vector<long> own = ids("QZ Document", kPerProcess);
+
+  std::set<long> all(own.begin(), own.end());
+  for (QProcess* process : {&first, &second}) {
+    ASSERT_TRUE(process->waitForFinished(120000));
+    ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    std::vector<long> taken;
+    for (const QByteArray& line : process->readAllStandardOutput().split('\n'))
+      if (!line.isEmpty()) taken.push_back(line.toLong());
+    ASSERT_EQ(taken.size(), std::size_t{kPerProcess});
+    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()));
+    all.insert(taken.begin(), taken.end());
+  }
+  EXPECT_TRUE(std::is_sorted(own.begin(), own.end()));
+  ASSERT_EQ(all.size(), std::size_t{3 * kPerProcess});  // none twice
+  EXPECT_EQ(*all.begin(), 1);
+  EXPECT_EQ(*all.rbegin(), 3 * kPerProcess);  // none skipped
+}
+
+TEST_F(KeyFactory, AFailureLeavesTheIdAloneAndIsShownUnlessTheUserInterfaceIsOff) {
+  useBrokenMasterFile();
+
+  RecordingSink sink;
+  hqmScopedMessageSink scoped(sink);
+  factory->put_Name(Text("QZ Document"));
+  long id = 77;
+  EXPECT_TRUE(FAILED(factory->GenerateKey(&id)));
+  EXPECT_EQ(id, 77);
+  EXPECT_EQ(sink.shown.size(), 1);
+  EXPECT_FALSE(vysuite::TakeErrorDescription().isEmpty());
+
+  factory->DisableUI();
+  EXPECT_TRUE(FAILED(factory->GenerateKey(&id)));
+  EXPECT_EQ(id, 77);
+  EXPECT_EQ(sink.shown.size(), 1);
+  EXPECT_EQ(E_POINTER, factory->GenerateKey(nullptr));
+}
+
+class SettingsService : public SuiteTest {
+ protected:
+  void SetUp() override {
+    SuiteTest::SetUp();
+    DeclareMasterFile();
+  }
+
+  // Writes the settings header's "use the last job" value.
+  void writeUsePreferredJob(bool use) {
+    vysuite::FolderDataFile file;
+    ASSERT_EQ(vyioStatus::Success, file.OpenIn(Folder(), QStringLiteral("QZM"), true));
+    vyioHeader header(file, 1);
+    vyBool value(use);
+    header.AttachColumn(QStringLiteral("SPREJOB"), value);
+    ASSERT_EQ(vyioStatus::Success, header.Update());
+  }
+};
+
+TEST_F(SettingsService, ReadsTheUseOfThePreferredJobFromTheSettingsHeader) {
+  auto settings = Create<QZSettings::ISettings>(QZSettings::CLSID_Settings);
+  VARIANT_BOOL use = 7;
+  EXPECT_EQ(E_UNEXPECTED, settings->get_UsePreferredJob(&use));
+  writeUsePreferredJob(true);
+  ASSERT_EQ(S_OK, settings->LoadValues());
+  EXPECT_EQ(S_OK, settings->get_UsePreferredJob(&use));
+  EXPECT_EQ(use, VARIANT_TRUE);
+  writeUsePreferredJob(false);
+  settings->LoadValues();
+  settings->get_UsePreferredJob(&use);
+  EXPECT_EQ(use, VARIANT_FALSE);
+}
+
+TEST_F(SettingsService, AFolderWithoutAReadableMasterFileLoadsNothing) {
+  useBrokenMasterFile();
+  auto settings = Create<QZSettings::ISettings>(QZSettings::CLSID_Settings);
+  EXPECT_TRUE(FAILED(settings->LoadValues()));
+  VARIANT_BOOL use = 7;
+  EXPECT_EQ(E_UNEXPECTED, settings->get_UsePreferredJob(&use));
+}
+
+}  // namespace
