@@ -5,7 +5,13 @@
 #include "vycommon/openfile.h"
 
 ccCursor::ccCursor(ccRecData* record, const vyioDataFile& file, short tableId, short indexId)
-    : vyioCursor(file, tableId, indexId), record_(record) {
+    : vyioCursor(file, tableId, indexId), record_(nullptr) {
+  SetRecord(record);
+}
+
+void ccCursor::SetRecord(ccRecData* record) {
+  DetachColumns();
+  record_ = record;
   if (record_)
     for (const auto& [id, value] : record_->Columns()) AttachColumn(id, *value);
 }

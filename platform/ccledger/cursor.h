@@ -53,6 +53,8 @@ class ccCursor : public vyioCursor {
   void DetachRollbackStack() { rollbackStack_ = nullptr; }
   hqmRollbackStack* RollbackStack() const { return rollbackStack_; }
   ccRecData* Record() const { return record_; }
+  // Binds the cursor to another record (its columns replace the old ones).
+  void SetRecord(ccRecData* record);
 
  private:
   // This cursor's side of a relation with another cursor: its column's

@@ -149,6 +149,8 @@ vyioStatus::Status vyioCursor::AttachColumn(const QString& columnId, vyData& val
   return vyioStatus::Success;
 }
 
+void vyioCursor::DetachColumns() { std::fill(bound_.begin(), bound_.end(), nullptr); }
+
 vyioStatus::Status vyioCursor::GetColumnData(const QString& columnId, vyData& value) const {
   const int position = PositionOf(columnId);
   if (position < 0) return vyioStatus::Failed;

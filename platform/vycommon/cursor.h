@@ -121,6 +121,8 @@ class vyioCursor {
   virtual vyioStatus::Status SetColumnData(const QString& columnId, const vyData& value);
 
   vyioStatus::Status AttachColumn(const QString& columnId, vyData& value);
+  // Unbinds every value bound to the buffer (the buffer keeps its values).
+  void DetachColumns();
   // Applies a condition set (xc_init_conditions) to every fetch.  apply
   // false attaches it switched off; invert lets through the records that
   // fail it; the connector joins it with sets attached before.

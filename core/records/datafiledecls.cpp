@@ -1,0 +1,89 @@
+#include "core/records/datafiledecls.h"
+
+#include "core/records/jobrecords.h"
+#include "core/records/sectionrecords.h"
+#include "qzcolumns.h"
+#include "qzfilespecs.h"
+
+namespace {
+
+vyioColumnDecl ColumnOf(const QString& id, const vyData& value) {
+  if (dynamic_cast<const vyCurrency*>(&value)) return vyioColumnDecl::Currency(id);
+  if (auto* number = dynamic_cast<const vyDouble*>(&value)) return vyioColumnDecl::Double(id, number->Decimal());
+  if (dynamic_cast<const vyNum<short>*>(&value)) return vyioColumnDecl::Short(id);
+  if (auto* choice = dynamic_cast<const vyChoice*>(&value)) {
+    std::vector<std::pair<QString, QString>> items;
+    if (choice->Items())
+      for (const auto& [number, text] : choice->Items()->Items()) items.emplace_back(QString::number(number), text);
+    return vyioColumnDecl::Choice(id, std::move(items));
+  }
+  switch (value.FieldType()) {
+    case vyioFieldType::Number: return vyioColumnDecl::Long(id);
+    case vyioFieldType::Bool: return vyioColumnDecl::Bool(id);
+    case vyioFieldType::Date: return vyioColumnDecl::Date(id);
+    case vyioFieldType::Time: return vyioColumnDecl::Time(id);
+    case vyioFieldType::Phone: return vyioColumnDecl::Phone(id);
+    case vyioFieldType::Text: return vyioColumnDecl::Text(id);
+    case vyioFieldType::SSNum: return vyioColumnDecl::SSNum(id);
+    default: return vyioColumnDecl::Alpha(id);
+  }
+}
+
+vyioTableDecl ProgramLockTable() {
+  vyioTableDecl table;
+  table.number = QZM_PROGRAM_LOCK;
+  table.name = QStringLiteral("PROGRAMLOCK");
+  table.columns = {vyioColumnDecl::Short(qzColumn::PLMAIN), vyioColumnDecl::Short(qzColumn::PLSUB)};
+  table.indexes = {{0, {qzColumn::PLMAIN, qzColumn::PLSUB}, true}};
+  return table;
+}
+
+vyioFileDecl MasterFile() {
+  vyioFileDecl decl;
+  decl.code = QStringLiteral("QZM");
+  decl.baseName = QStringLiteral("master");
+  decl.firstNumber = 1;
+  decl.secondNumber = 1301;
+  // The job lookups search jobs by number through index 1 and by name through index 6.
+  vyioTableDecl jobs =
+      qzTableDecl(JobData(), QStringLiteral("JOB"), {{1, {qzColumn::JNUM}, false}, {6, {qzColumn::JNAME}, false}});
+  for (auto& column : jobs.columns)
+    if (column.id == qzColumn::JNUM) column.length = 12;
+  decl.tables = {jobs,
+                 qzTableDecl(JobContactData(), QStringLiteral("JOBCONTACT")),
+                 qzTableDecl(JobCFKeyData(vyNum<long>(0)), QStringLiteral("JOBCUSTOM")),
+                 qzTableDecl(SpecSectionData(), QStringLiteral("SPECSECTION")),
+                 qzTableDecl(KeyFactoryData(), QStringLiteral("KEYFACTORY")),
+                 qzTableDecl(JobSpecSectionData(), QStringLiteral("JOBSPECSECTION")),
+                 ProgramLockTable()};
+  return decl;
+}
+
+vyioFileDecl EmptyKind(const char* code, const char* baseName, short first, short second) {
+  vyioFileDecl decl;
+  decl.code = QString::fromUtf8(code);
+  decl.baseName = QString::fromUtf8(baseName);
+  decl.firstNumber = first;
+  decl.secondNumber = second;
+  return decl;
+}
+
+}  // namespace
+
+vyioTableDecl qzTableDecl(const ccRecData& record, const QString& sqlName, std::vector<vyioIndexDecl> indexes) {
+  vyioTableDecl table;
+  table.number = record.TableID();
+  table.name = sqlName;
+  for (const auto& [id, value] : record.Columns()) table.columns.push_back(ColumnOf(id, *value));
+  const QStringList ids = record.IdColumnList();
+  if (!ids.isEmpty()) table.indexes.push_back(vyioIndexDecl{0, ids, true});
+  for (auto& index : indexes) table.indexes.push_back(std::move(index));
+  return table;
+}
+
+void qzDeclareDataFiles() {
+  vyioFileKinds::Declare(MasterFile());
+  // The document file's tables come with their record classes.
+  vyioFileKinds::Declare(EmptyKind("QZD", "document", 1, 1301));
+  vyioFileKinds::Declare(EmptyKind("QZL", "log", 1, 0));
+}
