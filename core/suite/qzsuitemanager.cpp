@@ -20,7 +20,8 @@ constexpr HRESULT kJobCostFileMissing = static_cast<HRESULT>(0x80440332u);
 
 CComBSTR bstr(const char* text) { return CComBSTR(QString::fromLatin1(text)); }
 
-// Answers E_FAIL for a call that succeeded without giving an object.
+// Answers E_FAIL for a call that succeeded without giving an object (the
+// call's answer is taken first: `hr = call; hr = objectResult(hr, object)`).
 HRESULT objectResult(HRESULT hr, const void* object) { return FAILED(hr) ? hr : object ? S_OK : E_FAIL; }
 
 // The suite's objects, made by CreateFactory; they live as long as the object
@@ -35,13 +36,14 @@ struct SuiteObjects {
   HRESULT Make(bool connect) {
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(QString::fromLatin1(vyOrmoSuiteManager::kSuiteManagerProgId), &clsid);
-    if (SUCCEEDED(hr)) hr = objectResult(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &suite), suite);
+    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &suite);
+    if (SUCCEEDED(hr)) hr = objectResult(hr, suite);
     if (SUCCEEDED(hr)) hr = suite.QueryInterface(&suiteFactory);
     if (SUCCEEDED(hr)) hr = suite->InitializeSecurity();
     if (SUCCEEDED(hr))
-      hr = objectResult(suiteFactory->CreateObject(vyDataConnection::CLSID_DataConnection, IIDOf<IDataConnection>,
-                                                   reinterpret_cast<void**>(&connection)),
-                        connection);
+      hr = suiteFactory->CreateObject(vyDataConnection::CLSID_DataConnection, IIDOf<IDataConnection>,
+                                      reinterpret_cast<void**>(&connection));
+    if (SUCCEEDED(hr)) hr = objectResult(hr, connection);
     if (SUCCEEDED(hr) && connect) hr = connection->Connect(CComBSTR(vyPath::DataFolder(QString())));
     if (SUCCEEDED(hr)) hr = suite->put_DataConnection(connection);
     if (SUCCEEDED(hr)) hr = MakeInitializer();
@@ -51,10 +53,10 @@ struct SuiteObjects {
  private:
   HRESULT MakeInitializer() {
     CComPtr<vyOrmoObjInitializer::IObjInitializer> made;
-    HRESULT hr = objectResult(suiteFactory->CreateObject(vyOrmoObjInitializer::CLSID_ObjInitializer,
-                                                         IIDOf<vyOrmoObjInitializer::IObjInitializer>,
-                                                         reinterpret_cast<void**>(&made)),
-                              made);
+    HRESULT hr = suiteFactory->CreateObject(vyOrmoObjInitializer::CLSID_ObjInitializer,
+                                            IIDOf<vyOrmoObjInitializer::IObjInitializer>,
+                                            reinterpret_cast<void**>(&made));
+    hr = objectResult(hr, made);
     if (SUCCEEDED(hr)) hr = made->put_ClientID(bstr(qzVYOrmoSuiteManager::kClientId));
     if (SUCCEEDED(hr)) hr = made.QueryInterface(&initializer);
     return hr;
@@ -194,10 +196,9 @@ long qzVYOrmoSuiteManager::InitializeJCGlobalInitializer() {
   if (!m_bJCGLobalObjectCreated) {
     if (!m_spObjectFactory) return E_FAIL;
     CComPtr<IObjectInitializer> created;
-    const HRESULT hr = objectResult(m_spObjectFactory->CreateObject(Costrail::CLSID_JCGlobalInitializer,
-                                                                    IIDOf<IObjectInitializer>,
-                                                                    reinterpret_cast<void**>(&created)),
-                                    created);
+    HRESULT hr = m_spObjectFactory->CreateObject(Costrail::CLSID_JCGlobalInitializer, IIDOf<IObjectInitializer>,
+                                                 reinterpret_cast<void**>(&created));
+    hr = objectResult(hr, created);
     if (FAILED(hr)) return hr;
     if (manager && m_bAddInitializer) {
       result = manager->AddInitializer(bstr(kJobCostInitializer), created);
@@ -221,14 +222,13 @@ long qzVYOrmoSuiteManager::_InitializeDataFileResolver() {
   if (m_spDataFileResolver) return S_OK;
   if (!m_spObjectFactory) return E_FAIL;
   CComPtr<IUnknown> resolver;
-  HRESULT hr = objectResult(
-      m_spObjectFactory->CreateObjectByName(bstr(vyDataFileResolver::kResolverProgId), &resolver), resolver);
+  HRESULT hr = m_spObjectFactory->CreateObjectByName(bstr(vyDataFileResolver::kResolverProgId), &resolver);
+  hr = objectResult(hr, resolver);
   if (SUCCEEDED(hr)) hr = resolver.QueryInterface(&m_spDataFileResolver);
   CComPtr<IUnknown> initializer;
   if (SUCCEEDED(hr))
-    hr = objectResult(
-        m_spObjectFactory->CreateObjectByName(bstr(vyDataFileResolver::kResolverInitializerProgId), &initializer),
-        initializer);
+    hr = m_spObjectFactory->CreateObjectByName(bstr(vyDataFileResolver::kResolverInitializerProgId), &initializer);
+  if (SUCCEEDED(hr)) hr = objectResult(hr, initializer);
   if (SUCCEEDED(hr)) {
     CComQIPtr<vyDataFileResolver::IDataFileResolverInitializer> taker(initializer.p);
     if (taker) taker->put_Resolver(m_spDataFileResolver);

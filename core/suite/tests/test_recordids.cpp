@@ -1,0 +1,88 @@
+// Record ids from the key factory: per table, increasing, never handed out
+// twice, also when two processes ask at once.
+
+#include "core/suite/qzrecordids.h"
+#include "platform/suite/tests/suitetest.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <set>
+
+namespace {
+
+using namespace suitetest;
+
+class RecordIds : public SuiteTest {
+ protected:
+  void TearDown() override {
+    qzRecordIds::DeleteKeyFactory();
+    SuiteTest::TearDown();
+  }
+
+  static long next(const char* name, short table = 0) {
+    vyNum<long> id;
+    EXPECT_EQ(S_OK, qzRecordIds::GenerateRecordIDWithoutUI(id, QString::fromLatin1(name), table));
+    return id.Value();
+  }
+};
+
+TEST_F(RecordIds, EachTableCountsUpFromOne) {
+  EXPECT_EQ(next("QZ Document"), 1);
+  EXPECT_EQ(next("QZ Document"), 2);
+  EXPECT_EQ(next("QZ Custom Log"), 1);
+  vyNum<long> id;
+  EXPECT_EQ(S_OK, qzRecordIds::GenerateRecordID(0, id, QStringLiteral("QZ Document")));
+  EXPECT_EQ(id.Value(), 3);
+}
+
+TEST_F(RecordIds, TheKeyFactoryIsMadeOnceAndMadeAgainAfterItWasLetGo) {
+  EXPECT_FALSE(qzRecordIds::m_KeyFactory);
+  EXPECT_EQ(S_OK, qzRecordIds::CreateKeyFactory());
+  CComPtr<IKeyFactory> first = qzRecordIds::m_KeyFactory;
+  EXPECT_EQ(S_OK, qzRecordIds::CreateKeyFactory());
+  EXPECT_TRUE(qzRecordIds::m_KeyFactory.IsEqualObject(first));
+
+  qzRecordIds::DeleteKeyFactory();
+  qzRecordIds::DeleteKeyFactory();  // none: nothing happens
+  EXPECT_FALSE(qzRecordIds::m_KeyFactory);
+  EXPECT_EQ(next("QZ Document"), 1);
+  EXPECT_FALSE(qzRecordIds::m_KeyFactory.IsEqualObject(first));
+}
+
+TEST_F(RecordIds, AFailedIdLeavesTheCallersIdAsItWas) {
+  const QString broken = vytest::MakeTestFolder(QStringLiteral("broken"));
+  QFile file(QDir(broken).filePath("master.qzm"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a data file");
+  file.close();
+  vyPath::SetDataFolder(broken);
+  vyNum<long> id(41);
+  EXPECT_TRUE(FAILED(qzRecordIds::GenerateRecordIDWithoutUI(id, QStringLiteral("QZ Document"), 0)));
+  EXPECT_EQ(id.Value(), 41);
+}
+
+TEST_F(RecordIds, TwoProcessesAskingAtOnceNeverGetTheSameId) {
+  constexpr int kPerProcess = 40;
+  QProcess other;
+  other.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("fieldcore_idclient")),
+              {Folder(), QStringLiteral("QZ Document"), QString::number(kPerProcess)});
+  std::vector<long> own;
+  for (int i = 0; i < kPerProcess; ++i) own.push_back(next("QZ Document"));
+  ASSERT_TRUE(other.waitForFinished(120000));
+  ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+  std::vector<long> theirs;
+  for (const QByteArray& line : other.readAllStandardOutput().split('\n'))
+    if (!line.isEmpty()) theirs.push_back(line.toLong());
+
+  EXPECT_TRUE(std::is_sorted(own.begin(), own.end()));
+  EXPECT_TRUE(std::is_sorted(theirs.begin(), theirs.end()));
+  std::set<long> all(own.begin(), own.end());
+  all.insert(theirs.begin(), theirs.end());
+  EXPECT_EQ(all.size(), std::size_t{2 * kPerProcess});
+  EXPECT_EQ(*all.rbegin(), 2 * kPerProcess);
+}
+
+}  // namespace
