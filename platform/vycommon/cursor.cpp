@@ -7,12 +7,20 @@
 #include "vycommon/sqlitecall.h"
 
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
 
 // Rows read ahead are used for this long at most, so that a scan does not
 // show rows that other users changed long before.
-constexpr auto kReadAheadLife = std::chrono::milliseconds(100);
+constexpr qint64 kReadAheadLifeMs = 100;
+
+// A cheap clock for the age of read-ahead rows, in milliseconds.
+qint64 CoarseNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 constexpr int kSlotById = 8;
 
 vyioValue DefaultValue(const vyioFieldInfo& field) {
@@ -135,11 +143,16 @@ void vyioCursor::SetBufferValue(int position, const vyioValue& value) {
   if (vyData* bound = bound_[static_cast<size_t>(position)]) bound->Load(value);
 }
 
-std::vector<vyioValue> vyioCursor::KeyOf(const std::vector<vyioValue>& values) const {
-  std::vector<vyioValue> key;
-  key.reserve(index_->positions.size());
-  for (int position : index_->positions) key.push_back(values[static_cast<size_t>(position)]);
-  return key;
+void vyioCursor::KeyOf(const std::vector<vyioValue>& values, std::vector<vyioValue>& key) const {
+  key.resize(index_->positions.size());
+  for (size_t i = 0; i < key.size(); ++i) key[i] = values[static_cast<size_t>(index_->positions[i])];
+}
+
+vyioCursor::Row& vyioCursor::RowQueue::Append(size_t columns) {
+  if (count_ == rows_.size()) rows_.emplace_back();
+  Row& row = rows_[count_++];
+  row.values.resize(columns);
+  return row;
 }
 
 vyioStatus::Status vyioCursor::AttachColumn(const QString& columnId, vyData& value) {
@@ -218,8 +231,9 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
   const int slot = static_cast<int>(kind);
   if (!equal && queries_[slot]) return queries_[slot];
 
+  // Records are ordered by the index's key columns and, unless the index is
+  // unique, by row id among records with the same key.
   QByteArray key;
-  QByteArray keyAndRow;
   QByteArray params;
   QByteArray order;
   const bool backward = kind == Kind::Last || kind == Kind::Prev;
@@ -228,16 +242,17 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
     if (!key.isEmpty()) {
       key += ',';
       params += ',';
+      order += ", ";
     }
     key += column;
     params += '?';
-    order += column + (backward ? " DESC, " : " ASC, ");
+    order += column + (backward ? " DESC" : " ASC");
   }
-  keyAndRow = '(' + key + ",\"_vyrow\")";
   const QByteArray keyOnly = '(' + key + ')';
-  const QByteArray paramsAndRow = '(' + params + ",?)";
   const QByteArray paramsOnly = '(' + params + ')';
-  order += backward ? "\"_vyrow\" DESC" : "\"_vyrow\" ASC";
+  const QByteArray keyAndRow = index_->unique ? keyOnly : '(' + key + ",\"_vyrow\")";
+  const QByteArray paramsAndRow = index_->unique ? paramsOnly : '(' + params + ",?)";
+  if (!index_->unique) order += backward ? ", \"_vyrow\" DESC" : ", \"_vyrow\" ASC";
 
   QByteArray sql = "SELECT \"_vyrow\"";
   for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
@@ -265,14 +280,14 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
 }
 
 bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow,
-                          const std::vector<Equal>* equal, int limit, std::deque<Row>& rows) {
+                          const std::vector<Equal>* equal, int limit, RowQueue& rows) {
   sqlite3_stmt* stmt = Query(kind, equal);
   vyiosql::ResetOnExit reset(stmt);
   int parameter = 1;
   auto bindKey = [&](bool withRow) {
     for (size_t i = 0; i < fromKey.size(); ++i)
       BindStored(stmt, parameter++, fromKey[i], table_->fields[static_cast<size_t>(index_->positions[i])]);
-    if (withRow) sqlite3_bind_int64(stmt, parameter++, fromRow);
+    if (withRow && !index_->unique) sqlite3_bind_int64(stmt, parameter++, fromRow);
   };
   switch (kind) {
     case Kind::First:
@@ -297,13 +312,11 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records");
-    Row row;
+    Row& row = rows.Append(static_cast<size_t>(columns));
     row.id = sqlite3_column_int64(stmt, 0);
-    row.values.resize(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) vyiosql::Read(stmt, c + 1, row.values[static_cast<size_t>(c)]);
-    rows.push_back(std::move(row));
   }
-  return !rows.empty();
+  return !rows.Empty();
 }
 
 bool vyioCursor::ReadRowById(qint64 id, Row& row) {
@@ -364,74 +377,70 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   if (const auto status = Usable()) return status;
   if ((kind == Kind::Next || kind == Kind::Prev) && !hasCurrent_) kind = kind == Kind::Next ? Kind::First : Kind::Last;
   const bool forward = !(kind == Kind::Last || kind == Kind::Prev);
+  const bool scanning = kind == Kind::Next || kind == Kind::Prev;
+  scanRun_ = scanning ? scanRun_ + 1 : 0;
+  const bool aheadUsable = scanning && !lock && !equal && !ahead_.Empty() && aheadForward_ == forward &&
+                           aheadSerial_ == open_->WriteSerial() &&
+                           CoarseNowMs() - aheadTime_ < kReadAheadLifeMs;
+  if (!aheadUsable) ahead_.Clear();
 
-  std::vector<vyioValue> fromKey;
+  // The key (and record) the query starts from.
   qint64 fromRow = 0;
   if (kind == Kind::EQ || kind == Kind::GE || kind == Kind::GT) {
     TakeBoundValues(true);
-    fromKey = KeyOf(buffer_);
-  } else if (kind == Kind::Next || kind == Kind::Prev) {
-    fromKey = key_;
+    KeyOf(buffer_, lookupKey_);
+  } else if (scanning && !aheadUsable) {
+    lookupKey_ = key_;
     fromRow = row_;
   }
 
-  const bool scanning = kind == Kind::Next || kind == Kind::Prev;
-  scanRun_ = scanning ? scanRun_ + 1 : 0;
-  const bool aheadUsable = scanning && !lock && !equal && !ahead_.empty() && aheadForward_ == forward &&
-                           aheadSerial_ == open_->WriteSerial() &&
-                           std::chrono::steady_clock::now() - aheadTime_ < kReadAheadLife;
-  if (!aheadUsable) ahead_.clear();
-
   Kind queryKind = kind;
-  int limit = lock || kind == Kind::EQ ? 1 : scanning ? std::min(64, 4 << std::min(scanRun_, 4)) : 4;
+  // A scan reads ahead more rows the longer it goes on: 8, 16, ... up to 256.
+  int limit = lock || kind == Kind::EQ ? 1 : scanning ? 4 << std::min(scanRun_ / 4, 8) : 4;
   for (;;) {
-    if (ahead_.empty()) {
-      if (!ReadRows(queryKind, fromKey, fromRow, equal, limit, ahead_)) return NotFoundStatus(kind);
+    if (ahead_.Empty()) {
+      ahead_.Clear();
+      if (!ReadRows(queryKind, lookupKey_, fromRow, equal, limit, ahead_)) return NotFoundStatus(kind);
       aheadForward_ = forward;
       aheadSerial_ = open_->WriteSerial();
-      aheadTime_ = std::chrono::steady_clock::now();
+      aheadTime_ = CoarseNowMs();
     }
-    Row row = std::move(ahead_.front());
-    ahead_.pop_front();
+    Row& row = ahead_.Pop();
     if (Passes(row)) {
-      const auto status = Accept(std::move(row), lock);
-      if (status != vyioStatus::Success || equal) ahead_.clear();
+      const auto status = Accept(row, lock);
+      if (status != vyioStatus::Success || equal) ahead_.Clear();
       return status;
     }
     // Go on after the record that failed the conditions.
-    if (queryKind == Kind::EQ || queryKind == Kind::EQNext) {
-      queryKind = Kind::EQNext;
-    } else {
-      queryKind = forward ? Kind::Next : Kind::Prev;
-    }
-    fromKey = KeyOf(row.values);
+    queryKind = queryKind == Kind::EQ || queryKind == Kind::EQNext ? Kind::EQNext : forward ? Kind::Next : Kind::Prev;
+    KeyOf(row.values, lookupKey_);
     fromRow = row.id;
     limit = lock ? 1 : 32;
   }
 }
 
-vyioStatus::Status vyioCursor::Accept(Row&& row, bool lock) {
+vyioStatus::Status vyioCursor::Accept(Row& row, bool lock) {
+  Row* accepted = &row;
   if (lock) {
     if (const auto status = TakeLock(row.id)) return status;
     // Read the record again now that it is locked: another user may have
     // changed it just before.
-    Row fresh;
-    if (!ReadRowById(row.id, fresh)) {
+    if (!ReadRowById(row.id, lockedRow_)) {
       DropLock(row.id);
       return vyioStatus::NotFound;
     }
-    row = std::move(fresh);
+    accepted = &lockedRow_;
   }
-  buffer_ = std::move(row.values);
+  std::swap(buffer_, accepted->values);
   GiveBoundValues();
-  Position(row.id);
+  Position(accepted->id);
   return vyioStatus::Success;
 }
 
 void vyioCursor::Position(qint64 id) {
   hasCurrent_ = true;
   row_ = id;
-  key_ = KeyOf(buffer_);
+  KeyOf(buffer_, key_);
   stamp_ = open_->SetCurrent(tableId_, id);
 }
 
@@ -463,7 +472,7 @@ vyioStatus::Status vyioCursor::FetchCurrent(bool lock) {
   ForgetReadAhead();
   Row row;
   if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
-  return Accept(std::move(row), lock);
+  return Accept(row, lock);
 }
 
 vyioStatus::Status vyioCursor::Refresh() {
@@ -492,7 +501,7 @@ vyioStatus::Status vyioCursor::GoTo(qint64 id, const std::vector<vyioValue>& key
   if (const auto status = Usable()) return status;
   ForgetReadAhead();
   Row row;
-  if (ReadRowById(id, row)) return Accept(std::move(row), false);
+  if (ReadRowById(id, row)) return Accept(row, false);
   // The record is gone: stand on the one that follows its key, if any.
   hasCurrent_ = true;
   row_ = id;
@@ -501,7 +510,7 @@ vyioStatus::Status vyioCursor::GoTo(qint64 id, const std::vector<vyioValue>& key
   return status == vyioStatus::Success ? vyioStatus::NotFound : status;
 }
 
-void vyioCursor::ForgetReadAhead() const { ahead_.clear(); }
+void vyioCursor::ForgetReadAhead() const { ahead_.Clear(); }
 
 void vyioCursor::ClearFileBuffers() const { ForgetReadAhead(); }
 

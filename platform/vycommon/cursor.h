@@ -30,8 +30,6 @@
 #include "vycommon/values.h"
 
 #include <QString>
-#include <chrono>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -174,21 +172,34 @@ class vyioCursor {
     qint64 id = 0;
     std::vector<vyioValue> values;
   };
+  // Rows read ahead, kept with their storage so that a scan reuses it.
+  class RowQueue {
+   public:
+    bool Empty() const { return next_ >= count_; }
+    void Clear() { next_ = count_ = 0; }
+    Row& Pop() { return rows_[next_++]; }
+    Row& Append(size_t columns);
+
+   private:
+    std::vector<Row> rows_;
+    size_t next_ = 0;
+    size_t count_ = 0;
+  };
 
   vyioStatus::Status Usable() const;
   vyioStatus::Status Fetch(Kind kind, bool lock, const std::vector<Equal>* equal = nullptr);
   vyioStatus::Status NotFoundStatus(Kind kind) const;
   bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
-                int limit, std::deque<Row>& rows);
+                int limit, RowQueue& rows);
   sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
   bool Passes(const Row& row);
-  vyioStatus::Status Accept(Row&& row, bool lock);
+  vyioStatus::Status Accept(Row& row, bool lock);
   bool ReadRowById(qint64 id, Row& row);
   vyioStatus::Status GoTo(qint64 id, const std::vector<vyioValue>& key);
   void Position(qint64 id);
   void TakeBoundValues(bool keysOnly);
   void GiveBoundValues();
-  std::vector<vyioValue> KeyOf(const std::vector<vyioValue>& values) const;
+  void KeyOf(const std::vector<vyioValue>& values, std::vector<vyioValue>& key) const;
   vyioStatus::Status TakeLock(qint64 id);
   void DropLock(qint64 id);
   vyioStatus::Status WriteStatus(int rc, short* index);
@@ -214,12 +225,14 @@ class vyioCursor {
   bool hasCurrent_ = false;
   qint64 row_ = 0;
   std::vector<vyioValue> key_;  // the current record's key in this index
+  std::vector<vyioValue> lookupKey_;  // the key a fetch starts from
+  Row lockedRow_;                     // a record read again under its lock
   quint64 stamp_ = 0;
 
-  mutable std::deque<Row> ahead_;  // rows read ahead of the current one, in fetch direction
+  mutable RowQueue ahead_;  // rows read ahead of the current one, in fetch direction
   mutable bool aheadForward_ = true;
   mutable quint64 aheadSerial_ = 0;
-  mutable std::chrono::steady_clock::time_point aheadTime_;
+  mutable qint64 aheadTime_ = 0;  // when the rows were read, in milliseconds
   int scanRun_ = 0;
 
   std::vector<qint64> locks_;  // rows this cursor holds locked

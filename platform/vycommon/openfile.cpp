@@ -169,7 +169,7 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
 vyioStatus::Status vyioOpenFile::Configure(const QString& path, const Options& options) {
   options_ = options;
   path_ = path;
-  const int flags = (options.openMode == 1 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
+  const int flags = (options.openMode == 1 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.toLocal8Bit().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) return OpenFailure(rc);
   sqlite3_extended_result_codes(db_, 0);
@@ -311,19 +311,20 @@ quint64 vyioOpenFile::NextStamp() {
 
 quint64 vyioOpenFile::SetCurrent(short table, qint64 row) {
   const quint64 stamp = NextStamp();
-  current_[table] = Position{row, stamp};
+  if (table < 0) return stamp;
+  if (static_cast<size_t>(table) >= current_.size()) current_.resize(static_cast<size_t>(table) + 1);
+  current_[static_cast<size_t>(table)] = Position{row, stamp};
   return stamp;
 }
 
 vyioOpenFile::Position vyioOpenFile::Current(short table) const {
-  auto it = current_.find(table);
-  return it == current_.end() ? Position{} : it->second;
+  return table >= 0 && static_cast<size_t>(table) < current_.size() ? current_[static_cast<size_t>(table)]
+                                                                      : Position{};
 }
 
 void vyioOpenFile::RequestPosition(short table, qint64 row) {
-  const quint64 stamp = NextStamp();
+  const quint64 stamp = SetCurrent(table, row);
   requested_[table] = Position{row, stamp};
-  current_[table] = Position{row, stamp};
 }
 
 vyioOpenFile::Position vyioOpenFile::Requested(short table) const {

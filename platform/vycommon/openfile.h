@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -107,7 +108,7 @@ class vyioOpenFile {
   bool inTransaction_ = false;
   short lastStatus_ = 0;
   std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
-  std::map<short, Position> current_;
+  std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
   std::map<int, std::shared_ptr<void>> extensions_;
 };

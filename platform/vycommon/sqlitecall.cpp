@@ -110,23 +110,29 @@ void BindText(sqlite3_stmt* stmt, int parameter, const QString& text) {
 }
 
 void Read(sqlite3_stmt* stmt, int column, vyioValue& value) {
-  switch (sqlite3_column_type(stmt, column)) {
+  // One call for the column, then the cheap value calls.  The value is an
+  // unprotected one; that is sound because every connection of the layer is
+  // opened without a mutex and used by one thread at a time.
+  sqlite3_value* stored = sqlite3_column_value(stmt, column);
+  switch (sqlite3_value_type(stored)) {
     case SQLITE_INTEGER:
       value.kind = vyioValue::Kind::Integer;
-      value.integer = sqlite3_column_int64(stmt, column);
+      value.integer = sqlite3_value_int64(stored);
       break;
     case SQLITE_FLOAT:
       value.kind = vyioValue::Kind::Real;
-      value.real = sqlite3_column_double(stmt, column);
+      value.real = sqlite3_value_double(stored);
       break;
     case SQLITE_NULL:
       value.kind = vyioValue::Kind::Null;
       value.text = QString();
       break;
-    default:
+    default: {
       value.kind = vyioValue::Kind::Text;
-      value.text = ReadText(stmt, column);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+      value.text = text ? QString::fromUtf8(text, sqlite3_value_bytes(stored)) : QString();
       break;
+    }
   }
 }
 

@@ -194,7 +194,11 @@ template class vyNum<int>;
 
 void vyDouble::SetDecimal(short decimals) { decimals_ = decimals < 0 ? 0 : decimals > 15 ? 15 : decimals; }
 
-double vyDouble::Scale() const { return std::pow(10.0, decimals_ < 0 ? 0 : decimals_); }
+double vyDouble::Scale() const {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  return kPowers[decimals_ < 0 ? 0 : decimals_ > 15 ? 15 : decimals_];
+}
 
 void vyDouble::ConvertToXval(vyioXval& xval) const {
   xval.number = value_ * Scale();

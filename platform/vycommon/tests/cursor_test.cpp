@@ -3,6 +3,7 @@
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace vytestfiles;
 
@@ -357,6 +358,57 @@ TEST_F(CursorTest, TableObjectsBindTheirColumnsToCursors) {
   ASSERT_EQ(cursor.FetchLast(), vyioStatus::Success);
   EXPECT_EQ(name.Format(), "Eve");
   EXPECT_EQ(id.Value(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorLong, LongScansGoThroughEveryRecordOnceInBothDirections) {
+  DataFolder folder;
+  vyioDataFile file;
+  ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  vyioCursor writer(file, kPeople, 0);
+  Person person;
+  person.Bind(writer);
+  constexpr long kCount = 700;
+  for (long id = 1; id <= kCount; ++id) {
+    writer.Initialize();
+    person.id = id;
+    person.name = QString("P%1").arg(id, 4, 10, QChar('0'));
+    person.age = static_cast<short>(id % 7);
+    ASSERT_EQ(writer.Insert(), vyioStatus::Success);
+  }
+  for (short index : {0, 2, 3}) {
+    SCOPED_TRACE(index);
+    vyioCursor cursor(file, kPeople, index);
+    Person row;
+    row.Bind(cursor);
+    std::vector<long> forward, backward;
+    for (auto s = cursor.FetchFirst(); s == vyioStatus::Success; s = cursor.FetchNext()) forward.push_back(row.id);
+    for (auto s = cursor.FetchLast(); s == vyioStatus::Success; s = cursor.FetchPrev()) backward.push_back(row.id);
+    ASSERT_EQ(forward.size(), size_t(kCount));
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(std::set<long>(forward.begin(), forward.end()).size(), size_t(kCount));
+  }
+  // A write in the middle of a long scan is seen by the rest of the scan.
+  vyioCursor scan(file, kPeople, 0);
+  vyNum<long> id;
+  scan.AttachColumn("ID", id);
+  ASSERT_EQ(scan.FetchFirst(), vyioStatus::Success);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(scan.FetchNext(), vyioStatus::Success);
+  person.id = 500;
+  ASSERT_EQ(writer.FetchEQ(), vyioStatus::Success);
+  ASSERT_EQ(writer.Delete(), vyioStatus::Success);
+  long seen = 0;
+  bool sawDeleted = false;
+  for (auto s = scan.FetchNext(); s == vyioStatus::Success; s = scan.FetchNext()) {
+    ++seen;
+    sawDeleted = sawDeleted || id.Value() == 500;
+  }
+  EXPECT_FALSE(sawDeleted);
+  EXPECT_EQ(seen, kCount - 101 - 1);
 }
 
 }  // namespace

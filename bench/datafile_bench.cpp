@@ -1,0 +1,380 @@
+// The data-file layer beside raw SQLite, four pairs: insert in a
+// transaction, FetchEQ, a FetchNext scan and a fetch with record lock.
+// Each pair does the same work on the same table: the raw side binds and
+// reads the same columns into the same Qt values and, for the locked fetch,
+// takes the same byte-range lock.  At the end each pair's time ratio
+// (layer / raw) is printed.
+
+#include "vycommon/cursor.h"
+#include "vycommon/datetime.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
+#include "vycommon/textvalues.h"
+#include "vycommon/xio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <map>
+#include <random>
+#include <set>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr short kTable = 1;
+constexpr long kRows = 20000;
+
+void DeclareBenchKind() {
+  vyioFileDecl decl;
+  decl.code = "BNC";
+  decl.baseName = "bench";
+  vyioTableDecl table;
+  table.number = kTable;
+  table.name = "ROWS";
+  table.columns = {vyioColumnDecl::Long("ID"),        vyioColumnDecl::Alpha("NAME"),  vyioColumnDecl::Alpha("CITY"),
+                   vyioColumnDecl::Short("AGE"),      vyioColumnDecl::Double("AMOUNT", 2),
+                   vyioColumnDecl::Date("DUE"),       vyioColumnDecl::Bool("DONE")};
+  table.indexes = {{0, {"ID"}, true}, {1, {"CITY", "NAME"}, false}};
+  decl.tables = {table};
+  vyioFileKinds::Declare(decl);
+}
+
+// One row as bound values.
+struct Row {
+  vyNum<long> id;
+  vyAlpha name;
+  vyAlpha city;
+  vyNum<short> age;
+  vyDouble amount{0.0, 2};
+  vyDate due;
+  vyBool done;
+  void Bind(vyioCursor& cursor) {
+    cursor.AttachColumn("ID", id);
+    cursor.AttachColumn("NAME", name);
+    cursor.AttachColumn("CITY", city);
+    cursor.AttachColumn("AGE", age);
+    cursor.AttachColumn("AMOUNT", amount);
+    cursor.AttachColumn("DUE", due);
+    cursor.AttachColumn("DONE", done);
+  }
+  void Fill(long n) {
+    id = n;
+    name = QStringLiteral("Name %1").arg(n);
+    city = QStringLiteral("City %1").arg(n % 97);
+    age = static_cast<short>(n % 80);
+    amount = n * 1.25;
+    due = vyDate(1 + n % 12, 1 + n % 28, 2024);
+    done = n % 2 == 0;
+  }
+};
+
+// The same values as plain Qt values, for the raw side.
+struct RawRow {
+  qint64 id = 0;
+  QString name;
+  QString city;
+  qint64 age = 0;
+  double amount = 0;
+  qint64 due = 0;
+  bool done = false;
+  void Read(sqlite3_stmt* s) {
+    id = sqlite3_column_int64(s, 0);
+    name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+    city = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2));
+    age = sqlite3_column_int64(s, 3);
+    amount = sqlite3_column_double(s, 4) / 100.0;
+    due = sqlite3_column_int64(s, 5);
+    done = sqlite3_column_int64(s, 6) != 0;
+  }
+  void Bind(sqlite3_stmt* s, long n) {
+    const QByteArray nameText = QStringLiteral("Name %1").arg(n).toUtf8();
+    const QByteArray cityText = QStringLiteral("City %1").arg(n % 97).toUtf8();
+    sqlite3_bind_int64(s, 1, n);
+    sqlite3_bind_text(s, 2, nameText.constData(), static_cast<int>(nameText.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, cityText.constData(), static_cast<int>(cityText.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 4, n % 80);
+    sqlite3_bind_double(s, 5, std::round(n * 1.25 * 100.0));
+    sqlite3_bind_int64(s, 6, 20240000 + (1 + n % 12) * 100 + 1 + n % 28);
+    sqlite3_bind_int64(s, 7, n % 2 == 0 ? 1 : 0);
+  }
+};
+
+// A data folder with a table of kRows rows, shared by all benchmarks.
+class Fixture {
+ public:
+  static Fixture& Get() {
+    static Fixture fixture;
+    return fixture;
+  }
+  vyioDataFile& File() { return file_; }
+  sqlite3* Raw() { return raw_; }
+  const QString& Path() const { return path_; }
+  std::vector<long> Keys(size_t count) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long> pick(1, kRows);
+    std::vector<long> keys(count);
+    for (auto& key : keys) key = pick(random);
+    return keys;
+  }
+
+ private:
+  Fixture() {
+    DeclareBenchKind();
+    vyPath::SetDataFolder(folder_.path());
+    if (file_.OpenOrCreatePrenamed("BNC") != vyioStatus::Success) std::abort();
+    xio_start_transaction(0);
+    vyioCursor cursor(file_, kTable, 0);
+    Row row;
+    row.Bind(cursor);
+    for (long n = 1; n <= kRows; ++n) {
+      cursor.Initialize();
+      row.Fill(n);
+      if (cursor.Insert() != vyioStatus::Success) std::abort();
+    }
+    xio_commit_transaction(0);
+    path_ = file_.Path();
+    sqlite3_open_v2(path_.toLocal8Bit().constData(), &raw_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(raw_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(raw_, 5000);
+    // Both sides start from the same file, with the rows in it rather than in the log.
+    sqlite3_exec(raw_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  }
+  ~Fixture() { sqlite3_close_v2(raw_); }
+
+  QTemporaryDir folder_;
+  vyioDataFile file_;
+  sqlite3* raw_ = nullptr;
+  QString path_;
+};
+
+const char* const kSelectColumns = "SELECT ID, NAME, CITY, AGE, AMOUNT, DUE, DONE FROM ROWS";
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) std::abort();
+  return stmt;
+}
+
+// ---- insert in a transaction
+
+void Layer_InsertInTransaction(benchmark::State& state) {
+  auto& fixture = Fixture::Get();
+  vyioCursor cursor(fixture.File(), kTable, 0);
+  Row row;
+  row.Bind(cursor);
+  long n = 1000000;
+  xio_start_transaction(0);
+  for (auto _ : state) {
+    cursor.Initialize();
+    row.Fill(++n);
+    if (cursor.Insert() != vyioStatus::Success) state.SkipWithError("insert failed");
+  }
+  xio_rollback_transaction(0);
+}
+
+void Raw_InsertInTransaction(benchmark::State& state) {
+  sqlite3* db = Fixture::Get().Raw();
+  sqlite3_stmt* insert = Prepare(db, "INSERT INTO ROWS(ID, NAME, CITY, AGE, AMOUNT, DUE, DONE) VALUES(?,?,?,?,?,?,?)");
+  long n = 2000000;
+  RawRow row;
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    row.Bind(insert, ++n);
+    if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("insert failed");
+    sqlite3_reset(insert);
+  }
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_finalize(insert);
+}
+
+// ---- FetchEQ
+
+void Layer_FetchEQ(benchmark::State& state) {
+  auto& fixture = Fixture::Get();
+  const auto keys = fixture.Keys(4096);
+  vyioCursor cursor(fixture.File(), kTable, 0);
+  Row row;
+  row.Bind(cursor);
+  size_t i = 0;
+  for (auto _ : state) {
+    row.id = keys[i++ & 4095];
+    if (cursor.FetchEQ(false) != vyioStatus::Success) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(row.name);
+  }
+}
+
+void Raw_FetchEQ(benchmark::State& state) {
+  auto& fixture = Fixture::Get();
+  const auto keys = fixture.Keys(4096);
+  sqlite3_stmt* select = Prepare(fixture.Raw(), (QByteArray(kSelectColumns) + " WHERE ID = ?").constData());
+  RawRow row;
+  size_t i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_int64(select, 1, keys[i++ & 4095]);
+    if (sqlite3_step(select) != SQLITE_ROW) state.SkipWithError("not found");
+    row.Read(select);
+    sqlite3_reset(select);
+    benchmark::DoNotOptimize(row.name);
+  }
+  sqlite3_finalize(select);
+}
+
+// ---- FetchNext scan
+
+void Layer_FetchNextScan(benchmark::State& state) {
+  auto& fixture = Fixture::Get();
+  vyioCursor cursor(fixture.File(), kTable, 0);
+  Row row;
+  row.Bind(cursor);
+  cursor.FetchFirst(false);
+  for (auto _ : state) {
+    if (cursor.FetchNext(false) != vyioStatus::Success) cursor.FetchFirst(false);
+    benchmark::DoNotOptimize(row.name);
+  }
+}
+
+void Raw_FetchNextScan(benchmark::State& state) {
+  auto& fixture = Fixture::Get();
+  sqlite3_stmt* scan = Prepare(fixture.Raw(), (QByteArray(kSelectColumns) + " ORDER BY ID").constData());
+  RawRow row;
+  for (auto _ : state) {
+    if (sqlite3_step(scan) != SQLITE_ROW) {
+      sqlite3_reset(scan);
+      sqlite3_step(scan);
+    }
+    row.Read(scan);
+    benchmark::DoNotOptimize(row.name);
+  }
+  sqlite3_finalize(scan);
+}
+
+// ---- fetch with record lock
+
+void Layer_FetchEQLocked(benchmark::State& state) {
+  auto& fixture = Fixture::Get();
+  const auto keys = fixture.Keys(4096);
+  vyioCursor cursor(fixture.File(), kTable, 0);
+  Row row;
+  row.Bind(cursor);
+  size_t i = 0;
+  for (auto _ : state) {
+    row.id = keys[i++ & 4095];
+    if (cursor.FetchEQ(true) != vyioStatus::Success) state.SkipWithError("not locked");
+    benchmark::DoNotOptimize(row.name);
+  }
+  cursor.Unlock(vyioCursor::UnlockAll);
+}
+
+bool ByteLock(int fd, short type, off_t offset) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The raw side does what a correct locked fetch must: find the record, lock
+// it, and read it again under the lock (another user may have changed it in
+// between); RawNoReread_ leaves out the second read, for comparison.
+void RawLockedFetch(benchmark::State& state, bool readAgain) {
+  auto& fixture = Fixture::Get();
+  const auto keys = fixture.Keys(4096);
+  sqlite3_stmt* select =
+      Prepare(fixture.Raw(), "SELECT _vyrow, ID, NAME, CITY, AGE, AMOUNT, DUE, DONE FROM ROWS WHERE ID = ?");
+  sqlite3_stmt* again =
+      Prepare(fixture.Raw(), "SELECT _vyrow, ID, NAME, CITY, AGE, AMOUNT, DUE, DONE FROM ROWS WHERE _vyrow = ?");
+  const int fd = ::open((fixture.Path() + ".raw-lck").toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  RawRow row;
+  off_t held = -1;
+  size_t i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_int64(select, 1, keys[i++ & 4095]);
+    if (sqlite3_step(select) != SQLITE_ROW) state.SkipWithError("not found");
+    const qint64 rowId = sqlite3_column_int64(select, 0);
+    sqlite3_stmt* source = select;
+    const off_t offset = (off_t(kTable) + 1) << 40 | rowId;
+    if (!ByteLock(fd, F_WRLCK, offset)) state.SkipWithError("not locked");
+    if (held >= 0 && held != offset) ByteLock(fd, F_UNLCK, held);
+    held = offset;
+    if (readAgain) {
+      sqlite3_reset(select);
+      sqlite3_bind_int64(again, 1, rowId);
+      if (sqlite3_step(again) != SQLITE_ROW) state.SkipWithError("gone");
+      source = again;
+    }
+    row.id = sqlite3_column_int64(source, 1);
+    row.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(source, 2)));
+    row.city = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(source, 3)));
+    row.age = sqlite3_column_int64(source, 4);
+    row.amount = sqlite3_column_double(source, 5) / 100.0;
+    row.due = sqlite3_column_int64(source, 6);
+    row.done = sqlite3_column_int64(source, 7) != 0;
+    sqlite3_reset(source);
+    sqlite3_reset(select);
+    benchmark::DoNotOptimize(row.name);
+  }
+  ::close(fd);
+  sqlite3_finalize(again);
+  sqlite3_finalize(select);
+}
+
+void Raw_FetchEQLocked(benchmark::State& state) { RawLockedFetch(state, true); }
+void RawNoReread_FetchEQLocked(benchmark::State& state) { RawLockedFetch(state, false); }
+
+BENCHMARK(Layer_InsertInTransaction);
+BENCHMARK(Raw_InsertInTransaction);
+BENCHMARK(Layer_FetchEQ);
+BENCHMARK(Raw_FetchEQ);
+BENCHMARK(Layer_FetchNextScan);
+BENCHMARK(Raw_FetchNextScan);
+BENCHMARK(Layer_FetchEQLocked);
+BENCHMARK(Raw_FetchEQLocked);
+BENCHMARK(RawNoReread_FetchEQLocked);
+
+// Keeps each benchmark's time per iteration, to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // The median of repeated runs when there are repetitions, else the one run.
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name))
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        medians.insert(run.run_name.function_name);
+      }
+    }
+  }
+  std::map<std::string, double> times;
+  std::set<std::string> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nlayer / raw SQLite (goal: at most 1.5)\n");
+  for (const char* pair : {"InsertInTransaction", "FetchEQ", "FetchNextScan", "FetchEQLocked"}) {
+    const auto layer = reporter.times.find(std::string("Layer_") + pair);
+    const auto raw = reporter.times.find(std::string("Raw_") + pair);
+    if (layer == reporter.times.end() || raw == reporter.times.end() || raw->second <= 0) continue;
+    std::printf("  %-20s %6.2f  (%.0f ns against %.0f ns)\n", pair, layer->second / raw->second, layer->second,
+                raw->second);
+  }
+  const auto layerLocked = reporter.times.find("Layer_FetchEQLocked");
+  const auto noReread = reporter.times.find("RawNoReread_FetchEQLocked");
+  if (layerLocked != reporter.times.end() && noReread != reporter.times.end() && noReread->second > 0)
+    std::printf("  (locked fetch against a raw fetch that does not read again under the lock: %.2f)\n",
+                layerLocked->second / noReread->second);
+  benchmark::Shutdown();
+  return 0;
+}
