@@ -193,7 +193,8 @@ void Raw_InsertInTransaction(benchmark::State& state) {
 
 // ---- FetchEQ
 
-void Layer_FetchEQ(benchmark::State& state) {
+// FetchEQ of random keys, with or without record lock.
+void LayerFetchEQ(benchmark::State& state, bool lock) {
   auto& fixture = Fixture::Get();
   const auto keys = fixture.Keys(4096);
   vyioCursor cursor(fixture.File(), kTable, 0);
@@ -202,10 +203,13 @@ void Layer_FetchEQ(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     row.id = keys[i++ & 4095];
-    if (cursor.FetchEQ(false) != vyioStatus::Success) state.SkipWithError("not found");
+    if (cursor.FetchEQ(lock) != vyioStatus::Success) state.SkipWithError("not fetched");
     benchmark::DoNotOptimize(row.name);
   }
+  cursor.Unlock(vyioCursor::UnlockAll);
 }
+
+void Layer_FetchEQ(benchmark::State& state) { LayerFetchEQ(state, false); }
 
 void Raw_FetchEQ(benchmark::State& state) {
   auto& fixture = Fixture::Get();
@@ -254,20 +258,7 @@ void Raw_FetchNextScan(benchmark::State& state) {
 
 // ---- fetch with record lock
 
-void Layer_FetchEQLocked(benchmark::State& state) {
-  auto& fixture = Fixture::Get();
-  const auto keys = fixture.Keys(4096);
-  vyioCursor cursor(fixture.File(), kTable, 0);
-  Row row;
-  row.Bind(cursor);
-  size_t i = 0;
-  for (auto _ : state) {
-    row.id = keys[i++ & 4095];
-    if (cursor.FetchEQ(true) != vyioStatus::Success) state.SkipWithError("not locked");
-    benchmark::DoNotOptimize(row.name);
-  }
-  cursor.Unlock(vyioCursor::UnlockAll);
-}
+void Layer_FetchEQLocked(benchmark::State& state) { LayerFetchEQ(state, true); }
 
 bool ByteLock(int fd, short type, off_t offset) {
   struct flock lock = {};
