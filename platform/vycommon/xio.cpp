@@ -412,6 +412,22 @@ short xio_status(short file) {
   return open ? open->LastStatus() : short(vyioStatus::FileNotOpen);
 }
 
+// ---- record-level security
+
+bool xio_rls_get_globally_enabled() { return false; }
+
+short xio_rls_get_enabled_state(short, short) { return 0; }
+
+short xio_rls_set_file_policy(short file, short) {
+  return OpenFileOf(file) ? vyioStatus::Success : vyioStatus::FileNotOpen;
+}
+
+short xio_rls_status(short file, short, short* status) {
+  const short result = OpenFileOf(file) ? vyioStatus::Success : vyioStatus::FileNotOpen;
+  if (status) *status = result;
+  return result;
+}
+
 // ---- relative positions
 
 namespace {

@@ -123,6 +123,22 @@ short xio_test_lock(short file, short table);
 short xio_unlock_record(short file, short table, short mode);
 short xio_status(short file);
 
+// ---- record-level security
+//
+// The layer keeps no record-level security: it is off everywhere and every
+// record is visible.  The calls answer accordingly, so that callers follow
+// their "no security" road.
+
+// Whether record-level security is on for the whole suite (it is not).
+bool xio_rls_get_globally_enabled();
+// Whether it is on for a file: 0 (off) for every file.
+short xio_rls_get_enabled_state(short file, short mode);
+// Sets a file's policy (kept on the file; no record is hidden by it).
+short xio_rls_set_file_policy(short file, short policy);
+// The status of the file's last read under record-level security: 0 (the
+// record was not hidden; 21 would mean hidden), in *status as well.
+short xio_rls_status(short file, short mode, short* status);
+
 // ---- relative positions
 
 // Where the table's current record stands in an index, in whole percent

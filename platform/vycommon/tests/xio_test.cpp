@@ -129,3 +129,20 @@ TEST_F(XioTest, RecordLevelCallsReadWriteReplaceAndDeleteByKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordLevelSecurity, IsOffAndHidesNothing) {
+  DataFolder folder;
+  vyioDataFile file;
+  ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  EXPECT_FALSE(xio_rls_get_globally_enabled());
+  EXPECT_EQ(xio_rls_get_enabled_state(file.FileNum(), 1), 0);
+  EXPECT_EQ(xio_rls_set_file_policy(file.FileNum(), 1), vyioStatus::Success);
+  short status = -1;
+  EXPECT_EQ(xio_rls_status(file.FileNum(), 1, &status), vyioStatus::Success);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(xio_rls_status(999, 1, &status), vyioStatus::FileNotOpen);
+}
+
+}  // namespace
