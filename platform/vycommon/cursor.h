@@ -5,9 +5,10 @@
 // fetches fill them, Insert and Update write them, and the key fetches
 // (FetchEQ, FetchGE, FetchGT, SeekEQ) read the index's key columns from them.
 //
-// Fetches go in index order from the cursor's current record.  Statuses:
-// 0 found; 12 no further record (FetchFirst, FetchNext, FetchGE, FetchGT
-// and FetchLast on an empty table); 10 no record before (FetchPrev);
+// Fetches go in index order from the cursor's current record (FetchNext and
+// FetchPrev without one start at the first or the last record).  Statuses:
+// 0 found; 12 no further record (FetchFirst, FetchNext, FetchGE, FetchGT);
+// 10 no record before (FetchPrev, and FetchLast on an empty table);
 // 13 no record with the key (FetchEQ, SeekEQ) or the current record was
 // deleted by another user (FetchCurrent, Refresh, Update, Delete, Lock);
 // 14 no current record; 9 the record is locked by another user (a fetch

@@ -112,8 +112,14 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
   }
   sqlite3_close_v2(db);
   if (status == vyioStatus::Success) {
-    if (::link(temporaryName.constData(), path.toLocal8Bit().constData()) != 0 && errno != EEXIST)
-      status = errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
+    const QByteArray finalName = path.toLocal8Bit();
+    if (::link(temporaryName.constData(), finalName.constData()) != 0 && errno != EEXIST) {
+      // A file system without hard links: move the new file into place unless one is there by now.
+      const bool linksUnsupported = errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+      if (!linksUnsupported || (::access(finalName.constData(), F_OK) != 0 &&
+                                ::rename(temporaryName.constData(), finalName.constData()) != 0))
+        status = errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
+    }
   }
   ::unlink(temporaryName.constData());
   return status;
