@@ -1,0 +1,125 @@
+#include "core/suite/qzlocks.h"
+
+#include "hqm/rcstring.h"
+#include "vycommon/paths.h"
+#include "vycommon/xio.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr short kProgramLockTable = 7;
+constexpr short kLockStatusDiskFull = 5;
+constexpr short kLockStatusWriteProtected = 6;
+constexpr short kLockStatusHeldByOther = 7;
+constexpr short kLockStatusNoRecord = 11;
+constexpr int kFileLockTries = 5;
+constexpr unsigned long kFileLockWaitMs = 100;
+
+// Fills the key of a program's lock record into the file's record buffer.
+void setProgramKey(short file, unsigned short program) {
+  xio_init_record(file, kProgramLockTable);
+  x_value_def value;
+  value.number = program / 1000;
+  xio_put_field(file, xio_num(file, 2, kProgramLockTable, QStringLiteral("PLMAIN")), value);
+  value.Clear();
+  value.number = program % 1000;
+  xio_put_field(file, xio_num(file, 2, kProgramLockTable, QStringLiteral("PLSUB")), value);
+}
+
+// Shows a Phrasebank message in the style of the program-lock messages.
+void showMessage(UINT id, const QStringList& replacements = {}) {
+  hqmRCString message("Phrasebank");
+  message.AddString(id);
+  for (const QString& replacement : replacements) message.AddReplacement(replacement);
+  message.Display(hqmStyleProgramLock);
+}
+
+void showProgramLocked(const CString& lockedTask, const CString& startingTask) {
+  showMessage(404, {lockedTask, lockedTask, startingTask});
+}
+
+// A file name without any folder in it.
+bool isPlainFileName(const QString& name) {
+  return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+         !name.contains(u'/') && !name.contains(u'\\');
+}
+
+}  // namespace
+
+short qzUtilsLockProgram(short file, unsigned short program, const CString& task) {
+  setProgramKey(file, program);
+  if (xio_rd_record(file, kProgramLockTable, 0, 1) == kLockStatusNoRecord &&
+      xio_wr_record(file, kProgramLockTable) == 0)
+    xio_lock_record(file, kProgramLockTable);
+  const short status = xio_status(file);
+  if (status == kLockStatusDiskFull) showMessage(405);
+  if (status == kLockStatusWriteProtected) showMessage(406);
+  if (status == kLockStatusHeldByOther) showProgramLocked(task, QStringLiteral("another session of ") + task);
+  return status;
+}
+
+short qzUtilsTestProgramLock(short file, unsigned short program, const CString& lockedTask,
+                             const CString& startingTask) {
+  setProgramKey(file, program);
+  const short read = xio_rd_record(file, kProgramLockTable, 0, 0);
+  if (read != 0) return read == kLockStatusNoRecord ? 0 : read;
+  const short tested = xio_test_lock(file, kProgramLockTable);
+  if (tested == 0) {
+    xio_unlock_record(file, kProgramLockTable, 0);
+    return 0;
+  }
+  if (tested == kLockStatusHeldByOther) showProgramLocked(lockedTask, startingTask);
+  return tested;
+}
+
+CString qzMiscellaneousFolder() {
+  const QString folder = vyPath::Join(vyPath::DataFolder(), QStringLiteral("misc"));
+  QDir().mkpath(folder);
+  return folder + u'/';
+}
+
+qzSystemFileLock::qzSystemFileLock(const char* name) {
+  const QString fileName = QString::fromUtf8(name ? name : "");
+  // The name comes from callers: a folder in it would put the lock elsewhere.
+  if (!isPlainFileName(fileName)) return;
+  m_sPath = qzMiscellaneousFolder() + fileName;
+  for (int attempt = 0; attempt < kFileLockTries; ++attempt) {
+    if (TryOnce()) {
+      m_Status = Held;
+      return;
+    }
+    QThread::msleep(kFileLockWaitMs);
+  }
+}
+
+bool qzSystemFileLock::TryOnce() {
+  const QByteArray path = QFile::encodeName(m_sPath);
+  const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (file < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  struct stat opened {}, current {};
+  // Held exclusively, and still the file of that name (not one that its last
+  // holder deleted while this try opened it).
+  if (::fcntl(file, F_OFD_SETLK, &lock) == 0 && ::fstat(file, &opened) == 0 &&
+      ::stat(path.constData(), &current) == 0 && opened.st_ino == current.st_ino && opened.st_dev == current.st_dev) {
+    m_File = file;
+    return true;
+  }
+  ::close(file);
+  return false;
+}
+
+qzSystemFileLock::~qzSystemFileLock() {
+  if (m_Status != Held) return;
+  // Deleted while still held, so nobody takes a lock on the old file.
+  ::unlink(QFile::encodeName(m_sPath).constData());
+  ::close(m_File);
+}

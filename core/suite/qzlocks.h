@@ -1,0 +1,50 @@
+// Program locks and system file locks: two sessions of the module (possibly on
+// several machines sharing the data folder) do not work on the same thing at
+// once.
+//
+// A program lock is the locked record of a program number (record type 7,
+// "PLMAIN" = program / 1000, "PLSUB" = program % 1000) of an open data file;
+// it lasts as long as that record lock.  A system file lock is a file in the
+// suite's miscellaneous folder held open exclusively; it exists on disk only
+// while it is held.
+#pragma once
+
+#include "mfc/afxstr.h"
+
+// Takes the program lock on the open data file `file` (its number); the
+// data-file status, 0 when the lock is held now.  Statuses 5, 6 and 7 are
+// told to the user (messages 405, 406, 404).
+short qzUtilsLockProgram(short file, unsigned short program, const CString& task);
+// Whether the program is free: 0 when it is (or has no lock record), 7 when
+// another session holds it (message 404 naming `lockedTask` and
+// `startingTask`), else the data-file status.  Leaves no lock behind.
+short qzUtilsTestProgramLock(short file, unsigned short program, const CString& lockedTask,
+                             const CString& startingTask);
+
+// The suite's miscellaneous folder (of the process's data folder), ending in
+// a separator; made when missing.
+CString qzMiscellaneousFolder();
+
+class qzSystemFileLock {
+ public:
+  enum LockStatus { Held = 0, Failed = 1 };
+
+  // Takes the lock of the file `name` (a plain file name) in the
+  // miscellaneous folder: up to five tries, 100 ms apart.  A name with a
+  // folder in it fails at once.
+  explicit qzSystemFileLock(const char* name);
+  // A held lock is let go and its file deleted.
+  virtual ~qzSystemFileLock();
+  qzSystemFileLock(const qzSystemFileLock&) = delete;
+  qzSystemFileLock& operator=(const qzSystemFileLock&) = delete;
+
+  LockStatus Status() const { return m_Status; }
+  const CString& Path() const { return m_sPath; }
+
+ private:
+  bool TryOnce();
+
+  CString m_sPath;
+  LockStatus m_Status = Failed;
+  int m_File = -1;
+};

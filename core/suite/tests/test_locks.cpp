@@ -1,0 +1,193 @@
+// Program locks between two sessions, with message 404, and system file
+// locks with their retries.
+
+#include "core/suite/qzlocks.h"
+#include "hqm/messagebox.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+#include "vycommon/xio.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+// Records the messages shown.
+class RecordingSink : public hqmMessageSink {
+ public:
+  int Answer(const hqmMessage& message) override {
+    shown.push_back(message);
+    return hqmDefaultAnswer(message.style);
+  }
+  std::vector<hqmMessage> shown;
+};
+
+// Another session: a second process that takes a lock and holds it until told.
+class OtherSession {
+ public:
+  explicit OtherSession(const QStringList& arguments) {
+    process_.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("fieldcore_lockclient")), arguments);
+  }
+  ~OtherSession() { End(); }
+
+  // The status the other session printed.
+  int Status() {
+    if (!process_.canReadLine() && !process_.waitForReadyRead(60000)) return -1;
+    return process_.readLine().trimmed().toInt();
+  }
+  void End() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.closeWriteChannel();
+    process_.waitForFinished(60000);
+  }
+  void Kill() {
+    process_.kill();
+    process_.waitForFinished(60000);
+  }
+
+ private:
+  QProcess process_;
+};
+
+class ProgramLocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = vytest::MakeTestFolder(QStringLiteral("data"));
+    vyPath::SetDataFolder(folder);
+    ASSERT_EQ(0, xio_open_prenamed_file(QStringLiteral("QZM"), 1, 1301, 0, 0, true, &file));
+  }
+  void TearDown() override { xio_close_file(file); }
+
+  QStringList lockArguments(unsigned short program, const QString& task) const {
+    return {QStringLiteral("program"), folder, QString::number(program), task};
+  }
+
+  QString folder;
+  short file = 0;
+  RecordingSink sink;
+  hqmScopedMessageSink scoped{sink};
+};
+
+TEST_F(ProgramLocks, TheFirstLockMakesTheRecordAndHoldsIt) {
+  EXPECT_EQ(0, qzUtilsLockProgram(file, 7010, QStringLiteral("QZ Settings")));
+  // Its key: "PLMAIN" 7, "PLSUB" 10.
+  x_value_def main, sub;
+  xio_get_field(file, xio_num(file, 2, 7, QStringLiteral("PLMAIN")), main);
+  xio_get_field(file, xio_num(file, 2, 7, QStringLiteral("PLSUB")), sub);
+  EXPECT_EQ(main.number, 7);
+  EXPECT_EQ(sub.number, 10);
+  EXPECT_EQ(0, qzUtilsLockProgram(file, 999, QStringLiteral("Custom Logs")));
+  xio_get_field(file, xio_num(file, 2, 7, QStringLiteral("PLMAIN")), main);
+  xio_get_field(file, xio_num(file, 2, 7, QStringLiteral("PLSUB")), sub);
+  EXPECT_EQ(main.number, 0);
+  EXPECT_EQ(sub.number, 999);
+  EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(ProgramLocks, AnotherSessionsLockIsToldWithMessage404) {
+  OtherSession other(lockArguments(7010, QStringLiteral("QZ Settings")));
+  ASSERT_EQ(other.Status(), 0);
+
+  EXPECT_EQ(7, qzUtilsLockProgram(file, 7010, QStringLiteral("QZ Settings")));
+  ASSERT_EQ(sink.shown.size(), 1u);
+  const hqmMessage& message = sink.shown[0];
+  EXPECT_EQ(message.module, "Phrasebank");
+  EXPECT_EQ(message.ids, QList<UINT>{404});
+  EXPECT_EQ(message.style, hqmStyleProgramLock);
+  EXPECT_EQ(message.text,
+            "The Corvell files are being used by QZ Settings.\n\nPlease wait until QZ Settings is finished before "
+            "attempting to start another session of QZ Settings.  (QZ0404)");
+
+  EXPECT_EQ(7, qzUtilsTestProgramLock(file, 7010, QStringLiteral("QZ Settings"), QStringLiteral("Custom Logs")));
+  ASSERT_EQ(sink.shown.size(), 2u);
+  EXPECT_TRUE(sink.shown[1].text.endsWith("attempting to start Custom Logs.  (QZ0404)"));
+
+  // Another program number is free.
+  EXPECT_EQ(0, qzUtilsTestProgramLock(file, 7011, QStringLiteral("A"), QStringLiteral("B")));
+
+  // The lock ends with the other session.
+  other.End();
+  EXPECT_EQ(0, qzUtilsTestProgramLock(file, 7010, QStringLiteral("QZ Settings"), QStringLiteral("Custom Logs")));
+  EXPECT_EQ(0, qzUtilsLockProgram(file, 7010, QStringLiteral("QZ Settings")));
+}
+
+TEST_F(ProgramLocks, ASessionThatDiesLetsItsLockGo) {
+  OtherSession other(lockArguments(7010, QStringLiteral("QZ Settings")));
+  ASSERT_EQ(other.Status(), 0);
+  other.Kill();
+  EXPECT_EQ(0, qzUtilsLockProgram(file, 7010, QStringLiteral("QZ Settings")));
+}
+
+TEST_F(ProgramLocks, TestingAFreeProgramLeavesNoLockBehind) {
+  EXPECT_EQ(0, qzUtilsTestProgramLock(file, 7010, QStringLiteral("A"), QStringLiteral("B")));  // no record yet
+  EXPECT_EQ(0, qzUtilsLockProgram(file, 7010, QStringLiteral("A")));
+  xio_unlock_record(file, 7, 0);
+  EXPECT_EQ(0, qzUtilsTestProgramLock(file, 7010, QStringLiteral("A"), QStringLiteral("B")));
+  OtherSession other(lockArguments(7010, QStringLiteral("A")));
+  EXPECT_EQ(other.Status(), 0);  // nothing was left locked here
+  EXPECT_TRUE(sink.shown.empty());
+}
+
+class SystemFileLocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = vytest::MakeTestFolder(QStringLiteral("data"));
+    vyPath::SetDataFolder(folder);
+  }
+  QString folder;
+};
+
+TEST_F(SystemFileLocks, TheFileExistsOnlyWhileItIsHeld) {
+  QString path;
+  {
+    qzSystemFileLock lock("QZLDCT.LCK");
+    ASSERT_EQ(lock.Status(), qzSystemFileLock::Held);
+    path = lock.Path();
+    EXPECT_EQ(path, qzMiscellaneousFolder() + "QZLDCT.LCK");
+    EXPECT_TRUE(QFileInfo::exists(path));
+  }
+  EXPECT_FALSE(QFileInfo::exists(path));
+  qzSystemFileLock again("QZLDCT.LCK");
+  EXPECT_EQ(again.Status(), qzSystemFileLock::Held);
+}
+
+TEST_F(SystemFileLocks, AHeldFileIsTriedFiveTimesThenGivenUp) {
+  qzSystemFileLock first("QZLDCT.LCK");
+  ASSERT_EQ(first.Status(), qzSystemFileLock::Held);
+  QElapsedTimer timer;
+  timer.start();
+  {
+    qzSystemFileLock second("QZLDCT.LCK");
+    EXPECT_EQ(second.Status(), qzSystemFileLock::Failed);
+    EXPECT_GE(timer.elapsed(), 400);  // five tries, 100 ms apart
+  }
+  EXPECT_TRUE(QFileInfo::exists(first.Path()));  // a failed lock deletes nothing
+}
+
+TEST_F(SystemFileLocks, AnotherProcessHoldsItUntilItLetsGo) {
+  OtherSession other({QStringLiteral("file"), folder, QStringLiteral("QZLDCT.LCK")});
+  ASSERT_EQ(other.Status(), qzSystemFileLock::Held);
+  {
+    qzSystemFileLock blocked("QZLDCT.LCK");
+    EXPECT_EQ(blocked.Status(), qzSystemFileLock::Failed);
+  }
+  other.End();
+  qzSystemFileLock mine("QZLDCT.LCK");
+  EXPECT_EQ(mine.Status(), qzSystemFileLock::Held);
+}
+
+TEST_F(SystemFileLocks, ANameWithAFolderIsRefused) {
+  for (const char* name : {"../QZLDCT.LCK", "sub/QZLDCT.LCK", "..\\QZLDCT.LCK", "", ".."}) {
+    qzSystemFileLock lock(name);
+    EXPECT_EQ(lock.Status(), qzSystemFileLock::Failed) << name;
+  }
+  qzSystemFileLock none(nullptr);
+  EXPECT_EQ(none.Status(), qzSystemFileLock::Failed);
+  EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("QZLDCT.LCK")));
+}
+
+}  // namespace
