@@ -1,0 +1,107 @@
+#include "core/suite/qzstartup.h"
+
+#include "com/atlbase.h"
+#include "com/bstr.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+#include "hqm/messagebox.h"
+#include "hqm/rcstring.h"
+#include "mfc/version.h"
+#include "mfc/winapp.h"
+#include "suite/eventlog.h"
+#include "suite/vyComUtils.h"
+#include "win/eventlog.h"
+#include "win/module.h"
+#include "win/resources.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstring>
+
+// The library's COM module.
+CComModule theModule;
+
+const char* const kFieldcoreTypeLibrary = "{73BBA70F-83E8-4C69-8FFD-CBB70481E70B}";
+
+namespace {
+
+constexpr GUID LIBID_Fieldcore = MakeGuid("73BBA70F-83E8-4C69-8FFD-CBB70481E70B");
+constexpr WORD kEventCategory = 4;
+constexpr DWORD kEventId = 100;
+constexpr std::uint32_t kFirstSuiteError = 0x80440330u;
+constexpr std::uint32_t kLastSuiteError = 0x80440346u;
+constexpr UINT kReinstallSoftware = 13037;
+
+// Process attach and detach: the library's COM module lives while it is loaded.
+struct LibraryLifetime {
+  LibraryLifetime() { theModule.Init({}, nullptr, &LIBID_Fieldcore); }
+  ~LibraryLifetime() { theModule.Term(); }
+};
+const LibraryLifetime lifetime;
+
+HMODULE ownModule() {
+  static const char anchor = 0;
+  return GetModuleHandleFromAddress(&anchor);
+}
+
+// Copies `text` into a buffer of `size` bytes, cut (never inside a
+// character) to leave room for the terminator.
+void copyBounded(const QString& text, char* buffer, int size) {
+  if (!buffer || size <= 0) return;
+  QByteArray bytes = text.toUtf8();
+  qsizetype length = std::min<qsizetype>(bytes.size(), size - 1);
+  while (length > 0 && length < bytes.size() && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80) --length;
+  std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(length));
+  buffer[length] = '\0';
+}
+
+QString suiteDescription(long hr) {
+  CLSID clsid{};
+  CComPtr<vyComUtils::ILoadString> strings;
+  CComBSTR text;
+  if (FAILED(CLSIDFromProgID(QString::fromLatin1(vyComUtils::kStringsProgId), &clsid)) ||
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &strings)) ||
+      FAILED(strings->GetString(static_cast<long>(hr & 0xFFFF), &text)))
+    return {};
+  return text.ToQString();
+}
+
+// The caption of the error box: the running application's name.
+QString applicationName() {
+  const CWinApp* app = AfxGetApp();
+  if (app && !app->m_pszAppName.isEmpty()) return app->m_pszAppName;
+  return QCoreApplication::applicationName();
+}
+
+}  // namespace
+
+extern "C" void x_dll_version(char* productName, int productNameSize, char* version, int versionSize) {
+  QString name = QStringLiteral("Corvell General Functions");
+  QString number = QStringLiteral("XX.XX.XX");
+  if (const auto info = GetModuleVersionInfo(ownModule())) {
+    name = info->productName;
+    const auto& parts = info->fileVersion;
+    number = vyBase::Version(parts[0], parts[1], parts[2], parts[3]).ToString(true, false);
+  }
+  copyBounded(name, productName, productNameSize);
+  copyBounded(number, version, versionSize);
+}
+
+bool OSHasEventLog() { return true; }
+
+long LogEvent(wchar_t* message, CString source) {
+  if (!OSHasEventLog()) return E_FAIL;
+  const QString text = message ? QString::fromWCharArray(message) : QString();
+  return vysuite::WriteSuiteEvent(EVENTLOG_ERROR_TYPE, kEventCategory, kEventId, source, text) ? S_OK : E_FAIL;
+}
+
+CString qzErrorDescription(long hr) {
+  const auto code = static_cast<std::uint32_t>(hr);
+  if (code >= kFirstSuiteError && code <= kLastSuiteError) return suiteDescription(hr);
+  hqmRCString reinstall("Fieldcore");
+  return reinstall.Get(kReinstallSoftware);
+}
+
+void DisplayErrorMessage(hqmRCString& message, long hr, unsigned int style) {
+  hqmMessageBox(message.Get() + QStringLiteral("  ") + qzErrorDescription(hr), applicationName(), style);
+}
