@@ -3,6 +3,7 @@
 
 #include "core/suite/qzlocks.h"
 #include "hqm/messagebox.h"
+#include "platform/suite/tests/recordingsink.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
@@ -16,15 +17,8 @@
 
 namespace {
 
-// Records the messages shown.
-class RecordingSink : public hqmMessageSink {
- public:
-  int Answer(const hqmMessage& message) override {
-    shown.push_back(message);
-    return hqmDefaultAnswer(message.style);
-  }
-  std::vector<hqmMessage> shown;
-};
+using suitetest::RecordingSink;
+
 
 // Another session: a second process that takes a lock and holds it until told.
 class OtherSession {

@@ -2,6 +2,7 @@
 
 #include "core/suite/qzstartup.h"
 #include "hqm/messagebox.h"
+#include "platform/suite/tests/recordingsink.h"
 #include "hqm/rcstring.h"
 #include "platform/suite/tests/suitetest.h"
 #include "suite/registration.h"
@@ -59,15 +60,6 @@ TEST(EventLog, AnEntryThatCannotBeWrittenFails) {
   EXPECT_EQ(E_FAIL, LogEvent(message, QStringLiteral("test")));
 }
 
-// Records the boxes shown.
-class RecordingSink : public hqmMessageSink {
- public:
-  int Answer(const hqmMessage& message) override {
-    shown.push_back(message);
-    return hqmDefaultAnswer(message.style);
-  }
-  std::vector<hqmMessage> shown;
-};
 
 class ErrorBox : public SuiteTest {
  protected:

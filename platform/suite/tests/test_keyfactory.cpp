@@ -4,6 +4,7 @@
 #include "suitetest.h"
 
 #include "hqm/messagebox.h"
+#include "platform/suite/tests/recordingsink.h"
 #include "masterdecl.h"
 #include "suite/QZSettings.h"
 #include "suite/comerror.h"
@@ -22,15 +23,6 @@ namespace {
 
 using namespace suitetest;
 
-// Records the messages shown and answers each with its default.
-class RecordingSink : public hqmMessageSink {
- public:
-  int Answer(const hqmMessage& message) override {
-    shown.append(message.body);
-    return hqmDefaultAnswer(message.style);
-  }
-  QStringList shown;
-};
 
 // A folder whose master file is not a data file, made the process's data folder.
 void useBrokenMasterFile() {
@@ -132,13 +124,13 @@ TEST_F(KeyFactory, AFailureLeavesTheIdAloneAndIsShownUnlessTheUserInterfaceIsOff
   long id = 77;
   EXPECT_TRUE(FAILED(factory->GenerateKey(&id)));
   EXPECT_EQ(id, 77);
-  EXPECT_EQ(sink.shown.size(), 1);
+  EXPECT_EQ(sink.shown.size(), 1u);
   EXPECT_FALSE(vysuite::TakeErrorDescription().isEmpty());
 
   factory->DisableUI();
   EXPECT_TRUE(FAILED(factory->GenerateKey(&id)));
   EXPECT_EQ(id, 77);
-  EXPECT_EQ(sink.shown.size(), 1);
+  EXPECT_EQ(sink.shown.size(), 1u);
   EXPECT_EQ(E_POINTER, factory->GenerateKey(nullptr));
 }
 

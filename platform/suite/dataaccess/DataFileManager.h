@@ -1,0 +1,91 @@
+// The suite's data-file manager: the data files registered under (code,
+// transaction group, record length), opened in the data folder of its data
+// connection (the process's data folder without one) and kept open until
+// they are closed or the manager goes.
+#pragma once
+
+#include "com/atlbase.h"
+#include "com/ptr.h"
+#include "suite/dataaccess/vyDataFileManager.h"
+#include "suite/registration.h"
+#include "suite/requireconnection.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class vyioDataFile;
+
+class CDataFileReference
+    : public CComObjectRootEx<CComSingleThreadModel>,
+      public IDispatchImpl<vyDataFileManager::IDataFileReference, &IIDOf<vyDataFileManager::IDataFileReference>,
+                           &vyDataFileManager::LIBID_vyDataFileManager> {
+ public:
+  VY_COM_INTERFACES(CDataFileReference, VY_COM_ENTRY(vyDataFileManager::IDataFileReference),
+                    VY_COM_ENTRY2(IDispatch, vyDataFileManager::IDataFileReference))
+
+  CDataFileReference();
+  ~CDataFileReference();
+
+  void Set(const QString& code, short group, short recordLength);
+  bool Is(const QString& code, short group, short recordLength) const;
+  short Group() const { return group_; }
+  // Opens the file in a folder (nothing when it is open already).
+  HRESULT Open(const QString& folder);
+  void Close();
+
+  HRESULT get_FileCode(BSTR* code) override;
+  HRESULT get_TransactionGroup(short* group) override;
+  HRESULT get_RecordLength(short* length) override;
+  HRESULT get_FileNumber(short* fileNumber) override;
+
+  // Where get_FileNumber opens the file.
+  void SetFolder(const QString& folder) { folder_ = folder; }
+
+ private:
+  QString code_;
+  short group_ = 0;
+  short recordLength_ = 0;
+  QString folder_;
+  std::unique_ptr<vyioDataFile> file_;
+};
+
+class CDataFileManager
+    : public CComObjectRootEx<CComSingleThreadModel>,
+      public CComCoClass<CDataFileManager, &vyDataFileManager::CLSID_DataFileManager>,
+      public IDispatchImpl<vyDataFileManager::IDataFileManager, &IIDOf<vyDataFileManager::IDataFileManager>,
+                           &vyDataFileManager::LIBID_vyDataFileManager>,
+      public vysuite::RequireDataConnectionImpl {
+ public:
+  VY_SUITE_CLASS_REGISTRATION(vyDataFileManager::CLSID_DataFileManager, vyDataFileManager::kDataFileManagerProgId,
+                              "Suite Data File Manager")
+  VY_COM_INTERFACES(CDataFileManager, VY_COM_ENTRY(vyDataFileManager::IDataFileManager),
+                    VY_COM_ENTRY2(IDispatch, vyDataFileManager::IDataFileManager),
+                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
+
+  void FinalRelease() { CloseFiles(); }
+
+  HRESULT GetDataFileReference(BSTR code, short group, short recordLength,
+                               vyDataFileManager::IDataFileReference** reference) override;
+  HRESULT AddDataFileReference(BSTR code, short group, short recordLength) override;
+  HRESULT OpenFiles(short group) override;
+  HRESULT CloseFiles() override;
+
+  HRESULT GetTypeInfoCount(UINT* count) override { return DispatchGetTypeInfoCount(count); }
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    return DispatchGetTypeInfo(DispatchTableOf<vyDataFileManager::IDataFileManager>(), index, info);
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    return DispatchTableOf<vyDataFileManager::IDataFileManager>().GetIDsOfNames(names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
+                 UINT* argErr) override {
+    return DispatchTableOf<vyDataFileManager::IDataFileManager>().Invoke(
+        static_cast<vyDataFileManager::IDataFileManager*>(this), id, flags, params, result, excepInfo, argErr);
+  }
+
+ private:
+  CComObject<CDataFileReference>* Find(const QString& code, short group, short recordLength) const;
+
+  std::vector<CComPtr<CComObject<CDataFileReference>>> references_;
+};
