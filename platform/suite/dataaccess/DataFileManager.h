@@ -6,6 +6,7 @@
 
 #include "com/atlbase.h"
 #include "com/ptr.h"
+#include "suite/dataaccess/dispatchby.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/registration.h"
 #include "suite/requireconnection.h"
@@ -71,18 +72,7 @@ class CDataFileManager
   HRESULT OpenFiles(short group) override;
   HRESULT CloseFiles() override;
 
-  HRESULT GetTypeInfoCount(UINT* count) override { return DispatchGetTypeInfoCount(count); }
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return DispatchGetTypeInfo(DispatchTableOf<vyDataFileManager::IDataFileManager>(), index, info);
-  }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    return DispatchTableOf<vyDataFileManager::IDataFileManager>().GetIDsOfNames(names, count, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
-                 UINT* argErr) override {
-    return DispatchTableOf<vyDataFileManager::IDataFileManager>().Invoke(
-        static_cast<vyDataFileManager::IDataFileManager*>(this), id, flags, params, result, excepInfo, argErr);
-  }
+  VY_DISPATCH_BY(vyDataFileManager::IDataFileManager)
 
  private:
   CComObject<CDataFileReference>* Find(const QString& code, short group, short recordLength) const;

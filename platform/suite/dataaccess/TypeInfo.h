@@ -4,6 +4,7 @@
 
 #include "com/atlbase.h"
 #include "com/ptr.h"
+#include "suite/dataaccess/dispatchby.h"
 #include "suite/dataaccess/vyPropertyTypeInfo.h"
 #include "suite/dataaccess/vyTransactionGroup.h"
 #include "suite/registration.h"
@@ -67,19 +68,7 @@ class CPropertyTypeInfo
     return S_OK;
   }
 
-  // IDispatch of both interfaces, by the main one's table.
-  HRESULT GetTypeInfoCount(UINT* count) override { return DispatchGetTypeInfoCount(count); }
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return DispatchGetTypeInfo(DispatchTableOf<vyMiddleLayer::IPropertyTypeInfo>(), index, info);
-  }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    return DispatchTableOf<vyMiddleLayer::IPropertyTypeInfo>().GetIDsOfNames(names, count, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
-                 UINT* argErr) override {
-    return DispatchTableOf<vyMiddleLayer::IPropertyTypeInfo>().Invoke(
-        static_cast<vyMiddleLayer::IPropertyTypeInfo*>(this), id, flags, params, result, excepInfo, argErr);
-  }
+  VY_DISPATCH_BY(vyMiddleLayer::IPropertyTypeInfo)
 
  private:
   static HRESULT SetText(CComBSTR& target, BSTR text) {
@@ -145,19 +134,7 @@ class CLookupListService
   HRESULT get_IsReady(VARIANT_BOOL* ready) override;
   HRESULT GetList(long lookupId, vyComUtils::IStringCollection** list) override;
 
-  // IDispatch answers for the service's own interface.
-  HRESULT GetTypeInfoCount(UINT* count) override { return DispatchGetTypeInfoCount(count); }
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return DispatchGetTypeInfo(DispatchTableOf<vyMiddleLayer::ILookupListService>(), index, info);
-  }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    return DispatchTableOf<vyMiddleLayer::ILookupListService>().GetIDsOfNames(names, count, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
-                 UINT* argErr) override {
-    return DispatchTableOf<vyMiddleLayer::ILookupListService>().Invoke(
-        static_cast<vyMiddleLayer::ILookupListService*>(this), id, flags, params, result, excepInfo, argErr);
-  }
+  VY_DISPATCH_BY(vyMiddleLayer::ILookupListService)
 
  private:
   bool IsReady() const;

@@ -1,0 +1,12 @@
+// The change-management data access's COM identities: its type library, its
+// application id, and the names its classes are registered under.
+#pragma once
+
+#include "com/types.h"
+
+inline constexpr GUID LIBID_Alterstore = MakeGuid("2B363A45-FC1C-4F41-9B77-E665425CF566");
+inline constexpr GUID APPID_Alterstore = MakeGuid("5E0F7D21-3C8B-4A96-B1E4-92D6A7C3F058");
+
+// The ProgIDs of the classes: this prefix, the coclass name, and ".1" for the
+// versioned form; also the event-log source of the class.
+inline constexpr char kChangeManagementPrefix[] = "Brackwater.ChangeManagement.";

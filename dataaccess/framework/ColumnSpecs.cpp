@@ -1,0 +1,124 @@
+// The shared bodies of the column policies.
+#include "dataaccess/framework/ColumnSpecs.h"
+
+#include "com/ptr.h"
+#include "vyComErrorImpl.h"
+#include "vycommon/choice.h"
+#include "vycommon/datetime.h"
+#include "vycommon/textvalues.h"
+
+namespace vyColumnPolicy {
+namespace {
+
+QString TypeName(VARTYPE vt) {
+  switch (vt) {
+    case VT_EMPTY: return QStringLiteral("VT_EMPTY");
+    case VT_NULL: return QStringLiteral("VT_NULL");
+    case VT_I2: return QStringLiteral("VT_I2");
+    case VT_I4: return QStringLiteral("VT_I4");
+    case VT_R4: return QStringLiteral("VT_R4");
+    case VT_R8: return QStringLiteral("VT_R8");
+    case VT_CY: return QStringLiteral("VT_CY");
+    case VT_DATE: return QStringLiteral("VT_DATE");
+    case VT_BSTR: return QStringLiteral("VT_BSTR");
+    case VT_DISPATCH: return QStringLiteral("VT_DISPATCH");
+    case VT_BOOL: return QStringLiteral("VT_BOOL");
+    case VT_UNKNOWN: return QStringLiteral("VT_UNKNOWN");
+    default: return QStringLiteral("type %1").arg(vt);
+  }
+}
+
+HRESULT WrongType(const QString& column, VARTYPE wanted, VARTYPE given) {
+  return Refused(E_INVALIDARG, column,
+                 QStringLiteral("it takes a value of type %1, not %2").arg(TypeName(wanted), TypeName(given)));
+}
+
+bool IsTextCode(long code) {
+  return code == vyPOTypeConverters::kAlpha || code == vyPOTypeConverters::kText ||
+         code == vyPOTypeConverters::kPhone;
+}
+
+}  // namespace
+
+HRESULT Refused(HRESULT hr, const QString& column, const QString& reason) {
+  return ErrorNoClass(hr, QStringLiteral("The value for the column \"%1\" was refused: %2.").arg(column, reason));
+}
+
+HRESULT ReadValue(CColumnDataAccess* accessor, const QString& column, VARIANT* out, long code,
+                  std::unique_ptr<vyData> value) {
+  if (!accessor || column.isEmpty()) return E_INVALIDARG;
+  if (!out) return E_POINTER;
+  const HRESULT hr = accessor->GetColumnData(column, *value);
+  if (FAILED(hr)) return hr;
+  CComVariant converted;
+  if (!vyPOTypeConverters::VYDataToVariant(code, *value, &converted)) {
+    const HRESULT reason = converted.vt == VT_ERROR ? converted.scode : E_FAIL;
+    return ErrorNoClass(reason, QStringLiteral("The value of the column \"%1\" cannot be read.").arg(column));
+  }
+  return VariantCopy(out, &converted);
+}
+
+HRESULT WriteValue(CColumnDataAccess* accessor, const QString& column, const VARIANT& value, long code,
+                   VARTYPE writeType, int maxLength, std::unique_ptr<vyData> empty) {
+  if (!accessor || column.isEmpty()) return E_INVALIDARG;
+  if (value.vt != writeType) return WrongType(column, writeType, value.vt);
+  const bool text = IsTextCode(code);
+  if (text && maxLength > 0 && static_cast<int>(SysStringLen(value.bstrVal)) > maxLength) {
+    return Refused(E_INVALIDARG, column, QStringLiteral("the text is longer than %1 characters").arg(maxLength));
+  }
+  const bool emptyText = text && SysStringLen(value.bstrVal) == 0;
+  if (!emptyText && !vyPOTypeConverters::VariantToVYData(code, value, empty.get())) {
+    return Refused(E_FAIL, column, QStringLiteral("the value does not fit the column"));
+  }
+  return accessor->SetColumnData(column, *empty);
+}
+
+HRESULT ReadNotes(CColumnDataAccess* accessor, VARIANT* out) {
+  if (!accessor) return E_INVALIDARG;
+  if (!out) return E_POINTER;
+  BSTR notes = nullptr;
+  const HRESULT hr = accessor->GetNotes(&notes);
+  if (FAILED(hr)) return hr;
+  VariantClear(out);
+  out->vt = VT_BSTR;
+  out->bstrVal = notes;
+  return S_OK;
+}
+
+HRESULT WriteNotes(CColumnDataAccess* accessor, const QString& column, const VARIANT& value) {
+  if (!accessor) return E_INVALIDARG;
+  if (value.vt != VT_BSTR) return WrongType(column, VT_BSTR, value.vt);
+  return accessor->SetNotes(value.bstrVal);
+}
+
+HRESULT ReadFileLinks(CColumnDataAccess* accessor, VARIANT* out) {
+  if (!accessor) return E_INVALIDARG;
+  if (!out) return E_POINTER;
+  CComPtr<vyComUtils::IStringCollection> links;
+  const HRESULT hr = accessor->GetFileLinks(&links);
+  if (FAILED(hr)) return hr;
+  VariantClear(out);
+  out->vt = VT_DISPATCH;
+  out->pdispVal = links.Detach();
+  return S_OK;
+}
+
+HRESULT WriteFileLinks(CColumnDataAccess* accessor, const QString& column, const VARIANT& value) {
+  if (!accessor) return E_INVALIDARG;
+  if (value.vt != VT_DISPATCH) return WrongType(column, VT_DISPATCH, value.vt);
+  CComQIPtr<vyComUtils::IStringCollection> links(value.pdispVal);
+  if (!links) return Refused(E_INVALIDARG, column, QStringLiteral("it takes a string collection"));
+  return accessor->SetFileLinks(links);
+}
+
+std::unique_ptr<vyData> NewDouble() { return std::make_unique<vyDouble>(0.0, 0); }
+std::unique_ptr<vyData> NewBool() { return std::make_unique<vyBool>(false); }
+std::unique_ptr<vyData> NewDate() { return std::make_unique<vyDate>(); }
+std::unique_ptr<vyData> NewTime() { return std::make_unique<vyTime>(); }
+std::unique_ptr<vyData> NewAlpha() { return std::make_unique<vyAlpha>(); }
+std::unique_ptr<vyData> NewPhone() { return std::make_unique<vyPhone>(); }
+std::unique_ptr<vyData> NewText() { return std::make_unique<vyText>(); }
+std::unique_ptr<vyData> NewChoice() { return std::make_unique<vyChoice>(1); }
+std::unique_ptr<vyData> NewSSNum() { return std::make_unique<vySSNum>(0); }
+
+}  // namespace vyColumnPolicy

@@ -1,0 +1,53 @@
+#include "dataaccess/framework/Registration.h"
+
+#include "dataaccess/Alterstore_i.h"
+
+QString DataSourceClassScript(const CLSID& clsid, const char* coclass, const char* description) {
+  const QString progId = QString::fromLatin1(kChangeManagementPrefix) + QString::fromLatin1(coclass);
+  return QStringLiteral(R"(HKCR
+{
+  '%1.1' = s '%3'
+  {
+    CLSID = s '%2'
+  }
+  '%1' = s '%3'
+  {
+    CLSID = s '%2'
+    CurVer = s '%1.1'
+  }
+  NoRemove CLSID
+  {
+    ForceRemove %2 = s '%3'
+    {
+      ProgID = s '%1.1'
+      VersionIndependentProgID = s '%1'
+      'Programmable'
+      InprocServer32 = s '%MODULE%'
+      {
+        val ThreadingModel = s 'Apartment'
+      }
+      val AppID = s '%4'
+      'TypeLib' = s '%5'
+    }
+  }
+}
+)")
+      .arg(progId, GuidToString(clsid), QString::fromLatin1(description), GuidToString(APPID_Alterstore),
+           GuidToString(LIBID_Alterstore));
+}
+
+QString AlterstoreModuleScript() {
+  return QStringLiteral(R"(HKCR
+{
+  NoRemove AppID
+  {
+    '%1' = s 'Alterstore'
+    'Alterstore.DLL'
+    {
+      val AppID = s '%1'
+    }
+  }
+}
+)")
+      .arg(GuidToString(APPID_Alterstore));
+}

@@ -1,0 +1,45 @@
+// One IDispatch for all the dual interfaces of a class.  Entry i (from 1) of
+// the class's list has the selector i << 16: a name is looked up in the
+// entries in order and the first that knows it gives its DISPID with the
+// entry's selector in the high word; Invoke routes on the high word.  Type
+// information is that of the first entry, the class's own interface.
+//
+//   class CFoo : ..., public IFooDataSource, public IDataSourceImpl<CFoo> ... {
+//     VY_MULTI_DISPATCH(CFoo, IFooDataSource, vyMiddleLayerDataAccess::IDataSource, ...)
+//   };
+//
+// The class also answers ISupportErrorInfo through the same list: error info
+// is declared for every interface of the list (the interfaces its reports
+// name).
+#pragma once
+
+#include "com/dispatch.h"
+
+#include <algorithm>
+
+template <class T, class... Interfaces>
+class CMultiDispatch {
+ public:
+  static auto Parts(T* object) { return DispatchPartsOf<Interfaces...>(object); }
+  static bool Lists(REFIID iid) { return ((iid == IIDOf<Interfaces>) || ...); }
+  using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
+};
+
+#define VY_MULTI_DISPATCH(Class, ...)                                                                           \
+  using MultiDispatch = ::CMultiDispatch<Class, __VA_ARGS__>;                                                   \
+  HRESULT GetTypeInfoCount(UINT* count) override { return ::DispatchGetTypeInfoCount(count); }                  \
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {                                           \
+    return ::DispatchGetTypeInfo(::DispatchTableOf<MultiDispatch::First>(), index, info);                      \
+  }                                                                                                            \
+  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {                  \
+    if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;                                                      \
+    const auto parts = MultiDispatch::Parts(this);                                                             \
+    return ::MultiDispatchGetIDsOfNames(parts, names, count, ids);                                             \
+  }                                                                                                            \
+  HRESULT Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,                  \
+                 EXCEPINFO* excepInfo, UINT* argErr) override {                                                \
+    if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;                                                      \
+    const auto parts = MultiDispatch::Parts(this);                                                             \
+    return ::MultiDispatchInvoke(parts, id, flags, params, result, excepInfo, argErr);                         \
+  }                                                                                                            \
+  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return MultiDispatch::Lists(iid) ? S_OK : S_FALSE; }
