@@ -1,0 +1,49 @@
+#include "core/suite/qzhostsession.h"
+
+#include "core/suite/qzjcapcontrols.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzrecordids.h"
+#include "core/suite/qzsuitemanager.h"
+#include "suite/datafolder.h"
+#include "suite/registration.h"
+#include "vycommon/paths.h"
+
+#include <QFileInfo>
+#include <string>
+
+qzHostSession::qzHostSession(const CString& dataFolder) { m_bStarted = Start(dataFolder); }
+
+bool qzHostSession::Start(const CString& dataFolder) {
+  if (dataFolder.isEmpty()) {
+    m_sDataFolder = vysuite::EnsureDefaultDataFolder(&m_sError);
+    if (m_sDataFolder.isEmpty()) return false;
+  } else {
+    m_sDataFolder = QFileInfo(dataFolder).absoluteFilePath();
+    if (!QFileInfo(m_sDataFolder).isDir()) {
+      m_sError = QStringLiteral("The data folder \"%1\" does not exist.").arg(dataFolder);
+      return false;
+    }
+    vyPath::SetDataFolder(m_sDataFolder);
+  }
+  const HRESULT registered = vysuite::RegisterSuiteServers();
+  if (FAILED(registered)) {
+    m_sError = QStringLiteral("The suite's servers could not be registered (0x%1).")
+                   .arg(static_cast<quint32>(registered), 8, 16, QLatin1Char('0'));
+    return false;
+  }
+  try {
+    qzVYOrmoSuiteManager::CreateFactory(true);
+  } catch (const std::string& text) {
+    m_sError = QString::fromStdString(text);
+    return false;
+  }
+  return true;
+}
+
+qzHostSession::~qzHostSession() {
+  if (!m_bStarted) return;
+  qzPreferredJob::DeleteInstance();
+  qzRecordIds::DeleteKeyFactory();
+  qzJCControls::DeleteInstance();
+  qzVYOrmoSuiteManager::DeleteFactory();
+}

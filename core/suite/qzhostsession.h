@@ -1,0 +1,34 @@
+// What a host program does around its run: opens its data folder (the
+// per-user default when none is named, made with its data files and the
+// suite's settings at their defaults), registers the suite's servers, and
+// brackets the run with CreateFactory and DeleteFactory.
+//
+//   qzHostSession session(folderFromCommandLine);   // empty: the default
+//   if (!session.Started()) { report session.Error(); return 1; }
+//   ... run ...                                      // torn down at scope end
+#pragma once
+
+#include "mfc/afxstr.h"
+
+class qzHostSession {
+ public:
+  explicit qzHostSession(const CString& dataFolder = CString());
+  // Lets go of the process's suite objects (key factory, job-cost controls,
+  // preferred job) and ends the bracket.
+  ~qzHostSession();
+  qzHostSession(const qzHostSession&) = delete;
+  qzHostSession& operator=(const qzHostSession&) = delete;
+
+  bool Started() const { return m_bStarted; }
+  // Why it did not start.
+  const CString& Error() const { return m_sError; }
+  // The data folder in use.
+  const CString& DataFolder() const { return m_sDataFolder; }
+
+ private:
+  bool Start(const CString& dataFolder);
+
+  bool m_bStarted = false;
+  CString m_sError;
+  CString m_sDataFolder;
+};

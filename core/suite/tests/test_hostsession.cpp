@@ -1,0 +1,60 @@
+// The host's run: its data folder (the per-user default made when none is
+// named) and the bracket of the suite's objects.
+
+#include "core/suite/qzhostsession.h"
+#include "core/suite/qzsuitemanager.h"
+#include "platform/suite/tests/suitetest.h"
+#include "suite/options.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+class HostSession : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
+  void TearDown() override {
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+};
+
+TEST_F(HostSession, WithoutANamedFolderTheDefaultIsMadeWithItsDataFilesAndSettings) {
+  const QString folder = QDir(vytest::TestRoot()).filePath(QStringLiteral("data"));  // VY_DATA_ROOT
+  {
+    qzHostSession session;
+    ASSERT_TRUE(session.Started()) << session.Error().toStdString();
+    EXPECT_EQ(session.DataFolder(), folder);
+    EXPECT_EQ(vyPath::DataFolder(), folder);
+    for (const char* file : {"master.qzm", "document.qzd", "log.qzl", "jobcost.jcm", "vysuite.ini", "vyrights.ini"})
+      EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(file)))) << file;
+    EXPECT_EQ(xa_appl_installed("JC"), 1);
+    EXPECT_EQ(qzVYOrmoSuiteManager::m_refCount, 1);
+    CComPtr<IDataConnection> connection;
+    ASSERT_EQ(S_OK, qzVYOrmoSuiteManager::GetDataConnection(connection));
+    CComBSTR connected;
+    connection->get_DataFolder(&connected);
+    EXPECT_EQ(connected.ToQString(), folder);
+  }
+  EXPECT_EQ(qzVYOrmoSuiteManager::m_refCount, 0);
+  EXPECT_FALSE(qzVYOrmoSuiteManager::GetFactory());
+}
+
+TEST_F(HostSession, ANamedFolderIsUsedAsItIs) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  {
+    qzHostSession session(folder);
+    ASSERT_TRUE(session.Started()) << session.Error().toStdString();
+    EXPECT_EQ(vyPath::DataFolder(), folder);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("vysuite.ini"))));
+  }
+  qzHostSession missing(folder + QStringLiteral("/not here"));
+  EXPECT_FALSE(missing.Started());
+  EXPECT_TRUE(missing.Error().contains(QStringLiteral("does not exist")));
+  EXPECT_EQ(qzVYOrmoSuiteManager::m_refCount, 0);
+}
+
+}  // namespace
