@@ -1,0 +1,29 @@
+// Helpers for the suite's business objects: a key and its value into a pair
+// collection, and the formatting of decimal properties.
+#pragma once
+
+#include "com/variant.h"
+
+namespace vyComUtils {
+struct IPairCollection;
+}
+namespace vyMiddleLayer {
+struct ISupportPropertyTypeInfo;
+}
+
+namespace Fieldcore {
+
+// Adds a pair of the suite's COM utilities with the key and a copy of the
+// value to the collection.  E_INVALIDARG for a null collection; E_FAIL when
+// the collection refuses the pair (an empty key, or a key it holds already);
+// otherwise the first failing HRESULT, or S_OK.
+long AddKeyValue(const wchar_t* key, VARIANT value, vyComUtils::IPairCollection* pairs);
+
+enum FormatMode : int { FormatForDisplay = 0, FormatForEdit = 1 };
+
+// Decimal properties need no formatting here: answers S_OK and leaves the
+// value as it is.
+long FormatDecimalField(vyMiddleLayer::ISupportPropertyTypeInfo* typeInfo, const wchar_t* property, FormatMode mode,
+                        double* value);
+
+}  // namespace Fieldcore
