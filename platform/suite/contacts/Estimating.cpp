@@ -1,0 +1,149 @@
+#include "suite/contacts/Estimating.h"
+
+#include "com/bstr.h"
+#include "suite/comerror.h"
+#include "suite/datafolder.h"
+#include "suite/options.h"
+
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+const QString kSuffix = QStringLiteral(".estimate");
+constexpr int kLongestName = 60;
+
+HRESULT Fail(HRESULT hr, const QString& text) {
+  return vysuite::ReportError(hr, QString::fromLatin1(vyEstimating::kEstimatingInterfaceProgId), text);
+}
+
+HRESULT NotInstalled() { return Fail(E_FAIL, QStringLiteral("Estimating is not installed.")); }
+
+EstimateStore CurrentStore() { return EstimateStore(vysuite::CurrentDataFolder()); }
+
+VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+}  // namespace
+
+// ---- the store
+
+EstimateStore::EstimateStore(QString dataFolder)
+    : dataFolder_(std::move(dataFolder)), folder_(QDir(dataFolder_).filePath(QStringLiteral("Estimates"))) {}
+
+bool EstimateStore::Installed() const {
+  return vysuite::IsApplicationInstalled(dataFolder_, QString::fromLatin1(vyEstimating::kApplication));
+}
+
+bool EstimateStore::IsValidName(const QString& name) {
+  static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+  if (name.trimmed().isEmpty() || name.size() > kLongestName || name.startsWith(u'.')) return false;
+  return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return forbidden.contains(c) || c.unicode() < 32; });
+}
+
+QString EstimateStore::FileOf(const QString& name) const { return QDir(folder_).filePath(name + kSuffix); }
+
+bool EstimateStore::Exists(const QString& name) const { return IsValidName(name) && QFileInfo::exists(FileOf(name)); }
+
+QStringList EstimateStore::Names() const {
+  QStringList names;
+  for (const QFileInfo& file : QDir(folder_).entryInfoList({u'*' + kSuffix}, QDir::Files, QDir::Name))
+    names << file.completeBaseName();
+  return names;
+}
+
+bool EstimateStore::Write(const QString& name, const QByteArray& content) const {
+  if (!IsValidName(name) || Exists(name) || !QDir().mkpath(folder_)) return false;
+  QSaveFile file(FileOf(name));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(content);
+  return file.commit();
+}
+
+bool EstimateStore::Create(const QString& name, const QString& job, const QString& description) const {
+  const QJsonObject estimate{{QStringLiteral("name"), name},
+                             {QStringLiteral("job"), job},
+                             {QStringLiteral("description"), description}};
+  return Write(name, QJsonDocument(estimate).toJson());
+}
+
+bool EstimateStore::Import(const QString& sourceFile, const QString& name) const {
+  QFile source(sourceFile);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  QJsonObject estimate = QJsonDocument::fromJson(source.readAll()).object();
+  if (estimate.isEmpty()) return false;
+  estimate[QStringLiteral("name")] = name;
+  return Write(name, QJsonDocument(estimate).toJson());
+}
+
+// ---- the interface
+
+HRESULT CEstimatingInterface::IsInstalled(VARIANT_BOOL* installed) {
+  if (!installed) return E_POINTER;
+  *installed = Bool(CurrentStore().Installed());
+  return S_OK;
+}
+
+HRESULT CEstimatingInterface::EstimateExists(BSTR name, VARIANT_BOOL* exists) {
+  if (!exists) return E_POINTER;
+  const EstimateStore store = CurrentStore();
+  if (!store.Installed()) return NotInstalled();
+  *exists = Bool(store.Exists(QStringFromBSTR(name)));
+  return S_OK;
+}
+
+HRESULT CEstimatingInterface::CreateEstimate(BSTR name, BSTR job, BSTR description, BSTR* estimate) {
+  if (!estimate) return E_POINTER;
+  const EstimateStore store = CurrentStore();
+  if (!store.Installed()) return NotInstalled();
+  const QString text = QStringFromBSTR(name);
+  if (!EstimateStore::IsValidName(text)) return Fail(E_INVALIDARG, QStringLiteral("\"%1\" cannot name an estimate.").arg(text));
+  if (!store.Create(text, QStringFromBSTR(job), QStringFromBSTR(description)))
+    return Fail(E_FAIL, QStringLiteral("Estimate \"%1\" could not be made.").arg(text));
+  *estimate = SysAllocStringFromQString(text);
+  return S_OK;
+}
+
+HRESULT CEstimatingInterface::StartEstimating(BSTR estimate) {
+  const EstimateStore store = CurrentStore();
+  if (!store.Installed()) return NotInstalled();
+  const QString name = QStringFromBSTR(estimate);
+  if (!store.Exists(name)) return Fail(E_INVALIDARG, QStringLiteral("There is no estimate \"%1\".").arg(name));
+  return S_OK;
+}
+
+HRESULT CEstimatingInterface::SelectEstimate(BSTR* name, VARIANT_BOOL* selected) {
+  if (!name || !selected) return E_POINTER;
+  *name = nullptr;
+  *selected = VARIANT_FALSE;
+  const EstimateStore store = CurrentStore();
+  if (!store.Installed()) return NotInstalled();
+  const QStringList names = store.Names();
+  if (names.isEmpty()) return S_OK;
+  bool chosen = false;
+  const QString choice = QInputDialog::getItem(nullptr, QStringLiteral("Select Estimate"), QStringLiteral("Estimate:"),
+                                               names, 0, false, &chosen);
+  if (chosen && store.Exists(choice)) {
+    *name = SysAllocStringFromQString(choice);
+    *selected = VARIANT_TRUE;
+  }
+  return S_OK;
+}
+
+// ---- the import
+
+HRESULT CEstimateImport::ImportEstimate(BSTR sourceFile, BSTR name, long, BSTR* estimate, VARIANT_BOOL* imported) {
+  if (!estimate || !imported) return E_POINTER;
+  *estimate = nullptr;
+  *imported = VARIANT_FALSE;
+  const EstimateStore store = CurrentStore();
+  if (!store.Installed()) return NotInstalled();
+  const QString text = QStringFromBSTR(name);
+  if (!store.Import(QStringFromBSTR(sourceFile), text)) return S_OK;
+  *estimate = SysAllocStringFromQString(text);
+  *imported = VARIANT_TRUE;
+  return S_OK;
+}

@@ -1,0 +1,117 @@
+// The Estimating application: not installed unless the suite says so; when
+// installed, estimates kept in the data folder.
+
+#include "contactstest.h"
+#include "suite/contacts/vyEstimating.h"
+#include "suite/options.h"
+#include "platform/suite/tests/suitetest.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
+
+namespace {
+
+using namespace vyEstimating;
+
+class EstimatingTest : public suitetest::SuiteTest {
+ protected:
+  void SetUp() override {
+    SuiteTest::SetUp();
+    ASSERT_EQ(contactstest::RegisterComponent("vyEstimating"), S_OK);
+    estimating_ = suitetest::Create<IEstimatingInterface>(CLSID_EstimatingInterface);
+  }
+  void TearDown() override {
+    estimating_.Release();
+    SuiteTest::TearDown();
+  }
+  void Install() { ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), kApplication, true)); }
+  QString Create(const char* name) {
+    CComBSTR made;
+    EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text(name), suitetest::Text("J-10"), suitetest::Text("Deck"), &made),
+              S_OK);
+    return made.ToQString();
+  }
+
+  CComPtr<IEstimatingInterface> estimating_;
+};
+
+TEST_F(EstimatingTest, IsNotInstalledUnlessTheSuiteSaysSo) {
+  VARIANT_BOOL installed = VARIANT_TRUE;
+  ASSERT_EQ(estimating_->IsInstalled(&installed), S_OK);
+  EXPECT_EQ(installed, VARIANT_FALSE);
+  VARIANT_BOOL exists = VARIANT_FALSE;
+  EXPECT_EQ(estimating_->EstimateExists(suitetest::Text("A"), &exists), E_FAIL);
+  CComBSTR made;
+  EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("A"), nullptr, nullptr, &made), E_FAIL);
+
+  Install();
+  ASSERT_EQ(estimating_->IsInstalled(&installed), S_OK);
+  EXPECT_EQ(installed, VARIANT_TRUE);
+}
+
+TEST_F(EstimatingTest, KeepsEstimatesInTheDataFolder) {
+  Install();
+  EXPECT_EQ(Create("Bridge Deck"), "Bridge Deck");
+  EXPECT_TRUE(QFileInfo::exists(QDir(Folder()).filePath("Estimates/Bridge Deck.estimate")));
+  VARIANT_BOOL exists = VARIANT_FALSE;
+  ASSERT_EQ(estimating_->EstimateExists(suitetest::Text("Bridge Deck"), &exists), S_OK);
+  EXPECT_EQ(exists, VARIANT_TRUE);
+  ASSERT_EQ(estimating_->EstimateExists(suitetest::Text("Mill Lofts"), &exists), S_OK);
+  EXPECT_EQ(exists, VARIANT_FALSE);
+  EXPECT_EQ(estimating_->StartEstimating(suitetest::Text("Bridge Deck")), S_OK);
+  EXPECT_EQ(estimating_->StartEstimating(suitetest::Text("Mill Lofts")), E_INVALIDARG);
+
+  CComBSTR made;
+  EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("Bridge Deck"), nullptr, nullptr, &made), E_FAIL)
+      << "a taken name is not overwritten";
+  for (const char* unusable : {"", "../outside", "a/b", ".hidden", "x:y"})
+    EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text(unusable), nullptr, nullptr, &made), E_INVALIDARG)
+        << unusable;
+  EXPECT_FALSE(QFileInfo::exists(QDir(Folder()).filePath("outside.estimate")));
+}
+
+TEST_F(EstimatingTest, TheUserPicksAnEstimateOrCancels) {
+  Install();
+  CComBSTR name;
+  VARIANT_BOOL selected = VARIANT_TRUE;
+  ASSERT_EQ(estimating_->SelectEstimate(&name, &selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_FALSE) << "nothing to pick";
+  Create("A");
+  Create("B");
+
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->comboBoxItems(), QStringList({"A", "B"}));
+    dialog->setTextValue("B");
+    dialog->accept();
+  });
+  ASSERT_EQ(estimating_->SelectEstimate(&name, &selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_TRUE);
+  EXPECT_EQ(name.ToQString(), "B");
+
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  ASSERT_EQ(estimating_->SelectEstimate(&name, &selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_FALSE);
+  EXPECT_TRUE(name.ToQString().isEmpty());
+}
+
+TEST_F(EstimatingTest, ImportsAnEstimateFileUnderANewName) {
+  Install();
+  Create("Original");
+  auto import = suitetest::Create<IEstimateImport>(CLSID_EstimateImport);
+  const QString source = QDir(Folder()).filePath("Estimates/Original.estimate");
+  CComBSTR made;
+  VARIANT_BOOL imported = VARIANT_FALSE;
+  ASSERT_EQ(import->ImportEstimate(CComBSTR(source), suitetest::Text("Copy"), 0, &made, &imported), S_OK);
+  EXPECT_EQ(imported, VARIANT_TRUE);
+  EXPECT_EQ(made.ToQString(), "Copy");
+  ASSERT_EQ(import->ImportEstimate(CComBSTR(source), suitetest::Text("Copy"), 0, &made, &imported), S_OK);
+  EXPECT_EQ(imported, VARIANT_FALSE) << "the name is taken";
+  ASSERT_EQ(import->ImportEstimate(suitetest::Text("/no/such/file"), suitetest::Text("Other"), 0, &made, &imported),
+            S_OK);
+  EXPECT_EQ(imported, VARIANT_FALSE);
+}
+
+}  // namespace
