@@ -5,6 +5,7 @@
 
 #include "core/records/qzcursor.h"
 #include "core/records/qzdata.h"
+#include "core/suite/qzrecordids.h"
 #include "vycommon/textvalues.h"
 
 class SpecSectionKeyData;
@@ -121,4 +122,14 @@ class qzKeyFactory : public qzCursor<KeyFactoryData> {
   qzKeyFactory(const qzKeyFactory&) = default;
   qzKeyFactory& operator=(const qzKeyFactory&) = default;
   ~qzKeyFactory() override;
+
+  // The process-wide record ids (see qzRecordIds).
+  static long CreateKeyFactory() { return qzRecordIds::CreateKeyFactory(); }
+  static void DeleteKeyFactory() { qzRecordIds::DeleteKeyFactory(); }
+  static long GenerateRecordID(short table, vyNum<long>& id, CString name) {
+    return qzRecordIds::GenerateRecordID(table, id, std::move(name));
+  }
+  static long GenerateRecordIDWithoutUI(vyNum<long>& id, CString name, short table) {
+    return qzRecordIds::GenerateRecordIDWithoutUI(id, std::move(name), table);
+  }
 };

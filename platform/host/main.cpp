@@ -1,8 +1,10 @@
-// qzhost: the host program.  It registers the components built beside it,
-// lists them with the COM classes they serve, and shows that list in a window
-// when there is a display.
+// qzhost: the host program.  It opens its data folder (the per-user default
+// unless one is named), starts the suite for the run, registers the
+// components built beside it, lists them with the COM classes they serve, and
+// shows that list in a window when there is a display.
 
 #include "com/runtime.h"
+#include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
 #include "host/hostreport.h"
 #include "win/module.h"
@@ -54,13 +56,23 @@ int main(int argc, char** argv) {
   QCommandLineOption listOnly(QStringLiteral("list"), QStringLiteral("Print the components and exit."));
   QCommandLineOption folder(QStringLiteral("components"), QStringLiteral("Folder of the components."),
                             QStringLiteral("folder"), QFileInfo(GetModuleFileName(nullptr)).absolutePath());
-  parser.addOptions({listOnly, folder});
+  QCommandLineOption dataFolder(QStringLiteral("data-folder"),
+                                QStringLiteral("Data folder to open (default: the per-user data folder)."),
+                                QStringLiteral("folder"));
+  parser.addOptions({listOnly, folder, dataFolder});
   parser.process(app);
 
   QTextStream out(stdout);
   if (headless) out << "No display: running headless.\n";
 
   ComScope com;
+  qzHostSession session(parser.value(dataFolder));
+  if (!session.Started()) {
+    QTextStream(stderr) << "Cannot open the data folder: " << session.Error() << '\n';
+    return 1;
+  }
+  out << "Data folder: " << session.DataFolder() << '\n';
+
   const QStringList lines = FormatComponentReport(ComponentCatalog::Discover(parser.value(folder)));
   for (const QString& line : lines) out << line << '\n';
   out.flush();

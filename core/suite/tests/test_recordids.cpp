@@ -1,6 +1,7 @@
 // Record ids from the key factory: per table, increasing, never handed out
 // twice, also when two processes ask at once.
 
+#include "core/records/sectionrecords.h"
 #include "core/suite/qzrecordids.h"
 #include "platform/suite/tests/suitetest.h"
 #include "testsupport/testenv.h"
@@ -33,8 +34,9 @@ TEST_F(RecordIds, EachTableCountsUpFromOne) {
   EXPECT_EQ(next("QZ Document"), 1);
   EXPECT_EQ(next("QZ Document"), 2);
   EXPECT_EQ(next("QZ Custom Log"), 1);
+  // Through the key-factory cursor's names, as the record classes call them.
   vyNum<long> id;
-  EXPECT_EQ(S_OK, qzRecordIds::GenerateRecordID(0, id, QStringLiteral("QZ Document")));
+  EXPECT_EQ(S_OK, qzKeyFactory::GenerateRecordID(0, id, QStringLiteral("QZ Document")));
   EXPECT_EQ(id.Value(), 3);
 }
 

@@ -33,6 +33,7 @@ TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
   const HostRun run = runHost({}, false);
   ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
   EXPECT_TRUE(run.output.startsWith(QStringLiteral("No display: running headless.\n")));
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ")));
   EXPECT_TRUE(run.output.contains(QStringLiteral("Phrasebank 20.3.1.49 (Corvell (QZ))")));
   EXPECT_TRUE(run.output.contains(QStringLiteral(
       "class {7BB007AE-4E3C-48E6-B345-205DEA45E2E3} Brackwater.Phrasebank.PhrasebankLoader.1 "
@@ -44,6 +45,23 @@ TEST(Host, RegistersTheComponentsItFinds) {
   ASSERT_EQ(runHost({QStringLiteral("--list")}, true).exitCode, 0);
   EXPECT_EQ(RegGetString(HKEY_CLASSES_ROOT, QStringLiteral("Brackwater.Phrasebank.PhrasebankLoader\\CurVer"), {}),
             QStringLiteral("Brackwater.Phrasebank.PhrasebankLoader.1"));
+}
+
+TEST(Host, WithNoDataFolderNamedMakesTheDefaultOneWithItsDataFiles) {
+  const QDir defaultFolder(qEnvironmentVariable("VY_DATA_ROOT"));
+  const HostRun run = runHost({QStringLiteral("--list")}, true);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + defaultFolder.absolutePath()))
+      << run.output.toStdString();
+  for (const char* file : {"master.qzm", "document.qzd", "log.qzl"})
+    EXPECT_TRUE(defaultFolder.exists(QString::fromLatin1(file))) << file;
+}
+
+TEST(Host, OpensANamedDataFolder) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, true);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + folder)) << run.output.toStdString();
 }
 
 TEST(Host, AnEmptyFolderHasNoComponents) {
