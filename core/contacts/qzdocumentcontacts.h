@@ -153,6 +153,14 @@ class qzDocumentContactManager {
   // Deletes a contacts object of this manager; any other pointer is ignored.
   void ReleaseDocumentContacts(qzDocumentContacts* contacts);
 
+  // Adds the contacts (each once, in ascending order) to the job's contact
+  // list through the suite's job-contact list, set up for the task of the
+  // given command id.  0 also when there is nothing to add (a job id of 0 or
+  // below, no ids); 1 when the job-contact list or its string collection
+  // cannot be made or refuses a step, so that the caller can tell the user.
+  vyioStatus::Status UpdateJobContactListForMemoryDS(long jobId, long taskCommandId,
+                                                     std::vector<CString> contactIds);
+
  private:
   struct Deleter {
     void operator()(qzDocumentContacts* contacts) const;
