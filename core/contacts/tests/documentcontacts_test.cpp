@@ -41,7 +41,7 @@ class DocumentContactsTest : public ::testing::Test {
   void SetUp() override {
     // Another writer is waited for only briefly.
     vyioSetBusyTimeout(50);
-    vyPath::SetDataFolder(vytest::MakeTestFolder(QStringLiteral("contacts")));
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QStringLiteral("contacts-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ASSERT_EQ(file_.OpenOrCreatePrenamed(QStringLiteral("QZD")), vyioStatus::Success);
     manager_ = std::make_unique<Manager>(file_);
   }

@@ -21,7 +21,7 @@ class JobContactListUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    vyPath::SetDataFolder(vytest::MakeTestFolder(QStringLiteral("joblist")));
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QStringLiteral("joblist-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ASSERT_EQ(master_.OpenOrCreatePrenamed(QZM.Code()), vyioStatus::Success);
     ASSERT_EQ(document_.OpenOrCreatePrenamed(QStringLiteral("QZD")), vyioStatus::Success);
     Job jobs(master_, 0);

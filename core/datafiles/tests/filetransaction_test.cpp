@@ -16,7 +16,7 @@ constexpr short kGroup = 7;
 class FileTransactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vyPath::SetDataFolder(vytest::MakeTestFolder(QStringLiteral("transactions")));
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QStringLiteral("transactions-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ASSERT_EQ(file_.OpenOrCreatePrenamed(QZM.Code()), vyioStatus::Success);
   }
 
