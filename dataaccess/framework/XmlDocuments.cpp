@@ -1,0 +1,107 @@
+#include "dataaccess/framework/XmlDocuments.h"
+
+#include <QDomDocument>
+#include <QXmlStreamWriter>
+
+bool CBaseNode::SetAttribute(const QString& name, const QString& value) {
+  for (auto& attribute : attributes_) {
+    if (attribute.first == name) {
+      attribute.second = value;
+      return true;
+    }
+  }
+  attributes_.emplace_back(name, value);
+  return true;
+}
+
+void CBaseNode::WriteAttributes(QXmlStreamWriter& writer) const {
+  for (const auto& [name, value] : attributes_) writer.writeAttribute(name, value);
+}
+
+QString CBaseNode::Attribute(const QString& name) const {
+  for (const auto& attribute : attributes_) {
+    if (attribute.first == name) return attribute.second;
+  }
+  return {};
+}
+
+CBaseDoc::CBaseDoc(QString rootName, QString listName, QString itemName)
+    : root_(std::move(rootName)), list_(std::move(listName)), item_(std::move(itemName)) {}
+
+bool CBaseDoc::LoadXML(const QString& text) {
+  items_.clear();
+  if (text.isEmpty()) return true;
+  QDomDocument document;
+  if (!document.setContent(text) || document.documentElement().tagName() != root_) return false;
+  const QDomElement list = document.documentElement().firstChildElement(list_);
+  for (QDomElement element = list.firstChildElement(item_); !element.isNull();
+       element = element.nextSiblingElement(item_)) {
+    CBaseNode& node = Append();
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+      const QDomAttr attribute = attributes.item(i).toAttr();
+      node.SetAttribute(attribute.name(), attribute.value());
+    }
+  }
+  return true;
+}
+
+QString CBaseDoc::GetXML() const {
+  QString text;
+  QXmlStreamWriter writer(&text);
+  writer.writeStartElement(root_);
+  if (!items_.empty()) {
+    writer.writeStartElement(list_);
+    for (const CBaseNode& node : items_) {
+      writer.writeEmptyElement(item_);
+      node.WriteAttributes(writer);
+    }
+    writer.writeEndElement();
+  }
+  writer.writeEndElement();
+  return text;
+}
+
+const CBaseNode* CBaseDoc::Item(int index) const {
+  return index >= 0 && index < ItemCount() ? &items_[static_cast<size_t>(index)] : nullptr;
+}
+
+CBaseNode& CBaseDoc::Append() { return items_.emplace_back(); }
+
+CContactsXML::CContactsXML() : CBaseDoc(QStringLiteral("Contacts"), QStringLiteral("ContactList"), QStringLiteral("Contact")) {}
+
+bool CContactsXML::GetContact(int index, QString* id, QString* name) const {
+  const CBaseNode* node = Item(index);
+  *id = node ? node->Attribute(QStringLiteral("Id")) : QString();
+  *name = node ? node->Attribute(QStringLiteral("Name")) : QString();
+  return node != nullptr;
+}
+
+void CContactsXML::AddContact(const QString& id, const QString& name) {
+  CBaseNode& node = Append();
+  node.SetAttribute(QStringLiteral("Id"), id);
+  node.SetAttribute(QStringLiteral("Name"), name);
+}
+
+CViewDetailColumnsXML::CViewDetailColumnsXML()
+    : CBaseDoc(QStringLiteral("ViewDetailColumns"), QStringLiteral("ColumnList"), QStringLiteral("Column")) {}
+
+bool CViewDetailColumnsXML::GetColumn(int index, Column* column) const {
+  *column = Column();
+  const CBaseNode* node = Item(index);
+  if (!node) return false;
+  column->name = node->Attribute(QStringLiteral("Name"));
+  column->sort = node->Attribute(QStringLiteral("Sort")).toUInt();
+  const QString visible = node->Attribute(QStringLiteral("Visible")).trimmed();
+  bool number = false;
+  const long value = visible.toLong(&number);
+  column->visible = number ? value != 0 : visible.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+  return true;
+}
+
+void CViewDetailColumnsXML::AddColumn(const Column& column) {
+  CBaseNode& node = Append();
+  node.SetAttribute(QStringLiteral("Name"), column.name);
+  node.SetAttribute(QStringLiteral("Sort"), QString::number(column.sort));
+  node.SetAttribute(QStringLiteral("Visible"), column.visible ? QStringLiteral("1") : QStringLiteral("0"));
+}

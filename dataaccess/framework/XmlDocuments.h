@@ -1,0 +1,82 @@
+// The XML documents the data access reads and writes: a root element holding
+// one list element of item elements with attributes.
+//
+//   contacts XML:             <Contacts><ContactList><Contact Id=".." Name=".."/>...</ContactList></Contacts>
+//   view-detail columns XML:  <ViewDetailColumns><ColumnList><Column Name=".." Sort=".." Visible=".."/>...
+//
+// Text is parsed with the Qt XML DOM and written with each element's
+// attributes in the order they were set.  An empty document is the root
+// element alone.
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QXmlStreamWriter;
+
+class CBaseNode {
+ public:
+  // Finds or creates the attribute and sets its value (an existing one is
+  // replaced in its place).
+  bool SetAttribute(const QString& name, const QString& value);
+  // The attribute's value; empty when the node has none.
+  QString Attribute(const QString& name) const;
+  // The attributes, in the order they were set.
+  void WriteAttributes(QXmlStreamWriter& writer) const;
+
+ private:
+  std::vector<std::pair<QString, QString>> attributes_;
+};
+
+class CBaseDoc {
+ public:
+  CBaseDoc(QString rootName, QString listName, QString itemName);
+
+  // Reads a document: an empty text gives the empty document; a text that is
+  // not well-formed XML, or whose root is another element, gives false and
+  // leaves the document empty.  Items are the item elements of the list
+  // element under the root, in document order.
+  bool LoadXML(const QString& text);
+  // The document as text.
+  QString GetXML() const;
+
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  // The item at an index; null beyond the count.
+  const CBaseNode* Item(int index) const;
+  // A new item element at the end of the list (the list is made with it).
+  CBaseNode& Append();
+
+ private:
+  QString root_;
+  QString list_;
+  QString item_;
+  std::vector<CBaseNode> items_;
+};
+
+// Contacts, each with an id and a name.
+class CContactsXML : public CBaseDoc {
+ public:
+  CContactsXML();
+  // False, with empty id and name, beyond the count.
+  bool GetContact(int index, QString* id, QString* name) const;
+  void AddContact(const QString& id, const QString& name);
+};
+
+// The columns of a pricing view, each with a name, a sort value and whether
+// it is visible.
+class CViewDetailColumnsXML : public CBaseDoc {
+ public:
+  struct Column {
+    QString name;
+    quint32 sort = 0;
+    bool visible = false;
+  };
+
+  CViewDetailColumnsXML();
+  // False, with an empty column, beyond the count.  "Sort" reads as an
+  // unsigned number (0 when it is none) and "Visible" as true for any
+  // number other than 0 and for "true".
+  bool GetColumn(int index, Column* column) const;
+  void AddColumn(const Column& column);
+};
