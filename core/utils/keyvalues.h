@@ -4,12 +4,16 @@
 
 #include "com/variant.h"
 
+#include <list>
+#include <utility>
+
 namespace vyComUtils {
 struct IPairCollection;
 }
 namespace vyMiddleLayer {
 struct ISupportPropertyTypeInfo;
-}
+struct IPersistentObjectSet;
+}  // namespace vyMiddleLayer
 
 namespace Fieldcore {
 
@@ -18,6 +22,14 @@ namespace Fieldcore {
 // the collection refuses the pair (an empty key, or a key it holds already);
 // otherwise the first failing HRESULT, or S_OK.
 long AddKeyValue(const wchar_t* key, VARIANT value, vyComUtils::IPairCollection* pairs);
+
+// Puts a filter -- one item per (property, value), each with operation 0,
+// in list order -- and a sort order of property names on a set of the
+// middle layer, each when the set takes it and the list is not empty.
+// E_INVALIDARG for a null set; E_FAIL when a collection refuses an entry;
+// otherwise the first failing HRESULT, or S_OK.
+long FilterSortPOS(vyMiddleLayer::IPersistentObjectSet* set,
+                   std::list<std::pair<const wchar_t*, CComVariant>>& filters, std::list<const wchar_t*>& sorts);
 
 enum FormatMode : int { FormatForDisplay = 0, FormatForEdit = 1 };
 

@@ -1,14 +1,18 @@
 // The shared helpers: rounding, file-name cleaning, submittal states, the
 // scope guards and the key-value helper over the suite's pair collection.
 
+#include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "core/utils/keyvalues.h"
 #include "core/utils/qzutils.h"
 #include "core/utils/scopeguards.h"
+#include "suite/dataaccess/vyFilterItems.h"
+#include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyComUtils.h"
 #include "testsupport/testenv.h"
+#include "vyDataAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,114 @@ TEST_F(KeyValueTest, RefusedPairsAndMissingCollectionsFail) {
   long count = 0;
   pairs_->get_Count(&count);
   EXPECT_EQ(count, 1);
+}
+
+// ---- filter and sort
+
+// A set that takes a filter and a sort order and keeps them.
+class CSortableSet : public CComObjectRootEx<CComSingleThreadModel>,
+                     public IDispatchImpl<vyMiddleLayer::ISupportFiltering, &IIDOf<vyMiddleLayer::ISupportFiltering>>,
+                     public IDispatchImpl<vyMiddleLayer::ISupportSorting, &IIDOf<vyMiddleLayer::ISupportSorting>> {
+ public:
+  VY_COM_INTERFACES(CSortableSet, VY_COM_ENTRY(vyMiddleLayer::ISupportFiltering),
+                    VY_COM_ENTRY(vyMiddleLayer::ISupportSorting))
+  HRESULT get_Filter(vyMiddleLayer::IFilterItemCollection** value) override { return filter.CopyTo(value); }
+  HRESULT put_Filter(vyMiddleLayer::IFilterItemCollection* value) override {
+    filter = value;
+    return S_OK;
+  }
+  HRESULT AdviseFilteringEvents(vyMiddleLayer::IFilteringEvents*, long*) override { return E_NOTIMPL; }
+  HRESULT UnAdviseFilteringEvents(long) override { return E_NOTIMPL; }
+  HRESULT get_Sort(vyComUtils::IStringCollection** value) override { return sort.CopyTo(value); }
+  HRESULT put_Sort(vyComUtils::IStringCollection* value) override {
+    sort = value;
+    return S_OK;
+  }
+  HRESULT AdviseSortingEvents(vyMiddleLayer::ISortingEvents*, long*) override { return E_NOTIMPL; }
+  HRESULT UnAdviseSortingEvents(long) override { return E_NOTIMPL; }
+
+  CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
+  CComPtr<vyComUtils::IStringCollection> sort;
+};
+
+class FilterSortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_EQ(RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath("vyMiddleLayer.so")), S_OK);
+    CComObject<CSortableSet>* set = nullptr;
+    ASSERT_EQ(CComObject<CSortableSet>::CreateInstance(&set), S_OK);
+    set_ = set;
+  }
+  void TearDown() override {
+    set_.Release();
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+  auto* Set() { return reinterpret_cast<vyMiddleLayer::IPersistentObjectSet*>(
+                    static_cast<vyMiddleLayer::ISupportFiltering*>(set_.p)); }
+
+  CComPtr<CComObject<CSortableSet>> set_;
+};
+
+TEST_F(FilterSortTest, PutsTheFilterItemsAndSortNamesInListOrder) {
+  std::list<std::pair<const wchar_t*, CComVariant>> filters = {{L"JobID", CComVariant(5L)},
+                                                                {L"Closed", CComVariant(false)}};
+  std::list<const wchar_t*> sorts = {L"Name", L"Number"};
+  ASSERT_EQ(Fieldcore::FilterSortPOS(Set(), filters, sorts), S_OK);
+
+  ASSERT_TRUE(set_->filter);
+  long count = 0;
+  set_->filter->get_Count(&count);
+  ASSERT_EQ(count, 2);
+  CComPtr<vyMiddleLayer::IFilterItem> item;
+  ASSERT_EQ(set_->filter->Item(0, &item), S_OK);
+  CComBSTR name;
+  item->get_PropertyName(&name);
+  long operation = -1;
+  item->get_Operation(&operation);
+  CComVariant value;
+  item->get_Value(&value);
+  EXPECT_EQ(name.ToQString(), "JobID");
+  EXPECT_EQ(operation, 0);
+  EXPECT_EQ(value.lVal, 5);
+  item.Release();
+  ASSERT_EQ(set_->filter->Item(1, &item), S_OK);
+  item->get_PropertyName(&name);
+  EXPECT_EQ(name.ToQString(), "Closed");
+
+  ASSERT_TRUE(set_->sort);
+  set_->sort->get_Count(&count);
+  ASSERT_EQ(count, 2);
+  CComBSTR first, second;
+  set_->sort->Item(0, &first);
+  set_->sort->Item(1, &second);
+  EXPECT_EQ(first.ToQString(), "Name");
+  EXPECT_EQ(second.ToQString(), "Number");
+}
+
+TEST_F(FilterSortTest, EmptyListsAndSetsWithoutTheInterfacesAreLeftAlone) {
+  std::list<std::pair<const wchar_t*, CComVariant>> noFilters;
+  std::list<const wchar_t*> noSorts;
+  EXPECT_EQ(Fieldcore::FilterSortPOS(Set(), noFilters, noSorts), S_OK);
+  EXPECT_FALSE(set_->filter);
+  EXPECT_FALSE(set_->sort);
+  EXPECT_EQ(Fieldcore::FilterSortPOS(nullptr, noFilters, noSorts), E_INVALIDARG);
+
+  CComPtr<vyComUtils::IStringCollection> plain;
+  ASSERT_EQ(CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &plain), S_OK);
+  std::list<std::pair<const wchar_t*, CComVariant>> filters = {{L"JobID", CComVariant(5L)}};
+  std::list<const wchar_t*> sorts = {L"Name"};
+  EXPECT_EQ(Fieldcore::FilterSortPOS(reinterpret_cast<vyMiddleLayer::IPersistentObjectSet*>(plain.p), filters, sorts),
+            S_OK);
+}
+
+TEST_F(FilterSortTest, ARefusedFilterItemEndsTheCall) {
+  std::list<std::pair<const wchar_t*, CComVariant>> filters = {{L"", CComVariant(5L)}};
+  std::list<const wchar_t*> sorts = {L"Name"};
+  EXPECT_TRUE(FAILED(Fieldcore::FilterSortPOS(Set(), filters, sorts)));
+  EXPECT_FALSE(set_->filter);
+  EXPECT_FALSE(set_->sort) << "nothing after the failure";
 }
 
 TEST(Utils, FormatDecimalFieldLeavesTheValue) {
