@@ -55,6 +55,10 @@ HRESULT SetClassErrorInfo(HRESULT hr, const CLSID& clsid, const IID& iid, const 
 // source text is `eventSource`, then a line feed and `method` when there is a
 // method text.  Nothing is logged when the logger cannot be made.
 void LogEvent(const QString& eventSource, const char* method, long code, long type, const QString& description);
+// The report of code without a class: error info without class and
+// interface, and an entry of type 1 under "Unspecified source." (with the
+// method text when there is one).  Answers `hr`; nothing for a success.
+HRESULT ReportNoClass(HRESULT hr, const QString& description, const char* method = nullptr);
 // The description of the thread's error info (which stays set); empty when
 // there is none.
 QString CurrentErrorDescription();

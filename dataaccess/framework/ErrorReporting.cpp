@@ -133,6 +133,13 @@ void LogEvent(const QString& eventSource, const char* method, long code, long ty
   logger->LogEvent(code, type, sourceText, descriptionText);
 }
 
+HRESULT ReportNoClass(HRESULT hr, const QString& description, const char* method) {
+  if (SUCCEEDED(hr)) return hr;
+  ErrorNoClass(hr, description);
+  LogEvent(QString::fromLatin1(kUnspecifiedEventSource), method, 1, kClasslessEventType, description);
+  return hr;
+}
+
 QString CurrentErrorDescription() {
   CComPtr<IErrorInfo> info;
   if (GetErrorInfo(0, &info) != S_OK || !info) return {};
