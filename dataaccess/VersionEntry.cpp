@@ -11,6 +11,10 @@
 
 namespace {
 
+// An address inside this library (an exported name could stand for another
+// library's export of the same name).
+const char anchor = 0;
+
 // Copies text into a caller's buffer of `size` bytes with its terminating
 // zero, never cutting a character in two.
 void CopyOut(const QString& text, char* buffer, short size) {
@@ -27,7 +31,7 @@ void CopyOut(const QString& text, char* buffer, short size) {
 extern "C" void x_dll_version(char* productName, short productNameSize, char* version, short versionSize) {
   QString product = QStringLiteral("Alterstore");
   QString fileVersion = QStringLiteral("XX.XX.XX");
-  if (HMODULE module = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&x_dll_version))) {
+  if (HMODULE module = GetModuleHandleFromAddress(&anchor)) {
     if (const std::optional<ModuleVersionInfo> info = GetModuleVersionInfo(module)) {
       product = info->productName;
       const vyBase::Version parsed(info->fileVersion[0], info->fileVersion[1], info->fileVersion[2],

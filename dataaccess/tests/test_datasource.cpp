@@ -230,6 +230,24 @@ TEST_F(DataSourceObject, FailuresOfTheAccessorAreReportedOnlyForFinds) {
   ExpectReport(151, "IDataSourceImpl::FindRowEQ()");
 }
 
+TEST_F(DataSourceObject, AWriteTheDataFileRefusesOnInsertComesBackAsItsOwnHresult) {
+  ASSERT_EQ(S_OK, Source()->Open());
+  ASSERT_EQ(S_OK, Source()->AddNewRow());
+  ASSERT_EQ(S_OK, Set("ID", CComVariant(9L)));
+  Object()->Cursor()->script["Insert"] = []() -> vyioStatus::Status {
+    throw x_abort_exception(QStringLiteral("The row breaks a rule of the file."), X_ABORT_WRITE_REFUSED);
+  };
+  EXPECT_EQ(static_cast<HRESULT>(0x80440338u), Source()->SaveRow());
+  const TakenError error = TakeError();
+  EXPECT_EQ(QStringLiteral("The row breaks a rule of the file."), error.description);
+  EXPECT_EQ(GUID_NULL, error.guid);
+  Object()->Cursor()->script.clear();
+  ASSERT_EQ(S_OK, Source()->DeleteRow());  // the new row is dropped without touching the file
+  VARIANT_BOOL found = VARIANT_TRUE;
+  ASSERT_EQ(S_OK, Source()->Contains(ObjectId({{"ID", CComVariant(9L)}}), &found));
+  EXPECT_EQ(VARIANT_FALSE, found);
+}
+
 TEST_F(DataSourceObject, SinksHearClosingOnceBeforeTheClassClosesAndMayUnadviseThemselves) {
   std::vector<std::string> heard;
   auto first = MakeSink("first", &heard);

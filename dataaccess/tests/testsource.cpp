@@ -6,6 +6,7 @@
 #include "suite/vyComUtils.h"
 #include "testsupport/testenv.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
 #include "win/module.h"
 
 #include <QDir>
@@ -153,9 +154,13 @@ QString ComponentPath(const char* name) {
 }  // namespace
 
 void DataSourceTest::SetUp() {
-  SuiteTest::SetUp();
+  ASSERT_EQ(S_OK, CoInitialize(nullptr));
+  folder_ = vytest::MakeTestFolder(QStringLiteral("data"));
+  vyPath::SetDataFolder(folder_);
   DeclareTestFile();
-  for (const char* server : {"vyMiddleLayer", "vyMiddleLayerErrors", "vyDataFileManager", "Alterstore"}) {
+  // The suite's servers that the data access uses, and its own.
+  for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer",
+                             "vyMiddleLayerErrors", "vyDataFileManager", "Alterstore"}) {
     ASSERT_EQ(S_OK, RegisterServerLibrary(ComponentPath(server))) << server;
   }
   CRegObject registrar;
@@ -179,7 +184,8 @@ void DataSourceTest::TearDown() {
   object_.Release();
   connection_.Release();
   SetErrorInfo(0, nullptr);
-  SuiteTest::TearDown();
+  CoFreeUnusedLibraries();
+  CoUninitialize();
 }
 
 CComPtr<TestObject> DataSourceTest::NewSource() {

@@ -183,10 +183,12 @@ using TestObject = CComObject<CTestDataSource>;
 // A data folder with the test file, the suite's and the data access's
 // servers registered, a connection to the folder and a data source that
 // holds it.
-class DataSourceTest : public suitetest::SuiteTest {
+class DataSourceTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  const QString& Folder() const { return folder_; }
 
   // A new data source with the fixture's connection.
   CComPtr<TestObject> NewSource();
@@ -202,6 +204,7 @@ class DataSourceTest : public suitetest::SuiteTest {
   HRESULT Set(const char* property, const VARIANT& value);
 
  private:
+  QString folder_;
   CComPtr<IDataConnection> connection_;
   CComPtr<TestObject> object_;
   CComPtr<vyMiddleLayerDataAccess::IDataSource> source_;
