@@ -130,3 +130,23 @@ vyioStatus::Status CViewDetailCursor::Delete() {
     if (status != vyioStatus::Success) return status;
   }
 }
+
+HRESULT ViewDetail_ColumnDataPolicies::GetValue(CColumnDataAccess* accessor, const QString&, VARIANT* out) {
+  auto* cursor = accessor ? dynamic_cast<CViewDetailCursor*>(accessor->ColumnCursor()) : nullptr;
+  if (!cursor) return E_FAIL;
+  BSTR xml = nullptr;
+  const HRESULT hr = cursor->GetColumnsXML(&xml);
+  if (FAILED(hr)) return hr;
+  VariantClear(out);
+  out->vt = VT_BSTR;
+  out->bstrVal = xml;
+  return S_OK;
+}
+
+HRESULT ViewDetail_ColumnDataPolicies::SetValue(CColumnDataAccess* accessor, const QString& column,
+                                                const VARIANT& value) {
+  if (value.vt != VT_BSTR) return vyColumnPolicy::Refused(E_INVALIDARG, column, QStringLiteral("it takes columns XML text"));
+  auto* cursor = accessor ? dynamic_cast<CViewDetailCursor*>(accessor->ColumnCursor()) : nullptr;
+  if (!cursor) return E_FAIL;
+  return cursor->PutColumnsXML(SysAllocStringLen(value.bstrVal, SysStringLen(value.bstrVal)));
+}

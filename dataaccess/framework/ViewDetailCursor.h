@@ -10,6 +10,7 @@
 #pragma once
 
 #include "com/bstr.h"
+#include "dataaccess/framework/ColumnSpecs.h"
 #include "vycommon/cursor.h"
 
 class CViewDetailCursor : public vyioCursor {
@@ -45,4 +46,14 @@ class CViewDetailCursor : public vyioCursor {
   long viewId_ = 0;
   CComBSTR columnsXml_;
   bool columnsPut_ = false;  // the text was put for the current view
+};
+
+// The columns of a pricing view as a property: the view-detail columns XML of
+// the accessor's view-detail cursor.
+struct ViewDetail_ColumnDataPolicies {
+  static constexpr VARTYPE kWriteType = VT_BSTR;
+  static constexpr long kTypeCode = vyPOTypeConverters::kAlpha;
+  static std::unique_ptr<vyData> CreateVYData() { return vyColumnPolicy::NewAlpha(); }
+  static HRESULT GetValue(CColumnDataAccess* accessor, const QString& column, VARIANT* out);
+  static HRESULT SetValue(CColumnDataAccess* accessor, const QString& column, const VARIANT& value);
 };

@@ -196,6 +196,42 @@ TEST_F(ViewDetail, MalformedColumnsAreRefusedAndWriteNothing) {
   EXPECT_EQ(2, Rows(5).size());
 }
 
+// The accessor face the column policy reads through.
+class CursorAccess : public CColumnDataAccess {
+ public:
+  HRESULT GetColumnData(const QString&, vyData&) override { return E_NOTIMPL; }
+  HRESULT SetColumnData(const QString&, vyData&) override { return E_NOTIMPL; }
+  HRESULT GetNotes(BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetNotes(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetFileLinks(vyComUtils::IStringCollection**) override { return E_NOTIMPL; }
+  HRESULT SetFileLinks(vyComUtils::IStringCollection*) override { return E_NOTIMPL; }
+  HRESULT GetColumnTypeInfo(IDataConnection*, const CPropertyColumnDataSpecBase&,
+                            vyMiddleLayer::IPropertyTypeInfo*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SetFindValue(const QString&, const vyData&) override { return E_NOTIMPL; }
+  bool IsRoutingRebuildRequested() const override { return false; }
+  void RequestRoutingRebuild(bool) override {}
+};
+
+TEST_F(ViewDetail, TheColumnsPropertyReadsAndPutsTheColumnsText) {
+  CursorAccess access;
+  CPropertyColumnDataSpec<CursorAccess, ViewDetail_ColumnDataPolicies> columns(QStringLiteral("VDNAME"));
+  CComVariant value;
+  EXPECT_EQ(E_FAIL, columns.GetValue(&access, &value));  // no view-detail cursor
+  access.SetColumnCursor(cursor_.get());
+  cursor_->SetViewID(6);
+  ASSERT_EQ(S_OK, columns.GetValue(&access, &value));
+  EXPECT_EQ(CComVariant(QStringLiteral("<ViewDetailColumns><ColumnList><Column Name=\"other view\" Sort=\"1\" "
+                                       "Visible=\"1\"/></ColumnList></ViewDetailColumns>")),
+            value);
+  EXPECT_EQ(E_INVALIDARG, columns.SetValue(&access, CComVariant(3L)));
+  const CComVariant text(QStringLiteral("<ViewDetailColumns/>"));
+  ASSERT_EQ(S_OK, columns.SetValue(&access, text));
+  ASSERT_EQ(vyioStatus::Success, cursor_->Update());
+  EXPECT_TRUE(Rows(6).isEmpty());
+}
+
 TEST_F(ViewDetail, AFailedReadIsAnsweredNotHidden) {
   cursor_->SetViewID(5);
   file_.Close();
