@@ -1,7 +1,9 @@
 // The suite's data-access interfaces: what a data source offers the business
 // objects (rows, properties, navigation, bookmarks, sorting, filtering,
 // locking, property type information) and what it takes from them (data
-// connection, transaction group, data-file manager, factory manager).
+// connection, transaction group, data-file manager, factory manager).  The
+// transaction group's interface (IRequireTransactionGroupInitialization) is
+// declared with the transaction-group initializer.
 #pragma once
 
 #include "com/dispatch.h"
@@ -84,12 +86,6 @@ struct ISupportLocking : IDispatch {
   virtual HRESULT put_LockingMode(long mode) = 0;
 };
 
-// The services a data source takes from its creator.
-struct IRequireTransactionGroupInitialization : IDispatch {
-  virtual HRESULT get_TransactionGroupInitializer(IUnknown** initializer) = 0;
-  virtual HRESULT put_TransactionGroupInitializer(IUnknown* initializer) = 0;
-};
-
 }  // namespace vyMiddleLayerDataAccess
 
 namespace vyMiddleLayer {
@@ -144,7 +140,6 @@ template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRowNavigation> 
 template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRelativeRowFind> = MakeGuid("D55D0A2C-E82A-4A0B-8D27-CDD0D5B22C51");
 template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRelativeRowPosition> = MakeGuid("CC64AA2B-4D3B-4AAE-958E-AD922A687BC4");
 template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::ISupportLocking> = MakeGuid("36914E02-F9E8-4052-930E-0033EC4795AF");
-template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization> = MakeGuid("C1D82869-A83D-4237-B63E-0B4552F11529");
 template <> inline constexpr IID IIDOf<vyMiddleLayer::ISortingEvents> = MakeGuid("3E0C8A52-91D4-4B6F-A7E2-5C18D9F0B463");
 template <> inline constexpr IID IIDOf<vyMiddleLayer::IFilteringEvents> = MakeGuid("8B7F2D61-04A9-4C3E-9D58-E6A1C2B7F094");
 template <> inline constexpr IID IIDOf<vyMiddleLayer::ISupportSorting> = MakeGuid("D5257069-BE5D-4046-8E0C-5FC27757BB1F");
@@ -201,12 +196,6 @@ VY_DISPATCH_TABLE(vyMiddleLayerDataAccess::ISupportLocking,
                   DispMethod<&vyMiddleLayerDataAccess::ISupportLocking::IsLocked>("IsLocked", 3).ResultAs(VT_BOOL),
                   DispGet<&vyMiddleLayerDataAccess::ISupportLocking::get_LockingMode>("LockingMode", 4),
                   DispPut<&vyMiddleLayerDataAccess::ISupportLocking::put_LockingMode>("LockingMode", 4))
-
-VY_DISPATCH_TABLE(vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization,
-                  DispGet<&vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization::get_TransactionGroupInitializer>(
-                      "TransactionGroupInitializer", 1),
-                  DispPut<&vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization::put_TransactionGroupInitializer>(
-                      "TransactionGroupInitializer", 1))
 
 VY_DISPATCH_TABLE(vyMiddleLayer::ISupportSorting,
                   DispMethod<&vyMiddleLayer::ISupportSorting::UnAdviseSortingEvents>("UnAdviseSortingEvents", 4))

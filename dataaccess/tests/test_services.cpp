@@ -177,6 +177,18 @@ TEST_F(Services, TheTransactionGroupComesFromTheInitializer) {
   ASSERT_EQ(S_OK, Object()->GetTransactionGroup(&group));
   EXPECT_EQ(3, group);
 
+  // As the factory manager's object initializer it hands itself to a new data source.
+  CComPtr<TestObject> fresh = NewSource();
+  CComQIPtr<vyFactoryManager::IObjectInitializer> hands(initializer.p);
+  ASSERT_TRUE(hands);
+  ASSERT_EQ(S_OK, hands->InitObject(static_cast<vyMiddleLayerDataAccess::IDataSource*>(fresh.p)));
+  CComPtr<IUnknown> given;
+  ASSERT_EQ(S_OK, fresh->get_TransactionGroupInitializer(&given));
+  EXPECT_TRUE(given.IsEqualObject(initializer));
+  CComPtr<vyComUtils::IStringCollection> other;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &other));
+  EXPECT_EQ(S_OK, hands->InitObject(other));  // an object that takes none
+
   CComPtr<vyComUtils::IStringCollection> notAnInitializer;
   ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &notAnInitializer));
   ASSERT_EQ(S_OK, groups->put_TransactionGroupInitializer(notAnInitializer));

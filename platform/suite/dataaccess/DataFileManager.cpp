@@ -9,19 +9,19 @@
 CDataFileReference::CDataFileReference() = default;
 CDataFileReference::~CDataFileReference() = default;
 
-void CDataFileReference::Set(const QString& code, short group, short recordLength) {
+void CDataFileReference::Set(const QString& code, short number, short recordLength) {
   code_ = code;
-  group_ = group;
+  number_ = number;
   recordLength_ = recordLength;
 }
 
-bool CDataFileReference::Is(const QString& code, short group, short recordLength) const {
-  return code_.compare(code, Qt::CaseInsensitive) == 0 && group_ == group && recordLength_ == recordLength;
+bool CDataFileReference::Is(const QString& code, short number, short recordLength) const {
+  return code_.compare(code, Qt::CaseInsensitive) == 0 && number_ == number && recordLength_ == recordLength;
 }
 
-HRESULT CDataFileReference::Open(const QString& folder) {
-  if (file_ && file_->IsOpen()) return S_OK;
-  auto file = std::make_unique<vyioDataFile>(0, 0, 0, group_);
+HRESULT CDataFileReference::Open(const QString& folder, short group) {
+  if (file_ && file_->IsOpen() && file_->TransactionGroup() == group) return S_OK;
+  auto file = std::make_unique<vyioDataFile>(0, 0, 0, group);
   const vyioStatus::Status status = file->Open(QDir(folder).filePath(vyioFileKinds::FileName(code_)));
   if (status != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(status);
   file_ = std::move(file);
@@ -36,9 +36,9 @@ HRESULT CDataFileReference::get_FileCode(BSTR* code) {
   return *code ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CDataFileReference::get_TransactionGroup(short* group) {
-  if (!group) return E_POINTER;
-  *group = group_;
+HRESULT CDataFileReference::get_Number(short* number) {
+  if (!number) return E_POINTER;
+  *number = number_;
   return S_OK;
 }
 
@@ -50,50 +50,62 @@ HRESULT CDataFileReference::get_RecordLength(short* length) {
 
 HRESULT CDataFileReference::get_FileNumber(short* fileNumber) {
   if (!fileNumber) return E_POINTER;
-  const HRESULT hr = Open(folder_);
+  const HRESULT hr = Open(folder_, group_);
   if (FAILED(hr)) return hr;
   *fileNumber = file_->FileNum();
   return S_OK;
 }
 
-CComObject<CDataFileReference>* CDataFileManager::Find(const QString& code, short group, short recordLength) const {
+CComObject<CDataFileReference>* CDataFileManager::Find(const QString& code, short number, short recordLength) const {
   for (const auto& reference : references_) {
-    if (reference->Is(code, group, recordLength)) return reference;
+    if (reference->Is(code, number, recordLength)) return reference;
   }
   return nullptr;
 }
 
-HRESULT CDataFileManager::GetDataFileReference(BSTR code, short group, short recordLength,
+HRESULT CDataFileManager::GetDataFileReference(BSTR code, short number, short recordLength,
                                                vyDataFileManager::IDataFileReference** reference) {
   if (!reference) return E_POINTER;
   *reference = nullptr;
-  CComObject<CDataFileReference>* found = Find(QStringFromBSTR(code), group, recordLength);
+  CComObject<CDataFileReference>* found = Find(QStringFromBSTR(code), number, recordLength);
   if (!found) return S_FALSE;
-  found->SetFolder(DataFolder());
+  found->SetPlace(DataFolder(), group_);
   return found->QueryInterface(IIDOf<vyDataFileManager::IDataFileReference>, reinterpret_cast<void**>(reference));
 }
 
-HRESULT CDataFileManager::AddDataFileReference(BSTR code, short group, short recordLength) {
+HRESULT CDataFileManager::AddDataFileReference(BSTR code, short number, short recordLength) {
   const QString fileCode = QStringFromBSTR(code);
   if (fileCode.isEmpty() || vyioFileKinds::FileName(fileCode).isEmpty()) {
     return vysuite::ReportError(E_INVALIDARG, QString::fromLatin1(vyDataFileManager::kDataFileManagerProgId),
                                 QStringLiteral("\"%1\" names no kind of data file.").arg(fileCode));
   }
-  if (Find(fileCode, group, recordLength)) return S_FALSE;
+  if (Find(fileCode, number, recordLength)) return S_FALSE;
   CComObject<CDataFileReference>* made = nullptr;
   const HRESULT hr = CComObject<CDataFileReference>::CreateInstance(&made);
   if (FAILED(hr)) return hr;
-  made->Set(fileCode, group, recordLength);
+  made->Set(fileCode, number, recordLength);
   references_.emplace_back(made);
   return S_OK;
 }
 
 HRESULT CDataFileManager::OpenFiles(short group) {
+  group_ = group;
   for (const auto& reference : references_) {
-    if (reference->Group() != group) continue;
-    const HRESULT hr = reference->Open(DataFolder());
+    const HRESULT hr = reference->Open(DataFolder(), group_);
     if (FAILED(hr)) return hr;
   }
+  return S_OK;
+}
+
+HRESULT CDataFileManager::put_TransactionGroup(short group) {
+  if (group < 0) return E_INVALIDARG;
+  group_ = group;
+  return S_OK;
+}
+
+HRESULT CDataFileManager::get_TransactionGroup(short* group) {
+  if (!group) return E_POINTER;
+  *group = group_;
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "com/atlbase.h"
 #include "com/ptr.h"
 #include "suite/dataaccess/dispatchby.h"
+#include "suite/contacts/vyDataFileManagerInitializer.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/registration.h"
 #include "suite/requireconnection.h"
@@ -28,26 +29,30 @@ class CDataFileReference
   CDataFileReference();
   ~CDataFileReference();
 
-  void Set(const QString& code, short group, short recordLength);
-  bool Is(const QString& code, short group, short recordLength) const;
-  short Group() const { return group_; }
-  // Opens the file in a folder (nothing when it is open already).
-  HRESULT Open(const QString& folder);
+  void Set(const QString& code, short number, short recordLength);
+  bool Is(const QString& code, short number, short recordLength) const;
+  // Opens the file in a folder and transaction group (nothing when it is
+  // open already).
+  HRESULT Open(const QString& folder, short group);
   void Close();
 
   HRESULT get_FileCode(BSTR* code) override;
-  HRESULT get_TransactionGroup(short* group) override;
+  HRESULT get_Number(short* number) override;
   HRESULT get_RecordLength(short* length) override;
   HRESULT get_FileNumber(short* fileNumber) override;
 
-  // Where get_FileNumber opens the file.
-  void SetFolder(const QString& folder) { folder_ = folder; }
+  // Where and in which group get_FileNumber opens the file.
+  void SetPlace(const QString& folder, short group) {
+    folder_ = folder;
+    group_ = group;
+  }
 
  private:
   QString code_;
-  short group_ = 0;
+  short number_ = 0;
   short recordLength_ = 0;
   QString folder_;
+  short group_ = 0;
   std::unique_ptr<vyioDataFile> file_;
 };
 
@@ -56,26 +61,34 @@ class CDataFileManager
       public CComCoClass<CDataFileManager, &vyDataFileManager::CLSID_DataFileManager>,
       public IDispatchImpl<vyDataFileManager::IDataFileManager, &IIDOf<vyDataFileManager::IDataFileManager>,
                            &vyDataFileManager::LIBID_vyDataFileManager>,
+      public IDispatchImpl<vyDataFileManager::IDataFileTransactionGroup,
+                           &IIDOf<vyDataFileManager::IDataFileTransactionGroup>>,
       public vysuite::RequireDataConnectionImpl {
  public:
   VY_SUITE_CLASS_REGISTRATION(vyDataFileManager::CLSID_DataFileManager, vyDataFileManager::kDataFileManagerProgId,
                               "Suite Data File Manager")
   VY_COM_INTERFACES(CDataFileManager, VY_COM_ENTRY(vyDataFileManager::IDataFileManager),
                     VY_COM_ENTRY2(IDispatch, vyDataFileManager::IDataFileManager),
+                    VY_COM_ENTRY(vyDataFileManager::IDataFileTransactionGroup),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
   void FinalRelease() { CloseFiles(); }
 
-  HRESULT GetDataFileReference(BSTR code, short group, short recordLength,
+  HRESULT GetDataFileReference(BSTR code, short number, short recordLength,
                                vyDataFileManager::IDataFileReference** reference) override;
-  HRESULT AddDataFileReference(BSTR code, short group, short recordLength) override;
+  HRESULT AddDataFileReference(BSTR code, short number, short recordLength) override;
+  // Of both interfaces.
   HRESULT OpenFiles(short group) override;
   HRESULT CloseFiles() override;
+  // The transaction group the files are opened in (0 at the start).
+  HRESULT put_TransactionGroup(short group) override;
+  HRESULT get_TransactionGroup(short* group) override;
 
   VY_DISPATCH_BY(vyDataFileManager::IDataFileManager)
 
  private:
-  CComObject<CDataFileReference>* Find(const QString& code, short group, short recordLength) const;
+  CComObject<CDataFileReference>* Find(const QString& code, short number, short recordLength) const;
 
   std::vector<CComPtr<CComObject<CDataFileReference>>> references_;
+  short group_ = 0;
 };

@@ -84,3 +84,14 @@ HRESULT CTransactionGroupInitializer::put_TransactionGroup(short group) {
   group_ = group;
   return S_OK;
 }
+
+HRESULT CTransactionGroupInitializer::InitObject(IUnknown* object) {
+  if (!object) return E_INVALIDARG;
+  CComPtr<vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization> taker;
+  if (FAILED(object->QueryInterface(IIDOf<vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization>,
+                                    reinterpret_cast<void**>(&taker))) ||
+      !taker) {
+    return S_OK;
+  }
+  return taker->put_TransactionGroupInitializer(static_cast<vyTransactionGroup::ITransactionGroupInitializer*>(this));
+}

@@ -8,6 +8,7 @@
 #include "suite/dataaccess/vyPropertyTypeInfo.h"
 #include "suite/dataaccess/vyTransactionGroup.h"
 #include "suite/registration.h"
+#include "suite/vyFactoryManager.h"
 #include "suite/requireconnection.h"
 
 #include <QString>
@@ -144,15 +145,20 @@ class CTransactionGroupInitializer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CTransactionGroupInitializer, &vyTransactionGroup::CLSID_TransactionGroupInitializer>,
       public IDispatchImpl<vyTransactionGroup::ITransactionGroupInitializer,
-                           &IIDOf<vyTransactionGroup::ITransactionGroupInitializer>> {
+                           &IIDOf<vyTransactionGroup::ITransactionGroupInitializer>>,
+      public vyFactoryManager::IObjectInitializer {
  public:
   VY_SUITE_CLASS_REGISTRATION(vyTransactionGroup::CLSID_TransactionGroupInitializer,
                               vyTransactionGroup::kTransactionGroupInitializerProgId, "Transaction Group Initializer")
   VY_COM_INTERFACES(CTransactionGroupInitializer, VY_COM_ENTRY(vyTransactionGroup::ITransactionGroupInitializer),
-                    VY_COM_ENTRY2(IDispatch, vyTransactionGroup::ITransactionGroupInitializer))
+                    VY_COM_ENTRY2(IDispatch, vyTransactionGroup::ITransactionGroupInitializer),
+                    VY_COM_ENTRY(vyFactoryManager::IObjectInitializer))
 
   HRESULT get_TransactionGroup(short* group) override;
   HRESULT put_TransactionGroup(short group) override;
+  // Hands itself to an object that takes a transaction-group initializer;
+  // S_OK also for an object that takes none.
+  HRESULT InitObject(IUnknown* object) override;
 
  private:
   short group_ = 0;

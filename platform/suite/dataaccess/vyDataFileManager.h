@@ -1,7 +1,11 @@
 // The suite's data-file manager: the data files that a business object and
 // the data sources it creates share, each registered once under its file
-// code, transaction group and record length, opened in the data folder of
-// the manager's data connection and kept open until the manager goes.
+// code and two numbers (the data sources register "QZD" under 0 and the
+// record length 1301), opened in the data folder of the manager's data
+// connection in the manager's transaction group and kept open until the
+// manager goes.  The transaction group is set through the manager's
+// transaction-group interface (IDataFileTransactionGroup, declared with the
+// data-file manager's initializer).
 #pragma once
 
 #include "com/dispatch.h"
@@ -11,7 +15,7 @@ namespace vyDataFileManager {
 // One registered data file.
 struct IDataFileReference : IDispatch {
   virtual HRESULT get_FileCode(BSTR* code) = 0;
-  virtual HRESULT get_TransactionGroup(short* group) = 0;
+  virtual HRESULT get_Number(short* number) = 0;
   virtual HRESULT get_RecordLength(short* length) = 0;
   // The number of the open file (opened on first use); the data-file
   // layer's status as an HRESULT when it cannot be opened.
@@ -19,16 +23,16 @@ struct IDataFileReference : IDispatch {
 };
 
 struct IDataFileManager : IDispatch {
-  // The reference registered under (code, group, record length): S_OK, or
+  // The reference registered under (code, number, record length): S_OK, or
   // S_FALSE and null when there is none.  Codes compare without regard to
   // case.  E_POINTER for a null `reference`.
-  virtual HRESULT GetDataFileReference(BSTR code, short group, short recordLength,
+  virtual HRESULT GetDataFileReference(BSTR code, short number, short recordLength,
                                        IDataFileReference** reference) = 0;
   // Registers a data file (S_FALSE when it is registered already).
   // E_INVALIDARG for an empty code or one that names no kind of data file.
-  virtual HRESULT AddDataFileReference(BSTR code, short group, short recordLength) = 0;
-  // Opens every registered file of a transaction group; the first failure
-  // is answered.
+  virtual HRESULT AddDataFileReference(BSTR code, short number, short recordLength) = 0;
+  // Opens every registered file in a transaction group, which becomes the
+  // manager's; the first failure is answered.
   virtual HRESULT OpenFiles(short group) = 0;
   // Closes every registered file (their numbers become unknown).
   virtual HRESULT CloseFiles() = 0;
@@ -47,7 +51,7 @@ inline constexpr char kDataFileManagerProgId[] = "Brackwater.vyDataFileManager.D
 
 VY_DISPATCH_TABLE(vyDataFileManager::IDataFileReference,
                   DispGet<&vyDataFileManager::IDataFileReference::get_FileCode>("FileCode", 1),
-                  DispGet<&vyDataFileManager::IDataFileReference::get_TransactionGroup>("TransactionGroup", 2),
+                  DispGet<&vyDataFileManager::IDataFileReference::get_Number>("Number", 2),
                   DispGet<&vyDataFileManager::IDataFileReference::get_RecordLength>("RecordLength", 3),
                   DispGet<&vyDataFileManager::IDataFileReference::get_FileNumber>("FileNumber", 4))
 

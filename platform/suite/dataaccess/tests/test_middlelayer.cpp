@@ -6,6 +6,7 @@
 #include "com/errorinfo.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "suite/contacts/vyDataFileManagerInitializer.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/dataaccess/vyMiddleLayerErrors.h"
@@ -195,7 +196,15 @@ TEST_F(MiddleLayer, TheDataFileManagerOpensARegisteredFileOnceAndKeepsItOpen) {
   EXPECT_GT(first, 0);
   EXPECT_EQ(first, second);
   ASSERT_EQ(S_OK, manager->CloseFiles());
-  ASSERT_EQ(S_OK, manager->OpenFiles(0));
+  CComQIPtr<vyDataFileManager::IDataFileTransactionGroup> groups(manager.p);
+  ASSERT_TRUE(groups);
+  ASSERT_EQ(S_OK, groups->OpenFiles(2));  // the files are opened in the group, which becomes the manager's
+  short group = 0;
+  ASSERT_EQ(S_OK, groups->get_TransactionGroup(&group));
+  EXPECT_EQ(2, group);
+  EXPECT_EQ(E_INVALIDARG, groups->put_TransactionGroup(-1));
+  ASSERT_EQ(S_OK, reference->get_FileNumber(&second));
+  EXPECT_GT(second, 0);
 }
 
 TEST_F(MiddleLayer, TheErrorStringsAnswerTheFrameworksIdsAndTheDataFileHresults) {
