@@ -35,7 +35,7 @@ class CColumnDataAccess {
   virtual HRESULT SetNotes(BSTR notes) = 0;
   virtual HRESULT GetFileLinks(vyComUtils::IStringCollection** links) = 0;
   virtual HRESULT SetFileLinks(vyComUtils::IStringCollection* links) = 0;
-  // Fills a type-info object from the field definition of the spec's column.
+  // Fills a type-info object from the field definition of the given column.
   virtual HRESULT GetColumnTypeInfo(IDataConnection* connection, const CPropertyColumnDataSpecBase& spec,
                                     vyMiddleLayer::IPropertyTypeInfo* info) = 0;
   // The custom fields of the cursor's table.

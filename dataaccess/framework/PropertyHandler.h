@@ -48,9 +48,9 @@ class CPropertyRoutingSpecBase {
 
   long GetRoutingValue() const { return routingValue_; }
   const CComBSTR& Name() const { return name_; }
-  // Each calls the target's own operation with the spec's name; E_FAIL when
-  // the target is not of the spec's handler class or the spec has no
-  // function for the call.
+  // Each calls the target's own operation with this route's name; E_FAIL
+  // when the target is not of this route's handler class or the route has
+  // no function for the call.
   virtual HRESULT GetValue(CPropertyHandlerBase* target, VARIANT* out) const = 0;
   virtual HRESULT SetValue(CPropertyHandlerBase* target, const VARIANT& value) const = 0;
   virtual HRESULT FindColumnSpec(CPropertyHandlerBase* target, BSTR name, CPropertyColumnDataSpecBase** spec) const = 0;

@@ -59,7 +59,9 @@ QString ClassRegistryScript(const ClassRegistration& registration) {
 QStringList SuiteServerNames() {
   return {QStringLiteral("VYOrmoSuiteManager"), QStringLiteral("vyComUtils"),   QStringLiteral("vyEventLogger"),
           QStringLiteral("Costrail"),           QStringLiteral("vyAPBusiness"), QStringLiteral("vyKeyFactory"),
-          QStringLiteral("QZSettings")};
+          QStringLiteral("QZSettings"),         QStringLiteral("vyMiddleLayer"), QStringLiteral("vyMiddleLayerErrors"),
+          QStringLiteral("vyDataFileManager"),  QStringLiteral("vyDataFileManagerInit"), QStringLiteral("vyJobContactList"),
+          QStringLiteral("vyEstimating")};
 }
 
 HRESULT RegisterSuiteServers() { return forEachServer(&RegisterServerLibrary); }
