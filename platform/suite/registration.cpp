@@ -3,8 +3,6 @@
 #include "com/runtime.h"
 #include "win/module.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace vysuite {
 namespace {
@@ -16,18 +14,9 @@ QString quoted(const QString& text) {
   return u'\'' + escaped + u'\'';
 }
 
-// The file of a component in the module search path; empty when missing.
-QString findComponent(const QString& name) {
-  for (const QString& folder : ModuleSearchPath()) {
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".so"));
-    if (QFileInfo::exists(path)) return path;
-  }
-  return {};
-}
-
 HRESULT forEachServer(HRESULT (*action)(const QString&)) {
   for (const QString& name : SuiteServerNames()) {
-    const QString path = findComponent(name);
+    const QString path = FindModuleFile(name);
     if (path.isEmpty()) return CO_E_DLLNOTFOUND;
     const HRESULT hr = action(path);
     if (FAILED(hr)) return hr;

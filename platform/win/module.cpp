@@ -316,6 +316,8 @@ QString GetModuleFileName(HMODULE module) { return ModuleTable::instance().fileN
 
 QString GetLastModuleError() { return lastError; }
 
+QString FindModuleFile(const QString& name) { return ModuleName(name).locate(); }
+
 QStringList ModuleSearchPath() {
   QStringList folders;
   const auto add = [&folders](const QString& folder) {

@@ -39,3 +39,6 @@ QString GetModuleFileName(HMODULE module);
 QString GetLastModuleError();
 // Where LoadLibrary looks, in order.
 QStringList ModuleSearchPath();
+// The file LoadLibrary would load for `name` (canonical path), without
+// loading it; empty when there is none.
+QString FindModuleFile(const QString& name);

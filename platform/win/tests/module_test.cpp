@@ -80,6 +80,14 @@ TEST(ModuleLoader, ResolvesOnlyTheModulesOwnExports) {
   FreeLibrary(dependent);
 }
 
+TEST(ModuleLoader, FindsTheFileOfANameWithoutLoadingIt) {
+  const QString path = FindModuleFile(QStringLiteral("vywin_testmodule"));
+  EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("vywin_testmodule.so"));
+  EXPECT_EQ(FindModuleFile(QStringLiteral("vywin_testmodule.dll")), path);
+  EXPECT_EQ(GetModuleHandleA("vywin_testmodule"), nullptr);
+  EXPECT_TRUE(FindModuleFile(QStringLiteral("no_such_module")).isEmpty());
+}
+
 TEST(ModuleLoader, FindsLibrariesTheDynamicLinkerLoaded) {
   HMODULE platform = GetModuleHandleA("libvywin.so");
   ASSERT_NE(platform, nullptr);
