@@ -1,0 +1,60 @@
+// Dialogs over QDialog: made from a template of the resource module, modal
+// (DoModal runs its own loop and answers the id that ended it) or modeless
+// (Create; a dialog given a parent and the WS_CHILD style becomes a child
+// window of it, as the content dialogs of a frame are).
+//
+// OK and Cancel arrive as the commands IDOK and IDCANCEL, whether from their
+// buttons, from Enter on the default button, from Esc or from the title bar's
+// close button; their handlers OnOK and OnCancel end the dialog.
+#pragma once
+
+#include "mfc/afxwin.h"
+#include "mfc/dlgtemplate.h"
+
+class QDialog;
+using INT_PTR = std::intptr_t;
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
+  ~CDialog() override;
+
+  // Modeless: creates the window from the template and runs OnInitDialog.
+  virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+  BOOL CreateIndirect(const vyDialogTemplate& dialog, CWnd* parent = nullptr);
+  // Modal: builds the window, runs it, destroys it; answers the result
+  // given to EndDialog (-1 when there was no template).
+  virtual INT_PTR DoModal();
+  // The template a later DoModal uses instead of the resource one.
+  void InitModalIndirect(const vyDialogTemplate& dialog, CWnd* parent = nullptr);
+
+  virtual BOOL OnInitDialog();
+  virtual void OnOK();
+  virtual void OnCancel();
+  void EndDialog(int result);
+  BOOL IsModal() const { return modal_; }
+  int Result() const { return result_; }
+  UINT TemplateId() const { return templateId_; }
+
+  void GotoDlgCtrl(CWnd* control);
+  void MapDialogRect(QRect& rect) const { rect = vyMapDialogRect(rect); }
+  QDialog* Dialog() const;
+
+  UINT m_nIDHelp = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  CWnd* m_pParentWnd;
+
+ private:
+  QDialog* Build(const vyDialogTemplate& dialog, CWnd* parent, bool child);
+  std::optional<vyDialogTemplate> LoadTemplate(UINT templateId) const;
+  void Initialize();
+
+  UINT templateId_;
+  std::optional<vyDialogTemplate> indirect_;
+  bool modal_ = false;
+  int result_ = -1;
+};
+

@@ -1,0 +1,100 @@
+// Frame windows over QMainWindow, with a status bar of panes, and the
+// suite's frame and dialog bases on them (vyAppFrame, vyDialog,
+// FramedStrategyModalDialog) with the task-window bracket of modal boxes.
+//
+// A frame window owns itself: when its window is destroyed (closed), the
+// object deletes itself.
+#pragma once
+
+#include "mfc/afxdlg.h"
+
+#include <memory>
+#include <vector>
+
+class QMainWindow;
+class QLabel;
+struct CREATESTRUCT {
+  DWORD style = 0;
+  QString name;
+};
+
+// A status bar of panes, each a text with an id.
+class CStatusBarPanes {
+ public:
+  explicit CStatusBarPanes(QMainWindow* frame);
+  // Adds a pane after the others (width in pixels, 0 = as wide as the text).
+  QLabel* AddPane(UINT id, int width);
+  QLabel* Pane(UINT id) const;
+  void SetPaneText(UINT id, const QString& text);
+  QString GetPaneText(UINT id) const;
+  int PaneCount() const { return static_cast<int>(panes_.size()); }
+
+ private:
+  QMainWindow* frame_;
+  std::vector<std::pair<UINT, QLabel*>> panes_;
+};
+
+class CFrameWnd : public CWnd {
+ public:
+  CFrameWnd();
+  ~CFrameWnd() override;
+
+  // Builds the window: title from string `resourceId` of the resource module
+  // when it has one, PreCreateWindow, then WM_CREATE (OnCreate).  FALSE when
+  // OnCreate answers -1 (the window is destroyed again).
+  virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_CAPTION | WS_SYSMENU, CWnd* parent = nullptr);
+  virtual BOOL PreCreateWindow(CREATESTRUCT& create);
+  virtual int OnCreate(CREATESTRUCT* create);
+  QMainWindow* MainWindow() const;
+  CStatusBarPanes* GetStatusBar() const { return statusBar_.get(); }
+  // The client window (the frame's central widget).
+  void SetClient(CWnd* client);
+
+ protected:
+  void OnWindowDestroyed() override;
+  // Called when the window is gone; a frame deletes itself here.
+  virtual void PostNcDestroy();
+
+ private:
+  std::unique_ptr<CStatusBarPanes> statusBar_;
+};
+
+class CMDIFrameWnd : public CFrameWnd {};
+class CMDIFrameWndEx : public CMDIFrameWnd {};
+
+// The suite's application frame.
+class vyAppFrame : public CMDIFrameWndEx {
+ public:
+  vyAppFrame(int, int, int kind) : kind_(kind) {}
+  int Kind() const { return kind_; }
+
+ private:
+  int kind_;
+};
+
+// The suite's dialog base.
+class vyDialog : public CDialog {
+ public:
+  using CDialog::CDialog;
+};
+
+// A modal dialog of the suite that keeps the task windows out of the way
+// while it runs (the modal bracket).
+class FramedStrategyModalDialog : public vyDialog {
+ public:
+  using vyDialog::vyDialog;
+  INT_PTR DoModal() override;
+};
+
+// The task windows of the host: modal boxes opened from them are bracketed so
+// that the host can disable and restore its other task windows.
+class TaskWindowLookup {
+ public:
+  static bool Exists(HWND window);
+  // The host's top-most application window (the active window, else null).
+  static CWnd* GetTopmostAppWindow();
+  static void PreModalDialogCall(CWnd* owner, CWnd* window);
+  static void PostModalDialogCall();
+  // How deep modal boxes are nested now (0 when none is up).
+  static int ModalDepth();
+};

@@ -1,0 +1,212 @@
+#include "mfc/afxdlg.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// The dialog window: Qt's own accept and reject (Enter on no default button,
+// Esc) become the commands IDOK and IDCANCEL of the dialog's object.
+class DialogWindow : public QDialog {
+ public:
+  DialogWindow(CDialog* owner, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), owner_(owner) {}
+  void Finish(int result) {
+    finishing_ = true;
+    done(result);
+    finishing_ = false;
+  }
+  void Forget() { owner_ = nullptr; }
+
+  void accept() override { Route(IDOK); }
+  void reject() override { Route(IDCANCEL); }
+
+ private:
+  void Route(UINT command) {
+    if (finishing_ || !owner_) {
+      QDialog::done(command == IDOK ? Accepted : Rejected);
+      return;
+    }
+    owner_->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), BN_CLICKED), 0);
+  }
+
+  CDialog* owner_;
+  bool finishing_ = false;
+};
+
+QWidget* MakeControl(const vyDialogItem& item) {
+  switch (item.kind) {
+    case vyControlKind::PushButton:
+    case vyControlKind::DefPushButton: {
+      auto* button = new QPushButton(item.text);
+      button->setAutoDefault(false);
+      button->setDefault(item.kind == vyControlKind::DefPushButton);
+      button->setFlat(item.style & BS_FLAT);
+      return button;
+    }
+    case vyControlKind::CheckBox:
+      return new QCheckBox(item.text);
+    case vyControlKind::Edit: {
+      if (item.style & ES_MULTILINE) {
+        auto* edit = new QPlainTextEdit(item.text);
+        edit->setReadOnly(item.style & ES_READONLY);
+        if (!(item.style & WS_BORDER)) edit->setFrameShape(QFrame::NoFrame);
+        return edit;
+      }
+      auto* edit = new QLineEdit(item.text);
+      edit->setReadOnly(item.style & ES_READONLY);
+      edit->setFrame(item.style & WS_BORDER);
+      if (item.style & ES_RIGHT) edit->setAlignment(Qt::AlignRight);
+      return edit;
+    }
+    case vyControlKind::Frame: {
+      auto* frame = new QFrame;
+      frame->setFrameShape(QFrame::HLine);
+      frame->setFrameShadow(QFrame::Sunken);
+      return frame;
+    }
+    case vyControlKind::Text:
+    case vyControlKind::Custom:
+      break;
+  }
+  return new QLabel(item.text);
+}
+
+}  // namespace
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), templateId_(templateId) {}
+
+CDialog::~CDialog() {
+  if (auto* window = dynamic_cast<DialogWindow*>(Dialog())) window->Forget();
+}
+
+QDialog* CDialog::Dialog() const { return qobject_cast<QDialog*>(GetSafeHwnd()); }
+
+std::optional<vyDialogTemplate> CDialog::LoadTemplate(UINT templateId) const {
+  if (indirect_) return indirect_;
+  HMODULE module = AfxFindDialogResourceHandle(templateId);
+  return module ? vyDialogTemplates::Find(module, templateId) : std::nullopt;
+}
+
+QDialog* CDialog::Build(const vyDialogTemplate& dialog, CWnd* parent, bool child) {
+  QWidget* parentWindow = parent ? parent->GetSafeHwnd() : nullptr;
+  const Qt::WindowFlags flags = child ? Qt::Widget : Qt::Dialog;
+  auto* window = new DialogWindow(this, parentWindow, flags);
+  window->setWindowTitle(dialog.title);
+  window->resize(vyDialogUnitsX(dialog.size.width()), vyDialogUnitsY(dialog.size.height()));
+  if (!(dialog.style & WS_THICKFRAME) && !child) window->setSizeGripEnabled(false);
+  QWidget* previous = nullptr;
+  for (const vyDialogItem& item : dialog.items) {
+    QWidget* control = MakeControl(item);
+    control->setParent(window);
+    control->setGeometry(vyMapDialogRect(item.place));
+    control->setProperty("vyCtrlId", item.id);
+    control->setProperty("vyStyle", static_cast<uint>(item.style));
+    control->setEnabled(!(item.style & WS_DISABLED));
+    control->setVisible(item.style & WS_VISIBLE);
+    control->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
+    AfxWireControl(control);
+    if (previous) QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
+  TakeWindow(window, nullptr, 0, dialog.style & ~WS_VISIBLE);
+  return window;
+}
+
+void CDialog::Initialize() {
+  if (OnInitDialog()) {
+    // The first control that takes the focus gets it.
+    if (QDialog* window = Dialog()) {
+      for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus && control->isEnabled() && control->isVisibleTo(window)) {
+          control->setFocus();
+          break;
+        }
+      }
+    }
+  }
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  templateId_ = templateId;
+  if (parent) m_pParentWnd = parent;
+  const std::optional<vyDialogTemplate> dialog = LoadTemplate(templateId);
+  if (!dialog) return FALSE;
+  return CreateIndirect(*dialog, m_pParentWnd);
+}
+
+BOOL CDialog::CreateIndirect(const vyDialogTemplate& dialog, CWnd* parent) {
+  if (parent) m_pParentWnd = parent;
+  const bool child = (dialog.style & WS_CHILD) && m_pParentWnd;
+  QDialog* window = Build(dialog, m_pParentWnd, child);
+  Initialize();
+  if (dialog.style & WS_VISIBLE) window->show();
+  return TRUE;
+}
+
+void CDialog::InitModalIndirect(const vyDialogTemplate& dialog, CWnd* parent) {
+  indirect_ = dialog;
+  if (parent) m_pParentWnd = parent;
+}
+
+INT_PTR CDialog::DoModal() {
+  const std::optional<vyDialogTemplate> dialog = LoadTemplate(templateId_);
+  if (!dialog) return -1;
+  modal_ = true;
+  result_ = -1;
+  QDialog* window = Build(*dialog, m_pParentWnd, false);
+  window->setWindowModality(Qt::ApplicationModal);
+  Initialize();
+  if (GetSafeHwnd() && result_ == -1) window->exec();
+  modal_ = false;
+  DestroyWindow();
+  return result_;
+}
+
+BOOL CDialog::OnInitDialog() { return TRUE; }
+
+void CDialog::OnOK() { EndDialog(IDOK); }
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::EndDialog(int result) {
+  result_ = result;
+  if (auto* window = dynamic_cast<DialogWindow*>(Dialog())) {
+    if (modal_) {
+      window->Finish(result);
+    } else {
+      window->hide();
+    }
+  }
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+  if (control) control->SetFocus();
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CWnd::OnCommand(wParam, lParam)) return TRUE;
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      OnOK();
+      return TRUE;
+    case IDCANCEL:
+      OnCancel();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A dialog closed from its title bar is cancelled.
+  if (message == WM_CLOSE) {
+    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDCANCEL), BN_CLICKED), 0);
+    return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}

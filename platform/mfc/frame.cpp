@@ -1,0 +1,98 @@
+#include "mfc/afxframe.h"
+
+#include "win/resources.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+CStatusBarPanes::CStatusBarPanes(QMainWindow* frame) : frame_(frame) {}
+
+QLabel* CStatusBarPanes::AddPane(UINT id, int width) {
+  auto* label = new QLabel;
+  label->setProperty("vyCtrlId", id);
+  if (width > 0) label->setMinimumWidth(width);
+  frame_->statusBar()->addPermanentWidget(label);
+  panes_.emplace_back(id, label);
+  return label;
+}
+
+QLabel* CStatusBarPanes::Pane(UINT id) const {
+  for (const auto& [paneId, label] : panes_) {
+    if (paneId == id) return label;
+  }
+  return nullptr;
+}
+
+void CStatusBarPanes::SetPaneText(UINT id, const QString& text) {
+  if (QLabel* label = Pane(id)) label->setText(text);
+}
+
+QString CStatusBarPanes::GetPaneText(UINT id) const {
+  QLabel* label = Pane(id);
+  return label ? label->text() : QString();
+}
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() = default;
+
+QMainWindow* CFrameWnd::MainWindow() const { return qobject_cast<QMainWindow*>(GetSafeHwnd()); }
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+
+int CFrameWnd::OnCreate(CREATESTRUCT*) { return 0; }
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
+  CREATESTRUCT create;
+  create.style = style;
+  if (auto text = FindString(AfxGetResourceHandle(), resourceId)) {
+    create.name = QString::fromUtf16(text->data(), static_cast<qsizetype>(text->size()));
+  }
+  if (!PreCreateWindow(create)) return FALSE;
+  auto* window = new QMainWindow(parent ? parent->GetSafeHwnd() : nullptr);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(create.name.section('\n', 0, 0));
+  statusBar_ = std::make_unique<CStatusBarPanes>(window);
+  window->statusBar()->showMessage(QStringLiteral("Ready"));
+  TakeWindow(window, nullptr, 0, create.style & ~WS_VISIBLE);
+  if (OnCreate(&create) == -1) {
+    DestroyWindow();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CFrameWnd::SetClient(CWnd* client) {
+  if (QMainWindow* window = MainWindow(); window && client && client->GetSafeHwnd()) {
+    window->setCentralWidget(client->GetSafeHwnd());
+  }
+}
+
+void CFrameWnd::OnWindowDestroyed() { PostNcDestroy(); }
+
+void CFrameWnd::PostNcDestroy() { delete this; }
+
+INT_PTR FramedStrategyModalDialog::DoModal() {
+  TaskWindowLookup::PreModalDialogCall(m_pParentWnd, this);
+  const INT_PTR result = vyDialog::DoModal();
+  TaskWindowLookup::PostModalDialogCall();
+  return result;
+}
+
+namespace {
+int modalDepth = 0;
+}  // namespace
+
+bool TaskWindowLookup::Exists(HWND window) { return window != nullptr; }
+
+CWnd* TaskWindowLookup::GetTopmostAppWindow() { return CWnd::FromHandle(QApplication::activeWindow()); }
+
+void TaskWindowLookup::PreModalDialogCall(CWnd*, CWnd*) { ++modalDepth; }
+
+void TaskWindowLookup::PostModalDialogCall() {
+  if (modalDepth > 0) --modalDepth;
+}
+
+int TaskWindowLookup::ModalDepth() { return modalDepth; }

@@ -1,0 +1,146 @@
+// The framework's part of the message loop: key presses are offered to
+// PreTranslateMessage of the windows from the focused one up to its
+// top-level window before the control handles them.
+
+#include "mfc/windowlink.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+namespace {
+
+struct KeyName {
+  int qtKey;
+  WPARAM virtualKey;
+};
+
+constexpr KeyName kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},     {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_F4, VK_F4},          {Qt::Key_F6, VK_F6},
+};
+
+WPARAM VirtualKey(int qtKey) {
+  for (const KeyName& name : kKeys) {
+    if (name.qtKey == qtKey) return name.virtualKey;
+  }
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
+    return static_cast<WPARAM>(qtKey);
+  }
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + static_cast<WPARAM>(qtKey - Qt::Key_F1);
+  return 0;
+}
+
+int QtKey(WPARAM virtualKey) {
+  for (const KeyName& name : kKeys) {
+    if (name.virtualKey == virtualKey) return name.qtKey;
+  }
+  return static_cast<int>(virtualKey);
+}
+
+// Keys held now, and the modifiers of the key being handled.
+QSet<WPARAM>& HeldKeys() {
+  static QSet<WPARAM> keys;
+  return keys;
+}
+Qt::KeyboardModifiers currentModifiers;
+
+class MessageFilter : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || IsPropagation(event, widget)) return false;
+    lastEvent_ = event;
+    lastReceiver_ = widget;
+    return Translate(widget, static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  // Qt offers an unhandled key to the parents again; the framework offered it
+  // to them already.
+  bool IsPropagation(const QEvent* event, const QWidget* widget) const {
+    return event == lastEvent_ && lastReceiver_ && widget != lastReceiver_ && widget->isAncestorOf(lastReceiver_);
+  }
+
+  bool Translate(QWidget* widget, QKeyEvent* key) {
+    const bool down = key->type() == QEvent::KeyPress;
+    const WPARAM virtualKey = VirtualKey(key->key());
+    if (down) {
+      HeldKeys().insert(virtualKey);
+    } else {
+      HeldKeys().remove(virtualKey);
+    }
+    if (virtualKey == 0) return false;
+    const bool alt = key->modifiers() & Qt::AltModifier;
+    MSG message;
+    message.hwnd = widget;
+    message.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    message.wParam = virtualKey;
+    message.lParam = key->isAutoRepeat() ? (1LL << 30) : 0;
+    const Qt::KeyboardModifiers saved = currentModifiers;
+    currentModifiers = key->modifiers();
+    const bool handled = Walk(widget, message);
+    currentModifiers = saved;
+    if (handled) return true;
+    if (message.wParam != virtualKey && widget) return Redeliver(widget, key, message.wParam);
+    return false;
+  }
+
+  // Every window from the focused one to its top-level window, innermost first.
+  static bool Walk(QWidget* widget, MSG& message) {
+    QPointer<QWidget> window = widget;
+    while (window) {
+      const bool top = window->isWindow();
+      if (CWnd* object = CWnd::FromHandlePermanent(window)) {
+        QPointer<QWidget> next = window->parentWidget();
+        if (object->PreTranslateMessage(&message)) return true;
+        if (top) break;
+        window = next;
+        continue;
+      }
+      if (top) break;
+      window = window->parentWidget();
+    }
+    return false;
+  }
+
+  // A message whose key was changed (Enter read as Tab) goes on as that key.
+  static bool Redeliver(QWidget* widget, const QKeyEvent* original, WPARAM virtualKey) {
+    QKeyEvent changed(original->type(), QtKey(virtualKey), original->modifiers() & ~Qt::KeyboardModifier::ShiftModifier,
+                      virtualKey == VK_TAB ? QStringLiteral("\t") : QString());
+    QApplication::sendEvent(widget, &changed);
+    return true;
+  }
+
+  const QEvent* lastEvent_ = nullptr;
+  QPointer<QWidget> lastReceiver_;
+};
+
+}  // namespace
+
+void vyInstallMessageFilter() {
+  static QPointer<MessageFilter> filter;
+  if (filter || !QCoreApplication::instance()) return;
+  filter = new MessageFilter;
+  filter->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(filter);
+}
+
+short GetKeyState(int virtualKey) {
+  const auto key = static_cast<WPARAM>(virtualKey);
+  bool held = HeldKeys().contains(key);
+  const Qt::KeyboardModifiers modifiers = currentModifiers ? currentModifiers : QApplication::keyboardModifiers();
+  if (key == VK_CONTROL) held = modifiers & Qt::ControlModifier;
+  if (key == VK_SHIFT) held = modifiers & Qt::ShiftModifier;
+  if (key == VK_MENU) held = modifiers & Qt::AltModifier;
+  return held ? static_cast<short>(0x8000) : 0;
+}

@@ -1,0 +1,242 @@
+#include "vydm/bufferedfile.h"
+
+#include "vycommon/bookmark.h"
+#include "vycommon/cursor.h"
+#include "vycommon/fieldvalue.h"
+#include "vycommon/openfile.h"
+
+namespace {
+
+constexpr short kFound = 0;
+
+bool IsNumber(vyioFieldType type) { return type == vyioFieldType::Number; }
+
+}  // namespace
+
+vydmBufferedFileDataSource::vydmBufferedFileDataSource(vydmQuery* query, vyTask* task, vydmFileManager* files)
+    : query_(query), files_(files) {
+  if (!files_) {
+    ownFiles_ = std::make_unique<vydmFileManager>(task, 0);
+    files_ = ownFiles_.get();
+  }
+  QStringList ids;
+  for (const auto& column : query_->Root()->Columns()) ids << column->ColumnID();
+  SetColumns(ids, query_->Name());
+  Open();
+}
+
+vydmBufferedFileDataSource::~vydmBufferedFileDataSource() {
+  marks_.clear();
+  cursor_.reset();
+}
+
+void vydmBufferedFileDataSource::Open() {
+  const vyioFileSpec& spec = query_->Spec();
+  if (!files_->IsOpen(spec)) {
+    openStatus_ = files_->Open(spec);
+    if (openStatus_ != kFound) return;
+  }
+  const vyioDataFile& file = files_->File(spec);
+  const vyioTableInfo* table = file.OpenFile() ? file.OpenFile()->Dictionary().Table(query_->Table()) : nullptr;
+  if (!table) {
+    openStatus_ = vydmStatusNotOpen;
+    return;
+  }
+  cursor_ = std::make_unique<vyioCursor>(file, query_->Table(), query_->Index());
+  for (const auto& column : query_->Root()->Columns()) {
+    const int position = table->Position(column->ColumnID());
+    if (position < 0) {
+      values_.push_back(nullptr);
+      continue;
+    }
+    const vyioFieldInfo& field = table->fields[static_cast<size_t>(position)];
+    column->Describe(field.length, IsNumber(field.type), field.description.isEmpty() ? field.name : field.description);
+    values_.push_back(vyioValueForField(field));
+    cursor_->AttachColumn(column->ColumnID(), *values_.back());
+  }
+  openStatus_ = kFound;
+}
+
+QString vydmBufferedFileDataSource::ColHeading(int index) const {
+  const auto& columns = query_->Root()->Columns();
+  if (index < 0 || static_cast<size_t>(index) >= columns.size()) return {};
+  return columns[static_cast<size_t>(index)]->Desc();
+}
+
+vydmDataSource::Row vydmBufferedFileDataSource::CurrentRow() const {
+  Row row;
+  for (const auto& value : values_) row.values << (value ? value->Format() : QString());
+  row.key = static_cast<long>(cursor_->CurrentRow());
+  return row;
+}
+
+const vyioBookmark* vydmBufferedFileDataSource::MarkOf(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < marks_.size() ? &marks_[static_cast<size_t>(row)] : nullptr;
+}
+
+void vydmBufferedFileDataSource::Append() {
+  Rows().push_back(CurrentRow());
+  marks_.emplace_back(*cursor_, false);
+}
+
+void vydmBufferedFileDataSource::Prepend() {
+  Rows().insert(Rows().begin(), CurrentRow());
+  marks_.emplace_front(*cursor_, false);
+}
+
+void vydmBufferedFileDataSource::TrimFront() {
+  while (static_cast<int>(marks_.size()) > WindowSize()) {
+    Rows().erase(Rows().begin());
+    marks_.pop_front();
+  }
+}
+
+void vydmBufferedFileDataSource::TrimBack() {
+  while (static_cast<int>(marks_.size()) > WindowSize()) {
+    Rows().pop_back();
+    marks_.pop_back();
+  }
+}
+
+// Whether a record follows the cursor's (the cursor moves onto it).
+bool vydmBufferedFileDataSource::PeekNext() { return cursor_->FetchNext() == kFound; }
+bool vydmBufferedFileDataSource::PeekPrev() { return cursor_->FetchPrev() == kFound; }
+
+bool vydmBufferedFileDataSource::ReadFirst() {
+  Rows().clear();
+  marks_.clear();
+  if (!cursor_) return false;
+  bool more = cursor_->FetchFirst() == kFound;
+  while (more && static_cast<int>(marks_.size()) < WindowSize()) {
+    Append();
+    more = PeekNext();
+  }
+  SetEnds(true, !more);
+  return !marks_.empty();
+}
+
+bool vydmBufferedFileDataSource::ReadLast() {
+  Rows().clear();
+  marks_.clear();
+  if (!cursor_) return false;
+  bool more = cursor_->FetchLast() == kFound;
+  while (more && static_cast<int>(marks_.size()) < WindowSize()) {
+    Prepend();
+    more = PeekPrev();
+  }
+  SetEnds(!more, true);
+  return !marks_.empty();
+}
+
+int vydmBufferedFileDataSource::ReadAfter(int count) {
+  if (!cursor_) return 0;
+  if (marks_.empty()) return ReadFirst() ? NumRows() : 0;
+  if (marks_.back().GoTo() != kFound) return ReadFirst() ? NumRows() : 0;
+  int added = 0;
+  bool more = true;
+  while (added < count && (more = PeekNext())) {
+    Append();
+    ++added;
+  }
+  if (more) more = PeekNext();
+  const size_t before = marks_.size();
+  TrimFront();
+  SetEnds(AtStart() && marks_.size() == before, !more);
+  return added;
+}
+
+int vydmBufferedFileDataSource::ReadBefore(int count) {
+  if (!cursor_) return 0;
+  if (marks_.empty()) return ReadLast() ? NumRows() : 0;
+  if (marks_.front().GoTo() != kFound) return ReadFirst() ? NumRows() : 0;
+  int added = 0;
+  bool more = true;
+  while (added < count && (more = PeekPrev())) {
+    Prepend();
+    ++added;
+  }
+  if (more) more = PeekPrev();
+  const size_t before = marks_.size();
+  TrimBack();
+  SetEnds(!more, AtEnd() && marks_.size() == before);
+  return added;
+}
+
+void vydmBufferedFileDataSource::Requery() {
+  if (marks_.empty() || marks_.front().GoTo() != kFound) {
+    MoveToTop();
+    return;
+  }
+  const int focus = FocusRow();
+  Rows().clear();
+  marks_.clear();
+  bool more = true;
+  Append();
+  while (static_cast<int>(marks_.size()) < WindowSize() && (more = PeekNext())) Append();
+  if (more) more = PeekNext();
+  SetEnds(AtStart(), !more);
+  SetFocus(std::min(focus, NumRows() - 1), 0, false);
+  Notify(vydmDataSourceListener::Change::Rows);
+}
+
+// The bound values take the focus row's new texts; false when one does not fit.
+bool vydmBufferedFileDataSource::ApplyNewValues() {
+  const auto& newValues = NewValues();
+  for (size_t column = 0; column < values_.size(); ++column) {
+    if (!values_[column] || !newValues[column]) continue;
+    if (!values_[column]->SetVal(*newValues[column])) return false;
+  }
+  return true;
+}
+
+short vydmBufferedFileDataSource::SaveRow() {
+  if (!cursor_) return vydmStatusNotOpen;
+  if (!HasFocusRow()) return kFound;
+  short status = kFound;
+  if (IsNewRow()) {
+    cursor_->Initialize();
+    for (const auto& value : values_) {
+      if (value) value->SetVal(QString());
+    }
+    if (!ApplyNewValues()) return vydmStatusBadValue;
+    status = cursor_->Insert();
+  } else {
+    const vyioBookmark* mark = MarkOf(FocusRow());
+    if (!mark) return vydmStatusNotOpen;
+    status = mark->GoTo();
+    if (status == kFound) status = cursor_->FetchCurrent(true);
+    if (status != kFound) return status;
+    if (!ApplyNewValues()) {
+      (void)cursor_->Unlock();
+      return vydmStatusBadValue;
+    }
+    status = cursor_->Update();
+    (void)cursor_->Unlock();
+  }
+  if (status != kFound) return status;
+  // The row shows what was written, and is marked where it now stands.
+  const int focus = FocusRow();
+  Rows()[static_cast<size_t>(focus)] = CurrentRow();
+  if (IsNewRow()) {
+    marks_.emplace_back(*cursor_, false);
+  } else {
+    marks_[static_cast<size_t>(focus)] = vyioBookmark(*cursor_, false);
+  }
+  FinishSave();
+  return kFound;
+}
+
+short vydmBufferedFileDataSource::DeleteRow() {
+  if (!cursor_) return vydmStatusNotOpen;
+  if (IsNewRow()) {
+    CancelChanges();
+    return kFound;
+  }
+  const vyioBookmark* mark = MarkOf(FocusRow());
+  if (!mark) return kFound;
+  short status = mark->GoTo();
+  if (status == kFound) status = cursor_->Delete();
+  if (status != kFound) return status;
+  marks_.erase(marks_.begin() + FocusRow());
+  return vydmDataSource::DeleteRow();
+}

@@ -1,0 +1,73 @@
+// The buffered file data source: the rows of a query over one table of a
+// data file, in the order of the query's index, read a window at a time.
+//
+// Only the window's rows are in memory (as texts, with a bookmark each), so
+// the source costs the same for ten rows as for a million; moving past the
+// window reads the next rows from the data file and drops as many at the
+// other end.  SaveRow writes the focus row's new values through the file
+// (an update under the record's lock, or an insert for a new row); DeleteRow
+// deletes the record.
+#pragma once
+
+#include "vydm/datasource.h"
+#include "vydm/query.h"
+
+#include <deque>
+#include <memory>
+
+class vyData;
+class vyioCursor;
+class vyioBookmark;
+class vyTask;
+
+// SaveRow's answer when a new value does not fit its column (a letter in a
+// number column): nothing is written.
+constexpr short vydmStatusBadValue = 1001;
+// SaveRow's and DeleteRow's answer when the source has no open file.
+constexpr short vydmStatusNotOpen = 15;
+
+class vydmBufferedFileDataSource : public vydmDataSource {
+ public:
+  // Opens the query's file through `files` (a manager of the source's own
+  // when none is given).
+  vydmBufferedFileDataSource(vydmQuery* query, vyTask* task, vydmFileManager* files = nullptr);
+  ~vydmBufferedFileDataSource() override;
+
+  // 0 when the query's file and table could be opened.
+  short OpenStatus() const { return openStatus_; }
+  vydmQuery* Query() const { return query_; }
+  vydmQueryNode* Cursor() const { return query_->Root(); }
+  vydmFileManager& FileManager() const { return *files_; }
+  QString ColHeading(int index) const override;
+
+  [[nodiscard]] short SaveRow() override;
+  [[nodiscard]] short DeleteRow() override;
+  // Reads the window again from its first row.
+  void Requery();
+
+ protected:
+  bool ReadFirst() override;
+  bool ReadLast() override;
+  int ReadAfter(int count) override;
+  int ReadBefore(int count) override;
+
+ private:
+  void Open();
+  Row CurrentRow() const;
+  void Append();
+  void Prepend();
+  void TrimFront();
+  void TrimBack();
+  bool PeekNext();
+  bool PeekPrev();
+  const vyioBookmark* MarkOf(int row) const;
+  bool ApplyNewValues();
+
+  vydmQuery* query_;
+  std::unique_ptr<vydmFileManager> ownFiles_;
+  vydmFileManager* files_;
+  short openStatus_ = vydmStatusNotOpen;
+  std::unique_ptr<vyioCursor> cursor_;
+  std::vector<std::unique_ptr<vyData>> values_;  // bound to the cursor, one per column
+  std::deque<vyioBookmark> marks_;               // one per stored row of the window
+};

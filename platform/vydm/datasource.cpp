@@ -1,0 +1,276 @@
+#include "vydm/datasource.h"
+
+vydmDataSource::~vydmDataSource() = default;
+
+void vydmDataSource::SetColumns(const QStringList& ids, const QString& nodeLabel) {
+  columnIds_ = ids;
+  nodeLabel_ = nodeLabel;
+  newValues_.assign(static_cast<size_t>(ids.size()), std::nullopt);
+}
+
+QString vydmDataSource::ColID(int index) const {
+  return index >= 0 && index < columnIds_.size() ? columnIds_[index] : QString();
+}
+
+int vydmDataSource::IndexForColumn(const QString& id) const {
+  for (int index = 0; index < columnIds_.size(); ++index) {
+    if (columnIds_[index].compare(id, Qt::CaseInsensitive) == 0) return index;
+  }
+  return -1;
+}
+
+QString vydmDataSource::ColHeading(int index) const { return ColID(index); }
+
+QString vydmDataSource::RowValue(int row, int column) const {
+  if (row < 0 || row >= NumRows()) return {};
+  const QStringList& values = rows_[static_cast<size_t>(row)].values;
+  return column >= 0 && column < values.size() ? values[column] : QString();
+}
+
+void vydmDataSource::SetWindowSize(int rows) { windowSize_ = rows < 1 ? 1 : rows; }
+
+void vydmDataSource::SetFocus(int row, int, bool notify) {
+  const int wanted = (row >= 0 && row < NumRows()) ? row : -1;
+  if (wanted != focus_) ClearNewValues();
+  if (newRow_ && wanted != NumRows() - 1) EndNewRow();
+  focus_ = (wanted >= 0 && wanted < NumRows()) ? wanted : -1;
+  if (notify) Notify(vydmDataSourceListener::Change::FocusRow);
+}
+
+QString vydmDataSource::ColValue(int index) const { return HasFocusRow() ? RowValue(focus_, index) : QString(); }
+
+QString vydmDataSource::NewValueAsString(int index) const {
+  if (index >= 0 && static_cast<size_t>(index) < newValues_.size() && newValues_[static_cast<size_t>(index)]) {
+    return *newValues_[static_cast<size_t>(index)];
+  }
+  return ColValue(index);
+}
+
+void vydmDataSource::SetNewValue(int index, const QString& text) {
+  if (index < 0 || static_cast<size_t>(index) >= newValues_.size()) return;
+  newValues_[static_cast<size_t>(index)] = text;
+  changed_ = true;
+  Notify(vydmDataSourceListener::Change::Values);
+}
+
+void vydmDataSource::ClearNewValues() {
+  std::fill(newValues_.begin(), newValues_.end(), std::nullopt);
+  changed_ = false;
+}
+
+void vydmDataSource::CancelChanges() {
+  ClearNewValues();
+  if (newRow_) {
+    EndNewRow();
+    focus_ = NumRows() - 1;
+  }
+  Notify(vydmDataSourceListener::Change::Values);
+}
+
+void vydmDataSource::StartNewRow() {
+  Row row;
+  for (int column = 0; column < NumColumns(); ++column) row.values << QString();
+  rows_.push_back(std::move(row));
+  newRow_ = true;
+  ClearNewValues();
+  focus_ = NumRows() - 1;
+}
+
+void vydmDataSource::EndNewRow() {
+  if (!newRow_) return;
+  rows_.pop_back();
+  newRow_ = false;
+  if (focus_ >= NumRows()) focus_ = NumRows() - 1;
+}
+
+bool vydmDataSource::FocusTo(int row) {
+  ClearNewValues();
+  focus_ = row;
+  Notify(vydmDataSourceListener::Change::FocusRow);
+  return true;
+}
+
+bool vydmDataSource::MoveToTop() {
+  newRow_ = false;
+  ClearNewValues();
+  ReadFirst();
+  focus_ = NumRows() > 0 ? 0 : -1;
+  Notify(vydmDataSourceListener::Change::Rows);
+  return HasFocusRow();
+}
+
+bool vydmDataSource::MoveToBottom(int, bool, bool) {
+  newRow_ = false;
+  ClearNewValues();
+  ReadLast();
+  if (autoNewRow_) {
+    StartNewRow();
+  } else {
+    focus_ = NumRows() - 1;
+  }
+  Notify(vydmDataSourceListener::Change::Rows);
+  return HasFocusRow();
+}
+
+bool vydmDataSource::CanMoveUp() const {
+  if (newRow_) return NumRows() > 1 || !atStart_;
+  return focus_ > 0 || !atStart_;
+}
+
+bool vydmDataSource::CanMoveDown(bool includeNewRow) const {
+  if (newRow_) return false;
+  if (focus_ >= 0 && focus_ < NumRows() - 1) return true;
+  if (!atEnd_) return true;
+  return includeNewRow && autoNewRow_;
+}
+
+bool vydmDataSource::FetchNext() {
+  if (newRow_) return false;
+  if (focus_ >= 0 && focus_ < NumRows() - 1) return FocusTo(focus_ + 1);
+  if (!atEnd_ && ReadAfter(1) > 0) {
+    ClearNewValues();
+    focus_ = NumRows() - 1;
+    Notify(vydmDataSourceListener::Change::Rows);
+    return true;
+  }
+  if (!autoNewRow_) return false;
+  StartNewRow();
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+bool vydmDataSource::FetchPrev() {
+  if (newRow_) {
+    EndNewRow();
+    ClearNewValues();
+    Notify(vydmDataSourceListener::Change::Rows);
+    return HasFocusRow();
+  }
+  if (focus_ > 0) return FocusTo(focus_ - 1);
+  if (!atStart_ && ReadBefore(1) > 0) {
+    ClearNewValues();
+    focus_ = 0;
+    Notify(vydmDataSourceListener::Change::Rows);
+    return true;
+  }
+  return false;
+}
+
+bool vydmDataSource::PageDown() {
+  if (newRow_) return false;
+  if (atEnd_) {
+    if (focus_ == NumRows() - 1) return false;
+    return FocusTo(NumRows() - 1);
+  }
+  const int place = focus_;
+  ReadAfter(windowSize_);
+  ClearNewValues();
+  focus_ = std::min(std::max(place, 0), NumRows() - 1);
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+bool vydmDataSource::PageUp() {
+  if (newRow_) EndNewRow();
+  if (atStart_) {
+    if (focus_ == 0) return false;
+    return FocusTo(NumRows() > 0 ? 0 : -1);
+  }
+  const int place = focus_;
+  ReadBefore(windowSize_);
+  ClearNewValues();
+  focus_ = std::min(std::max(place, 0), NumRows() - 1);
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+void vydmDataSource::SetFindValue(int index, const QString& text) {
+  if (index < 0 || index >= NumColumns()) return;
+  for (auto& [column, value] : find_) {
+    if (column == index) {
+      value = text;
+      return;
+    }
+  }
+  find_.emplace_back(index, text);
+}
+
+bool vydmDataSource::Matches(const Row& row) const {
+  bool first = true;
+  for (const auto& [column, value] : find_) {
+    const QString text = column < row.values.size() ? row.values[column] : QString();
+    if (text.isEmpty() && value.isEmpty() && !allowNullsInFind_ && first) return false;
+    const int order = text.compare(value, Qt::CaseInsensitive);
+    if (first ? order < 0 : order != 0) return false;
+    first = false;
+  }
+  return true;
+}
+
+bool vydmDataSource::FindGE() {
+  if (find_.empty()) return false;
+  newRow_ = false;
+  ClearNewValues();
+  ReadFirst();
+  for (;;) {
+    for (int row = 0; row < NumRows(); ++row) {
+      if (Matches(rows_[static_cast<size_t>(row)])) {
+        focus_ = row;
+        Notify(vydmDataSourceListener::Change::Rows);
+        return true;
+      }
+    }
+    if (atEnd_) break;
+    // Rows after the window, a window at a time.
+    const int before = NumRows();
+    if (ReadAfter(windowSize_) == 0) break;
+    (void)before;
+  }
+  focus_ = -1;
+  Notify(vydmDataSourceListener::Change::Rows);
+  return false;
+}
+
+short vydmDataSource::SaveRow() {
+  if (!HasFocusRow()) return 0;
+  Row& row = rows_[static_cast<size_t>(focus_)];
+  for (int column = 0; column < NumColumns(); ++column) {
+    if (newValues_[static_cast<size_t>(column)]) row.values[column] = *newValues_[static_cast<size_t>(column)];
+  }
+  FinishSave();
+  return 0;
+}
+
+void vydmDataSource::FinishSave() {
+  newRow_ = false;
+  ClearNewValues();
+  Notify(vydmDataSourceListener::Change::Values);
+}
+
+short vydmDataSource::DeleteRow() {
+  if (!HasFocusRow()) return 0;
+  rows_.erase(rows_.begin() + focus_);
+  newRow_ = false;
+  ClearNewValues();
+  if (focus_ >= NumRows()) focus_ = NumRows() - 1;
+  Notify(vydmDataSourceListener::Change::Rows);
+  return 0;
+}
+
+void vydmDataSource::AddListener(vydmDataSourceListener* listener) {
+  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+}
+
+void vydmDataSource::RemoveListener(vydmDataSourceListener* listener) { std::erase(listeners_, listener); }
+
+void vydmDataSource::SupressNotification(bool suppress) {
+  const bool wasSuppressed = suppressed_;
+  suppressed_ = suppress;
+  if (wasSuppressed && !suppress) Notify(vydmDataSourceListener::Change::Rows);
+}
+
+void vydmDataSource::Notify(vydmDataSourceListener::Change change) {
+  if (suppressed_) return;
+  const std::vector<vydmDataSourceListener*> listeners = listeners_;
+  for (vydmDataSourceListener* listener : listeners) listener->OnDataSourceChanged(this, change);
+}

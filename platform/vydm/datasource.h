@@ -1,0 +1,157 @@
+// Data sources of the data-manager controls: rows of columns that grids,
+// combos and edit lines show and edit.
+//
+// A source keeps a window of rows (the rows a grid shows) and a focus row
+// among them.  The focus row has new values: what the controls typed, kept
+// apart from the stored ones (ColValue) until the row is saved.  A source
+// past its last stored row may stand on a new row (MoveToBottom), which is
+// written by SaveRow as an insert.  Listeners (grids) are told of every
+// change unless notifications are suppressed; when they are switched on again
+// the listeners are told once that everything may have changed.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class vydmDataSource;
+class vydmCallbackMgr;
+
+class vydmDataSourceListener {
+ public:
+  enum class Change { Rows, FocusRow, Values };
+  virtual ~vydmDataSourceListener() = default;
+  virtual void OnDataSourceChanged(vydmDataSource* source, Change change) = 0;
+};
+
+class vydmDataSource {
+ public:
+  vydmDataSource() = default;
+  virtual ~vydmDataSource();
+  vydmDataSource(const vydmDataSource&) = delete;
+  vydmDataSource& operator=(const vydmDataSource&) = delete;
+
+  // ---- columns
+  int NumColumns() const { return static_cast<int>(columnIds_.size()); }
+  QString ColID(int index) const;
+  // The place of a column id (any case); -1 when the source has none.
+  int IndexForColumn(const QString& id) const;
+  // The heading a grid shows for a column.
+  virtual QString ColHeading(int index) const;
+  const QString& NodeLabel() const { return nodeLabel_; }
+
+  // ---- the window of rows
+  int NumRows() const { return static_cast<int>(rows_.size()); }
+  // The stored text of a row of the window.
+  QString RowValue(int row, int column) const;
+  // Rows the window shows at most.
+  int WindowSize() const { return windowSize_; }
+  virtual void SetWindowSize(int rows);
+
+  // ---- the focus row
+  bool HasFocusRow() const { return focus_ >= 0; }
+  int FocusRow() const { return focus_; }
+  // Moves the focus to a row of the window; -1 leaves no focus row.  The
+  // column argument is kept for the callers' sake.
+  void SetFocus(int row, int column = 0, bool notify = true);
+  // The stored text of the focus row's column (empty without a focus row).
+  QString ColValue(int index) const;
+  // The new text of the focus row's column: the typed one, else the stored one.
+  QString NewValueAsString(int index) const;
+  void SetNewValue(int index, const QString& text);
+  bool IsNewRow() const { return newRow_; }
+  bool IsRowChanged() const { return changed_; }
+  void SetRowChanged(bool changed) { changed_ = changed; }
+  // Drops the focus row's new values (and a new row).
+  virtual void CancelChanges();
+
+  // ---- moving
+  virtual bool MoveToTop();
+  // Shows the last rows; with a new row (automatic new rows on) the focus
+  // goes to a new, empty row after them.
+  virtual bool MoveToBottom(int column = 0, bool notify = false, bool keepFocus = false);
+  virtual bool CanMoveUp() const;
+  virtual bool CanMoveDown(bool includeNewRow = true) const;
+  // The focus to the next or previous row, scrolling the window as needed.
+  virtual bool FetchNext();
+  virtual bool FetchPrev();
+  // The window a page further down or up; the focus keeps its place in it.
+  virtual bool PageDown();
+  virtual bool PageUp();
+  void SetAutoNewRow(bool on) { autoNewRow_ = on; }
+  bool AutoNewRow() const { return autoNewRow_; }
+
+  // ---- finding
+  void SetFindValue(int index, const QString& text);
+  void ClearFindValues() { find_.clear(); }
+  // The first row whose find columns hold at least the find values (texts
+  // compared without case, in column order) becomes the focus row; false
+  // when there is none.
+  virtual bool FindGE();
+  void SetAllowNullsInFastFind(bool allow) { allowNullsInFind_ = allow; }
+
+  // ---- writing
+  // Writes the focus row: 0 on success, else the layer's status.
+  [[nodiscard]] virtual short SaveRow();
+  [[nodiscard]] virtual short DeleteRow();
+
+  // ---- notification
+  void AddListener(vydmDataSourceListener* listener);
+  void RemoveListener(vydmDataSourceListener* listener);
+  bool IsNotificationSupressed() const { return suppressed_; }
+  void SupressNotification(bool suppress);
+  void SetCallbacks(int, vydmCallbackMgr* callbacks, int) { callbacks_ = callbacks; }
+  vydmCallbackMgr* Callbacks() const { return callbacks_; }
+
+ protected:
+  struct Row {
+    QStringList values;
+    long key = 0;  // the source's own mark of the row (record id, item number)
+  };
+  void SetColumns(const QStringList& ids, const QString& nodeLabel);
+  std::vector<Row>& Rows() { return rows_; }
+  const std::vector<Row>& Rows() const { return rows_; }
+  void Notify(vydmDataSourceListener::Change change);
+  void StartNewRow();
+  void EndNewRow();
+  const std::vector<std::optional<QString>>& NewValues() const { return newValues_; }
+  void ClearNewValues();
+  // The end of a successful save: the row is stored and unchanged.
+  void FinishSave();
+  bool AtStart() const { return atStart_; }
+  bool AtEnd() const { return atEnd_; }
+  void SetEnds(bool atStart, bool atEnd) {
+    atStart_ = atStart;
+    atEnd_ = atEnd;
+  }
+  // Fills the window from the top or the bottom of the rows; a source reads
+  // them from where it keeps them.
+  virtual bool ReadFirst() = 0;
+  virtual bool ReadLast() = 0;
+  // Adds up to `count` rows after the window (or before it), dropping as many
+  // from the other end when the window is full; answers the rows added.
+  virtual int ReadAfter(int count) = 0;
+  virtual int ReadBefore(int count) = 0;
+
+ private:
+  bool FocusTo(int row);
+  bool Matches(const Row& row) const;
+
+  QStringList columnIds_;
+  QString nodeLabel_;
+  std::vector<Row> rows_;
+  int windowSize_ = 50;
+  int focus_ = -1;
+  bool newRow_ = false;
+  bool changed_ = false;
+  bool autoNewRow_ = true;
+  bool allowNullsInFind_ = false;
+  bool atStart_ = true;
+  bool atEnd_ = true;
+  bool suppressed_ = false;
+  std::vector<std::optional<QString>> newValues_;
+  std::vector<std::pair<int, QString>> find_;
+  std::vector<vydmDataSourceListener*> listeners_;
+  vydmCallbackMgr* callbacks_ = nullptr;
+};

@@ -1,0 +1,93 @@
+// Grids of the data manager: a table of a data source's window of rows, the
+// focus row current.  The grid moves the source, not a copy of its rows:
+// arrow keys move the focus row, Page Up and Page Down a window, Ctrl+Home
+// and Ctrl+End to the first and the last rows; a click makes a row the
+// focus row.  The source's window is as tall as the grid.
+#pragma once
+
+#include "mfc/afxwin.h"
+#include "vydm/datasource.h"
+
+#include <QString>
+#include <vector>
+
+class QTableView;
+class vydmGridModel;
+
+// Where and how big a control is, in pixels of its parent.
+struct vydmControlAttribs {
+  vydmControlAttribs(int x = 0, int y = 0, int width = 0, int height = 0, DWORD style = WS_CHILD | WS_VISIBLE)
+      : rect(x, y, width, height), style(style) {}
+  QRect PixelRect(const CWnd* = nullptr) const { return rect; }
+  QRect rect;
+  DWORD style;
+};
+
+constexpr DWORD RECSELECT_GRID_STYLE = 0x1;
+constexpr DWORD GRID_SHRINKTOFIT = 0x2;
+constexpr DWORD GRID_DELETE_DATABUFFER = 0x4;
+constexpr DWORD STD_GRIDCOL_STYLE = 0x1;
+constexpr DWORD COLS_HDR = 0x1;
+
+struct vydmGridAttribs {
+  vydmGridAttribs(DWORD grid = RECSELECT_GRID_STYLE, DWORD column = STD_GRIDCOL_STYLE, DWORD row = COLS_HDR)
+      : gridStyle(grid), columnStyle(column), rowStyle(row) {}
+  DWORD gridStyle;
+  DWORD columnStyle;
+  DWORD rowStyle;
+};
+
+// A column of a grid: its heading and widths (in characters), and the source
+// column it shows.
+struct vydmGridColAttribs {
+  vydmGridColAttribs(const QString& label = {}, int minimumWidth = 0, int width = 10, int sourceColumn = -1,
+                     DWORD style = STD_GRIDCOL_STYLE)
+      : label(label), minimumWidth(minimumWidth), width(width), sourceColumn(sourceColumn), style(style) {}
+  void SetLive(bool on) { live = on; }
+  QString label;
+  int minimumWidth;
+  int width;
+  int sourceColumn;
+  DWORD style;
+  bool live = true;
+};
+
+class vydmGridWnd : public CWnd, public vydmDataSourceListener {
+ public:
+  // With GRID_DELETE_DATABUFFER the grid owns the source.
+  vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs,
+              vydmDataSource* source);
+  ~vydmGridWnd() override;
+
+  vydmDataSource* DataSource() const { return source_; }
+  // Adds a column; without columns the grid shows every column of the source
+  // under the source's headings.
+  void AddColumn(CWnd* control, const vydmGridColAttribs& attribs);
+  QTableView* ImplWindow() const;
+  int NumColumns() const;
+  QString ColumnLabel(int column) const;
+  // The text the grid shows in a cell of its visible rows.
+  QString CellText(int row, int column) const;
+  int VisibleRows() const;
+
+  bool IsLockUpdate() const { return locked_; }
+  void LockUpdate(bool lock);
+  // Reads the rows again from the top of the source.
+  void Refresh();
+
+  void OnDataSourceChanged(vydmDataSource* source, Change change) override;
+  // The grid's keys (arrows, pages, Ctrl+Home, Ctrl+End).
+  BOOL PreTranslateMessage(MSG* message) override;
+
+ private:
+  friend class vydmGridModel;
+  int SourceColumn(int column) const;
+  void FitWindowToHeight();
+  void ShowFocusRow();
+
+  vydmDataSource* source_;
+  bool ownsSource_;
+  std::vector<vydmGridColAttribs> columns_;
+  vydmGridModel* model_ = nullptr;
+  bool locked_ = false;
+};

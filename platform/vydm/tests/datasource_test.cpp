@@ -1,0 +1,200 @@
+// Data sources and grids: the buffered file source reads a window of rows
+// from a data file and moves it, writes through the file, and a grid follows
+// it; the memory source; notification and grid-lock scopes.
+
+#include "gridfixture.h"
+#include "testsupport/testenv.h"
+#include "vydm/grid.h"
+#include "vydm/stringmem.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+
+using namespace vydmtest;
+
+namespace {
+
+class BufferedSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vyPath::SetDataFolder(vytest::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    FillRows(25);
+  }
+  vydmObjectManager objects;
+};
+
+// Records what listeners are told.
+struct CountingListener : vydmDataSourceListener {
+  void OnDataSourceChanged(vydmDataSource*, Change) override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(BufferedSourceTest, ReadsAWindowAndMovesItThroughTheFile) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  ASSERT_EQ(source.OpenStatus(), 0);
+  source.SetWindowSize(10);
+  source.SetAutoNewRow(false);
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_EQ(source.NumRows(), 10);
+  EXPECT_EQ(source.ColValue(source.IndexForColumn("name")), "Name 00001");
+  EXPECT_EQ(source.ColHeading(1), "Name");
+  EXPECT_FALSE(source.CanMoveUp());
+  for (int step = 0; step < 9; ++step) ASSERT_TRUE(source.FetchNext());
+  EXPECT_TRUE(source.FetchNext());  // past the window: it scrolls
+  EXPECT_EQ(source.NumRows(), 10);
+  EXPECT_EQ(source.ColValue(0), "11");
+  EXPECT_EQ(source.RowValue(0, 0), "2");
+  EXPECT_TRUE(source.PageDown());
+  EXPECT_EQ(source.RowValue(source.NumRows() - 1, 0), "21");
+  EXPECT_TRUE(source.PageDown());  // only four more
+  EXPECT_EQ(source.RowValue(source.NumRows() - 1, 0), "25");
+  EXPECT_FALSE(source.CanMoveDown(false));
+  EXPECT_TRUE(source.PageUp());
+  EXPECT_EQ(source.RowValue(0, 0), "6");
+  source.MoveToBottom();
+  EXPECT_EQ(source.ColValue(0), "25");
+  EXPECT_FALSE(source.FetchNext());
+  EXPECT_TRUE(source.CanMoveUp());
+}
+
+TEST_F(BufferedSourceTest, FindsByColumnValueAcrossWindows) {
+  vydmBufferedFileDataSource source(RowsQuery(objects, 1), nullptr);
+  source.SetWindowSize(5);
+  source.SetFindValue(source.IndexForColumn("NAME"), "name 00017");
+  ASSERT_TRUE(source.FindGE());
+  EXPECT_EQ(source.ColValue(0), "17");
+  source.SetFindValue(source.IndexForColumn("NAME"), "Zed");
+  EXPECT_FALSE(source.FindGE());
+  EXPECT_FALSE(source.HasFocusRow());
+}
+
+TEST_F(BufferedSourceTest, SavesChangesNewRowsAndDeletionsThroughTheFile) {
+  {
+    vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+    source.SetWindowSize(30);
+    source.MoveToTop();
+    source.FetchNext();
+    source.SetNewValue(2, "Lakeside");
+    EXPECT_TRUE(source.IsRowChanged());
+    EXPECT_EQ(source.NewValueAsString(2), "Lakeside");
+    EXPECT_EQ(source.ColValue(2), "City 2");
+    ASSERT_EQ(source.SaveRow(), 0);
+    EXPECT_FALSE(source.IsRowChanged());
+    EXPECT_EQ(source.ColValue(2), "Lakeside");
+
+    source.MoveToBottom();
+    ASSERT_TRUE(source.IsNewRow());
+    source.SetNewValue(0, "100");
+    source.SetNewValue(1, "Added");
+    ASSERT_EQ(source.SaveRow(), 0);
+    EXPECT_FALSE(source.IsNewRow());
+
+    source.MoveToBottom();
+    source.SetNewValue(0, "not a number");
+    EXPECT_EQ(source.SaveRow(), vydmStatusBadValue);
+    source.CancelChanges();
+    EXPECT_FALSE(source.IsNewRow());
+
+    source.MoveToTop();
+    ASSERT_EQ(source.DeleteRow(), 0);
+  }
+  // A fresh source reads what was written.
+  vydmBufferedFileDataSource again(RowsQuery(objects), nullptr);
+  again.SetWindowSize(30);
+  again.MoveToTop();
+  EXPECT_EQ(again.ColValue(0), "2");
+  EXPECT_EQ(again.ColValue(2), "Lakeside");
+  again.SetAutoNewRow(false);
+  again.MoveToBottom();
+  EXPECT_EQ(again.ColValue(0), "100");
+  EXPECT_EQ(again.ColValue(1), "Added");
+  EXPECT_EQ(again.NumRows(), 25);
+}
+
+TEST_F(BufferedSourceTest, AQueryOfAMissingFileOrTableDoesNotOpen) {
+  vydmQuery* query = objects.NewQuery("missing");
+  query->SetRoot(objects.Table("GRD", 9), kRowsSpec, 0);
+  vydmBufferedFileDataSource source(query, nullptr);
+  EXPECT_NE(source.OpenStatus(), 0);
+  EXPECT_FALSE(source.MoveToTop());
+  EXPECT_EQ(source.SaveRow(), vydmStatusNotOpen);
+}
+
+TEST(StringMemSourceTest, RowsOfDefaultsAndANewRowAtTheBottom) {
+  vydmStringMemDataSource source(0, {"To", "Cc"}, {"", ""}, "SingleDocContactsNode", 1);
+  EXPECT_EQ(source.NodeLabel(), "SingleDocContactsNode");
+  EXPECT_EQ(source.NumColumns(), 2);
+  source.SetWindowSize(1);
+  source.MoveToBottom();
+  ASSERT_EQ(source.NumRows(), 1);
+  source.SetNewValue(source.IndexForColumn("cc"), "C1");
+  ASSERT_EQ(source.SaveRow(), 0);
+  EXPECT_EQ(source.RowValue(0, 1), "C1");
+  vydmStringMemDataSource three(3, {"A"}, {"x"}, "n");
+  EXPECT_EQ(three.NumRows(), 3);
+  EXPECT_EQ(three.RowValue(2, 0), "x");
+}
+
+TEST(StringMemSourceTest, SuppressedNotificationsAreGatheredIntoOne) {
+  vydmStringMemDataSource source(0, {"A"}, {}, "n");
+  CountingListener listener;
+  source.AddListener(&listener);
+  source.SupressNotification(true);
+  source.AppendRow({"1"});
+  source.AppendRow({"2"});
+  EXPECT_EQ(listener.calls, 0);
+  source.SupressNotification(false);
+  EXPECT_EQ(listener.calls, 1);
+  source.RemoveListener(&listener);
+}
+
+TEST_F(BufferedSourceTest, GridShowsTheWindowAndMovesItByKeys) {
+  QWidget parent;
+  CWnd parentWnd;
+  parentWnd.Attach(&parent);
+  auto* source = new vydmBufferedFileDataSource(RowsQuery(objects), nullptr);
+  source->SetAutoNewRow(false);
+  vydmGridWnd grid(&parentWnd, 300, vydmControlAttribs(0, 0, 300, 200),
+                   vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_DELETE_DATABUFFER), source);
+  grid.AddColumn(nullptr, vydmGridColAttribs("Number", 4, 6, 0));
+  grid.AddColumn(nullptr, vydmGridColAttribs("Name", 4, 12, 1));
+  EXPECT_EQ(grid.GetDlgCtrlID(), 300u);
+  EXPECT_EQ(grid.ColumnLabel(1), "Name");
+  const int rows = grid.VisibleRows();
+  ASSERT_GT(rows, 1);
+  ASSERT_LT(rows, 25);
+  grid.Refresh();
+  EXPECT_EQ(grid.ImplWindow()->model()->rowCount(), rows);
+  EXPECT_EQ(grid.CellText(0, 1), "Name 00001");
+  parent.show();
+  grid.SetFocus();
+  QTest::keyClick(grid.ImplWindow(), Qt::Key_PageDown);
+  EXPECT_EQ(grid.CellText(0, 0), QString::number(rows + 1));
+  QTest::keyClick(grid.ImplWindow(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(source->ColValue(0), "25");
+  QTest::keyClick(grid.ImplWindow(), Qt::Key_Up);
+  EXPECT_EQ(source->ColValue(0), "24");
+  EXPECT_EQ(grid.ImplWindow()->currentIndex().row(), source->FocusRow());
+  QTest::keyClick(grid.ImplWindow(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(source->ColValue(0), "1");
+  // Clicking a row makes it the focus row.
+  QTableView* view = grid.ImplWindow();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
+  EXPECT_EQ(source->ColValue(0), "3");
+}
+
+TEST_F(BufferedSourceTest, ALockedGridIgnoresChangesUntilUnlocked) {
+  auto* source = new vydmStringMemDataSource(0, {"A"}, {}, "n");
+  vydmGridWnd grid(nullptr, 1, vydmControlAttribs(0, 0, 200, 200), vydmGridAttribs(GRID_DELETE_DATABUFFER), source);
+  grid.LockUpdate(true);
+  EXPECT_TRUE(grid.IsLockUpdate());
+  source->AppendRow({"one"});
+  EXPECT_EQ(grid.ImplWindow()->model()->rowCount(), 0);
+  grid.LockUpdate(false);
+  EXPECT_EQ(grid.ImplWindow()->model()->rowCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "vydm/vywin.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+
+bool vyNumberEditFormatter::IsValid(const QString& text) const {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return true;
+  bool number = false;
+  trimmed.toLongLong(&number);
+  return number;
+}
+
+vyEdit::vyEdit() {
+  OnMessage(vyWM_VERIFY, [this](WPARAM wParam, LPARAM lParam) { return OnVerify(wParam, lParam); });
+}
+
+BOOL vyEdit::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id) { return CEdit::Create(style, rect, parent, id); }
+
+void vyEdit::SetFormatter(vyEditFormatter* formatter) {
+  oldFormatter_ = formatter_;
+  formatter_ = formatter;
+}
+
+QString vyEdit::CtrlValue() const {
+  const QString text = GetWindowText();
+  return formatter_ ? formatter_->Unformat(text) : text;
+}
+
+LRESULT vyEdit::OnVerify(WPARAM, LPARAM) {
+  if (!formatter_ || formatter_->IsValid(GetWindowText())) return 0;
+  vydmGlobalData::DisplayStatus(QStringLiteral("The value is not valid."), true);
+  return 1;
+}
+
+QPixmap vyButtonBitmap(UINT id) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(0x30, 0x50, 0x90));
+  painter.setPen(Qt::NoPen);
+  // A few of the suite's bitmaps have shapes of their own: open/closed
+  // section arrows and the open-record arrow; the others are marked squares.
+  switch (id) {
+    case 13001:  // section open: arrow down
+      painter.drawPolygon(QPolygon({QPoint(3, 5), QPoint(13, 5), QPoint(8, 11)}));
+      break;
+    case 13002:  // section closed: arrow right
+      painter.drawPolygon(QPolygon({QPoint(5, 3), QPoint(11, 8), QPoint(5, 13)}));
+      break;
+    default:
+      painter.drawRoundedRect(QRect(2, 2, 12, 12), 2, 2);
+      painter.setPen(Qt::white);
+      painter.drawText(QRect(2, 2, 12, 12), Qt::AlignCenter, QString::number(id % 10));
+      break;
+  }
+  return pixmap;
+}
+
+BOOL vyBmpButton::Create(const QString& text, DWORD style, const QRect& rect, CWnd* parent, UINT id) {
+  return CButton::Create(text, style, rect, parent, id);
+}
+
+BOOL vyBmpButton::LoadBitmaps(UINT id, unsigned) {
+  auto* button = qobject_cast<QPushButton*>(GetSafeHwnd());
+  if (!button) return FALSE;
+  bitmapId_ = id;
+  button->setIcon(QIcon(vyButtonBitmap(id)));
+  button->setProperty("vyBitmapId", id);
+  return TRUE;
+}
+
+void vyBmpButton::SetToolTipText(const QString& text) {
+  if (QWidget* button = GetSafeHwnd()) button->setToolTip(text);
+}
+
+QString vyBmpButton::ToolTipText() const { return GetSafeHwnd() ? GetSafeHwnd()->toolTip() : QString(); }
+
+vyStatusItem::vyStatusItem(CStatusBarPanes* bar, int, const QString& label, UINT id, int, int width)
+    : bar_(bar), label_(label), id_(id) {
+  if (!bar_) return;
+  QLabel* pane = bar_->AddPane(id_, width);
+  pane->setToolTip(label_);
+  pane->setObjectName(label_);
+}
+
+vyStatusItem::~vyStatusItem() = default;
+
+void vyStatusItem::SetText(const QString& text) {
+  if (bar_) bar_->SetPaneText(id_, text);
+}
+
+QString vyStatusItem::Text() const { return bar_ ? bar_->GetPaneText(id_) : QString(); }
+
+namespace {
+QString& StatusStore() {
+  static QString text;
+  return text;
+}
+}  // namespace
+
+void vydmGlobalData::DisplayStatus(const QString& text, bool) {
+  StatusStore() = text;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* frame = qobject_cast<QMainWindow*>(window); frame && frame->isActiveWindow()) {
+      frame->statusBar()->showMessage(text);
+    }
+  }
+}
+
+QString vydmGlobalData::StatusText() { return StatusStore(); }

@@ -1,0 +1,125 @@
+// vyWin: the suite's edit and button controls and its status bar items.
+//
+// vyEdit is an edit with a formatter: the formatter gives the text shown for
+// a value and the value of a typed text, and refuses a text that is no value
+// (the verification message, sent when the edit is left).  vyBmpButton is a
+// button that shows a bitmap of the suite's button bitmaps and a tool tip.
+// vyStatusItem is a pane of a frame's status bar.
+#pragma once
+
+#include "mfc/afxframe.h"
+#include "vycommon/values.h"
+
+class QLabel;
+
+// The verification message of the suite's edits (answer non-zero: refused).
+constexpr UINT vyWM_VERIFY = 0x81F4;
+// Sent by a control that lost the focus, to its frame.
+constexpr UINT vyWM_CHILDKILLFOCUS = 0x81F5;
+// Registers a button as a target of the frame.
+constexpr UINT vyWM_REGISTERSUPERTARGET = 0x81F6;
+
+class vyEditFormatter : public vyFormatter {
+ public:
+  QString Format(const QString& text) const override { return text; }
+  QString Unformat(const QString& text) const override { return text; }
+  // Whether a typed text stands for a value.
+  virtual bool IsValid(const QString&) const { return true; }
+};
+
+// Digits only, shown right-justified (a number field).
+class vyNumberEditFormatter : public vyEditFormatter {
+ public:
+  bool IsValid(const QString& text) const override;
+};
+
+// Letters shown in capitals (a code field).
+class vyUpperCaseEditFormatter : public vyEditFormatter {
+ public:
+  QString Format(const QString& text) const override { return text.toUpper(); }
+  QString Unformat(const QString& text) const override { return text.toUpper(); }
+};
+
+// The focus-loss record of vyWM_CHILDKILLFOCUS.
+struct vyChildKillFocus {
+  HWND lost = nullptr;
+  HWND gained = nullptr;
+};
+
+class vyEdit : public CEdit {
+ public:
+  vyEdit();
+  BOOL Create(DWORD style, const QRect& rect, CWnd* parent, UINT id);
+  // The formatter is not owned.
+  void SetFormatter(vyEditFormatter* formatter);
+  vyEditFormatter* GetFormatter() const { return formatter_; }
+  // The formatter that was set before the current one.
+  vyEditFormatter* GetOldFormatter() const { return oldFormatter_; }
+  // The value of the shown text (unformatted).
+  QString CtrlValue() const;
+  // Checks the text: 0 when it is a value, else 1 (and the status bar says why).
+  virtual LRESULT OnVerify(WPARAM wParam, LPARAM lParam);
+  void FixRightJustifiedText() {}
+
+ private:
+  vyEditFormatter* formatter_ = nullptr;
+  vyEditFormatter* oldFormatter_ = nullptr;
+};
+
+class vyBmpButton : public CButton {
+ public:
+  explicit vyBmpButton(int textPosition = 0) : textPosition_(textPosition) {}
+  BOOL Create(const QString& text, DWORD style, const QRect& rect, CWnd* parent, UINT id);
+  // Shows bitmap `id` of the suite's button bitmaps; the transparent colour
+  // is kept for the callers' sake.
+  BOOL LoadBitmaps(UINT id, unsigned transparent = 0xC0C0C0);
+  UINT BitmapId() const { return bitmapId_; }
+  void SetToolTipText(const QString& text);
+  QString ToolTipText() const;
+  void EnableToolTips(BOOL enable = TRUE) { toolTips_ = enable; }
+  void SetTextOffset(int offset) { textOffset_ = offset; }
+  int TextOffset() const { return textOffset_; }
+  int TextPosition() const { return textPosition_; }
+
+ private:
+  int textPosition_;
+  int textOffset_ = 0;
+  UINT bitmapId_ = 0;
+  bool toolTips_ = false;
+};
+
+// The suite's button bitmaps, drawn for the controls that show them.
+QPixmap vyButtonBitmap(UINT id);
+
+class vyStatusBar : public CStatusBarPanes {
+ public:
+  using CStatusBarPanes::CStatusBarPanes;
+};
+
+// A pane of a status bar: a label, an id, a width; its text is set by its owner.
+class vyStatusItem {
+ public:
+  vyStatusItem(CStatusBarPanes* bar, int index, const QString& label, UINT id, int style, int width);
+  virtual ~vyStatusItem();
+  vyStatusItem(const vyStatusItem&) = delete;
+  vyStatusItem& operator=(const vyStatusItem&) = delete;
+
+  const QString& Label() const { return label_; }
+  UINT Id() const { return id_; }
+  void SetText(const QString& text);
+  QString Text() const;
+  CStatusBarPanes* Bar() const { return bar_; }
+
+ private:
+  CStatusBarPanes* bar_;
+  QString label_;
+  UINT id_;
+};
+
+// What the data-manager controls share: the status-bar message.
+class vydmGlobalData {
+ public:
+  // Shows a text in the status bar of the active frame (and keeps it).
+  static void DisplayStatus(const QString& text, bool beep);
+  static QString StatusText();
+};
