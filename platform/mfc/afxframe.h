@@ -8,6 +8,7 @@
 
 #include "mfc/afxdlg.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,17 @@ struct CREATESTRUCT {
   QString name;
 };
 
+// Something that lives on a status bar (a pane's owner); the bar keeps it.
+class CStatusBarItem {
+ public:
+  virtual ~CStatusBarItem() = default;
+};
+
 // A status bar of panes, each a text with an id.
 class CStatusBarPanes {
  public:
+  // The bar keeps the item as long as it lives.
+  void Adopt(std::unique_ptr<CStatusBarItem> item) { items_.push_back(std::move(item)); }
   explicit CStatusBarPanes(QMainWindow* frame);
   // Adds a pane after the others (width in pixels, 0 = as wide as the text).
   QLabel* AddPane(UINT id, int width);
@@ -32,6 +41,7 @@ class CStatusBarPanes {
  private:
   QMainWindow* frame_;
   std::vector<std::pair<UINT, QLabel*>> panes_;
+  std::vector<std::unique_ptr<CStatusBarItem>> items_;
 };
 
 class CFrameWnd : public CWnd {
@@ -49,14 +59,18 @@ class CFrameWnd : public CWnd {
   CStatusBarPanes* GetStatusBar() const { return statusBar_.get(); }
   // The client window (the frame's central widget).
   void SetClient(CWnd* client);
+  // Asked before the frame closes (WM_CLOSE); false keeps it open.
+  void SetCanClose(std::function<bool()> canClose) { canClose_ = std::move(canClose); }
 
  protected:
   void OnWindowDestroyed() override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Called when the window is gone; a frame deletes itself here.
   virtual void PostNcDestroy();
 
  private:
   std::unique_ptr<CStatusBarPanes> statusBar_;
+  std::function<bool()> canClose_;
 };
 
 class CMDIFrameWnd : public CFrameWnd {};

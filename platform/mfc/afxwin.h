@@ -140,7 +140,11 @@ class CWnd : public CCmdTarget {
   friend class vyWindowEvents;
   void Forget();
 
+  void Watch(QWidget* window);
+  void Unwatch();
+
   QPointer<QWidget> widget_;
+  QMetaObject::Connection destroyed_;  // tells this object when its window is gone
   bool owned_ = false;
   bool temporary_ = false;
   std::map<UINT, MessageHandler> messages_;

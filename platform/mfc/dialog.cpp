@@ -14,7 +14,10 @@ namespace {
 // Esc) become the commands IDOK and IDCANCEL of the dialog's object.
 class DialogWindow : public QDialog {
  public:
-  DialogWindow(CDialog* owner, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), owner_(owner) {}
+  DialogWindow(CDialog* owner, QWidget* parent, bool child) : QDialog(parent), owner_(owner) {
+    // QDialog makes itself a window; a child dialog lives inside its parent.
+    if (child) setWindowFlags(Qt::Widget);
+  }
   void Finish(int result) {
     finishing_ = true;
     done(result);
@@ -94,8 +97,7 @@ std::optional<vyDialogTemplate> CDialog::LoadTemplate(UINT templateId) const {
 
 QDialog* CDialog::Build(const vyDialogTemplate& dialog, CWnd* parent, bool child) {
   QWidget* parentWindow = parent ? parent->GetSafeHwnd() : nullptr;
-  const Qt::WindowFlags flags = child ? Qt::Widget : Qt::Dialog;
-  auto* window = new DialogWindow(this, parentWindow, flags);
+  auto* window = new DialogWindow(this, parentWindow, child);
   window->setWindowTitle(dialog.title);
   window->resize(vyDialogUnitsX(dialog.size.width()), vyDialogUnitsY(dialog.size.height()));
   if (!(dialog.style & WS_THICKFRAME) && !child) window->setSizeGripEnabled(false);

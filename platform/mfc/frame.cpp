@@ -72,6 +72,14 @@ void CFrameWnd::SetClient(CWnd* client) {
 
 void CFrameWnd::OnWindowDestroyed() { PostNcDestroy(); }
 
+LRESULT CFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE && canClose_) {
+    const std::function<bool()> canClose = canClose_;
+    if (!canClose()) return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
 void CFrameWnd::PostNcDestroy() { delete this; }
 
 INT_PTR FramedStrategyModalDialog::DoModal() {

@@ -10,10 +10,7 @@ vyWindowEvents::vyWindowEvents(QWidget* window, CWnd* owner) : QObject(window), 
   window->installEventFilter(this);
 }
 
-vyWindowEvents::~vyWindowEvents() {
-  // The window goes first: its object forgets it.
-  if (owner_) owner_->Forget();
-}
+vyWindowEvents::~vyWindowEvents() = default;
 
 vyWindowEvents* vyWindowEvents::Of(const QWidget* window) {
   if (!window) return nullptr;

@@ -91,6 +91,7 @@ CWnd::CWnd() { vyInstallMessageFilter(); }
 
 CWnd::~CWnd() {
   if (temporary_) return;  // the window is going; it owns this object
+  Unwatch();
   QWidget* window = widget_.data();
   if (!window) return;
   if (vyWindowEvents* link = vyWindowEvents::Of(window); link && link->Owner() == this) {
@@ -100,7 +101,19 @@ CWnd::~CWnd() {
   if (owned_) delete window;
 }
 
-void CWnd::Forget() { widget_.clear(); OnWindowDestroyed(); }
+// The window's destroyed signal comes after its children are gone, so the
+// objects of child windows are told first.
+void CWnd::Watch(QWidget* window) {
+  destroyed_ = QObject::connect(window, &QObject::destroyed, [this] { Forget(); });
+}
+
+void CWnd::Unwatch() { QObject::disconnect(destroyed_); }
+
+void CWnd::Forget() {
+  Unwatch();
+  widget_.clear();
+  OnWindowDestroyed();
+}
 
 CWnd* CWnd::FromHandlePermanent(HWND window) {
   vyWindowEvents* link = vyWindowEvents::Of(window);
@@ -124,6 +137,7 @@ BOOL CWnd::Attach(HWND window) {
   widget_ = window;
   owned_ = false;
   new vyWindowEvents(window, this);
+  Watch(window);
   AfxWireControl(window);
   return TRUE;
 }
@@ -134,6 +148,7 @@ HWND CWnd::Detach() {
     link->Release();
     delete link;
   }
+  Unwatch();
   widget_.clear();
   owned_ = false;
   return window;
@@ -146,13 +161,14 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 
 void CWnd::TakeWindow(QWidget* widget, CWnd* parent, UINT id, DWORD style) {
   if (parent && parent->GetSafeHwnd() && widget->parentWidget() != parent->GetSafeHwnd()) {
-    widget->setParent(parent->GetSafeHwnd(), widget->windowFlags());
+    widget->setParent(parent->GetSafeHwnd());  // a child, whatever it was before
   }
   widget_ = widget;
   owned_ = true;
   widget->setProperty(kControlId, id);
   widget->setProperty(kStyle, static_cast<uint>(style));
   new vyWindowEvents(widget, this);
+  Watch(widget);
   AfxWireControl(widget);
   if (style & WS_DISABLED) widget->setEnabled(false);
   if (style & WS_VISIBLE) widget->show();

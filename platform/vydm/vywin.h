@@ -97,10 +97,10 @@ class vyStatusBar : public CStatusBarPanes {
 };
 
 // A pane of a status bar: a label, an id, a width; its text is set by its owner.
-class vyStatusItem {
+class vyStatusItem : public CStatusBarItem {
  public:
   vyStatusItem(CStatusBarPanes* bar, int index, const QString& label, UINT id, int style, int width);
-  virtual ~vyStatusItem();
+  ~vyStatusItem() override;
   vyStatusItem(const vyStatusItem&) = delete;
   vyStatusItem& operator=(const vyStatusItem&) = delete;
 

@@ -1,0 +1,45 @@
+#include "mfc/icons.h"
+
+#include "win/module.h"
+
+#include <QIcon>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct IconStore {
+  std::mutex mutex;
+  std::map<std::pair<HMODULE, UINT>, std::unique_ptr<QIcon>> icons;
+};
+
+IconStore& Store() {
+  static IconStore store;
+  return store;
+}
+
+}  // namespace
+
+void vyRegisterIcon(HMODULE module, UINT id, const QIcon& icon) {
+  const std::lock_guard lock(Store().mutex);
+  Store().icons[{module, id}] = std::make_unique<QIcon>(icon);
+}
+
+void vyUnregisterIcon(HMODULE module, UINT id) {
+  const std::lock_guard lock(Store().mutex);
+  Store().icons.erase({module, id});
+}
+
+HICON LoadIconA(HINSTANCE module, UINT id) {
+  const std::lock_guard lock(Store().mutex);
+  auto found = Store().icons.find({module, id});
+  return found == Store().icons.end() ? nullptr : found->second.get();
+}
+
+vyIconRegistration::vyIconRegistration(UINT id, const QIcon& icon)
+    : module_(GetModuleHandleFromAddress(this)), id_(id) {
+  vyRegisterIcon(module_, id_, icon);
+}
+
+vyIconRegistration::~vyIconRegistration() { vyUnregisterIcon(module_, id_); }

@@ -1,0 +1,32 @@
+#include "mfc/vygetapp.h"
+
+#include "win/registry.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+bool vyHostServices::HasSettingsStore() const { return RegKeyExists(HKEY_CURRENT_USER, SettingsKey()); }
+
+std::optional<QString> vyHostServices::Setting(const QString& name) const {
+  return RegGetString(HKEY_CURRENT_USER, SettingsKey(), name);
+}
+
+void vyHostServices::BeginWaitCursor() {
+  if (waitDepth_++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+}
+
+void vyHostServices::EndWaitCursor() {
+  if (waitDepth_ == 0) return;
+  if (--waitDepth_ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+void vyHostServices::HtmlHelp(DWORD data, UINT command) { lastHelp_ = HelpCall{data, command}; }
+
+vyHostServices* VYGetApp() {
+  static vyHostServices services;
+  return &services;
+}
