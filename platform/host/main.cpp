@@ -1,18 +1,19 @@
 // qzhost: the host program.  It opens its data folder (the per-user default
 // unless one is named), starts the suite for the run, registers the
 // components built beside it, lists them with the COM classes they serve, and
-// shows that list in a window when there is a display.
+// shows its task desktop (the tasks of the components, and that list) when
+// there is a display.
 
 #include "com/runtime.h"
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
 #include "host/hostreport.h"
+#include "host/taskdesktop.h"
 #include "win/module.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QTextStream>
 
 #include <cstdio>
@@ -33,12 +34,19 @@ class ComScope {
   ComScope& operator=(const ComScope&) = delete;
 };
 
-int showWindow(const QStringList& lines) {
-  QListWidget window;
-  window.setWindowTitle(QStringLiteral("Corvell (QZ) - Components"));
-  window.addItems(lines);
-  window.resize(900, 400);
-  window.show();
+// The task desktop: the tasks of the loaded components, and under them what
+// the host found.
+int showDesktop(const QList<ComponentInfo>& components, const QStringList& lines) {
+  vyTaskDesktop desktop;
+  if (!desktop.LoadFrame(1)) return 1;
+  QStringList paths;
+  for (const ComponentInfo& component : components) {
+    if (component.loaded) paths << component.path;
+  }
+  desktop.LoadTaskComponents(paths);
+  desktop.ShowReport(lines);
+  desktop.GetSafeHwnd()->resize(900, 500);
+  desktop.ShowWindow(SW_SHOW);
   return QApplication::exec();
 }
 
@@ -73,10 +81,11 @@ int main(int argc, char** argv) {
   }
   out << "Data folder: " << session.DataFolder() << '\n';
 
-  const QStringList lines = FormatComponentReport(ComponentCatalog::Discover(parser.value(folder)));
+  const QList<ComponentInfo> components = ComponentCatalog::Discover(parser.value(folder));
+  const QStringList lines = FormatComponentReport(components);
   for (const QString& line : lines) out << line << '\n';
   out.flush();
 
   if (headless || parser.isSet(listOnly)) return 0;
-  return showWindow(lines);
+  return showDesktop(components, lines);
 }
