@@ -1,9 +1,14 @@
-// The data-file layer beside raw SQLite, four pairs: insert in a
-// transaction, FetchEQ, a FetchNext scan and a fetch with record lock.
+// The data-file layer beside raw SQLite, five pairs: insert in a
+// transaction, FetchEQ, a FetchNext scan, a fetch with record lock, and a
+// committed transaction group of 20 rows over two files.
 // Each pair does the same work on the same table: the raw side binds and
 // reads the same columns into the same Qt values and, for the locked fetch,
 // takes the same byte-range lock.  At the end each pair's time ratio
-// (layer / raw) is printed.
+// (layer / raw) is printed.  The raw side uses the layer's journal
+// settings (a rollback journal with synchronous=FULL; the group's two files
+// attached to one connection).  A third side of the group pair commits the
+// two files one after the other in WAL mode, as the layer once did, so the
+// cost of an atomic commit across files is printed too.
 
 #include "vycommon/cursor.h"
 #include "vycommon/datetime.h"
@@ -28,10 +33,10 @@ namespace {
 constexpr short kTable = 1;
 constexpr long kRows = 20000;
 
-void DeclareBenchKind() {
+void DeclareBenchKind(const char* code, const char* baseName) {
   vyioFileDecl decl;
-  decl.code = "BNC";
-  decl.baseName = "bench";
+  decl.code = code;
+  decl.baseName = baseName;
   vyioTableDecl table;
   table.number = kTable;
   table.name = "ROWS";
@@ -113,6 +118,7 @@ class Fixture {
   vyioDataFile& File() { return file_; }
   sqlite3* Raw() { return raw_; }
   const QString& Path() const { return path_; }
+  QString Folder() const { return folder_.path(); }
   std::vector<long> Keys(size_t count) {
     std::mt19937 random(7);
     std::uniform_int_distribution<long> pick(1, kRows);
@@ -123,7 +129,7 @@ class Fixture {
 
  private:
   Fixture() {
-    DeclareBenchKind();
+    DeclareBenchKind("BNC", "bench");
     vyPath::SetDataFolder(folder_.path());
     if (file_.OpenOrCreatePrenamed("BNC") != vyioStatus::Success) std::abort();
     xio_start_transaction(0);
@@ -138,10 +144,8 @@ class Fixture {
     xio_commit_transaction(0);
     path_ = file_.Path();
     sqlite3_open_v2(path_.toLocal8Bit().constData(), &raw_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(raw_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw_, "PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(raw_, 5000);
-    // Both sides start from the same file, with the rows in it rather than in the log.
-    sqlite3_exec(raw_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   }
   ~Fixture() { sqlite3_close_v2(raw_); }
 
@@ -317,6 +321,113 @@ void RawLockedFetch(benchmark::State& state, bool readAgain) {
 void Raw_FetchEQLocked(benchmark::State& state) { RawLockedFetch(state, true); }
 void RawNoReread_FetchEQLocked(benchmark::State& state) { RawLockedFetch(state, false); }
 
+// ---- a committed group of 20 rows over two files
+
+constexpr short kGroup = 40;
+constexpr int kRowsPerFile = 10;
+
+const char* const kInsertColumns = "(ID, NAME, CITY, AGE, AMOUNT, DUE, DONE) VALUES(?,?,?,?,?,?,?)";
+
+void Layer_CommittedGroup(benchmark::State& state) {
+  Fixture::Get();
+  DeclareBenchKind("BGA", "groupa");
+  DeclareBenchKind("BGB", "groupb");
+  vyioDataFile first(0, 0, 0, kGroup);
+  vyioDataFile second(0, 0, 0, kGroup);
+  if (first.OpenOrCreatePrenamed("BGA") != vyioStatus::Success ||
+      second.OpenOrCreatePrenamed("BGB") != vyioStatus::Success)
+    std::abort();
+  vyioCursor cursors[] = {vyioCursor(first, kTable, 0), vyioCursor(second, kTable, 0)};
+  Row row;
+  long n = 3000000;
+  for (auto _ : state) {
+    if (xio_start_transaction(kGroup) != vyioStatus::Success) state.SkipWithError("not started");
+    for (auto& cursor : cursors) {
+      row.Bind(cursor);
+      for (int i = 0; i < kRowsPerFile; ++i) {
+        cursor.Initialize();
+        row.Fill(++n);
+        if (cursor.Insert() != vyioStatus::Success) state.SkipWithError("insert failed");
+      }
+    }
+    if (xio_commit_transaction(kGroup) != vyioStatus::Success) state.SkipWithError("not committed");
+  }
+}
+
+// The same files attached to one raw connection, whose main database is an
+// empty file beside them (as the layer's is).
+void Raw_CommittedGroup(benchmark::State& state) {
+  const QDir folder(Fixture::Get().Folder());
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(folder.filePath("raw-anchor").toUtf8().constData(), &db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const QByteArray attach = "ATTACH '" + folder.filePath("groupa.bga").toUtf8() + "' AS a; ATTACH '" +
+                            folder.filePath("groupb.bgb").toUtf8() + "' AS b;";
+  if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_exec(db,
+               "PRAGMA a.journal_mode = TRUNCATE; PRAGMA b.journal_mode = TRUNCATE;"
+               "PRAGMA a.synchronous = FULL; PRAGMA b.synchronous = FULL; PRAGMA main.synchronous = FULL;",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* inserts[] = {Prepare(db, (QByteArray("INSERT INTO a.ROWS") + kInsertColumns).constData()),
+                             Prepare(db, (QByteArray("INSERT INTO b.ROWS") + kInsertColumns).constData())};
+  RawRow row;
+  long n = 4000000;
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN; DELETE FROM a.ROWS WHERE 0; DELETE FROM b.ROWS WHERE 0;", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* insert : inserts) {
+      for (int i = 0; i < kRowsPerFile; ++i) {
+        row.Bind(insert, ++n);
+        if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("insert failed");
+        sqlite3_reset(insert);
+      }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("not committed");
+  }
+  for (sqlite3_stmt* insert : inserts) sqlite3_finalize(insert);
+  sqlite3_close_v2(db);
+}
+
+// Two files in WAL mode, each committed on its own connection: not atomic
+// across the files, the way the layer committed a group before.
+void RawWal_CommittedGroup(benchmark::State& state) {
+  const QDir folder(Fixture::Get().Folder());
+  sqlite3* files[2] = {};
+  sqlite3_stmt* inserts[2] = {};
+  for (int f = 0; f < 2; ++f) {
+    const QByteArray path = folder.filePath(QStringLiteral("wal%1.db").arg(f)).toUtf8();
+    sqlite3_open_v2(path.constData(), &files[f], SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_exec(files[f],
+                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+                 "CREATE TABLE IF NOT EXISTS ROWS(\"_vyrow\" INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " ID INTEGER NOT NULL DEFAULT 0, NAME TEXT NOT NULL DEFAULT '', CITY TEXT NOT NULL DEFAULT '',"
+                 " AGE INTEGER NOT NULL DEFAULT 0, AMOUNT REAL NOT NULL DEFAULT 0, DUE INTEGER NOT NULL DEFAULT 0,"
+                 " DONE INTEGER NOT NULL DEFAULT 0);"
+                 "CREATE UNIQUE INDEX IF NOT EXISTS ROWS_k0 ON ROWS(ID);"
+                 "CREATE INDEX IF NOT EXISTS ROWS_k1 ON ROWS(CITY, NAME);",
+                 nullptr, nullptr, nullptr);
+    inserts[f] = Prepare(files[f], (QByteArray("INSERT INTO ROWS") + kInsertColumns).constData());
+  }
+  RawRow row;
+  long n = 5000000;
+  for (auto _ : state) {
+    for (int f = 0; f < 2; ++f) sqlite3_exec(files[f], "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int f = 0; f < 2; ++f) {
+      for (int i = 0; i < kRowsPerFile; ++i) {
+        row.Bind(inserts[f], ++n);
+        if (sqlite3_step(inserts[f]) != SQLITE_DONE) state.SkipWithError("insert failed");
+        sqlite3_reset(inserts[f]);
+      }
+    }
+    for (int f = 0; f < 2; ++f)
+      if (sqlite3_exec(files[f], "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit");
+  }
+  for (int f = 0; f < 2; ++f) {
+    sqlite3_finalize(inserts[f]);
+    sqlite3_close_v2(files[f]);
+  }
+}
+
 BENCHMARK(Layer_InsertInTransaction);
 BENCHMARK(Raw_InsertInTransaction);
 BENCHMARK(Layer_FetchEQ);
@@ -326,6 +437,9 @@ BENCHMARK(Raw_FetchNextScan);
 BENCHMARK(Layer_FetchEQLocked);
 BENCHMARK(Raw_FetchEQLocked);
 BENCHMARK(RawNoReread_FetchEQLocked);
+BENCHMARK(Layer_CommittedGroup);
+BENCHMARK(Raw_CommittedGroup);
+BENCHMARK(RawWal_CommittedGroup);
 
 // Keeps each benchmark's time per iteration, to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -354,7 +468,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nlayer / raw SQLite (goal: at most 1.5)\n");
-  for (const char* pair : {"InsertInTransaction", "FetchEQ", "FetchNextScan", "FetchEQLocked"}) {
+  for (const char* pair : {"InsertInTransaction", "FetchEQ", "FetchNextScan", "FetchEQLocked", "CommittedGroup"}) {
     const auto layer = reporter.times.find(std::string("Layer_") + pair);
     const auto raw = reporter.times.find(std::string("Raw_") + pair);
     if (layer == reporter.times.end() || raw == reporter.times.end() || raw->second <= 0) continue;
@@ -366,6 +480,11 @@ int main(int argc, char** argv) {
   if (layerLocked != reporter.times.end() && noReread != reporter.times.end() && noReread->second > 0)
     std::printf("  (locked fetch against a raw fetch that does not read again under the lock: %.2f)\n",
                 layerLocked->second / noReread->second);
+  const auto atomic = reporter.times.find("Raw_CommittedGroup");
+  const auto wal = reporter.times.find("RawWal_CommittedGroup");
+  if (atomic != reporter.times.end() && wal != reporter.times.end() && wal->second > 0)
+    std::printf("  (a group committed atomically over two files against two WAL commits: %.2f)\n",
+                atomic->second / wal->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -43,7 +43,7 @@ void vyioRecordRef::Unlock() {
 
 bool vyioRecordRef::RecordExists() const {
   const vyioTableInfo* table = file_->Dictionary().Table(table_);
-  sqlite3_stmt* stmt = file_->Prepare("SELECT 1 FROM " + table->sqlName + " WHERE \"_vyrow\" = ?");
+  sqlite3_stmt* stmt = file_->Prepare("SELECT 1 FROM " + file_->Qualified(table->sqlName) + " WHERE \"_vyrow\" = ?");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int64(stmt, 1, row_);
   const int rc = sqlite3_step(stmt);
@@ -97,7 +97,7 @@ vyioStatus::Status vyioNotes::Fetch(bool lock) {
   if (lock)
     if (const auto status = record_->Lock()) return status;
   auto& file = *record_->File();
-  sqlite3_stmt* stmt = file.Prepare("SELECT text FROM vyio_notes WHERE tnum = ? AND rowref = ?");
+  sqlite3_stmt* stmt = file.Prepare("SELECT text FROM " + file.Qualified("vyio_notes") + " WHERE tnum = ? AND rowref = ?");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int(stmt, 1, record_->Table());
   sqlite3_bind_int64(stmt, 2, record_->Row());
@@ -113,9 +113,10 @@ vyioStatus::Status vyioNotes::Fetch(bool lock) {
 
 vyioStatus::Status vyioNotes::Store() {
   auto& file = *record_->File();
-  sqlite3_stmt* stmt = file.Prepare(text_.isEmpty()
-                                        ? "DELETE FROM vyio_notes WHERE tnum = ? AND rowref = ?"
-                                        : "INSERT OR REPLACE INTO vyio_notes(tnum, rowref, text) VALUES(?, ?, ?)");
+  const QByteArray notes = file.Qualified("vyio_notes");
+  sqlite3_stmt* stmt = file.Prepare(text_.isEmpty() ? "DELETE FROM " + notes + " WHERE tnum = ? AND rowref = ?"
+                                                    : "INSERT OR REPLACE INTO " + notes +
+                                                          "(tnum, rowref, text) VALUES(?, ?, ?)");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int(stmt, 1, record_->Table());
   sqlite3_bind_int64(stmt, 2, record_->Row());
@@ -159,7 +160,8 @@ vyioStatus::Status vyioFileLinks::Fetch(bool lock) {
   if (lock)
     if (const auto status = record_->Lock()) return status;
   auto& file = *record_->File();
-  sqlite3_stmt* stmt = file.Prepare("SELECT link, extra FROM vyio_links WHERE tnum = ? AND rowref = ? ORDER BY seq");
+  sqlite3_stmt* stmt = file.Prepare("SELECT link, extra FROM " + file.Qualified("vyio_links") +
+                                    " WHERE tnum = ? AND rowref = ? ORDER BY seq");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int(stmt, 1, record_->Table());
   sqlite3_bind_int64(stmt, 2, record_->Row());
@@ -175,14 +177,15 @@ vyioStatus::Status vyioFileLinks::Fetch(bool lock) {
 
 vyioStatus::Status vyioFileLinks::Store() {
   auto& file = *record_->File();
-  sqlite3_stmt* clear = file.Prepare("DELETE FROM vyio_links WHERE tnum = ? AND rowref = ?");
+  sqlite3_stmt* clear = file.Prepare("DELETE FROM " + file.Qualified("vyio_links") + " WHERE tnum = ? AND rowref = ?");
   {
     vyiosql::ResetOnExit reset(clear);
     sqlite3_bind_int(clear, 1, record_->Table());
     sqlite3_bind_int64(clear, 2, record_->Row());
     if (const auto status = Step(file, clear)) return status;
   }
-  sqlite3_stmt* add = file.Prepare("INSERT INTO vyio_links(tnum, rowref, seq, link, extra) VALUES(?, ?, ?, ?, ?)");
+  sqlite3_stmt* add = file.Prepare("INSERT INTO " + file.Qualified("vyio_links") +
+                                     "(tnum, rowref, seq, link, extra) VALUES(?, ?, ?, ?, ?)");
   int seq = 1;
   for (const auto& link : links_) {
     vyiosql::ResetOnExit reset(add);

@@ -256,7 +256,7 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
 
   QByteArray sql = "SELECT \"_vyrow\"";
   for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
-  sql += " FROM " + table_->sqlName + " WHERE 1";
+  sql += " FROM " + open_->Qualified(table_->sqlName) + " WHERE 1";
   switch (kind) {
     case Kind::First:
     case Kind::Last: break;
@@ -324,7 +324,7 @@ bool vyioCursor::ReadRowById(qint64 id, Row& row) {
   if (!stmt) {
     QByteArray sql = "SELECT \"_vyrow\"";
     for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
-    sql += " FROM " + table_->sqlName + " WHERE \"_vyrow\" = ?";
+    sql += " FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?";
     stmt = open_->Prepare(sql);
   }
   vyiosql::ResetOnExit reset(stmt);
@@ -533,7 +533,7 @@ std::vector<vyioCursor::Equal> vyioCursor::EqualKey(const vyioIndexInfo& index) 
 
 bool vyioCursor::ExistsWhere(const std::vector<Equal>& equal) const {
   if (Usable() != vyioStatus::Success) return false;
-  sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + table_->sqlName + " WHERE 1", equal, " LIMIT 1", 1);
+  sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + open_->Qualified(table_->sqlName) + " WHERE 1", equal, " LIMIT 1", 1);
   vyiosql::ResetOnExit reset(stmt);
   const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(open_->Db(), rc, "looking for a record");
@@ -681,7 +681,7 @@ class WriteLock {
 short vyioCursor::DuplicateIndex() {
   for (const auto& index : table_->indexes) {
     if (!index.unique) continue;
-    sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + table_->sqlName + " WHERE \"_vyrow\" <> ?", EqualKey(index),
+    sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" <> ?", EqualKey(index),
                                       " LIMIT 1", 2);
     vyiosql::ResetOnExit reset(stmt);
     sqlite3_bind_int64(stmt, 1, hasCurrent_ ? row_ : 0);
@@ -715,7 +715,7 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
       columns += vyiosql::Quote(field.name);
       params += '?';
     }
-    stmt = open_->Prepare("INSERT INTO " + table_->sqlName + '(' + columns + ") VALUES(" + params + ')');
+    stmt = open_->Prepare("INSERT INTO " + open_->Qualified(table_->sqlName) + '(' + columns + ") VALUES(" + params + ')');
   }
   vyiosql::ResetOnExit reset(stmt);
   for (size_t i = 0; i < buffer_.size(); ++i) BindStored(stmt, static_cast<int>(i) + 1, buffer_[i], table_->fields[i]);
@@ -736,7 +736,7 @@ vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
   qint64 id = row_;
   if (method == UpdateByKey) {
     const vyioIndexInfo* primary = table_->Index(0) ? table_->Index(0) : index_;
-    sqlite3_stmt* find = PrepareEqual("SELECT \"_vyrow\" FROM " + table_->sqlName + " WHERE 1", EqualKey(*primary),
+    sqlite3_stmt* find = PrepareEqual("SELECT \"_vyrow\" FROM " + open_->Qualified(table_->sqlName) + " WHERE 1", EqualKey(*primary),
                                       " ORDER BY \"_vyrow\" LIMIT 1", 1);
     vyiosql::ResetOnExit reset(find);
     if (sqlite3_step(find) != SQLITE_ROW) return vyioStatus::NotFound;
@@ -755,7 +755,7 @@ vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
       if (!sets.isEmpty()) sets += ',';
       sets += vyiosql::Quote(field.name) + " = ?";
     }
-    stmt = open_->Prepare("UPDATE " + table_->sqlName + " SET " + sets + " WHERE \"_vyrow\" = ?");
+    stmt = open_->Prepare("UPDATE " + open_->Qualified(table_->sqlName) + " SET " + sets + " WHERE \"_vyrow\" = ?");
   }
   vyiosql::ResetOnExit reset(stmt);
   for (size_t i = 0; i < buffer_.size(); ++i) BindStored(stmt, static_cast<int>(i) + 1, buffer_[i], table_->fields[i]);
@@ -788,7 +788,7 @@ vyioStatus::Status vyioCursor::Delete() {
     vyioWriteUnit unit(*open_);
     if (const auto status = unit.StartStatus()) return status;
     sqlite3_stmt*& remove = writes_[2];
-    if (!remove) remove = open_->Prepare("DELETE FROM " + table_->sqlName + " WHERE \"_vyrow\" = ?");
+    if (!remove) remove = open_->Prepare("DELETE FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?");
     {
       vyiosql::ResetOnExit reset(remove);
       sqlite3_bind_int64(remove, 1, id);
@@ -796,9 +796,9 @@ vyioStatus::Status vyioCursor::Delete() {
       if (rc != SQLITE_DONE) return WriteStatus(rc, nullptr);
     }
     if (sqlite3_changes(open_->Db()) == 0) return vyioStatus::NotFound;
-    for (const char* sql : {"DELETE FROM vyio_notes WHERE tnum = ? AND rowref = ?",
-                            "DELETE FROM vyio_links WHERE tnum = ? AND rowref = ?"}) {
-      sqlite3_stmt* stmt = open_->Prepare(sql);
+    for (const char* attachments : {"vyio_notes", "vyio_links"}) {
+      sqlite3_stmt* stmt =
+          open_->Prepare("DELETE FROM " + open_->Qualified(attachments) + " WHERE tnum = ? AND rowref = ?");
       vyiosql::ResetOnExit reset(stmt);
       sqlite3_bind_int(stmt, 1, tableId_);
       sqlite3_bind_int64(stmt, 2, id);
@@ -825,9 +825,10 @@ vyioStatus::Status vyioCursor::InsertInto(const vyioDataFile& target) const {
 
 bool vyioCursor::AttachmentsExist() const {
   if (Usable() != vyioStatus::Success || !hasCurrent_) return false;
-  sqlite3_stmt* stmt = open_->Prepare(
-      "SELECT EXISTS(SELECT 1 FROM vyio_notes WHERE tnum = ?1 AND rowref = ?2 AND text <> '')"
-      " OR EXISTS(SELECT 1 FROM vyio_links WHERE tnum = ?1 AND rowref = ?2)");
+  sqlite3_stmt* stmt = open_->Prepare("SELECT EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_notes") +
+                                      " WHERE tnum = ?1 AND rowref = ?2 AND text <> '')"
+                                      " OR EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_links") +
+                                      " WHERE tnum = ?1 AND rowref = ?2)");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int(stmt, 1, tableId_);
   sqlite3_bind_int64(stmt, 2, row_);

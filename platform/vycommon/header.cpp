@@ -35,7 +35,7 @@ vyioStatus::Status vyioHeader::Get(bool lock) {
   if (lock)
     if (const auto status = TakeLock()) return status;
   auto& file = *File().OpenFile();
-  sqlite3_stmt* stmt = file.Prepare("SELECT value FROM vyio_headers WHERE hnum = ? AND colid = ?");
+  sqlite3_stmt* stmt = file.Prepare("SELECT value FROM " + file.Qualified("vyio_headers") + " WHERE hnum = ? AND colid = ?");
   for (const auto& [id, value] : Columns()) {
     vyiosql::ResetOnExit reset(stmt);
     sqlite3_bind_int(stmt, 1, Number());
@@ -62,7 +62,7 @@ vyioStatus::Status vyioHeader::Update() {
     vyioWriteUnit unit(file);
     status = unit.StartStatus();
     sqlite3_stmt* stmt =
-        file.Prepare("INSERT OR REPLACE INTO vyio_headers(hnum, colid, value) VALUES(?, ?, ?)");
+        file.Prepare("INSERT OR REPLACE INTO " + file.Qualified("vyio_headers") + "(hnum, colid, value) VALUES(?, ?, ?)");
     for (const auto& [id, value] : Columns()) {
       if (status != vyioStatus::Success) break;
       vyiosql::ResetOnExit reset(stmt);

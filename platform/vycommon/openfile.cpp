@@ -2,6 +2,7 @@
 
 #include "vycommon/datafile.h"
 
+#include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/sqlitecall.h"
 
@@ -128,6 +129,7 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
 }  // namespace
 
 void vyioSetBusyTimeout(int milliseconds) { busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds; }
+int vyioBusyTimeout() { return busyTimeoutMs.load(); }
 
 // ---- opening
 
@@ -158,7 +160,8 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
   }
 
   std::shared_ptr<vyioOpenFile> file(new vyioOpenFile);
-  status = file->Configure(path, options);
+  // One name per file, so that every open of it in a group finds the same attachment.
+  status = file->Configure(QFileInfo(path).canonicalFilePath(), options);
   if (status != vyioStatus::Success) {
     file->Close();
     return nullptr;
@@ -172,55 +175,105 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
   return file;
 }
 
-vyioStatus::Status vyioOpenFile::Configure(const QString& path, const Options& options) {
-  options_ = options;
-  path_ = path;
-  const int flags = (options.openMode == 1 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.toLocal8Bit().constData(), &db_, flags, nullptr);
-  if (rc != SQLITE_OK) return OpenFailure(rc);
-  sqlite3_extended_result_codes(db_, 0);
-  sqlite3_busy_timeout(db_, busyTimeoutMs.load());
+namespace {
 
-  const int applicationId = QueryInt(db_, "PRAGMA application_id", rc);
+// What an open learns of a file before it joins its group: the file's kind
+// and dictionary.  The file is looked at through a connection of its own,
+// which also brings the file up to date: tables and columns declared since
+// it was made are added, and a file that an earlier build ran in WAL mode
+// is switched to the rollback journal that a group's commit needs (WAL
+// writes its log back into the file first, so nothing is lost).
+struct Inspection {
+  QString code;
+  std::shared_ptr<vyioDictionary> dictionary = std::make_shared<vyioDictionary>();
+};
+
+// A private connection, closed when it goes away.
+class PrivateConnection {
+ public:
+  PrivateConnection(const QString& path, bool readOnly) {
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    rc_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, busyTimeoutMs.load());
+  }
+  ~PrivateConnection() { sqlite3_close_v2(db_); }
+  PrivateConnection(const PrivateConnection&) = delete;
+  PrivateConnection& operator=(const PrivateConnection&) = delete;
+  sqlite3* Db() const { return db_; }
+  int OpenResult() const { return rc_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  int rc_ = SQLITE_OK;
+};
+
+vyioStatus::Status LeaveWal(sqlite3* db) {
+  if (QueryText(db, "PRAGMA journal_mode").compare(u"wal", Qt::CaseInsensitive) != 0) return vyioStatus::Success;
+  // Needs the file to itself: a process of the earlier build that still has
+  // it open keeps it in WAL mode.
+  const QString mode = QueryText(db, "PRAGMA journal_mode = TRUNCATE");
+  return mode.compare(u"truncate", Qt::CaseInsensitive) == 0 ? vyioStatus::Success : vyioStatus::FileInUse;
+}
+
+vyioStatus::Status ExtendDictionary(sqlite3* db, const vyioFileDecl& decl) {
+  int rc = vyiosql::Exec(db, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return OpenFailure(rc);
+  try {
+    vyioDictionary::Extend(db, decl);
+    rc = vyiosql::Exec(db, "COMMIT");
+  } catch (const x_abort_exception&) {
+    rc = SQLITE_ERROR;
+  }
+  if (rc != SQLITE_OK) {
+    vyiosql::Exec(db, "ROLLBACK");
+    return vyioStatus::NotDataFile;
+  }
+  return vyioStatus::Success;
+}
+
+vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& options, Inspection& found) {
+  const bool readOnly = options.openMode == 1;
+  PrivateConnection connection(path, readOnly);
+  sqlite3* db = connection.Db();
+  int rc = connection.OpenResult();
+  if (rc != SQLITE_OK) return OpenFailure(rc);
+
+  const int applicationId = QueryInt(db, "PRAGMA application_id", rc);
   if (rc != SQLITE_OK) return OpenFailure(rc);
   if (applicationId != kApplicationId) {
     // An empty file is no data file; a readable database of other content is
     // a file of another kind.
     if (QFileInfo(path).size() == 0) return vyioStatus::NotDataFile;
-    QueryInt(db_, "SELECT COUNT(*) FROM sqlite_schema", rc);
+    QueryInt(db, "SELECT COUNT(*) FROM sqlite_schema", rc);
     return rc == SQLITE_OK ? vyioStatus::WrongFileKind : OpenFailure(rc);
   }
-  if (options.openMode != 1) {
-    rc = vyiosql::Exec(db_, "PRAGMA journal_mode = WAL");
-    if (rc != SQLITE_OK) return OpenFailure(rc);
-  }
-  vyiosql::Exec(db_, "PRAGMA synchronous = FULL");
+  if (!readOnly)
+    if (const auto status = LeaveWal(db)) return status;
 
-  code_ = QueryText(db_, "SELECT code FROM vyio_file");
-  if (code_.isEmpty()) return vyioStatus::NotDataFile;
+  found.code = QueryText(db, "SELECT code FROM vyio_file");
+  if (found.code.isEmpty()) return vyioStatus::NotDataFile;
+  if (!found.dictionary->Load(db)) return vyioStatus::NotDataFile;
+  const auto decl = vyioFileKinds::Find(found.code);
+  if (!readOnly && decl && found.dictionary->Lacks(*decl)) {
+    if (const auto status = ExtendDictionary(db, *decl)) return status;
+    if (!found.dictionary->Load(db)) return vyioStatus::NotDataFile;
+  }
+  return vyioStatus::Success;
+}
+
+bool KindFits(const QString& code, const QString& path, const vyioOpenFile::Options& options) {
   const QString pathCode = vyioFileKinds::CodeOfPath(path);
-  if ((!options.expectedCode.isEmpty() && options.expectedCode.compare(code_, Qt::CaseInsensitive) != 0) ||
-      (!pathCode.isEmpty() && pathCode.compare(code_, Qt::CaseInsensitive) != 0))
-    return vyioStatus::WrongFileKind;
+  return (options.expectedCode.isEmpty() || options.expectedCode.compare(code, Qt::CaseInsensitive) == 0) &&
+         (pathCode.isEmpty() || pathCode.compare(code, Qt::CaseInsensitive) == 0);
+}
 
-  if (!dictionary_.Load(db_)) return vyioStatus::NotDataFile;
-  const auto decl = vyioFileKinds::Find(code_);
-  if (options.openMode != 1 && decl && dictionary_.Lacks(*decl)) {
-    // Tables or columns declared since the file was made are added now.
-    rc = vyiosql::Exec(db_, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return OpenFailure(rc);
-    try {
-      vyioDictionary::Extend(db_, *decl);
-      rc = vyiosql::Exec(db_, "COMMIT");
-    } catch (const x_abort_exception&) {
-      rc = SQLITE_ERROR;
-    }
-    if (rc != SQLITE_OK) {
-      vyiosql::Exec(db_, "ROLLBACK");
-      return vyioStatus::NotDataFile;
-    }
-    if (!dictionary_.Load(db_)) return vyioStatus::NotDataFile;
-  }
+}  // namespace
+
+vyioStatus::Status vyioOpenFile::Configure(const QString& path, const Options& options) {
+  options_ = options;
+  path_ = path;
+  if (const auto status = Join(path, options)) return status;
 
   locks_ = std::make_unique<vyioLockFile>(path);
   if (!locks_->IsOpen()) return vyioStatus::WriteProtected;
@@ -229,6 +282,29 @@ vyioStatus::Status vyioOpenFile::Configure(const QString& path, const Options& o
     case vyioLockFile::Result::HeldByOther: return vyioStatus::FileInUse;
     case vyioLockFile::Result::Failed: return vyioStatus::WriteProtected;
   }
+  return vyioStatus::Success;
+}
+
+// Attaches the file to its group's connection, or shares the attachment
+// that another open of the group made.
+vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& options) {
+  vyioStatus::Status status = vyioStatus::Success;
+  auto connection = vyioGroupConnection::Of(options.group, QFileInfo(path).path(), status);
+  if (!connection) return status;
+  const vyioGroupConnection::Attached* attached = connection->Find(path);
+  Inspection found;
+  if (attached) {
+    found.code = attached->code;
+  } else if ((status = Inspect(path, options, found)) != vyioStatus::Success) {
+    return status;
+  }
+  if (!KindFits(found.code, path, options)) return vyioStatus::WrongFileKind;
+  status = connection->Attach(path, found.code, found.dictionary, !ReadOnly(), &attached);
+  if (status != vyioStatus::Success) return status;
+  connection_ = std::move(connection);
+  schema_ = attached->schema;
+  code_ = attached->code;
+  dictionary_ = attached->dictionary;
   return vyioStatus::Success;
 }
 
@@ -242,70 +318,35 @@ void vyioOpenFile::Close() {
   auto extensions = std::move(extensions_);
   extensions_.clear();
   extensions.clear();
-  if (db_) {
-    if (inTransaction_) vyiosql::Exec(db_, "ROLLBACK");
-    inTransaction_ = false;
+  if (connection_) {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    // Writes made inside an open transaction stay with the group.
+    connection_->Release(path_, !ReadOnly());
+    connection_.reset();
   }
   locks_.reset();  // closing the descriptor drops every lock of this open
 }
 
+sqlite3* vyioOpenFile::Db() const { return connection_ ? connection_->Db() : nullptr; }
+
+bool vyioOpenFile::InTransaction() const { return connection_ && connection_->InTransaction(); }
+
+quint64 vyioOpenFile::WriteSerial() const { return writeSerial_ + (connection_ ? connection_->Rollbacks() : 0); }
+
 sqlite3_stmt* vyioOpenFile::Prepare(const QByteArray& sql) {
-  if (!db_) throw x_abort_exception(QStringLiteral("The data file is closed."), X_ABORT_STORAGE);
+  if (!connection_) throw x_abort_exception(QStringLiteral("The data file is closed."), X_ABORT_STORAGE);
   auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second;
   sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+  const int rc = sqlite3_prepare_v3(Db(), sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                     &stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
-    vyiosql::Abort(db_, rc, "preparing a query");
+    vyiosql::Abort(Db(), rc, "preparing a query");
   }
   statements_.emplace(sql, stmt);
   return stmt;
-}
-
-// ---- transactions
-
-vyioStatus::Status vyioOpenFile::Begin() {
-  if (!db_) return vyioStatus::FileNotOpen;
-  if (inTransaction_) return vyioStatus::TransactionActive;
-  if (ReadOnly()) return vyioStatus::ReadOnly;
-  const int rc = vyiosql::Exec(db_, "BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) {
-    if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(db_, rc, "starting a transaction");
-    return vyiosql::StatusOf(rc);
-  }
-  inTransaction_ = true;
-  return vyioStatus::Success;
-}
-
-vyioStatus::Status vyioOpenFile::Commit() {
-  if (!db_) return vyioStatus::FileNotOpen;
-  if (!inTransaction_) return vyioStatus::NoTransaction;
-  const int rc = vyiosql::Exec(db_, "COMMIT");
-  if (rc != SQLITE_OK) {
-    // The changes could not be made lasting: undo them, so that nothing is half-written.
-    vyiosql::Exec(db_, "ROLLBACK");
-    inTransaction_ = false;
-    NoteWrite();
-    if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(db_, rc, "committing a transaction");
-    return vyiosql::StatusOf(rc);
-  }
-  inTransaction_ = false;
-  return vyioStatus::Success;
-}
-
-vyioStatus::Status vyioOpenFile::Rollback() {
-  if (!db_) return vyioStatus::FileNotOpen;
-  if (!inTransaction_) return vyioStatus::NoTransaction;
-  vyiosql::Exec(db_, "ROLLBACK");
-  inTransaction_ = false;
-  NoteWrite();
-  return vyioStatus::Success;
 }
 
 // ---- positions
@@ -346,14 +387,6 @@ std::shared_ptr<vyioOpenFile> vyioFileTable::Find(short fileNum) {
   return it == OpenFiles().end() ? nullptr : it->second.lock();
 }
 
-std::vector<std::shared_ptr<vyioOpenFile>> vyioFileTable::InGroup(short group) {
-  std::lock_guard lock(TableMutex());
-  std::vector<std::shared_ptr<vyioOpenFile>> files;
-  for (const auto& [number, entry] : OpenFiles())
-    if (auto file = entry.lock(); file && file->Group() == group) files.push_back(std::move(file));
-  return files;
-}
-
 // ---- write units
 
 vyioWriteUnit::vyioWriteUnit(vyioOpenFile& file) : file_(file) {
@@ -365,14 +398,28 @@ vyioWriteUnit::vyioWriteUnit(vyioOpenFile& file) : file_(file) {
     start_ = vyioStatus::ReadOnly;
     return;
   }
-  savepoint_ = file.InTransaction();
-  const int rc = vyiosql::Exec(file.Db(), savepoint_ ? "SAVEPOINT vyio_unit" : "BEGIN IMMEDIATE");
+  sqlite3* db = file.Db();
+  savepoint_ = !sqlite3_get_autocommit(db);
+  const int rc = vyiosql::Exec(db, savepoint_ ? "SAVEPOINT vyio_unit" : "BEGIN");
   if (rc != SQLITE_OK) {
-    if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(file.Db(), rc, "starting a write");
+    if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(db, rc, "starting a write");
     start_ = vyiosql::StatusOf(rc);
     return;
   }
   open_ = true;
+  if (savepoint_) return;
+  // The unit's own transaction locks only its own file of the group.
+  try {
+    start_ = file.Connection().LockForWriting(file.Schema());
+  } catch (const x_abort_exception&) {
+    vyiosql::Exec(db, "ROLLBACK");
+    open_ = false;
+    throw;
+  }
+  if (start_ != vyioStatus::Success) {
+    vyiosql::Exec(db, "ROLLBACK");
+    open_ = false;
+  }
 }
 
 vyioWriteUnit::~vyioWriteUnit() {

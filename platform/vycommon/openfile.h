@@ -1,6 +1,7 @@
-// One open data file: its SQLite connection, dictionary, prepared
-// statements, lock file and transaction state.  Internal to the layer: the
-// module holds open files through vyioDataFile and its references.
+// One open data file: its share of its transaction group's connection (see
+// groupconnection.h), dictionary, prepared statements and lock file.
+// Internal to the layer: the module holds open files through vyioDataFile
+// and its references.
 #pragma once
 
 #include "vycommon/dictionary.h"
@@ -17,6 +18,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class vyioGroupConnection;
+
+// How long a write waits for another writer (vyioSetBusyTimeout).
+int vyioBusyTimeout();
 
 class vyioOpenFile {
  public:
@@ -40,10 +45,13 @@ class vyioOpenFile {
   // finalises the statements and gives back the file number.  The object
   // stays, closed, for whoever still holds it.
   void Close();
-  bool IsOpen() const { return db_ != nullptr; }
+  bool IsOpen() const { return connection_ != nullptr; }
 
-  sqlite3* Db() const { return db_; }
-  const vyioDictionary& Dictionary() const { return dictionary_; }
+  // The group's connection; SQL names the file's tables through Qualified.
+  sqlite3* Db() const;
+  // A table of this file as SQL names it on the group's connection.
+  QByteArray Qualified(const QByteArray& table) const { return schema_ + '.' + table; }
+  const vyioDictionary& Dictionary() const { return *dictionary_; }
   vyioLockFile& Locks() { return *locks_; }
   short FileNum() const { return fileNum_; }
   short Group() const { return options_.group; }
@@ -61,14 +69,15 @@ class vyioOpenFile {
 
   // Every write through this open counts up, so that read-ahead rows of
   // cursors know when they are stale.
-  quint64 WriteSerial() const { return writeSerial_; }
+  // A rollback of the group counts as a write of each of its files.
+  quint64 WriteSerial() const;
   void NoteWrite() { ++writeSerial_; }
 
-  // Transactions of the file's group.
-  bool InTransaction() const { return inTransaction_; }
-  vyioStatus::Status Begin();
-  vyioStatus::Status Commit();
-  vyioStatus::Status Rollback();
+  // Whether the file's group has its transaction open: every write through
+  // this open is part of it.
+  bool InTransaction() const;
+  vyioGroupConnection& Connection() const { return *connection_; }
+  const QByteArray& Schema() const { return schema_; }
 
   // The record that was positioned last on a table of this file, by any
   // cursor or record-level call (for notes, file links and relative
@@ -96,16 +105,17 @@ class vyioOpenFile {
  private:
   vyioOpenFile() = default;
   vyioStatus::Status Configure(const QString& path, const Options& options);
+  vyioStatus::Status Join(const QString& path, const Options& options);
 
-  sqlite3* db_ = nullptr;
-  vyioDictionary dictionary_;
+  std::shared_ptr<vyioGroupConnection> connection_;
+  QByteArray schema_;
+  std::shared_ptr<const vyioDictionary> dictionary_;
   std::unique_ptr<vyioLockFile> locks_;
   Options options_;
   QString code_;
   QString path_;
   short fileNum_ = 0;
   quint64 writeSerial_ = 0;
-  bool inTransaction_ = false;
   short lastStatus_ = 0;
   std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
   std::vector<Position> current_;  // by table number
@@ -116,12 +126,11 @@ class vyioOpenFile {
 // The process's open data files by number (the numbers of the xio_ calls).
 namespace vyioFileTable {
 std::shared_ptr<vyioOpenFile> Find(short fileNum);
-// Every open file of a transaction group.
-std::vector<std::shared_ptr<vyioOpenFile>> InGroup(short group);
 }  // namespace vyioFileTable
 
-// Several statements written as one: inside an open transaction a savepoint,
-// else a transaction of its own.  Rolled back unless Commit is called.
+// Several statements written as one: inside an open transaction of the
+// group a savepoint, else a transaction of its own on this file.  Rolled
+// back unless Commit is called.
 class vyioWriteUnit {
  public:
   explicit vyioWriteUnit(vyioOpenFile& file);

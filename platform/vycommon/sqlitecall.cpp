@@ -57,7 +57,11 @@ vyioStatus::Status StatusOf(int resultCode) {
 }
 
 void Abort(sqlite3* db, int resultCode, const char* doing) {
-  const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
+  AbortWith(resultCode, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode)),
+            doing);
+}
+
+void AbortWith(int resultCode, const QString& detail, const char* doing) {
   unsigned short code = X_ABORT_STORAGE;
   switch (resultCode & 0xFF) {
     case SQLITE_CORRUPT:

@@ -24,6 +24,9 @@ vyioStatus::Status StatusOf(int resultCode);
 bool IsHardFailure(int resultCode);
 // Throws x_abort_exception for an SQLite failure, with the connection's text.
 [[noreturn]] void Abort(sqlite3* db, int resultCode, const char* doing);
+// As Abort, with the failure's text kept from before (a rollback that
+// follows a failure replaces the connection's text).
+[[noreturn]] void AbortWith(int resultCode, const QString& detail, const char* doing);
 
 // Runs SQL without results; the SQLite result code.
 int Exec(sqlite3* db, const char* sql);

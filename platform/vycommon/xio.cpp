@@ -4,6 +4,7 @@
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/fieldvalue.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/sqlitecall.h"
@@ -72,64 +73,9 @@ short xa_get_vy_nam(short, xa_vy_nam_info& info, const QString& code) {
 
 // ---- transactions
 
-namespace {
-
-std::mutex& GroupsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// Groups with an open transaction, and the files taking part in it.
-std::map<short, std::vector<std::weak_ptr<vyioOpenFile>>>& OpenGroups() {
-  static std::map<short, std::vector<std::weak_ptr<vyioOpenFile>>> groups;
-  return groups;
-}
-
-}  // namespace
-
-short xio_start_transaction(short group) {
-  std::lock_guard lock(GroupsMutex());
-  if (OpenGroups().count(group)) return vyioStatus::TransactionActive;
-  std::vector<std::weak_ptr<vyioOpenFile>> started;
-  for (const auto& file : vyioFileTable::InGroup(group)) {
-    if (file->ReadOnly()) continue;
-    const auto status = file->Begin();
-    if (status != vyioStatus::Success) {
-      for (auto& begun : started)
-        if (auto f = begun.lock()) f->Rollback();
-      return status;
-    }
-    started.push_back(file);
-  }
-  OpenGroups()[group] = std::move(started);
-  return vyioStatus::Success;
-}
-
-namespace {
-
-short EndTransaction(short group, bool commit) {
-  std::vector<std::weak_ptr<vyioOpenFile>> files;
-  {
-    std::lock_guard lock(GroupsMutex());
-    auto it = OpenGroups().find(group);
-    if (it == OpenGroups().end()) return vyioStatus::NoTransaction;
-    files = std::move(it->second);
-    OpenGroups().erase(it);
-  }
-  short result = vyioStatus::Success;
-  for (auto& weak : files) {
-    auto file = weak.lock();
-    if (!file || !file->IsOpen() || !file->InTransaction()) continue;
-    const auto status = commit && result == vyioStatus::Success ? file->Commit() : file->Rollback();
-    if (commit && status != vyioStatus::Success && result == vyioStatus::Success) result = status;
-  }
-  return result;
-}
-
-}  // namespace
-
-short xio_commit_transaction(short group) { return EndTransaction(group, true); }
-short xio_rollback_transaction(short group) { return EndTransaction(group, false); }
+short xio_start_transaction(short group) { return vyioGroups::Start(group); }
+short xio_commit_transaction(short group) { return vyioGroups::Commit(group); }
+short xio_rollback_transaction(short group) { return vyioGroups::Rollback(group); }
 
 // ---- dictionary
 
@@ -442,7 +388,7 @@ QByteArray KeyColumns(const vyioTableInfo& table, const vyioIndexInfo& index) {
 }
 
 qint64 Count(vyioOpenFile& open, const vyioTableInfo& table) {
-  sqlite3_stmt* stmt = open.Prepare("SELECT COUNT(*) FROM " + table.sqlName);
+  sqlite3_stmt* stmt = open.Prepare("SELECT COUNT(*) FROM " + open.Qualified(table.sqlName));
   vyiosql::ResetOnExit reset(stmt);
   const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_ROW) vyiosql::Abort(open.Db(), rc, "counting records");
@@ -461,8 +407,9 @@ short xio_get_relative_position(short file, short table, short index, const void
   const qint64 total = Count(*open, *info);
   if (total <= 1) return 0;
   const QByteArray columns = KeyColumns(*info, *key);
-  sqlite3_stmt* stmt = open->Prepare("SELECT COUNT(*) FROM " + info->sqlName + " WHERE (" + columns +
-                                     ") < (SELECT " + columns + " FROM " + info->sqlName + " WHERE \"_vyrow\" = ?)");
+  sqlite3_stmt* stmt = open->Prepare("SELECT COUNT(*) FROM " + open->Qualified(info->sqlName) + " WHERE (" + columns +
+                                     ") < (SELECT " + columns + " FROM " + open->Qualified(info->sqlName) +
+                                     " WHERE \"_vyrow\" = ?)");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int64(stmt, 1, row);
   const int rc = sqlite3_step(stmt);
@@ -481,7 +428,7 @@ short xio_set_relative_position(short file, short table, short index, unsigned s
   if (total == 0) return vyioStatus::EndOfFile;
   const qint64 offset = std::min<qint64>(percent, 100) * (total - 1) / 100;
   QByteArray order = KeyColumns(*info, *key);
-  sqlite3_stmt* stmt = open->Prepare("SELECT \"_vyrow\" FROM " + info->sqlName + " ORDER BY " + order +
+  sqlite3_stmt* stmt = open->Prepare("SELECT \"_vyrow\" FROM " + open->Qualified(info->sqlName) + " ORDER BY " + order +
                                      " LIMIT 1 OFFSET ?");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int64(stmt, 1, offset);

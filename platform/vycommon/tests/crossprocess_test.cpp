@@ -1,6 +1,8 @@
 // Two processes on one data file: what one writes the other reads, a record
-// lock holds against the other process and ends when its holder dies, and a
-// process killed inside a transaction group leaves nothing of the group.
+// lock holds against the other process and ends when its holder dies, a
+// process killed inside a transaction group leaves nothing of the group,
+// and one killed at any moment while it saves to two files of a group
+// leaves both files with the save or both without it.
 
 #include "testsupport/testenv.h"
 #include "testfiles.h"
@@ -8,7 +10,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace vytestfiles;
 
@@ -143,6 +147,53 @@ TEST_F(CrossProcess, ACommittedGroupIsSeenWhole) {
   EXPECT_EQ(cursor_->FetchEQ(), vyioStatus::Success);
   person_.id = 31;
   EXPECT_EQ(cursor_->FetchEQ(), vyioStatus::Success);
+}
+
+// ---- killed while saving to two files of a group
+
+std::vector<long> SavedIds(const vyioDataFile& file) {
+  vyioCursor cursor(file, kPeople, 0);
+  vyNum<long> id;
+  cursor.AttachColumn("ID", id);
+  std::vector<long> ids;
+  for (auto s = cursor.FetchFirst(); s == vyioStatus::Success; s = cursor.FetchNext()) ids.push_back(id);
+  return ids;
+}
+
+TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
+  constexpr int kKills = 200;
+  constexpr short kSaverGroup = 8;
+  constexpr short kCheckGroup = 9;
+  DataFolder folder;
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> pauseMs(0, 30);
+  int halfWritten = 0;
+  int locksLeft = 0;
+  size_t saved = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    {
+      Peer saver;
+      ASSERT_TRUE(saver.Started());
+      ASSERT_EQ(saver.Ask(QStringLiteral("saveloop %1 %2 %3").arg(folder.Path()).arg(kSaverGroup).arg(kill * 100000L)),
+                "ok 0");
+      QThread::msleep(static_cast<unsigned long>(pauseMs(random)));
+      saver.Kill();
+    }
+    vyioDataFile first(0, 0, 0, kCheckGroup);
+    vyioDataFile second(0, 0, 0, kCheckGroup);
+    ASSERT_EQ(first.OpenPrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(second.OpenPrenamed(kSecondKind), vyioStatus::Success);
+    const auto ids = SavedIds(first);
+    if (ids != SavedIds(second)) ++halfWritten;
+    saved = ids.size();
+    vyioSetBusyTimeout(0);  // a lock left behind answers at once
+    if (xio_start_transaction(kCheckGroup) != vyioStatus::Success) ++locksLeft;
+    (void)xio_rollback_transaction(kCheckGroup);
+    vyioSetBusyTimeout(5000);
+  }
+  EXPECT_EQ(halfWritten, 0);
+  EXPECT_EQ(locksLeft, 0);
+  EXPECT_GT(saved, size_t(kKills) / 4);  // the saver got on with its work between kills
 }
 
 }  // namespace

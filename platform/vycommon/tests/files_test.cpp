@@ -125,29 +125,45 @@ TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
   EXPECT_TRUE(xio_file_exists("TST"));
   EXPECT_EQ(plain.Code(), "TST");
   EXPECT_TRUE(plain.Path().endsWith("/tests.tst"));
-  ASSERT_EQ(AddPeople(plain, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
   plain.Close();
   EXPECT_FALSE(plain.IsOpen());
+
+  // A kind of this test's own: the tables declared later stay declared for
+  // the rest of the process.
+  vyioTableDecl first;
+  first.number = 1;
+  first.name = "FIRST";
+  first.columns = {vyioColumnDecl::Long("FID")};
+  first.indexes = {{0, {"FID"}, true}};
+  vyioFileDecl kind;
+  kind.code = "LTR";
+  kind.baseName = "later";
+  kind.tables = {first};
+  ASSERT_TRUE(vyioFileKinds::Declare(kind));
+  vyNum<long> id(5);
+  {
+    vyioDataFile made;
+    ASSERT_EQ(made.OpenOrCreatePrenamed("LTR"), vyioStatus::Success);
+    vyioCursor rows(made, 1, 0);
+    rows.AttachColumn("FID", id);
+    ASSERT_EQ(rows.Insert(), vyioStatus::Success);
+  }
 
   vyioTableDecl extra;
   extra.number = 9;
   extra.name = "LATER";
   extra.columns = {vyioColumnDecl::Long("LID"), vyioColumnDecl::Alpha("LNAME")};
   extra.indexes = {{0, {"LID"}, true}};
-  vyioFileDecl more;
-  more.code = "TST";
-  more.baseName = "tests";
-  more.tables = {extra};
-  ASSERT_TRUE(vyioFileKinds::Declare(more));
+  kind.tables = {extra};
+  ASSERT_TRUE(vyioFileKinds::Declare(kind));
 
   vyioDataFile again;
-  ASSERT_EQ(again.OpenPrenamed("TST"), vyioStatus::Success);
+  ASSERT_EQ(again.OpenPrenamed("LTR"), vyioStatus::Success);
   vyioCursor later(again, 9, 0);
-  vyNum<long> id(5);
   later.AttachColumn("LID", id);
   EXPECT_EQ(later.Insert(), vyioStatus::Success);
-  vyioCursor people(again, kPeople, 0);
-  EXPECT_EQ(people.FetchFirst(), vyioStatus::Success);  // the old rows are kept
+  vyioCursor rows(again, 1, 0);
+  EXPECT_EQ(rows.FetchFirst(), vyioStatus::Success);  // the old rows are kept
 }
 
 TEST(DataFiles, UnsafeNamesCannotBeDeclared) {

@@ -34,6 +34,9 @@ void DeclareTestKind() {
   items.indexes = {{0, {"OWNER", "SEQ"}, true}};
   decl.tables = {people, items};
   vyioFileKinds::Declare(decl);
+  decl.code = QString::fromLatin1(kSecondKind);
+  decl.baseName = QStringLiteral("second");
+  vyioFileKinds::Declare(decl);
 }
 
 void Person::Bind(vyioCursor& cursor) {

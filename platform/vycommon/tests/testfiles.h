@@ -1,5 +1,6 @@
-// A data-file kind for the layer's tests ("TST", file "tests.tst") and a
-// fixture that gives each test a fresh data folder with the file open.
+// Data-file kinds for the layer's tests ("TST", file "tests.tst", and a
+// second kind "TS2", file "second.ts2", with the same tables, for groups
+// over two files) and a fixture that gives each test a fresh data folder.
 #pragma once
 
 #include "vycommon/choice.h"
@@ -19,6 +20,7 @@ namespace vytestfiles {
 // Table 2 "ITEMS": OWNER, SEQ (primary key, index 0), TITLE.
 constexpr short kPeople = 1;
 constexpr short kItems = 2;
+inline constexpr char kSecondKind[] = "TS2";
 void DeclareTestKind();
 
 // A row of table 1 as bound values.

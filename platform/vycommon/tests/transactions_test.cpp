@@ -1,9 +1,15 @@
-// Transaction groups: one SQLite transaction over the group's files.
+// Transaction groups: one SQLite transaction over the group's files, which
+// commits them all or none, also when the disk fails during the commit.
 
+#include "faultyvfs.h"
 #include "testfiles.h"
+#include "vycommon/openfile.h"
 #include "vycommon/xio.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace vytestfiles;
 
@@ -66,18 +72,186 @@ TEST(Transactions, AnotherWriterWaitsForTheGroupAndIsToldToTryAgain) {
   EXPECT_EQ(CountPeople(file), 2);
 }
 
-TEST(Transactions, ClosingAFileInsideAGroupRollsItsWritesBack) {
+TEST(Transactions, AFileClosedInsideAGroupLeavesItsWritesToTheGroup) {
   DataFolder folder;
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    {
+      vyioDataFile file(0, 0, 0, 3);
+      ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+      ASSERT_EQ(xio_start_transaction(3), vyioStatus::Success);
+      ASSERT_EQ(AddPeople(file, {{commit ? 2L : 1L, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    }
+    // The group's other files may hold the rest of the same save: the
+    // closed file's rows go or stay with them, never alone.
+    EXPECT_EQ(commit ? xio_commit_transaction(3) : xio_rollback_transaction(3), vyioStatus::Success);
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenPrenamed("TST"), vyioStatus::Success);
+    EXPECT_EQ(CountPeople(file), commit ? 1 : 0);
+  }
+}
+
+TEST(Transactions, FilesOpenedAfterTheGroupStartedTakePartInIt) {
+  DataFolder folder;
+  ASSERT_EQ(xio_start_transaction(9), vyioStatus::Success);
   {
-    vyioDataFile file(0, 0, 0, 3);
+    vyioDataFile file(0, 0, 0, 9);
     ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
-    ASSERT_EQ(xio_start_transaction(3), vyioStatus::Success);
+    EXPECT_TRUE(file.OpenFile()->InTransaction());
     ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
   }
-  EXPECT_EQ(xio_commit_transaction(3), vyioStatus::Success);  // nothing of the closed file is left to commit
+  ASSERT_EQ(xio_rollback_transaction(9), vyioStatus::Success);
   vyioDataFile file;
   ASSERT_EQ(file.OpenPrenamed("TST"), vyioStatus::Success);
   EXPECT_EQ(CountPeople(file), 0);
+}
+
+// ---- a group over two files
+
+constexpr short kGroup = 12;
+
+class TwoFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(first_.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(second_.OpenOrCreatePrenamed(kSecondKind), vyioStatus::Success);
+  }
+
+  // Rows of each file as read by a fresh open outside the group.
+  std::pair<long, long> StoredCounts() const {
+    vyioDataFile first;
+    vyioDataFile second;
+    if (first.OpenPrenamed("TST") != vyioStatus::Success || second.OpenPrenamed(kSecondKind) != vyioStatus::Success)
+      return {-1, -1};
+    return {CountPeople(first), CountPeople(second)};
+  }
+
+  vyioStatus::Status SaveBoth(long id) {
+    if (const auto status = AddPeople(first_, {{id, "Ann", "Oslo", 30}})) return status;
+    return AddPeople(second_, {{id, "Ann", "Oslo", 30}});
+  }
+
+  DataFolder folder_;
+  vyioDataFile first_{0, 0, 0, kGroup};
+  vyioDataFile second_{0, 0, 0, kGroup};
+};
+
+TEST_F(TwoFiles, TheGroupCommitsAndRollsBackBothFilesAsOne) {
+  ASSERT_EQ(xio_start_transaction(kGroup), vyioStatus::Success);
+  ASSERT_EQ(SaveBoth(1), vyioStatus::Success);
+  EXPECT_EQ(StoredCounts(), std::make_pair(0L, 0L));
+  ASSERT_EQ(xio_rollback_transaction(kGroup), vyioStatus::Success);
+  EXPECT_EQ(CountPeople(first_), 0);
+  EXPECT_EQ(CountPeople(second_), 0);
+
+  ASSERT_EQ(xio_start_transaction(kGroup), vyioStatus::Success);
+  ASSERT_EQ(SaveBoth(2), vyioStatus::Success);
+  ASSERT_EQ(xio_commit_transaction(kGroup), vyioStatus::Success);
+  EXPECT_EQ(StoredCounts(), std::make_pair(1L, 1L));
+}
+
+TEST_F(TwoFiles, OpensOfOneFileInOneGroupShareItsTransaction) {
+  vyioDataFile again(0, 0, 0, kGroup);
+  ASSERT_EQ(again.OpenPrenamed("TST"), vyioStatus::Success);
+  ASSERT_EQ(xio_start_transaction(kGroup), vyioStatus::Success);
+  ASSERT_EQ(AddPeople(first_, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+  // The second open neither waits for the first nor misses its rows.
+  ASSERT_EQ(AddPeople(again, {{2, "Bob", "Bergen", 25}}), vyioStatus::Success);
+  EXPECT_EQ(CountPeople(again), 2);
+  ASSERT_EQ(xio_rollback_transaction(kGroup), vyioStatus::Success);
+  EXPECT_EQ(CountPeople(again), 0);
+  EXPECT_EQ(StoredCounts(), std::make_pair(0L, 0L));
+}
+
+TEST(Transactions, ACommitFailingOnOneFileLeavesEveryFileAsItWasAndTheNextGroupStarts) {
+  FaultyDisk disk;  // before the group's connection is made
+  DataFolder folder;
+  vyioDataFile first(0, 0, 0, kGroup);
+  vyioDataFile second(0, 0, 0, kGroup);
+  ASSERT_EQ(first.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  ASSERT_EQ(second.OpenOrCreatePrenamed(kSecondKind), vyioStatus::Success);
+  auto saveBoth = [&](long id) {
+    const QByteArray name = "Name " + QByteArray::number(id);  // names are a unique key
+    ASSERT_EQ(xio_start_transaction(kGroup), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(first, {{id, name.constData(), "Oslo", 30}}), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(second, {{id, name.constData(), "Oslo", 30}}), vyioStatus::Success);
+  };
+  saveBoth(1);
+  ASSERT_EQ(xio_commit_transaction(kGroup), vyioStatus::Success);
+
+  saveBoth(2);
+  disk.FailWritesTo(second.Path());  // the first file is written before the second
+  QString error;
+  try {
+    (void)xio_commit_transaction(kGroup);
+  } catch (const x_abort_exception& e) {
+    error = e.Text();
+  }
+  disk.Heal();
+  EXPECT_GT(disk.Failures(), 0);
+  // The real cause is reported, not a complaint of the rollback after it.
+  EXPECT_TRUE(error.contains("disk I/O error")) << error.toStdString();
+  EXPECT_FALSE(first.OpenFile()->InTransaction());
+  EXPECT_FALSE(second.OpenFile()->InTransaction());
+  EXPECT_EQ(CountPeople(first), 1);
+  EXPECT_EQ(CountPeople(second), 1);
+  {
+    vyioDataFile outsider;
+    ASSERT_EQ(outsider.OpenPrenamed("TST"), vyioStatus::Success);
+    EXPECT_EQ(CountPeople(outsider), 1);
+    // No write lock is left behind.
+    EXPECT_EQ(AddPeople(outsider, {{9, "Out", "Side", 1}}), vyioStatus::Success);
+  }
+
+  saveBoth(3);
+  ASSERT_EQ(xio_commit_transaction(kGroup), vyioStatus::Success);
+  EXPECT_EQ(CountPeople(first), 3);
+  EXPECT_EQ(CountPeople(second), 2);
+}
+
+// A data file as the earlier build left it: in WAL mode, with rows still in
+// its log (as after a crash).
+TEST(Transactions, AFileLeftInWalModeIsSwitchedOverWithNothingLost) {
+  DataFolder folder;
+  {
+    vyioDataFile made;
+    ASSERT_EQ(made.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  }
+  const QString earlier = QDir(folder.Path()).filePath("earlier");
+  QDir().mkpath(earlier);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.FilePath().toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                         "INSERT INTO PEOPLE(ID, NAME) VALUES(1, 'Ann'), (2, 'Bob'), (3, 'Cid');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // A copy taken while the log holds the rows is the file of a killed process.
+  for (const char* suffix : {"", "-wal"})
+    ASSERT_TRUE(QFile::copy(folder.FilePath() + suffix, earlier + "/tests.tst" + suffix));
+  sqlite3_close(db);
+
+  const QString path = earlier + "/tests.tst";
+  {
+    vyioDataFile file(0, 0, 0, kGroup);
+    ASSERT_EQ(file.Open(path), vyioStatus::Success);
+    EXPECT_EQ(CountPeople(file), 3);
+    ASSERT_EQ(xio_start_transaction(kGroup), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{4, "Dan", "Aalborg", 25}}), vyioStatus::Success);
+    ASSERT_EQ(xio_commit_transaction(kGroup), vyioStatus::Success);
+  }
+  EXPECT_FALSE(QFile::exists(path + "-wal"));
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STRNE(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+  sqlite3_finalize(stmt);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM PEOPLE", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 4);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 //   read <id>              fetch person <id>: "row <id> <name>" or "ok <status>"
 //   begin <group>          start a transaction of the group
 //   commit <group>         commit it
+//   saveloop <folder> <group> <first id>
+//                          open the test file and the second test file of
+//                          the folder in the group, answer, then save
+//                          person n to both files in one group
+//                          transaction, n = first id, first id + 1, ...
+//                          until killed
 //   quit
 //
 // It stays alive until it is told to quit or is killed.
@@ -23,6 +29,28 @@
 #include <memory>
 
 using namespace vytestfiles;
+
+namespace {
+
+[[noreturn]] void SaveForever(QTextStream& out, short group, long id) {
+  vyioDataFile first(0, 0, 0, group);
+  vyioDataFile second(0, 0, 0, group);
+  auto status = first.OpenOrCreatePrenamed("TST");
+  if (status == vyioStatus::Success) status = second.OpenOrCreatePrenamed(kSecondKind);
+  out << "ok " << status << Qt::endl;
+  for (;; ++id) {
+    if (xio_start_transaction(group) != vyioStatus::Success) continue;
+    const QByteArray name = QByteArray::number(id);  // names are a unique key
+    if (AddPeople(first, {{id, name.constData(), "Twice", 1}}) == vyioStatus::Success &&
+        AddPeople(second, {{id, name.constData(), "Twice", 1}}) == vyioStatus::Success) {
+      (void)xio_commit_transaction(group);
+    } else {
+      xio_rollback_transaction(group);
+    }
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -40,6 +68,10 @@ int main(int argc, char** argv) {
     if (words.isEmpty()) continue;
     const QString& command = words[0];
     if (command == u"quit") break;
+    if (command == u"saveloop" && words.size() == 4) {
+      vyPath::SetDataFolder(words[1]);
+      SaveForever(out, static_cast<short>(words[2].toInt()), words[3].toLong());
+    }
     if (command == u"open" && words.size() == 3) {
       vyPath::SetDataFolder(words[1]);
       file = std::make_unique<vyioDataFile>(0, 0, 0, static_cast<short>(words[2].toInt()));

@@ -1,0 +1,119 @@
+#include "faultyvfs.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace vytestfiles {
+
+namespace {
+
+struct Shared {
+  std::mutex mutex;
+  QByteArray failing;  // the path whose writes fail; empty: none
+  std::atomic<int> failures{0};
+  sqlite3_vfs* real = nullptr;
+  sqlite3_vfs vfs{};
+};
+
+Shared& State() {
+  static Shared state;
+  return state;
+}
+
+// Our file: the real file's handle follows it in the same allocation.
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real;
+  const char* name;  // SQLite keeps a main database's name for as long as it is open
+};
+
+sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
+}
+int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  if (const char* name = reinterpret_cast<File*>(f)->name) {
+    std::lock_guard lock(State().mutex);
+    if (!State().failing.isEmpty() && State().failing == name) {
+      ++State().failures;
+      return SQLITE_IOERR_WRITE;
+    }
+  }
+  return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
+int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
+int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmUnmap(sqlite3_file* f, int deleteFlag) { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); }
+int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+  return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
+}
+int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
+  return Real(f)->pMethods->xUnfetch(Real(f), offset, page);
+}
+
+const sqlite3_io_methods kMethods = {3,         Close,    Read,       Write,       Truncate,
+                                     Sync,      FileSize, Lock,       Unlock,      CheckReservedLock,
+                                     FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock,
+                                     ShmBarrier, ShmUnmap, Fetch,     Unfetch};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  auto* ours = reinterpret_cast<File*>(file);
+  ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
+  ours->name = (flags & SQLITE_OPEN_MAIN_DB) != 0 ? name : nullptr;
+  ours->base.pMethods = nullptr;
+  const int rc = State().real->xOpen(State().real, name, ours->real, flags, outFlags);
+  if (rc != SQLITE_OK) return rc;
+  ours->base.pMethods = &kMethods;
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+FaultyDisk::FaultyDisk() {
+  Shared& state = State();
+  state.real = sqlite3_vfs_find(nullptr);
+  state.vfs = *state.real;
+  state.vfs.zName = "faulty";
+  state.vfs.szOsFile = static_cast<int>(sizeof(File)) + state.real->szOsFile;
+  state.vfs.xOpen = Open;
+  state.vfs.pAppData = nullptr;
+  sqlite3_vfs_register(&state.vfs, 1);
+}
+
+FaultyDisk::~FaultyDisk() {
+  sqlite3_vfs_unregister(&State().vfs);
+  sqlite3_vfs_register(State().real, 1);
+  Heal();
+}
+
+void FaultyDisk::FailWritesTo(const QString& path) {
+  std::lock_guard lock(State().mutex);
+  State().failing = path.toUtf8();
+}
+
+void FaultyDisk::Heal() {
+  std::lock_guard lock(State().mutex);
+  State().failing.clear();
+}
+
+int FaultyDisk::Failures() const { return State().failures.load(); }
+
+}  // namespace vytestfiles
