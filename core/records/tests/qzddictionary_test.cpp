@@ -6,7 +6,13 @@
 #include "core/records/qzddictionary.h"
 #include "core/contacts/doccontacttable.h"
 #include "core/contacts/documentcontact.h"
+#include "core/records/changerecords.h"
 #include "core/records/datafiledecls.h"
+#include "core/records/drawingrecords.h"
+#include "core/records/meetingrecords.h"
+#include "core/records/requestrecords.h"
+#include "core/records/submittalrecords.h"
+#include "core/records/transmittalrecords.h"
 #include "recordsfixture.h"
 #include "testsupport/testenv.h"
 #include "vycommon/header.h"
@@ -225,6 +231,21 @@ TEST_F(EarlierBuildFolder, OpeningAddsTheMissingTablesColumnsAndIndexesAndKeepsE
             QStringList{QString::number(qzdDictionary::kSchemaVersion)});
 }
 
+TEST_F(EarlierBuildFolder, TheRecordsReadTheKeptRowsAndWriteTheNewColumns) {
+  vydmFileManager files;
+  ASSERT_EQ(files.Open(QZD), vyioStatus::Success);
+  QZChangeEvent events(files.File(QZD), 0);
+  events.Data().CEID = 42L;
+  ASSERT_EQ(events.FetchEQ(true), vyioStatus::Success);
+  EXPECT_EQ(events.Data().CENUM.Format(), "CE-042");
+  events.Data().CECOID = 9L;
+  ASSERT_EQ(events.Update(nullptr), vyioStatus::Success);
+  QZChangeEvent again(files.File(QZD), 46);
+  again.Data().CECOID = 9L;
+  ASSERT_EQ(again.FetchGE(false), vyioStatus::Success);
+  EXPECT_EQ(again.Data().CEID.Value(), 42);
+}
+
 TEST_F(EarlierBuildFolder, TheSchemaVersionIsReadThroughTheFilesHeader) {
   vyioDataFile file;
   ASSERT_EQ(file.OpenPrenamed(QStringLiteral("QZD")), vyioStatus::Success);
@@ -274,8 +295,31 @@ void ExpectBindsColumnsOfItsTable(const XData& record, const char* name) {
   }
 }
 
-TEST(DocumentDictionary, TheDocumentContactRecordBindsColumnsOfItsTable) {
-  ExpectBindsColumnsOfItsTable(DocumentContactData(), "DocumentContactData");
+TEST(DocumentDictionary, EveryRecordClassBindsColumnsOfItsTable) {
+#define QZ_EXPECT_BINDS(record) ExpectBindsColumnsOfItsTable(record, #record)
+  QZ_EXPECT_BINDS(TransmittalData());
+  QZ_EXPECT_BINDS(TransmittalItemData());
+  QZ_EXPECT_BINDS(TransmittalCFKeyData(vyNum<long>(1)));
+  QZ_EXPECT_BINDS(RFIData());
+  QZ_EXPECT_BINDS(RFICFKeyData(vyNum<long>(1)));
+  QZ_EXPECT_BINDS(RequestData());
+  QZ_EXPECT_BINDS(SubmittalData());
+  QZ_EXPECT_BINDS(SubmittalCFKeyData(vyNum<long>(1)));
+  QZ_EXPECT_BINDS(SubmittalRevisionData());
+  QZ_EXPECT_BINDS(SubmittalByJobData());
+  QZ_EXPECT_BINDS(SubmittalBySpecData());
+  QZ_EXPECT_BINDS(DocumentContactData());
+  QZ_EXPECT_BINDS(MeetingMinutesData());
+  QZ_EXPECT_BINDS(MeetingMinutesCFKeyData(vyNum<long>(1)));
+  QZ_EXPECT_BINDS(MeetingMinutesItemData());
+  QZ_EXPECT_BINDS(MeetingMinutesAttendeeData());
+  QZ_EXPECT_BINDS(MostRecentMeetingData());
+  QZ_EXPECT_BINDS(DrawingData());
+  QZ_EXPECT_BINDS(QZChangeEventData());
+  QZ_EXPECT_BINDS(QZChangeEventDetailData());
+  QZ_EXPECT_BINDS(QZChangeOrderData());
+  QZ_EXPECT_BINDS(QZCommitmentChangeOrderData());
+#undef QZ_EXPECT_BINDS
 }
 
 }  // namespace
