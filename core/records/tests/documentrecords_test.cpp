@@ -139,6 +139,32 @@ TEST_F(NarrowViews, AChangeEventAndARequestEachWriteOnlyTheirOwnColumns) {
   EXPECT_EQ(again.Data().CEDATE.Format(), vyDate(4, 2, 2024).Format());
 }
 
+// A view writes back the row it read, so an edit is made under the record's
+// lock: the other view, another user here, waits its turn.
+TEST_F(NarrowViews, WhileOneViewEditsTheRecordTheOtherCannotTakeIt) {
+  QZChangeEvent events(folder_.File(), 0);
+  events.Initialize();
+  events.Data().CEID = 6L;
+  ASSERT_EQ(events.Insert(nullptr), vyioStatus::Success);
+  ASSERT_EQ(events.FetchEQ(true), vyioStatus::Success);
+
+  vyioDataFile otherUser;
+  ASSERT_EQ(otherUser.OpenPrenamed(QZD.Code()), vyioStatus::Success);
+  Request requests(otherUser, 0);
+  requests.Data().CEID = 6L;
+  EXPECT_EQ(requests.FetchEQ(true), vyioStatus::RecordLocked);
+
+  events.Data().CECOID = 21L;
+  ASSERT_EQ(events.Update(nullptr), vyioStatus::Success);
+  ASSERT_EQ(events.Unlock(), vyioStatus::Success);
+  ASSERT_EQ(requests.FetchEQ(true), vyioStatus::Success);
+  requests.Data().CEDESC = QStringLiteral("Revised scope");
+  ASSERT_EQ(requests.Update(nullptr), vyioStatus::Success);
+
+  ASSERT_EQ(events.FetchEQ(false), vyioStatus::Success);
+  EXPECT_EQ(events.Data().CECOID.Value(), 21);
+}
+
 TEST_F(NarrowViews, AChangeEventWrittenAsARequestReadsWithTheOtherColumnsEmpty) {
   Request requests(folder_.File(), 0);
   requests.Initialize();
