@@ -36,8 +36,6 @@ int ParentIdColumn(DocumentType type) {
   }
 }
 
-namespace {
-
 vyioTableDecl TableDecl() {
   vyioTableDecl table;
   table.number = kTable;
@@ -51,18 +49,4 @@ vyioTableDecl TableDecl() {
   return table;
 }
 
-// Declares the table with the document file's kind when the library loads.
-const struct TableDeclaration {
-  TableDeclaration() {
-    vyioFileDecl document;
-    document.code = QStringLiteral("QZD");
-    document.baseName = QStringLiteral("document");
-    document.firstNumber = 1;
-    document.secondNumber = 1301;
-    document.tables = {TableDecl()};
-    vyioFileKinds::Declare(document);
-  }
-} declaration;
-
-}  // namespace
 }  // namespace qzDocContact

@@ -15,6 +15,8 @@
 #include <QString>
 #include <array>
 
+struct vyioTableDecl;
+
 namespace qzDocContact {
 
 inline constexpr short kTable = 11;
@@ -39,5 +41,10 @@ const std::array<QString, kIdColumnCount>& IdColumns();
 // parent's (-1 for a type without a parent); -1 for an unknown type.
 int OwnIdColumn(DocumentType type);
 int ParentIdColumn(DocumentType type);
+
+// The table's declaration, part of the document file's dictionary
+// (core/records/qzddictionary.h).  Its name "DOCCONTACT" is the one files of
+// the earlier build carry.
+vyioTableDecl TableDecl();
 
 }  // namespace qzDocContact

@@ -40,7 +40,7 @@ DocumentContactKeyData::DocumentContactKeyData(const vyNum<long>& documentId,
                                                const hqmVYEnum<ContactUsageEnum>& contactType,
                                                const vyNum<long>& sequence)
     : qzData(DocumentFile(), kTable, KeyColumns()), DID(documentId), DCTYPE(contactType), DSEQ(sequence) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 
 DocumentContactKeyData::DocumentContactKeyData(const DocumentContactData& record)
@@ -49,25 +49,27 @@ DocumentContactKeyData::DocumentContactKeyData(const DocumentContactData& record
 DocumentContactKeyData::DocumentContactKeyData(const DocumentContactKeyData& other)
     : DocumentContactKeyData(other.DID, other.DCTYPE, other.DSEQ) {}
 
-void DocumentContactKeyData::AddColumns() {
-  AddColumn(Column::DID, &DID);
-  AddColumn(Column::DCTYPE, &DCTYPE);
-  AddColumn(Column::DSEQ, &DSEQ);
+const qzColumnTable<DocumentContactKeyData>& DocumentContactKeyData::ColumnTable() {
+  static const qzColumnTable<DocumentContactKeyData> table{QZ_COLUMN_OF(DocumentContactKeyData, DID),
+                                                           QZ_COLUMN_OF(DocumentContactKeyData, DCTYPE),
+                                                           QZ_COLUMN_OF(DocumentContactKeyData, DSEQ)};
+  return table;
+}
+
+DocumentContactKeyData& DocumentContactKeyData::operator=(const DocumentContactKeyData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
 
 // ---- the record
 
 DocumentContactData::DocumentContactData()
     : qzData(DocumentFile(), kTable, KeyColumns()), DCTYPE(ContactTo), DDTYPE(RequestForInformation) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 
-DocumentContactData::DocumentContactData(const DocumentContactData& other)
-    : qzData(other.FileCode(), other.TableID(), other.IdColumns()),
-      DID(other.DID), DCTYPE(other.DCTYPE), DSEQ(other.DSEQ), DCID(other.DCID), DDJOB(other.DDJOB),
-      DDTYPE(other.DDTYPE), DDTID(other.DDTID), DDRID(other.DDRID), DDSID(other.DDSID), DDMID(other.DDMID),
-      DDMIID(other.DDMIID), DDMAID(other.DDMAID), DDDRID(other.DDDRID), DDCID(other.DDCID) {
-  AddColumns();
+DocumentContactData::DocumentContactData(const DocumentContactData& other) : DocumentContactData() {
+  ColumnTable().Copy(*this, other);
 }
 
 DocumentContactData::DocumentContactData(const DocumentContactKeyData& key) : DocumentContactData() {
@@ -78,15 +80,21 @@ DocumentContactData::DocumentContactData(const DocumentContactKeyData& key) : Do
 
 DocumentContactData::~DocumentContactData() = default;
 
-void DocumentContactData::AddColumns() {
-  AddColumn(Column::DID, &DID);
-  AddColumn(Column::DCTYPE, &DCTYPE);
-  AddColumn(Column::DSEQ, &DSEQ);
-  AddColumn(Column::DCID, &DCID);
-  AddColumn(Column::DDJOB, &DDJOB);
-  AddColumn(Column::DDTYPE, &DDTYPE);
-  vyNum<long>* ids[] = {&DDTID, &DDRID, &DDSID, &DDMID, &DDMIID, &DDMAID, &DDDRID, &DDCID};
-  for (int i = 0; i < 8; ++i) AddColumn(qzDocContact::IdColumns()[i], ids[i]);
+const qzColumnTable<DocumentContactData>& DocumentContactData::ColumnTable() {
+  static const qzColumnTable<DocumentContactData> table{
+      QZ_COLUMN_OF(DocumentContactData, DID),    QZ_COLUMN_OF(DocumentContactData, DCTYPE),
+      QZ_COLUMN_OF(DocumentContactData, DSEQ),   QZ_COLUMN_OF(DocumentContactData, DCID),
+      QZ_COLUMN_OF(DocumentContactData, DDJOB),  QZ_COLUMN_OF(DocumentContactData, DDTYPE),
+      QZ_COLUMN_OF(DocumentContactData, DDTID),  QZ_COLUMN_OF(DocumentContactData, DDRID),
+      QZ_COLUMN_OF(DocumentContactData, DDSID),  QZ_COLUMN_OF(DocumentContactData, DDMID),
+      QZ_COLUMN_OF(DocumentContactData, DDMIID), QZ_COLUMN_OF(DocumentContactData, DDMAID),
+      QZ_COLUMN_OF(DocumentContactData, DDDRID), QZ_COLUMN_OF(DocumentContactData, DDCID)};
+  return table;
+}
+
+DocumentContactData& DocumentContactData::operator=(const DocumentContactData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
 
 // ---- the cursor

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/contacts/doccontactcodes.h"
+#include "core/records/qzcolumntable.h"
 #include "core/records/qzcursor.h"
 #include "core/records/qzdata.h"
 #include "vycommon/choice.h"
@@ -27,14 +28,12 @@ class DocumentContactKeyData : public qzData {
                          const vyNum<long>& sequence);
   explicit DocumentContactKeyData(const DocumentContactData& record);
   DocumentContactKeyData(const DocumentContactKeyData& other);
-  DocumentContactKeyData& operator=(const DocumentContactKeyData&) = default;
+  DocumentContactKeyData& operator=(const DocumentContactKeyData& other);
+  static const qzColumnTable<DocumentContactKeyData>& ColumnTable();
 
   vyNum<long> DID;
   hqmVYEnum<ContactUsageEnum> DCTYPE;
   vyNum<long> DSEQ;
-
- private:
-  void AddColumns();
 };
 
 class DocumentContactData : public qzData {
@@ -44,7 +43,8 @@ class DocumentContactData : public qzData {
   DocumentContactData();
   DocumentContactData(const DocumentContactData& other);
   explicit DocumentContactData(const DocumentContactKeyData& key);
-  DocumentContactData& operator=(const DocumentContactData&) = default;
+  DocumentContactData& operator=(const DocumentContactData& other);
+  static const qzColumnTable<DocumentContactData>& ColumnTable();
   ~DocumentContactData() override;
 
   vyNum<long> DID;
@@ -61,9 +61,6 @@ class DocumentContactData : public qzData {
   vyNum<long> DDMAID;
   vyNum<long> DDDRID;
   vyNum<long> DDCID;
-
- private:
-  void AddColumns();
 };
 
 // The names of the contact types (the column names of the contact lists).

@@ -1,13 +1,12 @@
 #include "core/records/datafiledecls.h"
 
 #include "core/records/jobrecords.h"
+#include "core/records/qzddictionary.h"
 #include "core/records/sectionrecords.h"
 #include "qzcolumns.h"
 #include "qzfilespecs.h"
 
-namespace {
-
-vyioColumnDecl ColumnOf(const QString& id, const vyData& value) {
+vyioColumnDecl qzColumnDeclOf(const QString& id, const vyData& value) {
   if (dynamic_cast<const vyCurrency*>(&value)) return vyioColumnDecl::Currency(id);
   if (auto* number = dynamic_cast<const vyDouble*>(&value)) return vyioColumnDecl::Double(id, number->Decimal());
   if (dynamic_cast<const vyNum<short>*>(&value)) return vyioColumnDecl::Short(id);
@@ -28,6 +27,8 @@ vyioColumnDecl ColumnOf(const QString& id, const vyData& value) {
     default: return vyioColumnDecl::Alpha(id);
   }
 }
+
+namespace {
 
 vyioTableDecl ProgramLockTable() {
   vyioTableDecl table;
@@ -74,7 +75,7 @@ vyioTableDecl qzTableDecl(const ccRecData& record, const QString& sqlName, std::
   vyioTableDecl table;
   table.number = record.TableID();
   table.name = sqlName;
-  for (const auto& [id, value] : record.Columns()) table.columns.push_back(ColumnOf(id, *value));
+  for (const auto& [id, value] : record.Columns()) table.columns.push_back(qzColumnDeclOf(id, *value));
   const QStringList ids = record.IdColumnList();
   if (!ids.isEmpty()) table.indexes.push_back(vyioIndexDecl{0, ids, true});
   for (auto& index : indexes) table.indexes.push_back(std::move(index));
@@ -83,7 +84,6 @@ vyioTableDecl qzTableDecl(const ccRecData& record, const QString& sqlName, std::
 
 void qzDeclareDataFiles() {
   vyioFileKinds::Declare(MasterFile());
-  // The document file's tables come with their record classes.
-  vyioFileKinds::Declare(EmptyKind("QZD", "document", 1, 1301));
+  vyioFileKinds::Declare(qzdDictionary::FileDecl());
   vyioFileKinds::Declare(EmptyKind("QZL", "log", 1, 0));
 }

@@ -23,57 +23,65 @@ const vyChoiceItems* hqmVYEnumItems<JobData::JobStatusEnum>() {
 
 // ---- JobData
 
-JobData::JobData() : qzData(MasterFile(), QZM_JOB, qzColumn::JID), JSTATUS(JobStatusOpen) { AddColumns(); }
-
-JobData::JobData(const JobData& other)
-    : qzData(other.FileCode(), other.TableID(), other.IdColumns()),
-      JID(other.JID), JNUM(other.JNUM), JDESC(other.JDESC), JNAME(other.JNAME), JSTATUS(other.JSTATUS),
-      JSECID(other.JSECID), JTYPE(other.JTYPE), JSIZE(other.JSIZE), JMARKET(other.JMARKET), JUDESC(other.JUDESC),
-      JESTSDT(other.JESTSDT), JESTCDT(other.JESTCDT), JESTDUR(other.JESTDUR), JREVSDT(other.JREVSDT),
-      JREVCDT(other.JREVCDT), JREVDUR(other.JREVDUR), JACTSDT(other.JACTSDT), JACTCDT(other.JACTCDT),
-      JACTDUR(other.JACTDUR), JADDR1(other.JADDR1), JADDR2(other.JADDR2), JCITY(other.JCITY), JSTATE(other.JSTATE),
-      JZIP(other.JZIP), JSPHN(other.JSPHN), JFPHN(other.JFPHN), JPHN(other.JPHN), JSCOPE(other.JSCOPE),
-      JCOMETH(other.JCOMETH), JSCSND(other.JSCSND), JSCFWD(other.JSCFWD), JSDEFCN(other.JSDEFCN),
-      JRDAYS(other.JRDAYS), JRDEFCN(other.JRDEFCN), JCNTLST(other.JCNTLST), JDSTLST(other.JDSTLST),
-      JDUAL(other.JDUAL) {
-  AddColumns();
+const qzColumnTable<JobData>& JobData::ColumnTable() {
+  static const qzColumnTable<JobData> table{
+      QZ_COLUMN_OF(JobData, JID),     QZ_COLUMN_OF(JobData, JNUM),    QZ_COLUMN_OF(JobData, JDESC),
+      QZ_COLUMN_OF(JobData, JNAME),   QZ_COLUMN_OF(JobData, JSTATUS), QZ_COLUMN_OF(JobData, JSECID),
+      QZ_COLUMN_OF(JobData, JTYPE),   QZ_COLUMN_OF(JobData, JSIZE),   QZ_COLUMN_OF(JobData, JMARKET),
+      QZ_COLUMN_OF(JobData, JUDESC),  QZ_COLUMN_OF(JobData, JESTSDT), QZ_COLUMN_OF(JobData, JESTCDT),
+      QZ_COLUMN_OF(JobData, JESTDUR), QZ_COLUMN_OF(JobData, JREVSDT), QZ_COLUMN_OF(JobData, JREVCDT),
+      QZ_COLUMN_OF(JobData, JREVDUR), QZ_COLUMN_OF(JobData, JACTSDT), QZ_COLUMN_OF(JobData, JACTCDT),
+      QZ_COLUMN_OF(JobData, JACTDUR), QZ_COLUMN_OF(JobData, JADDR1),  QZ_COLUMN_OF(JobData, JADDR2),
+      QZ_COLUMN_OF(JobData, JCITY),   QZ_COLUMN_OF(JobData, JSTATE),  QZ_COLUMN_OF(JobData, JZIP),
+      QZ_COLUMN_OF(JobData, JSPHN),   QZ_COLUMN_OF(JobData, JFPHN),   QZ_COLUMN_OF(JobData, JPHN),
+      QZ_COLUMN_OF(JobData, JSCOPE),  QZ_COLUMN_OF(JobData, JCOMETH), QZ_COLUMN_OF(JobData, JSCSND),
+      QZ_COLUMN_OF(JobData, JSCFWD),  QZ_COLUMN_OF(JobData, JSDEFCN), QZ_COLUMN_OF(JobData, JRDAYS),
+      QZ_COLUMN_OF(JobData, JRDEFCN), QZ_COLUMN_OF(JobData, JCNTLST), QZ_COLUMN_OF(JobData, JDSTLST),
+      QZ_COLUMN_OF(JobData, JDUAL)};
+  return table;
 }
 
+JobData::JobData() : qzData(MasterFile(), QZM_JOB, qzColumn::JID), JSTATUS(JobStatusOpen) {
+  ColumnTable().Bind(*this);
+}
+JobData::JobData(const JobData& other) : JobData() { ColumnTable().Copy(*this, other); }
 JobData::JobData(const JobKeyData& key) : JobData() { JID = key.JID; }
-
-JobData::~JobData() = default;
-
-void JobData::AddColumns() {
-  const std::pair<const QString&, vyData*> columns[] = {
-      {qzColumn::JID, &JID},         {qzColumn::JNUM, &JNUM},       {qzColumn::JDESC, &JDESC},     {qzColumn::JNAME, &JNAME},
-      {qzColumn::JSTATUS, &JSTATUS}, {qzColumn::JSECID, &JSECID},   {qzColumn::JTYPE, &JTYPE},     {qzColumn::JSIZE, &JSIZE},
-      {qzColumn::JMARKET, &JMARKET}, {qzColumn::JUDESC, &JUDESC},   {qzColumn::JESTSDT, &JESTSDT}, {qzColumn::JESTCDT, &JESTCDT},
-      {qzColumn::JESTDUR, &JESTDUR}, {qzColumn::JREVSDT, &JREVSDT}, {qzColumn::JREVCDT, &JREVCDT}, {qzColumn::JREVDUR, &JREVDUR},
-      {qzColumn::JACTSDT, &JACTSDT}, {qzColumn::JACTCDT, &JACTCDT}, {qzColumn::JACTDUR, &JACTDUR}, {qzColumn::JADDR1, &JADDR1},
-      {qzColumn::JADDR2, &JADDR2},   {qzColumn::JCITY, &JCITY},     {qzColumn::JSTATE, &JSTATE},   {qzColumn::JZIP, &JZIP},
-      {qzColumn::JSPHN, &JSPHN},     {qzColumn::JFPHN, &JFPHN},     {qzColumn::JPHN, &JPHN},       {qzColumn::JSCOPE, &JSCOPE},
-      {qzColumn::JCOMETH, &JCOMETH}, {qzColumn::JSCSND, &JSCSND},   {qzColumn::JSCFWD, &JSCFWD},   {qzColumn::JSDEFCN, &JSDEFCN},
-      {qzColumn::JRDAYS, &JRDAYS},   {qzColumn::JRDEFCN, &JRDEFCN}, {qzColumn::JCNTLST, &JCNTLST}, {qzColumn::JDSTLST, &JDSTLST},
-      {qzColumn::JDUAL, &JDUAL}};
-  for (const auto& [id, value] : columns) AddColumn(id, value);
+JobData& JobData::operator=(const JobData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
+JobData::~JobData() = default;
 
 // ---- key buffers
 
+const qzColumnTable<JobKeyData>& JobKeyData::ColumnTable() {
+  static const qzColumnTable<JobKeyData> table{QZ_COLUMN_OF(JobKeyData, JID)};
+  return table;
+}
 JobKeyData::JobKeyData(const vyNum<long>& id) : qzData(MasterFile(), QZM_JOB, qzColumn::JID), JID(id) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 JobKeyData::JobKeyData(const JobData& job) : JobKeyData(job.JID) {}
 JobKeyData::JobKeyData(const JobKeyData& other) : JobKeyData(other.JID) {}
-void JobKeyData::AddColumns() { AddColumn(qzColumn::JID, &JID); }
+JobKeyData& JobKeyData::operator=(const JobKeyData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
+}
 
+const qzColumnTable<JobCFKeyData>& JobCFKeyData::ColumnTable() {
+  static const qzColumnTable<JobCFKeyData> table{QZ_COLUMN_OF(JobCFKeyData, JCFID)};
+  return table;
+}
 JobCFKeyData::JobCFKeyData(const vyNum<long>& id)
     : qzData(MasterFile(), QZM_JOB_CUSTOM_FIELDS, qzColumn::JCFID), JCFID(id) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 JobCFKeyData::JobCFKeyData(const JobData& job) : JobCFKeyData(job.JID) {}
 JobCFKeyData::JobCFKeyData(const JobCFKeyData& other) : JobCFKeyData(other.JCFID) {}
-void JobCFKeyData::AddColumns() { AddColumn(qzColumn::JCFID, &JCFID); }
+JobCFKeyData& JobCFKeyData::operator=(const JobCFKeyData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
+}
 
 // ---- Job
 
@@ -153,51 +161,47 @@ QString Job::FormatAddress() const {
 
 // ---- job contacts
 
+const qzColumnTable<JobContactData>& JobContactData::ColumnTable() {
+  static const qzColumnTable<JobContactData> table{
+      QZ_COLUMN_OF(JobContactData, JCLJID),  QZ_COLUMN_OF(JobContactData, JCLID),
+      QZ_COLUMN_OF(JobContactData, JCLCNID), QZ_COLUMN_OF(JobContactData, JCLTITL),
+      QZ_COLUMN_OF(JobContactData, JCLROLE), QZ_COLUMN_OF(JobContactData, JCLPHN),
+      QZ_COLUMN_OF(JobContactData, JCLMPHN), QZ_COLUMN_OF(JobContactData, JCLFAX),
+      QZ_COLUMN_OF(JobContactData, JCLSS),   QZ_COLUMN_OF(JobContactData, JCLJNUM)};
+  return table;
+}
+
 JobContactData::JobContactData() : qzData(MasterFile(), QZM_JOB_CONTACT, qzColumn::JCLJID + u';' + qzColumn::JCLID) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
-
-JobContactData::JobContactData(const JobContactData& other)
-    : qzData(other.FileCode(), other.TableID(), other.IdColumns()),
-      JCLJID(other.JCLJID), JCLID(other.JCLID), JCLCNID(other.JCLCNID), JCLTITL(other.JCLTITL),
-      JCLROLE(other.JCLROLE), JCLPHN(other.JCLPHN), JCLMPHN(other.JCLMPHN), JCLFAX(other.JCLFAX),
-      JCLSS(other.JCLSS), JCLJNUM(other.JCLJNUM) {
-  AddColumns();
-}
-
+JobContactData::JobContactData(const JobContactData& other) : JobContactData() { ColumnTable().Copy(*this, other); }
 JobContactData::JobContactData(const JobContactKeyData& key) : JobContactData() {
   JCLJID = key.JCLJID;
   JCLID = key.JCLID;
 }
-
+JobContactData& JobContactData::operator=(const JobContactData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
+}
 JobContactData::~JobContactData() = default;
 
-void JobContactData::AddColumns() {
-  AddColumn(qzColumn::JCLJID, &JCLJID);
-  AddColumn(qzColumn::JCLID, &JCLID);
-  AddColumn(qzColumn::JCLCNID, &JCLCNID);
-  AddColumn(qzColumn::JCLTITL, &JCLTITL);
-  AddColumn(qzColumn::JCLROLE, &JCLROLE);
-  AddColumn(qzColumn::JCLPHN, &JCLPHN);
-  AddColumn(qzColumn::JCLMPHN, &JCLMPHN);
-  AddColumn(qzColumn::JCLFAX, &JCLFAX);
-  AddColumn(qzColumn::JCLSS, &JCLSS);
-  AddColumn(qzColumn::JCLJNUM, &JCLJNUM);
+const qzColumnTable<JobContactKeyData>& JobContactKeyData::ColumnTable() {
+  static const qzColumnTable<JobContactKeyData> table{QZ_COLUMN_OF(JobContactKeyData, JCLJID),
+                                                      QZ_COLUMN_OF(JobContactKeyData, JCLID)};
+  return table;
 }
-
 JobContactKeyData::JobContactKeyData(const vyNum<long>& jobId, const vyNum<long>& contactId)
     : qzData(MasterFile(), QZM_JOB_CONTACT, qzColumn::JCLJID + u';' + qzColumn::JCLID),
       JCLJID(jobId),
       JCLID(contactId) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 JobContactKeyData::JobContactKeyData(const JobContactData& contact)
     : JobContactKeyData(contact.JCLJID, contact.JCLID) {}
 JobContactKeyData::JobContactKeyData(const JobContactKeyData& other) : JobContactKeyData(other.JCLJID, other.JCLID) {}
-
-void JobContactKeyData::AddColumns() {
-  AddColumn(qzColumn::JCLJID, &JCLJID);
-  AddColumn(qzColumn::JCLID, &JCLID);
+JobContactKeyData& JobContactKeyData::operator=(const JobContactKeyData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
 
 JobContact::JobContact(const vyioDataFile& file, short indexId)

@@ -2,6 +2,7 @@
 // their contact lists (table 2), with the cursor classes Job and JobContact.
 #pragma once
 
+#include "core/records/qzcolumntable.h"
 #include "core/records/qzcursor.h"
 #include "core/records/qzdata.h"
 #include "vycommon/choice.h"
@@ -18,8 +19,10 @@ class JobData : public qzData {
   JobData();
   JobData(const JobData& other);
   explicit JobData(const JobKeyData& key);
-  JobData& operator=(const JobData&) = default;
+  JobData& operator=(const JobData& other);
   ~JobData() override;
+
+  static const qzColumnTable<JobData>& ColumnTable();
 
   vyNum<long> JID;
   vyAlpha JNUM;
@@ -58,9 +61,6 @@ class JobData : public qzData {
   vyAlpha JCNTLST;
   vyAlpha JDSTLST;
   vyBool JDUAL;
-
- protected:
-  void AddColumns();
 };
 
 template <>
@@ -71,12 +71,10 @@ class JobKeyData : public qzData {
   explicit JobKeyData(const vyNum<long>& id);
   explicit JobKeyData(const JobData& job);
   JobKeyData(const JobKeyData& other);
-  JobKeyData& operator=(const JobKeyData&) = default;
+  JobKeyData& operator=(const JobKeyData& other);
+  static const qzColumnTable<JobKeyData>& ColumnTable();
 
   vyNum<long> JID;
-
- protected:
-  void AddColumns();
 };
 
 // The key of a job's custom-field record ("QZM" table 3).
@@ -85,12 +83,10 @@ class JobCFKeyData : public qzData {
   explicit JobCFKeyData(const vyNum<long>& id);
   explicit JobCFKeyData(const JobData& job);
   JobCFKeyData(const JobCFKeyData& other);
-  JobCFKeyData& operator=(const JobCFKeyData&) = default;
+  JobCFKeyData& operator=(const JobCFKeyData& other);
+  static const qzColumnTable<JobCFKeyData>& ColumnTable();
 
   vyNum<long> JCFID;
-
- protected:
-  void AddColumns();
 };
 
 class Job : public qzCursor<JobData> {
@@ -119,7 +115,8 @@ class JobContactData : public qzData {
   JobContactData();
   JobContactData(const JobContactData& other);
   explicit JobContactData(const JobContactKeyData& key);
-  JobContactData& operator=(const JobContactData&) = default;
+  JobContactData& operator=(const JobContactData& other);
+  static const qzColumnTable<JobContactData>& ColumnTable();
   ~JobContactData() override;
 
   vyNum<long> JCLJID;
@@ -132,9 +129,6 @@ class JobContactData : public qzData {
   vyPhone JCLFAX;
   vyAlpha JCLSS;
   vyAlpha JCLJNUM;
-
- protected:
-  void AddColumns();
 };
 
 class JobContactKeyData : public qzData {
@@ -142,13 +136,11 @@ class JobContactKeyData : public qzData {
   JobContactKeyData(const vyNum<long>& jobId, const vyNum<long>& contactId);
   explicit JobContactKeyData(const JobContactData& contact);
   JobContactKeyData(const JobContactKeyData& other);
-  JobContactKeyData& operator=(const JobContactKeyData&) = default;
+  JobContactKeyData& operator=(const JobContactKeyData& other);
+  static const qzColumnTable<JobContactKeyData>& ColumnTable();
 
   vyNum<long> JCLJID;
   vyNum<long> JCLID;
-
- protected:
-  void AddColumns();
 };
 
 class JobContact : public qzCursor<JobContactData> {

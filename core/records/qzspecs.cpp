@@ -3,6 +3,9 @@
 // before the declaration runs, in this one source, so that their order is
 // fixed.
 
+// The document-contact table's column ids are made before the declaration
+// below reads them.
+#include "core/contacts/doccontacttable.h"
 #include "core/records/datafiledecls.h"
 #include "qzcolumns.h"
 #include "qzfilespecs.h"

@@ -12,25 +12,36 @@ QString MasterFile() { return QStringLiteral("QZM"); }
 
 // ---- specification sections
 
-SpecSectionData::SpecSectionData() : qzData(MasterFile(), QZM_SPEC_SECTION, qzColumn::SSVALUE) { AddColumns(); }
-SpecSectionData::SpecSectionData(const SpecSectionData& other)
-    : qzData(other.FileCode(), other.TableID(), other.IdColumns()), SSVALUE(other.SSVALUE), SSDESC(other.SSDESC) {
-  AddColumns();
+SpecSectionData::SpecSectionData() : qzData(MasterFile(), QZM_SPEC_SECTION, qzColumn::SSVALUE) {
+  ColumnTable().Bind(*this);
 }
+SpecSectionData::SpecSectionData(const SpecSectionData& other) : SpecSectionData() { ColumnTable().Copy(*this, other); }
 SpecSectionData::SpecSectionData(const SpecSectionKeyData& key) : SpecSectionData() { SSVALUE = key.SSVALUE; }
 SpecSectionData::~SpecSectionData() = default;
-void SpecSectionData::AddColumns() {
-  AddColumn(qzColumn::SSVALUE, &SSVALUE);
-  AddColumn(qzColumn::SSDESC, &SSDESC);
+const qzColumnTable<SpecSectionData>& SpecSectionData::ColumnTable() {
+  static const qzColumnTable<SpecSectionData> table{QZ_COLUMN_OF(SpecSectionData, SSVALUE),
+                                                    QZ_COLUMN_OF(SpecSectionData, SSDESC)};
+  return table;
+}
+SpecSectionData& SpecSectionData::operator=(const SpecSectionData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
 
 SpecSectionKeyData::SpecSectionKeyData(const vyAlpha& section)
     : qzData(MasterFile(), QZM_SPEC_SECTION, qzColumn::SSVALUE), SSVALUE(section) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 SpecSectionKeyData::SpecSectionKeyData(const SpecSectionData& section) : SpecSectionKeyData(section.SSVALUE) {}
 SpecSectionKeyData::SpecSectionKeyData(const SpecSectionKeyData& other) : SpecSectionKeyData(other.SSVALUE) {}
-void SpecSectionKeyData::AddColumns() { AddColumn(qzColumn::SSVALUE, &SSVALUE); }
+const qzColumnTable<SpecSectionKeyData>& SpecSectionKeyData::ColumnTable() {
+  static const qzColumnTable<SpecSectionKeyData> table{QZ_COLUMN_OF(SpecSectionKeyData, SSVALUE)};
+  return table;
+}
+SpecSectionKeyData& SpecSectionKeyData::operator=(const SpecSectionKeyData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
+}
 
 SpecSection::SpecSection(const vyioDataFile& file, short indexId)
     : qzCursor<SpecSectionData>(file, QZM_SPEC_SECTION, indexId) {}
@@ -40,39 +51,45 @@ SpecSection::~SpecSection() = default;
 
 JobSpecSectionData::JobSpecSectionData()
     : qzData(MasterFile(), QZM_JOB_SPEC_SECTION, qzColumn::JSID + u';' + qzColumn::JSVALUE) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
-JobSpecSectionData::JobSpecSectionData(const JobSpecSectionData& other)
-    : qzData(other.FileCode(), other.TableID(), other.IdColumns()),
-      JSID(other.JSID),
-      JSVALUE(other.JSVALUE),
-      JSDESC(other.JSDESC) {
-  AddColumns();
+JobSpecSectionData::JobSpecSectionData(const JobSpecSectionData& other) : JobSpecSectionData() {
+  ColumnTable().Copy(*this, other);
 }
 JobSpecSectionData::JobSpecSectionData(const JobSpecSectionKeyData& key) : JobSpecSectionData() {
   JSID = key.JSID;
   JSVALUE = key.JSVALUE;
 }
 JobSpecSectionData::~JobSpecSectionData() = default;
-void JobSpecSectionData::AddColumns() {
-  AddColumn(qzColumn::JSID, &JSID);
-  AddColumn(qzColumn::JSVALUE, &JSVALUE);
-  AddColumn(qzColumn::JSDESC, &JSDESC);
+const qzColumnTable<JobSpecSectionData>& JobSpecSectionData::ColumnTable() {
+  static const qzColumnTable<JobSpecSectionData> table{QZ_COLUMN_OF(JobSpecSectionData, JSID),
+                                                       QZ_COLUMN_OF(JobSpecSectionData, JSVALUE),
+                                                       QZ_COLUMN_OF(JobSpecSectionData, JSDESC)};
+  return table;
+}
+JobSpecSectionData& JobSpecSectionData::operator=(const JobSpecSectionData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
 
 JobSpecSectionKeyData::JobSpecSectionKeyData(const vyNum<long>& jobId, const vyAlpha& section)
     : qzData(MasterFile(), QZM_JOB_SPEC_SECTION, qzColumn::JSID + u';' + qzColumn::JSVALUE),
       JSID(jobId),
       JSVALUE(section) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 JobSpecSectionKeyData::JobSpecSectionKeyData(const JobSpecSectionData& section)
     : JobSpecSectionKeyData(section.JSID, section.JSVALUE) {}
 JobSpecSectionKeyData::JobSpecSectionKeyData(const JobSpecSectionKeyData& other)
     : JobSpecSectionKeyData(other.JSID, other.JSVALUE) {}
-void JobSpecSectionKeyData::AddColumns() {
-  AddColumn(qzColumn::JSID, &JSID);
-  AddColumn(qzColumn::JSVALUE, &JSVALUE);
+const qzColumnTable<JobSpecSectionKeyData>& JobSpecSectionKeyData::ColumnTable() {
+  static const qzColumnTable<JobSpecSectionKeyData> table{QZ_COLUMN_OF(JobSpecSectionKeyData, JSID),
+                                                          QZ_COLUMN_OF(JobSpecSectionKeyData, JSVALUE)};
+  return table;
+}
+JobSpecSectionKeyData& JobSpecSectionKeyData::operator=(const JobSpecSectionKeyData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
 
 JobSpecSection::JobSpecSection(const vyioDataFile& file, short indexId)
@@ -81,25 +98,36 @@ JobSpecSection::~JobSpecSection() = default;
 
 // ---- the key factory
 
-KeyFactoryData::KeyFactoryData() : qzData(MasterFile(), QZM_KEY_FACTORY, qzColumn::KFNAME) { AddColumns(); }
-KeyFactoryData::KeyFactoryData(const KeyFactoryData& other)
-    : qzData(other.FileCode(), other.TableID(), other.IdColumns()), KFNAME(other.KFNAME), KFID(other.KFID) {
-  AddColumns();
+KeyFactoryData::KeyFactoryData() : qzData(MasterFile(), QZM_KEY_FACTORY, qzColumn::KFNAME) {
+  ColumnTable().Bind(*this);
 }
+KeyFactoryData::KeyFactoryData(const KeyFactoryData& other) : KeyFactoryData() { ColumnTable().Copy(*this, other); }
 KeyFactoryData::KeyFactoryData(const KeyFactoryKeyData& key) : KeyFactoryData() { KFNAME = key.KFNAME; }
 KeyFactoryData::~KeyFactoryData() = default;
-void KeyFactoryData::AddColumns() {
-  AddColumn(qzColumn::KFNAME, &KFNAME);
-  AddColumn(qzColumn::KFID, &KFID);
+const qzColumnTable<KeyFactoryData>& KeyFactoryData::ColumnTable() {
+  static const qzColumnTable<KeyFactoryData> table{QZ_COLUMN_OF(KeyFactoryData, KFNAME),
+                                                   QZ_COLUMN_OF(KeyFactoryData, KFID)};
+  return table;
+}
+KeyFactoryData& KeyFactoryData::operator=(const KeyFactoryData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
 }
 
 KeyFactoryKeyData::KeyFactoryKeyData(const vyAlpha& name)
     : qzData(MasterFile(), QZM_KEY_FACTORY, qzColumn::KFNAME), KFNAME(name) {
-  AddColumns();
+  ColumnTable().Bind(*this);
 }
 KeyFactoryKeyData::KeyFactoryKeyData(const KeyFactoryData& record) : KeyFactoryKeyData(record.KFNAME) {}
 KeyFactoryKeyData::KeyFactoryKeyData(const KeyFactoryKeyData& other) : KeyFactoryKeyData(other.KFNAME) {}
-void KeyFactoryKeyData::AddColumns() { AddColumn(qzColumn::KFNAME, &KFNAME); }
+const qzColumnTable<KeyFactoryKeyData>& KeyFactoryKeyData::ColumnTable() {
+  static const qzColumnTable<KeyFactoryKeyData> table{QZ_COLUMN_OF(KeyFactoryKeyData, KFNAME)};
+  return table;
+}
+KeyFactoryKeyData& KeyFactoryKeyData::operator=(const KeyFactoryKeyData& other) {
+  ColumnTable().Copy(*this, other);
+  return *this;
+}
 
 qzKeyFactory::qzKeyFactory(const vyioDataFile& file, short indexId)
     : qzCursor<KeyFactoryData>(file, QZM_KEY_FACTORY, indexId) {}

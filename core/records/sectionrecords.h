@@ -3,6 +3,7 @@
 // their cursor classes.
 #pragma once
 
+#include "core/records/qzcolumntable.h"
 #include "core/records/qzcursor.h"
 #include "core/records/qzdata.h"
 #include "core/suite/qzrecordids.h"
@@ -15,14 +16,12 @@ class SpecSectionData : public qzData {
   SpecSectionData();
   SpecSectionData(const SpecSectionData& other);
   explicit SpecSectionData(const SpecSectionKeyData& key);
-  SpecSectionData& operator=(const SpecSectionData&) = default;
+  SpecSectionData& operator=(const SpecSectionData& other);
+  static const qzColumnTable<SpecSectionData>& ColumnTable();
   ~SpecSectionData() override;
 
   vyAlpha SSVALUE;
   vyText SSDESC;
-
- protected:
-  void AddColumns();
 };
 
 class SpecSectionKeyData : public qzData {
@@ -30,12 +29,10 @@ class SpecSectionKeyData : public qzData {
   explicit SpecSectionKeyData(const vyAlpha& section);
   explicit SpecSectionKeyData(const SpecSectionData& section);
   SpecSectionKeyData(const SpecSectionKeyData& other);
-  SpecSectionKeyData& operator=(const SpecSectionKeyData&) = default;
+  SpecSectionKeyData& operator=(const SpecSectionKeyData& other);
+  static const qzColumnTable<SpecSectionKeyData>& ColumnTable();
 
   vyAlpha SSVALUE;
-
- protected:
-  void AddColumns();
 };
 
 class SpecSection : public qzCursor<SpecSectionData> {
@@ -53,15 +50,13 @@ class JobSpecSectionData : public qzData {
   JobSpecSectionData();
   JobSpecSectionData(const JobSpecSectionData& other);
   explicit JobSpecSectionData(const JobSpecSectionKeyData& key);
-  JobSpecSectionData& operator=(const JobSpecSectionData&) = default;
+  JobSpecSectionData& operator=(const JobSpecSectionData& other);
+  static const qzColumnTable<JobSpecSectionData>& ColumnTable();
   ~JobSpecSectionData() override;
 
   vyNum<long> JSID;  // the job's "JID"
   vyAlpha JSVALUE;
   vyText JSDESC;
-
- protected:
-  void AddColumns();
 };
 
 class JobSpecSectionKeyData : public qzData {
@@ -69,13 +64,11 @@ class JobSpecSectionKeyData : public qzData {
   JobSpecSectionKeyData(const vyNum<long>& jobId, const vyAlpha& section);
   explicit JobSpecSectionKeyData(const JobSpecSectionData& section);
   JobSpecSectionKeyData(const JobSpecSectionKeyData& other);
-  JobSpecSectionKeyData& operator=(const JobSpecSectionKeyData&) = default;
+  JobSpecSectionKeyData& operator=(const JobSpecSectionKeyData& other);
+  static const qzColumnTable<JobSpecSectionKeyData>& ColumnTable();
 
   vyNum<long> JSID;
   vyAlpha JSVALUE;
-
- protected:
-  void AddColumns();
 };
 
 class JobSpecSection : public qzCursor<JobSpecSectionData> {
@@ -93,14 +86,12 @@ class KeyFactoryData : public qzData {
   KeyFactoryData();
   KeyFactoryData(const KeyFactoryData& other);
   explicit KeyFactoryData(const KeyFactoryKeyData& key);
-  KeyFactoryData& operator=(const KeyFactoryData&) = default;
+  KeyFactoryData& operator=(const KeyFactoryData& other);
+  static const qzColumnTable<KeyFactoryData>& ColumnTable();
   ~KeyFactoryData() override;
 
   vyAlpha KFNAME;
   vyNum<long> KFID;
-
- protected:
-  void AddColumns();
 };
 
 class KeyFactoryKeyData : public qzData {
@@ -108,12 +99,10 @@ class KeyFactoryKeyData : public qzData {
   explicit KeyFactoryKeyData(const vyAlpha& name);
   explicit KeyFactoryKeyData(const KeyFactoryData& record);
   KeyFactoryKeyData(const KeyFactoryKeyData& other);
-  KeyFactoryKeyData& operator=(const KeyFactoryKeyData&) = default;
+  KeyFactoryKeyData& operator=(const KeyFactoryKeyData& other);
+  static const qzColumnTable<KeyFactoryKeyData>& ColumnTable();
 
   vyAlpha KFNAME;
-
- protected:
-  void AddColumns();
 };
 
 class qzKeyFactory : public qzCursor<KeyFactoryData> {

@@ -3,6 +3,7 @@
 #include "vycommon/sqlitecall.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <sqlite3.h>
@@ -50,6 +51,7 @@ bool vyioFileKinds::Declare(const vyioFileDecl& decl) {
   std::lock_guard lock(KindsMutex());
   for (auto& kind : Kinds()) {
     if (kind.code.compare(decl.code, Qt::CaseInsensitive) != 0) continue;
+    kind.schemaVersion = std::max(kind.schemaVersion, decl.schemaVersion);
     for (const auto& table : decl.tables) {
       const bool known = std::any_of(kind.tables.begin(), kind.tables.end(), [&](const vyioTableDecl& t) {
         return t.number == table.number;
@@ -192,6 +194,24 @@ void AddTable(sqlite3* db, const vyioTableDecl& table) {
   for (const auto& index : table.indexes) AddIndex(db, table, index);
 }
 
+short StoredSchemaVersion(sqlite3* db) {
+  vyiosql::Statement statement(db, "SELECT value FROM vyio_headers WHERE hnum = ? AND colid = ?");
+  if (!statement.Valid()) return 0;
+  sqlite3_bind_int(statement.Get(), 1, vyioDictionary::kSchemaHeader);
+  vyiosql::BindText(statement.Get(), 2, QString::fromLatin1(vyioDictionary::kSchemaColumn));
+  return sqlite3_step(statement.Get()) == SQLITE_ROW ? static_cast<short>(sqlite3_column_int(statement.Get(), 0)) : 0;
+}
+
+// Records the declaration's schema version; an older file's version never
+// goes down when a component with an older declaration opens it.
+bool RecordSchemaVersion(sqlite3* db, const vyioFileDecl& decl) {
+  if (decl.schemaVersion <= StoredSchemaVersion(db)) return false;
+  RunBound(db, "INSERT OR REPLACE INTO vyio_headers(hnum, colid, value) VALUES(?, ?, ?)",
+           {Int(vyioDictionary::kSchemaHeader), Txt(QString::fromLatin1(vyioDictionary::kSchemaColumn)),
+            Int(decl.schemaVersion)});
+  return true;
+}
+
 }  // namespace
 
 void vyioDictionary::Create(sqlite3* db, const vyioFileDecl& decl) {
@@ -200,6 +220,7 @@ void vyioDictionary::Create(sqlite3* db, const vyioFileDecl& decl) {
            {Txt(decl.code.toUpper()), Txt(decl.baseName), Int(decl.firstNumber), Int(decl.secondNumber),
             Int(kFormatVersion)});
   for (const auto& table : decl.tables) AddTable(db, table);
+  RecordSchemaVersion(db, decl);
 }
 
 bool vyioDictionary::Extend(sqlite3* db, const vyioFileDecl& decl) {
@@ -227,7 +248,7 @@ bool vyioDictionary::Extend(sqlite3* db, const vyioFileDecl& decl) {
       changed = true;
     }
   }
-  return changed;
+  return RecordSchemaVersion(db, decl) || changed;
 }
 
 bool vyioDictionary::Load(sqlite3* db) {
@@ -288,10 +309,12 @@ bool vyioDictionary::Load(sqlite3* db) {
   while (sqlite3_step(items.Get()) == SQLITE_ROW)
     items_[static_cast<short>(sqlite3_column_int(items.Get(), 0))].emplace_back(
         vyiosql::ReadText(items.Get(), 1), vyiosql::ReadText(items.Get(), 2));
+  schemaVersion_ = StoredSchemaVersion(db);
   return true;
 }
 
 bool vyioDictionary::Lacks(const vyioFileDecl& decl) const {
+  if (decl.schemaVersion > schemaVersion_) return true;
   for (const auto& table : decl.tables) {
     const vyioTableInfo* info = Table(table.number);
     if (!info) return true;

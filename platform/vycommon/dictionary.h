@@ -89,6 +89,11 @@ struct vyioFileDecl {
   short firstNumber = 1;
   short secondNumber = 0;
   std::vector<vyioTableDecl> tables;
+  // The schema version of these tables (0: none).  A file made from the
+  // declaration, or brought up to it when opened, records the version in its
+  // header (kSchemaHeader, column kSchemaColumn), so that a later upgrade
+  // can tell which step a file has reached.
+  short schemaVersion = 0;
 
   QString FileName() const;  // base name, ".", code in lower case
 };
@@ -150,6 +155,11 @@ struct vyioTableInfo {
 
 class vyioDictionary {
  public:
+  // Where a file records the schema version of its tables: header record 0,
+  // which belongs to the data-file layer.
+  static constexpr short kSchemaHeader = 0;
+  static constexpr const char* kSchemaColumn = "SCHEMA";
+
   // Writes the dictionary tables and every declared table into an empty
   // database.  Throws x_abort_exception when the database refuses.
   static void Create(sqlite3* db, const vyioFileDecl& decl);
@@ -158,8 +168,11 @@ class vyioDictionary {
   static bool Extend(sqlite3* db, const vyioFileDecl& decl);
   // Reads the dictionary of a data file; false when the file has none.
   bool Load(sqlite3* db);
-  // Whether a declaration holds tables, columns or indexes this dictionary lacks.
+  // Whether a declaration holds tables, columns or indexes this dictionary
+  // lacks, or a later schema version than the file records.
   bool Lacks(const vyioFileDecl& decl) const;
+  // The schema version the file records; 0 when it records none.
+  short SchemaVersion() const { return schemaVersion_; }
 
   const vyioTableInfo* Table(short number) const;
   const vyioFieldInfo* Field(short number) const;
@@ -174,4 +187,5 @@ class vyioDictionary {
   std::map<short, vyioTableInfo> tables_;
   std::map<short, std::pair<short, int>> fields_;  // field number -> table, place
   std::map<short, std::vector<std::pair<QString, QString>>> items_;
+  short schemaVersion_ = 0;
 };

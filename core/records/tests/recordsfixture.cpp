@@ -11,3 +11,9 @@ MasterFolder::MasterFolder()
   vyPath::SetDataFolder(folder_);
   EXPECT_EQ(file_.OpenOrCreatePrenamed(QZM.Code()), vyioStatus::Success);
 }
+
+DocumentFolder::DocumentFolder()
+    : folder_(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+  vyPath::SetDataFolder(folder_);
+  EXPECT_EQ(files_.Open(QZD, 1), vyioStatus::Success);
+}

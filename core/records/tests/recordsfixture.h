@@ -5,6 +5,7 @@
 #include "hqm/messagebox.h"
 #include "qzfilespecs.h"
 #include "vycommon/datafile.h"
+#include "vydm/filemanager.h"
 
 #include <QList>
 #include <QString>
@@ -29,4 +30,19 @@ class MasterFolder {
  private:
   QString folder_;
   vyioDataFile file_;
+};
+
+// Makes a data folder of its own, sets it as the data folder and opens (and
+// so creates) the document file in it through a file manager, as a document
+// task holds it.
+class DocumentFolder {
+ public:
+  DocumentFolder();
+  const QString& Path() const { return folder_; }
+  vydmFileManager& Files() { return files_; }
+  vyioDataFile& File() { return files_.File(QZD); }
+
+ private:
+  QString folder_;
+  vydmFileManager files_;
 };

@@ -1,0 +1,125 @@
+#include "vycommon/controlfile.h"
+
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr short kSuccess = 0;
+constexpr short kCannotWrite = 3;
+constexpr short kOpenToWrite = 1;
+constexpr short kDefaultKeyWidth = 25;
+constexpr short kTextKeyType = 1;
+
+QString ControlFilePath() {
+  const QString folder = vyPath::DataFolder();
+  return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("control.xcf"));
+}
+
+QString SectionGroup(short code) { return QStringLiteral("section%1").arg(code); }
+
+xc_section_def ReadSection(QSettings& file, short code) {
+  xc_section_def def;
+  file.beginGroup(SectionGroup(code));
+  def.description = file.value(QStringLiteral("description")).toString();
+  def.width = static_cast<short>(file.value(QStringLiteral("width"), 0).toInt());
+  def.type = static_cast<short>(file.value(QStringLiteral("type"), 0).toInt());
+  def.punctuation = file.value(QStringLiteral("punctuation")).toString();
+  def.capitals = file.value(QStringLiteral("capitals"), false).toBool();
+  def.rightJustify = file.value(QStringLiteral("rightjustify"), false).toBool();
+  file.endGroup();
+  return def;
+}
+
+void WriteSection(QSettings& file, short code, const xc_section_def& def) {
+  file.beginGroup(SectionGroup(code));
+  file.setValue(QStringLiteral("description"), def.description);
+  file.setValue(QStringLiteral("width"), def.width);
+  file.setValue(QStringLiteral("type"), def.type);
+  file.setValue(QStringLiteral("punctuation"), def.punctuation);
+  file.setValue(QStringLiteral("capitals"), def.capitals);
+  file.setValue(QStringLiteral("rightjustify"), def.rightJustify);
+  file.endGroup();
+}
+
+// The control file that is open: its path and its definitions as read or
+// put since.
+struct OpenControlFile {
+  QString path;
+  short mode = 0;
+  std::map<short, xc_section_def> sections;
+};
+
+std::unique_ptr<OpenControlFile>& Open() {
+  static std::unique_ptr<OpenControlFile> open;
+  return open;
+}
+
+}  // namespace
+
+short xc_open_control_file(short mode) {
+  const QString path = ControlFilePath();
+  if (path.isEmpty() || !QFileInfo(QFileInfo(path).path()).isDir()) return kControlFileNotOpened;
+  QSettings file(path, QSettings::IniFormat);
+  if (file.status() != QSettings::NoError) return kControlFileNotOpened;
+  auto open = std::make_unique<OpenControlFile>();
+  open->path = path;
+  open->mode = mode;
+  for (const QString& group : file.childGroups()) {
+    bool number = false;
+    const short code = static_cast<short>(group.mid(7).toShort(&number));
+    if (group.startsWith(QStringLiteral("section")) && number) open->sections[code] = ReadSection(file, code);
+  }
+  Open() = std::move(open);
+  return kSuccess;
+}
+
+short xc_get_section_def(short code, short, xc_section_def& def) {
+  if (!Open()) return kControlFileNotOpen;
+  const auto found = Open()->sections.find(code);
+  def = found == Open()->sections.end() ? xc_section_def() : found->second;
+  return kSuccess;
+}
+
+short xc_put_section_def(short code, short, const xc_section_def& def) {
+  if (!Open()) return kControlFileNotOpen;
+  Open()->sections[code] = def;
+  return kSuccess;
+}
+
+short xc_write_control_file() {
+  if (!Open() || Open()->mode != kOpenToWrite) return kControlFileNotOpen;
+  QSettings file(Open()->path, QSettings::IniFormat);
+  for (const auto& [code, def] : Open()->sections) WriteSection(file, code, def);
+  file.sync();
+  return file.status() == QSettings::NoError ? kSuccess : kCannotWrite;
+}
+
+short xc_close_control_file() {
+  if (!Open()) return kControlFileNotOpen;
+  Open().reset();
+  return kSuccess;
+}
+
+namespace {
+
+// A setting of a code's key format in the data folder's control file.
+QVariant KeyFormatValue(short code, const char* name, const QVariant& byDefault) {
+  const QString path = ControlFilePath();
+  if (path.isEmpty() || !QFileInfo::exists(path)) return byDefault;
+  QSettings file(path, QSettings::IniFormat);
+  return file.value(QStringLiteral("keyformat%1/").arg(code) + QString::fromLatin1(name), byDefault);
+}
+
+}  // namespace
+
+short xk_width(short code) { return static_cast<short>(KeyFormatValue(code, "width", kDefaultKeyWidth).toInt()); }
+short xk_type(short code) { return static_cast<short>(KeyFormatValue(code, "type", kTextKeyType).toInt()); }
+QString xk_punctuation(short code) { return KeyFormatValue(code, "punctuation", QString()).toString(); }
+bool xk_capitals(short code) { return KeyFormatValue(code, "capitals", false).toBool(); }
+bool xk_right_justify(short code) { return KeyFormatValue(code, "rightjustify", false).toBool(); }

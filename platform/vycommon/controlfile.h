@@ -1,0 +1,54 @@
+// The suite's control file: the company-wide definitions of a data folder
+// ("control.xcf" in it).  The module reads and writes the section
+// definitions of the renamable terms: a term's custom description (what the
+// user calls "type" or "custom text" in this company) and how a value of it
+// is shown (width, type, punctuation, capitals, right-justified).
+//
+//   if (xc_open_control_file(1) == -1) return;     // nothing to do
+//   xc_section_def def;
+//   xc_get_section_def(607, 0, def);
+//   def.description = "revision";
+//   xc_put_section_def(607, 0, def);
+//   xc_write_control_file();
+//   xc_close_control_file();
+//
+// One control file is open at a time in a process, as the suite keeps it.
+#pragma once
+
+#include <QString>
+
+struct xc_section_def {
+  QString description;  // empty: the term has no custom description
+  short width = 0;
+  short type = 0;
+  QString punctuation;
+  bool capitals = false;
+  bool rightJustify = false;
+};
+
+inline constexpr short kControlFileNotOpened = -1;
+inline constexpr short kControlFileNotOpen = 15;
+
+// Opens the control file of the process's data folder (mode 1: to be
+// written); 0, or -1 when there is no data folder or the file cannot be
+// read.  A data folder without one opens with no definitions.
+short xc_open_control_file(short mode);
+// The definition of a term's code (an empty one for a code never defined);
+// 0, or 15 with no control file open.
+short xc_get_section_def(short code, short mode, xc_section_def& def);
+short xc_put_section_def(short code, short mode, const xc_section_def& def);
+// Writes the definitions to the file; 0, 15 with no control file open or
+// one opened only to be read, 3 when the file cannot be written.
+short xc_write_control_file();
+// Closes the control file without writing.
+short xc_close_control_file();
+
+// The key format of a term's code, as the suite shows values of it: its
+// width, type, punctuation, capitals and right-justification, from the
+// control file's "keyformat<code>" group.  A code without a format of its
+// own is shown as plain text (type 1) of 25 characters.
+short xk_width(short code);
+short xk_type(short code);
+QString xk_punctuation(short code);
+bool xk_capitals(short code);
+bool xk_right_justify(short code);

@@ -1,0 +1,58 @@
+// The control file of a data folder: section definitions read, put and
+// written; what the calls answer with no control file open.
+
+#include "testfiles.h"
+#include "vycommon/controlfile.h"
+
+#include <gtest/gtest.h>
+
+using namespace vytestfiles;
+
+namespace {
+
+TEST(ControlFile, SectionDefinitionsAreKeptOnlyWhenWritten) {
+  DataFolder folder;
+  ASSERT_EQ(xc_open_control_file(1), 0);
+  xc_section_def def;
+  ASSERT_EQ(xc_get_section_def(607, 0, def), 0);
+  EXPECT_TRUE(def.description.isEmpty());
+  def.description = QStringLiteral("revision");
+  def.width = 25;
+  def.capitals = true;
+  ASSERT_EQ(xc_put_section_def(607, 0, def), 0);
+  ASSERT_EQ(xc_put_section_def(612, 0, def), 0);
+  ASSERT_EQ(xc_write_control_file(), 0);
+  def.description = QStringLiteral("not written");
+  ASSERT_EQ(xc_put_section_def(612, 0, def), 0);
+  ASSERT_EQ(xc_close_control_file(), 0);
+
+  ASSERT_EQ(xc_open_control_file(0), 0);
+  xc_section_def read;
+  ASSERT_EQ(xc_get_section_def(607, 0, read), 0);
+  EXPECT_EQ(read.description, "revision");
+  EXPECT_EQ(read.width, 25);
+  EXPECT_TRUE(read.capitals);
+  ASSERT_EQ(xc_get_section_def(612, 0, read), 0);
+  EXPECT_EQ(read.description, "revision");
+  EXPECT_EQ(xc_write_control_file(), kControlFileNotOpen);  // opened to be read
+  ASSERT_EQ(xc_close_control_file(), 0);
+}
+
+TEST(ControlFile, WithNoControlFileOpenTheCallsAnswer15) {
+  xc_section_def def;
+  EXPECT_EQ(xc_close_control_file(), kControlFileNotOpen);
+  EXPECT_EQ(xc_get_section_def(607, 0, def), kControlFileNotOpen);
+  EXPECT_EQ(xc_put_section_def(607, 0, def), kControlFileNotOpen);
+  EXPECT_EQ(xc_write_control_file(), kControlFileNotOpen);
+}
+
+TEST(ControlFile, ACodeWithoutAKeyFormatIsPlainTextOf25Characters) {
+  DataFolder folder;
+  EXPECT_EQ(xk_width(460), 25);
+  EXPECT_EQ(xk_type(460), 1);
+  EXPECT_TRUE(xk_punctuation(460).isEmpty());
+  EXPECT_FALSE(xk_capitals(460));
+  EXPECT_FALSE(xk_right_justify(460));
+}
+
+}  // namespace
