@@ -62,7 +62,8 @@ class CTestBusinessObject
       public IConnectionEventsImpl<CTestBusinessObject>,
       public IRequireDataConnectionImpl<CTestBusinessObject>,
       public IRequireFactoryManagerImpl<CTestBusinessObject>,
-      public IRequireSecurityImpl<CTestBusinessObject> {
+      public IRequireSecurityImpl<CTestBusinessObject>,
+      public IRequireDataFileManagerImpl<CTestBusinessObject> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.TestBusinessObject";
 
@@ -74,7 +75,8 @@ class CTestBusinessObject
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection),
                     VY_COM_ENTRY(vyDataConnection::IConnectionEvents),
                     VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager),
-                    VY_COM_ENTRY(vyAuthInterfaces::IRequireSecurity))
+                    VY_COM_ENTRY(vyAuthInterfaces::IRequireSecurity),
+                    VY_COM_ENTRY(vyDataFileManager::IRequireDataFileManager))
   VY_MULTI_DISPATCH_ONLY(CTestBusinessObject, ITestBusinessObject, vyMiddleLayerBusiness::IConcurrency,
                          vyDataConnection::IRequireDataConnection, vyDataConnection::IConnectionEvents,
                          vyFactoryManager::IRequireFactoryManager)
@@ -95,6 +97,15 @@ class CTestBusinessObject
   void SetPersisted(bool persisted) { persisted_ = persisted; }
   void MarkAllDomainPropertiesDirty() { dirty_ = QStringList{QStringLiteral("ID"), QStringLiteral("Name")}; }
 
+  // The class's hook that registers its data files with a new data-file
+  // manager: answers `registrationResult`.
+  HRESULT AddResourcesToDataFileManager() {
+    ++registrations;
+    return registrationResult;
+  }
+
+  HRESULT registrationResult = S_OK;
+  int registrations = 0;
   bool persisted_ = true;
   QStringList dirty_;
   int ownResetCalls = 0;

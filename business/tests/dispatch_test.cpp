@@ -102,6 +102,21 @@ TEST_F(BusinessDispatch, ANullFactoryManagerIsRefusedAndThePreviousOneKept) {
   EXPECT_EQ(nullptr, object_->GetSecurityManager());
 }
 
+TEST_F(BusinessDispatch, SettingTheDataFileManagerAnswersWhatTheClassRegistrationAnswers) {
+  EXPECT_EQ(E_INVALIDARG, object_->SetDataFileManager(nullptr));
+  EXPECT_EQ(QStringLiteral("No object was supplied where one is required."), TakeError().description);
+  EXPECT_EQ(QStringLiteral("Brackwater.ChangeManagement.TestBusinessObject\n"
+                           "IRequireDataFileManager::SetDataFileManager()"),
+            OneLoggedReport().source);
+  EXPECT_EQ(0, object_->registrations);
+
+  object_->registrationResult = E_ACCESSDENIED;
+  EXPECT_EQ(E_ACCESSDENIED, object_->SetDataFileManager(FactoryManager()));
+  object_->registrationResult = S_OK;
+  EXPECT_EQ(S_OK, object_->SetDataFileManager(FactoryManager()));
+  EXPECT_EQ(2, object_->registrations);
+}
+
 TEST_F(BusinessDispatch, ALocalFactoryManagerLendsTheObjectsManagerToTheGeneralLibraryForItsScope) {
   ASSERT_EQ(nullptr, qzVYOrmoSuiteManager::GetFactory().p);
   {
