@@ -3,10 +3,10 @@
 // exports.
 #include "dataaccess/AlterstoreModule.h"
 
+#include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/Alterstore_i.h"
 #include "dataaccess/framework/Registration.h"
-#include "mfc/modulestate.h"
 
 #include <span>
 
@@ -26,22 +26,4 @@ void InitAlterstoreModule(HINSTANCE instance) {
 
 void TermAlterstoreModule() { theModule.Term(); }
 
-extern "C" HRESULT DllCanUnloadNow() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return AfxDllCanUnloadNow() == S_OK && theModule.GetLockCount() == 0 ? S_OK : S_FALSE;
-}
-
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theModule.GetClassObject(clsid, iid, out);
-}
-
-extern "C" HRESULT DllRegisterServer() {
-  const HRESULT hr = theModule.UpdateRegistryFromScript(AlterstoreModuleScript(), true);
-  return FAILED(hr) ? hr : theModule.RegisterServer(true);
-}
-
-extern "C" HRESULT DllUnregisterServer() {
-  const HRESULT hr = theModule.UnregisterServer(true);
-  const HRESULT module = theModule.UpdateRegistryFromScript(AlterstoreModuleScript(), false);
-  return FAILED(hr) ? hr : module;
-}
+VY_COMPONENT_SERVER_EXPORTS(AlterstoreModuleScript)

@@ -8,9 +8,10 @@
 //     VY_MULTI_DISPATCH(CFoo, IFooDataSource, vyMiddleLayerDataAccess::IDataSource, ...)
 //   };
 //
-// The class also answers ISupportErrorInfo through the same list: error info
-// is declared for every interface of the list (the interfaces its reports
-// name).
+// VY_MULTI_DISPATCH also answers ISupportErrorInfo through the same list:
+// error info is declared for every interface of the list (the interfaces its
+// reports name).  Classes that declare error info for their own interface
+// alone use VY_MULTI_DISPATCH_ONLY and VY_SUPPORTS_ERROR_INFO_FOR.
 #pragma once
 
 #include "com/dispatch.h"
@@ -25,7 +26,7 @@ class CMultiDispatch {
   using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
 };
 
-#define VY_MULTI_DISPATCH(Class, ...)                                                                           \
+#define VY_MULTI_DISPATCH_ONLY(Class, ...)                                                                      \
   using MultiDispatch = ::CMultiDispatch<Class, __VA_ARGS__>;                                                   \
   HRESULT GetTypeInfoCount(UINT* count) override { return ::DispatchGetTypeInfoCount(count); }                  \
   HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {                                           \
@@ -41,5 +42,12 @@ class CMultiDispatch {
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;                                                      \
     const auto parts = MultiDispatch::Parts(this);                                                             \
     return ::MultiDispatchInvoke(parts, id, flags, params, result, excepInfo, argErr);                         \
-  }                                                                                                            \
+  }
+
+#define VY_MULTI_DISPATCH(Class, ...)                                                                           \
+  VY_MULTI_DISPATCH_ONLY(Class, __VA_ARGS__)                                                                   \
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return MultiDispatch::Lists(iid) ? S_OK : S_FALSE; }
+
+// Error info is declared for one interface, the class's own.
+#define VY_SUPPORTS_ERROR_INFO_FOR(I) \
+  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == IIDOf<I> ? S_OK : S_FALSE; }

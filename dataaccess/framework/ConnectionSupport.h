@@ -3,7 +3,8 @@
 // data-file manager.
 //
 // Each template is a base of the data-source class T and reaches the rest of
-// T through it.  T answers IsClosed() and reports through vyLogComErrorImpl.
+// T through it.  T answers CanChangeDataConnection() (a data source: while
+// it is closed) and reports through vyLogComErrorImpl.
 #pragma once
 
 #include "com/atlbase.h"
@@ -89,10 +90,11 @@ class IRequireDataConnectionImpl : public vyDataConnection::IRequireDataConnecti
     if (!connection) return E_POINTER;
     return connection_.CopyTo(connection);
   }
-  // Refused with message 207 while the data source is open with a connection.
+  // Refused with message 207, keeping the held connection, when a
+  // connection is held and T does not allow the change now.
   HRESULT put_DataConnection(IDataConnection* connection) override {
     T& self = static_cast<T&>(*this);
-    if (connection_ && !self.IsClosed()) {
+    if (connection_ && !self.CanChangeDataConnection()) {
       return T::template ReportMiddleLayerError<vyDataConnection::IRequireDataConnection>(
           E_FAIL, 207, "IRequireDataConnectionImpl::put_DataConnection()");
     }

@@ -38,6 +38,8 @@ class CDataSourceImpl {
   }
 
   bool IsClosed() const { return !static_cast<const T&>(*this).IsOpenedFlag(); }
+  // The data connection may change only while the data source is closed.
+  bool CanChangeDataConnection() const { return IsClosed(); }
   Accessor& GetAccessor() { return accessor_; }
   void SetHandler(Handler* handler) { handler_ = handler; }
   Handler* GetHandler() const { return handler_; }

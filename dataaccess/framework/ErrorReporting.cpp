@@ -54,7 +54,10 @@ const char* ProgIdOf(vyErrorText::Source source) {
                                                     : vyComUtils::kStringsProgId;
 }
 
-// The text of an id from a string-table server; empty on any failure.
+// What the error info reads when a report found no text at all.
+constexpr char kNoTextDescription[] = "Unknown Error";
+
+// The text of an id from a string-table server; null on any failure.
 QString ServerText(const QString& progId, long id) {
   CLSID clsid{};
   if (FAILED(CLSIDFromProgID(progId, &clsid))) return {};
@@ -108,7 +111,7 @@ HRESULT SetClassErrorInfo(HRESULT hr, const CLSID& clsid, const IID& iid, const 
   if (SUCCEEDED(hr)) return hr;
   CComPtr<ICreateErrorInfo> created;
   if (FAILED(CreateErrorInfo(&created)) || !created) return hr;
-  const CComBSTR text(description);
+  const CComBSTR text(description.isNull() ? QString::fromLatin1(kNoTextDescription) : description);
   created->SetDescription(text);
   created->SetGUID(iid);
   QString progId;

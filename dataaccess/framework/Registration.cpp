@@ -36,18 +36,20 @@ QString DataSourceClassScript(const CLSID& clsid, const char* coclass, const cha
            GuidToString(LIBID_Alterstore));
 }
 
-QString AlterstoreModuleScript() {
+QString ComponentAppIdScript(const char* component, const GUID& appId) {
   return QStringLiteral(R"(HKCR
 {
   NoRemove AppID
   {
-    '%1' = s 'Alterstore'
-    'Alterstore.DLL'
+    '%1' = s '%2'
+    '%2.DLL'
     {
       val AppID = s '%1'
     }
   }
 }
 )")
-      .arg(GuidToString(APPID_Alterstore));
+      .arg(GuidToString(appId), QString::fromLatin1(component));
 }
+
+QString AlterstoreModuleScript() { return ComponentAppIdScript("Alterstore", APPID_Alterstore); }

@@ -10,5 +10,8 @@
 
 // The script of one class ("ChangeEventDataSource", its description).
 QString DataSourceClassScript(const CLSID& clsid, const char* coclass, const char* description);
+// The script of a component's AppID: the AppID named after the component,
+// and "<component>.DLL" naming the AppID.
+QString ComponentAppIdScript(const char* component, const GUID& appId);
 // The module's script: the AppID "Alterstore".
 QString AlterstoreModuleScript();

@@ -13,24 +13,8 @@ namespace {
 using vyMiddleLayerDataAccess::IDataSource;
 using Reports = CTestDataSource;
 
-struct Entry {
-  QString source;
-  long type;
-  QString description;
-};
-
-// The one entry written since the last look.
-Entry OneEntry() {
-  const QList<EventLogEntry> events = NewEvents();
-  EXPECT_EQ(1, events.size());
-  if (events.isEmpty()) return {};
-  const EventLogEntry& event = events[0];
-  EXPECT_EQ(1u, event.eventId);
-  const QString text = event.text;
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Message Source: "))) << text.toStdString();
-  const qsizetype split = text.indexOf(QStringLiteral("\n\n"));
-  return {text.mid(16, split - 16), event.type, text.mid(split + 2)};
-}
+using Entry = LoggedReport;
+Entry OneEntry() { return OneLoggedReport(); }
 
 class Reporting : public DataSourceTest {};
 
@@ -72,8 +56,6 @@ TEST_F(Reporting, TextsComeFromTheirTablesAndFromTheHresult) {
       {"no system text: the COM utilities' message 201",
        [=] { return Reports::ReportMiddleLayerError<IDataSource>(unknownSystem, 0, "M()"); }, unknownSystem,
        QStringLiteral("No description is available for this error.")},
-      {"a module id without text", [] { return Reports::ReportModuleError<IDataSource>(E_FAIL, 99, "M()"); }, E_FAIL,
-       QString()},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(c.hr, c.report()) << c.name;
@@ -81,6 +63,12 @@ TEST_F(Reporting, TextsComeFromTheirTablesAndFromTheHresult) {
     EXPECT_EQ(c.text, error.description) << c.name;
     EXPECT_EQ(c.text, OneEntry().description) << c.name;
   }
+}
+
+TEST_F(Reporting, AModuleIdWithoutTextReadsUnknownErrorAndLogsNoText) {
+  EXPECT_EQ(E_FAIL, Reports::ReportModuleError<IDataSource>(E_FAIL, 99, "M()"));
+  EXPECT_EQ(QStringLiteral("Unknown Error"), TakeError().description);
+  EXPECT_TRUE(OneEntry().description.isEmpty());
 }
 
 TEST_F(Reporting, AClassReportNamesTheVersionedProgIdTheInterfaceAndTheMethod) {
@@ -128,7 +116,7 @@ TEST_F(Reporting, WithoutTheOutsideServersAReportStillAnswersItsResult) {
   EXPECT_EQ(E_FAIL, Reports::ReportMiddleLayerError<IDataSource>(E_FAIL, 206, "M()"));
   const TakenError error = TakeError();
   EXPECT_TRUE(error.present);
-  EXPECT_TRUE(error.description.isEmpty());
+  EXPECT_EQ(QStringLiteral("Unknown Error"), error.description);  // no text was found
   EXPECT_TRUE(NewEvents().isEmpty());
 }
 

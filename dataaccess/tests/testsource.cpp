@@ -155,7 +155,10 @@ QString ComponentPath(const char* name) {
 
 void DataSourceTest::SetUp() {
   ASSERT_EQ(S_OK, CoInitialize(nullptr));
-  folder_ = vytest::MakeTestFolder(QStringLiteral("data"));
+  // A folder of the test's own, so that tests run in one process start empty too.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  folder_ = vytest::MakeTestFolder(QStringLiteral("data-%1-%2").arg(QString::fromUtf8(test->test_suite_name()),
+                                                                   QString::fromUtf8(test->name())));
   vyPath::SetDataFolder(folder_);
   DeclareTestFile();
   // The suite's servers that the data access uses, and its own.
@@ -251,6 +254,18 @@ QList<EventLogEntry> NewEvents() {
   QList<EventLogEntry> fresh = all.mid(seen);
   seen = all.size();
   return fresh;
+}
+
+LoggedReport OneLoggedReport() {
+  const QList<EventLogEntry> events = NewEvents();
+  EXPECT_EQ(1, events.size());
+  if (events.isEmpty()) return {};
+  const EventLogEntry& event = events[0];
+  EXPECT_EQ(1u, event.eventId);
+  const QString text = event.text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Message Source: "))) << text.toStdString();
+  const qsizetype split = text.indexOf(QStringLiteral("\n\n"));
+  return {text.mid(16, split - 16), event.type, text.mid(split + 2)};
 }
 
 }  // namespace datasourcetest

@@ -222,4 +222,14 @@ TakenError TakeError();
 // The entries of the event log written since the last call.
 QList<EventLogEntry> NewEvents();
 
+// A report's entry of the event log: its source text (the class's source, a
+// line feed and the method), its entry type and its text.
+struct LoggedReport {
+  QString source;
+  long type = 0;
+  QString description;
+};
+// The one entry (of event code 1) written since the last look.
+LoggedReport OneLoggedReport();
+
 }  // namespace datasourcetest

@@ -35,6 +35,7 @@ TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
   EXPECT_TRUE(run.output.startsWith(QStringLiteral("No display: running headless.\n")));
   EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ")));
   EXPECT_TRUE(run.output.contains(QStringLiteral("Phrasebank 20.3.1.49 (Corvell (QZ))")));
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Alterwise 20.3.1.49 (Corvell (QZ))"))) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains(QStringLiteral(
       "class {7BB007AE-4E3C-48E6-B345-205DEA45E2E3} Brackwater.Phrasebank.PhrasebankLoader.1 "
       "\"Brackwater PhrasebankLoader Class\": create ok")))

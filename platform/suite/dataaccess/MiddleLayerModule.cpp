@@ -1,7 +1,9 @@
 // The middle layer's component: string collections, filter items, property
-// type information, lookup lists and the transaction-group initializer.
+// type information, lookup lists, the transaction-group initializer and the
+// validation failure.
 #include "suite/dataaccess/Collections.h"
 #include "suite/dataaccess/TypeInfo.h"
+#include "suite/dataaccess/ValidationFailure.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CPropertyTypeInfoCollection>(),
     ObjectEntry<CLookupListService>(),
     ObjectEntry<CTransactionGroupInitializer>(),
+    ObjectEntry<CValidationFailure>(),
 };
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The COM module of the business library: the object map of its business
+// classes, the module's registry script (the AppID), and the server exports.
+#include "business/AlterwiseModule.h"
+
+#include "business/Alterwise_i.h"
+#include "ComponentServerExports.h"
+#include "com/atlbase.h"
+#include "dataaccess/framework/Registration.h"
+
+#include <span>
+
+CComModule theModule;
+
+namespace {
+
+// The creatable classes, in registration order; each business class adds its
+// entry here as it is built.
+std::span<ObjectMapEntry> ObjectMap() { return {}; }
+
+QString AlterwiseModuleScript() { return ComponentAppIdScript("Alterwise", APPID_Alterwise); }
+
+}  // namespace
+
+void InitAlterwiseModule(HINSTANCE instance) {
+  theModule.SetTypeLibInfo({LIBID_Alterwise, 1, 0, 0x0409, QStringLiteral("Brackwater Alterwise 1.0 Type Library")});
+  theModule.Init(ObjectMap(), instance, &LIBID_Alterwise);
+}
+
+void TermAlterwiseModule() { theModule.Term(); }
+
+VY_COMPONENT_SERVER_EXPORTS(AlterwiseModuleScript)

@@ -1,0 +1,8 @@
+// The business library's COM identities: its type library and its
+// application id.
+#pragma once
+
+#include "com/types.h"
+
+inline constexpr GUID LIBID_Alterwise = MakeGuid("F7376270-03B0-4FDA-9F12-8026431E8EBB");
+inline constexpr GUID APPID_Alterwise = MakeGuid("A7E660EE-DC6F-4B0C-A671-CA7963CC7B63");
