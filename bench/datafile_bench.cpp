@@ -339,7 +339,7 @@ void Layer_CommittedGroup(benchmark::State& state) {
     std::abort();
   vyioCursor cursors[] = {vyioCursor(first, kTable, 0), vyioCursor(second, kTable, 0)};
   Row row;
-  long n = 3000000;
+  static long n = 3000000;  // the benchmark runs again; keys stay new
   for (auto _ : state) {
     if (xio_start_transaction(kGroup) != vyioStatus::Success) state.SkipWithError("not started");
     for (auto& cursor : cursors) {
@@ -371,7 +371,7 @@ void Raw_CommittedGroup(benchmark::State& state) {
   sqlite3_stmt* inserts[] = {Prepare(db, (QByteArray("INSERT INTO a.ROWS") + kInsertColumns).constData()),
                              Prepare(db, (QByteArray("INSERT INTO b.ROWS") + kInsertColumns).constData())};
   RawRow row;
-  long n = 4000000;
+  static long n = 4000000;  // the benchmark runs again; keys stay new
   for (auto _ : state) {
     sqlite3_exec(db, "BEGIN; DELETE FROM a.ROWS WHERE 0; DELETE FROM b.ROWS WHERE 0;", nullptr, nullptr, nullptr);
     for (sqlite3_stmt* insert : inserts) {
@@ -409,7 +409,7 @@ void RawWal_CommittedGroup(benchmark::State& state) {
     inserts[f] = Prepare(files[f], (QByteArray("INSERT INTO ROWS") + kInsertColumns).constData());
   }
   RawRow row;
-  long n = 5000000;
+  static long n = 5000000;  // the benchmark runs again; keys stay new
   for (auto _ : state) {
     for (int f = 0; f < 2; ++f) sqlite3_exec(files[f], "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (int f = 0; f < 2; ++f) {

@@ -87,7 +87,9 @@ void CValidationErrorXML::AppendListed(const QString& xml) {
 
 HRESULT CValidationErrorXML::AddValidationFailure(IValidationFailure** failure) {
   if (!failure) return E_POINTER;
-  const CComBSTR xml(GetXML());
+  const std::optional<QString> text = GetXML();
+  if (!text) return E_INVALIDARG;  // a failure text that XML cannot carry is refused, not altered
+  const CComBSTR xml(*text);
   if (!*failure) {
     const HRESULT hr = CreateFailure(
         failure,
@@ -117,7 +119,9 @@ HRESULT CValidationErrorXML::UpdateValidationFailure(const QString& ceInstance, 
   SetFailureFields(ceInstance, entity, instance, static_cast<quint32>(part.code), part.propertyName.ToQString(),
                    part.valueText, description);
 
-  const CComBSTR xml(GetXML());
+  const std::optional<QString> text = GetXML();
+  if (!text) return E_INVALIDARG;  // a failure text that XML cannot carry is refused, not altered
+  const CComBSTR xml(*text);
   if (FAILED(hr = made->put_Description(xml))) return hr;
   if (*failure) (*failure)->Release();
   *failure = made.Detach();

@@ -5,13 +5,17 @@
 // Copies share the I/O cursor: a copy and its source move together, and the
 // I/O cursor is deleted with the last cursor that shares it.  Each cursor
 // keeps its own buffer; the shared I/O cursor reads into and writes from the
-// buffer of whichever cursor calls it.  A cursor whose I/O cursor was taken
-// away (SetIOCursor(nullptr)) answers 15 to every operation.
+// buffer of whichever cursor calls it, and with the values that cursor
+// attached (AttachColumn): each copy keeps its own bindings.  A cursor whose
+// I/O cursor was taken away (SetIOCursor(nullptr)) answers 15 to every
+// operation.
 #pragma once
 
 #include "core/records/qzcursorbase.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class hqmRollbackStack;
 
@@ -21,13 +25,14 @@ class qzCursor {
   // Data file, table id and index number.
   qzCursor(const vyioDataFile& file, short tableId, short indexId)
       : data_(), base_(std::make_shared<qzCursorBase>(&data_, file, tableId, indexId)) {}
-  qzCursor(const qzCursor& other) : data_(other.data_), base_(other.base_) {}
+  qzCursor(const qzCursor& other) : data_(other.data_), base_(other.base_), attached_(other.attached_) {}
   // Copies the column values and shares the other cursor's I/O cursor; the
   // one held before goes when no other cursor shares it.
   qzCursor& operator=(const qzCursor& other) {
     if (this != &other) {
       data_.SetData(other.data_);
       base_ = other.base_;
+      attached_ = other.attached_;
     }
     return *this;
   }
@@ -93,7 +98,9 @@ class qzCursor {
     return Call([&](qzCursorBase& b) { return b.SetColumnData(columnId, value); });
   }
   vyioStatus::Status AttachColumn(const QString& columnId, vyData& value) {
-    return Call([&](qzCursorBase& b) { return b.AttachColumn(columnId, value); });
+    const auto status = Call([&](qzCursorBase& b) { return b.AttachColumn(columnId, value); });
+    if (status == vyioStatus::Success) Keep(columnId, value);
+    return status;
   }
   // Joins the condition set with connector 1.
   vyioStatus::Status AttachCondition(short handle, bool apply, bool invert) {
@@ -153,12 +160,24 @@ class qzCursor {
   const XData& Data() const { return data_; }
 
  private:
-  // The I/O cursor, bound to this cursor's buffer.
+  // The I/O cursor, bound to this cursor's buffer and attached values.
   qzCursorBase* Base() const {
     if (!base_) return nullptr;
     auto* buffer = const_cast<XData*>(&data_);
-    if (base_->Record() != buffer) base_->SetRecord(buffer);
+    if (base_->Record() != buffer) {
+      base_->SetRecord(buffer);
+      for (const auto& [id, value] : attached_) base_->AttachColumn(id, *value);
+    }
     return base_.get();
+  }
+  void Keep(const QString& columnId, vyData& value) {
+    for (auto& [id, kept] : attached_) {
+      if (id.compare(columnId, Qt::CaseInsensitive) == 0) {
+        kept = &value;
+        return;
+      }
+    }
+    attached_.emplace_back(columnId, &value);
   }
   template <class Operation>
   vyioStatus::Status Call(Operation operation) const {
@@ -168,4 +187,5 @@ class qzCursor {
 
   XData data_;
   std::shared_ptr<qzCursorBase> base_;
+  std::vector<std::pair<QString, vyData*>> attached_;  // by AttachColumn, in order
 };

@@ -12,7 +12,7 @@ class qzCursorBase : public ccCursor {
   ~qzCursorBase() override;
 
   // Reads the record whose key (in its table's index 0) the given record
-  // holds, without lock, and fills the record with it.  Any other status
-  // than 0 comes with error 699 "Could not read <table name>".
+  // holds, without lock, into a copy: the given record is left as it is.
+  // Any other status than 0 comes with error 699 "Could not read <table name>".
   static ccStatus<vyioStatus::Status> FetchRecord(const vyioDataFile& file, ccRecData& record);
 };

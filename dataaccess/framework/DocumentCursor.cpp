@@ -145,8 +145,11 @@ HRESULT CDocumentCursor::GetDocumentContact(DocumentContactType type, BSTR* xml)
       if (name.isEmpty()) Report(E_FAIL, QStringLiteral("CDocumentCursor::GetDocumentContact - Contact not found in AB."));
       document.AddContact(id, name);
     }
+    const std::optional<QString> text = document.GetXML();
+    if (!text)
+      return ErrorNoClass(E_FAIL, QStringLiteral("A contact holds a character that a Contacts XML text cannot carry."));
     SysFreeString(*xml);
-    *xml = SysAllocStringFromQString(document.GetXML());
+    *xml = SysAllocStringFromQString(*text);
     return *xml ? S_OK : E_OUTOFMEMORY;
   } catch (const vyMiddleLayerException& failure) {
     return Report(failure.Result(), QStringLiteral("CDocumentCursor::GetDocumentContact - vyMiddleLayerException."));

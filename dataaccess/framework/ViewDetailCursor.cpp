@@ -56,7 +56,10 @@ HRESULT CViewDetailCursor::LoadColumns() {
     if (status != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(status);
   }
   if (any) {
-    columnsXml_ = CComBSTR(document.GetXML());
+    const std::optional<QString> text = document.GetXML();
+    if (!text)
+      return ErrorNoClass(E_FAIL, QStringLiteral("A view column holds a character that a columns XML text cannot carry."));
+    columnsXml_ = CComBSTR(*text);
     loadMarker_ = 0;
   }
   return S_OK;

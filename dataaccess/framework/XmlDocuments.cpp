@@ -1,7 +1,42 @@
 #include "dataaccess/framework/XmlDocuments.h"
 
 #include <QDomDocument>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+namespace {
+
+// The documents are three elements deep; text nested deeper is no such
+// document and is refused before a tree is built of it, so that loading
+// stays linear in the text.
+constexpr int kDeepestElement = 8;
+
+bool ShallowEnough(const QString& text) {
+  QXmlStreamReader reader(text);
+  int depth = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement && ++depth > kDeepestElement) return false;
+    if (token == QXmlStreamReader::EndElement) --depth;
+  }
+  return !reader.hasError();
+}
+
+// Whether XML 1.0 can carry the text as it is.
+bool IsXmlText(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      ++i;
+      continue;
+    }
+    if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) return false;
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool CBaseNode::SetAttribute(const QString& name, const QString& value) {
   for (auto& attribute : attributes_) {
@@ -18,6 +53,11 @@ void CBaseNode::WriteAttributes(QXmlStreamWriter& writer) const {
   for (const auto& [name, value] : attributes_) writer.writeAttribute(name, value);
 }
 
+bool CBaseNode::IsXmlText() const {
+  return std::all_of(attributes_.begin(), attributes_.end(),
+                     [](const auto& attribute) { return ::IsXmlText(attribute.first) && ::IsXmlText(attribute.second); });
+}
+
 QString CBaseNode::Attribute(const QString& name) const {
   for (const auto& attribute : attributes_) {
     if (attribute.first == name) return attribute.second;
@@ -31,6 +71,7 @@ CBaseDoc::CBaseDoc(QString rootName, QString listName, QString itemName)
 bool CBaseDoc::LoadXML(const QString& text) {
   items_.clear();
   if (text.isEmpty()) return true;
+  if (!ShallowEnough(text)) return false;
   QDomDocument document;
   if (!document.setContent(text) || document.documentElement().tagName() != root_) return false;
   const QDomElement list = document.documentElement().firstChildElement(list_);
@@ -46,7 +87,9 @@ bool CBaseDoc::LoadXML(const QString& text) {
   return true;
 }
 
-QString CBaseDoc::GetXML() const {
+std::optional<QString> CBaseDoc::GetXML() const {
+  for (const CBaseNode& node : items_)
+    if (!node.IsXmlText()) return std::nullopt;
   QString text;
   QXmlStreamWriter writer(&text);
   writer.writeStartElement(root_);

@@ -9,6 +9,8 @@
 // element alone.
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <utility>
 #include <vector>
@@ -24,6 +26,8 @@ class CBaseNode {
   QString Attribute(const QString& name) const;
   // The attributes, in the order they were set.
   void WriteAttributes(QXmlStreamWriter& writer) const;
+  // Whether XML can carry every name and value as it is.
+  bool IsXmlText() const;
 
  private:
   std::vector<std::pair<QString, QString>> attributes_;
@@ -34,12 +38,15 @@ class CBaseDoc {
   CBaseDoc(QString rootName, QString listName, QString itemName);
 
   // Reads a document: an empty text gives the empty document; a text that is
-  // not well-formed XML, or whose root is another element, gives false and
-  // leaves the document empty.  Items are the item elements of the list
+  // not well-formed XML, nested deeper than the document is, or whose root
+  // is another element, gives false and leaves the document empty.  Items are the item elements of the list
   // element under the root, in document order.
   bool LoadXML(const QString& text);
-  // The document as text.
-  QString GetXML() const;
+  // The document as text; nothing when a name or value holds a character
+  // that XML cannot carry (NUL and other control characters but tab and
+  // line breaks, U+FFFE, U+FFFF, a lone surrogate): such text is never
+  // dropped or changed on the way out.
+  std::optional<QString> GetXML() const;
 
   int ItemCount() const { return static_cast<int>(items_.size()); }
   // The item at an index; null beyond the count.

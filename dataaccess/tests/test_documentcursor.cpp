@@ -96,7 +96,7 @@ class DocumentCursor : public ::testing::Test {
   static QString Xml(std::initializer_list<std::pair<const char*, const char*>> contacts) {
     CContactsXML document;
     for (const auto& [id, name] : contacts) document.AddContact(QString::fromLatin1(id), QString::fromLatin1(name));
-    return document.GetXML();
+    return document.GetXML().value_or(QString());
   }
 
   vyioDataFile file_;

@@ -22,7 +22,7 @@ TEST(XmlDocuments, ContactsAreWrittenInOrderAndReadBack) {
   CContactsXML contacts;
   contacts.AddContact(QStringLiteral("C7"), QStringLiteral("Ann & Bo \"Builders\""));
   contacts.AddContact(QStringLiteral("C8"), QStringLiteral("Zoë Müller"));
-  const QString text = contacts.GetXML();
+  const QString text = contacts.GetXML().value();
   EXPECT_EQ(QStringLiteral("<Contacts><ContactList><Contact Id=\"C7\" Name=\"Ann &amp; Bo &quot;Builders&quot;\"/>"
                            "<Contact Id=\"C8\" Name=\"Zoë Müller\"/></ContactList></Contacts>"),
             text);
@@ -44,6 +44,35 @@ TEST(XmlDocuments, TextThatIsNotTheDocumentIsRefused) {
     EXPECT_FALSE(contacts.LoadXML(QString::fromUtf8(text))) << text;
     EXPECT_EQ(0, contacts.ItemCount());
   }
+}
+
+TEST(XmlDocuments, NestingDeeperThanTheDocumentIsRefused) {
+  for (const int depth : {9, 40000}) {
+    const QString text = QStringLiteral("<Contacts><ContactList>") + QStringLiteral("<a>").repeated(depth) +
+                         QStringLiteral("</a>").repeated(depth) + QStringLiteral("</ContactList></Contacts>");
+    CContactsXML contacts;
+    EXPECT_FALSE(contacts.LoadXML(text)) << depth;
+    EXPECT_EQ(0, contacts.ItemCount());
+  }
+}
+
+TEST(XmlDocuments, TextThatXmlCannotCarryIsNeverWrittenChanged) {
+  for (const QString& name : {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("bell\a"),
+                              QString(QChar(0xFFFE)), QStringLiteral("x") + QChar(0xD800),
+                              QString(QChar(0xDC00)) + QStringLiteral("y")}) {
+    CContactsXML contacts;
+    contacts.AddContact(QStringLiteral("C1"), name);
+    EXPECT_FALSE(contacts.GetXML().has_value());
+  }
+  CContactsXML fine;
+  fine.AddContact(QStringLiteral("C1"), QStringLiteral("Tab\tLine\r\nSmile \U0001F600"));
+  ASSERT_TRUE(fine.GetXML().has_value());
+  CContactsXML read;
+  ASSERT_TRUE(read.LoadXML(*fine.GetXML()));
+  QString id;
+  QString name;
+  ASSERT_TRUE(read.GetContact(0, &id, &name));
+  EXPECT_EQ(name, QStringLiteral("Tab\tLine\r\nSmile \U0001F600"));
 }
 
 TEST(XmlDocuments, ViewColumnsReadSortAsANumberAndVisibleAsAFlag) {

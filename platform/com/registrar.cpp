@@ -207,6 +207,10 @@ class Parser {
   }
 
   ScriptKey ParseKey() {
+    // Keys below the deepest level a hive holds are refused here, before the
+    // nesting can exhaust the stack.
+    if (++depth_ > kRegMaxKeyDepth)
+      Fail(QStringLiteral("keys are nested more than %1 levels deep").arg(kRegMaxKeyDepth));
     KeyFlag flag = KeyFlag::None;
     if (IsKeyword(current_, "NoRemove")) flag = KeyFlag::NoRemove;
     if (IsKeyword(current_, "ForceRemove")) flag = KeyFlag::ForceRemove;
@@ -227,6 +231,7 @@ class Parser {
     key.flag = flag;
     key.name = name;
     key.defaultValue = std::move(defaultValue);
+    --depth_;
     return key;
   }
 
@@ -271,6 +276,7 @@ class Parser {
 
   Tokenizer tokens_;
   Token current_;
+  int depth_ = 0;  // keys open around the current one
 };
 
 // ---------------------------------------------------------------------------
@@ -374,6 +380,8 @@ HRESULT CRegObject::StringUnregister(const QString& script) { return Run(script,
 
 HRESULT CRegObject::Run(const QString& script, bool registering) {
   errorText_.clear();
+  // The whole script reaches each hive file in one write.
+  RegWriteBatch batch;
   std::vector<ScriptHive> hives;
   try {
     hives = Parser(script, replacements_).ParseScript();
@@ -393,6 +401,11 @@ HRESULT CRegObject::Run(const QString& script, bool registering) {
         return hr;
       }
     }
+  }
+  if (batch.End() != ERROR_SUCCESS) {
+    errorText_ = QStringLiteral("Registry script: the registry could not be written");
+    ReportError(errorText_);
+    return E_ACCESSDENIED;
   }
   return S_OK;
 }

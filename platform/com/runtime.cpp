@@ -273,6 +273,17 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD, DWORD, D
 
 HRESULT CoRevokeClassObject(DWORD cookie) { return ServerTable::Instance().RevokeClassObject(cookie); }
 
-HRESULT RegisterServerLibrary(const QString& path) { return CallServerExport(path, "DllRegisterServer"); }
+HRESULT InOneRegistryBatch(const std::function<HRESULT()>& writes) {
+  RegWriteBatch batch;
+  const HRESULT hr = writes();
+  return batch.End() == ERROR_SUCCESS || FAILED(hr) ? hr : E_ACCESSDENIED;
+}
 
-HRESULT UnregisterServerLibrary(const QString& path) { return CallServerExport(path, "DllUnregisterServer"); }
+// A server's registration is one batch of registry writes.
+HRESULT RegisterServerLibrary(const QString& path) {
+  return InOneRegistryBatch([&] { return CallServerExport(path, "DllRegisterServer"); });
+}
+
+HRESULT UnregisterServerLibrary(const QString& path) {
+  return InOneRegistryBatch([&] { return CallServerExport(path, "DllUnregisterServer"); });
+}

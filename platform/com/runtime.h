@@ -12,6 +12,8 @@
 // (stand-in servers, tests); they are found before the registry.
 #pragma once
 
+#include <functional>
+
 #include "com/unknwn.h"
 
 #include <QString>
@@ -89,4 +91,8 @@ HRESULT CoRevokeClassObject(DWORD cookie);
 // DllRegisterServer / DllUnregisterServer.  CO_E_DLLNOTFOUND when it does not
 // load, CO_E_ERRORINDLL when it lacks the export.
 HRESULT RegisterServerLibrary(const QString& path);
+// Runs registry writes as one batch (see RegWriteBatch): each hive file they
+// touch is written once, at the end.  The writes' own failure comes first;
+// E_ACCESSDENIED when a hive could not be written.
+HRESULT InOneRegistryBatch(const std::function<HRESULT()>& writes);
 HRESULT UnregisterServerLibrary(const QString& path);

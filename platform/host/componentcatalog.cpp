@@ -64,10 +64,12 @@ QList<ComClassInfo> classesServedBy(const QString& path) {
   return classes;
 }
 
+// One batch of registry writes per component: each hive file is written
+// once, not once per key.
 HRESULT registerServer(HMODULE module) {
   using RegisterFn = HRESULT (*)();
   auto registerFn = reinterpret_cast<RegisterFn>(GetProcAddress(module, "DllRegisterServer"));
-  return registerFn ? registerFn() : S_FALSE;
+  return registerFn ? InOneRegistryBatch(registerFn) : S_FALSE;
 }
 
 ComponentInfo describeComponent(const QString& name, const QString& path) {

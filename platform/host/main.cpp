@@ -9,6 +9,7 @@
 #include "host/componentcatalog.h"
 #include "host/hostreport.h"
 #include "host/taskdesktop.h"
+#include "vycommon/paths.h"
 #include "win/module.h"
 
 #include <QApplication>
@@ -53,6 +54,14 @@ int showDesktop(const QList<ComponentInfo>& components, const QStringList& lines
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An argument that is not UTF-8 text (a folder's name in another
+  // encoding) would silently name another folder: it is refused.
+  for (int i = 1; i < argc; ++i) {
+    if (!vyPath::IsUtf8Text(QByteArray(argv[i]))) {
+      std::fprintf(stderr, "The argument \"%s\" is not UTF-8 text; a folder of that name cannot be opened.\n", argv[i]);
+      return 1;
+    }
+  }
   const bool headless = !hasDisplay();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -90,6 +90,7 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
 }
 
 QString EnsureDefaultDataFolder(QString* error) {
+  if (!vyPath::DataRootIsText(error)) return {};
   const QString folder = QFileInfo(vyPath::DataFolder()).absoluteFilePath();
   if (!InitializeDataFolder(folder, error)) return {};
   vyPath::SetDataFolder(folder);

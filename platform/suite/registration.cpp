@@ -53,8 +53,13 @@ QStringList SuiteServerNames() {
           QStringLiteral("vyEstimating")};
 }
 
-HRESULT RegisterSuiteServers() { return forEachServer(&RegisterServerLibrary); }
+// The suite's servers register as one batch of registry writes.
+HRESULT RegisterSuiteServers() {
+  return InOneRegistryBatch([] { return forEachServer(&RegisterServerLibrary); });
+}
 
-HRESULT UnregisterSuiteServers() { return forEachServer(&UnregisterServerLibrary); }
+HRESULT UnregisterSuiteServers() {
+  return InOneRegistryBatch([] { return forEachServer(&UnregisterServerLibrary); });
+}
 
 }  // namespace vysuite

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <ostream>
 
 namespace vytest {
@@ -16,9 +18,14 @@ QTemporaryDir& rootDir() {
 QString TestRoot() { return rootDir().path(); }
 
 QString MakeTestFolder(const QString& name) {
+  // A test program run whole makes one folder per call, so that no test
+  // meets the files of the tests before it.
+  static std::map<QString, int> made;
+  const int count = ++made[name];
+  const QString folder = count == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(count);
   QDir root(TestRoot());
-  root.mkpath(name);
-  return root.filePath(name);
+  root.mkpath(folder);
+  return root.filePath(folder);
 }
 
 QString ComponentFolder() { return qEnvironmentVariable("VY_MODULE_PATH").section(':', 0, 0); }

@@ -125,7 +125,7 @@ vyioStatus::Status vyioNotes::Store() {
 }
 
 vyioStatus::Status vyioNotes::Write() {
-  if (!record_) return vyioStatus::Failed;
+  if (!record_ || !vyiosql::Storable(text_)) return vyioStatus::Failed;
   AttachmentWrite write(*record_);
   if (const auto status = write.Start()) return status;
   const auto status = Store();
@@ -175,6 +175,12 @@ vyioStatus::Status vyioFileLinks::Fetch(bool lock) {
   return links_.empty() && !lock ? vyioStatus::NotFound : vyioStatus::Success;
 }
 
+bool vyioFileLinks::Storable() const {
+  return std::all_of(links_.begin(), links_.end(), [](const _vyioFileLink& link) {
+    return vyiosql::Storable(link.link) && vyiosql::Storable(link.extra);
+  });
+}
+
 vyioStatus::Status vyioFileLinks::Store() {
   auto& file = *record_->File();
   sqlite3_stmt* clear = file.Prepare("DELETE FROM " + file.Qualified("vyio_links") + " WHERE tnum = ? AND rowref = ?");
@@ -200,7 +206,7 @@ vyioStatus::Status vyioFileLinks::Store() {
 }
 
 vyioStatus::Status vyioFileLinks::Write() {
-  if (!record_) return vyioStatus::Failed;
+  if (!record_ || !Storable()) return vyioStatus::Failed;
   AttachmentWrite write(*record_);
   if (const auto status = write.Start()) return status;
   vyioWriteUnit unit(*record_->File());
@@ -227,7 +233,7 @@ vyioStatus::Status vyioAttachments::Fetch(bool lock) {
 }
 
 vyioStatus::Status vyioAttachments::Write() {
-  if (!notes_.record_) return vyioStatus::Failed;
+  if (!notes_.record_ || !vyiosql::Storable(notes_.text_) || !links_.Storable()) return vyioStatus::Failed;
   AttachmentWrite write(*notes_.record_);
   if (const auto status = write.Start()) return status;
   vyioWriteUnit unit(*notes_.record_->File());

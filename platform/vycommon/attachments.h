@@ -7,7 +7,8 @@
 // notes when there are none, so that they can be written.  Write stores
 // them (empty notes and no links remove them), keeping the record's lock
 // for the write; a lock taken by Fetch(true) ends with Write or with the
-// object.
+// object.  A text that cannot be stored as it is (a lone surrogate) is
+// refused with 1 and nothing is written.
 #pragma once
 
 #include "vycommon/status.h"
@@ -91,6 +92,7 @@ class vyioFileLinks {
  private:
   friend class vyioAttachments;
   vyioStatus::Status Store();
+  bool Storable() const;
 
   std::unique_ptr<vyioRecordRef> record_;
   std::vector<_vyioFileLink> links_;

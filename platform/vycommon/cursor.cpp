@@ -703,6 +703,7 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
   if (const auto status = Usable()) return status;
   if (open_->ReadOnly()) return vyioStatus::ReadOnly;
   TakeBoundValues(false);
+  if (!BufferStorable()) return vyioStatus::Failed;
   sqlite3_stmt*& stmt = writes_[0];
   if (!stmt) {
     QByteArray columns;
@@ -729,10 +730,15 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
 
 vyioStatus::Status vyioCursor::InsertMovedRecord(short* index) { return Insert(index); }
 
+bool vyioCursor::BufferStorable() const {
+  return std::all_of(buffer_.begin(), buffer_.end(), [](const vyioValue& value) { return vyiosql::Storable(value); });
+}
+
 vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
   if (const auto status = Usable()) return status;
   if (open_->ReadOnly()) return vyioStatus::ReadOnly;
   TakeBoundValues(false);
+  if (!BufferStorable()) return vyioStatus::Failed;
   qint64 id = row_;
   if (method == UpdateByKey) {
     const vyioIndexInfo* primary = table_->Index(0) ? table_->Index(0) : index_;

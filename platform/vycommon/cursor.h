@@ -13,7 +13,8 @@
 // deleted by another user (FetchCurrent, Refresh, Update, Delete, Lock);
 // 14 no current record; 9 the record is locked by another user (a fetch
 // with lock, Update, Delete, Lock); 8 a unique key exists already (Insert,
-// Update); 15 the file is closed.  A fetch that finds nothing leaves the
+// Update); 1 a text that cannot be stored as it is (a lone surrogate;
+// Insert, Update: nothing is written); 15 the file is closed.  A fetch that finds nothing leaves the
 // buffer and the position as they were.  Hard failures throw
 // x_abort_exception.
 //
@@ -204,6 +205,8 @@ class vyioCursor {
   vyioStatus::Status TakeLock(qint64 id);
   void DropLock(qint64 id);
   vyioStatus::Status WriteStatus(int rc, short* index);
+  // Whether every text of the buffer can be stored as it is.
+  bool BufferStorable() const;
   short DuplicateIndex();
   // Prepares head + " AND <column> = ?" for each value + tail, with the
   // values bound from the given parameter on.

@@ -34,7 +34,7 @@ std::map<short, GroupState>& Groups() {
 }
 
 sqlite3* OpenAnchor(const QString& folder) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   const QByteArray anchor = QDir(folder).absoluteFilePath(QString::fromLatin1(kAnchorName)).toUtf8();
   if (sqlite3_open_v2(anchor.constData(), &db, flags, nullptr) == SQLITE_OK) return db;

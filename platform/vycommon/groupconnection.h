@@ -14,6 +14,9 @@
 // super-journal lies beside the files it speaks for.  A group transaction
 // starts with BEGIN and then takes the write lock of each of its files, so
 // the anchor is never locked and groups of other processes never wait on it.
+//
+// Like every connection of the layer, it is opened without a mutex of its
+// own: the opens of one group are used by one thread at a time.
 #pragma once
 
 #include "vycommon/status.h"

@@ -55,6 +55,11 @@ vyioStatus::Status vyioHeader::Update() {
   if (const auto status = Usable()) return status;
   auto& file = *File().OpenFile();
   if (file.ReadOnly()) return vyioStatus::ReadOnly;
+  for (const auto& [id, value] : Columns()) {
+    vyioValue stored;
+    value->Store(stored);
+    if (!vyiosql::Storable(stored)) return vyioStatus::Failed;  // nothing is written
+  }
   const bool heldBefore = locked_;
   if (const auto status = TakeLock()) return status;
   vyioStatus::Status status = vyioStatus::Success;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -126,6 +127,20 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
   return status;
 }
 
+// A process killed while it made a data file leaves its temporary file
+// ("<file>.new-<pid>") behind; those of processes that are gone are removed.
+void RemoveStaleTemporaries(const QString& path) {
+  const QFileInfo info(path);
+  const QString prefix = info.fileName() + QStringLiteral(".new-");
+  const QStringList entries = info.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& entry : entries) {
+    bool number = false;
+    const qint64 pid = entry.mid(prefix.size()).toLongLong(&number);
+    if (!number || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) QFile::remove(info.dir().filePath(entry));
+  }
+}
+
 }  // namespace
 
 void vyioSetBusyTimeout(int milliseconds) { busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds; }
@@ -137,6 +152,7 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
                                                  vyioStatus::Status& status) {
   const QString path = vyPath::ResolveExisting(QDir::cleanPath(QDir::fromNativeSeparators(requestedPath)));
   const QFileInfo info(path);
+  if (info.dir().exists()) RemoveStaleTemporaries(path);
   if (!info.exists()) {
     if (!options.create) {
       status = info.dir().exists() ? vyioStatus::FileNotFound : vyioStatus::PathNotFound;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUtf8StringView>
 #include <mutex>
 
 namespace {
@@ -32,6 +33,17 @@ QString vyPath::DataFolder(const QString&) {
 void vyPath::SetDataFolder(const QString& folder) {
   std::lock_guard lock(FolderMutex());
   ChosenFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+bool vyPath::IsUtf8Text(const QByteArray& bytes) { return QUtf8StringView(bytes).isValidUtf8(); }
+
+bool vyPath::DataRootIsText(QString* error) {
+  const QByteArray root = qgetenv("VY_DATA_ROOT");
+  if (IsUtf8Text(root)) return true;
+  if (error)
+    *error = QStringLiteral("The folder named by VY_DATA_ROOT (\"%1\") is not UTF-8 text; it cannot be opened.")
+                 .arg(QString::fromUtf8(root));
+  return false;
 }
 
 QString vyPath::Join(const QString& folder, const QString& name) {

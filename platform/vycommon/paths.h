@@ -12,6 +12,13 @@ namespace vyPath {
 QString DataFolder(const QString& company = QString());
 void SetDataFolder(const QString& folder);
 
+// Whether the folder name that VY_DATA_ROOT holds can be used: bytes that
+// are not UTF-8 would silently name another folder.  False, with a text
+// that says so, when they are not.
+bool DataRootIsText(QString* error);
+// The same for any name given as bytes (a program argument).
+bool IsUtf8Text(const QByteArray& bytes);
+
 // Joins a folder and a name with one separator ("\" and "/" both separate).
 QString Join(const QString& folder, const QString& name);
 

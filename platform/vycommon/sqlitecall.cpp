@@ -99,6 +99,10 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   return *this;
 }
 
+bool Storable(const QString& text) { return text.isValidUtf16(); }
+
+bool Storable(const vyioValue& value) { return value.kind != vyioValue::Kind::Text || Storable(value.text); }
+
 void Bind(sqlite3_stmt* stmt, int parameter, const vyioValue& value) {
   switch (value.kind) {
     case vyioValue::Kind::Integer: sqlite3_bind_int64(stmt, parameter, value.integer); break;

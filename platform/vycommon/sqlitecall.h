@@ -51,6 +51,11 @@ class Statement {
   int rc_ = 0;
 };
 
+// Whether a text can be stored as it is: UTF-8 cannot hold a lone
+// surrogate, which would reach the file as "?".  Writes refuse such text.
+bool Storable(const QString& text);
+bool Storable(const vyioValue& value);
+
 // Binding and reading stored values (parameters and columns count from 1
 // and 0 as in SQLite).
 void Bind(sqlite3_stmt* stmt, int parameter, const vyioValue& value);

@@ -55,6 +55,10 @@ QString registryRoot() {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// A copy with text of its own: a literal's text lives in the library that
+// wrote it, which may be unloaded before a batch writes the hive.
+QString owned(const QString& text) { return QString(text.constData(), text.size()); }
+
 // ---------------------------------------------------------------- the tree
 
 struct RegValue {
@@ -81,6 +85,8 @@ struct RegNode {
   }
 
   void setValue(RegValue value) {
+    value.name = owned(value.name);
+    value.text = owned(value.text);
     auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return sameName(v.name, value.name); });
     if (it == values.end()) {
       values.push_back(std::move(value));
@@ -172,33 +178,96 @@ struct FileStamp {
   }
 };
 
+// The JSON text of a hive file, readable again even when it was damaged:
+// bytes that are not UTF-8 are read as U+FFFD and keys nested deeper than
+// a hive holds are dropped, so that every other key is kept.
+QJsonDocument readHiveText(const QByteArray& bytes, bool* salvaged) {
+  QJsonParseError error{};
+  QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  *salvaged = false;
+  if (error.error == QJsonParseError::NoError) return document;
+  *salvaged = true;
+  QByteArray text = QString::fromUtf8(bytes).toUtf8();
+  // Each key is an object inside its parent's "keys" array: two levels.
+  constexpr int kDeepest = 2 * (kRegMaxKeyDepth + 1) + 2;
+  QByteArray kept;
+  kept.reserve(text.size());
+  int level = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {  // a string, copied whole
+      const qsizetype start = i;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      kept += text.mid(start, i - start + 1);
+      continue;
+    }
+    if ((c == '[' || c == '{') && level + 1 > kDeepest) {
+      // Skip the whole too-deep value; an empty one takes its place.
+      int depth = 0;
+      for (; i < text.size(); ++i) {
+        if (text[i] == '"') {
+          for (++i; i < text.size() && text[i] != '"'; ++i)
+            if (text[i] == '\\') ++i;
+        } else if (text[i] == '[' || text[i] == '{') {
+          ++depth;
+        } else if ((text[i] == ']' || text[i] == '}') && --depth == 0) {
+          break;
+        }
+      }
+      kept += c == '[' ? "[]" : "{}";
+      continue;
+    }
+    if (c == '[' || c == '{') ++level;
+    if (c == ']' || c == '}') --level;
+    kept += c;
+  }
+  return QJsonDocument::fromJson(kept);
+}
+
 class HiveFile {
  public:
   explicit HiveFile(QString path) : path_(std::move(path)) {}
 
-  // The tree as the file holds it now.
+  // The tree as the file holds it now (inside a batch: as the batch left it).
   const RegNode& current() {
+    if (batchLock_) return root_;
     if (!loaded_ || !(FileStamp::of(path_) == stamp_)) load();
     return root_;
   }
 
   // Applies a change to the newest tree under the lock file and saves it
-  // when the change reports success.
-  LONG modify(const std::function<LONG(RegNode&)>& change) {
-    QDir().mkpath(QFileInfo(path_).path());
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(30000)) {
-      qWarning("registry: cannot lock %s", qPrintable(path_));
-      return ERROR_ACCESS_DENIED;
+  // when the change reports success; inside a batch the saving waits for
+  // the batch's end.
+  LONG modify(const std::function<LONG(RegNode&)>& change, bool batched) {
+    std::unique_ptr<QLockFile> ownLock;
+    if (!batchLock_) {
+      QDir().mkpath(QFileInfo(path_).path());
+      auto lock = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
+      if (!lock->tryLock(30000)) {
+        qWarning("registry: cannot lock %s", qPrintable(path_));
+        return ERROR_ACCESS_DENIED;
+      }
+      load();
+      if (damaged_) keepDamagedFile();
+      (batched ? batchLock_ : ownLock) = std::move(lock);
     }
-    load();
-    if (damaged_) keepDamagedFile();
     const LONG status = change(root_);
-    if (status == ERROR_SUCCESS && !save()) {
-      load();  // forget the change that did not reach the file
-      return ERROR_ACCESS_DENIED;
+    if (status != ERROR_SUCCESS) return status;
+    if (batched) {
+      dirty_ = true;
+      return ERROR_SUCCESS;
     }
-    return status;
+    return save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  }
+
+  // The end of a batch: writes the batch's changes and lets the lock go.
+  LONG endBatch() {
+    if (!batchLock_) return ERROR_SUCCESS;
+    const bool saved = !dirty_ || save();
+    dirty_ = false;
+    batchLock_.reset();
+    return saved ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
   }
 
  private:
@@ -213,28 +282,39 @@ class HiveFile {
       damaged_ = true;
       return;
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument document = readHiveText(file.readAll(), &damaged_);
+    if (document.isObject()) {
+      root_ = fromJson(document.object());
+    } else {
       damaged_ = true;
-      return;
     }
-    root_ = fromJson(document.object());
+    if (damaged_) qWarning("registry: %s is damaged; the keys that can be read are kept", qPrintable(path_));
   }
 
-  // A hive file that cannot be read is moved aside, not overwritten.
+  // A damaged hive file is copied aside before it is first written again.
   void keepDamagedFile() {
     const QString aside = path_ + QStringLiteral(".damaged-") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    qWarning("registry: %s cannot be read; kept as %s", qPrintable(path_), qPrintable(aside));
-    QFile::rename(path_, aside);
+    qWarning("registry: %s was damaged; kept as %s", qPrintable(path_), qPrintable(aside));
+    QFile::copy(path_, aside);
     damaged_ = false;
   }
 
+  // Writes the tree, unless the text could not be read back: then the
+  // change is forgotten and the file stays as it was.
   bool save() {
+    const QByteArray text = QJsonDocument(toJson(root_)).toJson(QJsonDocument::Indented);
+    QJsonParseError error{};
+    QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+      qWarning("registry: a change to %s would make it unreadable; not written", qPrintable(path_));
+      load();
+      return false;
+    }
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(toJson(root_)).toJson(QJsonDocument::Indented));
-    if (!file.commit()) return false;
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+      load();  // forget the change that did not reach the file
+      return false;
+    }
     stamp_ = FileStamp::of(path_);
     return true;
   }
@@ -244,6 +324,8 @@ class HiveFile {
   FileStamp stamp_;
   bool loaded_ = false;
   bool damaged_ = false;
+  std::unique_ptr<QLockFile> batchLock_;  // held from a batch's first write to its end
+  bool dirty_ = false;
 };
 
 // ---------------------------------------------------------------- the registry
@@ -277,6 +359,21 @@ class Registry {
 
   bool close(HKEY key) { return handles_.erase(key) != 0; }
 
+  // Batches of writes (see RegWriteBatch).
+  bool batching() const { return batchDepth_ > 0; }
+  void beginBatch() { ++batchDepth_; }
+  LONG endBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return ERROR_SUCCESS;
+    LONG result = ERROR_SUCCESS;
+    for (auto& [path, hive] : hives_)
+      if (const LONG status = hive->endBatch(); status != ERROR_SUCCESS) result = status;
+    return result;
+  }
+
+  LONG modify(Hive which, const std::function<LONG(RegNode&)>& change) {
+    return hive(which).modify(change, batching());
+  }
+
   HiveFile& hive(Hive which) {
     const QString path = QDir(registryRoot()).filePath(hiveFileName(which));
     std::unique_ptr<HiveFile>& slot = hives_[path];
@@ -290,6 +387,7 @@ class Registry {
   std::mutex mutex_;
   std::map<QString, std::unique_ptr<HiveFile>> hives_;  // by file path
   std::map<HKEY, std::unique_ptr<VyRegKey>> handles_;
+  int batchDepth_ = 0;
 };
 
 // A resolved request: the hive and the full path of the key.
@@ -320,7 +418,7 @@ LONG changeKey(HKEY key, const QString& subKey, const std::function<LONG(RegNode
   std::lock_guard lock(Registry::instance().mutex());
   KeyPath target;
   if (LONG status = resolve(key, subKey, &target)) return status;
-  return Registry::instance().hive(target.hive).modify([&](RegNode& root) {
+  return Registry::instance().modify(target.hive, [&](RegNode& root) {
     RegNode* node = findNode(root, target.path);
     return node ? change(*node) : ERROR_FILE_NOT_FOUND;
   });
@@ -333,11 +431,14 @@ LONG changeParent(HKEY key, const QString& subKey, const std::function<LONG(RegN
   if (LONG status = resolve(key, subKey, &target)) return status;
   if (target.path.isEmpty()) return ERROR_ACCESS_DENIED;  // a hive itself
   const QString name = target.path.takeLast();
-  return Registry::instance().hive(target.hive).modify([&](RegNode& root) {
+  return Registry::instance().modify(target.hive, [&](RegNode& root) {
     RegNode* parent = findNode(root, target.path);
     return parent ? change(*parent, name) : ERROR_FILE_NOT_FOUND;
   });
 }
+
+// Text that a hive file keeps as it is: whole UTF-16, so whole UTF-8.
+bool storable(const QString& text) { return text.isValidUtf16(); }
 
 QString describe(const RegValue& value) {
   if (value.type == REG_DWORD) return QStringLiteral("dword:%1").arg(value.number);
@@ -388,14 +489,17 @@ LONG RegCreateKeyEx(HKEY key, const QString& subKey, HKEY* result, bool* created
   std::lock_guard lock(Registry::instance().mutex());
   KeyPath target;
   if (LONG status = resolve(key, subKey, &target)) return status;
+  if (target.path.size() > kRegMaxKeyDepth) return ERROR_BADKEY;
+  for (const QString& name : target.path)
+    if (!storable(name)) return ERROR_INVALID_DATA;
   bool made = false;
-  const LONG status = Registry::instance().hive(target.hive).modify([&](RegNode& root) {
+  const LONG status = Registry::instance().modify(target.hive, [&](RegNode& root) {
     RegNode* node = findNode(root, key->path);
     if (!node) return ERROR_FILE_NOT_FOUND;
     for (qsizetype i = key->path.size(); i < target.path.size(); ++i) {
       RegNode* child = RegNode::child(*node, target.path[i]);
       if (!child) {
-        node->keys.push_back(RegNode{target.path[i], {}, {}});
+        node->keys.push_back(RegNode{owned(target.path[i]), {}, {}});
         child = &node->keys.back();
         made = true;
       }
@@ -455,6 +559,7 @@ LONG RegEnumValue(HKEY key, DWORD index, QString* name) {
 }
 
 LONG RegSetValueEx(HKEY key, const QString& name, const QString& text) {
+  if (!storable(name) || !storable(text)) return ERROR_INVALID_DATA;
   return changeKey(key, {}, [&](RegNode& node) {
     node.setValue({name, REG_SZ, text, 0});
     return ERROR_SUCCESS;
@@ -462,6 +567,7 @@ LONG RegSetValueEx(HKEY key, const QString& name, const QString& text) {
 }
 
 LONG RegSetValueEx(HKEY key, const QString& name, DWORD number) {
+  if (!storable(name)) return ERROR_INVALID_DATA;
   return changeKey(key, {}, [&](RegNode& node) {
     node.setValue({name, REG_DWORD, {}, number});
     return ERROR_SUCCESS;
@@ -505,4 +611,20 @@ QStringList RegDumpTree(HKEY key, const QString& subKey) {
   });
   lines.sort();
   return lines;
+}
+
+RegWriteBatch::RegWriteBatch() {
+  std::lock_guard lock(Registry::instance().mutex());
+  Registry::instance().beginBatch();
+}
+
+RegWriteBatch::~RegWriteBatch() {
+  if (open_) (void)End();
+}
+
+LONG RegWriteBatch::End() {
+  if (!open_) return ERROR_SUCCESS;
+  open_ = false;
+  std::lock_guard lock(Registry::instance().mutex());
+  return Registry::instance().endBatch();
 }

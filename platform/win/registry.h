@@ -6,8 +6,10 @@
 // The hives persist in the per-user settings store: one file per hive under
 // the folder named by the environment variable VY_REGISTRY_ROOT, or else
 // under the user's configuration folder ("~/.config/Brackwater/registry").
-// Every change is written at once and is seen by other processes; writers
-// of one hive are serialised by a lock file.
+// Every change is written at once and is seen by other processes (inside a
+// RegWriteBatch: once, when the batch ends); writers of one hive are
+// serialised by a lock file.  A hive is never written in a form that cannot
+// be read back, and a damaged hive keeps every key that can still be read.
 #pragma once
 
 #include "win/windef.h"
@@ -31,6 +33,12 @@ constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_INVALID_DATA = 13;       // a name or text the hive cannot store
+constexpr LONG ERROR_BADKEY = 1010;           // a key below the deepest level a hive holds
+
+// How many levels of keys a hive holds below its root (the hive file's
+// reader takes a little more, so every hive written can be read back).
+constexpr int kRegMaxKeyDepth = 500;
 
 constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_DWORD = 4;
@@ -61,3 +69,24 @@ bool RegKeyExists(HKEY key, const QString& subKey);
 // The whole tree below a key as text lines ("path", "path\@name = value"),
 // sorted: compares registry states in tests and diagnostics.
 QStringList RegDumpTree(HKEY key, const QString& subKey = {});
+
+// Writes made while a batch is open (in any thread of the process) change
+// the hives in memory and reach their files once, when the outermost batch
+// ends: registering a component rewrites each hive it touches once instead
+// of once per key.  From its first write to a hive until its end the batch
+// holds that hive's lock file, so other processes see the batch whole.
+class RegWriteBatch {
+ public:
+  RegWriteBatch();
+  ~RegWriteBatch();  // ends the batch if End was not called
+  RegWriteBatch(const RegWriteBatch&) = delete;
+  RegWriteBatch& operator=(const RegWriteBatch&) = delete;
+
+  // Ends the batch; for the outermost batch, writes the changed hives.
+  // ERROR_ACCESS_DENIED when a hive could not be written (its changes are
+  // forgotten).
+  [[nodiscard]] LONG End();
+
+ private:
+  bool open_ = true;
+};

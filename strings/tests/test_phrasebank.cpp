@@ -250,6 +250,8 @@ TEST(PhrasebankRegistration, LeavesTheRegistryAsItWasBefore) {
   ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{00000000-1111-2222-3333-444444444444}"), &sibling),
             ERROR_SUCCESS);
   RegCloseKey(sibling);
+  // Not registered yet, also when the tests before registered it.
+  (void)UnregisterServerLibrary(libraryPath());
   const QStringList before = RegDumpTree(HKEY_CLASSES_ROOT);
   ASSERT_EQ(RegisterServerLibrary(libraryPath()), S_OK);
   EXPECT_NE(RegDumpTree(HKEY_CLASSES_ROOT), before);

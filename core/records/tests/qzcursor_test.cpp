@@ -129,6 +129,23 @@ TEST_F(RecordsTest, CopiesShareTheIOCursorAndEachKeepsItsOwnBuffer) {
   EXPECT_EQ(copy.Data().JNAME.Format(), "Harbour Wall");
 }
 
+TEST_F(RecordsTest, EachCopyKeepsTheValuesAttachedToIt) {
+  Job first(folder_.File(), 0);
+  Job second(first);
+  vyAlpha firstName;
+  vyAlpha secondName;
+  ASSERT_EQ(first.AttachColumn(qzColumn::JNAME, firstName), vyioStatus::Success);
+  ASSERT_EQ(second.AttachColumn(qzColumn::JNAME, secondName), vyioStatus::Success);
+  ASSERT_EQ(second.FetchFirst(false), vyioStatus::Success);  // the shared I/O cursor serves the second copy
+  EXPECT_EQ(secondName.Format(), "Harbour Wall");
+  ASSERT_EQ(first.FetchNext(false), vyioStatus::Success);  // and then the first, with its own binding
+  EXPECT_EQ(firstName.Format(), "Mill Lofts");
+  EXPECT_EQ(secondName.Format(), "Harbour Wall");
+  Job third(first);  // a copy starts with its source's bindings
+  ASSERT_EQ(third.FetchNext(false), vyioStatus::Success);
+  EXPECT_EQ(firstName.Format(), "Bridge Deck");
+}
+
 TEST_F(RecordsTest, TakingTheIOCursorAwayLeavesACursorThatAnswers15) {
   Job job(folder_.File(), 0);
   job.SetIOCursor(nullptr);
@@ -215,10 +232,13 @@ TEST_F(RecordsTest, ConditionsJoinWithAndAndDetachAll) {
 TEST_F(RecordsTest, FetchRecordReadsByKeyOrExplainsWhyNot) {
   JobKeyData key(vyNum<long>(20));
   JobData job(key);
+  job.JNAME = QStringLiteral("Renamed, not saved yet");
   auto found = qzCursorBase::FetchRecord(folder_.File(), job);
   EXPECT_EQ(found.Status(), vyioStatus::Success);
   EXPECT_TRUE(found.Errors().IsEmpty());
-  EXPECT_EQ(job.JNAME.Format(), "Mill Lofts");
+  // The caller's record is left as it was: its unsaved edit survives.
+  EXPECT_EQ(job.JNAME.Format(), "Renamed, not saved yet");
+  EXPECT_EQ(job.JID.Value(), 20);
 
   JobData missing{JobKeyData(vyNum<long>(99))};
   auto notFound = qzCursorBase::FetchRecord(folder_.File(), missing);

@@ -22,6 +22,16 @@ void setTimingValue(const QString& name, const QString& value) {
 
 class Timings : public ::testing::Test {
  protected:
+  // Each test starts with timing off and nothing set, also when the test
+  // program runs whole.
+  void SetUp() override {
+    RegDeleteTree(HKEY_CURRENT_USER, QStringLiteral("Software\\Brackwater\\Corvell"));
+    qzTimings::LogTimings(false);
+    qzTimings::m_sLogFolder.clear();
+    qzTimings::m_sTimingFunction.clear();
+    qzTimings::m_Timings.clear();
+  }
+
   QString folder = vytest::MakeTestFolder(QStringLiteral("timings"));
 
   QString report() const {

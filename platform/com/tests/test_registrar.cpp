@@ -176,4 +176,22 @@ TEST_F(RegistrarTest, SyntaxErrorsChangeNothingAndSayWhere) {
   }
 }
 
+TEST_F(RegistrarTest, KeysNestedDeeperThanAHiveHoldsAreASyntaxErrorNotACrash) {
+  auto nested = [](int depth) {
+    return QStringLiteral("HKCR\n{\n") + QStringLiteral("Deep {\n").repeated(depth) +
+           QStringLiteral("}\n").repeated(depth) + QStringLiteral("}\n");
+  };
+  const QStringList before = RegDumpTree(HKEY_CLASSES_ROOT);
+  EXPECT_EQ(REGISTRAR_E_SYNTAX, registrar_.StringRegister(nested(15000)));
+  EXPECT_TRUE(registrar_.ErrorText().contains(QStringLiteral("nested more than %1 levels").arg(kRegMaxKeyDepth)))
+      << registrar_.ErrorText().toStdString();
+  EXPECT_EQ(before, RegDumpTree(HKEY_CLASSES_ROOT));
+
+  // The deepest a hive holds is written, and taken away again.
+  ASSERT_EQ(S_OK, registrar_.StringRegister(nested(kRegMaxKeyDepth)));
+  EXPECT_TRUE(RegKeyExists(HKEY_CLASSES_ROOT, QStringLiteral("Deep") + QStringLiteral("\\Deep").repeated(kRegMaxKeyDepth - 1)));
+  ASSERT_EQ(S_OK, registrar_.StringUnregister(nested(kRegMaxKeyDepth)));
+  EXPECT_EQ(before, RegDumpTree(HKEY_CLASSES_ROOT));
+}
+
 }  // namespace

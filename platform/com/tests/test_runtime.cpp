@@ -82,6 +82,9 @@ class RuntimeTest : public ::testing::Test {
     // What the machine held before: kept through registration and back.
     SetDefault(ClassKey(MakeGuid("00000000-1111-2222-3333-444444444444")), QStringLiteral("Neighbour"));
     SetDefault(QStringLiteral("TypeLib\\{00000000-1111-2222-3333-555555555555}"), QStringLiteral("Neighbour"));
+    // A class that a test before registered by hand is gone (a test program
+    // run whole shares one registry between its tests).
+    RegDeleteTree(HKEY_CLASSES_ROOT, ClassKey(CLSID_Unregistered));
     before_ = RegDumpTree(HKEY_CLASSES_ROOT);
     ASSERT_EQ(S_OK, RegisterServerLibrary(QString::fromLatin1(kTestServerName)));
   }

@@ -72,4 +72,22 @@ TEST(Host, AnEmptyFolderHasNoComponents) {
   EXPECT_TRUE(run.output.contains(QStringLiteral("No components found.")));
 }
 
+TEST(Host, FolderNamesThatAreNotUtf8AreRefusedAndNothingIsMade) {
+  const QString root = vytest::MakeTestFolder(QStringLiteral("bytes"));
+  const QString host = QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost"));
+  // The shell passes the byte 0xE9 (Latin-1 "é") as it is.
+  for (const char* command : {R"sh("$0" --data-folder "$1/caf$(printf '\351')")sh",
+                              R"sh(VY_DATA_ROOT="$1/caf$(printf '\351')" "$0")sh"}) {
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromLatin1(command), host, root});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    EXPECT_EQ(shell.exitCode(), 1) << command;
+    EXPECT_TRUE(QString::fromUtf8(shell.readAllStandardError()).contains(QStringLiteral("not UTF-8 text"))) << command;
+  }
+  EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ void SuiteTest::SetUp() {
 }
 
 void SuiteTest::TearDown() {
+  vyPath::SetDataFolder(QString());  // the next test in this process starts from the default again
   CoFreeUnusedLibraries();
   CoUninitialize();
 }

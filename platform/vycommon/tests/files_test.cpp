@@ -2,12 +2,14 @@
 // foreign or damaged file answers; the pool, references and file manager.
 
 #include "testfiles.h"
+#include "vycommon/attachments.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -164,6 +166,48 @@ TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
   EXPECT_EQ(later.Insert(), vyioStatus::Success);
   vyioCursor rows(again, 1, 0);
   EXPECT_EQ(rows.FetchFirst(), vyioStatus::Success);  // the old rows are kept
+}
+
+TEST(DataFiles, TheTemporaryFilesOfDeadProcessesAreRemovedWhenTheFolderIsOpened) {
+  DataFolder folder;
+  QProcess gone;
+  gone.start(QStringLiteral("true"));
+  ASSERT_TRUE(gone.waitForStarted(10000));
+  const qint64 deadPid = gone.processId();
+  ASSERT_TRUE(gone.waitForFinished(10000));
+  const QString dead = folder.FilePath() + QStringLiteral(".new-%1").arg(deadPid);
+  const QString alive = folder.FilePath() + QStringLiteral(".new-1");  // the init process never ends
+  const QString other = QDir(folder.Path()).filePath(QStringLiteral("notes.txt.new-1"));
+  for (const QString& path : {dead, alive, other}) WriteFile(path, "half made");
+  vyioDataFile file;
+  ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  EXPECT_FALSE(QFile::exists(dead));
+  EXPECT_TRUE(QFile::exists(alive));  // a process still at work keeps its file
+  EXPECT_TRUE(QFile::exists(other));  // not a temporary of a data file
+}
+
+TEST(DataFiles, TextThatCannotBeStoredAsItIsIsRefusedAndNothingIsWritten) {
+  DataFolder folder;
+  vyioDataFile file;
+  ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  vyioCursor cursor(file, kPeople, 0);
+  Person person;
+  person.Bind(cursor);
+  person.id = 1;
+  person.name = QStringLiteral("Ann") + QChar(0xD800);  // a lone surrogate would be stored as "?"
+  EXPECT_EQ(cursor.Insert(), vyioStatus::Failed);
+  EXPECT_EQ(cursor.FetchFirst(), vyioStatus::EndOfFile);
+
+  person.name = QStringLiteral("Ann \U0001F600");  // a whole pair is kept
+  ASSERT_EQ(cursor.Insert(), vyioStatus::Success);
+  person.name = QString(QChar(0xDC00));
+  EXPECT_EQ(cursor.Update(), vyioStatus::Failed);
+  vyioNotes notes(cursor);
+  notes.SetText(QString(QChar(0xD83D)));
+  EXPECT_EQ(notes.Write(), vyioStatus::Failed);
+  ASSERT_EQ(cursor.FetchFirst(), vyioStatus::Success);
+  EXPECT_EQ(person.name.Format(), QStringLiteral("Ann \U0001F600"));
+  EXPECT_EQ(vyioNotes(cursor).Fetch(), vyioStatus::NotFound);
 }
 
 TEST(DataFiles, UnsafeNamesCannotBeDeclared) {

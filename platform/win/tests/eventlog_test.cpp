@@ -9,7 +9,14 @@
 
 namespace {
 
-TEST(EventLog, KeepsEveryFieldOfEveryEntryInOrder) {
+// Each test starts from an empty log (a test program run whole shares one
+// state folder between its tests).
+class EventLog : public ::testing::Test {
+ protected:
+  void SetUp() override { QFile::remove(EventLogPath()); }
+};
+
+TEST_F(EventLog, KeepsEveryFieldOfEveryEntryInOrder) {
   HANDLE source = RegisterEventSource(QStringLiteral("Brackwater"));
   ASSERT_NE(source, nullptr);
   const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
@@ -31,7 +38,7 @@ TEST(EventLog, KeepsEveryFieldOfEveryEntryInOrder) {
   EXPECT_EQ(entries[1].text, QString());
 }
 
-TEST(EventLog, RefusesUnknownSourcesAndSkipsUnreadableLines) {
+TEST_F(EventLog, RefusesUnknownSourcesAndSkipsUnreadableLines) {
   HANDLE source = RegisterEventSource(QStringLiteral("A"));
   EXPECT_TRUE(DeregisterEventSource(source));
   EXPECT_FALSE(ReportEvent(source, EVENTLOG_ERROR_TYPE, 0, 1, {QStringLiteral("lost")}));
@@ -49,7 +56,7 @@ TEST(EventLog, RefusesUnknownSourcesAndSkipsUnreadableLines) {
   EXPECT_EQ(entries.last().text, QStringLiteral("kept"));
 }
 
-TEST(EventLog, ConcurrentWritersNeverMixTheirLines) {
+TEST_F(EventLog, ConcurrentWritersNeverMixTheirLines) {
   std::vector<std::thread> writers;
   for (int w = 0; w < 4; ++w) {
     writers.emplace_back([w] {

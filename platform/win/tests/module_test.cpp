@@ -13,25 +13,35 @@ namespace {
 
 constexpr char kTestModule[] = "vywin_testmodule";
 
-// DllMain calls of the test module, as it logs them: event id = reason.
+// The event-log entries written since the test began (a test program run
+// whole shares one log between its tests).
+qsizetype logMark = 0;
+QList<EventLogEntry> newLogEntries() { return ReadEventLog().mid(logMark); }
+
+// DllMain calls of the test module in this test, as it logs them: event id = reason.
 QList<DWORD> dllMainCalls() {
   QList<DWORD> reasons;
-  for (const EventLogEntry& entry : ReadEventLog()) {
+  for (const EventLogEntry& entry : newLogEntries()) {
     if (entry.source == QLatin1String(kTestModule)) reasons << entry.eventId;
   }
   return reasons;
 }
 
+class ModuleLoader : public ::testing::Test {
+ protected:
+  void SetUp() override { logMark = ReadEventLog().size(); }
+};
+
 using Answer = int (*)();
 
-TEST(ModuleLoader, CountsLoadsAndCallsDllMainOnFirstLoadAndLastFree) {
+TEST_F(ModuleLoader, CountsLoadsAndCallsDllMainOnFirstLoadAndLastFree) {
   HMODULE first = LoadLibraryA(kTestModule);
   ASSERT_NE(first, nullptr) << GetLastModuleError().toStdString();
   HMODULE second = LoadLibraryA("vywin_testmodule.so");
   EXPECT_EQ(second, first);
   EXPECT_EQ(dllMainCalls(), QList<DWORD>{DLL_PROCESS_ATTACH});
   // DllMain got the handle of its own module.
-  EXPECT_EQ(ReadEventLog().first().text, GetModuleFileName(first));
+  EXPECT_EQ(newLogEntries().first().text, GetModuleFileName(first));
 
   EXPECT_TRUE(FreeLibrary(first));
   EXPECT_EQ(dllMainCalls(), QList<DWORD>{DLL_PROCESS_ATTACH});
@@ -40,7 +50,7 @@ TEST(ModuleLoader, CountsLoadsAndCallsDllMainOnFirstLoadAndLastFree) {
   EXPECT_FALSE(FreeLibrary(first));
 }
 
-TEST(ModuleLoader, FindsOneModuleUnderEveryFormOfItsName) {
+TEST_F(ModuleLoader, FindsOneModuleUnderEveryFormOfItsName) {
   HMODULE module = LoadLibraryA(kTestModule);
   ASSERT_NE(module, nullptr) << GetLastModuleError().toStdString();
   const QString path = GetModuleFileName(module);
@@ -55,7 +65,7 @@ TEST(ModuleLoader, FindsOneModuleUnderEveryFormOfItsName) {
   FreeLibrary(module);
 }
 
-TEST(ModuleLoader, ResolvesOnlyTheModulesOwnExports) {
+TEST_F(ModuleLoader, ResolvesOnlyTheModulesOwnExports) {
   HMODULE module = LoadLibraryA(kTestModule);
   ASSERT_NE(module, nullptr) << GetLastModuleError().toStdString();
   auto answer = reinterpret_cast<Answer>(GetProcAddress(module, "vyTestModuleAnswer"));
@@ -80,15 +90,18 @@ TEST(ModuleLoader, ResolvesOnlyTheModulesOwnExports) {
   FreeLibrary(dependent);
 }
 
-TEST(ModuleLoader, FindsTheFileOfANameWithoutLoadingIt) {
+TEST_F(ModuleLoader, FindsTheFileOfANameWithoutLoadingIt) {
+  const bool loadedBefore = GetModuleHandleA("vywin_testmodule") != nullptr;
   const QString path = FindModuleFile(QStringLiteral("vywin_testmodule"));
   EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("vywin_testmodule.so"));
   EXPECT_EQ(FindModuleFile(QStringLiteral("vywin_testmodule.dll")), path);
-  EXPECT_EQ(GetModuleHandleA("vywin_testmodule"), nullptr);
+  // Not loaded by the search (the dynamic linker may keep it from an
+  // earlier test that loaded a module depending on it).
+  EXPECT_EQ(GetModuleHandleA("vywin_testmodule") != nullptr, loadedBefore);
   EXPECT_TRUE(FindModuleFile(QStringLiteral("no_such_module")).isEmpty());
 }
 
-TEST(ModuleLoader, FindsLibrariesTheDynamicLinkerLoaded) {
+TEST_F(ModuleLoader, FindsLibrariesTheDynamicLinkerLoaded) {
   HMODULE platform = GetModuleHandleA("libvywin.so");
   ASSERT_NE(platform, nullptr);
   EXPECT_EQ(QFileInfo(GetModuleFileName(platform)).fileName(), QStringLiteral("libvywin.so"));
@@ -102,7 +115,7 @@ TEST(ModuleLoader, FindsLibrariesTheDynamicLinkerLoaded) {
   EXPECT_EQ(GetModuleHandleA("vywin_tests.exe"), program);
 }
 
-TEST(ModuleLoader, ReportsModulesItCannotLoad) {
+TEST_F(ModuleLoader, ReportsModulesItCannotLoad) {
   EXPECT_EQ(LoadLibraryA("vywin_nosuchmodule"), nullptr);
   EXPECT_TRUE(GetLastModuleError().contains(QLatin1String("vywin_nosuchmodule")));
   EXPECT_EQ(GetModuleHandleA("vywin_nosuchmodule"), nullptr);
@@ -110,7 +123,7 @@ TEST(ModuleLoader, ReportsModulesItCannotLoad) {
   EXPECT_FALSE(FreeLibrary(nullptr));
 }
 
-TEST(ModuleLoader, FailsTheLoadWhenDllMainRefuses) {
+TEST_F(ModuleLoader, FailsTheLoadWhenDllMainRefuses) {
   qputenv("VYWIN_TESTMODULE_REFUSE", "1");
   EXPECT_EQ(LoadLibraryA(kTestModule), nullptr);
   EXPECT_TRUE(GetLastModuleError().contains(QLatin1String("DllMain")));
@@ -123,7 +136,7 @@ TEST(ModuleLoader, FailsTheLoadWhenDllMainRefuses) {
   FreeLibrary(module);
 }
 
-TEST(ModuleLoader, AttachesAndDetachesInTurnUnderConcurrentLoads) {
+TEST_F(ModuleLoader, AttachesAndDetachesInTurnUnderConcurrentLoads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([] {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 
 #include <memory>
@@ -164,8 +166,8 @@ TEST(Registry, ChangesAreSeenByOtherProcessesBothWays) {
 
   Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Shared"));
   RegSetValueEx(key.get(), QStringLiteral("FromParent"), DWORD{5});
-  EXPECT_EQ(runHelper({"dump", "Software"}),
-            QStringLiteral("Shared\nShared\\@FromChild = \"two\"\nShared\\@FromParent = dword:5\n"));
+  EXPECT_EQ(runHelper({"dump", "Software\\Shared"}),
+            QStringLiteral("@FromChild = \"two\"\n@FromParent = dword:5\n"));
   EXPECT_TRUE(QFile::exists(QDir(qEnvironmentVariable("VY_REGISTRY_ROOT")).filePath(QStringLiteral("HKCU.json"))));
 }
 
@@ -200,6 +202,94 @@ TEST(Registry, KeepsADamagedHiveFileAsideAndCarriesOn) {
   QFile kept(root.filePath(aside.first()));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("{ damaged"));
+}
+
+// ---- batches, depth and damaged hives
+
+QByteArray hiveText(const QString& hive) {
+  QFile file(QDir(qEnvironmentVariable("VY_REGISTRY_ROOT")).filePath(hive));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeHive(const QString& hive, const QByteArray& text) {
+  const QDir root(qEnvironmentVariable("VY_REGISTRY_ROOT"));
+  root.mkpath(QStringLiteral("."));
+  QFile file(root.filePath(hive));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+TEST(Registry, ABatchWritesEachHiveOnceWhenItEnds) {
+  createKey(HKEY_CURRENT_USER, QStringLiteral("BeforeTheBatch"));
+  const QByteArray before = hiveText(QStringLiteral("HKCU.json"));
+  {
+    RegWriteBatch batch;
+    Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Batched\\Component"));
+    for (DWORD i = 0; i < 40; ++i)
+      ASSERT_EQ(RegSetValueEx(key.get(), QStringLiteral("Value%1").arg(i), i), ERROR_SUCCESS);
+    {
+      RegWriteBatch inner;  // nested batches end with the outermost
+      createKey(HKEY_CURRENT_USER, QStringLiteral("Batched\\Inner"));
+    }
+    EXPECT_EQ(hiveText(QStringLiteral("HKCU.json")), before);  // nothing written yet
+    EXPECT_EQ(valueNames(key.get()).size(), 40);               // but seen in this process
+    ASSERT_EQ(batch.End(), ERROR_SUCCESS);
+  }
+  const QByteArray after = hiveText(QStringLiteral("HKCU.json"));
+  EXPECT_TRUE(after.contains("Value39"));
+  EXPECT_TRUE(after.contains("Inner"));
+  // Another process reads what the batch wrote.
+  EXPECT_TRUE(runHelper({QStringLiteral("dump"), QStringLiteral("Batched\\Component")})
+                  .contains(QStringLiteral("@Value7 = dword:7")));
+}
+
+TEST(Registry, KeysDeeperThanAHiveHoldsAndBrokenTextAreRefusedAndNothingIsWritten) {
+  QString path = QStringLiteral("Deep");
+  for (int level = 2; level <= kRegMaxKeyDepth; ++level) path += QStringLiteral("\\K");
+  createKey(HKEY_CURRENT_USER, path);  // the deepest key a hive holds
+  HKEY tooDeep = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path + QStringLiteral("\\K"), &tooDeep), ERROR_BADKEY);
+  EXPECT_EQ(tooDeep, nullptr);
+
+  Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Text"));
+  const QString loneSurrogate(QChar(0xD800));
+  EXPECT_EQ(RegSetValueEx(key.get(), QStringLiteral("Broken"), QStringLiteral("a") + loneSurrogate), ERROR_INVALID_DATA);
+  EXPECT_EQ(RegSetValueEx(key.get(), loneSurrogate, QStringLiteral("b")), ERROR_INVALID_DATA);
+  EXPECT_TRUE(valueNames(key.get()).isEmpty());
+
+  // What was written reads back whole.
+  QJsonParseError error{};
+  QJsonDocument::fromJson(hiveText(QStringLiteral("HKCU.json")), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+}
+
+TEST(Registry, ADamagedHiveKeepsEveryKeyThatCanStillBeRead) {
+  // One byte that is not UTF-8, and a branch nested deeper than a hive holds.
+  QByteArray deep = R"({"name":"Deep","values":[],"keys":[)";
+  QByteArray closing = "]}";
+  for (int level = 0; level < 600; ++level) {
+    deep += R"({"name":"K","values":[{"name":"v","dword":1}],"keys":[)";
+    closing += "]}";
+  }
+  QByteArray text = R"({"name":"","values":[],"keys":[)"
+                    R"({"name":"Good","values":[{"name":"Colour","sz":"red"}],"keys":[]},)"
+                    R"({"name":"Odd)" "\xff" R"(","values":[],"keys":[]},)";
+  text += deep + closing + "]}";
+  writeHive(QStringLiteral("HKCU.json"), text);
+
+  EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("Good"), QStringLiteral("Colour")),
+            std::optional<QString>(QStringLiteral("red")));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Odd") + QChar(0xFFFD)));
+  QString path = QStringLiteral("Deep");
+  for (int level = 1; level <= kRegMaxKeyDepth - 1; ++level) path += QStringLiteral("\\K");
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, path));
+  EXPECT_EQ(RegGetNumber(HKEY_CURRENT_USER, path, QStringLiteral("v")), std::optional<DWORD>(1));
+
+  // The next write keeps the damaged file aside and writes what was read.
+  createKey(HKEY_CURRENT_USER, QStringLiteral("Fresh"));
+  const QDir root(qEnvironmentVariable("VY_REGISTRY_ROOT"));
+  EXPECT_EQ(root.entryList({QStringLiteral("HKCU.json.damaged-*")}).size(), 1);
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Good")));
 }
 
 }  // namespace
