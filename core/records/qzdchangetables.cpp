@@ -79,9 +79,43 @@ vyioTableDecl ChangeEventTable() {
                 Index(54, {"CEJOBID", "CESEQ"}, false), Index(56, {"CEJOBID", "CESORTN", "CEID"}, true)});
 }
 
+// The seven columns of each cost type of a detail, in the order the
+// change-event-detail data source routes them: category, quantity, unit of
+// measure, unit price, price amount, unit cost, cost amount.  The material
+// and subcontract categories and amounts are also bound by the detail
+// record and stand among its columns already.
+void AddCostTypeColumns(std::vector<vyioColumnDecl>& columns) {
+  struct CostType {
+    const char *category, *quantity, *unitOfMeasure, *unitPrice, *priceAmount, *unitCost, *costAmount;
+  };
+  static const CostType kCostTypes[] = {
+      {"CDLCAT", "CDLQT", "CDLUOM", "CDLPPU", "CDLPAMT", "CDLCPU", "CDLCAMT"},
+      {"CDMCAT", "CDMQT", "CDMUOM", "CDMPPU", "CDMPAMT", "CDMCPU", "CDMCAMT"},
+      {"CDECAT", "CDEQT", "CDEUOM", "CDEPPU", "CDEPAMT", "CDECPU", "CDECAMT"},
+      {"CDSCAT", "CDSQT", "CDSUOM", "CDSPPU", "CDSPAMT", "CDSCPU", "CDSCAMT"},
+      {"CDOTCAT", "CDOTQT", "CDOTUOM", "CDOTPPU", "CDOTPAM", "CDOTCPU", "CDOTCAM"},
+      {"CDOVCAT", "CDOVQT", "CDOVUOM", "CDOVPPU", "CDOVPAM", "CDOVCPU", "CDOVCAM"},
+  };
+  auto add = [&columns](vyioColumnDecl column) {
+    for (const auto& present : columns)
+      if (present.id == column.id) return;
+    columns.push_back(std::move(column));
+  };
+  for (const CostType& type : kCostTypes) {
+    add(Alpha(type.category));
+    add(Quantity(type.quantity));
+    add(Alpha(type.unitOfMeasure));
+    add(Quantity(type.unitPrice));
+    add(Amount(type.priceAmount));
+    add(Quantity(type.unitCost));
+    add(Amount(type.costAmount));
+  }
+}
+
 // Change-event details: the cost lines of a change event.
 vyioTableDecl ChangeEventDetailTable() {
-  return Table(QZD_CHANGE_EVENT_DETAIL, "CHANGEEVENTDETAIL",
+  vyioTableDecl table =
+      Table(QZD_CHANGE_EVENT_DETAIL, "CHANGEEVENTDETAIL",
                {Long("CDID"),
                 Long("CDCEID"),
                 Real("CDSEQ"),
@@ -152,6 +186,8 @@ vyioTableDecl ChangeEventDetailTable() {
                 Time("CDTMSTP")},
                {Key({"CDID"}), Index(43, {"CDCEID", "CDSEQ", "CDID"}, true), Index(55, {"CDCEID", "CDID"}, true),
                 Index(74, {"CDCMNUM"}, false)});
+  AddCostTypeColumns(table.columns);
+  return table;
 }
 
 // Add-ons of change events.

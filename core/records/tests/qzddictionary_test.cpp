@@ -285,13 +285,16 @@ void ExpectBindsColumnsOfItsTable(const XData& record, const char* name) {
     const bool wholeNumbers = [](const vyioColumnDecl& c) {
       return (c.type == vyioFieldType::Number && !c.real) || c.type == vyioFieldType::Choice;
     }(bound);
-    if (wholeNumbers)
+    if (wholeNumbers) {
       EXPECT_TRUE((column->type == vyioFieldType::Number && !column->real) || column->type == vyioFieldType::Choice)
           << name << ": " << id.toStdString();
-    else
+    } else {
       EXPECT_EQ(column->type, bound.type) << name << ": " << id.toStdString();
+    }
     EXPECT_EQ(column->real, bound.real) << name << ": " << id.toStdString();
-    if (bound.real) EXPECT_EQ(column->decimals, bound.decimals) << name << ": " << id.toStdString();
+    if (bound.real) {
+      EXPECT_EQ(column->decimals, bound.decimals) << name << ": " << id.toStdString();
+    }
   }
 }
 

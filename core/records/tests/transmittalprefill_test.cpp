@@ -221,8 +221,11 @@ TEST(TransmittalRecord, PrefillKeepsJobUrgencyViaAndContactsAndClearsTheRest) {
   EXPECT_TRUE(transmittal.TOTHER.IsNull() && transmittal.TOTHRES.IsNull() && transmittal.TREMARK.IsNull());
   EXPECT_TRUE(transmittal.TBIDDUE.IsNull());
   EXPECT_EQ(transmittal.TCOPIES.Value() + transmittal.TCDIST.Value() + transmittal.TRETPNT.Value(), 0);
-  for (const auto& [id, value] : transmittal.Columns())
-    if (value->FieldType() == vyioFieldType::Bool) EXPECT_TRUE(value->IsNull()) << id.toStdString();
+  for (const auto& [id, value] : transmittal.Columns()) {
+    if (value->FieldType() == vyioFieldType::Bool) {
+      EXPECT_TRUE(value->IsNull()) << id.toStdString();
+    }
+  }
 }
 
 TEST(TransmittalRecord, TheSourceDocumentIsTrimmedAndFormattedOnlyWhenSet) {

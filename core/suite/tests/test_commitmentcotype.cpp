@@ -39,6 +39,8 @@ class CommitmentType : public SuiteTest {
   void TearDown() override {
     while (qzVYOrmoSuiteManager::m_refCount > 0) qzVYOrmoSuiteManager::DeleteFactory();
     file_.Close();
+    // The next case finds the process's data folder unset, as it was.
+    vyPath::SetDataFolder(QString());
     SuiteTest::TearDown();
   }
 
