@@ -245,3 +245,10 @@ short vydmBufferedFileDataSource::DeleteRow() {
   marks_.erase(marks_.begin() + FocusRow());
   return vydmDataSource::DeleteRow();
 }
+
+bool vydmBufferedFileDataSource::MoveCursorToFocus() {
+  const vyioBookmark* mark = IsNewRow() ? nullptr : MarkOf(FocusRow());
+  return mark && mark->GoTo() == kFound;
+}
+
+const vyioDataFile& vydmBufferedFileDataSource::File() const { return files_->File(query_->Spec()); }
