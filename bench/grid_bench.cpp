@@ -101,7 +101,7 @@ void PageToEnd(benchmark::State& state) {
 }
 
 BENCHMARK(FirstPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageToEnd)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PageToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each run's time, for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
   const double end100k = t["PageToEnd/100000/iterations:1"];
   std::printf("\nfirst page, 100,000 rows: %.2f ms (goal < 50 ms); ratio to 1,000 rows: %.2f\n", first100k, first100k / first1k);
   std::printf("paging to the end, 100,000 / 1,000 rows: %.1f (rows ratio 100)\n", end100k / end1k);
-  std::printf("memory added by paging to the end: %.0f kB at 1,000 rows, %.0f kB at 100,000 rows\n",
-              figures["growth1000"], figures["growth100000"]);
+  std::printf("memory added by paging to the end: %.0f kB at 1,000 rows, %.0f kB at 10,000, %.0f kB at 100,000\n",
+              figures["growth1000"], figures["growth10000"], figures["growth100000"]);
   benchmark::Shutdown();
   return 0;
 }

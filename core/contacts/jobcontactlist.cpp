@@ -5,6 +5,7 @@
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "core/contacts/qzdocumentcontacts.h"
+#include "mfc/vytask.h"
 #include "suite/contacts/vyJobContactList.h"
 #include "suite/dataaccess/vyStringCollection.h"
 
@@ -45,4 +46,9 @@ vyioStatus::Status qzDocumentContactManager::UpdateJobContactListForMemoryDS(lon
   const std::set<QString> ids(contactIds.begin(), contactIds.end());
   if (ids.empty()) return vyioStatus::Success;
   return FAILED(AddToJobList(jobId, taskCommandId, ids)) ? vyioStatus::Failed : vyioStatus::Success;
+}
+
+vyioStatus::Status qzDocumentContactManager::UpdateJobContactListForMemoryDS(long jobId, vyTask* task,
+                                                                             std::vector<CString> contactIds) {
+  return UpdateJobContactListForMemoryDS(jobId, task ? task->Command().ID() : 0L, std::move(contactIds));
 }

@@ -20,6 +20,8 @@
 // when another writer keeps the group from starting one.
 #pragma once
 
+class vyTask;
+
 #include "core/contacts/doccontactcodes.h"
 #include "mfc/afxstr.h"
 #include "vycommon/status.h"
@@ -160,6 +162,8 @@ class qzDocumentContactManager {
   // cannot be made or refuses a step, so that the caller can tell the user.
   vyioStatus::Status UpdateJobContactListForMemoryDS(long jobId, long taskCommandId,
                                                      std::vector<CString> contactIds);
+  // The same for a task object (its command id; 0 without a task).
+  vyioStatus::Status UpdateJobContactListForMemoryDS(long jobId, vyTask* task, std::vector<CString> contactIds);
 
  private:
   struct Deleter {

@@ -4,6 +4,8 @@
 #include "core/numbers/qzsectionednumber.h"
 #include "hqm/rcstring.h"
 #include "mfc/vygetapp.h"
+#include "qzfilespecs.h"
+#include "vycommon/attachments.h"
 #include "vycommon/datafile.h"
 #include "vycommon/textvalues.h"
 #include "vydm/bufferedfile.h"
@@ -114,7 +116,16 @@ void qzDocumentDlgBase::UpdateAttachmentMark() {
   m_pButtonBar->SetAttachmentsExist(index >= 0 && IsTrue(source->NewValueAsString(index)));
 }
 
-std::vector<CString> qzDocumentDlgBase::GetAttachments() { return {}; }
+std::vector<CString> qzDocumentDlgBase::GetAttachments() {
+  std::vector<CString> names;
+  vydmBufferedFileDataSource* source = GetDataSource();
+  if (!source || !source->MoveCursorToFocus()) return names;
+  const vyioDataFileReference file(source->FileManager().File(QZD));
+  vyioFileLinks links(file, GetFileLinksID());
+  if (links.Fetch(false) != vyioStatus::Success) return names;
+  for (short link = 1; link <= links.NumLinks(); ++link) names.push_back(links.LinkName(link));
+  return names;
+}
 
 void qzDocumentDlgBase::UpdateButtonEnabledState() {
   vydmBufferedFileDataSource* source = GetDataSource();

@@ -1,6 +1,8 @@
 #include "core/dialogs/qzwindowhelpers.h"
 
+#include "hqm/sizer.h"
 #include "mfc/afxwin.h"
+#include "mfc/dlgtemplate.h"
 
 #include <QLabel>
 
@@ -26,4 +28,33 @@ void SetStaticTextHelp(CWnd* parent, unsigned int major) {
     if (qobject_cast<QLabel*>(next) || control->GetDlgCtrlID() == 0) continue;
     text->SetWindowContextHelpId((static_cast<DWORD>(major) << 16) | (control->GetDlgCtrlID() & 0xFFFF));
   }
+}
+
+namespace {
+
+constexpr int kLabelTopSpace = 2;
+constexpr int kLeftLineWidth = 36;  // dialog units
+constexpr int kSeparatorGap = 3;    // dialog units
+constexpr int kLineHeight = 2;      // pixels
+
+}  // namespace
+
+void LabelSizer(ccSizerFactory& factory, ccSizer* sizer, unsigned int controlId) {
+  factory.TopSpacer(kLabelTopSpace, sizer);
+  factory.GravMiddle(controlId, sizer);
+}
+
+void SeparatorSizer(CWnd* dialog, ccSizer* parent, unsigned int leftLine, unsigned int label, unsigned int rightLine) {
+  ccSizerFactory factory(dialog);
+  ccSizer* left = factory.LeftAllocator(vyDialogUnitsX(kLeftLineWidth), parent);
+  factory.TopSpacer(vyDialogUnitsY(kSeparatorGap), left);
+  factory.Control(leftLine, ccSizer::GRAV_TOP, kLineHeight, left);
+  factory.LeftSpacer(vyDialogUnitsX(kSeparatorGap), parent);
+  CWnd* text = dialog ? dialog->GetDlgItem(label) : nullptr;
+  const int width = text ? text->GetSafeHwnd()->fontMetrics().horizontalAdvance(text->GetWindowText()) : 0;
+  factory.Control(label, ccSizer::GRAV_LEFT, width, parent);
+  factory.LeftSpacer(vyDialogUnitsX(kSeparatorGap), parent);
+  ccSizer* rest = factory.Empty(parent);
+  factory.TopSpacer(vyDialogUnitsY(kSeparatorGap), rest);
+  factory.Control(rightLine, ccSizer::GRAV_TOP, kLineHeight, rest);
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 class CWnd;
+class ccSizer;
+class ccSizerFactory;
 
 // Restores the first minimised window from the window up through its
 // parents; nothing changes when none is minimised.
@@ -10,3 +12,8 @@ void RestoreIfMinimized(CWnd* window);
 // sibling is a control with an id (not a static text), the help id
 // (major << 16) | that control's id.
 void SetStaticTextHelp(CWnd* parent, unsigned int major);
+// A label band: a top spacer of 2, then the control centred vertically.
+void LabelSizer(ccSizerFactory& factory, ccSizer* sizer, unsigned int controlId);
+// A labelled separator line across the parent sizer: a short line on the
+// left, the label as wide as its text, and a line over the rest.
+void SeparatorSizer(CWnd* dialog, ccSizer* parent, unsigned int leftLine, unsigned int label, unsigned int rightLine);

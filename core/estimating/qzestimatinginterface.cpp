@@ -1,6 +1,7 @@
 #include "core/estimating/qzestimatinginterface.h"
 
 #include "com/bstr.h"
+#include "com/olerun.h"
 #include "com/runtime.h"
 #include "suite/contacts/vyEstimating.h"
 
@@ -65,6 +66,8 @@ bool qzEstimatingInterface::ImportEstimate(CString sourceFile, CString name, CSt
                               reinterpret_cast<void**>(&created))) ||
       !created)
     return false;
+  // The import object is a server's engine: it is started before it is used.
+  if (FAILED(OleRun(created))) return false;
   CComPtr<vyEstimating::IEstimateImport> importer;
   if (FAILED(created->QueryInterface(IIDOf<vyEstimating::IEstimateImport>, reinterpret_cast<void**>(&importer))))
     return false;

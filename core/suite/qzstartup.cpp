@@ -6,6 +6,8 @@
 #include "com/runtime.h"
 #include "hqm/messagebox.h"
 #include "hqm/rcstring.h"
+#include "mfc/afxframe.h"
+#include "mfc/dlgtemplate.h"
 #include "mfc/version.h"
 #include "mfc/winapp.h"
 #include "suite/eventlog.h"
@@ -15,6 +17,7 @@
 #include "win/resources.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -31,18 +34,30 @@ constexpr DWORD kEventId = 100;
 constexpr std::uint32_t kFirstSuiteError = 0x80440330u;
 constexpr std::uint32_t kLastSuiteError = 0x80440346u;
 constexpr UINT kReinstallSoftware = 13037;
-
-// Process attach and detach: the library's COM module lives while it is loaded.
-struct LibraryLifetime {
-  LibraryLifetime() { theModule.Init({}, nullptr, &LIBID_Fieldcore); }
-  ~LibraryLifetime() { theModule.Term(); }
-};
-const LibraryLifetime lifetime;
+// The suite's other host programs, which keep their own resources unchained.
+constexpr const char* kUnchainedHosts[] = {"vysetup", "vyupgrade", "vyadmin"};
 
 HMODULE ownModule() {
   static const char anchor = 0;
   return GetModuleHandleFromAddress(&anchor);
 }
+
+// Process attach and detach: the library's COM module lives while it is
+// loaded, and its resources (dialogs, strings) join the host's resource
+// chain unless the host is one of the suite's other programs.
+struct LibraryLifetime {
+  LibraryLifetime() {
+    theModule.Init({}, nullptr, &LIBID_Fieldcore);
+    chained = qzChainsResources(GetModuleFileName(nullptr));
+    if (chained) AfxAddResourceChain(ownModule());
+  }
+  ~LibraryLifetime() {
+    if (chained) AfxRemoveResourceChain(ownModule());
+    theModule.Term();
+  }
+  bool chained = false;
+};
+const LibraryLifetime lifetime;
 
 // Copies `text` into a buffer of `size` bytes, cut (never inside a
 // character) to leave room for the terminator.
@@ -103,5 +118,17 @@ CString qzErrorDescription(long hr) {
 }
 
 void DisplayErrorMessage(hqmRCString& message, long hr, unsigned int style) {
-  hqmMessageBox(message.Get() + QStringLiteral("  ") + qzErrorDescription(hr), applicationName(), style);
+  const QString text = message.Get() + QStringLiteral("  ") + qzErrorDescription(hr);
+  // The host's task windows learn that a modal box is up.
+  TaskWindowLookup::PreModalDialogCall(TaskWindowLookup::GetTopmostAppWindow(), nullptr);
+  hqmMessageBox(text, applicationName(), style);
+  TaskWindowLookup::PostModalDialogCall();
+}
+
+bool qzChainsResources(const QString& hostProgram) {
+  const QString name = QFileInfo(hostProgram).fileName().toLower();
+  for (const char* other : kUnchainedHosts) {
+    if (name.contains(QLatin1String(other))) return false;
+  }
+  return true;
 }

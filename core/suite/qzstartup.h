@@ -26,6 +26,9 @@ long LogEvent(wchar_t* message, CString source);
 // suite's description of `hr` (0x80440330 to 0x80440346: the COM-utility
 // strings; any other: "Please reinstall software.").
 void DisplayErrorMessage(hqmRCString& message, long hr, unsigned int style);
+// Whether the library joins the resource chain of a host program (every
+// host but the suite's other programs).
+bool qzChainsResources(const QString& hostProgram);
 // The description that DisplayErrorMessage appends (empty when the suite's
 // strings cannot be had).
 CString qzErrorDescription(long hr);

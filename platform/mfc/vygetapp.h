@@ -14,6 +14,8 @@ constexpr UINT HH_HELP_CONTEXT = 0x000F;
 class vyHostServices {
  public:
   QString ProductCode() const { return QStringLiteral("QZ"); }
+  // The application's own registry path (its user preferences live below it).
+  QString RegistryPath() const { return QStringLiteral("Software\\Brackwater\\QZ"); }
   // The registry key of the host's settings, under HKEY_CURRENT_USER.
   static QString SettingsKey() { return QStringLiteral("Software\\Brackwater\\QZ\\Settings"); }
   // Whether the host's settings store exists (the key is there).

@@ -51,6 +51,11 @@ void vydmBufferedFileDataSource::Open() {
     }
     const vyioFieldInfo& field = table->fields[static_cast<size_t>(position)];
     column->Describe(field.length, IsNumber(field.type), field.description.isEmpty() ? field.name : field.description);
+    if (const auto* items = file.OpenFile()->Dictionary().Items(field.number)) {
+      QStringList texts;
+      for (const auto& [code, text] : *items) texts << text;
+      column->SetCustomList(texts);
+    }
     values_.push_back(vyioValueForField(field));
     cursor_->AttachColumn(column->ColumnID(), *values_.back());
   }
@@ -240,3 +245,10 @@ short vydmBufferedFileDataSource::DeleteRow() {
   marks_.erase(marks_.begin() + FocusRow());
   return vydmDataSource::DeleteRow();
 }
+
+bool vydmBufferedFileDataSource::MoveCursorToFocus() {
+  const vyioBookmark* mark = IsNewRow() ? nullptr : MarkOf(FocusRow());
+  return mark && mark->GoTo() == kFound;
+}
+
+const vyioDataFile& vydmBufferedFileDataSource::File() const { return files_->File(query_->Spec()); }

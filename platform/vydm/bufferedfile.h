@@ -44,6 +44,11 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   [[nodiscard]] short DeleteRow() override;
   // Reads the window again from its first row.
   void Requery();
+  // Makes the focus row the current record of its table in the data file
+  // (for the file's notes and links); false for a new row or a row gone.
+  bool MoveCursorToFocus();
+  // The open data file of the query (a closed file when it did not open).
+  const vyioDataFile& File() const;
 
  protected:
   bool ReadFirst() override;

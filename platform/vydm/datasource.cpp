@@ -1,5 +1,7 @@
 #include "vydm/datasource.h"
 
+#include "vydm/exchange.h"
+
 vydmDataSource::~vydmDataSource() = default;
 
 void vydmDataSource::SetColumns(const QStringList& ids, const QString& nodeLabel) {
@@ -51,6 +53,7 @@ void vydmDataSource::SetNewValue(int index, const QString& text) {
   newValues_[static_cast<size_t>(index)] = text;
   changed_ = true;
   Notify(vydmDataSourceListener::Change::Values);
+  if (callbacks_) callbacks_->FireCol(this, index, vydmCB_COLCHANGED);
 }
 
 void vydmDataSource::ClearNewValues() {
@@ -271,6 +274,7 @@ void vydmDataSource::SupressNotification(bool suppress) {
 
 void vydmDataSource::Notify(vydmDataSourceListener::Change change) {
   if (suppressed_) return;
+  if (callbacks_ && change != vydmDataSourceListener::Change::Values) callbacks_->FireRow(this, vydmCB_ROWCHANGE);
   const std::vector<vydmDataSourceListener*> listeners = listeners_;
   for (vydmDataSourceListener* listener : listeners) listener->OnDataSourceChanged(this, change);
 }

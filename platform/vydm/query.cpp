@@ -12,10 +12,15 @@ vydmQueryColumn* vydmQueryNode::AddColumn(vydmQueryColumn* column) {
 }
 
 vydmQueryColumn* vydmQueryNode::Column(const QString& id, bool add) {
+  if (const vydmQueryColumn* found = std::as_const(*this).Column(id)) return const_cast<vydmQueryColumn*>(found);
+  return add ? AddColumn(new vydmTableColumnQueryColumn(id, 1)) : nullptr;
+}
+
+const vydmQueryColumn* vydmQueryNode::Column(const QString& id) const {
   for (const auto& column : columns_) {
     if (column->ColumnID().compare(id, Qt::CaseInsensitive) == 0) return column.get();
   }
-  return add ? AddColumn(new vydmTableColumnQueryColumn(id, 1)) : nullptr;
+  return nullptr;
 }
 
 void vydmQuery::SetRoot(const vydmTableDef* table, const vyioFileSpec& spec, short index, int flags) {

@@ -5,6 +5,7 @@
 #include "vycommon/datafile.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,9 @@ class vydmQueryColumn {
   short MinHeadWidth() const { return static_cast<short>(description_.size()); }
   void Describe(short length, bool rightJustify, const QString& description);
   void SetCapitalize(bool on) { capitalize_ = on; }
+  // The column's custom list: the texts a user picks from (empty: none).
+  const QStringList& CustomList() const { return customList_; }
+  void SetCustomList(const QStringList& texts) { customList_ = texts; }
 
  private:
   QString id_;
@@ -29,6 +33,7 @@ class vydmQueryColumn {
   bool capitalize_ = false;
   bool rightJustify_ = false;
   QString description_;
+  QStringList customList_;
 };
 
 class vydmTableColumnQueryColumn : public vydmQueryColumn {
@@ -49,6 +54,7 @@ class vydmQueryNode {
   vydmQueryColumn* AddColumn(vydmQueryColumn* column);
   // The column of an id (any case); with `add`, a new one when there is none.
   vydmQueryColumn* Column(const QString& id, bool add = false);
+  const vydmQueryColumn* Column(const QString& id) const;
   const std::vector<std::unique_ptr<vydmQueryColumn>>& Columns() const { return columns_; }
 
  private:

@@ -4,6 +4,7 @@
 #include "com/runtime.h"
 #include "core/contacts/qzdocumentcontacts.h"
 #include "core/records/jobrecords.h"
+#include "mfc/vytask.h"
 #include "qzfilespecs.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
@@ -76,6 +77,18 @@ TEST_F(JobContactListUpdateTest, AListThatCannotBeUpdatedIsAFailure) {
   RegisterServers();
   EXPECT_EQ(manager_->UpdateJobContactListForMemoryDS(99, 4711, {"A"}), vyioStatus::Failed) << "no such job";
   EXPECT_TRUE(ListOf(99).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobContactListUpdateTest, ATaskObjectGivesItsCommandId) {
+  RegisterServers();
+  vyTask task(4711, "Submittals");
+  EXPECT_EQ(manager_->UpdateJobContactListForMemoryDS(10, &task, {"Z", "Y"}), vyioStatus::Success);
+  EXPECT_EQ(ListOf(10), QStringList({"Y", "Z"}));
+  EXPECT_EQ(manager_->UpdateJobContactListForMemoryDS(0, static_cast<vyTask*>(nullptr), {"A"}), vyioStatus::Success);
 }
 
 }  // namespace

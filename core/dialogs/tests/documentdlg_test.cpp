@@ -8,6 +8,7 @@
 #include "testdocumentdlg.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "vycommon/attachments.h"
 #include "vycommon/cursor.h"
 #include "vycommon/paths.h"
 #include "vycommon/textvalues.h"
@@ -219,6 +220,27 @@ TEST_F(DocumentDialogTest, CloseAsksTheContentFirst) {
   EXPECT_TRUE(window.isNull() || !window->isVisible());
   frame = nullptr;  // it deleted itself
   EXPECT_EQ(ReadTitleInAnotherProcess("S-001"), "Keep me open");
+}
+
+TEST_F(DocumentDialogTest, AttachmentsAreTheFileLinksOfTheDocument) {
+  {
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenPrenamed("QZD"), vyioStatus::Success);
+    vyAlpha number;
+    vyioCursor cursor(file, kDocumentTable, 0);
+    cursor.AttachColumn("DOCNUM", number);
+    number = "S-001";
+    ASSERT_EQ(cursor.FetchEQ(), vyioStatus::Success);
+    vyioFileLinks links(cursor);
+    ASSERT_EQ(links.Append("/plans/level1.pdf", ""), vyioStatus::Success);
+    ASSERT_EQ(links.Append("/plans/level2.pdf", ""), vyioStatus::Success);
+    ASSERT_EQ(links.Write(), vyioStatus::Success);
+  }
+  EXPECT_EQ(dialog->GetAttachments(), (std::vector<CString>{"/plans/level1.pdf", "/plans/level2.pdf"}));
+  Click(pgNext);
+  EXPECT_TRUE(dialog->GetAttachments().empty());
+  Click(pgNew);
+  EXPECT_TRUE(dialog->GetAttachments().empty());  // a new row has none
 }
 
 TEST(FramedDataTest, TaskTypesGiveTheirBarsAndTitles) {

@@ -32,7 +32,7 @@ class TestDocumentDlg : public qzDocumentDlgBase, public vydmDataSourceListener 
   bool IsDocumentChanged() override { return source_->IsRowChanged(); }
   CString DocumentTypeName() override { return QStringLiteral("test document"); }
   CString DocumentNumber() override;
-  short GetFileLinksID() override { return 0; }
+  short GetFileLinksID() override { return kDocumentTable; }
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
 
   // What SaveDocument was asked, in order.

@@ -1,0 +1,198 @@
+#include "core/dialogs/qzconfirmationcheckdialog.h"
+
+#include "core/dialogs/qztaskframe.h"
+#include "mfc/vygetapp.h"
+#include "suite/preferences.h"
+#include "win/module.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kMargin = 7;
+constexpr int kButtonWidth = 47;
+constexpr int kButtonGap = 4;
+constexpr int kButtonRowHeight = 14;
+constexpr int kCheckRowHeight = 28;
+constexpr int kCheckWidth = 200;
+constexpr long kDontWarn = 1;
+constexpr long kWarn = 0;
+constexpr DWORD kHelpContextBase = 605u << 16;
+const char* const kDefaultValueName = "Don't Warn Again";
+
+vyDialogTemplate ConfirmationTemplate() {
+  vyDialogTemplate dialog;
+  dialog.title = QStringLiteral("Dialog");
+  dialog.size = QSize(198, 86);
+  const DWORD readOnlyText = WS_VISIBLE | ES_READONLY;
+  dialog.items = {
+      {IDOK, vyControlKind::DefPushButton, QRect(7, 65, 50, 14), "OK", WS_VISIBLE | WS_TABSTOP, {}},
+      {IDCANCEL, vyControlKind::PushButton, QRect(68, 65, 50, 14), "Cancel", WS_VISIBLE | WS_TABSTOP, {}},
+      {IDHELP, vyControlKind::PushButton, QRect(123, 65, 50, 14), "H&elp", WS_VISIBLE | WS_TABSTOP, {}},
+      {qzDontWarnCheckId, vyControlKind::CheckBox, QRect(59, 46, 106, 13), "Do not warn me next time.",
+       WS_VISIBLE | WS_TABSTOP, {}},
+      {qzSecondTextId, vyControlKind::Edit, QRect(7, 33, 166, 12), "", readOnlyText | ES_MULTILINE, {}},
+      {qzMessageTextId, vyControlKind::Edit, QRect(7, 7, 166, 15), "", readOnlyText, {}},
+  };
+  return dialog;
+}
+
+const vyDialogTemplates::Registration confirmationTemplate(qzConfirmationDialogId, ConfirmationTemplate());
+
+HMODULE OwnModule() {
+  static const char anchor = 0;
+  return GetModuleHandleFromAddress(&anchor);
+}
+
+// The height a text control needs to show all of its text at its width.
+int NeededHeight(QWidget* control, const QString& text) {
+  const QFontMetrics metrics(control->font());
+  const int width = std::max(1, control->width() - 8);
+  return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() + 8;
+}
+
+}  // namespace
+
+qzConfirmationCheckDialog::qzConfirmationCheckDialog(CWnd* parent, const CString& key, const CString& valueName,
+                                                     const CString& checkText)
+    : vyDialog(qzConfirmationDialogId, parent), m_sCheckText(checkText) {
+  if (!key.isEmpty()) {
+    m_sKey = VYGetApp()->RegistryPath() + QStringLiteral("\\") + key;
+    m_sValueName = valueName.isEmpty() ? QString::fromLatin1(kDefaultValueName) : valueName;
+    m_bDontWarn = vysuite::UserPreferences::Number(m_sKey, m_sValueName).value_or(kWarn) != kWarn;
+  }
+  OnCommandId(IDHELP, [this] { OnHelp(); });
+  OnMessage(WM_SHOWWINDOW, [this](WPARAM show, LPARAM) -> LRESULT {
+    OnShowWindow(show != 0);
+    return 0;
+  });
+}
+
+qzConfirmationCheckDialog::~qzConfirmationCheckDialog() = default;
+
+void qzConfirmationCheckDialog::SetStyle(unsigned style) { m_bShowCancel = style != 0; }
+
+void qzConfirmationCheckDialog::SetHelpIDs(unsigned major, unsigned long ok, unsigned long check, unsigned long cancel,
+                                           unsigned long help) {
+  m_nMajorHelpId = major;
+  m_nHelpIds[0] = ok;
+  m_nHelpIds[1] = check;
+  m_nHelpIds[2] = cancel;
+  m_nHelpIds[3] = help;
+  m_bShowHelp = help != 0;
+}
+
+void qzConfirmationCheckDialog::SetText(const CString& title, const CString& message, const CString& secondText) {
+  m_sTitle = title;
+  m_sMessage = message;
+  m_sSecondText = secondText;
+}
+
+bool qzConfirmationCheckDialog::WillWarnAgain() {
+  if (!m_sKey.isEmpty()) {
+    m_bDontWarn = vysuite::UserPreferences::Number(m_sKey, m_sValueName).value_or(kWarn) != kWarn;
+  }
+  return !m_bDontWarn;
+}
+
+int qzConfirmationCheckDialog::DoConfirmation(unsigned style) {
+  SetStyle(style);
+  if (!WillWarnAgain()) return IDOK;
+  // The box comes from this library's own resources.
+  const HMODULE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(OwnModule());
+  TaskWindowLookup::PreModalDialogCall(nullptr, this);
+  const int result = static_cast<int>(DoModal());
+  TaskWindowLookup::PostModalDialogCall();
+  AfxSetResourceHandle(previous);
+  return result;
+}
+
+void qzConfirmationCheckDialog::WritePreference(long value) {
+  if (!m_sKey.isEmpty()) (void)vysuite::UserPreferences::SetNumber(m_sKey, m_sValueName, value);
+}
+
+void qzConfirmationCheckDialog::DontWarnAgainChk() {
+  m_bDontWarn = true;
+  WritePreference(kDontWarn);
+}
+
+void qzConfirmationCheckDialog::ResetWarnAgainState() {
+  m_bDontWarn = false;
+  WritePreference(kWarn);
+}
+
+BOOL qzConfirmationCheckDialog::OnInitDialog() {
+  vyDialog::OnInitDialog();
+  if (HICON icon = AppIcon(false)) SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
+  const UINT helpControls[] = {IDOK, qzDontWarnCheckId, IDCANCEL, IDHELP};
+  for (int at = 0; at < 4; ++at) {
+    if (CWnd* control = GetDlgItem(helpControls[at])) {
+      control->SetWindowContextHelpId((m_nMajorHelpId << 16) | (m_nHelpIds[at] & 0xFFFF));
+    }
+  }
+  m_message.SubclassDlgItem(qzMessageTextId, this);
+  m_secondText.SubclassDlgItem(qzSecondTextId, this);
+  SetWindowText(m_sTitle);
+  m_message.SetWindowText(m_sMessage);
+  m_secondText.SetWindowText(m_sSecondText);
+  if (!m_sCheckText.isEmpty()) GetDlgItem(qzDontWarnCheckId)->SetWindowText(m_sCheckText);
+  Layout();
+  return TRUE;
+}
+
+// Texts grow to show all of their lines (the box grows with them); the
+// buttons sit in a row at the bottom right, the check box above them.
+void qzConfirmationCheckDialog::Layout() {
+  QDialog* window = Dialog();
+  const int margin = vyDialogUnitsX(kMargin);
+  QWidget* message = m_message.GetSafeHwnd();
+  QWidget* second = m_secondText.GetSafeHwnd();
+  const int messageGrowth = std::max(0, NeededHeight(message, m_sMessage) - message->height());
+  message->resize(message->width(), message->height() + messageGrowth);
+  second->move(second->x(), second->y() + messageGrowth);
+  const int secondGrowth = m_sSecondText.isEmpty() ? 0 : std::max(0, NeededHeight(second, m_sSecondText) - second->height());
+  second->resize(second->width(), second->height() + secondGrowth);
+  const int growth = messageGrowth + secondGrowth;
+  window->resize(window->width(), window->height() + growth);
+
+  const int rowHeight = vyDialogUnitsY(kButtonRowHeight);
+  const int rowTop = window->height() - margin - rowHeight;
+  int right = window->width() - margin;
+  const auto place = [&](UINT id, bool shown) {
+    if (!shown) return;
+    const int width = vyDialogUnitsX(kButtonWidth);
+    GetDlgItem(id)->MoveWindow(right - width, rowTop, width, rowHeight);
+    right -= width + vyDialogUnitsX(kButtonGap);
+  };
+  place(IDHELP, m_bShowHelp);
+  place(IDCANCEL, m_bShowCancel);
+  place(IDOK, true);
+  const int checkRow = vyDialogUnitsY(kCheckRowHeight);
+  GetDlgItem(qzDontWarnCheckId)
+      ->MoveWindow(margin, rowTop - checkRow + vyDialogUnitsY(4), vyDialogUnitsX(kCheckWidth) / 2 * 2, vyDialogUnitsY(13));
+}
+
+void qzConfirmationCheckDialog::OnShowWindow(bool show) {
+  if (!show) return;
+  GetDlgItem(IDCANCEL)->ShowWindow(m_bShowCancel ? SW_SHOW : SW_HIDE);
+  GetDlgItem(IDHELP)->ShowWindow(m_bShowHelp ? SW_SHOW : SW_HIDE);
+  if (auto* ok = qobject_cast<QPushButton*>(GetDlgItem(IDOK)->GetSafeHwnd())) ok->setDefault(true);
+  GetDlgItem(IDOK)->SetFocus();
+}
+
+void qzConfirmationCheckDialog::OnOK() {
+  auto* check = qobject_cast<QAbstractButton*>(GetDlgItem(qzDontWarnCheckId)->GetSafeHwnd());
+  if (check && check->isChecked()) DontWarnAgainChk();
+  vyDialog::OnOK();
+}
+
+void qzConfirmationCheckDialog::OnHelp() {
+  m_bHelpUsed = true;
+  VYGetApp()->HtmlHelp(kHelpContextBase | m_nMajorHelpId, HH_HELP_CONTEXT);
+}

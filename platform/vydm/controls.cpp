@@ -1,0 +1,139 @@
+#include "vydm/controls.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+vydmEditLine::vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
+                           vyEditFormatter* formatter)
+    : dex_(dex) {
+  vyEdit::Create(attribs.style | WS_BORDER, attribs.rect, parent, id);
+  SetFormatter(formatter);
+  if (auto* line = qobject_cast<QLineEdit*>(GetSafeHwnd())) {
+    QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) {
+      if (!reading_) dex_.SetValue(GetFormatter() ? GetFormatter()->Unformat(text) : text, 0, true);
+    });
+  }
+  if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
+  Read();
+}
+
+vydmEditLine::~vydmEditLine() {
+  if (vydmDataSource* source = dex_.Source()) source->RemoveListener(this);
+}
+
+void vydmEditLine::Read() {
+  reading_ = true;
+  const QString value = dex_.Value();
+  SetWindowText(GetFormatter() ? GetFormatter()->Format(value) : value);
+  reading_ = false;
+}
+
+void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
+  if (change != Change::Values || !GetSafeHwnd() || !GetSafeHwnd()->hasFocus()) Read();
+}
+
+vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
+                               vydmGridWnd* dropDown, DWORD)
+    : dex_(dex) {
+  auto* window = new QWidget;
+  window->setGeometry(attribs.rect);
+  auto* row = new QHBoxLayout(window);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  edit_ = new QLineEdit(window);
+  button_ = new QToolButton(window);
+  button_->setArrowType(Qt::DownArrow);
+  button_->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(edit_, 1);
+  row->addWidget(button_);
+  window->setFocusProxy(edit_);
+  TakeWindow(window, parent, id, attribs.style);
+  popup_ = new QWidget(window, Qt::Popup);
+  new QVBoxLayout(popup_);
+  popup_->layout()->setContentsMargins(0, 0, 0, 0);
+  QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDownGrid(!IsDroppedDown()); });
+  QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
+    if (!reading_) dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
+  });
+  if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
+  ReplaceDropDown(dropDown);
+  Read();
+}
+
+vydmDBComboBox::~vydmDBComboBox() {
+  if (vydmDataSource* source = dex_.Source()) source->RemoveListener(this);
+  ReplaceDropDown(nullptr);
+}
+
+void vydmDBComboBox::ReplaceDropDown(vydmGridWnd* grid) {
+  if (dropDown_ && dropDown_->GetSafeHwnd() && popup_) dropDown_->GetSafeHwnd()->setParent(nullptr);
+  dropDown_ = grid;
+  if (!dropDown_ || !dropDown_->GetSafeHwnd() || !popup_) return;
+  QTableView* view = dropDown_->ImplWindow();
+  popup_->layout()->addWidget(view);
+  QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { PickFocusRow(); });
+}
+
+QString vydmDBComboBox::CtrlValue() const { return edit_ ? edit_->text() : QString(); }
+
+
+void vydmDBComboBox::SetNewValue(const QString& text) {
+  if (!edit_) return;
+  reading_ = true;
+  edit_->setText(formatter_ ? formatter_->Format(text) : text);
+  reading_ = false;
+  dex_.SetValue(text, 0, true);
+}
+
+void vydmDBComboBox::Read() {
+  if (!edit_) return;
+  reading_ = true;
+  const QString value = dex_.Value();
+  edit_->setText(formatter_ ? formatter_->Format(value) : value);
+  reading_ = false;
+}
+
+void vydmDBComboBox::SetReadOnly(bool readOnly, bool) {
+  if (!edit_ || !button_) return;
+  edit_->setReadOnly(readOnly || !combo_.AllowEntry());
+  button_->setEnabled(!readOnly);
+}
+
+bool vydmDBComboBox::IsDroppedDown() const { return popup_ && popup_->isVisible(); }
+
+void vydmDBComboBox::DropDownGrid(bool drop) {
+  if (!popup_ || !edit_) return;
+  if (!drop) {
+    popup_->hide();
+    return;
+  }
+  if (!dropDown_) return;
+  edit_->setReadOnly(edit_->isReadOnly() || !combo_.AllowEntry());
+  dropDown_->DataSource()->MoveToTop();
+  const QRect rect(GetSafeHwnd()->mapToGlobal(QPoint(0, GetSafeHwnd()->height())),
+                   QSize(std::max(GetSafeHwnd()->width(), 240), 180));
+  popup_->setGeometry(rect);
+  combo_.SetDroppedControlRect(rect);
+  popup_->show();
+  dropDown_->SetFocus();
+}
+
+bool vydmDBComboBox::PickFocusRow() {
+  if (!dropDown_) return false;
+  vydmDataSource* list = dropDown_->DataSource();
+  const int column = list->IndexForColumn(combo_.DisplayColumn());
+  if (!list->HasFocusRow() || column < 0) return false;
+  const QString text = list->ColValue(column);
+  if (text.isEmpty() && !combo_.AllowBlank()) return false;
+  SetNewValue(text);
+  DropDownGrid(false);
+  return true;
+}
+
+void vydmDBComboBox::OnDataSourceChanged(vydmDataSource*, Change change) {
+  if (edit_ && (change != Change::Values || !edit_->hasFocus())) Read();
+}

@@ -1,0 +1,90 @@
+// The data-manager's bound controls: an edit line over a column of a data
+// source, and a combo: an edit with a grid that drops down under it, from
+// which a row's display column is picked.
+#pragma once
+
+#include "vydm/exchange.h"
+#include "vydm/grid.h"
+#include "vydm/vywin.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+
+// Shows the exchange's value and writes what the user types back to it.
+class vydmEditLine : public vyEdit, public vydmDataSourceListener {
+ public:
+  vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
+               vyEditFormatter* formatter = nullptr);
+  ~vydmEditLine() override;
+  void Read();
+  void OnDataSourceChanged(vydmDataSource*, Change change) override;
+
+ private:
+  vydmDEXProxy dex_;
+  bool reading_ = false;
+};
+
+// The settings of a combo's drop-down.
+class vyGridCombo {
+ public:
+  void SetDisplayColumn(const QString& id) { displayColumn_ = id; }
+  const QString& DisplayColumn() const { return displayColumn_; }
+  void SetAllowEntry(bool allow) { allowEntry_ = allow; }
+  bool AllowEntry() const { return allowEntry_; }
+  void SetAllowBlank(bool allow) { allowBlank_ = allow; }
+  bool AllowBlank() const { return allowBlank_; }
+  QRect GetDroppedControlRect() const { return droppedRect_; }
+  void SetDroppedControlRect(const QRect& rect) { droppedRect_ = rect; }
+
+ private:
+  QString displayColumn_;
+  bool allowEntry_ = true;
+  bool allowBlank_ = true;
+  QRect droppedRect_;
+};
+
+class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
+ public:
+  vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
+                 vydmGridWnd* dropDown, DWORD style = 0);
+  ~vydmDBComboBox() override;
+
+  // A new drop-down grid (not owned); null detaches the old one.
+  void ReplaceDropDown(vydmGridWnd* grid);
+  vydmGridWnd* DropDown() const { return dropDown_; }
+  void SetFormatter(vyEditFormatter* formatter) { formatter_ = formatter; }
+  QWidget* ImplWindow() const { return GetSafeHwnd(); }
+  vyGridCombo* ImplControl() { return &combo_; }
+  // The text shown.
+  QString CtrlValue() const;
+  // Shows a text and writes it to the exchange.
+  void SetNewValue(const QString& text);
+  // Shows the exchange's value again.
+  void Read();
+  void SetReadOnly(bool readOnly, bool = false);
+  void SetIgnoreFocusChange(bool ignore) { ignoreFocusChange_ = ignore; }
+  void Show(bool show) { ShowWindow(show ? SW_SHOW : SW_HIDE); }
+  void Move(const QRect& rect) { MoveWindow(rect); }
+  // Drops the grid down under the edit, or closes it.
+  void DropDownGrid(bool drop);
+  bool IsDroppedDown() const;
+  // Takes the drop-down's focus row's display column and closes it.
+  bool PickFocusRow();
+  QLineEdit* Edit() const { return edit_; }
+
+  void OnDataSourceChanged(vydmDataSource*, Change change) override;
+
+ private:
+  vydmDEXProxy dex_;
+  vydmGridWnd* dropDown_ = nullptr;
+  vyGridCombo combo_;
+  vyEditFormatter* formatter_ = nullptr;
+  // The combo's parts go with its window.
+  QPointer<QLineEdit> edit_;
+  QPointer<QToolButton> button_;
+  QPointer<QWidget> popup_;
+  bool ignoreFocusChange_ = false;
+  bool reading_ = false;
+};
