@@ -6,6 +6,7 @@
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/Alterstore_i.h"
+#include "dataaccess/addon/AddonDataSource.h"
 #include "dataaccess/framework/Registration.h"
 
 #include <span>
@@ -15,7 +16,10 @@ CComModule theModule;
 namespace {
 
 // The creatable classes; each data-source class adds its entry here.
-std::span<ObjectMapEntry> ObjectMap() { return {}; }
+std::span<ObjectMapEntry> ObjectMap() {
+  static ObjectMapEntry objectMap[] = {ObjectEntry<CAddonDataSource>(), ObjectEntry<CAddonBookmark>()};
+  return objectMap;
+}
 
 }  // namespace
 

@@ -10,3 +10,7 @@ inline constexpr GUID APPID_Alterstore = MakeGuid("5E0F7D21-3C8B-4A96-B1E4-92D6A
 // The ProgIDs of the classes: this prefix, the coclass name, and ".1" for the
 // versioned form; also the event-log source of the class.
 inline constexpr char kChangeManagementPrefix[] = "Brackwater.ChangeManagement.";
+
+// The add-on data source and its bookmark.
+inline constexpr CLSID CLSID_AddonDataSource = MakeGuid("B3137C9F-F461-4059-8219-D0131B3F67D4");
+inline constexpr CLSID CLSID_AddonBookmark = MakeGuid("693FD7DB-7319-44B8-81F9-056CD65EAA63");

@@ -197,6 +197,10 @@ VY_DISPATCH_TABLE(vyMiddleLayerDataAccess::ISupportLocking,
                   DispGet<&vyMiddleLayerDataAccess::ISupportLocking::get_LockingMode>("LockingMode", 4),
                   DispPut<&vyMiddleLayerDataAccess::ISupportLocking::put_LockingMode>("LockingMode", 4))
 
+// The sinks' members take objects, which late binding does not pass here.
+VY_DISPATCH_TABLE(vyMiddleLayer::ISortingEvents)
+VY_DISPATCH_TABLE(vyMiddleLayer::IFilteringEvents)
+
 VY_DISPATCH_TABLE(vyMiddleLayer::ISupportSorting,
                   DispMethod<&vyMiddleLayer::ISupportSorting::UnAdviseSortingEvents>("UnAdviseSortingEvents", 4))
 
