@@ -83,6 +83,7 @@ std::vector<Table> makeTables() {
              text("CategoryID", 10)},
             {"VendorID"}),
       table(kJobCostFile, 14, kPayablesSettings, {text("Setting", 30), text("Value", 60)}, {"Setting"}),
+      table(kJobCostFile, 17, kJobCostSettings, {text("Setting", 30), text("Value", 60)}, {"Setting"}),
       table(kJobCostFile, 15, kTransactions, jobCostTransactionColumns(), {"Batch", "Sequence"}),
       table(kJobCostFile, 16, vysuite::jc::kContractTransactions, contractTransactionColumns(), {"Batch", "Sequence"}),
       table(kAddressBookFile, 1, kContacts,

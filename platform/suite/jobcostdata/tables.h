@@ -47,6 +47,7 @@ inline constexpr char kContractItems[] = "contractitems";
 inline constexpr char kTaxGroups[] = "taxgroups";
 inline constexpr char kVendors[] = "vendors";
 inline constexpr char kPayablesSettings[] = "apsettings";
+inline constexpr char kJobCostSettings[] = "jcsettings";
 inline constexpr char kTransactions[] = "transactions";
 inline constexpr char kContractTransactions[] = "contracttransactions";
 inline constexpr char kContacts[] = "contacts";
