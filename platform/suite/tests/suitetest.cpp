@@ -15,6 +15,7 @@ namespace suitetest {
 void SuiteTest::SetUp() {
   ASSERT_EQ(S_OK, CoInitialize(nullptr));
   ASSERT_EQ(S_OK, vysuite::RegisterSuiteServers());
+  previousFolder_ = vyPath::DataFolder();
   // A folder of the test's own, so that tests run in one process see none
   // of each other's data.
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -25,6 +26,9 @@ void SuiteTest::SetUp() {
 }
 
 void SuiteTest::TearDown() {
+  // The next test of the process starts in the data folder it would have
+  // had without this one.
+  vyPath::SetDataFolder(previousFolder_);
   CoFreeUnusedLibraries();
   CoUninitialize();
 }

@@ -31,6 +31,7 @@ class SuiteTest : public ::testing::Test {
 
  private:
   QString folder_;
+  QString previousFolder_;
 };
 
 // Interface I of `object`; the query must succeed.
