@@ -184,11 +184,3 @@ HRESULT CDocumentCursor::PutDocumentContact(DocumentContactType type, BSTR xml) 
   }
 }
 
-qzAddressBookInterface* qzAddressBookInterface::Instance() {
-  static qzAddressBookInterface instance;
-  return &instance;
-}
-
-CString qzAddressBookInterface::GetName(const CString&) const { return {}; }
-
-void qzAddressBookInterface::ReleaseContactSet() {}

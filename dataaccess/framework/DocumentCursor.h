@@ -12,6 +12,7 @@
 #pragma once
 
 #include "com/bstr.h"
+#include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzdocumentcontacts.h"
 #include "dataaccess/framework/ColumnSpecs.h"
 #include "vycommon/cursor.h"
@@ -82,21 +83,6 @@ class CDocumentCursor : public vyioCursor {
   CString jobIdColumn_;
   long documentType_;
   void* owner_;
-};
-
-// The address book as the document cursor asks it: the display name of a
-// contact id.  (The general library's address-book access stands here until
-// this system has an address book to ask; until then no name is known.)
-class qzAddressBookInterface {
- public:
-  static qzAddressBookInterface* Instance();
-  // "" when the id is empty or unknown.
-  CString GetName(const CString& contactId) const;
-  // Drops the cached contacts (the next look-up reads them again).
-  void ReleaseContactSet();
-
- private:
-  qzAddressBookInterface() = default;
 };
 
 // The document contacts of kind N of the accessor's document cursor, as a

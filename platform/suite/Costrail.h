@@ -1,6 +1,6 @@
 // The job-cost application's business objects that the module uses: the
 // global initializer, the company's job-cost controls (settings) and the
-// commitment.
+// commitment.  The look-up objects are in CostrailLookups.h.
 #pragma once
 
 #include "com/dispatch.h"
@@ -60,6 +60,10 @@ struct IJCCommitment : IDispatch {
   virtual HRESULT get_Type(long* type) = 0;
   virtual HRESULT get_Closed(VARIANT_BOOL* closed) = 0;
   virtual HRESULT get_CommitmentUnits(VARIANT_BOOL* units) = 0;
+  // The payables vendor, the commitment's number and its job-cost job.
+  virtual HRESULT get_VendorID(BSTR* vendor) = 0;
+  virtual HRESULT get_Number(long* number) = 0;
+  virtual HRESULT get_JobID(BSTR* job) = 0;
 };
 
 enum CommitmentType : long {
@@ -110,4 +114,7 @@ VY_DISPATCH_TABLE(Costrail::IJCCommitment,
                   DispGet<&Costrail::IJCCommitment::get_CommitmentID>("CommitmentID", 2),
                   DispGet<&Costrail::IJCCommitment::get_Type>("Type", 3),
                   DispGet<&Costrail::IJCCommitment::get_Closed>("Closed", 4).ResultAs(VT_BOOL),
-                  DispGet<&Costrail::IJCCommitment::get_CommitmentUnits>("CommitmentUnits", 5).ResultAs(VT_BOOL))
+                  DispGet<&Costrail::IJCCommitment::get_CommitmentUnits>("CommitmentUnits", 5).ResultAs(VT_BOOL),
+                  DispGet<&Costrail::IJCCommitment::get_VendorID>("VendorID", 6),
+                  DispGet<&Costrail::IJCCommitment::get_Number>("Number", 7),
+                  DispGet<&Costrail::IJCCommitment::get_JobID>("JobID", 8))

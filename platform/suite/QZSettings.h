@@ -15,6 +15,11 @@ struct ISettings : IDispatch {
   // Whether job fields prefill with the last job used; E_UNEXPECTED before
   // LoadValues.
   virtual HRESULT get_UsePreferredJob(VARIANT_BOOL* use) = 0;
+  // The job-cost default category of a cost-type index (1 labor, 2 material,
+  // 3 subcontract, 4 equipment, 5 overhead, 6 other; "DefaultCategory<n>" of
+  // the job-cost settings): empty when none is set.  E_INVALIDARG outside
+  // 1 to 6; E_UNEXPECTED before LoadValues.
+  virtual HRESULT GetDefaultCategory(long costTypeIndex, BSTR* category) = 0;
 };
 
 }  // namespace QZSettings
@@ -29,4 +34,5 @@ inline constexpr char kSettingsProgId[] = "QZSettings.Settings";
 
 VY_DISPATCH_TABLE(QZSettings::ISettings,
                   DispMethod<&QZSettings::ISettings::LoadValues>("LoadValues", 1),
-                  DispGet<&QZSettings::ISettings::get_UsePreferredJob>("UsePreferredJob", 2).ResultAs(VT_BOOL))
+                  DispGet<&QZSettings::ISettings::get_UsePreferredJob>("UsePreferredJob", 2).ResultAs(VT_BOOL),
+                  DispMethod<&QZSettings::ISettings::GetDefaultCategory>("GetDefaultCategory", 3))

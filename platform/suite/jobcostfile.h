@@ -1,6 +1,8 @@
 // The job-cost application's data file ("JCM", "jobcost.jcm" in the data
-// folder) with its commitments.  The suite library declares the kind when it
-// loads, so that any data folder can hold one.
+// folder) and the address book ("VAB", "addressbook.vab"); their tables are
+// described in jobcostdata/tables.h.  The suite library declares both kinds
+// when it loads, so that any data folder can hold them.  Commitments are read
+// and written here for the callers that know no more of the file.
 #pragma once
 
 #include "com/types.h"
@@ -21,8 +23,8 @@ struct Commitment {
 
 // The job-cost file's path in a folder.
 QString JobCostFilePath(const QString& folder);
-// Creates the folder's job-cost file when it is missing; false when it
-// cannot be made.
+// Creates the folder's job-cost file and address book when they are
+// missing; false when one cannot be made.
 bool CreateJobCostFile(const QString& folder);
 
 // The commitment of that id; nothing when the file or the commitment is not

@@ -50,7 +50,8 @@ QStringList SuiteServerNames() {
           QStringLiteral("Costrail"),           QStringLiteral("vyAPBusiness"), QStringLiteral("vyKeyFactory"),
           QStringLiteral("QZSettings"),         QStringLiteral("vyMiddleLayer"), QStringLiteral("vyMiddleLayerErrors"),
           QStringLiteral("vyDataFileManager"),  QStringLiteral("vyDataFileManagerInit"), QStringLiteral("vyJobContactList"),
-          QStringLiteral("vyEstimating")};
+          QStringLiteral("vyEstimating"),       QStringLiteral("vyAddressBook"),
+          QStringLiteral("Pactrail"),           QStringLiteral("Costledge")};
 }
 
 // The suite's servers register as one batch of registry writes.

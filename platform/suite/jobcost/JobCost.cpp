@@ -15,7 +15,6 @@ constexpr HRESULT kJobCostFileMissing = static_cast<HRESULT>(0x80440332u);
 VARIANT_BOOL toVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 long toAnswer(long value) { return value; }
 VARIANT_BOOL toAnswer(bool value) { return toVariantBool(value); }
-BSTR toAnswer(const QString& value) { return SysAllocStringFromQString(value); }
 
 // The text of key `key` in a pair collection passed as a VARIANT.
 std::optional<QString> keyFromPairs(const VARIANT& pairs, const QString& key) {
@@ -98,28 +97,14 @@ HRESULT CJCControls::get_ProhibitClosedJobs(VARIANT_BOOL* prohibited) {
 
 // ---- commitment
 
+const vysuite::lookup::RowClass& CJCCommitment::Rows() {
+  static const vysuite::lookup::RowClass rows{vysuite::jc::kCommitments, Costrail::kJCCommitmentProgId,
+                                              VYIO_E_NO_SUCH_ROW};
+  return rows;
+}
+
 HRESULT CJCCommitment::LoadFromPairs(VARIANT pairs) {
-  const QString source = QString::fromLatin1(Costrail::kJCCommitmentProgId);
   const auto id = keyFromPairs(pairs, QStringLiteral("CommitmentID"));
-  if (!id) return vysuite::ReportError(E_INVALIDARG, source, QStringLiteral("No \"CommitmentID\" was given."));
-  HRESULT hr = S_OK;
-  auto found = vysuite::FindCommitment(DataFolder(), *id, &hr);
-  if (!found)
-    return vysuite::ReportError(FAILED(hr) ? hr : E_FAIL, source,
-                                QStringLiteral("The commitment \"%1\" could not be found.").arg(*id));
-  commitment_ = std::move(found);
-  return S_OK;
+  if (!id) return binding_.Report(E_INVALIDARG, QStringLiteral("No \"CommitmentID\" was given."));
+  return binding_.LoadWhere(DataFolder(), {{QStringLiteral("CommitmentID"), vyioValue::FromText(*id)}});
 }
-
-template <class Out, class Value>
-HRESULT CJCCommitment::Answer(Out* out, Value vysuite::Commitment::*field) const {
-  if (!out) return E_POINTER;
-  if (!commitment_) return E_UNEXPECTED;
-  *out = toAnswer((*commitment_).*field);
-  return S_OK;
-}
-
-HRESULT CJCCommitment::get_CommitmentID(BSTR* id) { return Answer(id, &vysuite::Commitment::id); }
-HRESULT CJCCommitment::get_Type(long* type) { return Answer(type, &vysuite::Commitment::type); }
-HRESULT CJCCommitment::get_Closed(VARIANT_BOOL* closed) { return Answer(closed, &vysuite::Commitment::closed); }
-HRESULT CJCCommitment::get_CommitmentUnits(VARIANT_BOOL* units) { return Answer(units, &vysuite::Commitment::units); }

@@ -6,6 +6,7 @@
 #include "com/atlbase.h"
 #include "suite/Costrail.h"
 #include "suite/companysettings.h"
+#include "suite/lookup/rowobject.h"
 #include "suite/jobcostfile.h"
 #include "suite/registration.h"
 #include "suite/requireconnection.h"
@@ -74,24 +75,28 @@ class CJCCommitment
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CJCCommitment, &Costrail::CLSID_JCCommitment>,
       public IDispatchImpl<Costrail::IJCCommitment, &IIDOf<Costrail::IJCCommitment>, &Costrail::LIBID_Costrail>,
+      public vysuite::lookup::PersistentRowImpl<CJCCommitment>,
       public vysuite::RequireDataConnectionImpl {
  public:
   VY_SUITE_CLASS_REGISTRATION(Costrail::CLSID_JCCommitment, Costrail::kJCCommitmentProgId, "Job Cost Commitment")
   VY_COM_INTERFACES(CJCCommitment,
                     VY_COM_ENTRY(Costrail::IJCCommitment),
                     VY_COM_ENTRY2(IDispatch, Costrail::IJCCommitment),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObject),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
+  static const vysuite::lookup::RowClass& Rows();
+  vysuite::lookup::RowBinding& Binding() { return binding_; }
+
   HRESULT LoadFromPairs(VARIANT pairs) override;
-  HRESULT get_CommitmentID(BSTR* id) override;
-  HRESULT get_Type(long* type) override;
-  HRESULT get_Closed(VARIANT_BOOL* closed) override;
-  HRESULT get_CommitmentUnits(VARIANT_BOOL* units) override;
+  HRESULT get_CommitmentID(BSTR* id) override { return binding_.GetText(id, "CommitmentID"); }
+  HRESULT get_Type(long* type) override { return binding_.GetLong(type, "Type"); }
+  HRESULT get_Closed(VARIANT_BOOL* closed) override { return binding_.GetFlag(closed, "Closed"); }
+  HRESULT get_CommitmentUnits(VARIANT_BOOL* units) override { return binding_.GetFlag(units, "Units"); }
+  HRESULT get_VendorID(BSTR* vendor) override { return binding_.GetText(vendor, "VendorID"); }
+  HRESULT get_Number(long* number) override { return binding_.GetLong(number, "Number"); }
+  HRESULT get_JobID(BSTR* job) override { return binding_.GetText(job, "JobID"); }
 
  private:
-  // Answers one field of the loaded commitment.
-  template <class Out, class Value>
-  HRESULT Answer(Out* out, Value vysuite::Commitment::*field) const;
-
-  std::optional<vysuite::Commitment> commitment_;
+  vysuite::lookup::RowBinding binding_{Rows()};
 };

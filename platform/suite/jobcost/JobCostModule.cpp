@@ -1,12 +1,20 @@
 // The job-cost application's component.
 
 #include "suite/jobcost/JobCost.h"
+#include "suite/jobcost/Lookups.h"
 
 namespace {
 ObjectMapEntry objectMap[] = {
-    ObjectEntry<CJCGlobalInitializer>(),
-    ObjectEntry<CJCControls>(),
-    ObjectEntry<CJCCommitment>(),
+    ObjectEntry<CJCGlobalInitializer>(),    ObjectEntry<CJCControls>(),
+    ObjectEntry<CJCCommitment>(),           ObjectEntry<CJCCommitmentContainer>(),
+    ObjectEntry<CJCCommitmentItem>(),       ObjectEntry<CJCCommitmentItemContainer>(),
+    ObjectEntry<CJCJob>(),                  ObjectEntry<CJCJobContainer>(),
+    ObjectEntry<CJCCostCode>(),             ObjectEntry<CJCCostCodeContainer>(),
+    ObjectEntry<CJCCategory>(),             ObjectEntry<CJCCategoryContainer>(),
+    ObjectEntry<CJCExtra>(),                ObjectEntry<CJCExtraContainer>(),
+    ObjectEntry<CJCSTDCostCode>(),          ObjectEntry<CJCSTDCostCodeContainer>(),
+    ObjectEntry<CJCSTDCategory>(),          ObjectEntry<CJCSTDCategoryContainer>(),
+    ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
 };
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "com/bstr.h"
 #include "hqm/messagebox.h"
 #include "suite/comerror.h"
+#include "suite/grouptransaction.h"
 #include "suite/masterfile.h"
 #include "vycommon/cursor.h"
 #include "vycommon/textvalues.h"
@@ -19,34 +20,10 @@ constexpr short kKeyFactoryGroup = 31555;
 constexpr int kAttempts = 200;
 constexpr unsigned long kWaitMs = 25;
 
-// One transaction of the key factory's group: rolled back unless committed.
-class GroupTransaction {
- public:
-  GroupTransaction() = default;
-  ~GroupTransaction() {
-    if (open_) xio_rollback_transaction(kKeyFactoryGroup);
-  }
-  GroupTransaction(const GroupTransaction&) = delete;
-  GroupTransaction& operator=(const GroupTransaction&) = delete;
-
-  vyioStatus::Status Start() {
-    const auto status = vyioStatus::Convert(xio_start_transaction(kKeyFactoryGroup));
-    open_ = status == vyioStatus::Success;
-    return status;
-  }
-  vyioStatus::Status Commit() {
-    open_ = false;
-    return vyioStatus::Convert(xio_commit_transaction(kKeyFactoryGroup));
-  }
-
- private:
-  bool open_ = false;
-};
-
 // Takes the next id of `row` in the open master file; 19 or 9 when another
 // writer is busy (try again).
 vyioStatus::Status takeNextId(const vyioDataFile& file, const QString& row, long* id) {
-  GroupTransaction transaction;
+  vysuite::GroupTransaction transaction(kKeyFactoryGroup);
   vyioStatus::Status status = transaction.Start();
   if (status != vyioStatus::Success) return status;
   vyioCursor cursor(file, kKeyFactoryTable, 0);

@@ -7,6 +7,7 @@
 #include "suite/registration.h"
 #include "suite/requireconnection.h"
 
+#include <array>
 #include <optional>
 
 class CSettings
@@ -23,7 +24,12 @@ class CSettings
 
   HRESULT LoadValues() override;
   HRESULT get_UsePreferredJob(VARIANT_BOOL* use) override;
+  HRESULT GetDefaultCategory(long costTypeIndex, BSTR* category) override;
 
  private:
+  // The job-cost settings' default categories by cost-type index (1 to 6).
+  HRESULT LoadDefaultCategories(const QString& folder);
+
   std::optional<bool> usePreferredJob_;
+  std::array<QString, 6> defaultCategories_;
 };

@@ -6,10 +6,14 @@
 #include "com/bstr.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "com/variant.h"
+#include "suite/vyFactoryManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <initializer_list>
+#include <utility>
 
 namespace suitetest {
 
@@ -27,6 +31,7 @@ class SuiteTest : public ::testing::Test {
 
  private:
   QString folder_;
+  QString previousFolder_;
 };
 
 // Interface I of `object`; the query must succeed.
@@ -54,5 +59,26 @@ CComPtr<CComObject<T>> Make() {
 }
 
 inline CComBSTR Text(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
+
+// A new object made by a new factory manager by class, asked for I.
+template <class I>
+CComPtr<I> CreateThroughFactory(const CLSID& clsid) {
+  CComPtr<IObjectFactory> factory = Create<IObjectFactory>(vyFactoryManager::CLSID_FactoryManager);
+  CComPtr<I> result;
+  EXPECT_EQ(S_OK, factory ? factory->CreateObject(clsid, IIDOf<I>, reinterpret_cast<void**>(&result)) : E_POINTER);
+  return result;
+}
+
+// The same by ProgID.
+template <class I>
+CComPtr<I> CreateThroughFactory(const char* progId) {
+  CComPtr<IObjectFactory> factory = Create<IObjectFactory>(vyFactoryManager::CLSID_FactoryManager);
+  CComPtr<IUnknown> made;
+  EXPECT_EQ(S_OK, factory ? factory->CreateObjectByName(Text(progId), &made) : E_POINTER) << progId;
+  return Query<I>(made);
+}
+
+// A pair collection of keys and values, as a VT_DISPATCH key.
+CComVariant Pairs(std::initializer_list<std::pair<const char*, CComVariant>> pairs);
 
 }  // namespace suitetest

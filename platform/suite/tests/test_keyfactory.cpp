@@ -7,6 +7,7 @@
 #include "platform/suite/tests/recordingsink.h"
 #include "masterdecl.h"
 #include "suite/QZSettings.h"
+#include "suite/jobcostdata/fixture.h"
 #include "suite/comerror.h"
 #include "suite/folderfile.h"
 #include "suite/vyDataConnection.h"
@@ -164,6 +165,26 @@ TEST_F(SettingsService, ReadsTheUseOfThePreferredJobFromTheSettingsHeader) {
   settings->LoadValues();
   settings->get_UsePreferredJob(&use);
   EXPECT_EQ(use, VARIANT_FALSE);
+}
+
+TEST_F(SettingsService, GivesTheJobCostDefaultCategoryOfACostTypeIndex) {
+  writeUsePreferredJob(false);
+  const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(
+      "[jcsettings]\nSetting | Value\nDefaultCategory1 | L\nDefaultCategory3 | S\n");
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  for (auto settings : {CreateThroughFactory<QZSettings::ISettings>(QZSettings::CLSID_Settings),
+                        CreateThroughFactory<QZSettings::ISettings>(QZSettings::kSettingsProgId)}) {
+    CComBSTR category;
+    EXPECT_EQ(E_UNEXPECTED, settings->GetDefaultCategory(1, &category));
+    ASSERT_EQ(S_OK, settings->LoadValues());
+    for (const auto& [index, expected] : {std::pair{1L, "L"}, {2L, ""}, {3L, "S"}, {6L, ""}}) {
+      category.Empty();
+      EXPECT_EQ(S_OK, settings->GetDefaultCategory(index, &category));
+      EXPECT_EQ(category.ToQString(), QString::fromLatin1(expected)) << index;
+    }
+    EXPECT_EQ(E_INVALIDARG, settings->GetDefaultCategory(7, &category));
+    EXPECT_EQ(E_INVALIDARG, settings->GetDefaultCategory(0, &category));
+  }
 }
 
 TEST_F(SettingsService, AFolderWithoutAReadableMasterFileLoadsNothing) {

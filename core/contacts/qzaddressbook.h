@@ -1,0 +1,61 @@
+// qzAddressBookInterface: the module's door to the suite's address book.  It
+// answers the names of contact ids (keeping the last 100 names it found), the
+// contact of an id, and whether the address book holds an id.  Every contact
+// comes from the address book's contact container, made through the object
+// factory of the suite bootstrap (qzVYOrmoSuiteManager); without one nothing
+// can be found, and names come back empty.
+#pragma once
+
+#include "com/ptr.h"
+#include "mfc/afxstr.h"
+
+#include <list>
+#include <map>
+#include <memory>
+
+namespace vyMiddleLayer {
+struct IPersistentObjectSet;
+}
+namespace vyAddressBook {
+struct IContact;
+}
+using vyAddressBook::IContact;
+
+class qzAddressBookInterface {
+ public:
+  static qzAddressBookInterface* Instance();
+
+  qzAddressBookInterface(const qzAddressBookInterface& other);
+  qzAddressBookInterface(qzAddressBookInterface&& other) noexcept;
+  qzAddressBookInterface& operator=(const qzAddressBookInterface& other);
+  qzAddressBookInterface& operator=(qzAddressBookInterface&& other) noexcept;
+  ~qzAddressBookInterface();
+
+  // The display name of a contact; "" for an empty or unknown id and when the
+  // address book cannot be asked.
+  CString GetName(const CString& id);
+  // The contact of an id, from a container of its own (made read-only when
+  // asked); `contact` stays null for an unknown id.  S_OK once the look-up
+  // was made, else the failing HRESULT.
+  long GetContact(const CString& id, CComPtr<IContact>& contact, bool readOnly) const;
+  // Whether the address book holds the id; `valid` stays false on failure.
+  long IsValidContact(const CString& id, bool& valid);
+  // Keeps a name (both texts must be non-empty); the oldest of 100 goes.
+  void AddContactToCache(const CString& id, const CString& name);
+  void ClearCache();
+  // Lets go of the contact container; the next look-up makes a new one.
+  void ReleaseContactSet();
+
+ private:
+  static constexpr size_t kCacheCapacity = 100;
+
+  qzAddressBookInterface();
+  long GetContactContainer(CComPtr<vyMiddleLayer::IPersistentObjectSet>& container) const;
+
+  static std::unique_ptr<qzAddressBookInterface> m_pInstance;
+  // The cached read-only contact container (held as IUnknown: the header
+  // stays light).
+  mutable CComPtr<IUnknown> contactSet_;
+  std::list<CString> cacheOrder_;  // oldest first
+  std::map<CString, CString> names_;
+};

@@ -1,0 +1,99 @@
+#include "suite/costledge/Batch.h"
+
+#include "suite/folderfile.h"
+#include "suite/grouptransaction.h"
+
+#include <QThread>
+
+namespace vysuite::costledge {
+namespace {
+
+// How long a commit waits for other writers of the job-cost file.
+constexpr int kAttempts = 200;
+constexpr unsigned long kWaitMs = 25;
+
+bool matches(const jc::Row& row, const jc::Criteria& criteria) {
+  for (const auto& [column, value] : criteria) {
+    jc::Row wanted;
+    wanted.Set(column, value);
+    if (row.Text(column) != wanted.Text(column)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Batch::Open() {
+  Abandon();
+  open_ = true;
+}
+
+void Batch::Abandon() {
+  open_ = false;
+  rows_.clear();
+  writes_.clear();
+}
+
+const jc::Row* Batch::PendingWrite(const jc::Table& table, const jc::Criteria& criteria) const {
+  for (auto write = writes_.rbegin(); write != writes_.rend(); ++write)
+    if (write->table == &table && matches(write->row, criteria)) return &write->row;
+  return nullptr;
+}
+
+template <class WriteAll>
+HRESULT Batch::InTransaction(const QString& folder, WriteAll writeAll) {
+  FolderDataFile file(0, 0, 0, group_);
+  const vyioStatus::Status opened = file.OpenIn(folder, transactions_.fileCode, true);
+  if (opened != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(opened);
+  GroupTransaction transaction(group_);
+  vyioStatus::Status started = transaction.Start();
+  for (int attempt = 1; started == vyioStatus::TransactionActive && attempt < kAttempts; ++attempt) {
+    QThread::msleep(kWaitMs);
+    started = transaction.Start();
+  }
+  if (started != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(started);
+  if (const HRESULT hr = writeAll(file); FAILED(hr)) return hr;  // rolled back by the guard
+  return vyioStatus::ConvertToHRESULT(transaction.Commit());
+}
+
+HRESULT Batch::FlushWrites(const QString& folder, const jc::Table& table) {
+  std::vector<Write> flushed, kept;
+  for (Write& write : writes_) (write.table == &table ? flushed : kept).push_back(std::move(write));
+  const HRESULT hr = InTransaction(folder, [&](const vyioDataFile& file) {
+    for (const Write& write : flushed)
+      if (const HRESULT written = jc::TableStore(folder, *write.table).Write(file, write.row); FAILED(written))
+        return written;
+    return S_OK;
+  });
+  if (FAILED(hr)) kept.insert(kept.end(), flushed.begin(), flushed.end());
+  writes_ = std::move(kept);
+  return hr;
+}
+
+HRESULT Batch::Commit(const QString& folder, long* batch) {
+  const jc::TableStore store(folder, transactions_);
+  long number = 0;
+  const HRESULT hr = InTransaction(folder, [&](const vyioDataFile& file) {
+    HRESULT read = S_OK;
+    long largest = 0;
+    for (const jc::Row& row : store.Select(file, {}, &read)) largest = std::max(largest, row.Integer(QStringLiteral("Batch")));
+    if (FAILED(read)) return read;
+    number = largest + 1;
+    long sequence = 0;
+    for (jc::Row row : rows_) {
+      row.SetInteger(QStringLiteral("Batch"), number);
+      row.SetInteger(QStringLiteral("Sequence"), ++sequence);
+      if (const HRESULT written = store.Write(file, row); FAILED(written)) return written;
+    }
+    for (const Write& write : writes_)
+      if (const HRESULT written = jc::TableStore(folder, *write.table).Write(file, write.row); FAILED(written))
+        return written;
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  Abandon();
+  if (batch) *batch = number;
+  return S_OK;
+}
+
+}  // namespace vysuite::costledge

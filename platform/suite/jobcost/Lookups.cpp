@@ -1,0 +1,185 @@
+#include "suite/jobcost/Lookups.h"
+
+#include "com/bstr.h"
+#include "suite/dataaccess/vyStringCollection.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+using vysuite::jc::Criteria;
+using vysuite::jc::TableNamed;
+using vysuite::jc::TableStore;
+
+constexpr long kFirstCostType = 1;
+constexpr long kLastCostType = 6;
+
+vyioValue text(BSTR value) { return vyioValue::FromText(QStringFromBSTR(value)); }
+vyioValue text(const QString& value) { return vyioValue::FromText(value); }
+VARIANT_BOOL answer(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// Whether any row of the table holds the criteria; the store's failure in *hr.
+bool exists(const QString& folder, const char* table, const Criteria& criteria, HRESULT* hr) {
+  const bool found = TableStore(folder, TableNamed(table)).Find(criteria, hr).has_value();
+  if (*hr == VYIO_E_NO_SUCH_ROW) *hr = S_OK;
+  return found;
+}
+
+}  // namespace
+
+// ---- job
+
+HRESULT CJCJob::IsDualJob(VARIANT_BOOL* dual) { return binding_.GetFlag(dual, "Dual"); }
+
+HRESULT CJCJob::IsUsingNewCOMethod(VARIANT_BOOL* used) { return binding_.GetFlag(used, "NewCOMethod"); }
+
+HRESULT CJCJob::HasPurchaseOrder(BSTR vendor, VARIANT_BOOL* has) {
+  return HasCommitment(vendor, Costrail::CommitmentPurchaseOrder, has);
+}
+
+HRESULT CJCJob::HasSubcontract(BSTR vendor, VARIANT_BOOL* has) {
+  return HasCommitment(vendor, Costrail::CommitmentSubcontract, has);
+}
+
+HRESULT CJCJob::HasCommitment(BSTR vendor, long type, VARIANT_BOOL* has) {
+  if (!has) return E_POINTER;
+  *has = VARIANT_FALSE;
+  if (!binding_.Loaded()) return binding_.Report(E_UNEXPECTED, QStringLiteral("No job is loaded."));
+  HRESULT hr = S_OK;
+  const bool found = exists(DataFolder(), vysuite::jc::kCommitments,
+                            {{QStringLiteral("JobID"), text(binding_.Row().Text(QStringLiteral("JobID")))},
+                             {QStringLiteral("VendorID"), text(vendor)},
+                             {QStringLiteral("Type"), vyioValue::FromInteger(type)}},
+                            &hr);
+  *has = answer(found);
+  return hr;
+}
+
+HRESULT CJCJob::AddContacts(vyComUtils::IStringCollection* contactIds) {
+  if (!contactIds) return binding_.Report(E_INVALIDARG, QStringLiteral("No contact ids were given."));
+  if (!binding_.Loaded()) return binding_.Report(E_UNEXPECTED, QStringLiteral("No job is loaded."));
+  long count = 0;
+  HRESULT hr = contactIds->get_Count(&count);
+  const TableStore contacts(DataFolder(), TableNamed(vysuite::jc::kProjectJobContacts));
+  for (long i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    CComBSTR id;
+    if (FAILED(hr = contactIds->Item(i, &id)) || id.ToQString().isEmpty()) continue;
+    vysuite::jc::Row row;
+    row.SetInteger(QStringLiteral("JobIndex"), binding_.Row().Integer(QStringLiteral("JobIndex")));
+    row.SetText(QStringLiteral("ContactID"), id.ToQString());
+    hr = contacts.Write(row);  // an id on the list already stays once
+  }
+  return FAILED(hr) ? binding_.Report(hr, QStringLiteral("The job's contact list could not be written.")) : S_OK;
+}
+
+HRESULT CJCJob::get_TaxGroup(long costType, BSTR* group) {
+  if (costType < kFirstCostType || costType > kLastCostType)
+    return binding_.Report(E_INVALIDARG, QStringLiteral("%1 is not a cost type.").arg(costType));
+  const QByteArray column = QStringLiteral("TaxGroup%1").arg(costType).toLatin1();
+  return binding_.GetText(group, column.constData());
+}
+
+HRESULT CJCJob::get_RevisedCompletionDate(DATE* date) { return binding_.GetReal(date, "RevisedCompletionDate"); }
+
+HRESULT CJCJob::put_RevisedCompletionDate(DATE date) {
+  if (FAILED(binding_.Change(QStringLiteral("RevisedCompletionDate"), vyioValue::FromReal(date))))
+    return binding_.Report(E_UNEXPECTED, QStringLiteral("No job is loaded."));
+  return S_OK;
+}
+
+// ---- standard cost code and category
+
+HRESULT CJCSTDCostCode::GetJobCostCode(BSTR job, BSTR extra, IDispatch** costCode) {
+  if (!costCode) return E_POINTER;
+  *costCode = nullptr;
+  if (!binding_.Loaded()) return binding_.Report(E_UNEXPECTED, QStringLiteral("No standard cost code is loaded."));
+  HRESULT hr = S_OK;
+  const auto row = TableStore(DataFolder(), TableNamed(vysuite::jc::kCostCodes))
+                       .Find({{QStringLiteral("JobID"), text(job)},
+                              {QStringLiteral("ExtraID"), text(extra)},
+                              {QStringLiteral("CostCodeID"), text(binding_.Row().Text(QStringLiteral("STDCostCodeID")))}},
+                             &hr);
+  if (!row) return hr;  // 0x8044033C: the job has no such cost code
+  CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
+  if (FAILED(hr = vysuite::lookup::MakeRowObject<CJCCostCode>(*row, Connection(), &object))) return hr;
+  return object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(costCode));
+}
+
+HRESULT CJCSTDCategory::AddToJob(BSTR job, BSTR extra, BSTR costCode) {
+  if (!binding_.Loaded()) return binding_.Report(E_UNEXPECTED, QStringLiteral("No standard category is loaded."));
+  HRESULT hr = S_OK;
+  const Criteria code{{QStringLiteral("JobID"), text(job)},
+                      {QStringLiteral("ExtraID"), text(extra)},
+                      {QStringLiteral("CostCodeID"), text(costCode)}};
+  if (!exists(DataFolder(), vysuite::jc::kCostCodes, code, &hr))
+    return binding_.Report(FAILED(hr) ? hr : VYIO_E_NO_SUCH_ROW,
+                           QStringLiteral("The job has no cost code \"%1\".").arg(QStringFromBSTR(costCode)));
+  Criteria category = code;
+  category.emplace_back(QStringLiteral("CategoryID"), text(binding_.Row().Text(QStringLiteral("STDCategoryID"))));
+  if (exists(DataFolder(), vysuite::jc::kCategories, category, &hr) || FAILED(hr)) return hr;
+  vysuite::jc::Row row;
+  for (const auto& [column, value] : category) row.Set(column, value);
+  for (const char* column : {"Description", "UnitOfMeasure", "CostType"})
+    row.Set(QString::fromLatin1(column), *binding_.Row().Value(QString::fromLatin1(column)));
+  hr = TableStore(DataFolder(), TableNamed(vysuite::jc::kCategories)).Write(row);
+  return FAILED(hr) ? binding_.Report(hr, QStringLiteral("The category could not be added to the job.")) : S_OK;
+}
+
+// ---- category check
+
+HRESULT CJCCategoryCheck::Check(BSTR job, BSTR extra, BSTR costCode, BSTR category, VARIANT_BOOL allowStandard,
+                                long* flags) {
+  if (!flags) return E_POINTER;
+  *flags = 0;
+  HRESULT hr = S_OK;
+  const Criteria onJob{{QStringLiteral("JobID"), text(job)},
+                       {QStringLiteral("ExtraID"), text(extra)},
+                       {QStringLiteral("CostCodeID"), text(costCode)},
+                       {QStringLiteral("CategoryID"), text(category)}};
+  if (exists(DataFolder(), vysuite::jc::kCategories, onJob, &hr)) *flags |= Costrail::CategoryOnJob;
+  if (FAILED(hr)) return hr;
+  if (exists(DataFolder(), vysuite::jc::kStdCategories, {{QStringLiteral("STDCategoryID"), text(category)}}, &hr))
+    *flags |= Costrail::CategoryStandard;
+  if (FAILED(hr)) return hr;
+  const bool valid = (*flags & Costrail::CategoryOnJob) ||
+                     (allowStandard == VARIANT_TRUE && (*flags & Costrail::CategoryStandard));
+  if (!valid) *flags |= Costrail::CategoryNotValid;
+  return S_OK;
+}
+
+// ---- tax groups
+
+HRESULT CJCTaxGroupList::Load() {
+  HRESULT hr = S_OK;
+  groups_ = TableStore(DataFolder(), TableNamed(vysuite::jc::kTaxGroups)).Select({}, &hr);
+  if (FAILED(hr)) return hr;
+  return groups_.empty() ? VYIO_E_BEFORE_FIRST : S_OK;
+}
+
+HRESULT CJCTaxGroupList::get_Count(long* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<long>(groups_.size());
+  return S_OK;
+}
+
+HRESULT CJCTaxGroupList::Item(long index, BSTR* name, double* rate) {
+  if (!name || !rate) return E_POINTER;
+  if (index < 0 || index >= static_cast<long>(groups_.size())) return E_INVALIDARG;
+  const auto& group = groups_[size_t(index)];
+  *name = SysAllocStringFromQString(group.Text(QStringLiteral("TaxGroupID")));
+  *rate = group.Real(QStringLiteral("Rate"));
+  return S_OK;
+}
+
+HRESULT CJCTaxGroupList::GetNonCostedTax(BSTR group, long, long taxCents, long* nonCostedCents) {
+  if (!nonCostedCents) return E_POINTER;
+  *nonCostedCents = 0;
+  HRESULT hr = S_OK;
+  const auto row = TableStore(DataFolder(), TableNamed(vysuite::jc::kTaxGroups))
+                       .Find({{QStringLiteral("TaxGroupID"), text(group)}}, &hr);
+  if (!row)
+    return hr == VYIO_E_NO_SUCH_ROW ? E_INVALIDARG : hr;
+  *nonCostedCents = static_cast<long>(std::lround(taxCents * row->Real(QStringLiteral("NonCostedShare"))));
+  return S_OK;
+}

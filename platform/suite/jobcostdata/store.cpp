@@ -1,0 +1,259 @@
+#include "suite/jobcostdata/store.h"
+
+#include "suite/folderfile.h"
+#include "vycommon/cursor.h"
+
+#include <algorithm>
+
+namespace vysuite::jc {
+namespace {
+
+HRESULT toHResult(vyioStatus::Status status) { return vyioStatus::ConvertToHRESULT(status); }
+
+// A cursor on one table that reads and fills its buffer by column id.
+class RowCursor : public vyioCursor {
+ public:
+  RowCursor(const vyioDataFile& file, const Table& table) : vyioCursor(file, table.number, 0), table_(table) {}
+
+  jc::Row Read() const {
+    jc::Row row;
+    for (const Column& column : table_.columns) row.Set(column.id, BufferValue(PositionOf(column.id)));
+    return row;
+  }
+
+  // Puts the row's values into the buffer (other columns keep theirs).
+  void Fill(const jc::Row& row) {
+    for (const auto& [id, value] : row.Values()) {
+      const Column* column = table_.Find(id);
+      if (!column) continue;
+      if (auto stored = StoredValue(*column, value)) SetBufferValue(PositionOf(column->id), *stored);
+    }
+  }
+
+  // The criteria as the cursor's equality conditions; nothing when one names
+  // a column the table lacks or holds a value the column cannot.
+  std::optional<std::vector<Equal>> Conditions(const Criteria& criteria) const {
+    std::vector<Equal> equal;
+    for (const auto& [id, value] : criteria) {
+      const Column* column = table_.Find(id);
+      const auto stored = column ? StoredValue(*column, value) : std::nullopt;
+      if (!stored) return std::nullopt;
+      equal.push_back(Equal{PositionOf(column->id), *stored});
+    }
+    return equal;
+  }
+
+  vyioStatus::Status First(const std::vector<Equal>& equal) { return FetchFirstWhere(equal, false); }
+  vyioStatus::Status Next(const std::vector<Equal>& equal) { return FetchNextWhere(equal, false); }
+
+  // Positions on the row of the row's key.
+  vyioStatus::Status FindKey(const jc::Row& row, bool lock) {
+    Criteria key;
+    for (const QString& column : table_.key) {
+      const vyioValue* value = row.Value(column);
+      key.emplace_back(column, value ? *value : vyioValue{});
+    }
+    const auto equal = Conditions(key);
+    if (!equal) return vyioStatus::Failed;
+    return FetchFirstWhere(*equal, lock);
+  }
+
+ private:
+  const Table& table_;
+};
+
+bool isEnd(vyioStatus::Status status) {
+  return status == vyioStatus::EndOfFile || status == vyioStatus::NotFound || status == vyioStatus::NoSuchRecord;
+}
+
+}  // namespace
+
+// ---- Row
+
+const vyioValue* Row::Value(const QString& column) const {
+  for (const auto& [id, value] : values_)
+    if (id.compare(column, Qt::CaseInsensitive) == 0) return &value;
+  return nullptr;
+}
+
+QString Row::Text(const QString& column) const {
+  const vyioValue* value = Value(column);
+  if (!value) return {};
+  switch (value->kind) {
+    case vyioValue::Kind::Text: return value->text;
+    case vyioValue::Kind::Integer: return QString::number(value->integer);
+    case vyioValue::Kind::Real: return QString::number(value->real);
+    case vyioValue::Kind::Null: break;
+  }
+  return {};
+}
+
+long Row::Integer(const QString& column) const {
+  const vyioValue* value = Value(column);
+  if (!value) return 0;
+  switch (value->kind) {
+    case vyioValue::Kind::Integer: return static_cast<long>(value->integer);
+    case vyioValue::Kind::Real: return static_cast<long>(value->real);
+    case vyioValue::Kind::Text: return value->text.toLong();
+    case vyioValue::Kind::Null: break;
+  }
+  return 0;
+}
+
+double Row::Real(const QString& column) const {
+  const vyioValue* value = Value(column);
+  if (!value) return 0;
+  switch (value->kind) {
+    case vyioValue::Kind::Integer: return static_cast<double>(value->integer);
+    case vyioValue::Kind::Real: return value->real;
+    case vyioValue::Kind::Text: return value->text.toDouble();
+    case vyioValue::Kind::Null: break;
+  }
+  return 0;
+}
+
+// ---- values
+
+std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& value) {
+  const bool numeric = column.kind != ColumnKind::Text;
+  switch (value.kind) {
+    case vyioValue::Kind::Null: return numeric ? vyioValue::FromInteger(0) : vyioValue::FromText(QString());
+    case vyioValue::Kind::Text:
+      if (!numeric) return value;
+      break;
+    case vyioValue::Kind::Integer:
+      if (!numeric) return vyioValue::FromText(QString::number(value.integer));
+      if (column.kind == ColumnKind::Real) return vyioValue::FromReal(static_cast<double>(value.integer));
+      return vyioValue::FromInteger(column.kind == ColumnKind::Flag ? (value.integer != 0 ? 1 : 0) : value.integer);
+    case vyioValue::Kind::Real:
+      if (!numeric) return vyioValue::FromText(QString::number(value.real));
+      if (column.kind == ColumnKind::Real) return value;
+      if (value.real != static_cast<double>(static_cast<qint64>(value.real))) return std::nullopt;
+      return StoredValue(column, vyioValue::FromInteger(static_cast<qint64>(value.real)));
+  }
+  // Text for a numeric column.
+  bool ok = false;
+  const QString text = value.text.trimmed();
+  if (column.kind == ColumnKind::Real) {
+    const double number = text.toDouble(&ok);
+    return ok ? std::optional(vyioValue::FromReal(number)) : std::nullopt;
+  }
+  const qint64 number = text.toLongLong(&ok);
+  return ok ? StoredValue(column, vyioValue::FromInteger(number)) : std::nullopt;
+}
+
+// ---- TableStore
+
+std::vector<Row> TableStore::Select(const Criteria& criteria, HRESULT* result) const {
+  FolderDataFile file(1);
+  const vyioStatus::Status opened = file.OpenIn(folder_, table_.fileCode, false);
+  if (opened != vyioStatus::Success) {
+    if (result) *result = toHResult(opened);
+    return {};
+  }
+  return Select(file, criteria, result);
+}
+
+std::vector<Row> TableStore::Select(const vyioDataFile& file, const Criteria& criteria, HRESULT* result) const {
+  HRESULT ignored = S_OK;
+  HRESULT& answer = result ? *result : ignored;
+  answer = S_OK;
+  std::vector<Row> rows;
+  try {
+    RowCursor cursor(file, table_);
+    const auto equal = cursor.Conditions(criteria);
+    if (!equal) return rows;
+    vyioStatus::Status status = cursor.First(*equal);
+    for (; status == vyioStatus::Success; status = cursor.Next(*equal)) rows.push_back(cursor.Read());
+    if (!isEnd(status)) answer = toHResult(status);
+  } catch (const x_abort_exception&) {
+    answer = VYIO_E_ABORT;
+  }
+  return rows;
+}
+
+std::optional<Row> TableStore::Find(const Criteria& criteria, HRESULT* result) const {
+  HRESULT answer = S_OK;
+  auto rows = Select(criteria, &answer);
+  if (SUCCEEDED(answer) && rows.empty()) answer = VYIO_E_NO_SUCH_ROW;
+  if (result) *result = answer;
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+HRESULT TableStore::Write(const vyioDataFile& file, const Row& row) const {
+  try {
+    RowCursor cursor(file, table_);
+    vyioStatus::Status status = cursor.FindKey(row, true);
+    if (status == vyioStatus::Success) {
+      cursor.Fill(row);
+      return toHResult(cursor.Update());
+    }
+    if (!isEnd(status)) return toHResult(status);
+    cursor.Initialize();
+    cursor.Fill(row);
+    return toHResult(cursor.Insert());
+  } catch (const x_abort_exception&) {
+    return VYIO_E_ABORT;
+  }
+}
+
+HRESULT TableStore::Write(const Row& row) const {
+  FolderDataFile file;
+  const vyioStatus::Status opened = file.OpenIn(folder_, table_.fileCode, true);
+  if (opened != vyioStatus::Success) return toHResult(opened);
+  return Write(file, row);
+}
+
+HRESULT TableStore::Remove(const Row& row) const {
+  try {
+    FolderDataFile file;
+    const vyioStatus::Status opened = file.OpenIn(folder_, table_.fileCode, false);
+    if (opened != vyioStatus::Success) return toHResult(opened);
+    RowCursor cursor(file, table_);
+    const vyioStatus::Status status = cursor.FindKey(row, true);
+    if (isEnd(status)) return S_OK;
+    if (status != vyioStatus::Success) return toHResult(status);
+    return toHResult(cursor.Delete());
+  } catch (const x_abort_exception&) {
+    return VYIO_E_ABORT;
+  }
+}
+
+// ---- RowLock
+
+struct RowLock::Held {
+  FolderDataFile file;
+  std::unique_ptr<RowCursor> cursor;
+};
+
+RowLock::RowLock(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+
+RowLock::~RowLock() {
+  if (held_ && held_->cursor) held_->cursor->Unlock();
+}
+
+HRESULT RowLock::Take(const QString& folder, const Table& table, const Row& key, std::unique_ptr<RowLock>* lock) {
+  lock->reset();
+  try {
+    auto held = std::make_unique<Held>();
+    const vyioStatus::Status opened = held->file.OpenIn(folder, table.fileCode, false);
+    if (opened != vyioStatus::Success) return toHResult(opened);
+    held->cursor = std::make_unique<RowCursor>(held->file, table);
+    const vyioStatus::Status status = held->cursor->FindKey(key, true);
+    if (isEnd(status)) return VYIO_E_NO_SUCH_ROW;
+    if (status != vyioStatus::Success) return toHResult(status);
+    lock->reset(new RowLock(std::move(held)));
+    return S_OK;
+  } catch (const x_abort_exception&) {
+    return VYIO_E_ABORT;
+  }
+}
+
+long LargestValue(const QString& folder, const Table& table, const QString& column, const Criteria& criteria) {
+  long largest = 0;
+  for (const Row& row : TableStore(folder, table).Select(criteria)) largest = std::max(largest, row.Integer(column));
+  return largest;
+}
+
+}  // namespace vysuite::jc

@@ -1,0 +1,105 @@
+// Rows of the job-cost file and of the address book, read and written by the
+// column descriptions of their tables (tables.h).  Each call opens the table's
+// file in the given data folder and closes it again, so that every read sees
+// what other processes committed.
+#pragma once
+
+#include "com/types.h"
+#include "suite/jobcostdata/tables.h"
+#include "vycommon/status.h"
+#include "vycommon/values.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class vyioDataFile;
+
+namespace vysuite::jc {
+
+// One row: its columns' stored values by column id.  A column that the row
+// does not hold reads as empty text, 0 or false.
+class Row {
+ public:
+  QString Text(const QString& column) const;
+  long Integer(const QString& column) const;
+  double Real(const QString& column) const;
+  bool Flag(const QString& column) const { return Integer(column) != 0; }
+  const vyioValue* Value(const QString& column) const;
+
+  void Set(const QString& column, const vyioValue& value) { values_[column] = value; }
+  void SetText(const QString& column, const QString& value) { Set(column, vyioValue::FromText(value)); }
+  void SetInteger(const QString& column, qint64 value) { Set(column, vyioValue::FromInteger(value)); }
+  void SetReal(const QString& column, double value) { Set(column, vyioValue::FromReal(value)); }
+  const std::map<QString, vyioValue>& Values() const { return values_; }
+
+ private:
+  std::map<QString, vyioValue> values_;
+};
+
+// Column values that rows must hold, in the order given.
+using Criteria = std::vector<std::pair<QString, vyioValue>>;
+
+// A value in the stored form of the column's kind: a number for a numeric
+// column (nothing when the text is not a number), text for a text column.
+std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& value);
+
+class TableStore {
+ public:
+  TableStore(QString folder, const Table& table) : folder_(std::move(folder)), table_(table) {}
+
+  // The rows whose columns hold the criteria, in key order; a criterion on a
+  // column the table lacks matches nothing.  The file's status as an HRESULT
+  // in *result (S_OK also when nothing matched).
+  std::vector<Row> Select(const Criteria& criteria, HRESULT* result = nullptr) const;
+  // The same through a file of the table's kind that is open already (in a
+  // transaction of its group, it sees the transaction's own writes).
+  std::vector<Row> Select(const vyioDataFile& file, const Criteria& criteria, HRESULT* result = nullptr) const;
+  // The first such row; nothing (with VYIO_E_NO_SUCH_ROW in *result) when
+  // none matches.
+  std::optional<Row> Find(const Criteria& criteria, HRESULT* result = nullptr) const;
+  bool Contains(const Criteria& criteria) const { return Find(criteria).has_value(); }
+
+  // Writes a row into an open file of the table's kind: inserted, or
+  // replacing the row of the same key.
+  [[nodiscard]] HRESULT Write(const vyioDataFile& file, const Row& row) const;
+  // The same, opening the table's file in the folder (made when missing).
+  [[nodiscard]] HRESULT Write(const Row& row) const;
+  // Removes the row of the row's key; S_OK also when there is none.
+  [[nodiscard]] HRESULT Remove(const Row& row) const;
+
+  const Table& Description() const { return table_; }
+  const QString& Folder() const { return folder_; }
+
+ private:
+  QString folder_;
+  const Table& table_;
+};
+
+// A lock on one row, held until it is dropped or its process ends; another
+// holder (another process, or another lock of this one) is refused.
+class RowLock {
+ public:
+  ~RowLock();
+  RowLock(const RowLock&) = delete;
+  RowLock& operator=(const RowLock&) = delete;
+
+  // Locks the row of the key: S_OK, the data file's "record locked" status
+  // as an HRESULT when another holder has it, 0x8044033C for no such row.
+  [[nodiscard]] static HRESULT Take(const QString& folder, const Table& table, const Row& key,
+                                    std::unique_ptr<RowLock>* lock);
+
+ private:
+  struct Held;
+  explicit RowLock(std::unique_ptr<Held> held);
+  std::unique_ptr<Held> held_;
+};
+
+// The largest value that the rows of the criteria hold in a numeric column
+// (0 for no rows).
+[[nodiscard]] long LargestValue(const QString& folder, const Table& table, const QString& column,
+                                const Criteria& criteria = {});
+
+}  // namespace vysuite::jc

@@ -1,0 +1,69 @@
+#include "suite/lookup/rowcontainer.h"
+
+namespace vysuite::lookup {
+namespace {
+
+// Orders two stored values: numbers by value, texts as the data file's keys
+// compare them (case-sensitive) or, for sorting, without regard to case.
+int compare(const vyioValue* a, const vyioValue* b, Qt::CaseSensitivity texts = Qt::CaseInsensitive) {
+  if (!a || !b) return a ? 1 : (b ? -1 : 0);
+  if (a->kind == vyioValue::Kind::Text || b->kind == vyioValue::Kind::Text) return a->text.compare(b->text, texts);
+  const double x = a->kind == vyioValue::Kind::Real ? a->real : double(a->integer);
+  const double y = b->kind == vyioValue::Kind::Real ? b->real : double(b->integer);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+}  // namespace
+
+RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const jc::Criteria& criteria,
+                       const QStringList& sort, HRESULT* result) {
+  auto rows = jc::TableStore(folder, jc::TableNamed(rowClass.table)).Select(criteria, result);
+  if (!sort.isEmpty())
+    std::stable_sort(rows.begin(), rows.end(), [&](const jc::Row& a, const jc::Row& b) {
+      for (const QString& column : sort)
+        if (const int order = compare(a.Value(column), b.Value(column))) return order < 0;
+      return false;
+    });
+  return std::make_shared<const std::vector<jc::Row>>(std::move(rows));
+}
+
+HRESULT SortColumns(vyComUtils::IStringCollection* sort, const jc::Table& table, QStringList* columns) {
+  long count = 0;
+  HRESULT hr = sort->get_Count(&count);
+  for (long i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    CComBSTR name;
+    if (FAILED(hr = sort->Item(i, &name))) return hr;
+    const QString column = KeyColumn(table, name.ToQString());
+    if (column.isEmpty()) return E_INVALIDARG;
+    *columns << column;
+  }
+  return hr;
+}
+
+HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, jc::Criteria* criteria) {
+  long count = 0;
+  HRESULT hr = filter->get_Count(&count);
+  for (long i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    CComPtr<vyMiddleLayer::IFilterItem> item;
+    if (FAILED(hr = filter->Item(i, &item)) || !item) return FAILED(hr) ? hr : E_FAIL;
+    CComBSTR name;
+    CComVariant value;
+    if (FAILED(hr = item->get_PropertyName(&name)) || FAILED(hr = item->get_Value(&value))) return hr;
+    const QString column = KeyColumn(table, name.ToQString());
+    const auto stored = ValueOf(value);
+    if (column.isEmpty() || !stored) return E_INVALIDARG;
+    criteria->emplace_back(column, *stored);
+  }
+  return hr;
+}
+
+bool Matches(const jc::Row& row, const jc::Table& table, const jc::Criteria& criteria) {
+  for (const auto& [column, value] : criteria) {
+    const jc::Column* described = table.Find(column);
+    const auto stored = described ? jc::StoredValue(*described, value) : std::nullopt;
+    if (!stored || compare(row.Value(column), &*stored, Qt::CaseSensitive) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace vysuite::lookup

@@ -1,0 +1,221 @@
+// The set face of a look-up container: IPersistentObjectSet, ISupportSorting
+// and ISupportFiltering over the rows of the table of Object's RowClass.
+//
+// A key is a pair collection of key names and values, or one value (of the
+// first sort column when the set is sorted, else of the class's single-key
+// column).  A filter holds rows whose columns equal the items' values (the
+// items' operations are not looked at); a sort orders the rows by the named
+// columns (by key without one).  Every call reads the table again, so that
+// it sees what other users committed.
+//
+// A class T derives from RowContainerImpl<T, Object> and from
+// RequireDataConnectionImpl; Object is a look-up object class with
+// `static const RowClass& Rows()` (see rowobject.h).
+#pragma once
+
+#include "com/bstr.h"
+#include "suite/dataaccess/vyFilterItems.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/lookup/rowiterator.h"
+#include "suite/lookup/rowobject.h"
+#include "suite/registration.h"
+#include "vyDataAccess.h"
+
+#include <algorithm>
+
+namespace vysuite::lookup {
+
+// The rows of the criteria in the order of the sort columns (key order
+// for none); the store's failure in *result.
+RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const jc::Criteria& criteria,
+                       const QStringList& sort, HRESULT* result);
+// The columns a string collection of sort names means; E_INVALIDARG for a
+// name that names no column.
+HRESULT SortColumns(vyComUtils::IStringCollection* sort, const jc::Table& table, QStringList* columns);
+// The criteria of a filter-item collection; E_INVALIDARG for an item that
+// names no column or holds a value that is no key value.
+HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, jc::Criteria* criteria);
+// Whether the row holds every criterion.
+bool Matches(const jc::Row& row, const jc::Table& table, const jc::Criteria& criteria);
+
+template <class T, class Object>
+class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSet>,
+                         public IDispatchImpl<vyMiddleLayer::ISupportSorting>,
+                         public IDispatchImpl<vyMiddleLayer::ISupportFiltering> {
+ public:
+  HRESULT Find(VARIANT key, long* status, vyMiddleLayer::IPersistentObjectIterator** iterator) override {
+    if (!status || !iterator) return E_POINTER;
+    *status = vyMiddleLayer::POS_UNDETERMINED;
+    *iterator = nullptr;
+    jc::Criteria criteria;
+    if (const HRESULT hr = Criteria(key, &criteria); FAILED(hr)) return hr;
+    HRESULT hr = S_OK;
+    RowSnapshot rows = SortedRows(Folder(), Object::Rows(), filter_, sort_, &hr);
+    if (FAILED(hr)) return hr;
+    const auto found = std::find_if(rows->begin(), rows->end(),
+                                    [&](const jc::Row& row) { return Matches(row, Table(), criteria); });
+    return Stand(rows, found == rows->end() ? rows->size() : size_t(found - rows->begin()), status, iterator);
+  }
+
+  HRESULT FindObject(VARIANT key, long* status, vyMiddleLayer::IPersistentObject** object) override {
+    if (!status || !object) return E_POINTER;
+    *object = nullptr;
+    CComPtr<vyMiddleLayer::IPersistentObjectIterator> iterator;
+    HRESULT hr = Find(key, status, &iterator);
+    if (FAILED(hr) || *status != vyMiddleLayer::POS_FOUND) return hr;
+    *status = vyMiddleLayer::POS_UNDETERMINED;
+    if (FAILED(hr = iterator->get_Object(object))) return hr;
+    *status = vyMiddleLayer::POS_FOUND;
+    return S_OK;
+  }
+
+  HRESULT Contains(VARIANT key, VARIANT_BOOL* contained) override {
+    if (!contained) return E_POINTER;
+    *contained = VARIANT_FALSE;
+    jc::Criteria criteria;
+    if (const HRESULT hr = Criteria(key, &criteria); FAILED(hr)) return hr;
+    criteria.insert(criteria.end(), filter_.begin(), filter_.end());
+    HRESULT hr = S_OK;
+    const bool found = jc::TableStore(Folder(), Table()).Find(criteria, &hr).has_value();
+    if (FAILED(hr) && hr != VYIO_E_NO_SUCH_ROW) return hr;
+    *contained = found ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  HRESULT Begin(long* status, vyMiddleLayer::IPersistentObjectIterator** iterator) override {
+    return Edge(false, status, iterator);
+  }
+  HRESULT End(long* status, vyMiddleLayer::IPersistentObjectIterator** iterator) override {
+    return Edge(true, status, iterator);
+  }
+
+  HRESULT get_ReadOnly(VARIANT_BOOL* readOnly) override {
+    if (!readOnly) return E_POINTER;
+    *readOnly = readOnly_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT put_ReadOnly(VARIANT_BOOL readOnly) override {
+    readOnly_ = readOnly == VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT get_ObjectCategory(long* category) override {
+    if (!category) return E_POINTER;
+    *category = category_;
+    return S_OK;
+  }
+  HRESULT put_ObjectCategory(long category) override {
+    category_ = category;
+    return S_OK;
+  }
+
+  HRESULT get_Sort(vyComUtils::IStringCollection** sort) override {
+    if (!sort) return E_POINTER;
+    *sort = sortCollection_;
+    if (*sort) (*sort)->AddRef();
+    return S_OK;
+  }
+  HRESULT put_Sort(vyComUtils::IStringCollection* sort) override {
+    QStringList columns;
+    if (sort && FAILED(SortColumns(sort, Table(), &columns)))
+      return Report(E_INVALIDARG, QStringLiteral("The sort names a column that %1 does not have.").arg(Table().name));
+    sort_ = columns;
+    sortCollection_ = sort;
+    return S_OK;
+  }
+  HRESULT AdviseSortingEvents(vyMiddleLayer::ISortingEvents*, long*) override { return E_NOTIMPL; }
+  HRESULT UnAdviseSortingEvents(long) override { return E_NOTIMPL; }
+
+  HRESULT get_Filter(vyMiddleLayer::IFilterItemCollection** filter) override {
+    if (!filter) return E_POINTER;
+    *filter = filterCollection_;
+    if (*filter) (*filter)->AddRef();
+    return S_OK;
+  }
+  HRESULT put_Filter(vyMiddleLayer::IFilterItemCollection* filter) override {
+    jc::Criteria criteria;
+    if (filter && FAILED(FilterCriteria(filter, Table(), &criteria)))
+      return Report(E_INVALIDARG, QStringLiteral("The filter names a column that %1 does not have.").arg(Table().name));
+    filter_ = std::move(criteria);
+    filterCollection_ = filter;
+    return S_OK;
+  }
+  HRESULT AdviseFilteringEvents(vyMiddleLayer::IFilteringEvents*, long*) override { return E_NOTIMPL; }
+  HRESULT UnAdviseFilteringEvents(long) override { return E_NOTIMPL; }
+
+ protected:
+  const jc::Table& Table() const { return jc::TableNamed(Object::Rows().table); }
+  QString Folder() const { return static_cast<const T&>(*this).DataFolder(); }
+  HRESULT Report(HRESULT hr, const QString& text) const {
+    return RowBinding(Object::Rows()).Report(hr, text);
+  }
+  const jc::Criteria& Filter() const { return filter_; }
+
+  // The criteria of a key; a single value names the first sort column.
+  HRESULT Criteria(const VARIANT& key, jc::Criteria* criteria) const {
+    RowClass rowClass = Object::Rows();
+    const QByteArray first = sort_.isEmpty() ? QByteArray() : sort_.front().toLatin1();
+    if (!first.isEmpty()) rowClass.singleKey = first.constData();
+    if (FAILED(KeyCriteria(key, rowClass, criteria)))
+      return Report(E_INVALIDARG, QStringLiteral("The key names nothing of %1.").arg(Table().name));
+    return S_OK;
+  }
+
+ private:
+  HRESULT Edge(bool last, long* status, vyMiddleLayer::IPersistentObjectIterator** iterator) {
+    if (!status || !iterator) return E_POINTER;
+    *status = vyMiddleLayer::POS_UNDETERMINED;
+    *iterator = nullptr;
+    HRESULT hr = S_OK;
+    RowSnapshot rows = SortedRows(Folder(), Object::Rows(), filter_, sort_, &hr);
+    if (FAILED(hr)) return hr;
+    return Stand(rows, rows->empty() ? 0 : (last ? rows->size() - 1 : 0), status, iterator);
+  }
+
+  HRESULT Stand(const RowSnapshot& rows, size_t position, long* status,
+                vyMiddleLayer::IPersistentObjectIterator** iterator) {
+    if (position >= rows->size()) {
+      *status = vyMiddleLayer::POS_NOT_FOUND;
+      return S_OK;
+    }
+    CComPtr<IDataConnection> connection(static_cast<T&>(*this).Connection());
+    const HRESULT hr = CRowIterator::Make(
+        rows, position,
+        [connection](const jc::Row& row, vyMiddleLayer::IPersistentObject** object) {
+          return MakeRowObject<Object>(row, connection, object);
+        },
+        iterator);
+    if (SUCCEEDED(hr)) *status = vyMiddleLayer::POS_FOUND;
+    return hr;
+  }
+
+  QStringList sort_;
+  jc::Criteria filter_;
+  CComPtr<vyComUtils::IStringCollection> sortCollection_;
+  CComPtr<vyMiddleLayer::IFilterItemCollection> filterCollection_;
+  bool readOnly_ = false;
+  long category_ = 32768;
+};
+
+}  // namespace vysuite::lookup
+
+// The interface entries of a look-up container class.
+#define VY_ROW_CONTAINER_ENTRIES                                                                  \
+  VY_COM_ENTRY(vyMiddleLayer::IPersistentObjectSet), VY_COM_ENTRY(vyMiddleLayer::ISupportSorting), \
+      VY_COM_ENTRY(vyMiddleLayer::ISupportFiltering), VY_COM_ENTRY(vyDataConnection::IRequireDataConnection)
+
+namespace vysuite::lookup {
+
+// A creatable look-up container of Object, registered under its class id
+// and ProgID (which also names it for people).
+template <class Object, const CLSID* Clsid, const char* ProgId>
+class CRowContainer : public CComObjectRootEx<CComSingleThreadModel>,
+                      public CComCoClass<CRowContainer<Object, Clsid, ProgId>, Clsid>,
+                      public RowContainerImpl<CRowContainer<Object, Clsid, ProgId>, Object>,
+                      public RequireDataConnectionImpl {
+ public:
+  VY_SUITE_CLASS_REGISTRATION(*Clsid, ProgId, ProgId)
+  VY_COM_INTERFACES(CRowContainer, VY_ROW_CONTAINER_ENTRIES,
+                    VY_COM_ENTRY2(IDispatch, vyMiddleLayer::IPersistentObjectSet))
+};
+
+}  // namespace vysuite::lookup

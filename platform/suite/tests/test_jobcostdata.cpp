@@ -1,0 +1,107 @@
+// The job-cost file and the address book: rows read and written by their
+// table descriptions, and the fixture loader that fills them.
+
+#include "suitetest.h"
+
+#include "jobcostsample.h"
+#include "suite/jobcostdata/fixture.h"
+#include "suite/jobcostdata/store.h"
+#include "testsupport/testenv.h"
+#include "vycommon/status.h"
+
+namespace {
+
+using namespace suitetest;
+using vysuite::jc::FixtureLoader;
+using vysuite::jc::TableNamed;
+using vysuite::jc::TableStore;
+
+vyioValue text(const char* value) { return vyioValue::FromText(QString::fromUtf8(value)); }
+
+class JobCostData : public SuiteTest {
+ protected:
+  std::vector<vysuite::jc::Row> rows(const char* table, const vysuite::jc::Criteria& criteria = {}) const {
+    HRESULT hr = E_FAIL;
+    auto found = TableStore(Folder(), TableNamed(table)).Select(criteria, &hr);
+    EXPECT_EQ(S_OK, hr);
+    return found;
+  }
+};
+
+TEST_F(JobCostData, TheSampleLoadsIntoBothFilesAndReadsBack) {
+  LoadSampleJobCost(Folder());
+  const auto codes = rows(vysuite::jc::kCostCodes, {{"JobID", text("J-100")}, {"ExtraID", text("")}});
+  ASSERT_EQ(codes.size(), 2u);
+  EXPECT_EQ(codes[0].Text("CostCodeID"), "01-100");
+  EXPECT_EQ(codes[0].Integer("CostType"), 2);
+  EXPECT_EQ(codes[1].Text("Description"), "Framing labor");
+
+  const auto jobs = rows(vysuite::jc::kJobs, {{"JobIndex", vyioValue::FromInteger(1)}});
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].Text("JobID"), "J-100");
+  EXPECT_TRUE(jobs[0].Flag("Dual"));
+  EXPECT_EQ(jobs[0].Real("RevisedCompletionDate"), 46000.0);
+  EXPECT_EQ(rows(vysuite::jc::kCommitmentItems, {{"CommitmentID", text("SC-001")}})[0].Real("UnitCost"), 1200.5);
+  EXPECT_EQ(rows(vysuite::jc::kContacts, {{"ID", text("P-010")}})[0].Text("RelatedID"), "C-001");
+}
+
+TEST_F(JobCostData, AFixtureRowWithAKeyOnFileReplacesItsRow) {
+  LoadSampleJobCost(Folder());
+  const auto result = FixtureLoader(Folder()).LoadText(
+      "[stdcostcodes]\nSTDCostCodeID | Description\n09-900 | Painting and coating\n");
+  ASSERT_TRUE(result.loaded) << result.error.toStdString();
+  EXPECT_EQ(result.rows, 1);
+  const auto painting = rows(vysuite::jc::kStdCostCodes, {{"STDCostCodeID", text("09-900")}});
+  ASSERT_EQ(painting.size(), 1u);
+  EXPECT_EQ(painting[0].Text("Description"), "Painting and coating");
+  EXPECT_EQ(painting[0].Text("ProductionUnits"), "SF");  // a column not named keeps its value
+  EXPECT_EQ(rows(vysuite::jc::kStdCostCodes).size(), 2u);
+}
+
+TEST_F(JobCostData, BadFixtureInputNamesTheLineAndLoadsNothing) {
+  // Each fixture starts with a good row, so that a partial load would show.
+  const QString good = QStringLiteral("[extras]\nJobID | ExtraID | Description\nJ-1 | X | fine\n");
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[nosuch]\n", "line 4: no table is called \"nosuch\""},
+      {"[extras\n", "line 4: a section must end with \"]\""},
+      {"[costcodes]\nJobID | ExtraID | CostCodeID | Colour\n", "line 5: the table \"costcodes\" has no column \"Colour\""},
+      {"[costcodes]\nJobID | ExtraID | Description\n", "line 5: the key column \"CostCodeID\" is missing"},
+      {"[costcodes]\nJobID | JobID | ExtraID | CostCodeID\n", "line 5: the column \"JobID\" is named twice"},
+      {"J-2 | Y\n", "line 4: 2 values for 3 columns"},
+      {"J-2 | Y | z\nJ-2 | Y | again\n", "line 5: the key of this row is given twice"},
+      {"[costcodes]\nJobID | ExtraID | CostCodeID | CostType\nJ-1 | | 01 | two\n",
+       "line 6: \"two\" is not a number for CostType"},
+      {"J-2 | ABCDEFGHIJK | z\n", "line 4: \"ABCDEFGHIJK\" is longer than the 10 characters of ExtraID"},
+  };
+  for (const Case& c : cases) {
+    const auto result = FixtureLoader(Folder()).LoadText(good + QString::fromUtf8(c.text));
+    EXPECT_FALSE(result.loaded) << c.text;
+    EXPECT_EQ(result.error, QString::fromUtf8(c.error)) << c.text;
+  }
+  const auto before = FixtureLoader(Folder()).LoadText(QStringLiteral("J-1 | X | orphan\n"));
+  EXPECT_EQ(before.error, "line 1: a row before the first [table] section");
+  EXPECT_TRUE(rows(vysuite::jc::kExtras).empty());
+}
+
+TEST_F(JobCostData, AFixtureFileThatCannotBeReadIsNamed) {
+  const QString path = vytest::MakeTestFolder(QStringLiteral("fixtures")) + QStringLiteral("/missing.txt");
+  const auto result = FixtureLoader(Folder()).LoadFile(path);
+  EXPECT_FALSE(result.loaded);
+  EXPECT_EQ(result.error, QStringLiteral("the fixture \"%1\" cannot be read").arg(path));
+}
+
+TEST_F(JobCostData, CriteriaMatchNumbersGivenAsTextAndNothingForUnknownColumns) {
+  LoadSampleJobCost(Folder());
+  EXPECT_EQ(rows(vysuite::jc::kJobs, {{"JobIndex", text("2")}}).size(), 1u);
+  EXPECT_TRUE(rows(vysuite::jc::kJobs, {{"Colour", text("red")}}).empty());
+  EXPECT_TRUE(rows(vysuite::jc::kJobs, {{"JobIndex", text("two")}}).empty());
+  HRESULT hr = S_OK;
+  EXPECT_FALSE(TableStore(Folder(), TableNamed(vysuite::jc::kJobs)).Find({{"JobIndex", text("9")}}, &hr));
+  EXPECT_EQ(hr, VYIO_E_NO_SUCH_ROW);
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// The job-cost, contracts and payables look-up servers over the sample data:
+// each made by class and by ProgID through the factory manager, loaded by
+// its key, failing for an unknown key as its callers expect, and the
+// containers that find, sort and answer whether they hold a key.
+
+#include "suitetest.h"
+
+#include "jobcostsample.h"
+#include "suite/Costrail.h"
+#include "suite/CostrailLookups.h"
+#include "suite/Pactrail.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/vyAPBusiness.h"
+#include "suite/vyAPVendor.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "vyDataAccess.h"
+#include "vycommon/paths.h"
+#include "vycommon/status.h"
+
+namespace {
+
+using namespace suitetest;
+using vyMiddleLayer::IPersistentObject;
+using vyMiddleLayer::IPersistentObjectSet;
+
+// A property of an object's dual interface, read by name.
+CComVariant property(IUnknown* object, const IID& iid, const char* name) {
+  CComPtr<IUnknown> dual;
+  EXPECT_EQ(S_OK, object->QueryInterface(iid, reinterpret_cast<void**>(&dual)));
+  auto* dispatch = static_cast<IDispatch*>(static_cast<IUnknown*>(dual.p));
+  CComBSTR member = Text(name);
+  LPOLESTR names[] = {member.m_str};
+  DISPID id = DISPID_UNKNOWN;
+  EXPECT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id)) << name;
+  DISPPARAMS none;
+  CComVariant value;
+  EXPECT_EQ(S_OK, dispatch->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr)) << name;
+  return value;
+}
+
+QString textOf(const CComVariant& value) {
+  CComVariant text;
+  EXPECT_EQ(S_OK, text.ChangeType(VT_BSTR, &value));
+  return QStringFromBSTR(text.bstrVal);
+}
+
+class Lookups : public SuiteTest {
+ protected:
+  void SetUp() override {
+    SuiteTest::SetUp();
+    LoadSampleJobCost(Folder());
+  }
+};
+
+struct ObjectCase {
+  const CLSID* clsid;
+  const char* progId;
+  const IID* iid;
+  std::function<CComVariant()> key;
+  const char* property;
+  const char* expected;
+  std::function<CComVariant()> unknownKey;
+  HRESULT notFound;
+};
+
+TEST_F(Lookups, EachObjectLoadsByItsKeyAndFailsForAnUnknownOne) {
+  const HRESULT kNoRow = VYIO_E_NO_SUCH_ROW;
+  const ObjectCase cases[] = {
+      {&Costrail::CLSID_JCJob, Costrail::kJCJobProgId, &IIDOf<Costrail::IJCJob>,
+       [] { return Pairs({{"JobIndex", CComVariant(1L)}}); }, "JobID", "J-100",
+       [] { return Pairs({{"JobIndex", CComVariant(9L)}}); }, kNoRow},
+      {&Costrail::CLSID_JCCostCode, Costrail::kJCCostCodeProgId, &IIDOf<Costrail::IJCCostCode>,
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("")}, {"CostCodeID", CComVariant("01-100")}}); },
+       "Description", "Concrete",
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("")}, {"CostCodeID", CComVariant("99")}}); },
+       Costrail::kJCNotFound},
+      {&Costrail::CLSID_JCCategory, Costrail::kJCCategoryProgId, &IIDOf<Costrail::IJCCategory>,
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("")}, {"CostCodeID", CComVariant("01-100")}, {"CategoryID", CComVariant("M")}}); },
+       "Description", "Material",
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"CategoryID", CComVariant("Q")}}); }, Costrail::kJCNotFound},
+      {&Costrail::CLSID_JCExtra, Costrail::kJCExtraProgId, &IIDOf<Costrail::IJCExtra>,
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("E1")}}); }, "Description", "Phase one",
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("E9")}}); }, Costrail::kJCNotFound},
+      {&Costrail::CLSID_JCSTDCostCode, Costrail::kJCSTDCostCodeProgId, &IIDOf<Costrail::IJCSTDCostCode>,
+       [] { return Pairs({{"STDCostCodeID", CComVariant("09-900")}}); }, "Description", "Painting",
+       [] { return Pairs({{"STDCostCodeID", CComVariant("00-000")}}); }, Costrail::kJCNotFound},
+      {&Costrail::CLSID_JCSTDCategory, Costrail::kJCSTDCategoryProgId, &IIDOf<Costrail::IJCSTDCategory>,
+       [] { return Pairs({{"STDCategoryID", CComVariant("S")}}); }, "CostType", "3",
+       [] { return Pairs({{"STDCategoryID", CComVariant("Z")}}); }, Costrail::kJCNotFound},
+      {&Costrail::CLSID_JCCommitment, Costrail::kJCCommitmentProgId, &IIDOf<Costrail::IJCCommitment>,
+       [] { return Pairs({{"CommitmentID", CComVariant("SC-001")}}); }, "VendorID", "V-ELEC",
+       [] { return Pairs({{"CommitmentID", CComVariant("SC-404")}}); }, kNoRow},
+      {&Costrail::CLSID_JCCommitmentItem, Costrail::kJCCommitmentItemProgId, &IIDOf<Costrail::IJCCommitmentItem>,
+       [] { return Pairs({{"CommitmentID", CComVariant("SC-001")}, {"ItemNumber", CComVariant(short{1})}}); }, "ItemID", "101",
+       [] { return Pairs({{"CommitmentID", CComVariant("SC-001")}, {"ItemNumber", CComVariant(short{7})}}); }, kNoRow},
+      {&Pactrail::CLSID_Contract, Pactrail::kContractProgId, &IIDOf<Pactrail::IContract>,
+       [] { return Pairs({{"contractId", CComVariant("K-100")}}); }, "NewCOMethod", "-1",
+       [] { return Pairs({{"contractId", CComVariant("K-404")}}); }, kNoRow},
+      {&Pactrail::CLSID_ContractItem, Pactrail::kContractItemProgId, &IIDOf<Pactrail::IContractItem>,
+       [] { return Pairs({{"contractId", CComVariant("K-100")}, {"contractItemId", CComVariant("1")}}); }, "UnitPrice", "250",
+       [] { return Pairs({{"contractId", CComVariant("K-100")}, {"contractItemId", CComVariant("3")}}); }, kNoRow},
+      {&vyAPBusiness::CLSID_APVendor, vyAPBusiness::kAPVendorProgId, &IIDOf<vyAPBusiness::IAPVendor>,
+       [] { return Pairs({{"ID", CComVariant("V-ELEC")}}); }, "ContactID", "C-003",
+       [] { return Pairs({{"ID", CComVariant("V-NONE")}}); }, kNoRow},
+  };
+  for (const ObjectCase& c : cases) {
+    for (auto object : {CreateThroughFactory<IPersistentObject>(*c.clsid), CreateThroughFactory<IPersistentObject>(c.progId)}) {
+      ASSERT_TRUE(object) << c.progId;
+      EXPECT_EQ(S_OK, object->Load(c.key())) << c.progId;
+      EXPECT_EQ(textOf(property(object, *c.iid, c.property)), QString::fromUtf8(c.expected)) << c.progId;
+      EXPECT_EQ(c.notFound, object->Load(c.unknownKey())) << c.progId;
+      VARIANT_BOOL persisted = VARIANT_TRUE;
+      object->IsPersisted(&persisted);
+      EXPECT_EQ(persisted, VARIANT_FALSE) << c.progId;
+    }
+  }
+}
+
+struct ContainerCase {
+  const CLSID* clsid;
+  const char* progId;
+  std::vector<const char*> sort;
+  std::function<CComVariant()> held;
+  std::function<CComVariant()> missing;
+};
+
+TEST_F(Lookups, ContainersSortedByKeyNamesAnswerWhetherTheyHoldAPairCollection) {
+  const ContainerCase cases[] = {
+      {&Costrail::CLSID_JCExtraContainer, Costrail::kJCExtraContainerProgId, {"JobID", "ExtraID"},
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("E1")}}); },
+       [] { return Pairs({{"JobID", CComVariant("J-200")}, {"ExtraID", CComVariant("E1")}}); }},
+      {&Costrail::CLSID_JCCostCodeContainer, Costrail::kJCCostCodeContainerProgId, {"JobID", "ExtraID", "CostCodeID"},
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("E1")}, {"CostCodeID", CComVariant("03-300")}}); },
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("")}, {"CostCodeID", CComVariant("03-300")}}); }},
+      {&Costrail::CLSID_JCCategoryContainer, Costrail::kJCCategoryContainerProgId, {"JobID", "ExtraID", "CostCodeID", "CategoryID"},
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("")}, {"CostCodeID", CComVariant("01-100")}, {"CategoryID", CComVariant("L")}}); },
+       [] { return Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("")}, {"CostCodeID", CComVariant("02-200")}, {"CategoryID", CComVariant("L")}}); }},
+      {&Costrail::CLSID_JCSTDCategoryContainer, Costrail::kJCSTDCategoryContainerProgId, {"STDCategoryID"},
+       [] { return Pairs({{"STDCategoryID", CComVariant("M")}}); }, [] { return Pairs({{"STDCategoryID", CComVariant("m")}}); }},
+      {&Costrail::CLSID_JCSTDCostCodeContainer, Costrail::kJCSTDCostCodeContainerProgId, {"STDCostCodeID"},
+       [] { return Pairs({{"STDCostCodeID", CComVariant("01-100")}}); }, [] { return Pairs({{"STDCostCodeID", CComVariant("01-101")}}); }},
+  };
+  for (const ContainerCase& c : cases) {
+    for (auto set : {CreateThroughFactory<IPersistentObjectSet>(*c.clsid), CreateThroughFactory<IPersistentObjectSet>(c.progId)}) {
+      ASSERT_TRUE(set) << c.progId;
+      auto sort = Create<vyComUtils::IStringCollection>(vyComUtils::CLSID_StringCollection);
+      long index = 0;
+      for (const char* name : c.sort) sort->Add(Text(name), &index);
+      ASSERT_EQ(S_OK, Query<vyMiddleLayer::ISupportSorting>(set)->put_Sort(sort)) << c.progId;
+      VARIANT_BOOL contained = VARIANT_FALSE;
+      EXPECT_EQ(S_OK, set->Contains(c.held(), &contained)) << c.progId;
+      EXPECT_EQ(contained, VARIANT_TRUE) << c.progId;
+      EXPECT_EQ(S_OK, set->Contains(c.missing(), &contained)) << c.progId;
+      EXPECT_EQ(contained, VARIANT_FALSE) << c.progId;
+      long status = 2;
+      CComPtr<IPersistentObject> object;
+      EXPECT_EQ(S_OK, set->FindObject(c.missing(), &status, &object)) << c.progId;
+      EXPECT_EQ(status, vyMiddleLayer::POS_NOT_FOUND) << c.progId;
+      EXPECT_EQ(S_OK, set->FindObject(c.held(), &status, &object)) << c.progId;
+      EXPECT_EQ(status, vyMiddleLayer::POS_FOUND) << c.progId;
+    }
+  }
+}
+
+TEST_F(Lookups, TheJobServerFindsJobsByIndexOrByNumberWhenSortedByIt) {
+  for (auto jobs : {CreateThroughFactory<IPersistentObjectSet>(Costrail::CLSID_JCJobContainer),
+                    CreateThroughFactory<IPersistentObjectSet>(Costrail::kJCJobContainerProgId)}) {
+    long status = 2;
+    CComPtr<IPersistentObject> object;
+    ASSERT_EQ(S_OK, jobs->FindObject(CComVariant(2L), &status, &object));
+    ASSERT_EQ(status, 0);
+    CComBSTR number;
+    EXPECT_EQ(S_OK, Query<Costrail::IJCJob>(object)->get_JobID(&number));
+    EXPECT_EQ(number.ToQString(), "J-200");
+
+    auto sort = Create<vyComUtils::IStringCollection>(vyComUtils::CLSID_StringCollection);
+    long index = 0;
+    sort->Add(Text("Number"), &index);
+    EXPECT_EQ(E_INVALIDARG, Query<vyMiddleLayer::ISupportSorting>(jobs)->put_Sort(sort));  // jobs have no "Number"
+    sort->Clear();
+    sort->Add(Text("JobID"), &index);
+    ASSERT_EQ(S_OK, Query<vyMiddleLayer::ISupportSorting>(jobs)->put_Sort(sort));
+    object.Release();
+    ASSERT_EQ(S_OK, jobs->FindObject(CComVariant("J-100"), &status, &object));
+    ASSERT_EQ(status, 0);
+    long jobIndex = 0;
+    EXPECT_EQ(S_OK, Query<Costrail::IJCJob>(object)->get_JobIndex(&jobIndex));
+    EXPECT_EQ(jobIndex, 1);
+    object.Release();
+    EXPECT_EQ(S_OK, jobs->FindObject(CComVariant(7L), &status, &object));
+    EXPECT_EQ(status, vyMiddleLayer::POS_NOT_FOUND);
+  }
+}
+
+TEST_F(Lookups, AJobAnswersItsSettingsAndSavesItsRevisedCompletionDate) {
+  auto job = CreateThroughFactory<Costrail::IJCJob>(Costrail::CLSID_JCJob);
+  ASSERT_EQ(S_OK, Query<IPersistentObject>(job)->Load(Pairs({{"JobIndex", CComVariant(1L)}})));
+  long method = 0, level = 0;
+  VARIANT_BOOL dual = VARIANT_FALSE, newMethod = VARIANT_FALSE, has = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, job->get_BillingMethod(&method));
+  EXPECT_EQ(S_OK, job->get_BillingLevel(&level));
+  EXPECT_EQ(S_OK, job->IsDualJob(&dual));
+  EXPECT_EQ(S_OK, job->IsUsingNewCOMethod(&newMethod));
+  EXPECT_EQ(method, 2);
+  EXPECT_EQ(level, 1);
+  EXPECT_EQ(dual, VARIANT_TRUE);
+  EXPECT_EQ(newMethod, VARIANT_TRUE);
+  EXPECT_EQ(S_OK, job->HasSubcontract(Text("V-ELEC"), &has));
+  EXPECT_EQ(has, VARIANT_TRUE);
+  EXPECT_EQ(S_OK, job->HasPurchaseOrder(Text("V-ELEC"), &has));
+  EXPECT_EQ(has, VARIANT_FALSE);
+  CComBSTR group;
+  EXPECT_EQ(S_OK, job->get_TaxGroup(2, &group));
+  EXPECT_EQ(group.ToQString(), "ST");
+  EXPECT_EQ(E_INVALIDARG, job->get_TaxGroup(7, &group));
+
+  DATE date = 0;
+  EXPECT_EQ(S_OK, job->get_RevisedCompletionDate(&date));
+  EXPECT_EQ(date, 46000.0);
+  ASSERT_EQ(S_OK, job->put_RevisedCompletionDate(46031.0));
+  ASSERT_EQ(S_OK, Query<IPersistentObject>(job)->Save());
+  auto again = CreateThroughFactory<Costrail::IJCJob>(Costrail::kJCJobProgId);
+  ASSERT_EQ(S_OK, Query<IPersistentObject>(again)->Load(Pairs({{"JobIndex", CComVariant(1L)}})));
+  again->get_RevisedCompletionDate(&date);
+  EXPECT_EQ(date, 46031.0);
+  CComBSTR name;
+  again->get_Name(&name);
+  EXPECT_EQ(name.ToQString(), "Harbour Offices");  // the rest of the row is kept
+}
+
+TEST_F(Lookups, AJobAddsEachNewContactToItsContactListOnce) {
+  auto job = CreateThroughFactory<Costrail::IJCJob>(Costrail::CLSID_JCJob);
+  ASSERT_EQ(S_OK, Query<IPersistentObject>(job)->Load(Pairs({{"JobIndex", CComVariant(1L)}})));
+  auto ids = Create<vyComUtils::IStringCollection>(vyComUtils::CLSID_StringCollection);
+  long index = 0;
+  for (const char* id : {"C-001", "P-010", "", "P-010"}) ids->Add(Text(id), &index);
+  ASSERT_EQ(S_OK, job->AddContacts(ids));
+  EXPECT_EQ(E_INVALIDARG, job->AddContacts(nullptr));
+  const auto list = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kProjectJobContacts))
+                        .Select({{"JobIndex", vyioValue::FromInteger(1)}});
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Text("ContactID"), "C-001");
+  EXPECT_EQ(list[1].Text("ContactID"), "P-010");
+}
+
+TEST_F(Lookups, StandardCodesResolveForAJobAndStandardCategoriesAddThemselves) {
+  auto standard = CreateThroughFactory<Costrail::IJCSTDCostCode>(Costrail::kJCSTDCostCodeProgId);
+  ASSERT_EQ(S_OK, Query<IPersistentObject>(standard)->Load(Pairs({{"STDCostCodeID", CComVariant("01-100")}})));
+  CComPtr<IDispatch> costCode;
+  ASSERT_EQ(S_OK, standard->GetJobCostCode(Text("J-100"), Text(""), &costCode));
+  EXPECT_EQ(textOf(property(costCode, IIDOf<Costrail::IJCCostCode>, "UnitOfMeasure")), "CY");
+  costCode.Release();
+  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, standard->GetJobCostCode(Text("J-200"), Text(""), &costCode));
+  EXPECT_FALSE(costCode);
+
+  auto category = CreateThroughFactory<Costrail::IJCSTDCategory>(Costrail::CLSID_JCSTDCategory);
+  ASSERT_EQ(S_OK, Query<IPersistentObject>(category)->Load(Pairs({{"STDCategoryID", CComVariant("S")}})));
+  auto check = CreateThroughFactory<Costrail::IJCCategoryCheck>(Costrail::CLSID_JCCategoryCheck);
+  long flags = 0;
+  ASSERT_EQ(S_OK, check->Check(Text("J-100"), Text(""), Text("02-200"), Text("S"), VARIANT_FALSE, &flags));
+  EXPECT_EQ(flags, Costrail::CategoryStandard | Costrail::CategoryNotValid);
+  ASSERT_EQ(S_OK, check->Check(Text("J-100"), Text(""), Text("02-200"), Text("S"), VARIANT_TRUE, &flags));
+  EXPECT_EQ(flags, Costrail::CategoryStandard);
+
+  ASSERT_EQ(S_OK, category->AddToJob(Text("J-100"), Text(""), Text("02-200")));
+  ASSERT_EQ(S_OK, category->AddToJob(Text("J-100"), Text(""), Text("02-200")));  // once is enough
+  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, category->AddToJob(Text("J-100"), Text(""), Text("77-777")));
+  ASSERT_EQ(S_OK, check->Check(Text("J-100"), Text(""), Text("02-200"), Text("S"), VARIANT_FALSE, &flags));
+  EXPECT_EQ(flags, Costrail::CategoryOnJob | Costrail::CategoryStandard);
+  const auto added = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCategories))
+                         .Select({{"CostCodeID", vyioValue::FromText("02-200")}});
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].Integer("CostType"), 3);
+  EXPECT_EQ(added[0].Text("UnitOfMeasure"), "LS");
+}
+
+TEST_F(Lookups, TheTaxGroupListCountsItsGroupsAndSplitsOffTheNonCostedTax) {
+  auto list = CreateThroughFactory<Costrail::IJCTaxGroupList>(Costrail::CLSID_JCTaxGroupList);
+  ASSERT_EQ(S_OK, list->Load());
+  long count = 0;
+  list->get_Count(&count);
+  ASSERT_EQ(count, 2);
+  CComBSTR name;
+  double rate = 0;
+  ASSERT_EQ(S_OK, list->Item(1, &name, &rate));
+  EXPECT_EQ(name.ToQString(), "ST");
+  EXPECT_EQ(rate, 6.5);
+  EXPECT_EQ(E_INVALIDARG, list->Item(2, &name, &rate));
+  long cents = 0;
+  EXPECT_EQ(S_OK, list->GetNonCostedTax(Text("ST"), 10000, 651, &cents));
+  EXPECT_EQ(cents, 326);
+  EXPECT_EQ(E_INVALIDARG, list->GetNonCostedTax(Text("XX"), 10000, 651, &cents));
+
+  vyPath::SetDataFolder(MakeDataFolder(QStringLiteral("bare-taxgroups")));
+  auto empty = Create<Costrail::IJCTaxGroupList>(Costrail::CLSID_JCTaxGroupList);
+  EXPECT_EQ(VYIO_E_BEFORE_FIRST, empty->Load());
+  empty->get_Count(&count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(Lookups, PayablesGiveTheDefaultTaxGroupAndTheVendorOfAContact) {
+  auto settings = CreateThroughFactory<vyAPBusiness::IAPSettings>(vyAPBusiness::CLSID_APControls);
+  CComBSTR group;
+  ASSERT_EQ(S_OK, settings->get_DefaultTaxGroup(&group));
+  EXPECT_EQ(group.ToQString(), "ST");
+
+  auto vendor = CreateThroughFactory<vyAPBusiness::IAPVendor>(vyAPBusiness::kAPVendorProgId);
+  CComBSTR id;
+  VARIANT_BOOL exists = VARIANT_FALSE;
+  ASSERT_EQ(S_OK, vendor->FindByContact(Text("C-004"), &id, &exists));
+  EXPECT_EQ(id.ToQString(), "V-CONC");
+  EXPECT_EQ(exists, VARIANT_TRUE);
+  id.Empty();
+  ASSERT_EQ(S_OK, vendor->FindByContact(Text("P-010"), &id, &exists));
+  EXPECT_EQ(exists, VARIANT_FALSE);
+}
+
+TEST_F(Lookups, CommitmentsAndTheirItemsAreWalkedByFilter) {
+  auto commitments = CreateThroughFactory<IPersistentObjectSet>(Costrail::CLSID_JCCommitmentContainer);
+  auto filter = Create<vyMiddleLayer::IFilterItemCollection>(vyMiddleLayer::CLSID_FilterItemCollection);
+  auto item = Create<vyMiddleLayer::IFilterItem>(vyMiddleLayer::CLSID_FilterItem);
+  long index = 0;
+  item->put_PropertyName(Text("Job"));
+  item->put_Value(CComVariant("J-100"));
+  filter->Add(item, &index);
+  item->put_PropertyName(Text("Vendor"));
+  item->put_Value(CComVariant("V-CONC"));
+  filter->Add(item, &index);
+  ASSERT_EQ(S_OK, Query<vyMiddleLayer::ISupportFiltering>(commitments)->put_Filter(filter));
+  long status = 2;
+  CComPtr<vyMiddleLayer::IPersistentObjectIterator> it;
+  ASSERT_EQ(S_OK, commitments->Begin(&status, &it));
+  ASSERT_EQ(status, 0);
+  CComPtr<IPersistentObject> object;
+  ASSERT_EQ(S_OK, it->get_Object(&object));
+  EXPECT_EQ(textOf(property(object, IIDOf<Costrail::IJCCommitment>, "CommitmentID")), "PO-002");
+  VARIANT_BOOL more = VARIANT_TRUE;
+  it->Next(&more);
+  EXPECT_EQ(more, VARIANT_FALSE);
+
+  auto items = CreateThroughFactory<IPersistentObjectSet>(Costrail::kJCCommitmentItemContainerProgId);
+  object.Release();
+  ASSERT_EQ(S_OK, items->FindObject(Pairs({{"CommitmentID", CComVariant("SC-001")}, {"ItemNumber", CComVariant(short{1})}}),
+                                    &status, &object));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(textOf(property(object, IIDOf<Costrail::IJCCommitmentItem>, "UnitCost")), "1200.5");
+}
+
+TEST_F(Lookups, TheContractContainersAreSetUpAndFindContractsById) {
+  for (const CLSID* clsid : {&Pactrail::CLSID_ContractContainer, &Pactrail::CLSID_ContractItemContainer}) {
+    auto set = CreateThroughFactory<IPersistentObjectSet>(*clsid);
+    EXPECT_EQ(S_OK, Query<Pactrail::IContractContainerSetup>(set)->Initialize(1));
+  }
+  auto contracts = CreateThroughFactory<IPersistentObjectSet>(Pactrail::kContractContainerProgId);
+  long status = 2;
+  CComPtr<IPersistentObject> object;
+  ASSERT_EQ(S_OK, contracts->FindObject(CComVariant("K-100"), &status, &object));
+  ASSERT_EQ(status, 0);
+  VARIANT_BOOL inUse = VARIANT_TRUE;
+  EXPECT_EQ(S_OK, Query<Pactrail::IContract>(object)->get_InUse(&inUse));
+  EXPECT_EQ(inUse, VARIANT_FALSE);
+  object.Release();
+  EXPECT_EQ(S_OK, contracts->FindObject(CComVariant("K-404"), &status, &object));
+  EXPECT_EQ(status, vyMiddleLayer::POS_NOT_FOUND);
+}
+
+}  // namespace
