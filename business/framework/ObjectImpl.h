@@ -17,6 +17,7 @@
 #include "business/framework/DomainProperty.h"
 #include "business/framework/MethodGuard.h"
 #include "business/framework/vyMiddleLayerBusiness.h"
+#include "com/atlbase.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "com/safearray.h"
@@ -233,6 +234,34 @@ class CObjectImpl : public CDataSourceProxyOwner {
   [[nodiscard]] virtual HRESULT BeforeDelete() { return S_OK; }
   virtual bool TrustValidatedFlag() { return false; }
 
+  // A new object of the same class, prepared by the factory manager, with
+  // this one's connection, stamps, flags (not Validated: the copy must be
+  // tested again) and properties.
+  [[nodiscard]] virtual HRESULT CloneObject(IUnknown** out) {
+    static constexpr char kMethod[] = "CObjectImpl::CloneObject()";
+    if (!out) return Report(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
+    *out = nullptr;
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>(kMethod, [&] {
+      CComObject<T>* made = nullptr;
+      HRESULT hr = CComObject<T>::CreateInstance(&made);
+      if (FAILED(hr) || !made) return Report(FAILED(hr) ? hr : E_OUTOFMEMORY, vyMiddleLayerMessage::kCloneNotCreated, kMethod);
+      CComPtr<CComObject<T>> clone(made);
+      CComQIPtr<vyFactoryManager::IObjectInitializer> initializer(Self().GetFactoryManager());
+      if (!initializer) return Report(E_FAIL, vyMiddleLayerMessage::kNoObjectInitialisation, kMethod);
+      if (FAILED(initializer->InitObject(clone->GetUnknown()))) {
+        return Report(E_FAIL, vyMiddleLayerMessage::kCloneNotInitialised, kMethod);
+      }
+      CopyStateTo(*clone);
+      hr = AfterClone(clone);
+      if (FAILED(hr)) return hr;
+      *out = clone->GetUnknown();
+      (*out)->AddRef();
+      return S_OK;
+    });
+  }
+  // Class hook after a clone was made.
+  [[nodiscard]] virtual HRESULT AfterClone(T* /*clone*/) { return S_OK; }
+
   virtual void SetPersisted(bool v) { persisted_ = v; }
   virtual bool GetPersisted() const { return persisted_; }
   virtual bool GetWasPersisted() const { return wasPersisted_; }
@@ -330,6 +359,27 @@ class CObjectImpl : public CDataSourceProxyOwner {
 
  private:
   T& Self() { return static_cast<T&>(*this); }
+
+  void CopyStateTo(T& clone) {
+    CObjectImpl& target = clone;
+    // Made in process, the clone has the services only of the initializers
+    // that give them; without a factory manager it could not persist.
+    if (!clone.GetFactoryManager()) (void)clone.SetFactoryManager(Self().GetFactoryManager());
+    if (Self().DataConnection() && Self().DataConnection() != clone.DataConnection()) {
+      (void)clone.put_DataConnection(Self().DataConnection());
+    }
+    ThrowIfFailed(VariantCopy(&target.timestamps_, &timestamps_));
+    target.SetPersisted(GetPersisted());
+    target.SetWasPersisted(GetWasPersisted());
+    target.SetSaved(GetSaved());
+    target.SetDeleted(GetDeleted());
+    target.SetObjectState(GetObjectState());
+    target.SetReadOnly(GetReadOnly());
+    target.SetAccessMask(GetAccessMask());
+    for (auto& [name, property] : DomainProperties()) {
+      if (CDomainPropertyBase* copy = target.GetDomainProperty(name)) property->CopyTo(copy);
+    }
+  }
 
   // The object takes the data source's connection when it has another.
   HRESULT TakeConnectionOf(IDataSource* ds) {

@@ -1,6 +1,6 @@
 // Further interfaces of a business object over its domain properties:
-// IObjectInfo (its id, its property names, its read-only state), the
-// property type information asked of its data source, and
+// IObjectInfo (its id, its property names, its read-only state),
+// ISupportCloning, the property type information asked of its data source, and
 // IUnitTestProperties (stored values set directly, for the classes' tests).
 //
 // T derives from CObjectImpl.
@@ -64,6 +64,14 @@ class IObjectInfoImpl : public vyMiddleLayerBusiness::IObjectInfo {
   static HRESULT Report(HRESULT hr, long id, const char* method) {
     return T::template ReportMiddleLayerError<Interface>(hr, id, method);
   }
+};
+
+// ISupportCloning: the object's clone (CObjectImpl::CloneObject).
+template <class T>
+class ISupportCloningImpl : public vyMiddleLayerBusiness::ISupportCloning {
+ public:
+  virtual ~ISupportCloningImpl() = default;
+  HRESULT Clone(IUnknown** clone) override { return static_cast<T&>(*this).CloneObject(clone); }
 };
 
 // The type information of the object's properties, asked of a data source

@@ -45,6 +45,11 @@ struct INamedProperty : IDispatch {
   virtual HRESULT UnAdvise(DWORD cookie) = 0;
 };
 
+// A copy of the object, its state and its properties.
+struct ISupportCloning : IDispatch {
+  virtual HRESULT Clone(IUnknown** clone) = 0;
+};
+
 // The object's identity, its property names and its read-only state.
 struct IObjectInfo : IDispatch {
   virtual HRESULT GetObjectID(vyComUtils::IPairCollection** objectId) = 0;
@@ -80,6 +85,7 @@ template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IPersistentObject>
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IPropertyUpdateSink> = MakeGuid("5B0E7C2D-8F41-4A96-B3D7-1C6E9A2F4D85");
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IBeforePropertyUpdateSink> = MakeGuid("8C062122-22E8-41D4-8EB2-36A8D3E11E5C");
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::INamedProperty> = MakeGuid("39208379-C581-4D33-877E-E497A531A3DC");
+template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::ISupportCloning> = MakeGuid("A63D5E14-2B97-4C0E-8F1A-7D4C93B6E215");
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IObjectInfo> = MakeGuid("9E44EE00-2CE3-4906-8E3A-4408E50C8828");
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IConcurrency> = MakeGuid("93EEC4CC-9292-46C0-A954-8FA7193D33A6");
 
@@ -105,6 +111,9 @@ VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IBeforePropertyUpdateSink,
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::INamedProperty,
                   DispMethod<&vyMiddleLayerBusiness::INamedProperty::PutProperty>("PutProperty", 2),
                   DispMethod<&vyMiddleLayerBusiness::INamedProperty::UnAdvise>("UnAdvise", 5))
+
+VY_DISPATCH_TABLE(vyMiddleLayerBusiness::ISupportCloning,
+                  DispMethod<&vyMiddleLayerBusiness::ISupportCloning::Clone>("Clone", 1))
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IObjectInfo,
                   DispGet<&vyMiddleLayerBusiness::IObjectInfo::get_ReadOnly>("ReadOnly", 3).ResultAs(VT_BOOL),

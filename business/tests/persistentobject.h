@@ -61,6 +61,7 @@ class CPersistentTestObject
       public CObjectSupportPropertyTypeInfoImpl<CPersistentTestObject>,
       public IConcurrencyImpl<CPersistentTestObject>,
       public IObjectInfoImpl<CPersistentTestObject>,
+      public ISupportCloningImpl<CPersistentTestObject>,
       public IUnitTestPropertiesImpl<CPersistentTestObject>,
       public IConnectionEventsImpl<CPersistentTestObject>,
       public IRequireDataConnectionImpl<CPersistentTestObject> {
@@ -74,6 +75,7 @@ class CPersistentTestObject
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObject),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::INamedProperty),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IObjectInfo),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportCloning),
                     VY_COM_ENTRY(vyMiddleLayer::ISupportPropertyTypeInfo),
                     VY_COM_ENTRY(Costrail::IUnitTestProperties),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IConcurrency),

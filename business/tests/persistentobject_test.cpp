@@ -191,8 +191,9 @@ TEST_F(PersistentObjectTest, APutIsCheckedForReadOnlyObjectThenPropertyThenAcces
   ASSERT_EQ(S_OK, object->UpdateReadOnlyStatus(Text("SSN"), false));
   EXPECT_EQ(E_FAIL, object->put_SSN(5));
   const QString notAccessible = TakeError().description;
-  EXPECT_NE(readOnlyObject, readOnlyProperty);
-  EXPECT_NE(readOnlyProperty, notAccessible);
+  EXPECT_EQ(QStringLiteral("The object is read-only."), readOnlyObject);
+  EXPECT_EQ(QStringLiteral("The property is read-only."), readOnlyProperty);
+  EXPECT_EQ(QStringLiteral("The property is not accessible to this object."), notAccessible);
   EXPECT_EQ(readOnlyObject, [&] {
     object->SetReadOnly(true);
     (void)object->put_Quantity(1);
@@ -201,7 +202,6 @@ TEST_F(PersistentObjectTest, APutIsCheckedForReadOnlyObjectThenPropertyThenAcces
   }());
   LONG ssn = 0;
   EXPECT_EQ(E_FAIL, object->get_SSN(&ssn));  // nor read
-  EXPECT_EQ(notAccessible.isEmpty(), false);
 
   ASSERT_EQ(S_OK, object->put_Quantity(4));
   EXPECT_EQ(E_FAIL, object->put_Quantity(-1));
@@ -232,6 +232,36 @@ TEST_F(PersistentObjectTest, ThePassFlagsAndTheAccessMaskDecideWhatIsReadAndWrit
   EXPECT_EQ(CComVariant(u"5550100"), Stored(1, "Phone"));
   EXPECT_EQ(CComVariant(u"in the file"), Stored(1, "Lookup"));
   EXPECT_EQ(CComVariant(123456789L), Stored(1, "SSN"));
+}
+
+TEST_F(PersistentObjectTest, ACloneHasTheStateValuesAndFlagsButMustBeValidatedAgain) {
+  CComPtr<PersistentObject> object = Loaded(2);
+  ASSERT_EQ(S_OK, object->put_Quantity(6));
+  ASSERT_EQ(S_OK, object->UpdateReadOnlyStatus(CComBSTR(u"Name"), true));
+  CComPtr<IValidationFailure> failure;
+  VARIANT_BOOL valid = VARIANT_FALSE;
+  ASSERT_EQ(S_OK, object->IsValid(&failure, &valid));
+  ASSERT_TRUE(object->GetValidated());
+  object->SetAccessMask(0x8001);
+
+  CComPtr<IUnknown> made;
+  ASSERT_EQ(S_OK, object->Clone(&made));
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(made.p);
+  ASSERT_NE(nullptr, persistent.p);
+  auto* clone = static_cast<CPersistentTestObject*>(static_cast<IPersistentObjectImpl<CPersistentTestObject>*>(persistent.p));
+  EXPECT_EQ(1, clone->GetObjectState());
+  EXPECT_TRUE(clone->GetPersisted());
+  EXPECT_EQ(0x8001, clone->GetAccessMask());
+  EXPECT_FALSE(clone->GetValidated());
+  EXPECT_TRUE(clone->GetDomainProperty(Text("Quantity"))->IsDirty());
+  EXPECT_TRUE(clone->GetDomainProperty(Text("Name"))->IsReadOnly());
+  EXPECT_EQ(QStringLiteral("Steel"), QStringFromBSTR(clone->GetDomainProperty(Text("Name"))->StoredValue().bstrVal));
+  EXPECT_EQ(E_POINTER, object->Clone(nullptr));
+
+  // The clone saves its change as the original would.
+  clone->SetAccessMask(0x8000);
+  ASSERT_EQ(S_OK, persistent->Save()) << TakeError().description.toStdString();
+  EXPECT_EQ(CComVariant(short{6}), Stored(2, "Quantity"));
 }
 
 // A data source that records the names it is asked to write.
