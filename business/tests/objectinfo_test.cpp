@@ -80,6 +80,23 @@ TEST_F(ObjectInfo, PropertyTypeInfoIsAnsweredByTheDataSource) {
   CComPtr<vyMiddleLayer::IPropertyTypeInfo> info;
   ASSERT_EQ(S_OK, object_->GetPropertyTypeInfo(Name("Name"), &info)) << TakeError().description.toStdString();
   ASSERT_NE(nullptr, info.p);
+  CComBSTR property;
+  short length = 0;
+  ASSERT_EQ(S_OK, info->get_PropertyName(&property));
+  ASSERT_EQ(S_OK, info->get_Length(&length));
+  EXPECT_EQ(Name("Name"), property);
+  EXPECT_EQ(80, length);  // the column's length in the data dictionary
+
+  CComPtr<vyComUtils::IStringCollection> names;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &names));
+  long index = -1;
+  names->Add(Name("Name"), &index);
+  names->Add(Name("Amount"), &index);
+  CComPtr<vyMiddleLayer::IPropertyTypeInfoCollection> infos;
+  ASSERT_EQ(S_OK, object_->GetPropertyTypeInfoCollection(names, &infos));
+  long count = 0;
+  ASSERT_EQ(S_OK, infos->get_Count(&count));
+  EXPECT_EQ(2, count);
   CComPtr<vyMiddleLayer::IPropertyTypeInfo> none;
   EXPECT_TRUE(FAILED(object_->GetPropertyTypeInfo(Name("NoSuchProperty"), &none)));
   EXPECT_EQ(nullptr, none.p);
