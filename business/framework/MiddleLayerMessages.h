@@ -2,12 +2,31 @@
 // with, and the failure code of a contained object's failures.
 #pragma once
 
+#include "com/types.h"
+
 namespace vyMiddleLayerMessage {
 
 constexpr long kUnexpectedException = 151;     // with E_ABORT: an exception escaped a method body
 constexpr long kNullSetOutPointer = 153;       // with E_POINTER: set and container accessors
 constexpr long kInvalidArgument = 154;         // with E_INVALIDARG
+constexpr long kSinkAlreadyAdvised = 155;      // with E_INVALIDARG
+constexpr long kSinkMapFull = 156;             // with E_FAIL
+constexpr long kUnknownCookie = 157;           // with E_INVALIDARG
 constexpr long kNullObjectOutPointer = 158;    // with E_POINTER: object, iterator and validity methods
+constexpr long kMissingDataSourceInterface = 159;  // with E_FAIL
+constexpr long kUnsupportedCustomFieldType = 160;  // with E_FAIL
+constexpr long kNoPropertyTypeInfo = 208;      // with E_FAIL: the data source gives no type information
+constexpr long kDataSourceNotCreated = 209;    // with E_FAIL
+constexpr long kEmptyPropertyName = 301;       // with E_INVALIDARG
+constexpr long kEmptyPropertyValue = 302;      // with E_INVALIDARG: VT_EMPTY or VT_ERROR
+constexpr long kUnknownProperty = 303;         // with E_INVALIDARG
+constexpr long kObjectReadOnly = 304;          // with E_FAIL
+constexpr long kPropertyNotAccessible = 305;   // with E_FAIL: the access masks share no bit
+constexpr long kPropertyReadOnly = 306;        // with E_FAIL
+constexpr long kCloneNotCreated = 453;         // with the failure's HRESULT; also an unreadable custom field
+constexpr long kNoObjectInitialisation = 454;  // with E_FAIL
+constexpr long kCloneNotInitialised = 455;     // with E_FAIL
+constexpr long kNeitherNewNorLoaded = 463;     // with E_FAIL: a save before New or Load
 constexpr long kConnectionChangeRefused = 207;  // with E_FAIL
 constexpr long kNoRowForKey = 462;             // with E_FAIL: a load found no row
 constexpr long kNoFactoryManager = 401;        // with E_INVALIDARG
@@ -21,6 +40,10 @@ constexpr long kZero = 609;
 constexpr long kOutOfRange = 611;
 
 }  // namespace vyMiddleLayerMessage
+
+// HRESULTs of the persistent objects that carry no message id.
+constexpr HRESULT kObjectRowNotFound = static_cast<HRESULT>(0x8044033C);  // the object's row is gone
+constexpr HRESULT kConcurrencyConflict = static_cast<HRESULT>(0x80440343);  // the row changed since it was read
 
 // The failure codes that the generic property rules write into a failure.
 namespace vyValidationCode {

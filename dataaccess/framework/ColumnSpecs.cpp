@@ -33,6 +33,33 @@ HRESULT WrongType(const QString& column, VARTYPE wanted, VARTYPE given) {
                  QStringLiteral("it takes a value of type %1, not %2").arg(TypeName(wanted), TypeName(given)));
 }
 
+bool IsNumberType(VARTYPE vt) {
+  switch (vt) {
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
+    case VT_R4: case VT_R8: case VT_CY: case VT_DECIMAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A number of another number type changed to the column's type when it
+// comes back unchanged (a short into a long column); S_OK with `converted`
+// set, or the refusal.  Other types stay refused: text is not taken for a
+// number, nor a number for a date.
+HRESULT ConvertWithoutLoss(const QString& column, const VARIANT& value, VARTYPE writeType, CComVariant& converted) {
+  if (!IsNumberType(value.vt) || !IsNumberType(writeType)) return WrongType(column, writeType, value.vt);
+  CComVariant back;
+  if (FAILED(VariantChangeType(&converted, &value, 0, writeType)) ||
+      FAILED(VariantChangeType(&back, &converted, 0, value.vt)) || !(back == value)) {
+    return Refused(E_INVALIDARG, column,
+                   QStringLiteral("the %1 value would change as a value of type %2").arg(TypeName(value.vt),
+                                                                                          TypeName(writeType)));
+  }
+  return S_OK;
+}
+
 bool IsTextCode(long code) {
   return code == vyPOTypeConverters::kAlpha || code == vyPOTypeConverters::kText ||
          code == vyPOTypeConverters::kPhone;
@@ -61,7 +88,14 @@ HRESULT ReadValue(CColumnDataAccess* accessor, const QString& column, VARIANT* o
 HRESULT WriteValue(CColumnDataAccess* accessor, const QString& column, const VARIANT& value, long code,
                    VARTYPE writeType, int maxLength, std::unique_ptr<vyData> empty) {
   if (!accessor || column.isEmpty()) return E_INVALIDARG;
-  if (value.vt != writeType) return WrongType(column, writeType, value.vt);
+  // An empty VARIANT writes the column's empty value (the empty date, no text).
+  if (value.vt == VT_EMPTY) return accessor->SetColumnData(column, *empty);
+  if (value.vt != writeType) {
+    CComVariant converted;
+    const HRESULT hr = ConvertWithoutLoss(column, value, writeType, converted);
+    if (FAILED(hr)) return hr;
+    return WriteValue(accessor, column, converted, code, writeType, maxLength, std::move(empty));
+  }
   const bool text = IsTextCode(code);
   if (text && maxLength > 0 && static_cast<int>(SysStringLen(value.bstrVal)) > maxLength) {
     return Refused(E_INVALIDARG, column, QStringLiteral("the text is longer than %1 characters").arg(maxLength));

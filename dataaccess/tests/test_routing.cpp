@@ -107,11 +107,12 @@ struct RefusedCase {
 
 TEST_F(Routing, AValueOfTheWrongTypeOrSizeWritesNothingAndSaysWhy) {
   const RefusedCase cases[] = {
-      {"ID", Short(42), E_INVALIDARG, "the column \"TID\" was refused: it takes a value of type VT_I4, not VT_I2."},
+      {"ID", CComVariant(2.5), E_INVALIDARG,
+       "the column \"TID\" was refused: the VT_R8 value would change as a value of type VT_I4."},
       {"ID", Text(QStringLiteral("42")), E_INVALIDARG, "it takes a value of type VT_I4, not VT_BSTR."},
       {"Name", Text(QString(81, u'z')), E_INVALIDARG, "the text is longer than 80 characters."},
       {"Phone", Text(QString(81, u'9')), E_INVALIDARG, "the text is longer than 80 characters."},
-      {"Quantity", CComVariant(7L), E_INVALIDARG, "it takes a value of type VT_I2, not VT_I4."},
+      {"Quantity", CComVariant(70000L), E_INVALIDARG, "the VT_I4 value would change as a value of type VT_I2."},
       {"Amount", CComVariant(std::numeric_limits<double>::quiet_NaN()), E_FAIL,
        "the value does not fit the column."},
       {"Date", CComVariant(2.0), E_INVALIDARG, "it takes a value of type VT_DATE, not VT_R8."},
@@ -133,6 +134,28 @@ TEST_F(Routing, AValueOfTheWrongTypeOrSizeWritesNothingAndSaysWhy) {
     EXPECT_TRUE(events[0].text.startsWith(QStringLiteral(
         "Message Source: Brackwater.ChangeManagement.TestDataSource\nIDataSourceImpl::SetColumnValue()\n\n")));
     if (before.vt != VT_DISPATCH) EXPECT_EQ(before, Get(c.property)) << c.property;
+  }
+}
+
+TEST_F(Routing, ANumberThatConvertsWithoutLossAndAnEmptyValueAreWritten) {
+  struct Case {
+    const char* property;
+    CComVariant value;
+    CComVariant stored;
+  };
+  const Case cases[] = {
+      {"ID", Short(42), CComVariant(42L)},
+      {"Quantity", CComVariant(7L), Short(7)},
+      {"Amount", CComVariant(CY{123400}), CComVariant(12.34)},
+      {"Status", Short(2), CComVariant(2L)},
+      {"Name", CComVariant(), Text(QString())},
+      {"Date", CComVariant(), CComVariant(0.0, VT_DATE)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(S_OK, Set("Date", CComVariant(45000.0, VT_DATE)));
+    ASSERT_EQ(S_OK, Set("Name", Text(QStringLiteral("before"))));
+    EXPECT_EQ(S_OK, Set(c.property, c.value)) << c.property;
+    EXPECT_EQ(c.stored, Get(c.property)) << c.property;
   }
 }
 

@@ -1,0 +1,407 @@
+// The persistence core of a business object: its domain properties, its
+// persistence flags and state, and the moves of property values between the
+// object and a row of the data source of class DataSource, which is made
+// afresh for every load, save and delete.
+//
+// The business class T derives from it and gives:
+//   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
+//   IFactoryManager* GetFactoryManager();     (IRequireFactoryManagerImpl)
+//   IDataConnection* DataConnection();         (IRequireDataConnectionImpl)
+//   HRESULT put_DataConnection(IDataConnection*);
+//   the reports of vyLogComErrorImpl, and IPersistentObjectImpl<T>'s
+//   DoObjectIsValidTest, MoveDataSourceToThisObject and
+//   PutPropertiesToDataSource.
+#pragma once
+
+#include "business/framework/DataSourceProxy.h"
+#include "business/framework/DomainProperty.h"
+#include "business/framework/MethodGuard.h"
+#include "business/framework/vyMiddleLayerBusiness.h"
+#include "com/atlbase.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+#include "com/safearray.h"
+#include "suite/vyComUtils.h"
+
+#include <stdexcept>
+
+namespace vyObjectImpl {
+
+// Whether the date text of the date stamps and the time text of the time
+// stamps agree entry by entry (the operator is not compared).  No stored
+// stamps (the object was read with the check off) count as unchanged.
+bool SameTimestamps(const VARIANT& stored, const VARIANT& current);
+
+// The text of a failure: "Name: description", or the description alone.
+QString FailureText(IValidationFailure* failure, bool withPropertyName);
+
+}  // namespace vyObjectImpl
+
+template <class T, const CLSID* DataSource>
+class CObjectImpl : public CDataSourceProxyOwner {
+ public:
+  using IDataSource = vyMiddleLayerDataAccess::IDataSource;
+
+  CObjectImpl() { VariantInit(&timestamps_); }
+  virtual ~CObjectImpl() {
+    properties_.clear();
+    VariantClear(&timestamps_);
+  }
+  CObjectImpl(const CObjectImpl&) = delete;
+  CObjectImpl& operator=(const CObjectImpl&) = delete;
+
+  // A new data source of the class's CLSID from the object's factory
+  // manager, on the object's connection, opened, held by `out`.
+  [[nodiscard]] virtual HRESULT CreateDataSource(CDataSourceProxy* out) {
+    static constexpr char kMethod[] = "CObjectImpl::CreateDataSource()";
+    try {
+      CComQIPtr<IObjectFactory> factory(Self().GetFactoryManager());
+      CComPtr<IDataSource> source;
+      if (!factory || FAILED(factory->CreateObject(*DataSource, IIDOf<IDataSource>, reinterpret_cast<void**>(&source))) ||
+          !source) {
+        return Report(E_FAIL, vyMiddleLayerMessage::kDataSourceNotCreated, kMethod);
+      }
+      CComQIPtr<vyDataConnection::IRequireDataConnection> taker(source.p);
+      if (!taker) return Report(E_FAIL, vyMiddleLayerMessage::kMissingDataSourceInterface, kMethod);
+      if (Self().DataConnection()) {
+        (void)taker->put_DataConnection(Self().DataConnection());
+      } else {
+        CComPtr<IDataConnection> connection;
+        if (SUCCEEDED(taker->get_DataConnection(&connection)) && connection) {
+          (void)Self().put_DataConnection(connection);
+        }
+      }
+      out->Hold(source);
+      // A data source answers rows only once open; the holder closes it.
+      return source->Open();
+    } catch (const vyMiddleLayerException& carried) {
+      return carried.Result();
+    } catch (...) {
+      return Report(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, kMethod);
+    }
+  }
+
+  virtual void AddDomainProperty(const CComBSTR& name, CDomainPropertyBase* property) {
+    properties_[name] = CCountedPtr<CDomainPropertyBase>(property);
+  }
+  // The object's properties, made from the class's specs on first use.
+  virtual CDomainPropertyMap& DomainProperties() {
+    if (!mapBuilt_) {
+      const CDomainPropertySpecMapInfo& info = T::GetDomainPropertySpecMap();
+      customFieldCount_ = info.customFieldCount;
+      for (const auto& [name, spec] : info.specs) {
+        CDomainPropertyBase* made = spec->NewDomainProperty();
+        if (!made) throw vyMiddleLayerException(E_OUTOFMEMORY);
+        AddDomainProperty(name, made);
+      }
+      mapBuilt_ = true;
+    }
+    return properties_;
+  }
+  virtual const std::vector<CComBSTR>& KeyPropertyNames() const { return T::GetDomainPropertySpecMap().keyNames; }
+  // The property of that name; null for a name the object does not have.
+  virtual CDomainPropertyBase* GetDomainProperty(const CComBSTR& name) {
+    CDomainPropertyMap& map = DomainProperties();
+    const auto found = map.find(name);
+    return found == map.end() ? nullptr : found->second.Get();
+  }
+  // False for a null or empty name.
+  virtual bool DomainProperty(BSTR name) {
+    try {
+      return SysStringLen(name) > 0 && GetDomainProperty(CComBSTR(name)) != nullptr;
+    } catch (...) {
+      (void)Report(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, "CObjectImpl::DomainProperty()");
+      return false;
+    }
+  }
+  // Whether a property's spec shares an access bit with the object.
+  bool Accessible(const CDomainPropertyBase& property) const {
+    return (property.GetSpec()->GetAccessMask() & accessMask_) != 0;
+  }
+
+  virtual long CustomFieldCount() { return customFieldCount_; }
+  static CComBSTR CustomFieldName(long index) {
+    return CComBSTR(QStringLiteral("CustomFieldIndex%1").arg(index));
+  }
+
+  // A spec for a custom field of data-file type code `type`, without
+  // accessors; E_FAIL with message 160 for a type no property can hold.
+  [[nodiscard]] virtual HRESULT CreateDomainPropertySpec(long type, CDomainPropertySpecBase** out) {
+    static constexpr char kMethod[] = "CObjectImpl::CreateDomainPropertySpec()";
+    if (!out) return Report(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
+    *out = nullptr;
+    const long flags = vyPropertyPass::kBuilderDefault;
+    switch (type) {
+      case 1: case 2: case 3: *out = new CDomainPropertySpec<T, BSTR_DomainPropertyPolicies>(flags); break;
+      case 4: case 13: case 14: case 15: case 19: *out = new CDomainPropertySpec<T, long_DomainPropertyPolicies>(flags); break;
+      case 5: case 16: case 17: case 18: *out = new CDomainPropertySpec<T, short_DomainPropertyPolicies>(flags); break;
+      case 7: *out = new CDomainPropertySpec<T, float_DomainPropertyPolicies>(flags); break;
+      case 8: *out = new CDomainPropertySpec<T, double_DomainPropertyPolicies>(flags); break;
+      case 9: *out = new CDomainPropertySpec<T, CURRENCY_DomainPropertyPolicies>(flags); break;
+      case 10: *out = new CDomainPropertySpec<T, VARIANT_BOOL_DomainPropertyPolicies>(flags); break;
+      case 11: case 12: *out = new CDomainPropertySpec<T, DATE_DomainPropertyPolicies>(flags); break;
+      default: return Report(E_FAIL, vyMiddleLayerMessage::kUnsupportedCustomFieldType, kMethod);
+    }
+    return S_OK;
+  }
+
+  [[nodiscard]] virtual HRESULT ValidateObjectBeforeSave() {
+    static constexpr char kMethod[] = "CObjectImpl::ValidateObjectBeforeSave()";
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>(kMethod, [&] {
+      if (GetReadOnly()) return Report(E_FAIL, vyMiddleLayerMessage::kObjectReadOnly, kMethod);
+      if (GetObjectState() == 0) return Report(E_FAIL, vyMiddleLayerMessage::kNeitherNewNorLoaded, kMethod);
+      if (!(TrustValidatedFlag() && GetValidated())) {
+        VARIANT_BOOL valid = VARIANT_FALSE;
+        CComPtr<IValidationFailure> failure;
+        const HRESULT hr = Self().DoObjectIsValidTest(&valid, &failure);
+        if (FAILED(hr)) return hr;
+        if (valid != VARIANT_TRUE) {
+          return T::template ReportError<vyMiddleLayerBusiness::IPersistentObject>(
+              E_FAIL, vyObjectImpl::FailureText(failure, true), kMethod);
+        }
+      }
+      return BeforeSave();
+    });
+  }
+
+  [[nodiscard]] virtual HRESULT LoadFromCurrentDataSourceRow(IDataSource* ds) {
+    if (!ds) return E_INVALIDARG;
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>("CObjectImpl::LoadFromCurrentDataSourceRow()", [&] {
+      ResetOperationFlags();
+      SetValidated(false);
+      ThrowIfFailed(GetPropertiesFromDataSource(ds, vyPropertyPass::kLoadMask));
+      ThrowIfFailed(GetPropertiesFromDataSource(ds, vyPropertyPass::kRead));
+      ThrowIfFailed(GetTimestampsFromDataSource(ds, nullptr));
+      ThrowIfFailed(TakeConnectionOf(ds));
+      SetPersisted(true);
+      ThrowIfFailed(AfterObjectPopulated());
+      SetObjectState(1);
+      return S_OK;
+    });
+  }
+
+  [[nodiscard]] virtual HRESULT SaveToCurrentDataSourceRow(IDataSource* ds) {
+    if (!ds) return E_INVALIDARG;
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>("CObjectImpl::SaveToCurrentDataSourceRow()", [&] {
+      ResetOperationFlags();
+      const bool update = GetPersisted();
+      if (update) {
+        ThrowIfFailed(Self().MoveDataSourceToThisObject(ds));
+        ThrowIfFailed(CheckConcurrency(ds));
+      } else {
+        ThrowIfFailed(ds->AddNewRow());
+      }
+      // A value the data source refuses fails the save before the row is
+      // written, so that no change is lost while the save reports success.
+      ThrowIfFailed(Self().PutPropertiesToDataSource(ds, vyPropertyPass::kSaveMask));
+      ThrowIfFailed(Self().PutPropertiesToDataSource(ds, vyPropertyPass::kWrite));
+      ThrowIfFailed(ds->SaveRow());
+      ThrowIfFailed(AfterSave(update, ds));
+      SetWasPersisted(GetPersisted());
+      SetPersisted(true);
+      for (auto& [name, property] : DomainProperties()) {
+        property->SetWasDirty(property->IsDirty());
+        property->SetDirty(false);
+      }
+      ThrowIfFailed(GetTimestampsFromDataSource(ds, nullptr));
+      SetSaved(true);
+      return S_OK;
+    });
+  }
+
+  [[nodiscard]] virtual HRESULT DeleteFromCurrentDataSourceRow(IDataSource* ds) {
+    static constexpr char kMethod[] = "CObjectImpl::DeleteFromCurrentDataSourceRow()";
+    if (!ds) return E_INVALIDARG;
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>(kMethod, [&] {
+      if (GetReadOnly()) return Report(E_FAIL, vyMiddleLayerMessage::kObjectReadOnly, kMethod);
+      ResetOperationFlags();
+      if (GetPersisted()) {
+        ThrowIfFailed(BeforeDelete());
+        ThrowIfFailed(Self().MoveDataSourceToThisObject(ds));
+        ThrowIfFailed(ds->DeleteRow());
+      }
+      SetWasPersisted(GetPersisted());
+      SetPersisted(false);
+      SetDeleted(true);
+      return S_OK;
+    });
+  }
+
+  // Class hooks.
+  [[nodiscard]] virtual HRESULT AfterObjectPopulated() { return S_OK; }
+  [[nodiscard]] virtual HRESULT BeforeSave() { return S_OK; }
+  [[nodiscard]] virtual HRESULT AfterSave(bool /*wasUpdate*/, IDataSource*) { return S_OK; }
+  [[nodiscard]] virtual HRESULT BeforeDelete() { return S_OK; }
+  virtual bool TrustValidatedFlag() { return false; }
+
+  // A new object of the same class, prepared by the factory manager, with
+  // this one's connection, stamps, flags (not Validated: the copy must be
+  // tested again) and properties.
+  [[nodiscard]] virtual HRESULT CloneObject(IUnknown** out) {
+    static constexpr char kMethod[] = "CObjectImpl::CloneObject()";
+    if (!out) return Report(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
+    *out = nullptr;
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>(kMethod, [&] {
+      CComObject<T>* made = nullptr;
+      HRESULT hr = CComObject<T>::CreateInstance(&made);
+      if (FAILED(hr) || !made) return Report(FAILED(hr) ? hr : E_OUTOFMEMORY, vyMiddleLayerMessage::kCloneNotCreated, kMethod);
+      CComPtr<CComObject<T>> clone(made);
+      CComQIPtr<vyFactoryManager::IObjectInitializer> initializer(Self().GetFactoryManager());
+      if (!initializer) return Report(E_FAIL, vyMiddleLayerMessage::kNoObjectInitialisation, kMethod);
+      if (FAILED(initializer->InitObject(clone->GetUnknown()))) {
+        return Report(E_FAIL, vyMiddleLayerMessage::kCloneNotInitialised, kMethod);
+      }
+      CopyStateTo(*clone);
+      hr = AfterClone(clone);
+      if (FAILED(hr)) return hr;
+      *out = clone->GetUnknown();
+      (*out)->AddRef();
+      return S_OK;
+    });
+  }
+  // Class hook after a clone was made.
+  [[nodiscard]] virtual HRESULT AfterClone(T* /*clone*/) { return S_OK; }
+
+  virtual void SetPersisted(bool v) { persisted_ = v; }
+  virtual bool GetPersisted() const { return persisted_; }
+  virtual bool GetWasPersisted() const { return wasPersisted_; }
+  virtual void SetWasPersisted(bool v) { wasPersisted_ = v; }
+  virtual bool GetSaved() const { return saved_; }
+  virtual void SetSaved(bool v) { saved_ = v; }
+  virtual bool GetDeleted() const { return deleted_; }
+  virtual void SetDeleted(bool v) { deleted_ = v; }
+  virtual long GetObjectState() const { return objectState_; }
+  virtual void SetObjectState(long v) { objectState_ = v; }
+  virtual bool GetReadOnly() const { return readOnly_; }
+  virtual void SetReadOnly(bool v) { readOnly_ = v; }
+  virtual long GetAccessMask() const { return accessMask_; }
+  virtual void SetAccessMask(long v) { accessMask_ = v; }
+  virtual void SetValidated(bool v) { validated_ = v; }
+  virtual bool GetValidated() const { return validated_; }
+
+  // Reads the properties of one pass (flags AND 5 equal to `pass`) that the
+  // object may reach, without marking them dirty.
+  [[nodiscard]] virtual HRESULT GetPropertiesFromDataSource(IDataSource* ds, long pass) {
+    for (auto& [name, property] : DomainProperties()) {
+      if ((property->GetSpec()->GetFlags() & vyPropertyPass::kLoadMask) != pass || !Accessible(*property)) continue;
+      CComVariant value;
+      const HRESULT hr = ds->GetColumnValue(name, &value);
+      if (FAILED(hr)) return hr;
+      property->PutValue(value, false);
+    }
+    return S_OK;
+  }
+  // Into `target`, or the object's own stamps when it is null.
+  [[nodiscard]] virtual HRESULT GetTimestampsFromDataSource(IDataSource* ds, VARIANT* target) {
+    VARIANT* into = target ? target : &timestamps_;
+    VariantClear(into);
+    return ConcurrencyCheckingEnabled() ? ds->GetTimestamps(into) : S_OK;
+  }
+  // kConcurrencyConflict when the row's stamps changed since it was read.
+  [[nodiscard]] virtual HRESULT CheckConcurrency(IDataSource* ds) {
+    if (!ConcurrencyCheckingEnabled()) return S_OK;
+    CComVariant current;
+    const HRESULT hr = GetTimestampsFromDataSource(ds, &current);
+    if (FAILED(hr)) return hr;
+    return vyObjectImpl::SameTimestamps(timestamps_, current) ? S_OK : kConcurrencyConflict;
+  }
+  virtual void ResetOperationFlags() {
+    saved_ = deleted_ = wasPersisted_ = false;
+    for (auto& [name, property] : DomainProperties()) property->SetWasDirty(false);
+  }
+  virtual bool ConcurrencyCheckingEnabled() {
+    CComPtr<vyMiddleLayerBusiness::IConcurrency> concurrency;
+    if (FAILED(Self().GetUnknown()->QueryInterface(IIDOf<vyMiddleLayerBusiness::IConcurrency>,
+                                                   reinterpret_cast<void**>(&concurrency)))) {
+      return false;
+    }
+    long mode = 0;
+    return SUCCEEDED(concurrency->GetConcurrencyMode(&mode)) && mode == 1;
+  }
+
+  // What IConcurrency asks of the object.
+  void MarkAllDomainPropertiesDirty() {
+    for (auto& [name, property] : DomainProperties()) property->SetDirty(true);
+  }
+  // The object id: a pair collection of the key properties' names and
+  // stored values, in key order.  A pair or collection that cannot be made
+  // or filled throws (answered as E_ABORT with message 151).
+  CComPtr<vyComUtils::IPairCollection> KeyPairs() {
+    const auto check = [](HRESULT hr) {
+      if (FAILED(hr)) throw std::runtime_error("the object id could not be built");
+    };
+    CComPtr<vyComUtils::IPairCollection> pairs;
+    CComPtr<vyComUtils::IPair> pair;
+    check(CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs));
+    check(CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair));
+    for (const CComBSTR& name : KeyPropertyNames()) {
+      check(pair->Reset());
+      check(pair->put_Key(name.m_str));
+      CComVariant value;
+      if (CDomainPropertyBase* property = GetDomainProperty(name)) (void)property->GetValue(&value);
+      check(pair->put_Value(value));
+      long index = -1;
+      check(pairs->Add(pair, &index));
+    }
+    return pairs;
+  }
+
+  // A property's stored value (for the object validators).
+  HRESULT GetDomainPropertyValue(const QString& name, VARIANT* value) {
+    CDomainPropertyBase* property = GetDomainProperty(CComBSTR(name));
+    return property ? property->GetValue(value) : E_INVALIDARG;
+  }
+
+ protected:
+  [[nodiscard]] HRESULT Report(HRESULT hr, long id, const char* method) {
+    return T::template ReportMiddleLayerError<vyMiddleLayerBusiness::IPersistentObject>(hr, id, method);
+  }
+
+ private:
+  T& Self() { return static_cast<T&>(*this); }
+
+  void CopyStateTo(T& clone) {
+    CObjectImpl& target = clone;
+    // Made in process, the clone has the services only of the initializers
+    // that give them; without a factory manager it could not persist.
+    if (!clone.GetFactoryManager()) (void)clone.SetFactoryManager(Self().GetFactoryManager());
+    if (Self().DataConnection() && Self().DataConnection() != clone.DataConnection()) {
+      (void)clone.put_DataConnection(Self().DataConnection());
+    }
+    ThrowIfFailed(VariantCopy(&target.timestamps_, &timestamps_));
+    target.SetPersisted(GetPersisted());
+    target.SetWasPersisted(GetWasPersisted());
+    target.SetSaved(GetSaved());
+    target.SetDeleted(GetDeleted());
+    target.SetObjectState(GetObjectState());
+    target.SetReadOnly(GetReadOnly());
+    target.SetAccessMask(GetAccessMask());
+    for (auto& [name, property] : DomainProperties()) {
+      if (CDomainPropertyBase* copy = target.GetDomainProperty(name)) property->CopyTo(copy);
+    }
+  }
+
+  // The object takes the data source's connection when it has another.
+  HRESULT TakeConnectionOf(IDataSource* ds) {
+    CComQIPtr<vyDataConnection::IRequireDataConnection> giver(ds);
+    if (!giver) return S_OK;
+    CComPtr<IDataConnection> connection;
+    const HRESULT hr = giver->get_DataConnection(&connection);
+    if (FAILED(hr)) return hr;
+    if (connection.p == Self().DataConnection()) return S_OK;
+    return Self().put_DataConnection(connection);
+  }
+
+  bool persisted_ = false;
+  bool wasPersisted_ = false;
+  CDomainPropertyMap properties_;
+  bool mapBuilt_ = false;
+  VARIANT timestamps_;
+  long objectState_ = 0;
+  bool readOnly_ = false;
+  long accessMask_ = kDefaultAccessMask;
+  bool validated_ = false;
+  long customFieldCount_ = 0;
+  bool saved_ = false;
+  bool deleted_ = false;
+};
