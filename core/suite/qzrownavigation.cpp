@@ -28,6 +28,8 @@ void FetchPrev(vydmBufferedFileDataSource* source) {
   if (!source->HasFileCursor()) return;
   FindFromFocusKey(source);
   const CDataSourceSuppressNotification quiet(source, true);
-  (void)source->FindGE();
-  (void)source->MoveUp(1, 0, 1);
+  // With nothing at or after the key the source stands after its last
+  // record: on its new row (the record before is one up) or, making no new
+  // rows, on the last record itself.
+  if (source->FindGE() || source->IsNewRow()) (void)source->MoveUp(1, 0, 1);
 }

@@ -65,6 +65,10 @@ TEST_F(RowNavigation, WithoutNewRowsNextStaysOnTheLastRecord) {
   for (int step = 0; step < 5; ++step) FetchNext(source.get());
   EXPECT_FALSE(source->IsNewRow());
   EXPECT_EQ(Number(), "S-004");
+  // The last record deleted by another user: Previous gives the one before it.
+  other->Remove("S-004");
+  FetchPrev(source.get());
+  EXPECT_EQ(Number(), "S-003");
 }
 
 TEST_F(RowNavigation, RecordsOtherUsersAddedOrDeletedAreSeen) {
