@@ -26,13 +26,14 @@ namespace {
 constexpr short kCustomTable = 92;
 constexpr unsigned short kHelp = 4711;
 
-// A custom-field table with two fields of the user's after its key.
+// A custom-field table with two fields of the user's after its key, in a
+// file of its own (the document file's dictionary stays as it is).
+constexpr const char* kCustomFile = "CFT";
+
 bool DeclareCustomTable() {
   vyioFileDecl decl;
-  decl.code = "QZD";
-  decl.baseName = "document";
-  decl.firstNumber = 1;
-  decl.secondNumber = 1301;
+  decl.code = kCustomFile;
+  decl.baseName = "customfields";
   vyioTableDecl table;
   table.number = kCustomTable;
   table.name = "TESTCUSTOM";
@@ -67,12 +68,13 @@ void Fill(QDialog* window, const QString& text, const QString& number) {
 
 class EditCustomFieldsTest : public ::testing::Test {
  protected:
-  short File() { return folder_.File().FileNum(); }
+  void SetUp() override { ASSERT_EQ(custom_.OpenOrCreatePrenamed(kCustomFile), vyioStatus::Success); }
+  short File() { return custom_.FileNum(); }
 
   // The owner's stored fields as "text|number", or "<none>".
   QString Stored(long owner) {
     vyioDataFile file;
-    if (file.OpenPrenamed("QZD") != vyioStatus::Success) return "<no file>";
+    if (file.OpenPrenamed(kCustomFile) != vyioStatus::Success) return "<no file>";
     vyNum<long> id(owner);
     vyAlpha text;
     vyNum<long> number;
@@ -86,7 +88,7 @@ class EditCustomFieldsTest : public ::testing::Test {
   // Another user's write of the owner's fields.
   void StoreAsAnotherUser(long owner, const QString& text, long number, bool insert) {
     vyioDataFile file;
-    ASSERT_EQ(file.OpenPrenamed("QZD"), vyioStatus::Success);
+    ASSERT_EQ(file.OpenPrenamed(kCustomFile), vyioStatus::Success);
     vyNum<long> id(owner);
     vyAlpha textValue;
     vyNum<long> numberValue;
@@ -108,7 +110,8 @@ class EditCustomFieldsTest : public ::testing::Test {
   void Edit(long owner) { EditCustomFields(1, File(), kCustomTable, "ECID", owner, "Custom Fields", kHelp); }
 
   bool declared_ = DeclareCustomTable();
-  DocumentFolder folder_;
+  DocumentFolder folder_;  // the test's own data folder
+  vyioDataFile custom_;
   RecordingSink sink_;
   hqmScopedMessageSink scope_{sink_};
 };
