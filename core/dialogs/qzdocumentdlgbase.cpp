@@ -2,10 +2,13 @@
 
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/numbers/qzsectionednumber.h"
+#include "core/suite/qzattachments.h"
+#include "core/suite/qzrownavigation.h"
 #include "hqm/rcstring.h"
 #include "mfc/vygetapp.h"
 #include "qzfilespecs.h"
 #include "vycommon/attachments.h"
+#include "vycommon/controlfile.h"
 #include "vycommon/datafile.h"
 #include "vycommon/textvalues.h"
 #include "vydm/bufferedfile.h"
@@ -35,16 +38,6 @@ bool IsTrue(const QString& text) {
 }
 
 }  // namespace
-
-void FetchNext(vydmBufferedFileDataSource* source) {
-  if (!source || source->IsNewRow() || !source->CanMoveDown(false)) return;
-  source->FetchNext();
-}
-
-void FetchPrev(vydmBufferedFileDataSource* source) {
-  if (!source) return;
-  source->FetchPrev();
-}
 
 qzDocumentDlgBase::qzDocumentDlgBase(unsigned int templateId, CWnd* parent) : qzScrollDlgBase(templateId, parent) {
   // The frame's two messages go on to the dialog's parent as they came.
@@ -106,6 +99,8 @@ void qzDocumentDlgBase::OnAttachmentsButton() {
   vydmBufferedFileDataSource* source = GetDataSource();
   const bool ask = source->IsNewRow() || IsDocumentChanged();
   if (!SaveDocument(ask, true, !source->IsNewRow())) return;
+  EditAttachments(source, kAttachColumn, GetDMClassificationInfo(), GetDMQueryInfo(),
+                  vyString::InitCaps(DocumentTypeName()));
   UpdateAttachmentMark();
 }
 
@@ -231,4 +226,21 @@ CString qzDocumentDlgBase::GetSortKey(const CString& number, const CString& colu
   vydmQueryColumn* column = GetDataSource()->Cursor()->Column(columnId);
   const int length = column ? column->Length() : 0;
   return qzSectionedNumber(number, length).SortKey();
+}
+
+void qzDocumentDlgBase::ReadControlDefinition() {
+  xc_control_def def;
+  if (xc_get_control_def(def) != 0) return;
+  m_sDataFolderCompanyName = def.companyName;
+  m_sDataFolderGUID = def.dataFolderGUID;
+}
+
+CString qzDocumentDlgBase::GetDataFolderCompanyName() {
+  ReadControlDefinition();
+  return m_sDataFolderCompanyName;
+}
+
+CString qzDocumentDlgBase::GetDataFolderGUID() {
+  ReadControlDefinition();
+  return m_sDataFolderGUID;
 }

@@ -57,6 +57,10 @@ class qzDocumentDlgBase : public qzScrollDlgBase {
   bool NumberExists();
   // The sort key of a number in the length of the query column of that id.
   CString GetSortKey(const CString& number, const CString& columnId);
+  // The company name and the identity of the data folder, read afresh from
+  // its control definition on each call (both are kept).
+  CString GetDataFolderCompanyName();
+  CString GetDataFolderGUID();
   // Saves (asking as the row needs) and refreshes the attachment mark.
   void OnAttachmentsButton();
 
@@ -65,13 +69,10 @@ class qzDocumentDlgBase : public qzScrollDlgBase {
  protected:
   CWnd* BarButton(PGButtonType type) const;
   void UpdateAttachmentMark();
+  void ReadControlDefinition();
 
  private:
   CDocPressgate* m_pButtonBar = nullptr;
   CString m_sDataFolderGUID;
   CString m_sDataFolderCompanyName;
 };
-
-// The record before or after the data source's focus row, in its index.
-void FetchNext(vydmBufferedFileDataSource* source);
-void FetchPrev(vydmBufferedFileDataSource* source);

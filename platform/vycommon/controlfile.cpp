@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUuid>
 #include <map>
 #include <memory>
 
@@ -103,6 +104,30 @@ short xc_write_control_file() {
 short xc_close_control_file() {
   if (!Open()) return kControlFileNotOpen;
   Open().reset();
+  return kSuccess;
+}
+
+namespace {
+
+const QString kCompanyNameKey = QStringLiteral("control/companyname");
+const QString kFolderGuidKey = QStringLiteral("control/datafolderguid");
+
+}  // namespace
+
+short xc_get_control_def(xc_control_def& def) {
+  const QString path = ControlFilePath();
+  if (path.isEmpty() || !QFileInfo(QFileInfo(path).path()).isDir()) return kControlFileNotOpened;
+  QSettings file(path, QSettings::IniFormat);
+  if (file.status() != QSettings::NoError) return kControlFileNotOpened;
+  QString guid = file.value(kFolderGuidKey).toString();
+  if (guid.isEmpty()) {
+    guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    file.setValue(kFolderGuidKey, guid);
+    file.sync();
+    if (file.status() != QSettings::NoError) return kControlFileNotOpened;
+  }
+  def.companyName = file.value(kCompanyNameKey).toString();
+  def.dataFolderGUID = guid;
   return kSuccess;
 }
 

@@ -26,6 +26,14 @@ struct xc_section_def {
   bool rightJustify = false;
 };
 
+// The data folder's own definition: the company whose data it holds and the
+// folder's identity (a GUID in braces, the same for every reader of the
+// folder and different for every folder).
+struct xc_control_def {
+  QString companyName;
+  QString dataFolderGUID;
+};
+
 inline constexpr short kControlFileNotOpened = -1;
 inline constexpr short kControlFileNotOpen = 15;
 
@@ -42,6 +50,12 @@ short xc_put_section_def(short code, short mode, const xc_section_def& def);
 short xc_write_control_file();
 // Closes the control file without writing.
 short xc_close_control_file();
+
+// Reads the data folder's control definition; 0, or -1 when there is no
+// data folder or its control file cannot be read or written.  A folder that
+// has no identity yet is given one here, kept in its control file, so that
+// the folder answers the same GUID from then on.  Needs no open control file.
+short xc_get_control_def(xc_control_def& def);
 
 // The key format of a term's code, as the suite shows values of it: its
 // width, type, punctuation, capitals and right-justification, from the

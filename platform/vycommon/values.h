@@ -95,6 +95,7 @@ struct x_value_def {
 
   // Clears every member.
   void Clear() { *this = x_value_def(); }
+  friend bool operator==(const x_value_def&, const x_value_def&) = default;
 };
 
 // The value record built from a value (vyData::ConvertToXval).

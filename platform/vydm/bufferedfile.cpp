@@ -4,6 +4,10 @@
 #include "vycommon/cursor.h"
 #include "vycommon/fieldvalue.h"
 #include "vycommon/openfile.h"
+#include "vycommon/values.h"
+#include "vydm/attachmentscolumn.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +48,8 @@ void vydmBufferedFileDataSource::Open() {
   }
   cursor_ = std::make_unique<vyioCursor>(file, query_->Table(), query_->Index());
   for (const auto& column : query_->Root()->Columns()) {
+    const bool attachments = column->ColumnID().compare(vydmAttachmentsColumnId, Qt::CaseInsensitive) == 0;
+    attachments_.push_back(attachments ? std::make_unique<vydmDSColumnAttachments>() : nullptr);
     const int position = table->Position(column->ColumnID());
     if (position < 0) {
       values_.push_back(nullptr);
@@ -70,9 +76,37 @@ QString vydmBufferedFileDataSource::ColHeading(int index) const {
 
 vydmDataSource::Row vydmBufferedFileDataSource::CurrentRow() const {
   Row row;
-  for (const auto& value : values_) row.values << (value ? value->Format() : QString());
+  for (size_t column = 0; column < values_.size(); ++column) row.values << ColumnText(column);
   row.key = static_cast<long>(cursor_->CurrentRow());
   return row;
+}
+
+// The text of a column of the cursor's record; an attachments column says
+// whether the record has any.
+QString vydmBufferedFileDataSource::ColumnText(size_t column) const {
+  if (attachments_[column]) return vyBool(cursor_->AttachmentsExist()).Format();
+  return values_[column] ? values_[column]->Format() : QString();
+}
+
+vydmDSColumnAttachments* vydmBufferedFileDataSource::AttachmentsColumn(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= attachments_.size()) return nullptr;
+  return attachments_[static_cast<size_t>(index)].get();
+}
+
+void vydmBufferedFileDataSource::RefreshColumn(int index) {
+  if (index < 0 || index >= NumColumns() || !MoveCursorToFocus()) return;
+  if (cursor_->FetchCurrent() != kFound) return;
+  Rows()[static_cast<size_t>(FocusRow())].values[index] = ColumnText(static_cast<size_t>(index));
+  Notify(vydmDataSourceListener::Change::Values);
+}
+
+// The attachments held for a new row go to the record just inserted.
+vyioStatus::Status vydmBufferedFileDataSource::SaveAttachments() {
+  for (const auto& column : attachments_) {
+    if (!column) continue;
+    if (const auto status = column->SaveTo(*cursor_); status != vyioStatus::Success) return status;
+  }
+  return vyioStatus::Success;
 }
 
 const vyioBookmark* vydmBufferedFileDataSource::MarkOf(int row) const {
@@ -167,22 +201,73 @@ int vydmBufferedFileDataSource::ReadBefore(int count) {
   return added;
 }
 
-void vydmBufferedFileDataSource::Requery() {
-  if (marks_.empty() || marks_.front().GoTo() != kFound) {
-    MoveToTop();
-    return;
-  }
-  const int focus = FocusRow();
+void vydmBufferedFileDataSource::ReadFromCurrent() {
   Rows().clear();
   marks_.clear();
   bool more = true;
   Append();
   while (static_cast<int>(marks_.size()) < WindowSize() && (more = PeekNext())) Append();
   if (more) more = PeekNext();
-  SetEnds(AtStart(), !more);
+  const bool before = marks_.front().GoTo() == kFound && PeekPrev();
+  SetEnds(!before, !more);
+}
+
+void vydmBufferedFileDataSource::Requery() {
+  if (marks_.empty() || marks_.front().GoTo() != kFound) {
+    MoveToTop();
+    return;
+  }
+  const int focus = FocusRow();
+  ReadFromCurrent();
   SetFocus(std::min(focus, NumRows() - 1), 0, false);
   Notify(vydmDataSourceListener::Change::Rows);
 }
+
+std::vector<int> vydmBufferedFileDataSource::IndexColumns() const {
+  std::vector<int> places;
+  const vyioTableInfo* table = cursor_ ? File().OpenFile()->Dictionary().Table(query_->Table()) : nullptr;
+  const vyioIndexInfo* index = table ? table->Index(query_->Index()) : nullptr;
+  if (!index) return places;
+  for (int position : index->positions) {
+    const int place = IndexForColumn(table->fields[static_cast<size_t>(position)].name);
+    if (place >= 0) places.push_back(place);
+  }
+  return places;
+}
+
+// Every find value is a key column of a unique index, and every key column
+// has one: the key names one place in the index.
+bool vydmBufferedFileDataSource::IsKeyFind() const {
+  const vyioTableInfo* table = cursor_ ? File().OpenFile()->Dictionary().Table(query_->Table()) : nullptr;
+  const vyioIndexInfo* index = table ? table->Index(query_->Index()) : nullptr;
+  if (!index || !index->unique) return false;
+  const std::vector<int> key = IndexColumns();
+  if (key.size() != index->positions.size() || key.size() != FindValues().size()) return false;
+  return std::all_of(FindValues().begin(), FindValues().end(), [&key](const auto& find) {
+    return std::find(key.begin(), key.end(), find.first) != key.end();
+  });
+}
+
+bool vydmBufferedFileDataSource::FindByKey(bool after) {
+  for (const auto& [column, text] : FindValues()) {
+    if (!values_[static_cast<size_t>(column)]->SetVal(text)) return false;
+  }
+  if ((after ? cursor_->FetchGT() : cursor_->FetchGE()) != kFound) {
+    // Nothing at or after the key: the source stands after its last row.
+    MoveToBottom();
+    return false;
+  }
+  EndNewRow();
+  ClearNewValues();
+  ReadFromCurrent();
+  SetFocus(0, 0, false);
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+bool vydmBufferedFileDataSource::FindGE() { return IsKeyFind() ? FindByKey(false) : ScanFind(false); }
+
+bool vydmBufferedFileDataSource::FindGT() { return IsKeyFind() ? FindByKey(true) : ScanFind(true); }
 
 // The bound values take the focus row's new texts; false when one does not fit.
 bool vydmBufferedFileDataSource::ApplyNewValues() {
@@ -198,6 +283,7 @@ short vydmBufferedFileDataSource::SaveRow() {
   if (!cursor_) return vydmStatusNotOpen;
   if (!HasFocusRow()) return kFound;
   short status = kFound;
+  short attached = kFound;
   if (IsNewRow()) {
     cursor_->Initialize();
     for (const auto& value : values_) {
@@ -205,6 +291,9 @@ short vydmBufferedFileDataSource::SaveRow() {
     }
     if (!ApplyNewValues()) return vydmStatusBadValue;
     status = cursor_->Insert();
+    // The record stands even when its attachments cannot be written: the
+    // row is saved and the attachments' failure is answered.
+    if (status == kFound) attached = SaveAttachments();
   } else {
     const vyioBookmark* mark = MarkOf(FocusRow());
     if (!mark) return vydmStatusNotOpen;
@@ -228,7 +317,7 @@ short vydmBufferedFileDataSource::SaveRow() {
     marks_[static_cast<size_t>(focus)] = vyioBookmark(*cursor_, false);
   }
   FinishSave();
-  return kFound;
+  return attached;
 }
 
 short vydmBufferedFileDataSource::DeleteRow() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 class vyData;
+class vydmDSColumnAttachments;
 class vyioCursor;
 class vyioBookmark;
 class vyTask;
@@ -44,6 +45,23 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   [[nodiscard]] short DeleteRow() override;
   // Reads the window again from its first row.
   void Requery();
+  // Whether the source reads through a cursor of its data file (it opened).
+  bool HasFileCursor() const { return cursor_ != nullptr; }
+  // The places of the source's columns that make the key of its index, in
+  // key order (key columns the source does not read are left out).
+  std::vector<int> IndexColumns() const;
+  // With every key column of a unique index given, the finds position on the
+  // index by key through the file: the found record heads the window; when
+  // there is none the source stands after its last row (on its new row, or
+  // on the last row when it makes none).  Other finds scan the rows as every
+  // source does.
+  bool FindGE() override;
+  bool FindGT() override;
+  // The attachments column at a place (the column "#ATTACH"); null for any
+  // other column.
+  vydmDSColumnAttachments* AttachmentsColumn(int index) const;
+  // Reads a column of the focus row again from its record.
+  void RefreshColumn(int index);
   // Makes the focus row the current record of its table in the data file
   // (for the file's notes and links); false for a new row or a row gone.
   bool MoveCursorToFocus();
@@ -58,6 +76,10 @@ class vydmBufferedFileDataSource : public vydmDataSource {
 
  private:
   void Open();
+  // The window read again from the cursor's record down.
+  void ReadFromCurrent();
+  bool IsKeyFind() const;
+  bool FindByKey(bool after);
   Row CurrentRow() const;
   void Append();
   void Prepend();
@@ -67,6 +89,8 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   bool PeekPrev();
   const vyioBookmark* MarkOf(int row) const;
   bool ApplyNewValues();
+  QString ColumnText(size_t column) const;
+  vyioStatus::Status SaveAttachments();
 
   vydmQuery* query_;
   std::unique_ptr<vydmFileManager> ownFiles_;
@@ -75,4 +99,6 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   std::unique_ptr<vyioCursor> cursor_;
   std::vector<std::unique_ptr<vyData>> values_;  // bound to the cursor, one per column
   std::deque<vyioBookmark> marks_;               // one per stored row of the window
+  // One per column; set for attachments columns only.
+  std::vector<std::unique_ptr<vydmDSColumnAttachments>> attachments_;
 };

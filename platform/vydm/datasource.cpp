@@ -198,26 +198,36 @@ void vydmDataSource::SetFindValue(int index, const QString& text) {
   find_.emplace_back(index, text);
 }
 
-bool vydmDataSource::Matches(const Row& row) const {
+bool vydmDataSource::Matches(const Row& row, bool after) const {
   bool first = true;
   for (const auto& [column, value] : find_) {
     const QString text = column < row.values.size() ? row.values[column] : QString();
     if (text.isEmpty() && value.isEmpty() && !allowNullsInFind_ && first) return false;
     const int order = text.compare(value, Qt::CaseInsensitive);
-    if (first ? order < 0 : order != 0) return false;
+    if (first ? (after ? order <= 0 : order < 0) : order != 0) return false;
     first = false;
   }
   return true;
 }
 
-bool vydmDataSource::FindGE() {
+bool vydmDataSource::FindGE() { return ScanFind(false); }
+
+bool vydmDataSource::FindGT() { return ScanFind(true); }
+
+bool vydmDataSource::MoveUp(int rows, int, int) {
+  bool moved = false;
+  for (int step = 0; step < rows && FetchPrev(); ++step) moved = true;
+  return moved;
+}
+
+bool vydmDataSource::ScanFind(bool after) {
   if (find_.empty()) return false;
   newRow_ = false;
   ClearNewValues();
   ReadFirst();
   for (;;) {
     for (int row = 0; row < NumRows(); ++row) {
-      if (Matches(rows_[static_cast<size_t>(row)])) {
+      if (Matches(rows_[static_cast<size_t>(row)], after)) {
         focus_ = row;
         Notify(vydmDataSourceListener::Change::Rows);
         return true;

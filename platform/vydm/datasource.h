@@ -76,6 +76,9 @@ class vydmDataSource {
   // The focus to the next or previous row, scrolling the window as needed.
   virtual bool FetchNext();
   virtual bool FetchPrev();
+  // The focus `rows` rows up (off a new row first); the other two arguments
+  // are kept for the callers' sake.  False when it could not move at all.
+  bool MoveUp(int rows, int column = 0, int notify = 1);
   // The window a page further down or up; the focus keeps its place in it.
   virtual bool PageDown();
   virtual bool PageUp();
@@ -89,6 +92,8 @@ class vydmDataSource {
   // compared without case, in column order) becomes the focus row; false
   // when there is none.
   virtual bool FindGE();
+  // The same, for the first row whose first find column is past its value.
+  virtual bool FindGT();
   void SetAllowNullsInFastFind(bool allow) { allowNullsInFind_ = allow; }
 
   // ---- writing
@@ -116,6 +121,11 @@ class vydmDataSource {
   void StartNewRow();
   void EndNewRow();
   const std::vector<std::optional<QString>>& NewValues() const { return newValues_; }
+  // The find values set, by column place, in the order they were set.
+  const std::vector<std::pair<int, QString>>& FindValues() const { return find_; }
+  // Scans the rows from the first for the find values (strictly after them
+  // with `after`); the generic find of every source.
+  bool ScanFind(bool after);
   void ClearNewValues();
   // The end of a successful save: the row is stored and unchanged.
   void FinishSave();
@@ -136,7 +146,7 @@ class vydmDataSource {
 
  private:
   bool FocusTo(int row);
-  bool Matches(const Row& row) const;
+  bool Matches(const Row& row, bool after) const;
 
   QStringList columnIds_;
   QString nodeLabel_;

@@ -18,8 +18,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QDialog>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QSettings>
 #include <QTest>
+#include <QUuid>
 
 using namespace qzdlgtest;
 
@@ -241,6 +246,43 @@ TEST_F(DocumentDialogTest, AttachmentsAreTheFileLinksOfTheDocument) {
   EXPECT_TRUE(dialog->GetAttachments().empty());
   Click(pgNew);
   EXPECT_TRUE(dialog->GetAttachments().empty());  // a new row has none
+}
+
+TEST_F(DocumentDialogTest, TheAttachmentsButtonEditsTheRowsAttachmentsAndMarksTheBar) {
+  EXPECT_FALSE(dialog->ButtonBar()->AttachmentsExist());
+  QString title;
+  QTimer::singleShot(0, [&title] {
+    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    title = window->windowTitle();
+    window->findChild<QLineEdit*>()->setText("/plans/level3.pdf");
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      if (button->text() == "Add") button->click();
+    }
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+      if (button->text() == "OK") button->click();
+    }
+  });
+  dialog->OnAttachmentsButton();
+  EXPECT_EQ(title, "Test Document Attachments");  // the type name with initial capitals
+  EXPECT_EQ(dialog->GetAttachments(), std::vector<CString>{"/plans/level3.pdf"});
+  EXPECT_TRUE(dialog->ButtonBar()->AttachmentsExist());
+  ASSERT_FALSE(dialog->saveCalls.empty());
+  EXPECT_FALSE(dialog->saveCalls.back().ask);  // nothing changed: no question
+  EXPECT_TRUE(dialog->saveCalls.back().forAttachments);
+  Click(pgNext);
+  EXPECT_FALSE(dialog->ButtonBar()->AttachmentsExist());
+}
+
+TEST_F(DocumentDialogTest, DataFolderCompanyAndIdentityAreReadAfreshEachTime) {
+  const QString control = QDir(vyPath::DataFolder()).filePath("control.xcf");
+  QSettings(control, QSettings::IniFormat).setValue("control/companyname", "Harbour Builders");
+  EXPECT_EQ(dialog->GetDataFolderCompanyName(), "Harbour Builders");
+  const CString guid = dialog->GetDataFolderGUID();
+  EXPECT_FALSE(QUuid::fromString(guid).isNull()) << guid.toStdString();
+  EXPECT_EQ(dialog->GetDataFolderGUID(), guid);  // the folder keeps its identity
+  QSettings(control, QSettings::IniFormat).setValue("control/companyname", "Harbour Builders Ltd");
+  EXPECT_EQ(dialog->GetDataFolderCompanyName(), "Harbour Builders Ltd");
 }
 
 TEST(FramedDataTest, TaskTypesGiveTheirBarsAndTitles) {

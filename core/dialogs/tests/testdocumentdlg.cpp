@@ -34,6 +34,7 @@ TestDocumentDlg::TestDocumentDlg() : qzDocumentDlgBase(kDocumentTemplate, nullpt
   vydmQuery* query = objects_.NewQuery("TestDocuments");
   query->SetRoot(objects_.Table("QZD", kDocumentTable), vyioFileSpec("QZD", 1, 1301), 0);
   for (const char* id : kColumns) query->Root()->AddColumn(new vydmTableColumnQueryColumn(id, 1));
+  query->Root()->AddColumn(new vydmTableColumnQueryColumn("#ATTACH", 1));
   source_ = std::make_unique<vydmBufferedFileDataSource>(query, nullptr);
   source_->SetWindowSize(1);
   source_->AddListener(this);

@@ -4,6 +4,9 @@
 #include "testfiles.h"
 #include "vycommon/controlfile.h"
 
+#include <QDir>
+#include <QSettings>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace vytestfiles;
@@ -53,6 +56,47 @@ TEST(ControlFile, ACodeWithoutAKeyFormatIsPlainTextOf25Characters) {
   EXPECT_TRUE(xk_punctuation(460).isEmpty());
   EXPECT_FALSE(xk_capitals(460));
   EXPECT_FALSE(xk_right_justify(460));
+}
+
+TEST(ControlFile, AFolderKeepsOneIdentityAndItsCompanyName) {
+  QString firstGuid;
+  {
+    DataFolder folder;
+    QSettings(QDir(folder.Path()).filePath(QStringLiteral("control.xcf")), QSettings::IniFormat)
+        .setValue(QStringLiteral("control/companyname"), QStringLiteral("Harbour & Sons"));
+    xc_control_def def;
+    ASSERT_EQ(xc_get_control_def(def), 0);
+    EXPECT_EQ(def.companyName, "Harbour & Sons");
+    EXPECT_FALSE(QUuid::fromString(def.dataFolderGUID).isNull()) << def.dataFolderGUID.toStdString();
+    EXPECT_TRUE(def.dataFolderGUID.startsWith(u'{'));
+    xc_control_def again;
+    ASSERT_EQ(xc_get_control_def(again), 0);
+    EXPECT_EQ(again.dataFolderGUID, def.dataFolderGUID);
+    firstGuid = def.dataFolderGUID;
+  }
+  DataFolder other;
+  xc_control_def def;
+  ASSERT_EQ(xc_get_control_def(def), 0);
+  EXPECT_TRUE(def.companyName.isEmpty());
+  EXPECT_NE(def.dataFolderGUID, firstGuid);
+}
+
+TEST(ControlFile, TheControlDefinitionLeavesTheSectionsAlone) {
+  DataFolder folder;
+  ASSERT_EQ(xc_open_control_file(1), 0);
+  xc_section_def def;
+  def.description = QStringLiteral("revision");
+  ASSERT_EQ(xc_put_section_def(607, 0, def), 0);
+  ASSERT_EQ(xc_write_control_file(), 0);
+  xc_control_def control;
+  ASSERT_EQ(xc_get_control_def(control), 0);
+  ASSERT_EQ(xc_get_section_def(607, 0, def), 0);
+  EXPECT_EQ(def.description, "revision");
+  ASSERT_EQ(xc_close_control_file(), 0);
+  ASSERT_EQ(xc_open_control_file(0), 0);
+  ASSERT_EQ(xc_get_section_def(607, 0, def), 0);
+  EXPECT_EQ(def.description, "revision");
+  ASSERT_EQ(xc_close_control_file(), 0);
 }
 
 }  // namespace

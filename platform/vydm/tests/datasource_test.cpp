@@ -71,6 +71,59 @@ TEST_F(BufferedSourceTest, FindsByColumnValueAcrossWindows) {
   EXPECT_FALSE(source.HasFocusRow());
 }
 
+TEST_F(BufferedSourceTest, AWholeUniqueKeyIsFoundThroughTheIndexInKeyOrder) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetWindowSize(4);
+  source.SetAutoNewRow(false);
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_EQ(source.IndexColumns(), std::vector<int>{0});
+  struct Case {
+    const char* key;
+    bool after;
+    const char* found;  // nullptr: none, the source stands on its last row
+  };
+  const std::vector<Case> cases = {
+      {"9", true, "10"},  // numbers in number order, not as text
+      {"9", false, "9"},
+      {"20", true, "21"},
+      {"25", true, nullptr},
+      {"0", false, "1"},
+  };
+  for (const Case& test : cases) {
+    source.MoveToTop();
+    source.SetFindValue(0, test.key);
+    const bool found = test.after ? source.FindGT() : source.FindGE();
+    EXPECT_EQ(found, test.found != nullptr) << test.key;
+    EXPECT_EQ(source.ColValue(0), test.found ? test.found : "25") << test.key;
+  }
+  // The found record heads a window that moves on both sides.
+  source.SetFindValue(0, "12");
+  ASSERT_TRUE(source.FindGE());
+  EXPECT_EQ(source.NumRows(), 4);
+  EXPECT_TRUE(source.CanMoveUp());
+  ASSERT_TRUE(source.MoveUp(1));
+  EXPECT_EQ(source.ColValue(0), "11");
+  source.SetFindValue(0, "24");
+  ASSERT_TRUE(source.FindGE());
+  EXPECT_EQ(source.NumRows(), 2);
+  ASSERT_TRUE(source.FetchNext());
+  EXPECT_EQ(source.ColValue(0), "25");
+  EXPECT_FALSE(source.CanMoveDown(false));  // the window knows it holds the last
+}
+
+TEST_F(BufferedSourceTest, MoveUpLeavesANewRowForTheRowAboveIt) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetWindowSize(5);
+  source.MoveToBottom();
+  ASSERT_TRUE(source.IsNewRow());
+  ASSERT_TRUE(source.MoveUp(1, 0, 1));
+  EXPECT_FALSE(source.IsNewRow());
+  EXPECT_EQ(source.ColValue(0), "25");
+  source.MoveToTop();
+  EXPECT_FALSE(source.MoveUp(1));
+  EXPECT_EQ(source.ColValue(0), "1");
+}
+
 TEST_F(BufferedSourceTest, SavesChangesNewRowsAndDeletionsThroughTheFile) {
   {
     vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
