@@ -1,10 +1,37 @@
 #include "suite/dataaccess/TypeInfo.h"
 
 #include "com/runtime.h"
+#include "suite/comerror.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
+#include <optional>
+
+namespace {
+
+constexpr short kControlFileReadMode = 0;
+
+// The texts of a lookup list of `folder`'s lookup-list file, in order; none
+// when the file has no such list.
+std::optional<QStringList> ReadLookupList(const QString& folder, long lookupId) {
+  const QString file = QDir(folder).filePath(QString::fromLatin1(vyMiddleLayer::kLookupListFile));
+  if (!QFileInfo::exists(file)) return std::nullopt;
+  QSettings lists(file, QSettings::IniFormat);
+  const QString group = QString::number(lookupId);
+  if (!lists.childGroups().contains(group)) return std::nullopt;
+  lists.beginGroup(group);
+  QStringList texts;
+  for (int item = 1; lists.contains(QString::number(item)); ++item) texts << lists.value(QString::number(item)).toString();
+  return texts;
+}
+
+HRESULT ReportControlFileError(HRESULT hr, const QString& description) {
+  return vysuite::ReportError(hr, QString::fromLatin1(vyMiddleLayer::kControlFileProgId), description);
+}
+
+}  // namespace
 
 HRESULT CPropertyTypeInfoCollection::Item(long index, vyMiddleLayer::IPropertyTypeInfo** info) {
   if (!info) return E_POINTER;
@@ -58,18 +85,43 @@ HRESULT CLookupListService::GetList(long lookupId, vyComUtils::IStringCollection
   CComPtr<vyComUtils::IStringCollection> texts;
   HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &texts);
   if (FAILED(hr)) return hr;
-  const QString file = QDir(DataFolder()).filePath(QString::fromLatin1(vyMiddleLayer::kLookupListFile));
-  if (QFileInfo::exists(file)) {
-    QSettings lists(file, QSettings::IniFormat);
-    lists.beginGroup(QString::number(lookupId));
-    for (int item = 1; lists.contains(QString::number(item)); ++item) {
-      long index = -1;
-      const CComBSTR text(lists.value(QString::number(item)).toString());
-      hr = texts->Add(text, &index);
-      if (FAILED(hr)) return hr;
-    }
+  for (const QString& text : ReadLookupList(DataFolder(), lookupId).value_or(QStringList())) {
+    long index = -1;
+    hr = texts->Add(CComBSTR(text), &index);
+    if (FAILED(hr)) return hr;
   }
   *list = texts.Detach();
+  return S_OK;
+}
+
+HRESULT CLookupListService::GetDefaultText(long listNumber, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  if (openFolder_.isEmpty()) return ReportControlFileError(E_FAIL, QStringLiteral("The control file is not open."));
+  const std::optional<QStringList> texts = ReadLookupList(openFolder_, listNumber);
+  if (!texts) {
+    return ReportControlFileError(E_INVALIDARG,
+                                  QStringLiteral("The data folder has no custom list %1.").arg(listNumber));
+  }
+  return CComBSTR(texts->value(0)).CopyTo(text);
+}
+
+HRESULT CLookupListService::Open(short mode, VARIANT_BOOL* opened) {
+  if (!opened) return E_POINTER;
+  *opened = VARIANT_FALSE;
+  if (mode != kControlFileReadMode) {
+    return ReportControlFileError(E_INVALIDARG, QStringLiteral("The control file opens only for reading (mode 0)."));
+  }
+  const QString folder = DataFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return S_OK;
+  openFolder_ = folder;
+  *opened = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CLookupListService::Close() {
+  if (openFolder_.isEmpty()) return S_FALSE;
+  openFolder_.clear();
   return S_OK;
 }
 

@@ -118,27 +118,40 @@ class CPropertyTypeInfoCollection
 };
 
 // Lists of lookup fields, read from the lookup-list file of the data folder
-// of the connection it is given.
+// of the connection it is given.  The suite's control file is this class too
+// (its second ProgID): opened, it answers a custom list's default text from
+// the same file, so the lists have one store.
 class CLookupListService
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CLookupListService, &vyMiddleLayer::CLSID_LookupListService>,
       public IDispatchImpl<vyMiddleLayer::ILookupListService, &IIDOf<vyMiddleLayer::ILookupListService>,
                            &vyMiddleLayer::LIBID_vyMiddleLayer>,
+      public IDispatchImpl<vyMiddleLayer::IControlFile, &IIDOf<vyMiddleLayer::IControlFile>,
+                           &vyMiddleLayer::LIBID_vyMiddleLayer>,
       public vysuite::RequireDataConnectionImpl {
  public:
-  VY_SUITE_CLASS_REGISTRATION(vyMiddleLayer::CLSID_LookupListService, vyMiddleLayer::kLookupListServiceProgId,
-                              "Lookup List Service")
+  static QString GetRegistryScript() {
+    return vysuite::ClassRegistryScript({&vyMiddleLayer::CLSID_LookupListService,
+                                         vyMiddleLayer::kLookupListServiceProgId, "Lookup List Service", nullptr,
+                                         vyMiddleLayer::kControlFileProgId});
+  }
   VY_COM_INTERFACES(CLookupListService, VY_COM_ENTRY(vyMiddleLayer::ILookupListService),
                     VY_COM_ENTRY2(IDispatch, vyMiddleLayer::ILookupListService),
+                    VY_COM_ENTRY(vyMiddleLayer::IControlFile),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
   HRESULT get_IsReady(VARIANT_BOOL* ready) override;
   HRESULT GetList(long lookupId, vyComUtils::IStringCollection** list) override;
+  HRESULT GetDefaultText(long listNumber, BSTR* text) override;
+  HRESULT Open(short mode, VARIANT_BOOL* opened) override;
+  HRESULT Close() override;
 
   VY_DISPATCH_BY(vyMiddleLayer::ILookupListService)
 
  private:
   bool IsReady() const;
+
+  QString openFolder_;  // the data folder while the control file is open; empty when closed
 };
 
 class CTransactionGroupInitializer
