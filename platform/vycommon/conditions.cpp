@@ -2,6 +2,7 @@
 
 #include "vycommon/openfile.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -118,6 +119,11 @@ std::map<short, ConditionSet>& Sets() {
   return sets;
 }
 
+std::atomic<quint64>& SetsVersion() {
+  static std::atomic<quint64> version{1};
+  return version;
+}
+
 short NextHandle(const std::map<short, ConditionSet>& sets) {
   static short last = 0;
   for (int tries = 0; tries < 32767; ++tries) {
@@ -134,6 +140,7 @@ short xc_init_conditions(const xc_init_def& setup, bool) {
   std::lock_guard lock(SetsMutex());
   const short handle = NextHandle(Sets());
   if (handle != 0) Sets()[handle] = ConditionSet{setup, {}};
+  ++SetsVersion();
   return handle;
 }
 
@@ -142,13 +149,26 @@ short xc_put_conditions(short handle, const vyioConditionList& conditions) {
   auto it = Sets().find(handle);
   if (it == Sets().end()) return 1;
   it->second.list = conditions;
+  ++SetsVersion();
   return 0;
 }
 
 short xc_term_conditions(short handle, bool) {
   std::lock_guard lock(SetsMutex());
+  ++SetsVersion();
   return Sets().erase(handle) ? 0 : 1;
 }
+
+bool vyioConditionSetOf(short handle, vyioConditionList& list, bool& hasCallback) {
+  std::lock_guard lock(SetsMutex());
+  auto it = Sets().find(handle);
+  if (it == Sets().end()) return false;
+  list = it->second.list;
+  hasCallback = static_cast<bool>(it->second.setup.callback);
+  return true;
+}
+
+quint64 vyioConditionSetsVersion() { return SetsVersion().load(); }
 
 bool vyioConditionSetPasses(short handle, const vyioConditionList::Row& row) {
   ConditionSet set;

@@ -88,6 +88,8 @@ class vyioConditionList {
   bool Passes(const Row& row, const Callback& callback) const;
 
  private:
+  friend class vyioConditionSql;  // reads the terms to test them in SQL as Passes does
+
   // A term, or a whole list joined as one operand.
   struct Item {
     short connector = XC_FIRST;
@@ -116,3 +118,8 @@ short xc_term_conditions(short handle, bool keep);
 
 // Whether a record passes a set (true for an unknown or empty set).
 bool vyioConditionSetPasses(short handle, const vyioConditionList::Row& row);
+// A set's conditions and whether it has a call-back; false for an unknown set.
+bool vyioConditionSetOf(short handle, vyioConditionList& list, bool& hasCallback);
+// Grows whenever a set is set up, given conditions or ended, so that what was
+// built from the sets can tell when it is out of date.
+quint64 vyioConditionSetsVersion();

@@ -225,7 +225,7 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
           rangeValues_.push_back(bound.high);
         }
       }
-      std::fill(std::begin(queries_), std::begin(queries_) + kSlotById, nullptr);
+      ForgetQueries();
     }
   }
   const int slot = static_cast<int>(kind);
@@ -256,6 +256,9 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
 
   QByteArray sql = "SELECT \"_vyrow\"";
   for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
+  // The conditions go into the query; a last column tells the records that
+  // surely pass them from those that the C++ check must still look at.
+  if (conditionSql_.Active()) sql += ",(" + conditionSql_.MayFail().sql + ") IS 0";
   sql += " FROM " + open_->Qualified(table_->sqlName) + " WHERE 1";
   switch (kind) {
     case Kind::First:
@@ -270,6 +273,7 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
       break;
   }
   sql += rangeSql_;
+  if (conditionSql_.Active()) sql += " AND (" + conditionSql_.MayPass().sql + ") IS NOT 0";
   if (equal)
     for (const auto& e : *equal)
       sql += " AND " + vyiosql::Quote(table_->fields[static_cast<size_t>(e.position)].name) + " = ?";
@@ -284,6 +288,9 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
   sqlite3_stmt* stmt = Query(kind, equal);
   vyiosql::ResetOnExit reset(stmt);
   int parameter = 1;
+  const bool conditions = conditionSql_.Active();
+  if (conditions)
+    for (const auto& value : conditionSql_.MayFail().values) vyiosql::Bind(stmt, parameter++, value);
   auto bindKey = [&](bool withRow) {
     for (size_t i = 0; i < fromKey.size(); ++i)
       BindStored(stmt, parameter++, fromKey[i], table_->fields[static_cast<size_t>(index_->positions[i])]);
@@ -303,6 +310,8 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
       break;
   }
   for (const auto& value : rangeValues_) vyiosql::Bind(stmt, parameter++, value);
+  if (conditions)
+    for (const auto& value : conditionSql_.MayPass().values) vyiosql::Bind(stmt, parameter++, value);
   if (equal)
     for (const auto& e : *equal) vyiosql::Bind(stmt, parameter++, e.value);
   sqlite3_bind_int(stmt, parameter, limit);
@@ -315,6 +324,8 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
     Row& row = rows.Append(static_cast<size_t>(columns));
     row.id = sqlite3_column_int64(stmt, 0);
     for (int c = 0; c < columns; ++c) vyiosql::Read(stmt, c + 1, row.values[static_cast<size_t>(c)]);
+    row.surelyPasses = !conditions || (sqlite3_column_type(stmt, columns + 1) == SQLITE_INTEGER &&
+                                       sqlite3_column_int(stmt, columns + 1) != 0);
   }
   return !rows.Empty();
 }
@@ -352,7 +363,7 @@ vyioStatus::Status vyioCursor::NotFoundStatus(Kind kind) const {
 }
 
 bool vyioCursor::Passes(const Row& row) {
-  if (conditions_.empty()) return true;
+  if (conditions_.empty() || row.surelyPasses) return true;
   // The candidate stands in the buffer while it is tested, so that call-backs
   // reading the cursor see it.
   std::vector<vyioValue> saved = std::move(buffer_);
@@ -378,6 +389,7 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   if ((kind == Kind::Next || kind == Kind::Prev) && !hasCurrent_) kind = kind == Kind::Next ? Kind::First : Kind::Last;
   const bool forward = !(kind == Kind::Last || kind == Kind::Prev);
   const bool scanning = kind == Kind::Next || kind == Kind::Prev;
+  RefreshConditionSql();
   scanRun_ = scanning ? scanRun_ + 1 : 0;
   const bool aheadUsable = scanning && !lock && !equal && !ahead_.Empty() && aheadForward_ == forward &&
                            aheadSerial_ == open_->WriteSerial() &&
@@ -546,29 +558,52 @@ vyioStatus::Status vyioCursor::AttachCondition(short handle, bool apply, bool in
   for (auto& condition : conditions_) {
     if (condition.handle == handle) {
       condition = AttachedCondition{handle, apply, invert, connector};
+      ConditionsChanged();
       return vyioStatus::Success;
     }
   }
   if (handle == 0) return vyioStatus::Failed;
   conditions_.push_back(AttachedCondition{handle, apply, invert, connector});
+  ConditionsChanged();
   return vyioStatus::Success;
 }
 
 vyioStatus::Status vyioCursor::DetachCondition(short handle) {
   if (handle == 0) {
     conditions_.clear();
+    ConditionsChanged();
     return vyioStatus::Success;
   }
   const auto before = conditions_.size();
   std::erase_if(conditions_, [handle](const AttachedCondition& c) { return c.handle == handle; });
-  return conditions_.size() == before ? vyioStatus::Failed : vyioStatus::Success;
+  if (conditions_.size() == before) return vyioStatus::Failed;
+  ConditionsChanged();
+  return vyioStatus::Success;
 }
+
+void vyioCursor::ConditionsChanged() { conditionVersion_ = 0; }
+
+void vyioCursor::RefreshConditionSql() {
+  if (conditions_.empty() && !conditionSql_.Active()) return;
+  const quint64 version = vyioConditionSetsVersion();
+  if (version == conditionVersion_) return;
+  conditionVersion_ = version;
+  conditionSql_ = vyioConditionSql::Of(conditions_, [this](const QString& column) {
+    const int position = PositionOf(column);
+    return position < 0 ? QByteArray() : vyiosql::Quote(table_->fields[static_cast<size_t>(position)].name);
+  });
+  // Rows read ahead were filtered by the conditions as they were.
+  ForgetQueries();
+  ForgetReadAhead();
+}
+
+void vyioCursor::ForgetQueries() { std::fill(std::begin(queries_), std::begin(queries_) + kSlotById, nullptr); }
 
 void vyioCursor::RangeChanged() {
   rangeVersion_ = 0;
   rangeSql_.clear();
   rangeValues_.clear();
-  std::fill(std::begin(queries_), std::begin(queries_) + kSlotById, nullptr);
+  ForgetQueries();
   ForgetReadAhead();
 }
 

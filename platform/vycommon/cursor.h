@@ -27,6 +27,7 @@
 // hold it; a record locked by another user gives 9.
 #pragma once
 
+#include "vycommon/conditionsql.h"
 #include "vycommon/datafile.h"
 #include "vycommon/status.h"
 #include "vycommon/values.h"
@@ -173,6 +174,7 @@ class vyioCursor {
   struct Row {
     qint64 id = 0;
     std::vector<vyioValue> values;
+    bool surelyPasses = false;  // the SQL found that it passes the conditions
   };
   // Rows read ahead, kept with their storage so that a scan reuses it.
   class RowQueue {
@@ -214,6 +216,7 @@ class vyioCursor {
                              int firstParameter) const;
   std::vector<Equal> EqualKey(const vyioIndexInfo& index) const;
   void RangeChanged();
+  void ForgetQueries();
   void ForgetReadAhead() const;
 
   vyioDataFileReference file_;
@@ -242,13 +245,13 @@ class vyioCursor {
   std::vector<qint64> locks_;  // rows this cursor holds locked
   long lockMode_ = 0;
 
-  struct AttachedCondition {
-    short handle;
-    bool apply;
-    bool invert;
-    short connector;
-  };
+  using AttachedCondition = vyioAttachedCondition;
   std::vector<AttachedCondition> conditions_;
+  // The attached sets as SQL, rebuilt when they or the sets change.
+  void RefreshConditionSql();
+  void ConditionsChanged();
+  quint64 conditionVersion_ = 0;
+  vyioConditionSql conditionSql_;
   bool evaluating_ = false;
   short rangeHandle_ = 0;
   quint64 rangeVersion_ = 0;
