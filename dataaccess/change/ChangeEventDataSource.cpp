@@ -2,6 +2,7 @@
 
 #include "dataaccess/change/ChangeEventFilterTranslators.h"
 #include "dataaccess/framework/Registration.h"
+#include "dataaccess/framework/TableSourceOperations.h"
 #include "vycommon/status.h"
 
 #include <array>
@@ -184,15 +185,12 @@ HRESULT CChangeEventDataSource::OnClose() {
 // that an open data source always has a cursor.
 HRESULT CChangeEventDataSource::OnPutSort(long sort) {
   return RunClassOperation("CChangeEventDataSource::OnPutSort()", [&] {
-    const auto reopen = [this](long on) {
+    return ReopenForSort(sort, GetCurrentSort(), [this](long on) {
       FreeCursor();
       HRESULT hr = _InitializeDataSource(static_cast<short>(on));
       if (SUCCEEDED(hr)) hr = _ApplyFilter(GetHeldFilter(), GetFilterID(), on);
       return hr;
-    };
-    const HRESULT hr = reopen(sort);
-    if (FAILED(hr)) reopen(GetCurrentSort());
-    return hr;
+    });
   });
 }
 
@@ -201,28 +199,15 @@ HRESULT CChangeEventDataSource::OnPutFilter(vyMiddleLayer::IFilterItemCollection
 }
 
 bool CChangeEventDataSource::FindFilterId(vyMiddleLayer::IFilterItemCollection* filter, long* filterId) {
-  if (!filter) return false;
-  const auto& templates = FilterTemplates();
-  for (size_t id = 0; id < templates.size(); ++id) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    if (SUCCEEDED(filter->IsEqualToTemplate(templates[id], &equal)) && equal == VARIANT_TRUE) {
-      *filterId = static_cast<long>(id);
-      return true;
-    }
-  }
-  return false;
+  return MatchFilterTemplate(filter, FilterTemplates(), filterId);
 }
 
 HRESULT CChangeEventDataSource::_ApplyFilter(vyMiddleLayer::IFilterItemCollection* filter, long filterId,
                                              long currentSort) {
   static constexpr char kMethod[] = "CChangeEventDataSource::_ApplyFilter()";
   return RunClassOperation(kMethod, [&] {
-    const std::unique_ptr<CFilterTranslator> translator = MakeTranslator(filterId);
-    if (!translator) return ReportModuleError<IDataSource>(E_FAIL, kMessageNoTranslator, kMethod);
-    if (!cursor_ || !cursorFilter_) return ReportModuleError<IDataSource>(E_FAIL, kMessageFilterNotApplied, kMethod);
-    const HRESULT hr = cursorFilter_->Apply(filter, currentSort, cursor_.get(), translator.get());
-    if (FAILED(hr)) return ReportModuleError<IDataSource>(hr, kMessageFilterNotApplied, kMethod);
-    return S_OK;
+    return ApplyTranslatedFilter<CChangeEventDataSource>(MakeTranslator(filterId), cursorFilter_.get(), cursor_.get(), filter,
+                                     currentSort, kMessageNoTranslator, kMessageFilterNotApplied, kMethod);
   });
 }
 
@@ -230,20 +215,8 @@ HRESULT CChangeEventDataSource::SetFindValuesFromObjectID(const VARIANT& objectI
   return RunClassOperation("CChangeEventDataSource::SetFindValuesFromObjectID()", [&] {
     const HRESULT hr = CDataSourceImpl::SetFindValuesFromObjectID(objectId);
     if (SUCCEEDED(hr) || GetCurrentSort() != 0 || objectId.vt != VT_I4) return hr;
-    return SetFindValueFromNumber(objectId);
+    return SetFindValueFromNumber(GetHandler(), GetAccessor(), objectId);
   });
-}
-
-HRESULT CChangeEventDataSource::SetFindValueFromNumber(const VARIANT& objectId) {
-  CPropertyColumnDataSpecBase* column = nullptr;
-  HRESULT hr = GetHandler()->FindColumnSpec(CComBSTR(QStringLiteral("ID")), &column);
-  if (FAILED(hr)) return hr;
-  std::unique_ptr<vyData> value = column->CreateVYData();
-  if (!value) return E_FAIL;
-  CComVariant copy(objectId);
-  if (!column->ConvertFromVariant(copy, value.get())) return DISP_E_TYPEMISMATCH;
-  hr = GetAccessor().SetFindValue(column->ColumnName(), *value);
-  return FAILED(hr) ? hr : S_OK;
 }
 
 QString CChangeEventBookmark::GetRegistryScript() {

@@ -4,6 +4,7 @@
 // five sorts and four filters, and its registration with the data-file
 // manager.
 #include "addonfixture.h"
+#include "peerprocess.h"
 
 #include "com/atlbase.h"
 #include "com/dispatch.h"
@@ -383,6 +384,43 @@ TEST_F(ChangeEventSource, DocumentColumnsKeepTheirKindsAndDescribeThemselves) {
   longText = VARIANT_TRUE;
   id->get_LongText(&longText);
   EXPECT_EQ(VARIANT_FALSE, longText);
+}
+
+}  // namespace
+
+namespace {
+
+// A second user in another process inserts, updates and deletes change
+// events beside this one: nothing is lost, and a row the other one holds
+// is refused here until it lets go.
+TEST_F(ChangeEventSource, TwoProcessesInsertUpdateAndDeleteWithoutLosingAnything) {
+  CComPtr<IDataSource> source = OpenEvents();
+  for (long id = 1; id <= 3; ++id) AddEvent(source, {id, 1, 10, 1, "N", ""});
+  addontest::Peer peer;
+  ASSERT_TRUE(peer.Started());
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("openevents ") + Folder()));
+  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("insert 4")));
+  AddEvent(source, {5, 1, 10, 1, "N", ""});
+
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("mode 1")));
+  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find 2")));
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+  ASSERT_TRUE(Find(source, 2));
+  ASSERT_EQ(S_OK, Set(source, "Description", Text("mine")));
+  EXPECT_NE(S_OK, source->SaveRow());
+  ASSERT_TRUE(Find(source, 2));
+  EXPECT_NE(S_OK, source->DeleteRow());
+  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("describe theirs")));
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("unlock")));
+
+  ASSERT_TRUE(Find(source, 2));
+  EXPECT_EQ(Text("theirs"), Get(source, "Description"));
+  ASSERT_EQ(S_OK, source->DeleteRow());
+  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find 3")));
+  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("delete")));
+  EXPECT_EQ(QStringLiteral("ok 0 0"), peer.Ask(QStringLiteral("find 2")));
+  peer.Ask(QStringLiteral("quit"));
+  EXPECT_EQ(std::vector<long>({1, 4, 5}), Walk(source));
 }
 
 }  // namespace
