@@ -7,6 +7,7 @@
 #include "com/atlbase.h"
 #include "dataaccess/Alterstore_i.h"
 #include "dataaccess/addon/AddonDataSource.h"
+#include "dataaccess/change/ChangeEventDataSource.h"
 #include "dataaccess/framework/Registration.h"
 
 #include <span>
@@ -17,7 +18,8 @@ namespace {
 
 // The creatable classes; each data-source class adds its entry here.
 std::span<ObjectMapEntry> ObjectMap() {
-  static ObjectMapEntry objectMap[] = {ObjectEntry<CAddonDataSource>(), ObjectEntry<CAddonBookmark>()};
+  static ObjectMapEntry objectMap[] = {ObjectEntry<CAddonDataSource>(), ObjectEntry<CAddonBookmark>(),
+                                       ObjectEntry<CChangeEventDataSource>(), ObjectEntry<CChangeEventBookmark>()};
   return objectMap;
 }
 

@@ -14,3 +14,7 @@ inline constexpr char kChangeManagementPrefix[] = "Brackwater.ChangeManagement."
 // The add-on data source and its bookmark.
 inline constexpr CLSID CLSID_AddonDataSource = MakeGuid("B3137C9F-F461-4059-8219-D0131B3F67D4");
 inline constexpr CLSID CLSID_AddonBookmark = MakeGuid("693FD7DB-7319-44B8-81F9-056CD65EAA63");
+
+// The change-event data source and its bookmark.
+inline constexpr CLSID CLSID_ChangeEventDataSource = MakeGuid("DB18AE7A-CE2E-4E15-B401-DF14D13F32E0");
+inline constexpr CLSID CLSID_ChangeEventBookmark = MakeGuid("9A442AD5-282E-4309-954C-1D5CCE9F2F5E");

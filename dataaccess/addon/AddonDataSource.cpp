@@ -2,6 +2,7 @@
 
 #include "dataaccess/addon/AddonFilterTranslators.h"
 #include "dataaccess/framework/Registration.h"
+#include "dataaccess/framework/TableSourceOperations.h"
 #include "vycommon/status.h"
 
 #include <array>
@@ -151,15 +152,12 @@ HRESULT CAddonDataSource::OnClose() {
 // that an open data source always has a cursor.
 HRESULT CAddonDataSource::OnPutSort(long sort) {
   return RunClassOperation("CAddonDataSource::OnPutSort()", [&] {
-    const auto reopen = [this](long on) {
+    return ReopenForSort(sort, GetCurrentSort(), [this](long on) {
       FreeCursor();
       HRESULT hr = _InitializeDataSource(static_cast<short>(on));
       if (SUCCEEDED(hr)) hr = _ApplyFilter(GetHeldFilter(), GetFilterID(), on);
       return hr;
-    };
-    const HRESULT hr = reopen(sort);
-    if (FAILED(hr)) reopen(GetCurrentSort());
-    return hr;
+    });
   });
 }
 
@@ -168,27 +166,14 @@ HRESULT CAddonDataSource::OnPutFilter(vyMiddleLayer::IFilterItemCollection* filt
 }
 
 bool CAddonDataSource::FindFilterId(vyMiddleLayer::IFilterItemCollection* filter, long* filterId) {
-  if (!filter) return false;
-  const auto& templates = FilterTemplates();
-  for (size_t id = 0; id < templates.size(); ++id) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    if (SUCCEEDED(filter->IsEqualToTemplate(templates[id], &equal)) && equal == VARIANT_TRUE) {
-      *filterId = static_cast<long>(id);
-      return true;
-    }
-  }
-  return false;
+  return MatchFilterTemplate(filter, FilterTemplates(), filterId);
 }
 
 HRESULT CAddonDataSource::_ApplyFilter(vyMiddleLayer::IFilterItemCollection* filter, long filterId, long currentSort) {
   static constexpr char kMethod[] = "CAddonDataSource::_ApplyFilter()";
   return RunClassOperation(kMethod, [&] {
-    const std::unique_ptr<CFilterTranslator> translator = MakeTranslator(filterId);
-    if (!translator) return ReportModuleError<IDataSource>(E_FAIL, kMessageNoTranslator, kMethod);
-    if (!cursor_ || !cursorFilter_) return ReportModuleError<IDataSource>(E_FAIL, kMessageFilterNotApplied, kMethod);
-    const HRESULT hr = cursorFilter_->Apply(filter, currentSort, cursor_.get(), translator.get());
-    if (FAILED(hr)) return ReportModuleError<IDataSource>(hr, kMessageFilterNotApplied, kMethod);
-    return S_OK;
+    return ApplyTranslatedFilter<CAddonDataSource>(MakeTranslator(filterId), cursorFilter_.get(), cursor_.get(), filter,
+                                     currentSort, kMessageNoTranslator, kMessageFilterNotApplied, kMethod);
   });
 }
 
@@ -196,20 +181,8 @@ HRESULT CAddonDataSource::SetFindValuesFromObjectID(const VARIANT& objectId) {
   return RunClassOperation("CAddonDataSource::SetFindValuesFromObjectID()", [&] {
     const HRESULT hr = CDataSourceImpl::SetFindValuesFromObjectID(objectId);
     if (SUCCEEDED(hr) || GetCurrentSort() != 0 || objectId.vt != VT_I4) return hr;
-    return SetFindValueFromNumber(objectId);
+    return SetFindValueFromNumber(GetHandler(), GetAccessor(), objectId);
   });
-}
-
-HRESULT CAddonDataSource::SetFindValueFromNumber(const VARIANT& objectId) {
-  CPropertyColumnDataSpecBase* column = nullptr;
-  HRESULT hr = GetHandler()->FindColumnSpec(CComBSTR(QStringLiteral("ID")), &column);
-  if (FAILED(hr)) return hr;
-  std::unique_ptr<vyData> value = column->CreateVYData();
-  if (!value) return E_FAIL;
-  CComVariant copy(objectId);
-  if (!column->ConvertFromVariant(copy, value.get())) return DISP_E_TYPEMISMATCH;
-  hr = GetAccessor().SetFindValue(column->ColumnName(), *value);
-  return FAILED(hr) ? hr : S_OK;
 }
 
 QString CAddonBookmark::GetRegistryScript() {

@@ -93,7 +93,6 @@ class CAddonDataSource : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT _OpenQZD();
   HRESULT _InitializeDataSource(short index);
   HRESULT _ApplyFilter(vyMiddleLayer::IFilterItemCollection* filter, long filterId, long currentSort);
-  HRESULT SetFindValueFromNumber(const VARIANT& objectId);
   void FreeCursor();
 
   vyioDataFilePoolReference file_{0};

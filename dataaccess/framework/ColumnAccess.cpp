@@ -241,9 +241,16 @@ HRESULT vyioCursor_ColumnDataAccessorPolicies::SetFileLinks(vyioCursor& cursor,
 HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnTypeInfo(vyioCursor& cursor, IDataConnection* connection,
                                                                  const CPropertyColumnDataSpecBase& spec,
                                                                  vyMiddleLayer::IPropertyTypeInfo* info) {
+  return FillColumnTypeInfo(cursor, cursor.TableID(), connection, spec, info);
+}
+
+HRESULT vyioCursor_ColumnDataAccessorPolicies::FillColumnTypeInfo(vyioCursor& cursor, short table,
+                                                                  IDataConnection* connection,
+                                                                  const CPropertyColumnDataSpecBase& spec,
+                                                                  vyMiddleLayer::IPropertyTypeInfo* info) {
   if (!info) return E_POINTER;
   return Guarded([&] {
-    const short number = FieldNumber(cursor, spec.ColumnName());
+    const short number = xio_num(cursor.File().FileNum(), 2, table, spec.ColumnName());
     xio_fld_def field;
     if (const short status = xio_get_fld_def(cursor.File().FileNum(), number, field, 0, true)) {
       return vyioStatus::ConvertToHRESULT(status);

@@ -62,6 +62,10 @@ struct vyioCursor_ColumnDataAccessorPolicies {
   static HRESULT SetFileLinks(vyioCursor& cursor, vyComUtils::IStringCollection* links);
   static HRESULT GetColumnTypeInfo(vyioCursor& cursor, IDataConnection* connection,
                                    const CPropertyColumnDataSpecBase& spec, vyMiddleLayer::IPropertyTypeInfo* info);
+  // The type information of a column of any table of the cursor's file, from
+  // its field definition.
+  static HRESULT FillColumnTypeInfo(vyioCursor& cursor, short table, IDataConnection* connection,
+                                    const CPropertyColumnDataSpecBase& spec, vyMiddleLayer::IPropertyTypeInfo* info);
   static HRESULT GetRecordFieldCount(vyioCursor& cursor, long* count);
   static HRESULT GetRecordField(vyioCursor& cursor, long index, BSTR* name, long* fieldType, bool* longText,
                                 bool* inUse);

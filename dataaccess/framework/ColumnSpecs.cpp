@@ -122,6 +122,8 @@ HRESULT ReadNotes(CColumnDataAccess* accessor, VARIANT* out) {
 HRESULT WriteNotes(CColumnDataAccess* accessor, const QString& column, const VARIANT& value) {
   if (!accessor) return E_INVALIDARG;
   if (value.vt != VT_BSTR) return WrongType(column, VT_BSTR, value.vt);
+  // A null text means "no change"; an empty one clears the notes.
+  if (!value.bstrVal) return S_OK;
   return accessor->SetNotes(value.bstrVal);
 }
 

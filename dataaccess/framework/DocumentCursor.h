@@ -92,7 +92,9 @@ struct DocumentContact_ColumnDataPolicies {
   static constexpr VARTYPE kWriteType = VT_BSTR;
   static constexpr long kTypeCode = vyPOTypeConverters::kText;
   static std::unique_ptr<vyData> CreateVYData() { return vyColumnPolicy::NewText(); }
-  static HRESULT GetValue(CColumnDataAccess* accessor, const QString&, VARIANT* out) {
+  static HRESULT GetValue(CColumnDataAccess* accessor, const QString& column, VARIANT* out) {
+    if (!accessor || column.isEmpty()) return E_INVALIDARG;
+    if (!out) return E_POINTER;
     auto* cursor = dynamic_cast<Cursor*>(accessor->ColumnCursor());
     if (!cursor) return E_FAIL;
     BSTR xml = nullptr;
@@ -107,6 +109,7 @@ struct DocumentContact_ColumnDataPolicies {
     return S_OK;
   }
   static HRESULT SetValue(CColumnDataAccess* accessor, const QString& column, const VARIANT& value) {
+    if (!accessor || column.isEmpty()) return E_INVALIDARG;
     if (value.vt != VT_BSTR) return vyColumnPolicy::Refused(E_INVALIDARG, column, QStringLiteral("it takes contacts XML text"));
     auto* cursor = dynamic_cast<Cursor*>(accessor->ColumnCursor());
     if (!cursor) return E_FAIL;

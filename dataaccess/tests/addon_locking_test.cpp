@@ -1,6 +1,7 @@
 // Row locks of the add-on data source in locking modes 0 and 1, between two
 // data sources of one process and between two processes on one data folder.
 #include "addonfixture.h"
+#include "peerprocess.h"
 
 #include "testsupport/testenv.h"
 
@@ -14,36 +15,6 @@ using vyMiddleLayerDataAccess::ISupportLocking;
 
 constexpr short kFirstGroup = 41;
 constexpr short kSecondGroup = 42;
-
-// The peer program: a second process with its own add-on data source.
-class Peer {
- public:
-  Peer() {
-    process_.setProgram(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("alterstore_addonpeer")));
-    process_.start();
-    started_ = process_.waitForStarted(10000);
-  }
-  ~Peer() { Kill(); }
-  bool Started() const { return started_; }
-
-  QString Ask(const QString& command) {
-    process_.write((command + u'\n').toUtf8());
-    process_.waitForBytesWritten(10000);
-    while (!process_.canReadLine()) {
-      if (!process_.waitForReadyRead(30000)) return QStringLiteral("no answer");
-    }
-    return QString::fromUtf8(process_.readLine()).trimmed();
-  }
-  void Kill() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(10000);
-  }
-
- private:
-  QProcess process_;
-  bool started_ = false;
-};
 
 class AddonLocking : public AddonTest {
  protected:

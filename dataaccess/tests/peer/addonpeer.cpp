@@ -4,6 +4,10 @@
 // (and the answer's value where there is one):
 //
 //   open <folder>      connect to the data folder and open an add-on data source
+//   openevents <folder>  the same with a change-event data source
+//   insert <id>        add a change event with that id in job 1 and save it
+//   describe <text>    write the description of the current row and save it
+//   delete             delete the current row
 //   mode <n>           put the locking mode
 //   find <id>          stand on the add-on with that id: "ok <hr> <found 0/1>"
 //   lock / unlock      lock or unlock the current row
@@ -33,7 +37,8 @@ using vyMiddleLayerDataAccess::ISupportLocking;
 class Peer {
  public:
   QString Run(const QString& command, const QString& argument) {
-    if (command == "open") return Answer(Open(argument));
+    if (command == "open") return Answer(Open(argument, CLSID_AddonDataSource));
+    if (command == "openevents") return Answer(Open(argument, CLSID_ChangeEventDataSource));
     if (!source_) return Answer(E_FAIL);
     if (command == "mode") return Answer(Locking()->put_LockingMode(argument.toLong()));
     if (command == "find") {
@@ -53,6 +58,19 @@ class Peer {
       if (SUCCEEDED(hr)) hr = source_->SaveRow();
       return Answer(hr);
     }
+    if (command == "insert") {
+      HRESULT hr = source_->AddNewRow();
+      if (SUCCEEDED(hr)) hr = source_->SetColumnValue(CComBSTR(QStringLiteral("ID")), CComVariant(argument.toLong()));
+      if (SUCCEEDED(hr)) hr = source_->SetColumnValue(CComBSTR(QStringLiteral("QZJobID")), CComVariant(1L));
+      if (SUCCEEDED(hr)) hr = source_->SaveRow();
+      return Answer(hr);
+    }
+    if (command == "describe") {
+      HRESULT hr = source_->SetColumnValue(CComBSTR(QStringLiteral("Description")), CComVariant(CComBSTR(argument)));
+      if (SUCCEEDED(hr)) hr = source_->SaveRow();
+      return Answer(hr);
+    }
+    if (command == "delete") return Answer(source_->DeleteRow());
     return Answer(E_INVALIDARG);
   }
 
@@ -67,11 +85,11 @@ class Peer {
     return QStringLiteral("ok ") + QString::number(static_cast<quint32>(hr), 16);
   }
 
-  HRESULT Open(const QString& folder) {
+  HRESULT Open(const QString& folder, const CLSID& clsid) {
     vyPath::SetDataFolder(folder);
     HRESULT hr = CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection_);
     if (SUCCEEDED(hr)) hr = connection_->Connect(CComBSTR(folder));
-    if (SUCCEEDED(hr)) hr = CoCreateInstance(CLSID_AddonDataSource, nullptr, CLSCTX_ALL, &source_);
+    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &source_);
     if (FAILED(hr)) return hr;
     CComQIPtr<vyDataConnection::IRequireDataConnection> needs(source_.p);
     hr = needs ? needs->put_DataConnection(connection_) : E_NOINTERFACE;

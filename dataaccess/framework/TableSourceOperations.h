@@ -1,0 +1,55 @@
+// Steps that the table data sources (add-ons, change events, ...) take the
+// same way in their framework hooks: recognising a filter by its template,
+// translating it onto the cursor, reopening the cursor for a new sort, and
+// taking a plain number as the record id of a find.
+#pragma once
+
+#include "dataaccess/framework/CursorFilter.h"
+#include "dataaccess/framework/PropertyHandler.h"
+#include "vyDataAccess.h"
+
+#include <memory>
+#include <span>
+
+// The position of the first template the filter equals; false when none.
+bool MatchFilterTemplate(vyMiddleLayer::IFilterItemCollection* filter, std::span<const CComBSTR> templates,
+                         long* filterId);
+
+// Reopens for a sort; when that fails, reopens for the sort there was, so
+// that an open data source always has a cursor.  The first failure is
+// answered.
+template <class Reopen>
+HRESULT ReopenForSort(long sort, long currentSort, Reopen&& reopen) {
+  const HRESULT hr = reopen(sort);
+  if (FAILED(hr)) reopen(currentSort);
+  return hr;
+}
+
+// Translates a filter onto the cursor: `noTranslator` (module message) when
+// the filter id has none, `notApplied` when the cursor is missing or the
+// translation fails.
+template <class Source>
+HRESULT ApplyTranslatedFilter(std::unique_ptr<CFilterTranslator> translator, CCursorFilter* cursorFilter,
+                              vyioCursor* cursor, vyMiddleLayer::IFilterItemCollection* filter, long sort,
+                              long noTranslator, long notApplied, const char* method) {
+  using vyMiddleLayerDataAccess::IDataSource;
+  if (!translator) return Source::template ReportModuleError<IDataSource>(E_FAIL, noTranslator, method);
+  if (!cursor || !cursorFilter) return Source::template ReportModuleError<IDataSource>(E_FAIL, notApplied, method);
+  const HRESULT hr = cursorFilter->Apply(filter, sort, cursor, translator.get());
+  if (FAILED(hr)) return Source::template ReportModuleError<IDataSource>(hr, notApplied, method);
+  return S_OK;
+}
+
+// Puts a plain number object id into the find value of the "ID" property.
+template <class Accessor>
+HRESULT SetFindValueFromNumber(CPropertyHandlerBase* handler, Accessor& accessor, const VARIANT& objectId) {
+  CPropertyColumnDataSpecBase* column = nullptr;
+  HRESULT hr = handler->FindColumnSpec(CComBSTR(QStringLiteral("ID")), &column);
+  if (FAILED(hr)) return hr;
+  std::unique_ptr<vyData> value = column->CreateVYData();
+  if (!value) return E_FAIL;
+  CComVariant copy(objectId);
+  if (!column->ConvertFromVariant(copy, value.get())) return DISP_E_TYPEMISMATCH;
+  hr = accessor.SetFindValue(column->ColumnName(), *value);
+  return FAILED(hr) ? hr : S_OK;
+}
