@@ -1,4 +1,4 @@
-// The framework's shared holder of property specs, domain properties and
+// The framework's shared holder of property descriptions, domain properties and
 // validators: copies share one object, and the last holder to let go
 // destroys it through its virtual destructor.
 #pragma once

@@ -1,5 +1,5 @@
 // Domain properties: the description of a business class's property (its
-// spec, shared by the class's objects) and the value each object holds for
+// property description, shared by the class's objects) and the value each object holds for
 // it, with its dirty, was-dirty and read-only flags.
 #pragma once
 
@@ -15,7 +15,7 @@
 
 class CDomainPropertyBase;
 
-// The pass flags of a spec.
+// The pass flags of a property description.
 namespace vyPropertyPass {
 constexpr long kRead = 1;        // read from the data source on load
 constexpr long kWrite = 2;       // written to the data source on save
@@ -35,11 +35,11 @@ class CDomainPropertySpecBase {
   CDomainPropertySpecBase& operator=(const CDomainPropertySpecBase&) = delete;
 
   virtual VARTYPE GetVarType() const = 0;
-  // A new property bound to this spec; null when memory runs out.
+  // A new property bound to this property description; null when memory runs out.
   virtual CDomainPropertyBase* NewDomainProperty() = 0;
-  // Calls the class's getter on `object` (a spec without one leaves `out`).
+  // Calls the class's getter on `object` (a property description without one leaves `out`).
   [[nodiscard]] virtual HRESULT InvokeGetter(void* object, VARIANT* out) = 0;
-  // Calls the class's setter with `value` changed to the spec's type;
+  // Calls the class's setter with `value` changed to the property description's type;
   // DISP_E_TYPEMISMATCH when it cannot be.
   [[nodiscard]] virtual HRESULT InvokeSetter(void* object, VARIANT value) = 0;
   virtual bool HasGetter() const = 0;
@@ -80,7 +80,7 @@ class CDomainPropertyBase {
     if (markDirty) dirty_ = true;
     CopyIn(v);
   }
-  // Back to the typed empty value of the spec.
+  // Back to the typed empty value of the property description.
   virtual void ResetValue() {
     VariantClear(&value_);
     if (spec_) (void)VariantChangeType(&value_, &value_, 0, spec_->GetVarType());
@@ -198,7 +198,7 @@ struct KeepsBaseline : std::false_type {};
 template <class Policy>
 struct KeepsBaseline<Policy, std::void_t<decltype(Policy::kKeepsBaseline)>> : std::bool_constant<Policy::kKeepsBaseline> {};
 
-// The spec of a property of class T under policy Policy.
+// The property description of a property of class T under policy Policy.
 template <class T, class Policy>
 class CDomainPropertySpec : public CDomainPropertySpecBase {
  public:
@@ -247,7 +247,7 @@ class CDomainPropertySpec : public CDomainPropertySpecBase {
 using CDomainPropertySpecMap = std::map<CComBSTR, CCountedPtr<CDomainPropertySpecBase>>;
 using CDomainPropertyMap = std::map<CComBSTR, CCountedPtr<CDomainPropertyBase>>;
 
-// What a class's builder hands out: its spec map, its key properties in
+// What a class's builder hands out: its property description map, its key properties in
 // the builder's order and its custom-field count.
 struct CDomainPropertySpecMapInfo {
   CDomainPropertySpecMap specs;
@@ -255,8 +255,8 @@ struct CDomainPropertySpecMapInfo {
   long customFieldCount = 0;
 };
 
-// Adds a spec of T under `name` with the builder's flags (3), the access
-// mask and the accessors; answers the spec for further settings.
+// Adds a property description of T under `name` with the builder's flags (3), the access
+// mask and the accessors; answers the property description for further settings.
 template <class T, class Policy>
 CDomainPropertySpec<T, Policy>& AddDomainPropertySpec(CDomainPropertySpecMap& map, const char* name,
                                                       typename CDomainPropertySpec<T, Policy>::Getter getter,

@@ -90,7 +90,7 @@ struct BSTR_DomainPropertyPolicies : vyDomainPolicy::Text {};
 template <class E>
 struct Enum_DomainPropertyPolicies : vyDomainPolicy::Scalar<E, VT_I4> {};
 
-// The custom policies behave as their base type; their specs make
+// The custom policies behave as their base type; their property descriptions make
 // properties that keep a baseline (QZDomainProperty).
 struct QZCustomBstr_DomainPropertyPolicies : BSTR_DomainPropertyPolicies {
   static constexpr bool kKeepsBaseline = true;

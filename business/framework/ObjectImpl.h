@@ -84,7 +84,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
   virtual void AddDomainProperty(const CComBSTR& name, CDomainPropertyBase* property) {
     properties_[name] = CCountedPtr<CDomainPropertyBase>(property);
   }
-  // The object's properties, made from the class's specs on first use.
+  // The object's properties, made from the class's property descriptions on first use.
   virtual CDomainPropertyMap& DomainProperties() {
     if (!mapBuilt_) {
       const CDomainPropertySpecMapInfo& info = T::GetDomainPropertySpecMap();
@@ -114,7 +114,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
       return false;
     }
   }
-  // Whether a property's spec shares an access bit with the object.
+  // Whether a property's description shares an access bit with the object.
   bool Accessible(const CDomainPropertyBase& property) const {
     return (property.GetSpec()->GetAccessMask() & accessMask_) != 0;
   }
@@ -124,7 +124,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
     return CComBSTR(QStringLiteral("CustomFieldIndex%1").arg(index));
   }
 
-  // A spec for a custom field of data-file type code `type`, without
+  // A property description for a custom field of data-file type code `type`, without
   // accessors; E_FAIL with message 160 for a type no property can hold.
   [[nodiscard]] virtual HRESULT CreateDomainPropertySpec(long type, CDomainPropertySpecBase** out) {
     static constexpr char kMethod[] = "CObjectImpl::CreateDomainPropertySpec()";

@@ -209,7 +209,7 @@ class IPersistentObjectImpl : public vyMiddleLayerBusiness::IPersistentObject {
   template <class Policy>
   CDomainProperty<Policy>& TypedProperty(const CComBSTR& name) {
     auto* typed = dynamic_cast<CDomainProperty<Policy>*>(Self().GetDomainProperty(name));
-    if (!typed) throw vyMiddleLayerException(E_UNEXPECTED);  // a spec of another policy
+    if (!typed) throw vyMiddleLayerException(E_UNEXPECTED);  // a property description of another policy
     return *typed;
   }
 

@@ -8,7 +8,7 @@
 #include "vycommon/textvalues.h"
 
 // A document that goes on a transmittal as a change order (IsChangeOrder)
-// or else as "other"; never as drawings, plans, prints, a sample or a spec.
+// or else as "other"; never as drawings, plans, prints, a sample or a "Spec".
 template <bool IsChangeOrder>
 class qzFixedEnclosurePrefill {
  public:

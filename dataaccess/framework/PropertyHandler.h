@@ -27,7 +27,7 @@
 
 class vyioCursor;
 
-// What a routing spec calls on the handler it routes to.
+// What a routing property description calls on the handler it routes to.
 class CPropertyHandlerBase {
  public:
   virtual ~CPropertyHandlerBase() = default;
@@ -102,7 +102,7 @@ class CPropertyRoutingSpec final : public CPropertyRoutingSpecBase {
   Filler filler_ = nullptr;
 };
 
-// Makes routing specs to handler class H with the factory's routing value.
+// Makes routing property descriptions to handler class H with the factory's routing value.
 template <class H>
 class CPropertyRoutingSpecFactory {
  public:
@@ -158,7 +158,7 @@ class CPropertyHandlerCore : public CPropertyHandlerBase {
   }
   long GetHandlerInstance() const { return handlerInstance_; }
 
-  // The spec of a name, or null.
+  // The property description of a name, or null.
   CPropertyRoutingSpecBase* GetRoutingSpec(BSTR name);
   RoutingMap* GetRoutingMap();
   ColumnMap* GetColumnMap();
@@ -167,7 +167,7 @@ class CPropertyHandlerCore : public CPropertyHandlerBase {
   // refusal (with error info), and nothing is written.
   HRESULT GetColumnValue(BSTR name, VARIANT* out) override { return GetValueWith(cursor_, name, out); }
   HRESULT SetColumnValue(BSTR name, const VARIANT& value) override { return SetValueWith(cursor_, name, value); }
-  // The spec (not counted; valid while the maps stand).
+  // The property description (not counted; valid while the maps stand).
   HRESULT FindColumnSpec(BSTR name, CPropertyColumnDataSpecBase** spec) override;
   HRESULT FillPropertyTypeInfo(IDataConnection* connection, BSTR name,
                                vyMiddleLayer::IPropertyTypeInfo* info) override;
@@ -194,7 +194,7 @@ class CPropertyHandlerCore : public CPropertyHandlerBase {
   HRESULT GetValueWith(vyioCursor* cursor, BSTR name, VARIANT* out);
   HRESULT SetValueWith(vyioCursor* cursor, BSTR name, const VARIANT& value);
   HRESULT FillWith(vyioCursor* cursor, IDataConnection* connection, BSTR name, vyMiddleLayer::IPropertyTypeInfo* info);
-  // Adds a column spec for each custom field of the custom-field cursor's table.
+  // Adds a column property description for each custom field of the custom-field cursor's table.
   HRESULT AddCustomFieldRoutes(ColumnMap& columns, long* count);
   virtual void AddCustomFieldSpec(const QString& name, const QString& column, long fieldType, bool longText,
                                   ColumnMap& columns) = 0;
