@@ -6,7 +6,7 @@
 #pragma once
 
 #include "business/framework/MethodGuard.h"
-#include "business/framework/vyMiddleLayerBusiness.h"
+#include "suite/vyMiddleLayerBusiness.h"
 
 // The concurrency modes.
 constexpr long kConcurrencyNone = 0;

@@ -16,7 +16,7 @@
 #include "business/framework/DataSourceProxy.h"
 #include "business/framework/DomainProperty.h"
 #include "business/framework/MethodGuard.h"
-#include "business/framework/vyMiddleLayerBusiness.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "com/atlbase.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
@@ -344,6 +344,42 @@ class CObjectImpl : public CDataSourceProxyOwner {
       check(pairs->Add(pair, &index));
     }
     return pairs;
+  }
+
+  // What a save or a delete changes in the object, kept before a memory
+  // set writes it: when the set's transaction is rolled back, the object
+  // is put back as it was, so that it is saved again next time.
+  struct PersistenceState {
+    bool persisted = false;
+    bool wasPersisted = false;
+    bool saved = false;
+    bool deleted = false;
+    long objectState = 0;
+    std::vector<std::pair<bool, bool>> dirtyAndWasDirty;  // in the property map's order
+    CComVariant timestamps;
+  };
+  PersistenceState KeepPersistenceState() {
+    PersistenceState kept{persisted_, wasPersisted_, saved_, deleted_, objectState_, {}, {}};
+    for (auto& [name, property] : DomainProperties()) {
+      kept.dirtyAndWasDirty.emplace_back(property->IsDirty(), property->WasDirty());
+    }
+    ThrowIfFailed(VariantCopy(&kept.timestamps, &timestamps_));
+    return kept;
+  }
+  void RestorePersistenceState(const PersistenceState& kept) {
+    persisted_ = kept.persisted;
+    wasPersisted_ = kept.wasPersisted;
+    saved_ = kept.saved;
+    deleted_ = kept.deleted;
+    objectState_ = kept.objectState;
+    auto flags = kept.dirtyAndWasDirty.begin();
+    for (auto& [name, property] : DomainProperties()) {
+      if (flags == kept.dirtyAndWasDirty.end()) break;
+      property->SetDirty(flags->first);
+      property->SetWasDirty(flags->second);
+      ++flags;
+    }
+    ThrowIfFailed(VariantCopy(&timestamps_, &kept.timestamps));
   }
 
   // A property's stored value (for the object validators).

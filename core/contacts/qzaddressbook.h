@@ -13,8 +13,11 @@
 #include <map>
 #include <memory>
 
-namespace vyMiddleLayer {
+namespace vyMiddleLayerBusiness {
 struct IPersistentObjectSet;
+}
+namespace vyMiddleLayer {
+using vyMiddleLayerBusiness::IPersistentObjectSet;
 }
 namespace vyAddressBook {
 struct IContact;

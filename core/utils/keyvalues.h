@@ -10,9 +10,12 @@
 namespace vyComUtils {
 struct IPairCollection;
 }
+namespace vyMiddleLayerBusiness {
+struct IPersistentObjectSet;
+}
 namespace vyMiddleLayer {
 struct ISupportPropertyTypeInfo;
-struct IPersistentObjectSet;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
 }  // namespace vyMiddleLayer
 
 namespace Fieldcore {

@@ -61,6 +61,9 @@ class CDataSourceSupportSortingImpl {
         if (!spec->Matches(sort)) continue;
         if (FAILED(Self().OnPutSort(value))) return E_FAIL;
         Self().SetCurrentSort(value);
+        // The cursor was reopened on another index: whoever holds a place
+        // in the old order (an iterator's bookmark) must hear of it.
+        Self().IDataSourceImpl<T>::FireSortChangedEvent();
         return S_OK;
       }
       return E_FAIL;

@@ -133,8 +133,11 @@ TEST_F(AddonSortFilter, EachSortWalksItsIndexAndIsReadBack) {
     CComPtr<vyComUtils::IStringCollection> now;
     ASSERT_EQ(S_OK, sorting_->get_Sort(&now));
     EXPECT_EQ(std::vector<std::string>(c.names.begin(), c.names.end()), Names(now));
-    // Only the sorting sinks hear of a sort that names the properties.
-    ASSERT_EQ(1u, Heard().size());
+    // The data source's own sinks hear of the new order first, then the
+    // sorting sinks of the sort.
+    const std::vector<std::string> heard = Heard();
+    ASSERT_EQ(2u, heard.size());
+    EXPECT_EQ("source:sort", heard[0]);
   }
 }
 

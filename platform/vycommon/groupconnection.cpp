@@ -223,6 +223,12 @@ std::shared_ptr<vyioGroupConnection> TakeStarted(short group, bool& started) {
 
 }  // namespace
 
+bool vyioGroups::IsStarted(short group) {
+  std::lock_guard lock(GroupsMutex());
+  const auto it = Groups().find(group);
+  return it != Groups().end() && it->second.started;
+}
+
 vyioStatus::Status vyioGroups::Start(short group) {
   std::shared_ptr<vyioGroupConnection> connection;
   {

@@ -99,6 +99,8 @@ class vyioGroupConnection {
 // rest).  A group may start before any of its files is open; files opened
 // later join the open transaction.
 namespace vyioGroups {
+// Whether the group's transaction is open.
+bool IsStarted(short group);
 [[nodiscard]] vyioStatus::Status Start(short group);
 [[nodiscard]] vyioStatus::Status Commit(short group);
 vyioStatus::Status Rollback(short group);

@@ -76,6 +76,7 @@ short xa_get_vy_nam(short, xa_vy_nam_info& info, const QString& code) {
 short xio_start_transaction(short group) { return vyioGroups::Start(group); }
 short xio_commit_transaction(short group) { return vyioGroups::Commit(group); }
 short xio_rollback_transaction(short group) { return vyioGroups::Rollback(group); }
+bool xio_in_transaction(short group) { return vyioGroups::IsStarted(group); }
 
 // ---- dictionary
 

@@ -43,6 +43,9 @@ short xio_start_transaction(short group);
 short xio_commit_transaction(short group);
 // Undoes the group's changes; 20 when no transaction is open.
 short xio_rollback_transaction(short group);
+// Whether a transaction of the group is open (so that a writer joins it
+// rather than starting its own).
+bool xio_in_transaction(short group);
 
 // ---- dictionary
 

@@ -23,7 +23,7 @@ class PersistentRowImpl : public IDispatchImpl<vyMiddleLayerBusiness::IPersisten
   HRESULT Delete() override {
     return Self().Binding().Report(E_NOTIMPL, QStringLiteral("This record cannot be deleted here."));
   }
-  HRESULT IsValid(IDispatch** failure, VARIANT_BOOL* valid) override {
+  HRESULT IsValid(IValidationFailure** failure, VARIANT_BOOL* valid) override {
     if (!valid) return E_POINTER;
     if (failure) *failure = nullptr;
     *valid = Self().Binding().Loaded() ? VARIANT_TRUE : VARIANT_FALSE;
