@@ -1,7 +1,8 @@
 // The middle layer's component: string collections, filter items, property
 // type information, lookup lists, the transaction-group initializer and the
-// validation failure.
+// validation failure, and the ordered object collection of memory sets.
 #include "suite/dataaccess/Collections.h"
+#include "suite/dataaccess/ObjectCollection.h"
 #include "suite/dataaccess/TypeInfo.h"
 #include "suite/dataaccess/ValidationFailure.h"
 
@@ -16,6 +17,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CLookupListService>(),
     ObjectEntry<CTransactionGroupInitializer>(),
     ObjectEntry<CValidationFailure>(),
+    ObjectEntry<COrderedObjectCollection>(),
 };
 
 }  // namespace
