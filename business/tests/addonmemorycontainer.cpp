@@ -7,10 +7,22 @@ namespace containertest {
 
 HINSTANCE CTestAddonMemoryContainer::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
 
-HRESULT CTestAddonMemoryContainer::BeforeDelete(vyMiddleLayerBusiness::IPersistentObject* object) {
+namespace {
+
+LONG IdOf(vyMiddleLayerBusiness::IPersistentObject* object) {
   LONG id = 0;
   if (CComQIPtr<ITestAddon> addon{object}) addon->get_ID(&id);
-  return failingDeletes.count(id) ? E_FAIL : S_OK;
+  return id;
+}
+
+}  // namespace
+
+HRESULT CTestAddonMemoryContainer::BeforeSave(vyMiddleLayerBusiness::IPersistentObject* object) {
+  return skippedSaves.count(IdOf(object)) ? S_FALSE : S_OK;
+}
+
+HRESULT CTestAddonMemoryContainer::BeforeDelete(vyMiddleLayerBusiness::IPersistentObject* object) {
+  return failingDeletes.count(IdOf(object)) ? E_FAIL : S_OK;
 }
 
 HRESULT CTestAddonMemoryContainer::DoSetIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) {

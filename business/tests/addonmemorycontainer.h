@@ -114,12 +114,15 @@ class CTestAddonMemoryContainer
 
   static HINSTANCE ResourceInstance();
 
-  // Steered by the tests: the add-on ids whose delete fails, the set's
-  // failure (none when `invalidDescription` is empty), the members told.
+  // Steered by the tests: the add-on ids whose save is skipped, whose
+  // delete fails, the set's failure (none when `invalidDescription` is
+  // empty), and how many members were added.
+  HRESULT BeforeSave(vyMiddleLayerBusiness::IPersistentObject* object) override;
   HRESULT BeforeDelete(vyMiddleLayerBusiness::IPersistentObject* object) override;
   HRESULT DoSetIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) override;
   HRESULT AfterObjectAdded(vyMiddleLayerBusiness::IPersistentObject* object, long lockStatus) override;
 
+  std::set<long> skippedSaves;
   std::set<long> failingDeletes;
   QString invalidProperty;
   QString invalidDescription;

@@ -187,6 +187,47 @@ TEST_F(MemorySet, OneFailingMemberWritesNothingOfAnyAndTheUpdateCanBeRepeated) {
   EXPECT_FALSE(Dirty(Member(1)));
 }
 
+TEST_F(MemorySet, ASkippedMemberIsNotWrittenAndCleanMembersAreLeftAlone) {
+  Seed(3, 1, 1);
+  Load(0);
+  ASSERT_EQ(S_OK, Describe(Member(1), "One"));
+  ASSERT_EQ(S_OK, Describe(Member(2), "Two"));
+  container_->skippedSaves = {2};
+  ASSERT_EQ(S_OK, set_->UpdateSet());
+  EXPECT_EQ(QStringLiteral("One"), StoredDescription(1));
+  EXPECT_EQ(QString(), StoredDescription(2));
+  EXPECT_TRUE(Dirty(Member(2)));
+  EXPECT_TRUE(container_->WasUpdated());
+  // Nothing left to write: the update goes through and writes nothing.
+  container_->skippedSaves.clear();
+  ASSERT_EQ(S_OK, Describe(Member(2), "Two"));
+  ASSERT_EQ(S_OK, set_->UpdateSet());
+  ASSERT_EQ(S_OK, set_->UpdateSet());
+  EXPECT_EQ(QStringLiteral("Two"), StoredDescription(2));
+}
+
+TEST_F(MemorySet, ALoadWithASortAndAFilterGivesTheDataSourceItsOwnBack) {
+  Seed(8, 1, 4);
+  long status = -1;
+  ASSERT_EQ(S_OK, set_->LoadSet(0, Filter({{"ChangeEventID", 0, CComVariant(2L)}}),
+                                Sort({"ChangeEventID", "Sequence"}), &status));
+  EXPECT_EQ(kLocked, status);
+  EXPECT_EQ(2, Count());  // ids 2 and 6
+  CComQIPtr<vyMiddleLayer::ISupportSorting> sorting(container_->DataSource().p);
+  CComPtr<vyComUtils::IStringCollection> sort;
+  ASSERT_EQ(S_OK, sorting->get_Sort(&sort));
+  CComBSTR first;
+  ASSERT_EQ(S_OK, sort->Item(0, &first));
+  EXPECT_EQ(QStringLiteral("ID"), first.ToQString());
+  CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(container_->DataSource().p)->get_Filter(&filter));
+  EXPECT_FALSE(filter);
+  // A filter that matches no row gives an empty set.
+  ASSERT_EQ(S_OK, set_->LoadSet(0, Filter({{"ChangeEventID", 0, CComVariant(9L)}}), nullptr, &status));
+  EXPECT_EQ(kLocked, status);
+  EXPECT_EQ(0, Count());
+}
+
 TEST_F(MemorySet, AFailedDeletionPutsTheLockSetAndTheDeletionListBack) {
   Seed(4, 1, 1);
   EXPECT_EQ(kLocked, Load(1));
@@ -307,6 +348,11 @@ TEST_F(MemorySet, AReadOnlySetTakesCleanObjectsAsReadOnlyAndRefusesChanges) {
   ASSERT_EQ(S_OK, set_->RemoveFromSet(Member(2)));
   ASSERT_EQ(S_OK, set_->AddObjectToSet(outsider, &status));
   EXPECT_TRUE(ReadOnly(outsider));
+  // A changed one is refused.
+  ASSERT_EQ(S_OK, set_->RemoveFromSet(outsider));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IObjectInfo>(outsider.p)->put_ReadOnly(VARIANT_FALSE));
+  ASSERT_EQ(S_OK, Describe(outsider, "Changed"));
+  EXPECT_EQ(E_FAIL, set_->AddObjectToSet(outsider, &status));
 }
 
 TEST_F(MemorySet, TheContainerFindsAndPlacesItsMembers) {
