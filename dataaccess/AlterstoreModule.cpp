@@ -8,6 +8,10 @@
 #include "dataaccess/Alterstore_i.h"
 #include "dataaccess/addon/AddonDataSource.h"
 #include "dataaccess/change/ChangeEventDataSource.h"
+#include "dataaccess/change/ChangeEventDetailDataSource.h"
+#include "dataaccess/changeorder/ChangeOrderDataSource.h"
+#include "dataaccess/commitment/CommitmentCODataSource.h"
+#include "dataaccess/commitment/CommitmentCODetailDataSource.h"
 #include "dataaccess/framework/Registration.h"
 
 #include <span>
@@ -18,8 +22,14 @@ namespace {
 
 // The creatable classes; each data-source class adds its entry here.
 std::span<ObjectMapEntry> ObjectMap() {
-  static ObjectMapEntry objectMap[] = {ObjectEntry<CAddonDataSource>(), ObjectEntry<CAddonBookmark>(),
-                                       ObjectEntry<CChangeEventDataSource>(), ObjectEntry<CChangeEventBookmark>()};
+  static ObjectMapEntry objectMap[] = {
+      ObjectEntry<CAddonDataSource>(),         ObjectEntry<CAddonBookmark>(),
+      ObjectEntry<CChangeEventDataSource>(),   ObjectEntry<CChangeEventBookmark>(),
+      ObjectEntry<CChangeEventDetailDataSource>(), ObjectEntry<CChangeEventDetailBookmark>(),
+      ObjectEntry<CChangeOrderDataSource>(),   ObjectEntry<CChangeOrderBookmark>(),
+      ObjectEntry<CCommitmentCODataSource>(),  ObjectEntry<CCommitmentCOBookmark>(),
+      ObjectEntry<CCommitmentCODetailDataSource>(), ObjectEntry<CCommitmentCODetailBookmark>(),
+  };
   return objectMap;
 }
 
