@@ -4,6 +4,7 @@
 
 #include "business/Alterwise_i.h"
 #include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/ChangeEventDetail.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -17,7 +18,7 @@ namespace {
 // The creatable classes, in registration order; each business class adds its
 // entry here as it is built.
 std::span<ObjectMapEntry> ObjectMap() {
-  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>()};
+  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>()};
   return objectMap;
 }
 

@@ -2,6 +2,7 @@
 
 #include "business/Alterwise_i.h"
 #include "business/changeevents/PlainAccessors.h"
+#include "core/suite/qzrecordids.h"
 #include "dataaccess/framework/Registration.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyDataFileManager.h"
@@ -10,15 +11,7 @@
 namespace {
 
 using T = CChangeEvent;
-using Long = long_DomainPropertyPolicies;
-using Text = BSTR_DomainPropertyPolicies;
-using Date = DATE_DomainPropertyPolicies;
-using Flag = VARIANT_BOOL_DomainPropertyPolicies;
-using Amount = double_DomainPropertyPolicies;
-using Status = Enum_DomainPropertyPolicies<EnumCEStatusType>;
-using EstimateStatus = Enum_DomainPropertyPolicies<EnumCEEstimateStatusType>;
-using Pricing = Enum_DomainPropertyPolicies<EnumCEPricingMethodType>;
-using Links = StringCollection_DomainPropertyPolicies;
+using namespace changeevents::policies;
 
 // The contacts, notes, file links and change-order number belong to the
 // full object only; every other property is open to a limited one as well.
@@ -30,9 +23,11 @@ constexpr long kFullAndLimited = kChangeEventLimitedState;
 CChangeEvent::CChangeEvent() = default;
 
 // The child sets go first: they may still hold this event as their parent.
+// The process's key factory goes too; the next record id makes a new one.
 CChangeEvent::~CChangeEvent() {
   details_.Release();
   addons_.Release();
+  qzRecordIds::DeleteKeyFactory();
 }
 
 QString CChangeEvent::GetRegistryScript() {
@@ -116,15 +111,7 @@ const CDomainPropertySpecMapInfo& CChangeEvent::GetDomainPropertySpecMap() {
 // ---------------------------------------------------------------------------
 // The validation helper's questions: the stored values, without the read check.
 
-namespace {
-
-template <class Policy>
-HRESULT StoredValue(CChangeEvent& event, const char* name, typename Policy::Value* out) {
-  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(event.GetDomainProperty(CComBSTR(QString::fromLatin1(name))));
-  return typed ? typed->GetTypedValue(out) : E_UNEXPECTED;
-}
-
-}  // namespace
+using changeevents::StoredValue;
 
 HRESULT CChangeEvent::GetContract(BSTR* contract) { return StoredValue<Text>(*this, "Contract", contract); }
 HRESULT CChangeEvent::GetJCJobID(BSTR* jcJobId) { return StoredValue<Text>(*this, "JCJobID", jcJobId); }

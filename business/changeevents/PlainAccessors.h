@@ -5,11 +5,20 @@
 // reports anything of its own: the checks report their refusals.
 #pragma once
 
+#include "business/ChangeManagementEnums.h"
 #include "business/framework/DomainProperty.h"
 #include "com/variant.h"
 #include "suite/dataaccess/vyStringCollection.h"
 
 namespace changeevents {
+
+// A property's stored value, without the read check (for the object's own
+// questions, such as the validation helper's).
+template <class Policy, class T>
+[[nodiscard]] HRESULT StoredValue(T& object, const char* name, typename Policy::Value* out) {
+  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(object.GetDomainProperty(CComBSTR(QString::fromLatin1(name))));
+  return typed ? typed->GetTypedValue(out) : E_UNEXPECTED;
+}
 
 template <class Policy, class T>
 [[nodiscard]] HRESULT PlainGet(T& object, const char* name, typename Policy::Value* out) {
@@ -40,6 +49,22 @@ template <class Policy, class T>
 }
 
 }  // namespace changeevents
+
+struct StringCollection_DomainPropertyPolicies;
+
+// The value policies of the change events' and details' properties.
+namespace changeevents::policies {
+using Long = long_DomainPropertyPolicies;
+using Text = BSTR_DomainPropertyPolicies;
+using Date = DATE_DomainPropertyPolicies;
+using Flag = VARIANT_BOOL_DomainPropertyPolicies;
+using Amount = double_DomainPropertyPolicies;
+using DetailKind = Enum_DomainPropertyPolicies<EnumDetailType>;
+using Status = Enum_DomainPropertyPolicies<EnumCEStatusType>;
+using EstimateStatus = Enum_DomainPropertyPolicies<EnumCEEstimateStatusType>;
+using Pricing = Enum_DomainPropertyPolicies<EnumCEPricingMethodType>;
+using Links = StringCollection_DomainPropertyPolicies;
+}  // namespace changeevents::policies
 
 // A string collection held as VT_DISPATCH (the file links).  The getter
 // hands out a counted reference that the caller releases.

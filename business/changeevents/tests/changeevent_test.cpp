@@ -6,7 +6,6 @@
 
 #include "business/changeevents/ChangeEvent.h"
 #include "com/bstr.h"
-#include "com/errorinfo.h"
 #include "com/runtime.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyStringCollection.h"
@@ -23,14 +22,6 @@ CChangeEvent* Implementation(IUnknown* event) {
   void* self = nullptr;
   EXPECT_EQ(S_OK, event->QueryInterface(CLSID_ChangeEvent, &self));
   return static_cast<CChangeEvent*>(self);
-}
-
-// The description of the thread's error info, to say why a call failed.
-std::string ErrorText() {
-  CComPtr<IErrorInfo> info;
-  CComBSTR text;
-  if (GetErrorInfo(0, &info) == S_OK && info) (void)info->GetDescription(&text);
-  return text.ToQString().toStdString();
 }
 
 void StoreDirect(IUnknown* event, const char* name, const CComVariant& value) {

@@ -5,6 +5,7 @@
 #include "com/errorinfo.h"
 #include "com/registrar.h"
 #include "com/runtime.h"
+#include "core/suite/qzrecordids.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyOrmoSuiteManager.h"
@@ -65,7 +66,7 @@ void ChangeEventFixture::SetUp() {
       QStringLiteral("changeevent-%1-%2").arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name())));
   vyPath::SetDataFolder(folder_);
   for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer", "vyMiddleLayerErrors",
-                             "vyDataFileManager", "Costrail", "Pactrail", "Phrasebank", "Alterstore", "Alterwise"}) {
+                             "vyDataFileManager", "vyKeyFactory", "Costrail", "Pactrail", "Phrasebank", "Alterstore", "Alterwise"}) {
     ASSERT_EQ(S_OK, RegisterServerLibrary(ComponentPath(server))) << server;
   }
   {
@@ -86,6 +87,8 @@ void ChangeEventFixture::SetUp() {
 }
 
 void ChangeEventFixture::TearDown() {
+  // The process's key factory, as the host lets it go at the end of its session.
+  qzRecordIds::DeleteKeyFactory();
   manager_.Release();
   connection_.Release();
   SetErrorInfo(0, nullptr);
@@ -93,14 +96,32 @@ void ChangeEventFixture::TearDown() {
   CoUninitialize();
 }
 
-CComPtr<IChangeEvent> ChangeEventFixture::NewChangeEvent() {
-  CComQIPtr<IObjectFactory> factory(manager_.p);
-  CComPtr<IChangeEvent> event;
-  EXPECT_EQ(S_OK, factory->CreateObject(CLSID_ChangeEvent, IIDOf<IChangeEvent>, reinterpret_cast<void**>(&event)));
-  if (!event) return event;
-  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(event.p);
-  EXPECT_EQ(S_OK, needs->SetFactoryManager(manager_));
-  return event;
+namespace {
+
+template <class I>
+CComPtr<I> NewObject(IFactoryManager* manager, const CLSID& clsid) {
+  CComQIPtr<IObjectFactory> factory(manager);
+  CComPtr<I> made;
+  EXPECT_EQ(S_OK, factory->CreateObject(clsid, IIDOf<I>, reinterpret_cast<void**>(&made)));
+  if (!made) return made;
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(made.p);
+  EXPECT_EQ(S_OK, needs->SetFactoryManager(manager));
+  return made;
+}
+
+}  // namespace
+
+CComPtr<IChangeEvent> ChangeEventFixture::NewChangeEvent() { return NewObject<IChangeEvent>(manager_, CLSID_ChangeEvent); }
+
+CComPtr<IChangeEventDetail> ChangeEventFixture::NewDetail() {
+  return NewObject<IChangeEventDetail>(manager_, CLSID_ChangeEventDetail);
+}
+
+std::string ErrorText() {
+  CComPtr<IErrorInfo> info;
+  CComBSTR text;
+  if (GetErrorInfo(0, &info) == S_OK && info) (void)info->GetDescription(&text);
+  return text.ToQString().toStdString();
 }
 
 void ChangeEventFixture::PutDirect(IUnknown* object,

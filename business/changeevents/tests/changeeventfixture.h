@@ -5,6 +5,7 @@
 #pragma once
 
 #include "business/IChangeEvent.h"
+#include "business/IChangeEventDetail.h"
 #include "com/ptr.h"
 #include "com/variant.h"
 #include "suite/vyDataConnection.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <string>
 #include <initializer_list>
 #include <utility>
 
@@ -29,6 +31,8 @@ class ChangeEventFixture : public ::testing::Test {
   // A new change event made by the factory manager and given it, as the
   // suite's task code gives it to the objects it makes.
   CComPtr<IChangeEvent> NewChangeEvent();
+  // The same for a change-event detail.
+  CComPtr<IChangeEventDetail> NewDetail();
   // Stores values directly (no rules), as the unit-test interface does.
   static void PutDirect(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
   // A pair collection "ID" = id, as the object id of a load.
@@ -41,5 +45,7 @@ class ChangeEventFixture : public ::testing::Test {
 };
 
 CComBSTR Text(const char* text);
+// The description of the thread's error info, to say why a call failed.
+std::string ErrorText();
 
 }  // namespace changeeventtest
