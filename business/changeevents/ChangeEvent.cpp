@@ -27,6 +27,10 @@ CChangeEvent::CChangeEvent() = default;
 CChangeEvent::~CChangeEvent() {
   details_.Release();
   addons_.Release();
+  if (writeDataSource_) {
+    VARIANT_BOOL opened = VARIANT_FALSE;
+    if (SUCCEEDED(writeDataSource_->IsOpened(&opened)) && opened == VARIANT_TRUE) (void)writeDataSource_->Close();
+  }
   qzRecordIds::DeleteKeyFactory();
 }
 

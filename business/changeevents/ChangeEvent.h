@@ -100,6 +100,11 @@ class CChangeEvent
   bool IsLimited() const { return (GetAccessMask() & kChangeEventLimitedBit) != 0; }
   HRESULT BeforePropertyGet(const CComBSTR& name) override;
 
+  // The approved-and-posted right of the user (security task 15206).
+  virtual HRESULT AccessAllowedToEditApprovedPosted(VARIANT_BOOL* allowed);
+  // Makes the event and every property read-only, with the property events.
+  [[nodiscard]] virtual HRESULT _SetObjectandPropertiesReadOnly();
+
   // The framework's hooks.
   HRESULT DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR name, VARIANT value, IValidationFailure** failure);
   HRESULT AddResourcesToDataFileManager();
@@ -141,4 +146,11 @@ class CChangeEvent
   CComPtr<IUnknown> addons_;
   CComPtr<IUnknown> sharedObject_;
   CComPtr<IUnknown> resourceDataSource_;
+  // The data source whose row EnableObjectForWrites locked; it holds the
+  // lock until it is closed.
+  CComPtr<vyMiddleLayerDataAccess::IDataSource> writeDataSource_;
+  bool detailsLockedElsewhere_ = false;
+  bool addonsLockedElsewhere_ = false;
+
+  [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);
 };

@@ -23,15 +23,9 @@ HRESULT CChangeEvent::put_Contract(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEvent::put_ContractItem(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEvent::put_Extra(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType) { return E_NOTIMPL; }
-HRESULT CChangeEvent::CanEditPostApproved(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::IsContractAvailable(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
-
-// Persistence: becoming writable, refreshing, the contract prefill.
-HRESULT CChangeEvent::EnableObjectForWrites(VARIANT_BOOL, QZChangeManagementObjectReadOnlyStatusEnum*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::RefreshProperties() { return E_NOTIMPL; }
-HRESULT CChangeEvent::PrefillContract(BSTR) { return E_NOTIMPL; }
 
 // Numbering and number reservation.
 HRESULT CChangeEvent::put_Number(BSTR) { return E_NOTIMPL; }

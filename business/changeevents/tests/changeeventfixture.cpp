@@ -1,6 +1,7 @@
 #include "changeeventfixture.h"
 
 #include "business/framework/vyMiddleLayerBusiness.h"
+#include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/errorinfo.h"
 #include "com/registrar.h"
@@ -15,6 +16,9 @@
 #include "vycommon/paths.h"
 
 #include <QDir>
+
+// The test program's own COM module: the scripted doubles count on it.
+CComModule theModule;
 
 namespace changeeventtest {
 

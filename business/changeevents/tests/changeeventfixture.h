@@ -27,6 +27,7 @@ class ChangeEventFixture : public ::testing::Test {
 
   IFactoryManager* FactoryManager() const { return manager_; }
   IDataConnection* Connection() const { return connection_; }
+  const QString& Folder() const { return folder_; }
 
   // A new change event made by the factory manager and given it, as the
   // suite's task code gives it to the objects it makes.
