@@ -53,6 +53,17 @@ STDCostCodeID | Description
 STDCategoryID | Description | CostType
 M             | Material    | 2
 S             | Subcontract | 3
+
+[contracts]
+ContractID | Description    | NewCOMethod | InUse
+K-1        | Harbour shell  | 1           | 1
+K-2        | Mill fit-out   | 0           | 0
+
+[contractitems]
+ContractID | ContractItemID | JobID | JobLink | BillingType | UnitPrice
+K-1        | 100            | J-100 | 3       | 3           | 12.5
+K-1        | 200            | J-100 | 1       | 1           | 0
+K-2        | 100            | J-200 | 3       | 1           | 4
 )";
 
 QString ComponentPath(const char* name) {

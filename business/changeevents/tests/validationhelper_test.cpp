@@ -5,6 +5,7 @@
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "com/bstr.h"
 #include "suite/CostrailLookups.h"
+#include "suite/options.h"
 
 namespace changeeventtest {
 namespace {
@@ -128,6 +129,67 @@ TEST_F(ValidationHelper, ASharedJobIsTakenOnlyWhenNoneIsCached) {
   CComPtr<IUnknown> again;
   ASSERT_EQ(S_OK, helper.GetJobObject(&again, &job));
   EXPECT_EQ(found.p, again.p);
+}
+
+TEST_F(ValidationHelper, ContractsAreFoundAndTheLastOneIsKept) {
+  Helper helper(FactoryManager());
+  VARIANT_BOOL exists = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, helper.DoesContractExist(&exists, Text("K-1")));
+  EXPECT_EQ(VARIANT_TRUE, exists);
+  EXPECT_EQ(S_OK, helper.DoesContractExist(&exists, Text("K-9")));
+  EXPECT_EQ(VARIANT_FALSE, exists);
+  EXPECT_EQ(S_OK, helper.DoesContractExist(&exists, Text("")));
+  EXPECT_EQ(VARIANT_FALSE, exists);
+  VARIANT_BOOL uses = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, helper.IsContractUsingNewCOMethod(&uses, Text("K-1")));
+  EXPECT_EQ(VARIANT_TRUE, uses);
+  EXPECT_EQ(S_OK, helper.IsContractUsingNewCOMethod(&uses, Text("K-2")));
+  EXPECT_EQ(VARIANT_FALSE, uses);
+  // Not found: the answer is left as it was.
+  VARIANT_BOOL inUse = 5;
+  EXPECT_EQ(S_OK, helper.IsContractInUse(&inUse, Text("K-9")));
+  EXPECT_EQ(5, inUse);
+  EXPECT_EQ(S_OK, helper.IsContractInUse(&inUse, Text("K-1")));
+  EXPECT_EQ(VARIANT_TRUE, inUse);
+}
+
+TEST_F(ValidationHelper, ContractItemsBelongToTheObjectsContractAndJob) {
+  Helper helper(FactoryManager());
+  helper.OnJob(1, "J-100");
+  VARIANT_BOOL exists = VARIANT_TRUE;
+  EXPECT_EQ(S_OK, helper.DoesContractItemExist(&exists, Text("100")));
+  EXPECT_EQ(VARIANT_FALSE, exists);  // no contract: nothing is asked
+  helper.contract_ = Text("K-1");
+  EXPECT_EQ(S_OK, helper.DoesContractItemExist(&exists, Text("100")));
+  EXPECT_EQ(VARIANT_TRUE, exists);
+  double price = 0;
+  EXPECT_EQ(S_OK, helper.GetContractItemUnitPrice(Text("100"), &price));
+  EXPECT_DOUBLE_EQ(12.5, price);
+  VARIANT_BOOL valid = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, helper.IsJobValidOnContractItem(&valid, Text("100")));
+  EXPECT_EQ(VARIANT_TRUE, valid);
+  EXPECT_EQ(S_OK, helper.IsJobValidOnContractItem(&valid, Text("200")));  // linked otherwise
+  EXPECT_EQ(VARIANT_FALSE, valid);
+  // The same item id under another contract is another item.
+  helper.contract_ = Text("K-2");
+  EXPECT_EQ(S_OK, helper.GetContractItemUnitPrice(Text("100"), &price));
+  EXPECT_DOUBLE_EQ(4, price);
+  EXPECT_EQ(S_OK, helper.IsJobValidOnContractItem(&valid, Text("100")));
+  EXPECT_EQ(VARIANT_FALSE, valid);  // the item is J-200's
+}
+
+TEST_F(ValidationHelper, TheBillingTypeIsAskedOnlyWhenContractsIsInstalled) {
+  Helper helper(FactoryManager());
+  helper.contract_ = Text("K-1");
+  long billing = 0;
+  EXPECT_EQ(S_OK, helper.GetContractItemBillingType(Text("100"), &billing));
+  EXPECT_EQ(0, billing);
+  EXPECT_EQ(S_OK, helper.GetContractItemBillingType(Text("100"), nullptr));
+  ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), QStringLiteral("CN"), true));
+  EXPECT_TRUE(ChangeManagementValidationHelper::IsContractsInstalled());
+  EXPECT_EQ(S_OK, helper.GetContractItemBillingType(Text("100"), &billing));
+  EXPECT_EQ(3, billing);
+  EXPECT_EQ(E_POINTER, helper.GetContractItemBillingType(Text("100"), nullptr));
 }
 
 }  // namespace
