@@ -266,5 +266,28 @@ TEST_F(ChangeEvent, TakesAJobOrAnyOtherSharedObjectButNotNone) {
   EXPECT_EQ(S_OK, event->SetSharedObject(FactoryManager()));
 }
 
+TEST_F(ChangeEvent, NamesAreLookedUpInTheInterfacesInTableOrder) {
+  CComPtr<IChangeEvent> event = NewChangeEvent();
+  ASSERT_EQ(S_OK, event->put_Description(Text("by name")));
+  CComQIPtr<IDispatch> dispatch(event.p);
+  const auto idOf = [&](const char16_t* name) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    EXPECT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+    return id;
+  };
+  const DISPID description = idOf(u"Description");
+  EXPECT_EQ(1, description >> 16);  // IChangeEvent
+  EXPECT_EQ(6, description & 0xFFFF);
+  EXPECT_EQ(7, idOf(u"PutProperty") >> 16);  // INamedProperty
+  EXPECT_EQ(10, idOf(u"Clone") >> 16);       // ISupportCloning
+  DISPPARAMS none{};
+  CComVariant result;
+  ASSERT_EQ(S_OK, dispatch->Invoke(description, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr));
+  EXPECT_EQ(QStringLiteral("by name"), CComBSTR(result.bstrVal).ToQString());
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND,
+            dispatch->Invoke(14 << 16 | 6, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr));
+}
+
 }  // namespace
 }  // namespace changeeventtest

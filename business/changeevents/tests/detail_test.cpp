@@ -6,6 +6,10 @@
 
 #include "business/changeevents/ChangeEventDetail.h"
 #include "com/bstr.h"
+#include "com/runtime.h"
+#include "testsupport/testenv.h"
+
+#include <QDir>
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyComUtils.h"
 
@@ -234,6 +238,31 @@ TEST_F(Detail, AnswersItsOwnClassIdWithoutAReferenceAndErrorInfoOnlyForItsInterf
   EXPECT_EQ(E_INVALIDARG, detail->SetSharedObject(nullptr));
   EXPECT_EQ(S_OK, detail->SetSharedObject(FactoryManager()));
   EXPECT_TRUE(Implementation(detail)->CanChangeDataConnection());
+}
+
+TEST_F(Detail, WithoutAKeyFactoryANewDetailFailsAndKeepsNoType) {
+  ASSERT_EQ(S_OK, UnregisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyKeyFactory.so"))));
+  CComPtr<IChangeEventDetail> detail = NewDetail();
+  const HRESULT made = CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(detail.p)->New();
+  EXPECT_TRUE(FAILED(made));
+  EXPECT_EQ("Failed to create key", ErrorText());
+  EnumDetailType type = DT_SUBTOTAL;
+  EXPECT_EQ(S_OK, detail->get_DetailType(&type));
+  EXPECT_EQ(DT_UNKNOWN, type);
+}
+
+TEST_F(Detail, MembersAreReachedByNameInTheDetailsOwnTableOrder) {
+  CComPtr<IChangeEventDetail> detail = NewDetail();
+  CComQIPtr<IDispatch> dispatch(detail.p);
+  const auto idOf = [&](const char16_t* name) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    EXPECT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+    return id;
+  };
+  EXPECT_EQ(1 << 16 | 0x4E, idOf(u"MiscCheckBox"));
+  EXPECT_EQ(5, idOf(u"PutProperty") >> 16);  // INamedProperty
+  EXPECT_EQ(9, idOf(u"OnConnected") >> 16);  // IConnectionEvents
 }
 
 }  // namespace
