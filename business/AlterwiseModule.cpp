@@ -3,6 +3,8 @@
 #include "business/AlterwiseModule.h"
 
 #include "business/Alterwise_i.h"
+#include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/ChangeEventDetail.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -15,7 +17,10 @@ namespace {
 
 // The creatable classes, in registration order; each business class adds its
 // entry here as it is built.
-std::span<ObjectMapEntry> ObjectMap() { return {}; }
+std::span<ObjectMapEntry> ObjectMap() {
+  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>()};
+  return objectMap;
+}
 
 QString AlterwiseModuleScript() { return ComponentAppIdScript("Alterwise", APPID_Alterwise); }
 

@@ -3,6 +3,11 @@
 #include "dataaccess/Alterstore_i.h"
 
 QString DataSourceClassScript(const CLSID& clsid, const char* coclass, const char* description) {
+  return ChangeManagementClassScript(clsid, coclass, description, APPID_Alterstore, LIBID_Alterstore);
+}
+
+QString ChangeManagementClassScript(const CLSID& clsid, const char* coclass, const char* description,
+                                    const GUID& appId, const GUID& libId) {
   const QString progId = QString::fromLatin1(kChangeManagementPrefix) + QString::fromLatin1(coclass);
   return QStringLiteral(R"(HKCR
 {
@@ -32,8 +37,7 @@ QString DataSourceClassScript(const CLSID& clsid, const char* coclass, const cha
   }
 }
 )")
-      .arg(progId, GuidToString(clsid), QString::fromLatin1(description), GuidToString(APPID_Alterstore),
-           GuidToString(LIBID_Alterstore));
+      .arg(progId, GuidToString(clsid), QString::fromLatin1(description), GuidToString(appId), GuidToString(libId));
 }
 
 QString ComponentAppIdScript(const char* component, const GUID& appId) {

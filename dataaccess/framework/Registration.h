@@ -10,6 +10,9 @@
 
 // The script of one class ("ChangeEventDataSource", its description).
 QString DataSourceClassScript(const CLSID& clsid, const char* coclass, const char* description);
+// The same for a class of the component with that AppID and type library.
+QString ChangeManagementClassScript(const CLSID& clsid, const char* coclass, const char* description,
+                                    const GUID& appId, const GUID& libId);
 // The script of a component's AppID: the AppID named after the component,
 // and "<component>.DLL" naming the AppID.
 QString ComponentAppIdScript(const char* component, const GUID& appId);

@@ -1,0 +1,156 @@
+// The change event: a priced proposal for a change on a job, with its
+// details, add-ons and totals.  The framework gives it named, typed
+// properties bound to the change-event data source, loading, saving,
+// cloning and error reporting; this class gives the property table, the
+// accessors of IChangeEvent, the object state's limited form and the hooks.
+#pragma once
+
+#include "CMultiDispatch.h"
+#include "business/IChangeEvent.h"
+#include "business/framework/ConcurrencyImpl.h"
+#include "business/framework/NamedPropertyImpl.h"
+#include "business/framework/ObjectInfoImpl.h"
+#include "business/framework/PersistentObjectImpl.h"
+#include "business/framework/ServiceImpl.h"
+#include "business/shared/ChangeManagementValidationHelper.h"
+#include "dataaccess/Alterstore_i.h"
+#include "dataaccess/framework/ConnectionSupport.h"
+#include "dataaccess/framework/PropertyTypeInfoSupport.h"
+#include "vyComErrorImpl.h"
+
+// The state of a full object, and the bit of a limited one: a limited
+// change event is read in part (a list's row), refuses writing and has no
+// child sets.
+inline constexpr long kChangeEventFullState = 0x8000;
+inline constexpr long kChangeEventLimitedBit = 0x0001;
+inline constexpr long kChangeEventLimitedState = kChangeEventFullState | kChangeEventLimitedBit;
+
+class CChangeEvent
+    : public ChangeManagementValidationHelper,
+      public CComObjectRootEx<CComSingleThreadModel>,
+      public CComCoClass<CChangeEvent, &CLSID_ChangeEvent>,
+      public ISupportErrorInfo,
+      public IChangeEvent,
+      public vyLogComErrorImpl<CChangeEvent>,
+      public IPersistentObjectImpl<CChangeEvent>,
+      public CObjectImpl<CChangeEvent, &CLSID_ChangeEventDataSource>,
+      public IRequireFactoryManagerImpl<CChangeEvent>,
+      public IConnectionEventsImpl<CChangeEvent>,
+      public IRequireDataConnectionImpl<CChangeEvent>,
+      public INamedPropertyImpl<CChangeEvent>,
+      public ISupportPropertyTypeInfoImpl<CChangeEvent>,
+      public CObjectSupportPropertyTypeInfoImpl<CChangeEvent>,
+      public IConcurrencyImpl<CChangeEvent>,
+      public IChangeEventDetailAccess,
+      public IObjectInfoImpl<CChangeEvent>,
+      public ISupportCloningImpl<CChangeEvent>,
+      public IRequireDataFileManagerImpl<CChangeEvent>,
+      public IRequireTransactionGroupInitializationImpl<CChangeEvent>,
+      public IRequireSecurityImpl<CChangeEvent>,
+      public IUnitTestPropertiesImpl<CChangeEvent> {
+ public:
+  static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.ChangeEvent";
+
+  VY_COM_INTERFACES(CChangeEvent,
+                    VY_COM_ENTRY(IChangeEvent),
+                    VY_COM_ENTRY2(IDispatch, IChangeEvent),
+                    VY_COM_ENTRY(ISupportErrorInfo),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObject),
+                    VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager),
+                    VY_COM_ENTRY(vyDataConnection::IConnectionEvents),
+                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection),
+                    VY_COM_ENTRY(vyMiddleLayer::ISupportPropertyTypeInfo),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::INamedProperty),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::IConcurrency),
+                    VY_COM_ENTRY(IChangeEventDetailAccess),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::IObjectInfo),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportCloning),
+                    VY_COM_ENTRY(vyAuthInterfaces::IRequireSecurity),
+                    VY_COM_ENTRY(vyDataFileManager::IRequireDataFileManager),
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization),
+                    VY_COM_ENTRY(Costrail::IUnitTestProperties),
+                    VY_COM_ENTRY_SELF(CLSID_ChangeEvent))
+  VY_MULTI_DISPATCH_ONLY(CChangeEvent, IChangeEvent, vyMiddleLayerBusiness::IPersistentObject,
+                         vyFactoryManager::IRequireFactoryManager, vyDataConnection::IConnectionEvents,
+                         vyDataConnection::IRequireDataConnection, vyMiddleLayer::ISupportPropertyTypeInfo,
+                         vyMiddleLayerBusiness::INamedProperty, vyMiddleLayerBusiness::IConcurrency,
+                         vyMiddleLayerBusiness::IObjectInfo, vyMiddleLayerBusiness::ISupportCloning,
+                         vyDataFileManager::IRequireDataFileManager,
+                         vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization, Costrail::IUnitTestProperties)
+  VY_SUPPORTS_ERROR_INFO_FOR(IChangeEvent)
+
+  CChangeEvent();
+  ~CChangeEvent() override;
+
+  static QString GetRegistryScript();
+  static HINSTANCE ResourceInstance();
+  static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
+
+  // The validation helper's questions.
+  HRESULT GetContract(BSTR* contract) override;
+  HRESULT GetJCJobID(BSTR* jcJobId) override;
+  HRESULT GetQZJobID(long* jobIndex) override;
+  IUnknown* GetObjectFactory() override;
+  // A change event may move to another data connection at any time.
+  virtual bool CanChangeDataConnection() { return true; }
+
+  // The object state: exactly 0x8001 makes a limited object whose every
+  // property may still be read.
+  void SetAccessMask(long state) override;
+  bool IsLimited() const { return (GetAccessMask() & kChangeEventLimitedBit) != 0; }
+  HRESULT BeforePropertyGet(const CComBSTR& name) override;
+
+  // The approved-and-posted right of the user (security task 15206).
+  virtual HRESULT AccessAllowedToEditApprovedPosted(VARIANT_BOOL* allowed);
+  // Makes the event and every property read-only, with the property events.
+  [[nodiscard]] virtual HRESULT _SetObjectandPropertiesReadOnly();
+
+  // The framework's hooks.
+  HRESULT DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR name, VARIANT value, IValidationFailure** failure);
+  HRESULT AddResourcesToDataFileManager();
+
+  // The child objects, made together by Initialize on first need; a
+  // failure throws a middle-layer exception carrying Initialize's HRESULT.
+  CComPtr<IUnknown> Details();
+  CComPtr<IUnknown> Addons();
+
+  // IChangeEventDetailAccess
+  HRESULT GetDetailContainer(ICEDetailMemoryContainer** details) override;
+  HRESULT GetAddonContainer(IAddonMemoryContainer** addons) override;
+  HRESULT DetailHasDataChanged(VARIANT_BOOL hasData) override;
+
+  // The properties reached by name only.
+#define CE_NAMED_ONLY(Name, V) \
+  HRESULT get_##Name(V* v);    \
+  HRESULT put_##Name(V v);
+  CE_NAMED_ONLY(PrelinkRevenueStatus, EnumCEStatusType)
+  CE_NAMED_ONLY(PreApprovedRevenueStatus, EnumCEStatusType)
+  CE_NAMED_ONLY(NotIssuedPrice, double)
+  CE_NAMED_ONLY(Pending_1_Price, double)
+  CE_NAMED_ONLY(Pending_2_Price, double)
+  CE_NAMED_ONLY(Pending_3_Price, double)
+  CE_NAMED_ONLY(ApprovedPrice, double)
+  CE_NAMED_ONLY(Urgency, BSTR)
+  CE_NAMED_ONLY(CompletionDate, DATE)
+  CE_NAMED_ONLY(PrelinkEstimateSentDate, DATE)
+#undef CE_NAMED_ONLY
+
+  // IChangeEvent
+#include "business/changeevents/ChangeEventMembers.inc"
+
+ private:
+  bool limited_ = false;
+  EnumRestrictedModeType restrictedMode_ = RM_UNKNOWN;
+  LONG estimateTransactionsSent_ = 0;
+  CComPtr<IUnknown> details_;
+  CComPtr<IUnknown> addons_;
+  CComPtr<IUnknown> sharedObject_;
+  CComPtr<IUnknown> resourceDataSource_;
+  // The data source whose row EnableObjectForWrites locked; it holds the
+  // lock until it is closed.
+  CComPtr<vyMiddleLayerDataAccess::IDataSource> writeDataSource_;
+  bool detailsLockedElsewhere_ = false;
+  bool addonsLockedElsewhere_ = false;
+
+  [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);
+};

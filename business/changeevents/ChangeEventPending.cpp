@@ -1,0 +1,64 @@
+// The members of IChangeEvent whose rules are not built yet: each answers
+// E_NOTIMPL and changes nothing, so that a caller learns plainly that the
+// operation is not available rather than getting a half-done change.
+#include "business/changeevents/ChangeEvent.h"
+
+// The status and the change-order link.
+HRESULT CChangeEvent::put_ChangeOrderID(LONG) { return E_NOTIMPL; }
+HRESULT CChangeEvent::put_Status(EnumCEStatusType) { return E_NOTIMPL; }
+HRESULT CChangeEvent::put_ChangeOrderNumber(BSTR) { return E_NOTIMPL; }
+HRESULT CChangeEvent::AddToChangeOrder(LONG, EnumCEStatusType) { return E_NOTIMPL; }
+HRESULT CChangeEvent::RemoveFromChangeOrder() { return E_NOTIMPL; }
+HRESULT CChangeEvent::DownfillStatusFromChangeOrder(EnumCEStatusType, LONG) { return E_NOTIMPL; }
+HRESULT CChangeEvent::GetInitialChangeOrderID(LONG*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::GetChangeOrderDate(LONG, DATE*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::AreChildrenLocked(VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL*, vyComUtils::IStringCollection*) { return E_NOTIMPL; }
+
+// The job, contract and read-only rules.
+HRESULT CChangeEvent::put_ID(LONG) { return E_NOTIMPL; }
+HRESULT CChangeEvent::put_QZJobID(LONG) { return E_NOTIMPL; }
+HRESULT CChangeEvent::put_Contract(BSTR) { return E_NOTIMPL; }
+HRESULT CChangeEvent::put_ContractItem(BSTR) { return E_NOTIMPL; }
+HRESULT CChangeEvent::put_Extra(BSTR) { return E_NOTIMPL; }
+HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType) { return E_NOTIMPL; }
+HRESULT CChangeEvent::IsContractAvailable(VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
+
+// Numbering and number reservation.
+HRESULT CChangeEvent::put_Number(BSTR) { return E_NOTIMPL; }
+HRESULT CChangeEvent::ObjectAddedToMemorySet() { return E_NOTIMPL; }
+HRESULT CChangeEvent::AfterRemovalFromSet() { return E_NOTIMPL; }
+HRESULT CChangeEvent::RecordCurrentCENumber() { return E_NOTIMPL; }
+HRESULT CChangeEvent::ReserveCurrentCENumber() { return E_NOTIMPL; }
+HRESULT CChangeEvent::ResetPrefilledNumber() { return E_NOTIMPL; }
+
+// Prefill and the child objects.
+HRESULT CChangeEvent::PrefillEstimate() { return E_NOTIMPL; }
+HRESULT CChangeEvent::Initialize() { return E_NOTIMPL; }
+HRESULT CChangeEvent::CanAutoPrefillChangeEvent(VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::PrefillProperty(BSTR, VARIANT) { return E_NOTIMPL; }
+HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
+
+// Totals and cost transactions.
+HRESULT CChangeEvent::SendEstimateTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::SendRevenueTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::UpdateTotals() { return E_NOTIMPL; }
+HRESULT CChangeEvent::AddTotalSink(ICETotalsSink*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::RemoveTotalSink(ICETotalsSink*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::SetTransactionManagers(IUnknown*, IUnknown*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::GetTotals(ICETotals**) { return E_NOTIMPL; }
+HRESULT CChangeEvent::PopulateTransactions(EnumTransactionPopuateFor) { return E_NOTIMPL; }
+HRESULT CChangeEvent::SuspendTotaling(VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT CChangeEvent::ProposeRevenueSendDate(DATE, VARIANT) { return E_NOTIMPL; }
+HRESULT CChangeEvent::ProposeEstimateSendDate(DATE, VARIANT) { return E_NOTIMPL; }
+HRESULT CChangeEvent::ProposeEstimateStatus(EnumCEEstimateStatusType) { return E_NOTIMPL; }
+HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
+
+// Completeness.
+HRESULT CChangeEvent::IsChangeEventComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }

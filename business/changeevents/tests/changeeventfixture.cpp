@@ -1,0 +1,172 @@
+#include "changeeventfixture.h"
+
+#include "business/framework/vyMiddleLayerBusiness.h"
+#include "com/atlbase.h"
+#include "com/bstr.h"
+#include "com/errorinfo.h"
+#include "com/registrar.h"
+#include "com/runtime.h"
+#include "core/suite/qzrecordids.h"
+#include "suite/jobcostdata/fixture.h"
+#include "suite/vyComUtils.h"
+#include "suite/vyOrmoSuiteManager.h"
+#include "vyDataAccess.h"
+#include "testsupport/testenv.h"
+#include "vycommon/datafile.h"
+#include "vycommon/paths.h"
+
+#include <QDir>
+
+// The test program's own COM module: the scripted doubles count on it.
+CComModule theModule;
+
+namespace changeeventtest {
+
+namespace {
+
+// J-100 is a dual job with an extra, cost codes and categories; J-200 is
+// neither dual nor on the new change-order method.
+constexpr char kJobCost[] = R"([jobs]
+JobIndex | JobID | Name            | BillingMethod | BillingLevel | Dual | NewCOMethod
+1        | J-100 | Harbour Offices | 2             | 1            | 1    | 1
+2        | J-200 | Mill Lofts      | 1             | 0            | 0    | 0
+
+[extras]
+JobID | ExtraID | Description
+J-100 | E1      | Phase one
+
+[costcodes]
+JobID | ExtraID | CostCodeID | Description   | CostType
+J-100 |         | 01-100     | Concrete      | 2
+J-100 | E1      | 03-300     | Electrical    | 3
+
+[categories]
+JobID | ExtraID | CostCodeID | CategoryID | Description | CostType
+J-100 |         | 01-100     | M          | Material    | 2
+
+[stdcostcodes]
+STDCostCodeID | Description
+01-100        | Concrete
+09-900        | Painting
+
+[stdcategories]
+STDCategoryID | Description | CostType
+M             | Material    | 2
+S             | Subcontract | 3
+
+[contracts]
+ContractID | Description    | NewCOMethod | InUse
+K-1        | Harbour shell  | 1           | 1
+K-2        | Mill fit-out   | 0           | 0
+
+[contractitems]
+ContractID | ContractItemID | JobID | JobLink | BillingType | UnitPrice
+K-1        | 100            | J-100 | 3       | 3           | 12.5
+K-1        | 200            | J-100 | 1       | 1           | 0
+K-2        | 100            | J-200 | 3       | 1           | 4
+)";
+
+QString ComponentPath(const char* name) {
+  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
+}
+
+}  // namespace
+
+CComBSTR Text(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
+
+void ChangeEventFixture::SetUp() {
+  ASSERT_EQ(S_OK, CoInitialize(nullptr));
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  folder_ = vytest::MakeTestFolder(
+      QStringLiteral("changeevent-%1-%2").arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name())));
+  vyPath::SetDataFolder(folder_);
+  for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer", "vyMiddleLayerErrors",
+                             "vyDataFileManager", "vyKeyFactory", "Costrail", "Pactrail", "Phrasebank", "Alterstore", "Alterwise"}) {
+    ASSERT_EQ(S_OK, RegisterServerLibrary(ComponentPath(server))) << server;
+  }
+  {
+    vyioDataFile file;
+    ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZD")));
+  }
+  const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(folder_).LoadText(QString::fromLatin1(kJobCost));
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  ASSERT_EQ(S_OK, CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection_));
+  ASSERT_EQ(S_OK, connection_->Connect(CComBSTR(folder_)));
+  ASSERT_EQ(S_OK, CoCreateInstance(vyFactoryManager::CLSID_FactoryManager, nullptr, CLSCTX_ALL, &manager_));
+  CComPtr<IObjectInitializer> initializer;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyOrmoObjInitializer::CLSID_ObjInitializer, nullptr, CLSCTX_ALL, &initializer));
+  CComQIPtr<vyDataConnection::IRequireDataConnection> needs(initializer.p);
+  ASSERT_TRUE(needs);
+  ASSERT_EQ(S_OK, needs->put_DataConnection(connection_));
+  ASSERT_EQ(S_OK, manager_->AddInitializer(Text("ObjInitializer"), initializer));
+}
+
+void ChangeEventFixture::TearDown() {
+  // The process's key factory, as the host lets it go at the end of its session.
+  qzRecordIds::DeleteKeyFactory();
+  manager_.Release();
+  connection_.Release();
+  SetErrorInfo(0, nullptr);
+  CoFreeUnusedLibraries();
+  CoUninitialize();
+}
+
+namespace {
+
+template <class I>
+CComPtr<I> NewObject(IFactoryManager* manager, const CLSID& clsid) {
+  CComQIPtr<IObjectFactory> factory(manager);
+  CComPtr<I> made;
+  EXPECT_EQ(S_OK, factory->CreateObject(clsid, IIDOf<I>, reinterpret_cast<void**>(&made)));
+  if (!made) return made;
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(made.p);
+  EXPECT_EQ(S_OK, needs->SetFactoryManager(manager));
+  return made;
+}
+
+}  // namespace
+
+CComPtr<IChangeEvent> ChangeEventFixture::NewChangeEvent() { return NewObject<IChangeEvent>(manager_, CLSID_ChangeEvent); }
+
+CComPtr<IChangeEventDetail> ChangeEventFixture::NewDetail() {
+  return NewObject<IChangeEventDetail>(manager_, CLSID_ChangeEventDetail);
+}
+
+std::string ErrorText() {
+  CComPtr<IErrorInfo> info;
+  CComBSTR text;
+  if (GetErrorInfo(0, &info) == S_OK && info) (void)info->GetDescription(&text);
+  return text.ToQString().toStdString();
+}
+
+void ChangeEventFixture::PutDirect(IUnknown* object,
+                                   std::initializer_list<std::pair<const char*, CComVariant>> values) {
+  CComPtr<vyComUtils::IPairCollection> pairs;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs));
+  for (const auto& [name, value] : values) {
+    CComPtr<vyComUtils::IPair> pair;
+    ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair));
+    ASSERT_EQ(S_OK, pair->put_Key(Text(name)));
+    ASSERT_EQ(S_OK, pair->put_Value(value));
+    long index = -1;
+    ASSERT_EQ(S_OK, pairs->Add(pair, &index));
+  }
+  CComQIPtr<Costrail::IUnitTestProperties> direct(object);
+  ASSERT_TRUE(direct);
+  ASSERT_EQ(S_OK, direct->PutProperties(pairs));
+}
+
+CComVariant ChangeEventFixture::ObjectId(long id) {
+  CComPtr<vyComUtils::IPairCollection> pairs;
+  CComPtr<vyComUtils::IPair> pair;
+  EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs));
+  EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair));
+  EXPECT_EQ(S_OK, pair->put_Key(Text("ID")));
+  EXPECT_EQ(S_OK, pair->put_Value(CComVariant(static_cast<LONG>(id))));
+  long index = -1;
+  EXPECT_EQ(S_OK, pairs->Add(pair, &index));
+  CComQIPtr<IDispatch> dispatch(pairs.p);
+  return CComVariant(dispatch.p);
+}
+
+}  // namespace changeeventtest

@@ -1,0 +1,52 @@
+// A fresh data folder with the document file and a small job-cost file, the
+// suite's servers, Alterstore and Alterwise registered, a connection to the
+// folder and a factory manager whose object initializer hands new objects
+// that connection.
+#pragma once
+
+#include "business/IChangeEvent.h"
+#include "business/IChangeEventDetail.h"
+#include "com/ptr.h"
+#include "com/variant.h"
+#include "suite/vyDataConnection.h"
+#include "suite/vyFactoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <initializer_list>
+#include <utility>
+
+namespace changeeventtest {
+
+class ChangeEventFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  IFactoryManager* FactoryManager() const { return manager_; }
+  IDataConnection* Connection() const { return connection_; }
+  const QString& Folder() const { return folder_; }
+
+  // A new change event made by the factory manager and given it, as the
+  // suite's task code gives it to the objects it makes.
+  CComPtr<IChangeEvent> NewChangeEvent();
+  // The same for a change-event detail.
+  CComPtr<IChangeEventDetail> NewDetail();
+  // Stores values directly (no rules), as the unit-test interface does.
+  static void PutDirect(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
+  // A pair collection "ID" = id, as the object id of a load.
+  static CComVariant ObjectId(long id);
+
+ private:
+  QString folder_;
+  CComPtr<IDataConnection> connection_;
+  CComPtr<IFactoryManager> manager_;
+};
+
+CComBSTR Text(const char* text);
+// The description of the thread's error info, to say why a call failed.
+std::string ErrorText();
+
+}  // namespace changeeventtest
