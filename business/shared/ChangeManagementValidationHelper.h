@@ -17,8 +17,11 @@ namespace vyComUtils {
 struct IStringCollection;
 struct IPairCollection;
 }  // namespace vyComUtils
-namespace vyMiddleLayer {
+namespace vyMiddleLayerBusiness {
 struct IPersistentObjectSet;
+}
+namespace vyMiddleLayer {
+using vyMiddleLayerBusiness::IPersistentObjectSet;
 }
 class CContactsXML;
 

@@ -1,6 +1,6 @@
 #include "changeeventfixture.h"
 
-#include "business/framework/vyMiddleLayerBusiness.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/errorinfo.h"
