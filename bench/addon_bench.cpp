@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -179,23 +178,12 @@ BENCHMARK(Source_FilteredEventSortWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Raw_FilteredEventSortWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawIdOnly_FilteredEventSortWalk)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  addonbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nadd-on data source / raw SQLite (goal: at most 3)\n");
   for (const char* pair : {"FullWalk", "FilteredWalk", "FilteredEventSortWalk"}) {

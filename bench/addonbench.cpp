@@ -96,4 +96,13 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
   return stmt;
 }
 
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const auto& run : runs) {
+    if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+      times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+  }
+}
+
 }  // namespace addonbench

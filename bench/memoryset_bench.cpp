@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <sqlite3.h>
 #include <vector>
 
@@ -172,23 +171,12 @@ BENCHMARK(Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemorySet_LockingMode0)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemorySet_LockingMode1)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  addonbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto raw = reporter.times.find("Raw");
   std::printf("\nmemory set of %ld objects (load, change every member, save) / raw SQLite (goal: at most 10)\n",
