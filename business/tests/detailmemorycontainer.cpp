@@ -11,12 +11,6 @@ HINSTANCE Alterwise() { return GetModuleHandleA("Alterwise"); }
 
 HINSTANCE CTestDetail::ResourceInstance() { return Alterwise(); }
 HINSTANCE CTestDetailMemoryContainer::ResourceInstance() { return Alterwise(); }
-template <class T, const CLSID* Clsid>
-HINSTANCE CTestMemoryIteratorOf<T, Clsid>::ResourceInstance() {
-  return Alterwise();
-}
-template class CTestMemoryIteratorOf<CTestDetailMemoryIterator, &CLSID_TestDetailMemoryIterator>;
-template class CTestMemoryIteratorOf<COtherMemoryIterator, &CLSID_OtherMemoryIterator>;
 
 const CDomainPropertySpecMapInfo& CTestDetail::GetDomainPropertySpecMap() {
   using T = CTestDetail;

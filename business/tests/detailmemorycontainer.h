@@ -1,6 +1,7 @@
 // A member class that takes prefills and copies itself, over the real add-on
-// data source, with its memory iterator and its memory container made of the
-// framework's templates as the business library's clonable containers are:
+// data source, and its memory container made of the framework's templates
+// (with the add-on memory iterator) as the business library's clonable
+// containers are:
 // sorted in memory, prefilled and cloned.  Hooks let a test see and steer
 // what the templates call.
 #pragma once
@@ -11,13 +12,13 @@
 #include "business/framework/ContainerSorting.h"
 #include "business/framework/MemoryContainerImpl.h"
 #include "business/framework/MemoryContainerSorting.h"
-#include "business/framework/MemoryIteratorImpl.h"
 #include "business/framework/MemorySetImpl.h"
 #include "business/framework/NamedPropertyImpl.h"
 #include "business/framework/ObjectInfoImpl.h"
 #include "business/framework/PersistentObjectImpl.h"
 #include "business/framework/PrefillPropertyImpl.h"
 #include "business/framework/ServiceImpl.h"
+#include "business/memory/MemoryIterators.h"
 #include "dataaccess/Alterstore_i.h"
 #include "dataaccess/framework/ConnectionSupport.h"
 #include "vyComErrorImpl.h"
@@ -27,9 +28,7 @@
 namespace detailtest {
 
 inline constexpr CLSID CLSID_TestDetail = MakeGuid("4A7E2C19-B05D-4E83-9F16-D2C8A3B71E04");
-inline constexpr CLSID CLSID_TestDetailMemoryIterator = MakeGuid("E6B31D84-2F79-4C05-A8E2-5B90C7D16F38");
 inline constexpr CLSID CLSID_TestDetailMemoryContainer = MakeGuid("93C5F0A2-7D18-4B6E-B341-08E2F9A6C5D7");
-inline constexpr CLSID CLSID_OtherMemoryIterator = MakeGuid("1F8D6B35-C2A4-4E97-8B03-6A5E1D9C7F42");
 
 // The member's own dual interface: its property accessors and its prefill.
 struct ITestDetail : IDispatch {
@@ -133,48 +132,16 @@ class CTestDetail : public CComObjectRootEx<CComSingleThreadModel>,
 
 using TestDetail = CComObject<CTestDetail>;
 
-// The memory iterator of the test class, made of the framework's templates.
-template <class T, const CLSID* Clsid>
-class CTestMemoryIteratorOf : public CComObjectRootEx<CComSingleThreadModel>,
-                              public CComCoClass<T, Clsid>,
-                              public ISupportErrorInfo,
-                              public CMemoryIteratorImpl<T>,
-                              public IPersistentObjectIteratorMemoryImpl<T>,
-                              public IRequireFactoryManagerImpl<T>,
-                              public vyLogComErrorImpl<T> {
- public:
-  static HINSTANCE ResourceInstance();
-};
-
-#define VY_TEST_MEMORY_ITERATOR(Class, Clsid)                                                        \
-  class Class : public CTestMemoryIteratorOf<Class, &Clsid> {                                          \
-   public:                                                                                             \
-    static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement." #Class;                   \
-    VY_COM_INTERFACES(Class, VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObjectIterator),           \
-                      VY_COM_ENTRY2(IDispatch, vyMiddleLayerBusiness::IPersistentObjectIterator),      \
-                      VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager),                          \
-                      VY_COM_ENTRY(ISupportErrorInfo), VY_COM_ENTRY_SELF(Clsid))                       \
-    VY_MULTI_DISPATCH_ONLY(Class, vyMiddleLayerBusiness::IPersistentObjectIterator,                    \
-                           vyFactoryManager::IRequireFactoryManager)                                   \
-    VY_SUPPORTS_ERROR_INFO_FOR(vyMiddleLayerBusiness::IPersistentObjectIterator)                       \
-  };
-
-VY_TEST_MEMORY_ITERATOR(CTestDetailMemoryIterator, CLSID_TestDetailMemoryIterator)
-// An iterator of another class, for comparisons across classes.
-VY_TEST_MEMORY_ITERATOR(COtherMemoryIterator, CLSID_OtherMemoryIterator)
-
-#undef VY_TEST_MEMORY_ITERATOR
-
 class CTestDetailMemoryContainer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CTestDetailMemoryContainer, &CLSID_TestDetailMemoryContainer>,
       public ISupportErrorInfo,
       public ITestDetailMemoryContainer,
       public vyLogComErrorImpl<CTestDetailMemoryContainer>,
-      public CMemoryContainerImpl<CTestDetailMemoryContainer, &CLSID_AddonDataSource, CTestDetailMemoryIterator>,
+      public CMemoryContainerImpl<CTestDetailMemoryContainer, &CLSID_AddonDataSource, CAddonMemoryIterator>,
       public IPersistentObjectSetMemoryImpl<CTestDetailMemoryContainer>,
       public IRelativeIteratorFindMemoryImpl<CTestDetailMemoryContainer>,
-      public IRelativeIteratorPositionMemoryImpl<CTestDetailMemoryContainer, CTestDetailMemoryIterator>,
+      public IRelativeIteratorPositionMemoryImpl<CTestDetailMemoryContainer, CAddonMemoryIterator>,
       public ISupportMemorySetImpl<CTestDetailMemoryContainer, CTestDetail>,
       public IRequireFactoryManagerImpl<CTestDetailMemoryContainer>,
       public ISupportSortingImpl<CTestDetailMemoryContainer>,

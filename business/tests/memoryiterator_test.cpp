@@ -85,8 +85,8 @@ TEST_F(MemoryIterator, ComparesByTheMembersObjectIdsNotByTheirPlaces) {
 TEST_F(MemoryIterator, IteratorsOfAnotherClassCannotBeCompared) {
   auto container = Loaded(9, 1);
   auto mine = Begin(container);
-  CComObject<COtherMemoryIterator>* other = nullptr;
-  ASSERT_EQ(S_OK, CComObject<COtherMemoryIterator>::CreateInstance(&other));
+  CComObject<CCEDetailMemoryIterator>* other = nullptr;
+  ASSERT_EQ(S_OK, CComObject<CCEDetailMemoryIterator>::CreateInstance(&other));
   CComPtr<IPersistentObjectIterator> foreign(other);
   ASSERT_EQ(S_OK, other->SetMemorySet(container->GetMemorySet()));
   ASSERT_EQ(S_OK, other->SetContainer(container));
@@ -179,6 +179,36 @@ TEST_F(MemoryIterator, AMemberThatLeftTheSetGivesNoObjectAndNoNeighbours) {
   EXPECT_TRUE(FAILED(iterator->Next(&moved)));  // the set knows no neighbours of a non-member
   EXPECT_EQ(VARIANT_FALSE, moved);
   EXPECT_EQ(Ids(container), (std::vector<long>{1, 7}));
+}
+
+// The four iterator classes of the library: the same templates, their own
+// identities; only the iterator interface carries error info.
+template <class T>
+void CheckIteratorClass(bool aggregatable) {
+  CComObject<T>* made = nullptr;
+  ASSERT_EQ(S_OK, CComObject<T>::CreateInstance(&made));
+  CComPtr<IPersistentObjectIterator> iterator(made);
+  CComQIPtr<ISupportErrorInfo> errors(iterator.p);
+  ASSERT_TRUE(errors);
+  EXPECT_EQ(S_OK, errors->InterfaceSupportsErrorInfo(IIDOf<IPersistentObjectIterator>));
+  EXPECT_EQ(S_FALSE, errors->InterfaceSupportsErrorInfo(IIDOf<vyFactoryManager::IRequireFactoryManager>));
+  T* self = nullptr;
+  EXPECT_EQ(S_OK, GetObjectFromInterface(iterator, &self));
+  EXPECT_EQ(static_cast<T*>(made), self);
+  VARIANT_BOOL valid = VARIANT_TRUE;
+  EXPECT_EQ(S_OK, iterator->IsValid(&valid));  // a fresh iterator walks nothing
+  EXPECT_EQ(VARIANT_FALSE, valid);
+  IUnknown* inner = nullptr;
+  EXPECT_EQ(aggregatable ? S_OK : CLASS_E_NOAGGREGATION,
+            T::CreateInstance(iterator, IIDOf<IUnknown>, reinterpret_cast<void**>(&inner)));
+  if (inner) inner->Release();
+}
+
+TEST(MemoryIteratorClasses, AnswerForTheIteratorInterfaceAndOnlyOneIsAggregatable) {
+  CheckIteratorClass<CAddonMemoryIterator>(false);
+  CheckIteratorClass<CCEDetailMemoryIterator>(false);
+  CheckIteratorClass<CChangeEventMemoryIterator>(false);
+  CheckIteratorClass<CCommitmentCODetailMemoryIterator>(true);
 }
 
 // The sink of an iterator answers for itself and its event interface only,
