@@ -49,40 +49,23 @@ class CMemoryIteratorClass : public CComObjectRootEx<CComSingleThreadModel>,
   VY_MULTI_DISPATCH_ONLY(Class, vyMiddleLayerBusiness::IPersistentObjectIterator,                 \
                          vyFactoryManager::IRequireFactoryManager)
 
-class CAddonMemoryIterator : public CMemoryIteratorClass<CAddonMemoryIterator, &CLSID_AddonMemoryIterator> {
- public:
-  VY_MEMORY_ITERATOR_CLASS(CAddonMemoryIterator, CLSID_AddonMemoryIterator,
-                           "Brackwater.ChangeManagement.AddonMemoryIterator")
-  VY_DECLARE_NOT_AGGREGATABLE
-  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
-    return vyMemoryIterators::SupportsErrorInfo(iid, "CAddonMemoryIterator::InterfaceSupportsErrorInfo",
-                                                "addonmemoryiterator");
-  }
-};
+// A class that times its error-info question under "<Class>::InterfaceSupportsErrorInfo".
+#define VY_TIMED_MEMORY_ITERATOR(Class, Clsid, Name, SourceFile)                                                 \
+  class Class : public CMemoryIteratorClass<Class, &Clsid> {                                                     \
+   public:                                                                                                       \
+    VY_MEMORY_ITERATOR_CLASS(Class, Clsid, "Brackwater.ChangeManagement." Name)                                  \
+    VY_DECLARE_NOT_AGGREGATABLE                                                                                  \
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {                                                    \
+      return vyMemoryIterators::SupportsErrorInfo(iid, #Class "::InterfaceSupportsErrorInfo", SourceFile);       \
+    }                                                                                                            \
+  };
 
-class CCEDetailMemoryIterator
-    : public CMemoryIteratorClass<CCEDetailMemoryIterator, &CLSID_CEDetailMemoryIterator> {
- public:
-  VY_MEMORY_ITERATOR_CLASS(CCEDetailMemoryIterator, CLSID_CEDetailMemoryIterator,
-                           "Brackwater.ChangeManagement.CEDetailMemoryIterator")
-  VY_DECLARE_NOT_AGGREGATABLE
-  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
-    return vyMemoryIterators::SupportsErrorInfo(iid, "CCEDetailMemoryIterator::InterfaceSupportsErrorInfo",
-                                                "cedetailmemoryiterator");
-  }
-};
-
-class CChangeEventMemoryIterator
-    : public CMemoryIteratorClass<CChangeEventMemoryIterator, &CLSID_ChangeEventMemoryIterator> {
- public:
-  VY_MEMORY_ITERATOR_CLASS(CChangeEventMemoryIterator, CLSID_ChangeEventMemoryIterator,
-                           "Brackwater.ChangeManagement.ChangeEventMemoryIterator")
-  VY_DECLARE_NOT_AGGREGATABLE
-  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
-    return vyMemoryIterators::SupportsErrorInfo(iid, "CChangeEventMemoryIterator::InterfaceSupportsErrorInfo",
-                                                "changeeventmemoryiterator");
-  }
-};
+VY_TIMED_MEMORY_ITERATOR(CAddonMemoryIterator, CLSID_AddonMemoryIterator, "AddonMemoryIterator",
+                         "addonmemoryiterator")
+VY_TIMED_MEMORY_ITERATOR(CCEDetailMemoryIterator, CLSID_CEDetailMemoryIterator, "CEDetailMemoryIterator",
+                         "cedetailmemoryiterator")
+VY_TIMED_MEMORY_ITERATOR(CChangeEventMemoryIterator, CLSID_ChangeEventMemoryIterator, "ChangeEventMemoryIterator",
+                         "changeeventmemoryiterator")
 
 // Its reports are logged under the class's name with its leading C.
 class CCommitmentCODetailMemoryIterator
@@ -95,4 +78,5 @@ class CCommitmentCODetailMemoryIterator
   }
 };
 
+#undef VY_TIMED_MEMORY_ITERATOR
 #undef VY_MEMORY_ITERATOR_CLASS

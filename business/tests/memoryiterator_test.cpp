@@ -2,6 +2,7 @@
 // iterators, and letting go when the set's order changes, the set is emptied
 // or a member leaves it.
 
+#include "core/suite/qztimings.h"
 #include "detailfixture.h"
 
 namespace detailtest {
@@ -182,9 +183,12 @@ TEST_F(MemoryIterator, AMemberThatLeftTheSetGivesNoObjectAndNoNeighbours) {
 }
 
 // The four iterator classes of the library: the same templates, their own
-// identities; only the iterator interface carries error info.
+// identities; only the iterator interface carries error info, and three of
+// them time that question.
 template <class T>
-void CheckIteratorClass(bool aggregatable) {
+void CheckIteratorClass(bool aggregatable, const char* timedAs) {
+  qzTimings::m_Timings.clear();
+  qzTimings::LogTimings(true);
   CComObject<T>* made = nullptr;
   ASSERT_EQ(S_OK, CComObject<T>::CreateInstance(&made));
   CComPtr<IPersistentObjectIterator> iterator(made);
@@ -192,6 +196,12 @@ void CheckIteratorClass(bool aggregatable) {
   ASSERT_TRUE(errors);
   EXPECT_EQ(S_OK, errors->InterfaceSupportsErrorInfo(IIDOf<IPersistentObjectIterator>));
   EXPECT_EQ(S_FALSE, errors->InterfaceSupportsErrorInfo(IIDOf<vyFactoryManager::IRequireFactoryManager>));
+  qzTimings::LogTimings(false);
+  EXPECT_EQ(qzTimings::m_Timings.size(), timedAs ? 2u : 0u);
+  if (timedAs && !qzTimings::m_Timings.empty()) {
+    EXPECT_TRUE(qzTimings::m_Timings[0].startsWith(QString::fromLatin1(timedAs))) << qzTimings::m_Timings[0].toStdString();
+  }
+  qzTimings::m_Timings.clear();
   T* self = nullptr;
   EXPECT_EQ(S_OK, GetObjectFromInterface(iterator, &self));
   EXPECT_EQ(static_cast<T*>(made), self);
@@ -205,10 +215,13 @@ void CheckIteratorClass(bool aggregatable) {
 }
 
 TEST(MemoryIteratorClasses, AnswerForTheIteratorInterfaceAndOnlyOneIsAggregatable) {
-  CheckIteratorClass<CAddonMemoryIterator>(false);
-  CheckIteratorClass<CCEDetailMemoryIterator>(false);
-  CheckIteratorClass<CChangeEventMemoryIterator>(false);
-  CheckIteratorClass<CCommitmentCODetailMemoryIterator>(true);
+  CheckIteratorClass<CAddonMemoryIterator>(
+      false, "CAddonMemoryIterator::InterfaceSupportsErrorInfo:\taddonmemoryiterator\t");
+  CheckIteratorClass<CCEDetailMemoryIterator>(
+      false, "CCEDetailMemoryIterator::InterfaceSupportsErrorInfo:\tcedetailmemoryiterator\t");
+  CheckIteratorClass<CChangeEventMemoryIterator>(
+      false, "CChangeEventMemoryIterator::InterfaceSupportsErrorInfo:\tchangeeventmemoryiterator\t");
+  CheckIteratorClass<CCommitmentCODetailMemoryIterator>(true, nullptr);
 }
 
 // The sink of an iterator answers for itself and its event interface only,
