@@ -7,8 +7,11 @@
 #include "com/atlbase.h"
 #include "dataaccess/Alterstore_i.h"
 #include "dataaccess/addon/AddonDataSource.h"
+#include "dataaccess/batch/BatchDataSource.h"
 #include "dataaccess/change/ChangeEventDataSource.h"
 #include "dataaccess/framework/Registration.h"
+#include "dataaccess/pricingview/CEPricingViewDataSource.h"
+#include "dataaccess/reporttotals/ReportTotalsDataSource.h"
 
 #include <span>
 
@@ -19,7 +22,9 @@ namespace {
 // The creatable classes; each data-source class adds its entry here.
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {ObjectEntry<CAddonDataSource>(), ObjectEntry<CAddonBookmark>(),
-                                       ObjectEntry<CChangeEventDataSource>(), ObjectEntry<CChangeEventBookmark>()};
+                                       ObjectEntry<CChangeEventDataSource>(), ObjectEntry<CChangeEventBookmark>(),
+                                       ObjectEntry<CCEPricingViewDataSource>(), ObjectEntry<CCEPricingViewBookmark>(),
+                                       ObjectEntry<CBatchDataSource>(), ObjectEntry<CReportTotalsDataSource>()};
   return objectMap;
 }
 

@@ -18,3 +18,11 @@ inline constexpr CLSID CLSID_AddonBookmark = MakeGuid("693FD7DB-7319-44B8-81F9-0
 // The change-event data source and its bookmark.
 inline constexpr CLSID CLSID_ChangeEventDataSource = MakeGuid("DB18AE7A-CE2E-4E15-B401-DF14D13F32E0");
 inline constexpr CLSID CLSID_ChangeEventBookmark = MakeGuid("9A442AD5-282E-4309-954C-1D5CCE9F2F5E");
+
+// The batch data source and the report-totals data source.
+inline constexpr CLSID CLSID_BatchDataSource = MakeGuid("70C5ED4D-0800-49B1-B5B5-8FD816B913D1");
+inline constexpr CLSID CLSID_ReportTotalsDataSource = MakeGuid("F9C7D3CB-3019-47C0-9E5C-29043E2662D2");
+
+// The pricing-view data source and its bookmark.
+inline constexpr CLSID CLSID_CEPricingViewDataSource = MakeGuid("12E88B2A-EFB6-4CCC-A509-66FBFBD9AE75");
+inline constexpr CLSID CLSID_CEPricingViewBookmark = MakeGuid("E1F05BCF-1DF2-4911-97FA-9F8C3B47A8A1");
