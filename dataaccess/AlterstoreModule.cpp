@@ -9,6 +9,10 @@
 #include "dataaccess/addon/AddonDataSource.h"
 #include "dataaccess/batch/BatchDataSource.h"
 #include "dataaccess/change/ChangeEventDataSource.h"
+#include "dataaccess/change/ChangeEventDetailDataSource.h"
+#include "dataaccess/changeorder/ChangeOrderDataSource.h"
+#include "dataaccess/commitment/CommitmentCODataSource.h"
+#include "dataaccess/commitment/CommitmentCODetailDataSource.h"
 #include "dataaccess/framework/Registration.h"
 #include "dataaccess/pricingview/CEPricingViewDataSource.h"
 #include "dataaccess/reporttotals/ReportTotalsDataSource.h"
@@ -21,10 +25,16 @@ namespace {
 
 // The creatable classes; each data-source class adds its entry here.
 std::span<ObjectMapEntry> ObjectMap() {
-  static ObjectMapEntry objectMap[] = {ObjectEntry<CAddonDataSource>(), ObjectEntry<CAddonBookmark>(),
-                                       ObjectEntry<CChangeEventDataSource>(), ObjectEntry<CChangeEventBookmark>(),
-                                       ObjectEntry<CCEPricingViewDataSource>(), ObjectEntry<CCEPricingViewBookmark>(),
-                                       ObjectEntry<CBatchDataSource>(), ObjectEntry<CReportTotalsDataSource>()};
+  static ObjectMapEntry objectMap[] = {
+      ObjectEntry<CAddonDataSource>(),         ObjectEntry<CAddonBookmark>(),
+      ObjectEntry<CChangeEventDataSource>(),   ObjectEntry<CChangeEventBookmark>(),
+      ObjectEntry<CChangeEventDetailDataSource>(), ObjectEntry<CChangeEventDetailBookmark>(),
+      ObjectEntry<CChangeOrderDataSource>(),   ObjectEntry<CChangeOrderBookmark>(),
+      ObjectEntry<CCommitmentCODataSource>(),  ObjectEntry<CCommitmentCOBookmark>(),
+      ObjectEntry<CCommitmentCODetailDataSource>(), ObjectEntry<CCommitmentCODetailBookmark>(),
+      ObjectEntry<CCEPricingViewDataSource>(), ObjectEntry<CCEPricingViewBookmark>(),
+      ObjectEntry<CBatchDataSource>(),        ObjectEntry<CReportTotalsDataSource>(),
+  };
   return objectMap;
 }
 

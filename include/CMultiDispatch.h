@@ -30,7 +30,7 @@ class CMultiDispatch {
   using MultiDispatch = ::CMultiDispatch<Class, __VA_ARGS__>;                                                   \
   HRESULT GetTypeInfoCount(UINT* count) override { return ::DispatchGetTypeInfoCount(count); }                  \
   HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {                                           \
-    return ::DispatchGetTypeInfo(::DispatchTableOf<MultiDispatch::First>(), index, info);                      \
+    return ::DispatchGetTypeInfo(::DispatchTableOf<typename MultiDispatch::First>(), index, info);             \
   }                                                                                                            \
   HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {                  \
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;                                                      \

@@ -5,20 +5,20 @@
 
 #include "CMultiDispatch.h"
 #include "dataaccess/Alterstore_i.h"
+#include "dataaccess/addon/AddonFilterTranslators.h"
 #include "dataaccess/addon/AddonBookmark.h"
 #include "dataaccess/addon/AddonPropertyHandler.h"
 #include "dataaccess/framework/ConnectionSupport.h"
-#include "dataaccess/framework/CursorFilter.h"
-#include "dataaccess/framework/DataSourceImpl.h"
 #include "dataaccess/framework/FilteringSupport.h"
 #include "dataaccess/framework/LockingSupport.h"
 #include "dataaccess/framework/PropertyTypeInfoSupport.h"
 #include "dataaccess/framework/RowNavigation.h"
 #include "dataaccess/framework/SortingSupport.h"
+#include "dataaccess/framework/TableDataSource.h"
 #include "vyComErrorImpl.h"
-#include "vycommon/datafile.h"
 
 #include <memory>
+#include <span>
 
 // The class's own dual interface: no members of its own.
 struct IAddonDataSource : IDispatch {};
@@ -33,7 +33,7 @@ class CAddonDataSource : public CComObjectRootEx<CComSingleThreadModel>,
                          public IAddonDataSource,
                          public ISupportErrorInfo,
                          public vyLogComErrorImpl<CAddonDataSource>,
-                         public CDataSourceImpl<CAddonDataSource, CAddonAccessor, CAddonPropertyHandler>,
+                         public CTableDataSourceImpl<CAddonDataSource, CAddonAccessor, CAddonPropertyHandler, vyioCursor>,
                          public IDataSourceImpl<CAddonDataSource>,
                          public IConnectionEventsImpl<CAddonDataSource>,
                          public IRequireDataConnectionImpl<CAddonDataSource>,
@@ -74,29 +74,16 @@ class CAddonDataSource : public CComObjectRootEx<CComSingleThreadModel>,
                     vyMiddleLayerDataAccess::ISupportLocking,
                     vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization)
 
-  CAddonDataSource();
+  static constexpr char kClassName[] = "CAddonDataSource";
+  static constexpr short kTable = 20;
+  static constexpr bool kOpensWholeFile = false;
+  static constexpr long kMessageNotInitialized = 109;
+
   ~CAddonDataSource() override;
 
   static QString GetRegistryScript();
   static const SortMap& GetSortMap();
-
-  // The hooks of the framework.
-  HRESULT OnOpen();
-  HRESULT OnClose();
-  HRESULT OnPutSort(long sort);
-  HRESULT OnPutFilter(vyMiddleLayer::IFilterItemCollection* filter, long filterId);
-  bool FindFilterId(vyMiddleLayer::IFilterItemCollection* filter, long* filterId);
-  // With the current sort 0, a plain VT_I4 object id is taken as the "ID".
-  HRESULT SetFindValuesFromObjectID(const VARIANT& objectId);
-
- private:
-  HRESULT _OpenQZD();
-  HRESULT _InitializeDataSource(short index);
-  HRESULT _ApplyFilter(vyMiddleLayer::IFilterItemCollection* filter, long filterId, long currentSort);
-  void FreeCursor();
-
-  vyioDataFilePoolReference file_{0};
-  std::unique_ptr<vyioCursor> cursor_;
-  std::unique_ptr<CAddonPropertyHandler> handler_;
-  std::unique_ptr<CCursorFilter> cursorFilter_;
+  static std::span<const CComBSTR> FilterTemplates();
+  using FilterTranslators = FilterTranslatorList<CAddonChangeEventFilterTranslator, CAddonJobFilterTranslator>;
+  std::unique_ptr<vyioCursor> MakeCursor(short index);
 };

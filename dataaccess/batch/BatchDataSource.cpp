@@ -12,8 +12,7 @@
 namespace {
 
 constexpr short kProcessingControlsHeader = 2;
-// Module messages of the batch data source.
-constexpr long kMessageHeaderNotMade = 111;
+// Module message: the header could not be opened and read.
 constexpr long kMessageHeaderNotReady = 112;
 // How long a read waits for another user's lock on the header: longer than
 // any other user takes from reading the last batch to writing the next.
@@ -57,10 +56,6 @@ HRESULT CBatchDataSource::_CreateAndInitializeProcessingControlsHeader() {
     if (status != vyioStatus::Success) return StatusReport(status);
   }
   auto header = std::make_unique<vyioHeader>(file_, kProcessingControlsHeader);
-  if (!header) {
-    return ReportModuleError<IBatchDataSource>(E_FAIL, kMessageHeaderNotMade,
-                                               "CBatchDataSource::_CreateAndInitializeProcessingControlsHeader()");
-  }
   header->AttachColumn(QStringLiteral("SLSTBAT"), lastBatch_);
   // The header is kept only once it could be read: a header never read
   // would hand out, and later write over, an empty last batch.

@@ -1,16 +1,5 @@
 #include "dataaccess/change/ChangeEventPropertyHandler.h"
 
-CChangeEventPropertyHandler::CChangeEventPropertyHandler(CChangeEventAccessor* accessor, CDocumentCursor* cursor)
-    : CPropertyHandler(accessor, cursor), contacts_(std::make_unique<ContactHandler>(accessor, cursor)) {}
-
-CPropertyHandlerBase* CChangeEventPropertyHandler::GetHandlerForRoutingValue(long value) {
-  switch (value) {
-    case 0: return this;
-    case ContactHandler::kHandlerInstance: return contacts_.get();
-    default: return nullptr;
-  }
-}
-
 void CChangeEventPropertyHandler::DescribeRoutes(RouteBuilder& routes) {
   routes.Column<long_ColumnDataPolicies>("ID", "CEID");
   routes.Column<BSTRAsAlpha_ColumnDataPolicies>("FormType", "CETYPE");

@@ -4,24 +4,13 @@
 #pragma once
 
 #include "dataaccess/change/ChangeEventBookmark.h"
-#include "dataaccess/framework/DatabaseAccessor.h"
-#include "dataaccess/framework/DocumentColumns.h"
+#include "dataaccess/framework/DocumentPropertyHandler.h"
 
-#include <memory>
-
-using CChangeEventAccessor = CAdaptLockingCursorToDatabaseAccessor<CDocumentCursor, CDocumentCursor, CChangeEventBookmark,
-                                                                   Document_ColumnDataAccessorPolicies<CDocumentCursor>>;
+using CChangeEventAccessor = CDocumentAccessor<CChangeEventBookmark>;
 
 class CChangeEventPropertyHandler
-    : public CPropertyHandler<CChangeEventPropertyHandler, CChangeEventAccessor, CDocumentCursor> {
+    : public CDocumentPropertyHandler<CChangeEventPropertyHandler, CChangeEventAccessor> {
  public:
-  using ContactHandler = CDocumentContactPropertyHandler<CChangeEventAccessor>;
-
-  CChangeEventPropertyHandler(CChangeEventAccessor* accessor, CDocumentCursor* cursor);
-
+  using CDocumentPropertyHandler::CDocumentPropertyHandler;
   static void DescribeRoutes(RouteBuilder& routes);
-  CPropertyHandlerBase* GetHandlerForRoutingValue(long value) override;
-
- private:
-  std::unique_ptr<ContactHandler> contacts_;
 };

@@ -1,5 +1,13 @@
 #include "dataaccess/framework/TableSourceOperations.h"
 
+CComBSTR MakeFilterTemplate(std::initializer_list<FilterTemplateItem> items) {
+  QString text = QStringLiteral("<Root>");
+  for (const FilterTemplateItem& item : items) {
+    text += MakeFilterItemXml(QString::fromLatin1(item.property), item.type, item.operation);
+  }
+  return CComBSTR(text + QStringLiteral("</Root>"));
+}
+
 bool MatchFilterTemplate(vyMiddleLayer::IFilterItemCollection* filter, std::span<const CComBSTR> templates,
                          long* filterId) {
   if (!filter) return false;

@@ -5,11 +5,36 @@
 #pragma once
 
 #include "dataaccess/framework/CursorFilter.h"
+#include "dataaccess/framework/FilteringSupport.h"
 #include "dataaccess/framework/PropertyHandler.h"
 #include "vyDataAccess.h"
 
+#include <initializer_list>
 #include <memory>
 #include <span>
+
+// One item of a filter template: property, join type and operation.
+struct FilterTemplateItem {
+  const char* property;
+  long type;
+  long operation = 0;
+};
+// A filter template: "<Root>", the items' FilterItem elements, "</Root>".
+CComBSTR MakeFilterTemplate(std::initializer_list<FilterTemplateItem> items);
+
+// The translators of a class's filters, in filter-id order; "no filter" has
+// the translator that puts nothing on the cursor.
+template <class... Translators>
+struct FilterTranslatorList {
+  // Null for an id that names no filter.
+  static std::unique_ptr<CFilterTranslator> Make(long filterId) {
+    if (filterId == vyFiltering::kNoFilter) return std::make_unique<CNoOpFilterTranslator>();
+    std::unique_ptr<CFilterTranslator> made;
+    long id = 0;
+    ((id++ == filterId ? void(made = std::make_unique<Translators>()) : void()), ...);
+    return made;
+  }
+};
 
 // The position of the first template the filter equals; false when none.
 bool MatchFilterTemplate(vyMiddleLayer::IFilterItemCollection* filter, std::span<const CComBSTR> templates,

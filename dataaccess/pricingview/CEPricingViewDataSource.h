@@ -10,18 +10,20 @@
 #include "dataaccess/Alterstore_i.h"
 #include "dataaccess/framework/ConnectionSupport.h"
 #include "dataaccess/framework/CursorFilter.h"
-#include "dataaccess/framework/DataSourceImpl.h"
+#include "dataaccess/framework/TableDataSource.h"
 #include "dataaccess/framework/FactoryManagerSupport.h"
 #include "dataaccess/framework/FilteringSupport.h"
 #include "dataaccess/framework/PropertyTypeInfoSupport.h"
 #include "dataaccess/framework/RowNavigation.h"
 #include "dataaccess/framework/SortingSupport.h"
 #include "dataaccess/pricingview/CEPricingViewBookmark.h"
+#include "dataaccess/pricingview/CEPricingViewFilterTranslator.h"
 #include "dataaccess/pricingview/CEPricingViewPropertyHandler.h"
 #include "vyComErrorImpl.h"
 #include "vycommon/datafile.h"
 
 #include <memory>
+#include <span>
 
 // The class's own dual interface: no members of its own.
 struct ICEPricingViewDataSource : IDispatch {};
@@ -47,7 +49,8 @@ class CCEPricingViewDataSource
       public ICEPricingViewDataSource,
       public ISupportErrorInfo,
       public vyLogComErrorImpl<CCEPricingViewDataSource>,
-      public CDataSourceImpl<CCEPricingViewDataSource, CCEPricingViewAccessor, CCEPricingViewPropertyHandler>,
+      public CTableDataSourceImpl<CCEPricingViewDataSource, CCEPricingViewAccessor, CCEPricingViewPropertyHandler,
+                                  CCEPricingViewCursor>,
       public IDataSourceImpl<CCEPricingViewDataSource>,
       public IConnectionEventsImpl<CCEPricingViewDataSource>,
       public IRequireDataConnectionImpl<CCEPricingViewDataSource>,
@@ -90,31 +93,28 @@ class CCEPricingViewDataSource
                     vyMiddleLayerDataAccess::IRelativeRowPosition, vyMiddleLayer::ISupportSorting,
                     vyMiddleLayer::ISupportFiltering)
 
+  static constexpr char kClassName[] = "CCEPricingViewDataSource";
+  static constexpr long kMessageNotInitialized = 123;
+  using FilterTranslators = FilterTranslatorList<CCEPricingViewMethodFilterTranslator>;
+
   CCEPricingViewDataSource();
   ~CCEPricingViewDataSource() override;
 
   static QString GetRegistryScript();
   static const SortMap& GetSortMap();
+  static std::span<const CComBSTR> FilterTemplates();
 
-  // The hooks of the framework.
+  // The hooks of the table data sources that differ here: the view file is
+  // opened (and made when missing) in place of the document file, and the
+  // cursor first runs on index 1.
   HRESULT OnOpen();
-  HRESULT OnClose();
-  HRESULT OnPutSort(long sort);
-  HRESULT OnPutFilter(vyMiddleLayer::IFilterItemCollection* filter, long filterId);
-  bool FindFilterId(vyMiddleLayer::IFilterItemCollection* filter, long* filterId);
-  // With the sort "ID", a plain VT_I4 object id is taken as the "ID".
-  HRESULT SetFindValuesFromObjectID(const VARIANT& objectId);
+  std::unique_ptr<CCEPricingViewCursor> MakeCursor(short index);
+  void OnTableClosing();
 
  private:
   HRESULT _OpenQZV();
   // Makes the missing view file through the factory manager's data-file creator.
   HRESULT CreateViewFile();
-  HRESULT _InitializeDataSource(short index);
-  HRESULT _ApplyFilter(vyMiddleLayer::IFilterItemCollection* filter, long filterId, long currentSort);
-  void FreeCursor();
 
-  vyioDataFilePoolReference file_{0};
-  std::unique_ptr<CCEPricingViewCursor> cursor_;
-  std::unique_ptr<CCEPricingViewPropertyHandler> handler_;
-  std::unique_ptr<CCursorFilter> cursorFilter_;
+  vyioDataFilePoolReference viewFile_{0};
 };

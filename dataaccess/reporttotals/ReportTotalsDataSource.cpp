@@ -18,8 +18,6 @@ using vyComUtils::IPairCollection;
 
 // Middle-layer message: the transaction group cannot be read.
 constexpr long kMessageNoTransactionGroup = 117;
-// COM-utility message: the totals cursors could not be made.
-constexpr long kMessageCursorsNotMade = 453;
 // A new amount closer than this (in stored units) to the old one is no change.
 constexpr double kUnchangedWithin = 0.00001;
 // xio_num looks for a field in one table.
@@ -105,7 +103,8 @@ HRESULT ApplyTotals(Cursor& cursor, const vyioDataFile& file, TotalsTable table,
     if (column.isEmpty()) continue;
     CComVariant amount;
     if (FAILED(VariantChangeType(&amount, &value, 0, VT_R8))) {
-      return ErrorNoClass(E_INVALIDARG, QStringLiteral("The amount of total kind %1 is not a number.").arg(key.ToQString()));
+      return ErrorNoClass(E_INVALIDARG,
+                          QStringLiteral("The amount of total kind %1 is not a number.").arg(key.ToQString()));
     }
     vyDouble old(0.0);
     cursor.GetColumnData(column, old);
@@ -186,10 +185,6 @@ HRESULT CReportTotalsDataSource::Intialize() {
   }
   changeEventTotals_ = std::make_unique<ChangeEventTotals>(*file, ChangeEventTotalsData::kTable, 0);
   changeOrderTotals_ = std::make_unique<ChangeOrderTotals>(*file, ChangeOrderTotalsData::kTable, 0);
-  if (!changeEventTotals_ || !changeOrderTotals_) {
-    return ReportComUtilsError<IReportTotalsDataSource>(E_ABORT, kMessageCursorsNotMade,
-                                                        "CReportTotalsDataSource::Intialize()");
-  }
   file_ = std::move(file);
   initialized_ = true;
   return S_OK;

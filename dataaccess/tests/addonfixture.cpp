@@ -153,6 +153,10 @@ CComPtr<vyComUtils::IStringCollection> AddonTest::Sort(std::initializer_list<con
 }
 
 CComPtr<vyMiddleLayer::IFilterItemCollection> AddonTest::Filter(std::initializer_list<FilterItem> items) {
+  return Filter(std::vector<FilterItem>(items));
+}
+
+CComPtr<vyMiddleLayer::IFilterItemCollection> AddonTest::Filter(const std::vector<FilterItem>& items) {
   CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
   EXPECT_EQ(S_OK, CoCreateInstance(vyMiddleLayer::CLSID_FilterItemCollection, nullptr, CLSCTX_ALL, &filter));
   for (const FilterItem& item : items) {
@@ -160,7 +164,7 @@ CComPtr<vyMiddleLayer::IFilterItemCollection> AddonTest::Filter(std::initializer
     EXPECT_EQ(S_OK, CoCreateInstance(vyMiddleLayer::CLSID_FilterItem, nullptr, CLSCTX_ALL, &made));
     made->put_PropertyName(Name(item.property));
     made->put_JoinType(item.joinType);
-    made->put_Operation(0);
+    made->put_Operation(item.operation);
     made->put_Value(item.value);
     long index = 0;
     EXPECT_EQ(S_OK, filter->Add(made, &index));

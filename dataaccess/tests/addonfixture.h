@@ -28,11 +28,12 @@ struct Addon {
   friend bool operator==(const Addon&, const Addon&) = default;
 };
 
-// One item of a filter: property, join type and value.
+// One item of a filter: property, join type, value and operation.
 struct FilterItem {
   const char* property;
   long joinType;
   CComVariant value;
+  long operation = 0;
 };
 
 class AddonTest : public ::testing::Test {
@@ -66,6 +67,7 @@ class AddonTest : public ::testing::Test {
 
   static CComPtr<vyComUtils::IStringCollection> Sort(std::initializer_list<const char*> names);
   static CComPtr<vyMiddleLayer::IFilterItemCollection> Filter(std::initializer_list<FilterItem> items);
+  static CComPtr<vyMiddleLayer::IFilterItemCollection> Filter(const std::vector<FilterItem>& items);
 
   // The add-ons that the file holds, in id order, read without the data
   // source.

@@ -110,7 +110,8 @@ TEST_F(ReportTotals, ReplacesAChangeEventsTotalsOfEveryKind) {
 
 TEST_F(ReportTotals, AdjustsAChangeOrdersTotalsByDifferences) {
   CComPtr<IReportTotalsDataSource> totals = MakeSource();
-  ASSERT_EQ(S_OK, totals->AdjustChangeOrderTotal(9, Amounts({{CETT_CED_LABOR_AMOUNT, 10}, {CETT_CEA_ACCUMULATOR_COST, 2.5}})));
+  ASSERT_EQ(S_OK, totals->AdjustChangeOrderTotal(
+                      9, Amounts({{CETT_CED_LABOR_AMOUNT, 10}, {CETT_CEA_ACCUMULATOR_COST, 2.5}})));
   ASSERT_EQ(S_OK, totals->AdjustChangeOrderTotal(9, Amounts({{CETT_CED_LABOR_AMOUNT, -3.25}, {CETT_LAST, 99}})));
   const std::map<QString, double> row = Row(kChangeOrderTotals, 9);
   EXPECT_DOUBLE_EQ(6.75, row.at("COTTLP"));

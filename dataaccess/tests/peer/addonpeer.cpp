@@ -5,7 +5,8 @@
 //
 //   open <folder>      connect to the data folder and open an add-on data source
 //   openevents <folder>  the same with a change-event data source
-//   insert <id>        add a change event with that id in job 1 and save it
+//   openprogid <progid> <folder>  the same with the data source of that ProgID
+//   insert <id>        add a row with that id in job 1 and save it
 //   describe <text>    write the description of the current row and save it
 //   delete             delete the current row
 //   mode <n>           put the locking mode
@@ -39,6 +40,11 @@ class Peer {
   QString Run(const QString& command, const QString& argument) {
     if (command == "open") return Answer(Open(argument, CLSID_AddonDataSource));
     if (command == "openevents") return Answer(Open(argument, CLSID_ChangeEventDataSource));
+    if (command == "openprogid") {
+      CLSID clsid{};
+      const HRESULT hr = CLSIDFromProgID(argument.section(u' ', 0, 0), &clsid);
+      return Answer(FAILED(hr) ? hr : Open(argument.section(u' ', 1), clsid));
+    }
     if (!source_) return Answer(E_FAIL);
     if (command == "mode") return Answer(Locking()->put_LockingMode(argument.toLong()));
     if (command == "find") {

@@ -21,7 +21,8 @@ class DataFileCreator : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(S_OK, CoInitialize(nullptr));
-    ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyDataFileManager.so"))));
+    const QDir components(vytest::ComponentFolder());
+    ASSERT_EQ(S_OK, RegisterServerLibrary(components.filePath(QStringLiteral("vyDataFileManager.so"))));
     static const bool declared = [] {
       vyioFileDecl decl;
       decl.code = QStringLiteral("TCR");
