@@ -9,6 +9,6 @@ class CAddonBookmark : public CTableBookmark<CAddonBookmark, &CLSID_AddonBookmar
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.AddonBookmark";
   static constexpr char kCoclass[] = "AddonBookmark";
-  static constexpr char kDescription[] = "AddonBookmark Class";
+  static constexpr char kDescription[] = "Brackwater Change Management AddonBookmark Class";
   static constexpr bool kHasClassObject = false;
 };

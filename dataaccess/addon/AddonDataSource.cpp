@@ -8,7 +8,8 @@
 CAddonDataSource::~CAddonDataSource() { CloseTable(); }
 
 QString CAddonDataSource::GetRegistryScript() {
-  return DataSourceClassScript(CLSID_AddonDataSource, "AddonDataSource", "AddonDataSource Class");
+  return DataSourceClassScript(CLSID_AddonDataSource, "AddonDataSource",
+                               "Brackwater Change Management AddonDataSource Class");
 }
 
 const SortMap& CAddonDataSource::GetSortMap() {

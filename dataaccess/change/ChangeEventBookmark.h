@@ -10,6 +10,6 @@ class CChangeEventBookmark : public CTableBookmark<CChangeEventBookmark, &CLSID_
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.ChangeEventBookmark";
   static constexpr char kCoclass[] = "ChangeEventBookmark";
-  static constexpr char kDescription[] = "ChangeEventBookmark Class";
+  static constexpr char kDescription[] = "Brackwater ChangeManagement ChangeEventBookmark Class";
   static constexpr bool kHasClassObject = false;
 };

@@ -8,7 +8,8 @@
 CChangeEventDataSource::~CChangeEventDataSource() { CloseTable(); }
 
 QString CChangeEventDataSource::GetRegistryScript() {
-  return DataSourceClassScript(CLSID_ChangeEventDataSource, "ChangeEventDataSource", "ChangeEventDataSource Class");
+  return DataSourceClassScript(CLSID_ChangeEventDataSource, "ChangeEventDataSource",
+                               "Brackwater ChangeManagement ChangeEventDataSource Class");
 }
 
 const SortMap& CChangeEventDataSource::GetSortMap() {

@@ -9,6 +9,7 @@
 
 #include "com/atlbase.h"
 #include "dataaccess/framework/XmlDocuments.h"
+#include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/vyComUtils.h"
 #include "vycommon/cursor.h"
 #include "vycommon/datafile.h"
@@ -268,12 +269,16 @@ void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.coclass; }
 
 class DocumentSource : public AddonTest, public ::testing::WithParamInterface<SourceCase> {
  protected:
-  CComPtr<IDataSource> Open() {
+  CComPtr<IDataSource> Open(IUnknown* manager = nullptr) {
     CComPtr<IDataSource> source;
     EXPECT_EQ(S_OK, CoCreateInstance(GetParam().clsid, nullptr, CLSCTX_ALL, &source));
     if (!source) return source;
     CComQIPtr<vyDataConnection::IRequireDataConnection> needs(source.p);
     EXPECT_EQ(S_OK, needs->put_DataConnection(Connection()));
+    if (manager) {
+      CComQIPtr<vyDataFileManager::IRequireDataFileManager> files(source.p);
+      EXPECT_EQ(S_OK, files->SetDataFileManager(manager));
+    }
     EXPECT_EQ(S_OK, source->Open());
     return source;
   }
@@ -503,6 +508,28 @@ TEST_P(DocumentSource, AFilterValueOfTheWrongKindIsRefusedAndTheFilterBeforeStay
   EXPECT_EQ(filter.ids, Sorted(Walk(source)));
 }
 
+TEST_P(DocumentSource, RegistersQZDWithTheDataFileManagerAndKeepsContactsThroughItsFile) {
+  const SourceCase& c = GetParam();
+  CComPtr<vyDataFileManager::IDataFileManager> manager;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyDataFileManager::CLSID_DataFileManager, nullptr, CLSCTX_ALL, &manager));
+  const CComBSTR code(QStringLiteral("QZD"));
+  CComPtr<vyDataFileManager::IDataFileReference> reference;
+  EXPECT_EQ(S_FALSE, manager->GetDataFileReference(code, 0, 1301, &reference));
+  CComPtr<IDataSource> source = Open(manager);
+  ASSERT_TRUE(source);
+  ASSERT_EQ(S_OK, manager->GetDataFileReference(code, 0, 1301, &reference));
+
+  AddRow(source, c.rows.front());
+  const long id = c.rows.front().front().second.lVal;
+  ASSERT_TRUE(Find(source, id));
+  const char* contact = c.contacts.front();
+  ASSERT_EQ(S_OK, Set(source, contact, CComVariant(Contacts("M9"))));
+  ASSERT_EQ(S_OK, source->SaveRow());
+  CComPtr<IDataSource> plain = Open();
+  ASSERT_TRUE(Find(plain, id));
+  EXPECT_EQ(Contacts("M9"), CComBSTR(Get(plain, contact).bstrVal).ToQString());
+}
+
 // A second user in another process holds a row: saving or deleting it here
 // is refused until it lets go, and what it wrote is what is read here.
 TEST_P(DocumentSource, ARowAnotherProcessHoldsIsRefusedUntilItLetsGo) {
@@ -534,6 +561,24 @@ TEST_P(DocumentSource, ARowAnotherProcessHoldsIsRefusedUntilItLetsGo) {
   ASSERT_EQ(S_OK, source->DeleteRow());
   EXPECT_EQ(QStringLiteral("ok 0 0"), peer.Ask(QStringLiteral("find %1").arg(id)));
   peer.Ask(QStringLiteral("quit"));
+}
+
+// The classes built before these four carry the descriptions that the
+// registration table gives them too.
+class Registration : public AddonTest {};
+
+TEST_F(Registration, TheAddonAndChangeEventClassesCarryTheirDescriptions) {
+  const std::pair<const char*, const char*> classes[] = {
+      {"AddonDataSource", "Brackwater Change Management AddonDataSource Class"},
+      {"AddonBookmark", "Brackwater Change Management AddonBookmark Class"},
+      {"ChangeEventDataSource", "Brackwater ChangeManagement ChangeEventDataSource Class"},
+      {"ChangeEventBookmark", "Brackwater ChangeManagement ChangeEventBookmark Class"},
+  };
+  for (const auto& [coclass, description] : classes) {
+    const QString progId = QStringLiteral("Brackwater.ChangeManagement.") + QString::fromLatin1(coclass);
+    EXPECT_EQ(QString::fromLatin1(description),
+              RegGetString(HKEY_CLASSES_ROOT, progId + QStringLiteral(".1"), QString()).value_or(QString()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Alterstore, DocumentSource,
