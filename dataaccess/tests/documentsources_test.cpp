@@ -581,6 +581,51 @@ TEST_F(Registration, TheAddonAndChangeEventClassesCarryTheirDescriptions) {
   }
 }
 
+// Every data source of the component and every bookmark it registers, as a
+// fresh registration leaves them: each name leads to its class, and each
+// data source is made by CLSID and by ProgID.
+TEST_F(Registration, EveryDataSourceAndBookmarkIsReachableByItsNames) {
+  const std::pair<const char*, CLSID> sources[] = {
+      {"AddonDataSource", CLSID_AddonDataSource},
+      {"ChangeEventDataSource", CLSID_ChangeEventDataSource},
+      {"ChangeEventDetailDataSource", CLSID_ChangeEventDetailDataSource},
+      {"ChangeOrderDataSource", CLSID_ChangeOrderDataSource},
+      {"CommitmentCODataSource", CLSID_CommitmentCODataSource},
+      {"CommitmentCODetailDataSource", CLSID_CommitmentCODetailDataSource},
+      {"CEPricingViewDataSource", CLSID_CEPricingViewDataSource},
+      {"BatchDataSource", CLSID_BatchDataSource},
+      {"ReportTotalsDataSource", CLSID_ReportTotalsDataSource},
+  };
+  const std::pair<const char*, CLSID> bookmarks[] = {
+      {"AddonBookmark", CLSID_AddonBookmark},
+      {"ChangeEventBookmark", CLSID_ChangeEventBookmark},
+      {"ChangeEventDetailBookmark", CLSID_ChangeEventDetailBookmark},
+      {"ChangeOrderBookmark", CLSID_ChangeOrderBookmark},
+      {"CommitmentCOBookmark", CLSID_CommitmentCOBookmark},
+      {"CommitmentCODetailBookmark", CLSID_CommitmentCODetailBookmark},
+      {"CEPricingViewBookmark", CLSID_CEPricingViewBookmark},
+  };
+  const auto progIdsLeadTo = [](const char* coclass, const CLSID& clsid) {
+    const QString progId = QStringLiteral("Brackwater.ChangeManagement.") + QString::fromLatin1(coclass);
+    for (const QString& name : {progId, progId + QStringLiteral(".1")}) {
+      CLSID found{};
+      EXPECT_EQ(S_OK, CLSIDFromProgID(name, &found)) << name.toStdString();
+      EXPECT_EQ(clsid, found) << name.toStdString();
+    }
+    return progId;
+  };
+  for (const auto& [coclass, clsid] : sources) {
+    const QString progId = progIdsLeadTo(coclass, clsid);
+    CComPtr<IUnknown> byClsid;
+    EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &byClsid)) << coclass;
+    CLSID named{};
+    ASSERT_EQ(S_OK, CLSIDFromProgID(progId, &named));
+    CComPtr<IUnknown> byProgId;
+    EXPECT_EQ(S_OK, CoCreateInstance(named, nullptr, CLSCTX_ALL, &byProgId)) << coclass;
+  }
+  for (const auto& [coclass, clsid] : bookmarks) progIdsLeadTo(coclass, clsid);
+}
+
 INSTANTIATE_TEST_SUITE_P(Alterstore, DocumentSource,
                          ::testing::Values(ChangeEventDetail(), ChangeOrder(), CommitmentCO(), CommitmentCODetail()),
                          Printable);
