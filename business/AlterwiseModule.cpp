@@ -6,6 +6,7 @@
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/ChangeEventDetail.h"
 #include "business/shared/CETotaller.h"
+#include "business/shared/CETransactionHandler.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -20,7 +21,8 @@ namespace {
 // entry here as it is built.
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>(),
-                                         ObjectEntry<CCETotaller>()};
+                                       ObjectEntry<CCETotaller>(),
+                                       ObjectEntry<CCETransactionHandler>()};
   return objectMap;
 }
 
