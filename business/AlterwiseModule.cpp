@@ -7,6 +7,7 @@
 #include "business/changeevents/ChangeEventDetail.h"
 #include "business/shared/CETotaller.h"
 #include "business/shared/CETransactionHandler.h"
+#include "business/shared/ReportTotals.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -22,7 +23,8 @@ namespace {
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>(),
                                        ObjectEntry<CCETotaller>(),
-                                       ObjectEntry<CCETransactionHandler>()};
+                                       ObjectEntry<CCETransactionHandler>(),
+                                       ObjectEntry<CReportTotals>()};
   return objectMap;
 }
 
