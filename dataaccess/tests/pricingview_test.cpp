@@ -13,6 +13,7 @@
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/textvalues.h"
+#include "win/registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,6 +188,35 @@ TEST_F(PricingViews, AreMadeByClassIdAndProgId) {
   CComPtr<IUnknown> locking;
   EXPECT_EQ(E_NOINTERFACE, views->QueryInterface(IIDOf<vyMiddleLayerDataAccess::ISupportLocking>,
                                                  reinterpret_cast<void**>(&locking)));
+}
+
+// The pricing-view, batch and report-totals classes carry the descriptions
+// of the registration table, under both ProgIDs and the class key.
+TEST_F(PricingViews, TheClassesCarryTheirDescriptions) {
+  struct Registered {
+    const char* coclass;
+    CLSID clsid;
+    const char* description;
+  };
+  const Registered classes[] = {
+      {"CEPricingViewDataSource", CLSID_CEPricingViewDataSource, "CEPricingViewDataSource Class"},
+      {"CEPricingViewBookmark", CLSID_CEPricingViewBookmark, "CEPricingViewBookmark Class"},
+      {"BatchDataSource", CLSID_BatchDataSource, "Brackwater ChangeManagement BatchDataSource Class"},
+      {"ReportTotalsDataSource", CLSID_ReportTotalsDataSource,
+       "Brackwater ChangeManagement ReportTotalsDataSource Class"},
+  };
+  for (const Registered& c : classes) {
+    const QString progId = QStringLiteral("Brackwater.ChangeManagement.") + QString::fromLatin1(c.coclass);
+    const QString description = QString::fromLatin1(c.description);
+    for (const QString& key : {progId, progId + QStringLiteral(".1"),
+                               QStringLiteral("CLSID\\") + GuidToString(c.clsid)}) {
+      EXPECT_EQ(description, RegGetString(HKEY_CLASSES_ROOT, key, QString()).value_or(QString())) << key.toStdString();
+    }
+    EXPECT_EQ(progId + QStringLiteral(".1"),
+              RegGetString(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + GuidToString(c.clsid) +
+                                                  QStringLiteral("\\ProgID"), QString())
+                  .value_or(QString()));
+  }
 }
 
 TEST_F(PricingViews, ConnectionPointsTakeSinksAndNeverCallThem) {

@@ -88,6 +88,22 @@ TEST(ReportTotalKinds, EveryKindHasTheColumnOfItsName) {
   }
 }
 
+TEST_F(ReportTotals, IsMadeByClassIdAndProgId) {
+  for (const char* progId : {"Brackwater.ChangeManagement.ReportTotalsDataSource",
+                             "Brackwater.ChangeManagement.ReportTotalsDataSource.1"}) {
+    CLSID clsid{};
+    ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(progId), &clsid)) << progId;
+    EXPECT_EQ(CLSID_ReportTotalsDataSource, clsid);
+  }
+  CComPtr<IReportTotalsDataSource> totals;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_ReportTotalsDataSource, nullptr, CLSCTX_ALL, &totals));
+  CComQIPtr<vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization> grouped(totals.p);
+  EXPECT_TRUE(grouped);
+  CComPtr<IUnknown> rows;
+  EXPECT_EQ(E_NOINTERFACE, totals->QueryInterface(IIDOf<vyMiddleLayerDataAccess::IDataSource>,
+                                                  reinterpret_cast<void**>(&rows)));
+}
+
 TEST_F(ReportTotals, ReplacesAChangeEventsTotalsOfEveryKind) {
   std::map<long, double> amounts;
   for (long kind = CETT_UNKNOWN; kind <= CETT_LAST; ++kind) amounts[kind] = 100.0 + kind + 0.25;
