@@ -5,7 +5,7 @@
 
 #include "changeeventfixture.h"
 
-#include "business/ICETotaller.h"
+#include "business/shared/ICETotaller.h"
 #include "business/changeevents/ChangeEventDetail.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -74,7 +74,7 @@ class RecordingTotaller final : public ICETotaller, public ICETotals {
   virtual ~RecordingTotaller() = default;
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_POINTER;
-    if (iid == IIDOf<IUnknown> || iid == IIDOf<ICETotaller>) {
+    if (iid == IIDOf<IUnknown> || iid == IIDOf<IDispatch> || iid == IIDOf<ICETotaller>) {
       *out = static_cast<ICETotaller*>(this);
     } else if (iid == IIDOf<ICETotals>) {
       *out = static_cast<ICETotals*>(this);
@@ -90,6 +90,17 @@ class RecordingTotaller final : public ICETotaller, public ICETotals {
     const ULONG left = --references_;
     if (left == 0) delete this;
     return left;
+  }
+
+  // Reached only through its interface.
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
   }
 
   HRESULT CalculateTotals(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) override {
@@ -116,7 +127,7 @@ class RecordingTotaller final : public ICETotaller, public ICETotals {
   HRESULT ReleaseContainers() override { return S_OK; }
   HRESULT AddSink(ICETotalsSink*) override { return S_OK; }
   HRESULT RemoveSink(ICETotalsSink*) override { return S_OK; }
-  HRESULT SetChangeEventID(long) override { return S_OK; }
+  HRESULT SetChangeEventID(LONG) override { return S_OK; }
   HRESULT SetJCJobID(BSTR) override { return S_OK; }
   HRESULT UpdateInitialTotals() override { return S_OK; }
 
