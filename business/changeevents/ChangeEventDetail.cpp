@@ -249,13 +249,6 @@ HRESULT CChangeEventDetail::BeforeNonDatasourcePropertyPut(BSTR name, VARIANT va
   });
 }
 
-// The detail's validators come with its validation rules; until then every
-// value passes.
-HRESULT CChangeEventDetail::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR, VARIANT, IValidationFailure**) {
-  *valid = VARIANT_TRUE;
-  return S_OK;
-}
-
 // ---------------------------------------------------------------------------
 // The detail's small operations.
 

@@ -8,6 +8,7 @@
 
 #include "CMultiDispatch.h"
 #include "business/IChangeEventDetail.h"
+#include "business/shared/ICETotaller.h"
 #include "dataaccess/Alterstore_i.h"
 #include "business/framework/ConcurrencyImpl.h"
 #include "business/framework/NamedPropertyImpl.h"
@@ -18,6 +19,12 @@
 #include "dataaccess/framework/ConnectionSupport.h"
 #include "dataaccess/framework/PropertyTypeInfoSupport.h"
 #include "vyComErrorImpl.h"
+
+#include <map>
+
+namespace QZSettings {
+struct ISettings;
+}
 
 class CChangeEventDetail
     : public ChangeManagementValidationHelper,
@@ -107,6 +114,7 @@ class CChangeEventDetail
 
   // IChangeEventDetail
 #include "business/changeevents/ChangeEventDetailMembers.inc"
+#include "business/changeevents/ChangeEventDetailRules.inc"
 
  private:
   bool installedSuiteFactory_ = false;
