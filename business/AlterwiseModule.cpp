@@ -3,6 +3,8 @@
 #include "business/AlterwiseModule.h"
 
 #include "business/Alterwise_i.h"
+#include "business/addons/Addon.h"
+#include "business/addons/AddonMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/ChangeEventDetail.h"
 #include "ComponentServerExports.h"
@@ -18,7 +20,8 @@ namespace {
 // The creatable classes, in registration order; each business class adds its
 // entry here as it is built.
 std::span<ObjectMapEntry> ObjectMap() {
-  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>()};
+  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>(),
+                                       ObjectEntry<CAddon>(), ObjectEntry<CAddonMemoryContainer>()};
   return objectMap;
 }
 
