@@ -7,6 +7,9 @@
 #include "business/addons/AddonMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/ChangeEventDetail.h"
+#include "business/shared/CETotaller.h"
+#include "business/shared/CETransactionHandler.h"
+#include "business/shared/ReportTotals.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -21,7 +24,10 @@ namespace {
 // entry here as it is built.
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>(),
-                                       ObjectEntry<CAddon>(), ObjectEntry<CAddonMemoryContainer>()};
+                                       ObjectEntry<CAddon>(), ObjectEntry<CAddonMemoryContainer>(),
+                                       ObjectEntry<CCETotaller>(),
+                                       ObjectEntry<CCETransactionHandler>(),
+                                       ObjectEntry<CReportTotals>()};
   return objectMap;
 }
 

@@ -7,12 +7,15 @@
 #include "com/atlbase.h"
 #include "dataaccess/Alterstore_i.h"
 #include "dataaccess/addon/AddonDataSource.h"
+#include "dataaccess/batch/BatchDataSource.h"
 #include "dataaccess/change/ChangeEventDataSource.h"
 #include "dataaccess/change/ChangeEventDetailDataSource.h"
 #include "dataaccess/changeorder/ChangeOrderDataSource.h"
 #include "dataaccess/commitment/CommitmentCODataSource.h"
 #include "dataaccess/commitment/CommitmentCODetailDataSource.h"
 #include "dataaccess/framework/Registration.h"
+#include "dataaccess/pricingview/CEPricingViewDataSource.h"
+#include "dataaccess/reporttotals/ReportTotalsDataSource.h"
 
 #include <span>
 
@@ -29,6 +32,8 @@ std::span<ObjectMapEntry> ObjectMap() {
       ObjectEntry<CChangeOrderDataSource>(),   ObjectEntry<CChangeOrderBookmark>(),
       ObjectEntry<CCommitmentCODataSource>(),  ObjectEntry<CCommitmentCOBookmark>(),
       ObjectEntry<CCommitmentCODetailDataSource>(), ObjectEntry<CCommitmentCODetailBookmark>(),
+      ObjectEntry<CCEPricingViewDataSource>(), ObjectEntry<CCEPricingViewBookmark>(),
+      ObjectEntry<CBatchDataSource>(),        ObjectEntry<CReportTotalsDataSource>(),
   };
   return objectMap;
 }

@@ -34,3 +34,11 @@ inline constexpr CLSID CLSID_CommitmentCOBookmark = MakeGuid("388A0FF6-8A32-481D
 // The commitment change-order detail data source and its bookmark.
 inline constexpr CLSID CLSID_CommitmentCODetailDataSource = MakeGuid("B6F66E0B-03F5-4066-B022-760E75B8DFDD");
 inline constexpr CLSID CLSID_CommitmentCODetailBookmark = MakeGuid("E8C5A573-C0E2-4FC3-92F2-A29BC61A8515");
+
+// The batch data source and the report-totals data source.
+inline constexpr CLSID CLSID_BatchDataSource = MakeGuid("70C5ED4D-0800-49B1-B5B5-8FD816B913D1");
+inline constexpr CLSID CLSID_ReportTotalsDataSource = MakeGuid("F9C7D3CB-3019-47C0-9E5C-29043E2662D2");
+
+// The pricing-view data source and its bookmark.
+inline constexpr CLSID CLSID_CEPricingViewDataSource = MakeGuid("12E88B2A-EFB6-4CCC-A509-66FBFBD9AE75");
+inline constexpr CLSID CLSID_CEPricingViewBookmark = MakeGuid("E1F05BCF-1DF2-4911-97FA-9F8C3B47A8A1");

@@ -4,6 +4,7 @@
 #include "business/addons/Addon.h"
 
 #include "business/changeevents/PlainAccessors.h"
+#include "business/shared/SuppressTotaller.h"
 #include "core/utils/qzutils.h"
 
 #include <cmath>

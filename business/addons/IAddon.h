@@ -4,7 +4,8 @@
 #pragma once
 
 #include "business/ChangeManagementDispatch.h"
-#include "business/addons/CETotalsInterfaces.h"
+#include "business/shared/ICETotaller.h"
+#include "business/shared/ICETransactionHandler.h"
 #include "suite/dataaccess/vyValidationFailure.h"
 
 enum EnumAddonType : long {

@@ -60,6 +60,33 @@ vyioFileDecl MasterFile() {
   return decl;
 }
 
+// The view file: the saved layouts of the change-event pricing grid (table
+// 1, index 1 ordered by pricing method and view name) and the grid columns of
+// each layout in order (table 2).
+vyioFileDecl ViewFile() {
+  vyioTableDecl views;
+  views.number = 1;
+  views.name = QStringLiteral("PRICINGVIEW");
+  views.columns = {vyioColumnDecl::Long(QStringLiteral("VID")),     vyioColumnDecl::Long(QStringLiteral("VNAME")),
+                   vyioColumnDecl::Long(QStringLiteral("VMETHOD")), vyioColumnDecl::Long(QStringLiteral("VTYPE")),
+                   vyioColumnDecl::Short(QStringLiteral("VFREEZE")), vyioColumnDecl::Date(QStringLiteral("VDTSTP")),
+                   vyioColumnDecl::Time(QStringLiteral("VTMSTP")),  vyioColumnDecl::Alpha(QStringLiteral("VOPSTP"), 60)};
+  views.indexes = {{0, {QStringLiteral("VID")}, true},
+                   {1, {QStringLiteral("VMETHOD"), QStringLiteral("VNAME")}, false}};
+  vyioTableDecl columns;
+  columns.number = 2;
+  columns.name = QStringLiteral("PRICINGVIEWCOLUMN");
+  columns.columns = {vyioColumnDecl::Long(QStringLiteral("VDVID")), vyioColumnDecl::Long(QStringLiteral("VDSEQ")),
+                     vyioColumnDecl::Alpha(QStringLiteral("VDNAME"), 80), vyioColumnDecl::Bool(QStringLiteral("VDVIS")),
+                     vyioColumnDecl::Long(QStringLiteral("VDSORT"))};
+  columns.indexes = {{0, {QStringLiteral("VDVID"), QStringLiteral("VDSEQ")}, true}};
+  vyioFileDecl decl;
+  decl.code = QStringLiteral("QZV");
+  decl.baseName = QStringLiteral("views");
+  decl.tables = {views, columns};
+  return decl;
+}
+
 vyioFileDecl EmptyKind(const char* code, const char* baseName, short first, short second) {
   vyioFileDecl decl;
   decl.code = QString::fromUtf8(code);
@@ -86,4 +113,5 @@ void qzDeclareDataFiles() {
   vyioFileKinds::Declare(MasterFile());
   vyioFileKinds::Declare(qzdDictionary::FileDecl());
   vyioFileKinds::Declare(EmptyKind("QZL", "log", 1, 0));
+  vyioFileKinds::Declare(ViewFile());
 }

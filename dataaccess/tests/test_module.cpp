@@ -30,17 +30,17 @@ TEST_F(Component, TheStringTableHoldsTheDataAccessMessages) {
   const auto stored = ReadStringTableFile(QDir(vytest::SourceFolder()).filePath(QStringLiteral("dataaccess/Alterstore.strings")),
                                           &error);
   ASSERT_TRUE(stored) << error.toStdString();
-  ASSERT_EQ(22u, stored->size());
+  ASSERT_EQ(25u, stored->size());
   for (const auto& [id, text] : *stored) {
     EXPECT_GE(id, 100u);
-    EXPECT_LE(id, 121u);
+    EXPECT_LE(id, 124u);
     const auto found = FindString(Library(), id);
     ASSERT_TRUE(found) << id;
     EXPECT_EQ(std::u16string_view(text), *found) << id;
   }
   EXPECT_EQ(u"Alterstore", FindString(Library(), 100).value_or(u""));
   EXPECT_FALSE(FindString(Library(), 99));
-  EXPECT_FALSE(FindString(Library(), 122));
+  EXPECT_FALSE(FindString(Library(), 125));
 }
 
 TEST_F(Component, TheVersionEntryGivesTheProductNameAndTheShortFileVersion) {

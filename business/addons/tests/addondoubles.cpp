@@ -20,19 +20,19 @@ HRESULT CScriptedTotaller::IsSuspended(VARIANT_BOOL* suspended) {
   return S_OK;
 }
 
-HRESULT CScriptedTotaller::GetTotal(LONG kind, double* value) {
+HRESULT CScriptedTotaller::GetTotal(EnumCETotalType kind, double* value) {
   if (!value) return E_POINTER;
   const auto found = totals.find(kind);
   *value = found == totals.end() ? 0.0 : found->second;
   return S_OK;
 }
 
-HRESULT CScriptedTotaller::IncrementTotal(LONG kind, double value) {
+HRESULT CScriptedTotaller::IncrementTotal(EnumCETotalType kind, double value) {
   totals[kind] += value;
   return S_OK;
 }
 
-HRESULT CScriptedTotaller::SetTotal(LONG kind, double value) {
+HRESULT CScriptedTotaller::SetTotal(EnumCETotalType kind, double value) {
   totals[kind] = value;
   return S_OK;
 }

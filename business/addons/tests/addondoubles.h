@@ -14,9 +14,6 @@
 #include <map>
 #include <vector>
 
-VY_DISPATCH_TABLE(ICETotaller)
-VY_DISPATCH_TABLE(ICETransactionHandler)
-
 namespace addontest {
 
 inline constexpr CLSID CLSID_ScriptedTotaller = MakeGuid("1E6B3A94-52C7-4D08-9F3A-6B20C8D45E71");
@@ -31,9 +28,9 @@ class CScriptedTotaller : public CComObjectRootEx<CComSingleThreadModel>,
                     VY_COM_ENTRY(ICETotals))
 
   HRESULT CalculateTotals(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) override;
-  HRESULT SetContainerAccess(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT AddSink(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT RemoveSink(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT SetContainerAccess(IChangeEventDetailAccess*) override { return E_NOTIMPL; }
+  HRESULT AddSink(ICETotalsSink*) override { return E_NOTIMPL; }
+  HRESULT RemoveSink(ICETotalsSink*) override { return E_NOTIMPL; }
   HRESULT SetChangeEventID(LONG) override { return S_OK; }
   HRESULT ReleaseContainers() override { return S_OK; }
   HRESULT UpdateInitialTotals() override { return S_OK; }
@@ -41,13 +38,13 @@ class CScriptedTotaller : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT SetJCJobID(BSTR) override { return S_OK; }
   HRESULT IsSuspended(VARIANT_BOOL* suspended) override;
 
-  HRESULT GetTotal(LONG kind, double* value) override;
-  HRESULT GetInitialTotal(LONG kind, double* value) override { return GetTotal(kind, value); }
+  HRESULT GetTotal(EnumCETotalType kind, double* value) override;
+  HRESULT GetInitialTotal(EnumCETotalType kind, double* value) override { return GetTotal(kind, value); }
   HRESULT Refresh() override { return S_OK; }
-  HRESULT IncrementTotal(LONG kind, double value) override;
-  HRESULT SetTotal(LONG kind, double value) override;
+  HRESULT IncrementTotal(EnumCETotalType kind, double value) override;
+  HRESULT SetTotal(EnumCETotalType kind, double value) override;
 
-  std::map<LONG, double> totals;
+  std::map<EnumCETotalType, double> totals;
   // Each recalculation asked: (originator, the new-row value as given).
   std::vector<std::pair<long, int>> calculations;
   int suspendCount = 0;
@@ -76,6 +73,28 @@ class CScriptedHandler : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT SetIgnoreNewData(LONG value) override;
   HRESULT DeleteEstimateTransactions(LONG item) override;
   HRESULT DeleteRevenueTransactions(LONG item) override;
+  // Sending and the context are not the add-on's business.
+  HRESULT SendEstimateTransactions(EnumCEEstimateStatusType, EnumCEEstimateStatusType, BSTR*) override { return E_NOTIMPL; }
+  HRESULT SendRevenueTransactions(EnumCEStatusType, EnumCEStatusType, BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_TransactionDate(DATE*) override { return E_NOTIMPL; }
+  HRESULT put_TransactionDate(DATE) override { return E_NOTIMPL; }
+  HRESULT get_RequestIndex(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_RequestIndex(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ChangeOrderIndex(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_ChangeOrderIndex(LONG) override { return E_NOTIMPL; }
+  HRESULT get_Job(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Job(BSTR) override { return E_NOTIMPL; }
+  HRESULT SetTransactionManagers(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT SetContract(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT get_JCTransactionsSent(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_JCTransactionsSent(LONG) override { return E_NOTIMPL; }
+  HRESULT get_BillingLevel(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_BillingLevel(LONG) override { return E_NOTIMPL; }
+  HRESULT get_BillingMethod(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_BillingMethod(LONG) override { return E_NOTIMPL; }
+  HRESULT get_CNTransactionsSent(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_CNTransactionsSent(LONG) override { return E_NOTIMPL; }
+  HRESULT HasTransactionDataChanged(EnumCETransactionType, VARIANT_BOOL*) override { return E_NOTIMPL; }
 
   std::vector<Row> rows;
   // The calls of the ignore switches and deletions, as "name(value)".

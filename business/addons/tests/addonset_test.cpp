@@ -5,6 +5,8 @@
 #include "addonfixture.h"
 
 #include "suite/vyFactoryManager.h"
+
+#include <algorithm>
 #include "vyDataAccess.h"
 
 namespace addontest {
@@ -69,8 +71,13 @@ TEST_F(AddonSet, NewAddOnsAreNumberedAfterTheLastAndTakeTheChangeEventsContext) 
   VARIANT_BOOL totalling = VARIANT_FALSE;
   ASSERT_EQ(S_OK, first->get_bDoTotalling(&totalling));
   EXPECT_EQ(VARIANT_TRUE, totalling);
-  ASSERT_FALSE(totaller->calculations.empty());
-  EXPECT_EQ((std::pair<long, int>{CETO_ADDON, 1}), totaller->calculations.back());
+  // Told of a new row (the value 1) when the line joined.
+  const auto& told = totaller->calculations;
+  EXPECT_NE(told.end(), std::find(told.begin(), told.end(), std::pair<long, int>{CETO_ADDON, 1}));
+  // The set's one transaction handler was made with the first line and handed to it.
+  CComPtr<ICETransactionHandler> handler;
+  ASSERT_EQ(S_OK, set->GetTransactionHandler(&handler));
+  EXPECT_TRUE(handler);
 
   CComPtr<IAddon> placed = NewAddon();
   ASSERT_EQ(S_OK, placed->put_Sequence(7.0));

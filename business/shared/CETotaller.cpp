@@ -1,0 +1,305 @@
+#include "business/shared/CETotaller.h"
+
+#include "business/Alterwise_i.h"
+#include "business/IChangeEvent.h"
+#include "business/IChangeEventDetail.h"
+#include "core/suite/qztiming.h"
+#include "dataaccess/framework/Registration.h"
+#include "win/module.h"
+
+#include <algorithm>
+
+namespace {
+
+#define CE_TOTALLER_TIMING(method) qzTiming timing("CCETotaller::" method, __FILE__)
+
+// The add-on's interface (dual): the totaller calls its UpdateTotals by name,
+// so that it needs no more of the add-on than the add-on publishes for
+// automation.
+constexpr IID kIID_IAddon = MakeGuid("806140DB-1A09-4826-A92C-538F37FC20F7");
+
+// Every COM interface begins with IUnknown's slots, so a container handed out
+// under its own interface is also its IUnknown for QueryInterface.
+template <class Container>
+IUnknown* AsUnknown(Container* container) {
+  return reinterpret_cast<IUnknown*>(container);
+}
+
+// A member of a set: add its amounts into the totals.
+using MemberUpdate = HRESULT (*)(IUnknown* member, BSTR jcJob, ICETotals* totals);
+
+HRESULT UpdateDetailTotals(IUnknown* member, BSTR jcJob, ICETotals* totals) {
+  CComQIPtr<IChangeEventDetail> detail(member);
+  if (!detail) return E_FAIL;
+  return detail->UpdateTotals(jcJob, &totals);
+}
+
+HRESULT UpdateAddonTotals(IUnknown* member, BSTR jcJob, ICETotals* totals) {
+  CComPtr<IDispatch> addon;
+  if (FAILED(member->QueryInterface(kIID_IAddon, reinterpret_cast<void**>(&addon))) || !addon) return E_FAIL;
+  CComBSTR name(u"UpdateTotals");
+  LPOLESTR names[] = {name.m_str};
+  DISPID id = 0;
+  if (const HRESULT hr = addon->GetIDsOfNames(GUID_NULL, names, 1, 0, &id); FAILED(hr)) return hr;
+  CComVariant arguments[2];  // last argument first
+  arguments[0] = CComVariant(static_cast<IUnknown*>(totals));
+  arguments[1] = CComVariant(jcJob);
+  DISPPARAMS params{arguments, nullptr, 2, 0};
+  CComVariant result;
+  EXCEPINFO exception{};
+  return addon->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr);
+}
+
+// Asks each member of a set, in the set's order, to add its amounts.
+HRESULT SumMembers(IUnknown* container, BSTR jcJob, ICETotals* totals, MemberUpdate update) {
+  if (!container) return E_FAIL;
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectSet> set(container);
+  if (!set) return E_FAIL;
+  long status = 0;
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
+  if (const HRESULT hr = set->Begin(&status, &iterator); FAILED(hr)) return hr;
+  if (status != 0 || !iterator) return S_OK;
+  for (VARIANT_BOOL more = VARIANT_TRUE; more != VARIANT_FALSE;) {
+    CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
+    if (const HRESULT hr = iterator->get_Object(&object); FAILED(hr)) return hr;
+    if (!object) return E_FAIL;
+    CComPtr<ICETotals> held(totals);
+    if (const HRESULT hr = update(object, jcJob, held); FAILED(hr)) return hr;
+    if (const HRESULT hr = iterator->Next(&more); FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+CCETotaller::~CCETotaller() { _ReleaseSinks(); }
+
+QString CCETotaller::GetRegistryScript() {
+  return ChangeManagementClassScript(CLSID_CETotaller, "CETotaller", "Brackwater Change Management CETotaller Class",
+                                     APPID_Alterwise, LIBID_Alterwise);
+}
+
+HINSTANCE CCETotaller::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
+
+// ---- ICETotaller
+
+HRESULT CCETotaller::CalculateTotals(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) {
+  CE_TOTALLER_TIMING("CalculateTotals");
+  if (suspendCount_ > 0) return S_OK;
+  // The members write into the current totals while they compute; a failure
+  // part way gives back the totals of the last complete calculation, so that
+  // half-summed totals are never read or stored as the event's totals.
+  Totals complete;
+  complete.swap(current_);
+  try {
+    HRESULT hr = CalculateDetailTotals();
+    if (SUCCEEDED(hr)) hr = CalculateAddonTotals();
+    if (FAILED(hr)) {
+      current_.swap(complete);
+      return hr;
+    }
+    _SetTotal(CETT_CE_TOTAL_PRICE, _GetTotal(CETT_ACCUMULATOR_AMOUNT));
+    _SetTotal(CETT_CE_TOTAL_ESTIMATE, _GetTotal(CETT_ACCUMULATOR_COST));
+    if (!initialTaken_) {
+      initial_ = current_;
+      initialTaken_ = true;
+    }
+    TellSinks(originator, newRow);
+    return S_OK;
+  } catch (...) {
+    current_.swap(complete);
+    return E_FAIL;
+  }
+}
+
+void CCETotaller::TellSinks(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) {
+  CComPtr<ICETotals> self(static_cast<ICETotals*>(this));
+  // A sink may remove itself while it is told: walk a copy.
+  const std::vector<ICETotalsSink*> sinks = sinks_;
+  for (ICETotalsSink* sink : sinks)
+    if (sink) (void)sink->OnTotalsChange(self, originator, newRow);
+}
+
+HRESULT CCETotaller::CalculateDetailTotals() {
+  CE_TOTALLER_TIMING("CalculateDetailTotals");
+  return SumMembers(detailContainer_, jcJobId_, this, &UpdateDetailTotals);
+}
+
+HRESULT CCETotaller::CalculateAddonTotals() {
+  CE_TOTALLER_TIMING("CalculateAddonTotals");
+  return SumMembers(addonContainer_, jcJobId_, this, &UpdateAddonTotals);
+}
+
+HRESULT CCETotaller::SetContainerAccess(IChangeEventDetailAccess* access) {
+  CE_TOTALLER_TIMING("SetContainerAccess");
+  if (!access) return E_INVALIDARG;
+  ICEDetailMemoryContainer* details = nullptr;
+  if (const HRESULT hr = access->GetDetailContainer(&details); FAILED(hr)) return hr;
+  detailContainer_.Attach(AsUnknown(details));
+  IAddonMemoryContainer* addons = nullptr;
+  if (const HRESULT hr = access->GetAddonContainer(&addons); FAILED(hr)) return hr;
+  addonContainer_.Attach(AsUnknown(addons));
+  return S_OK;
+}
+
+std::vector<ICETotalsSink*>::iterator CCETotaller::_FindSink(ICETotalsSink* sink) {
+  CE_TOTALLER_TIMING("_FindSink");
+  return std::find(sinks_.begin(), sinks_.end(), sink);
+}
+
+HRESULT CCETotaller::AddSink(ICETotalsSink* sink) {
+  CE_TOTALLER_TIMING("AddSink");
+  if (_FindSink(sink) == sinks_.end()) sinks_.push_back(sink);
+  return S_OK;
+}
+
+HRESULT CCETotaller::RemoveSink(ICETotalsSink* sink) {
+  CE_TOTALLER_TIMING("RemoveSink");
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+  return S_OK;
+}
+
+HRESULT CCETotaller::SetChangeEventID(LONG id) {
+  CE_TOTALLER_TIMING("SetChangeEventID");
+  changeEventId_ = id;
+  return S_OK;
+}
+
+HRESULT CCETotaller::ReleaseContainers() {
+  CE_TOTALLER_TIMING("ReleaseContainers");
+  detailContainer_.Release();
+  addonContainer_.Release();
+  return S_OK;
+}
+
+HRESULT CCETotaller::UpdateInitialTotals() {
+  CE_TOTALLER_TIMING("UpdateInitialTotals");
+  try {
+    initial_ = current_;
+    initialTaken_ = true;
+    return S_OK;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CCETotaller::Suspend(VARIANT_BOOL suspend) {
+  CE_TOTALLER_TIMING("Suspend");
+  if (suspend == VARIANT_TRUE)
+    ++suspendCount_;
+  else if (suspendCount_ > 0)
+    --suspendCount_;
+  return S_OK;
+}
+
+HRESULT CCETotaller::SetJCJobID(BSTR jcJob) {
+  CE_TOTALLER_TIMING("SetJCJobID");
+  jcJobId_ = jcJob ? CComBSTR(jcJob) : CComBSTR(u"");
+  return S_OK;
+}
+
+HRESULT CCETotaller::IsSuspended(VARIANT_BOOL* suspended) {
+  CE_TOTALLER_TIMING("IsSuspended");
+  if (!suspended) return E_POINTER;
+  *suspended = suspendCount_ > 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+// ---- ICETotals
+
+double CCETotaller::_GetTotal(long kind) const {
+  CE_TOTALLER_TIMING("_GetTotal");
+  const auto found = current_.find(kind);
+  return found == current_.end() ? 0.0 : found->second;
+}
+
+double CCETotaller::_GetInitialTotal(long kind) {
+  CE_TOTALLER_TIMING("_GetInitialTotal");
+  if (!initialTaken_) (void)CalculateTotals(CETO_OTHER, VARIANT_FALSE);
+  const auto found = initial_.find(kind);
+  return found == initial_.end() ? 0.0 : found->second;
+}
+
+void CCETotaller::_SetTotal(long kind, double value) {
+  CE_TOTALLER_TIMING("_SetTotal");
+  current_[kind] = value;
+}
+
+void CCETotaller::_IncrementTotal(long kind, double value) {
+  CE_TOTALLER_TIMING("_IncrementTotal");
+  _SetTotal(kind, _GetTotal(kind) + value);
+}
+
+HRESULT CCETotaller::GetTotal(EnumCETotalType kind, double* value) {
+  CE_TOTALLER_TIMING("GetTotal");
+  if (!value) return E_POINTER;
+  *value = _GetTotal(kind);
+  return S_OK;
+}
+
+HRESULT CCETotaller::GetInitialTotal(EnumCETotalType kind, double* value) {
+  CE_TOTALLER_TIMING("GetInitialTotal");
+  if (!value) return E_POINTER;
+  *value = _GetInitialTotal(kind);
+  return S_OK;
+}
+
+HRESULT CCETotaller::Refresh() {
+  CE_TOTALLER_TIMING("Refresh");
+  const HRESULT hr = CalculateTotals(CETO_OTHER, VARIANT_FALSE);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CCETotaller::IncrementTotal(EnumCETotalType kind, double value) {
+  CE_TOTALLER_TIMING("IncrementTotal");
+  try {
+    _IncrementTotal(kind, value);
+    return S_OK;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CCETotaller::SetTotal(EnumCETotalType kind, double value) {
+  CE_TOTALLER_TIMING("SetTotal");
+  try {
+    _SetTotal(kind, value);
+    return S_OK;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+// ---- ISupportCloning
+
+HRESULT CCETotaller::ReportCloneFailure(HRESULT hr, const char* text) {
+  return ReportError(hr, QString::fromLatin1(text), "CCETotaller::Clone");
+}
+
+HRESULT CCETotaller::Clone(IUnknown** clone) {
+  CE_TOTALLER_TIMING("Clone");
+  if (!clone) return E_POINTER;
+  *clone = nullptr;
+  CComObject<CCETotaller>* made = nullptr;
+  HRESULT hr = CComObject<CCETotaller>::CreateInstance(&made);
+  if (FAILED(hr) || !made)
+    return ReportCloneFailure(FAILED(hr) ? hr : E_FAIL, "CCETotaller::Clone() - CreateInstance failed.");
+  CComPtr<IUnknown> unknown;
+  hr = made->QueryInterface(IIDOf<IUnknown>, reinterpret_cast<void**>(&unknown));
+  if (FAILED(hr) || !unknown) {
+    delete made;
+    return ReportCloneFailure(FAILED(hr) ? hr : E_FAIL, "CCETotaller::Clone() - QueryInterface failed.");
+  }
+  CComQIPtr<vyFactoryManager::IObjectInitializer> initializer(GetFactoryManager());
+  if (!initializer)
+    return ReportCloneFailure(E_FAIL, "CCETotaller::Clone() - failed to retrieve from the factory manager");
+  if (hr = initializer->InitObject(unknown); FAILED(hr))
+    return ReportCloneFailure(hr, "CCETotaller::Clone() - InitObject failed.");
+  made->changeEventId_ = changeEventId_;
+  made->jcJobId_ = jcJobId_;
+  made->initialTaken_ = initialTaken_;
+  made->initial_ = initial_;
+  made->current_ = current_;
+  *clone = unknown.Detach();
+  return S_OK;
+}

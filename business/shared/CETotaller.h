@@ -1,0 +1,86 @@
+// CCETotaller: the money totals of one change event by report-total kind.
+// It asks each detail and then each add-on of the event to add its amounts
+// into it, derives the event's total price and estimate from the overall
+// accumulators, keeps a snapshot of the totals as loaded or last saved (the
+// initial totals, which the report totals move by), and tells its sinks
+// after each recalculation.
+#pragma once
+
+#include "CMultiDispatch.h"
+#include "business/framework/ServiceImpl.h"
+#include "business/shared/ICETotaller.h"
+#include "com/atlbase.h"
+#include "com/bstr.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "vyComErrorImpl.h"
+
+#include <map>
+#include <vector>
+
+class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
+                    public CComCoClass<CCETotaller, &CLSID_CETotaller>,
+                    public ICETotaller,
+                    public vyLogComErrorImpl<CCETotaller>,
+                    public IRequireFactoryManagerImpl<CCETotaller>,
+                    public ICETotals,
+                    public vyMiddleLayerBusiness::ISupportCloning {
+ public:
+  static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CETotaller";
+
+  VY_COM_INTERFACES(CCETotaller, VY_COM_ENTRY(ICETotaller), VY_COM_ENTRY2(IDispatch, ICETotaller),
+                    VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager), VY_COM_ENTRY(ICETotals),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportCloning))
+  VY_MULTI_DISPATCH_ONLY(CCETotaller, ICETotaller, vyMiddleLayerBusiness::ISupportCloning)
+
+  CCETotaller() = default;
+  ~CCETotaller();
+
+  static QString GetRegistryScript();
+  static HINSTANCE ResourceInstance();
+
+  // ICETotaller
+  [[nodiscard]] HRESULT CalculateTotals(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) override;
+  [[nodiscard]] HRESULT SetContainerAccess(IChangeEventDetailAccess* access) override;
+  [[nodiscard]] HRESULT AddSink(ICETotalsSink* sink) override;
+  [[nodiscard]] HRESULT RemoveSink(ICETotalsSink* sink) override;
+  [[nodiscard]] HRESULT SetChangeEventID(LONG id) override;
+  [[nodiscard]] HRESULT ReleaseContainers() override;
+  [[nodiscard]] HRESULT UpdateInitialTotals() override;
+  [[nodiscard]] HRESULT Suspend(VARIANT_BOOL suspend) override;
+  [[nodiscard]] HRESULT SetJCJobID(BSTR jcJob) override;
+  [[nodiscard]] HRESULT IsSuspended(VARIANT_BOOL* suspended) override;
+
+  // ICETotals
+  [[nodiscard]] HRESULT GetTotal(EnumCETotalType kind, double* value) override;
+  [[nodiscard]] HRESULT GetInitialTotal(EnumCETotalType kind, double* value) override;
+  [[nodiscard]] HRESULT Refresh() override;
+  [[nodiscard]] HRESULT IncrementTotal(EnumCETotalType kind, double value) override;
+  [[nodiscard]] HRESULT SetTotal(EnumCETotalType kind, double value) override;
+
+  // ISupportCloning
+  [[nodiscard]] HRESULT Clone(IUnknown** clone) override;
+
+ private:
+  using Totals = std::map<long, double>;
+
+  [[nodiscard]] HRESULT CalculateDetailTotals();
+  [[nodiscard]] HRESULT CalculateAddonTotals();
+  std::vector<ICETotalsSink*>::iterator _FindSink(ICETotalsSink* sink);
+  double _GetTotal(long kind) const;
+  double _GetInitialTotal(long kind);
+  void _SetTotal(long kind, double value);
+  void _IncrementTotal(long kind, double value);
+  void _ReleaseSinks() { sinks_.clear(); }
+  void TellSinks(EnumCETotallerOriginator originator, VARIANT_BOOL newRow);
+  [[nodiscard]] HRESULT ReportCloneFailure(HRESULT hr, const char* text);
+
+  std::vector<ICETotalsSink*> sinks_;  // no reference held: a sink removes itself before it goes
+  LONG changeEventId_ = 0;
+  CComBSTR jcJobId_{u""};
+  CComPtr<IUnknown> detailContainer_;
+  CComPtr<IUnknown> addonContainer_;
+  Totals current_;
+  Totals initial_;
+  bool initialTaken_ = false;
+  long suspendCount_ = 0;
+};

@@ -1,0 +1,81 @@
+// The transaction enumerations of the business library's type library: what
+// kind of item reported a value, which value it is, which cost bucket or
+// part of the item it belongs to, and how the transaction handlers use them.
+#pragma once
+
+enum EnumTransactionItemType : long {
+  TRAN_ITEMTYPE_UNKNOWN = 0,
+  TRAN_ITEMTYPE_ADDON = 1,
+  TRAN_ITEMTYPE_DETAIL = 2,
+  TRAN_ITEMTYPE_COMMITMENT_CHANGE_ORDER = 3,
+};
+
+enum EnumTransactionPropertyType : long {
+  TRAN_PROPTYPE_UNKNOWN = 0,
+  TRAN_PROPTYPE_COST_CODE = 1,
+  TRAN_PROPTYPE_CATEGORY = 2,
+  TRAN_PROPTYPE_PRICE_AMOUNT = 3,
+  TRAN_PROPTYPE_COST_AMOUNT = 4,
+  TRAN_PROPTYPE_DESCRIPTION = 5,
+  TRAN_PROPTYPE_EXTRA = 6,
+  TRAN_PROPTYPE_UNIT_COST = 7,
+  TRAN_PROPTYPE_UNITS = 8,
+  TRAN_PROPTYPE_UNIT_DESCRIPTION = 9,
+  TRAN_PROPTYPE_PRODUCTION_UNITS = 10,
+  TRAN_PROPTYPE_QUANTITY = 11,
+  TRAN_PROPTYPE_CONTRACT = 12,
+  TRAN_PROPTYPE_CONTRACT_ITEM = 13,
+  TRAN_PROPTYPE_EXCLUDE = 14,
+  TRAN_PROPTYPE_JOB = 15,
+  TRAN_PROPTYPE_NON_COSTED_TAX = 16,
+  TRAN_PROPTYPE_TAX_AMONUT = 17,
+  TRAN_PROPTYPE_AP_VENDOR = 18,
+  TRAN_PROPTYPE_COMMITMENT_ITEM = 19,
+  TRAN_PROPTYPE_COMMITMENT = 20,
+  TRAN_PROPTYPE_AMOUNT = 21,
+  TRAN_PROPTYPE_CCO_DOC_ID = 22,
+  TRAN_PROPTYPE_CCOD_DOC_ID = 23,
+  TRAN_PROPTYPE_CCOD_TAX_GROUP_ID = 24,
+  TRAN_PROPTYPE_UNIT_PRICE_CONTRACTITEM = 25,
+};
+
+enum EnumTransactionGroupType : long {
+  TRAN_GROUPTYPE_UNKNOWN = 0,
+  TRAN_GROUPTYPE_ALL = 1,
+  TRAN_GROUPTYPE_LABOR = 2,
+  TRAN_GROUPTYPE_MATERIAL = 3,
+  TRAN_GROUPTYPE_EQUIPMENT = 4,
+  TRAN_GROUPTYPE_SUBCONTRACT = 5,
+  TRAN_GROUPTYPE_OTHER = 6,
+  TRAN_GROUPTYPE_OVERHEAD = 7,
+  TRAN_GROUPTYPE_PRODUCTION = 8,
+  TRAN_GROUPTYPE_BASE_PROP = 9,
+  TRAN_GROUPTYPE_ADDON = 10,
+  TRAN_GROUPTYPE_TIME_MAT = 11,
+  TRAN_GROUPTYPE_CCO = 12,
+};
+
+// The change event's cost types carry the numbers of the cost-type groups,
+// so a detail can pass its cost type as the group.
+enum EnumCECostType : long {
+  CE_COSTTYPE_UNKNOWN = 0,
+  CE_COSTTYPE_ALL = 1,
+  CE_COSTTYPE_LABOR = 2,
+  CE_COSTTYPE_MATERIAL = 3,
+  CE_COSTTYPE_EQUIPMENT = 4,
+  CE_COSTTYPE_SUBCONTRACT = 5,
+  CE_COSTTYPE_OTHER = 6,
+  CE_COSTTYPE_OVERHEAD = 7,
+};
+
+// Which side of a pair a transaction is built from.
+enum EnumTransactionMode : long {
+  TRANS_REVERSAL_DATA = 1,  // old values
+  TRANS_NEW_DATA = 2,       // new values
+};
+
+enum EnumCETransactionType : long {
+  CE_TRANTYPE_UNKNOWN = 0,
+  CE_TRANTYPE_REVENUE = 1,
+  CE_TRANTYPE_EST = 2,
+};

@@ -1,0 +1,113 @@
+#include "dataaccess/batch/BatchDataSource.h"
+
+#include "dataaccess/framework/DataConnectionScope.h"
+#include "dataaccess/framework/Registration.h"
+#include "mfc/modulestate.h"
+#include "vycommon/header.h"
+#include "vycommon/status.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+
+constexpr short kProcessingControlsHeader = 2;
+// Module message: the header could not be opened and read.
+constexpr long kMessageHeaderNotReady = 112;
+// How long a read waits for another user's lock on the header: longer than
+// any other user takes from reading the last batch to writing the next.
+constexpr int kLockWaitMilliseconds = 15000;
+constexpr int kLockRetryMilliseconds = 5;
+
+template <class Body>
+HRESULT RunBatchMethod(const char* method, Body&& body) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  try {
+    return body();
+  } catch (const x_abort_exception& abort) {
+    return CBatchDataSource::ReportError<IBatchDataSource>(VYIO_E_ABORT, abort.Text(), nullptr);
+  } catch (...) {
+    return CBatchDataSource::ReportMiddleLayerError<IBatchDataSource>(E_ABORT, 151, method);
+  }
+}
+
+HRESULT StatusReport(vyioStatus::Status status) {
+  return CBatchDataSource::ReportComUtilsError<IBatchDataSource>(vyioStatus::ConvertToHRESULT(status), 0, nullptr);
+}
+
+}  // namespace
+
+CBatchDataSource::CBatchDataSource() { lastBatch_.Set(QString()); }
+
+CBatchDataSource::~CBatchDataSource() {
+  header_.reset();
+  file_.Close();
+}
+
+QString CBatchDataSource::GetRegistryScript() {
+  return DataSourceClassScript(CLSID_BatchDataSource, "BatchDataSource",
+                               "Brackwater ChangeManagement BatchDataSource Class");
+}
+
+HRESULT CBatchDataSource::_CreateAndInitializeProcessingControlsHeader() {
+  const CDataConnectionScope scope(DataConnection());
+  if (!file_.IsOpen()) {
+    const vyioStatus::Status status = file_.OpenPrenamed(QStringLiteral("qzm"), 0);
+    if (status != vyioStatus::Success) return StatusReport(status);
+  }
+  auto header = std::make_unique<vyioHeader>(file_, kProcessingControlsHeader);
+  header->AttachColumn(QStringLiteral("SLSTBAT"), lastBatch_);
+  // The header is kept only once it could be read: a header never read
+  // would hand out, and later write over, an empty last batch.
+  const vyioStatus::Status status = header->Get(false);
+  if (status != vyioStatus::Success) return StatusReport(status);
+  header_ = std::move(header);
+  return S_OK;
+}
+
+HRESULT CBatchDataSource::ReadLocked() {
+  const QDeadlineTimer deadline(kLockWaitMilliseconds);
+  for (;;) {
+    const vyioStatus::Status status = header_->Get(true);
+    if (status == vyioStatus::Success) return S_OK;
+    if (status != vyioStatus::RecordLocked || deadline.hasExpired()) return StatusReport(status);
+    QThread::msleep(kLockRetryMilliseconds);
+  }
+}
+
+HRESULT CBatchDataSource::get_LastBatch(BSTR* pVal) {
+  static constexpr char kMethod[] = "CBatchDataSource::get_LastBatch()";
+  return RunBatchMethod(kMethod, [&] {
+    if (!pVal) return ReportMiddleLayerError<IBatchDataSource>(E_POINTER, 153, kMethod);
+    *pVal = nullptr;
+    if (!header_ && FAILED(_CreateAndInitializeProcessingControlsHeader())) {
+      return ReportModuleError<IBatchDataSource>(E_FAIL, kMessageHeaderNotReady, kMethod);
+    }
+    if (const HRESULT hr = ReadLocked(); FAILED(hr)) return hr;
+    // An empty value is an empty text, never a null one.
+    const QString& text = lastBatch_.Value();
+    *pVal = SysAllocStringFromQString(text.isNull() ? QStringLiteral("") : text);
+    return S_OK;
+  });
+}
+
+HRESULT CBatchDataSource::put_LastBatch(BSTR newVal) {
+  static constexpr char kMethod[] = "CBatchDataSource::put_LastBatch()";
+  return RunBatchMethod(kMethod, [&] {
+    if (!header_ && FAILED(_CreateAndInitializeProcessingControlsHeader())) {
+      return ReportModuleError<IBatchDataSource>(E_FAIL, kMessageHeaderNotReady, kMethod);
+    }
+    if (!header_->IsLocked()) {
+      if (const HRESULT hr = ReadLocked(); FAILED(hr)) return hr;
+    }
+    const QString stored = lastBatch_.Value();
+    lastBatch_.Set(newVal ? QStringFromBSTR(newVal) : QString());
+    const vyioStatus::Status status = header_->Update();
+    header_->Unlock();
+    if (status != vyioStatus::Success) {
+      lastBatch_.Set(stored);
+      return StatusReport(status);
+    }
+    return S_OK;
+  });
+}
