@@ -3,6 +3,8 @@
 #include "business/AlterwiseModule.h"
 
 #include "business/Alterwise_i.h"
+#include "business/addons/Addon.h"
+#include "business/addons/AddonMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/ChangeEventDetail.h"
 #include "business/shared/CETotaller.h"
@@ -22,6 +24,7 @@ namespace {
 // entry here as it is built.
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>(),
+                                       ObjectEntry<CAddon>(), ObjectEntry<CAddonMemoryContainer>(),
                                        ObjectEntry<CCETotaller>(),
                                        ObjectEntry<CCETransactionHandler>(),
                                        ObjectEntry<CReportTotals>()};
