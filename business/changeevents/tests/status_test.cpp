@@ -120,6 +120,15 @@ TEST_F(Status, EachStatusClearsItsPricesAndLocksAsItsRowSays) {
   }
 }
 
+TEST_F(Status, PricesAreClearedEvenWhenReadOnly) {
+  CComPtr<IChangeEvent> event = Event(CES_PENDING_3);
+  for (const char* price : kPrices) EventImplementation(event)->GetDomainProperty(Text(price))->SetReadOnly(true);
+  ASSERT_EQ(S_OK, event->put_Status(CES_PENDING_1)) << ErrorText();
+  EXPECT_EQ(kPrice, Number(event, "Pending_1_Price"));
+  EXPECT_EQ(0.0, Number(event, "Pending_2_Price"));
+  EXPECT_EQ(0.0, Number(event, "ApprovedPrice"));
+}
+
 TEST_F(Status, PostedWithoutTheRightLocksTheContractItemToo) {
   CComPtr<IChangeEvent> event = Event(CES_APPROVED_NOT_RELEASED);
   ASSERT_EQ(S_OK, event->put_Status(CES_APPROVED_POSTED));
