@@ -10,6 +10,7 @@
 #include "business/shared/CETotaller.h"
 #include "business/shared/CETransactionHandler.h"
 #include "business/shared/ReportTotals.h"
+#include "business/shared/ChangeManagementFamilySharedObject.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -27,7 +28,8 @@ std::span<ObjectMapEntry> ObjectMap() {
                                        ObjectEntry<CAddon>(), ObjectEntry<CAddonMemoryContainer>(),
                                        ObjectEntry<CCETotaller>(),
                                        ObjectEntry<CCETransactionHandler>(),
-                                       ObjectEntry<CReportTotals>()};
+                                       ObjectEntry<CReportTotals>(),
+                                       ObjectEntry<CChangeManagementFamilySharedObject>()};
   return objectMap;
 }
 

@@ -140,12 +140,6 @@ HRESULT CChangeEvent::BeforePropertyGet(const CComBSTR& name) {
   return IPersistentObjectImpl::BeforePropertyGet(name);
 }
 
-// No property of the change event has validators of its own yet.
-HRESULT CChangeEvent::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR, VARIANT, IValidationFailure**) {
-  *valid = VARIANT_TRUE;
-  return S_OK;
-}
-
 // The change-event data source registers the document file with the
 // data-file manager; the event keeps the one it made for that.
 HRESULT CChangeEvent::AddResourcesToDataFileManager() {

@@ -18,6 +18,13 @@
 #include "dataaccess/framework/PropertyTypeInfoSupport.h"
 #include "vyComErrorImpl.h"
 
+#include <functional>
+#include <memory>
+
+struct IChangeManagementFamilySharedObject;
+class CChangeEventNumberClaim;
+class CChangeEventJobQuery;
+
 // The state of a full object, and the bit of a limited one: a limited
 // change event is read in part (a list's row), refuses writing and has no
 // child sets.
@@ -100,13 +107,20 @@ class CChangeEvent
   bool IsLimited() const { return (GetAccessMask() & kChangeEventLimitedBit) != 0; }
   HRESULT BeforePropertyGet(const CComBSTR& name) override;
 
+  // Whether the job bills through Contracts, so that a contract item may be
+  // set; and the lock of Contract and ContractItem that the status applies
+  // (ChangeEventContract.cpp).
+  [[nodiscard]] virtual HRESULT IsContractItemAvailable(VARIANT_BOOL* available);
+  [[nodiscard]] virtual HRESULT SetContractReadOnly(bool readOnly);
   // The approved-and-posted right of the user (security task 15206).
   virtual HRESULT AccessAllowedToEditApprovedPosted(VARIANT_BOOL* allowed);
   // Makes the event and every property read-only, with the property events.
   [[nodiscard]] virtual HRESULT _SetObjectandPropertiesReadOnly();
 
   // The framework's hooks.
+  // The validation of one value and of the whole event (ChangeEventValidation.cpp).
   HRESULT DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR name, VARIANT value, IValidationFailure** failure);
+  [[nodiscard]] HRESULT DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) override;
   HRESULT AddResourcesToDataFileManager();
 
   // The child objects, made together by Initialize on first need; a
@@ -135,6 +149,32 @@ class CChangeEvent
   CE_NAMED_ONLY(PrelinkEstimateSentDate, DATE)
 #undef CE_NAMED_ONLY
 
+  // Numbering: the proposal of a job's next number and sequence, the
+  // uniqueness test and the record id (ChangeEventNumbering.cpp), and the
+  // numbers of a change order's family (ChangeEventReservation.cpp).
+  // Virtual where the rules and the sets ask them.
+  [[nodiscard]] HRESULT _PutNumber(BSTR number);
+  [[nodiscard]] HRESULT _PutSequence(long sequence);
+  [[nodiscard]] virtual HRESULT PrefillNumber(bool force);
+  [[nodiscard]] virtual HRESULT PrefillSequence();
+  [[nodiscard]] HRESULT DetermineNextNumberForJob(QString* next, long jobId);
+  [[nodiscard]] HRESULT GetHighestCENumberForJob(QString* highest, long jobId);
+  [[nodiscard]] HRESULT GetBaselineCENumberForJob(QString* baseline, long* changeEventId, long jobId);
+  [[nodiscard]] HRESULT GetLastSequenceForJob(long* sequence);
+  [[nodiscard]] HRESULT GetMaxCENumberLength(short* length);
+  [[nodiscard]] HRESULT InitializeCENumberPrefill();
+  [[nodiscard]] virtual HRESULT IsNumberUnique(VARIANT_BOOL* unique, const QString& number, long jobId);
+  [[nodiscard]] virtual HRESULT SetNextID();
+  // The status rules and the change-order link (ChangeEventStatus.cpp).
+  [[nodiscard]] HRESULT SetCEStatusReadOnlyState();
+  [[nodiscard]] HRESULT SetContractItemReadOnlyStatus();
+
+  // The save validates and writes the row while no other user of the job
+  // can take a number, after making sure the number is still free
+  // (ChangeEventNumberClaim.cpp).
+  [[nodiscard]] HRESULT ValidateObjectBeforeSave() override;
+  [[nodiscard]] HRESULT SaveToCurrentDataSourceRow(vyMiddleLayerDataAccess::IDataSource* ds) override;
+
   // IChangeEvent
 #include "business/changeevents/ChangeEventMembers.inc"
 
@@ -151,6 +191,30 @@ class CChangeEvent
   CComPtr<vyMiddleLayerDataAccess::IDataSource> writeDataSource_;
   bool detailsLockedElsewhere_ = false;
   bool addonsLockedElsewhere_ = false;
+  // The maximum length of Number, read once (-1 until then); the number
+  // the client recorded before an edit; the last number proposed.
+  short numberLength_ = -1;
+  QString recordedNumber_;
+  QString proposedNumber_;
+  // The claim of the job's numbers, from validation until the row is written.
+  std::shared_ptr<CChangeEventNumberClaim> numberClaim_;
+  [[nodiscard]] HRESULT FamilyObject(IChangeManagementFamilySharedObject** family);
+  [[nodiscard]] HRESULT ReadNumberLength(short* length);
+  std::function<HRESULT(HRESULT, long, const QString&)> NumberQueryReporter(const char* method);
+  // A number query of the job standing on its highest number.
+  [[nodiscard]] HRESULT StandOnHighestNumber(CDataSourceProxy& proxy, std::unique_ptr<CChangeEventJobQuery>* query,
+                                             long jobId, const char* method, bool* onRow);
+  [[nodiscard]] HRESULT EnsureNumberStillFree();
+  // The status last set, which the revenue transactions send.
+  EnumCEStatusType revenueStatus_ = CES_UNKNOWN;
+  [[nodiscard]] HRESULT ApplyStatusRow(EnumCEStatusType oldStatus, EnumCEStatusType newStatus);
+  [[nodiscard]] HRESULT OverrideStatus(EnumCEStatusType status);
+  void StoreDirect(const char* name, const CComVariant& value);
+  void SetChildSetsReadOnly(bool readOnly);
+  void PrefillChildSets(const char* name, const CComVariant& value, bool includeAddons = true);
+  [[nodiscard]] HRESULT TellDetailsChangeOrderLink(long changeOrderId);
+  [[nodiscard]] HRESULT SetAddonPropertyEditable(const char* name);
+  [[nodiscard]] HRESULT PutPushedText(const char* name, BSTR text, const char* method);
 
   [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);
 };

@@ -4,36 +4,15 @@
 #include "business/changeevents/ChangeEvent.h"
 
 // The status and the change-order link.
-HRESULT CChangeEvent::put_ChangeOrderID(LONG) { return E_NOTIMPL; }
-HRESULT CChangeEvent::put_Status(EnumCEStatusType) { return E_NOTIMPL; }
-HRESULT CChangeEvent::put_ChangeOrderNumber(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEvent::AddToChangeOrder(LONG, EnumCEStatusType) { return E_NOTIMPL; }
-HRESULT CChangeEvent::RemoveFromChangeOrder() { return E_NOTIMPL; }
-HRESULT CChangeEvent::DownfillStatusFromChangeOrder(EnumCEStatusType, LONG) { return E_NOTIMPL; }
 HRESULT CChangeEvent::GetInitialChangeOrderID(LONG*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::GetChangeOrderDate(LONG, DATE*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::AreChildrenLocked(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL*, vyComUtils::IStringCollection*) { return E_NOTIMPL; }
 
 // The job, contract and read-only rules.
-HRESULT CChangeEvent::put_ID(LONG) { return E_NOTIMPL; }
-HRESULT CChangeEvent::put_QZJobID(LONG) { return E_NOTIMPL; }
-HRESULT CChangeEvent::put_Contract(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEvent::put_ContractItem(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEvent::put_Extra(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType) { return E_NOTIMPL; }
-HRESULT CChangeEvent::IsContractAvailable(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
-
-// Numbering and number reservation.
-HRESULT CChangeEvent::put_Number(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEvent::ObjectAddedToMemorySet() { return E_NOTIMPL; }
-HRESULT CChangeEvent::AfterRemovalFromSet() { return E_NOTIMPL; }
-HRESULT CChangeEvent::RecordCurrentCENumber() { return E_NOTIMPL; }
-HRESULT CChangeEvent::ReserveCurrentCENumber() { return E_NOTIMPL; }
-HRESULT CChangeEvent::ResetPrefilledNumber() { return E_NOTIMPL; }
 
 // Prefill and the child objects.
 HRESULT CChangeEvent::PrefillEstimate() { return E_NOTIMPL; }

@@ -25,11 +25,17 @@ namespace changeeventtest {
 namespace {
 
 // J-100 is a dual job with an extra, cost codes and categories; J-200 is
-// neither dual nor on the new change-order method.
+// neither dual nor on the new change-order method; J-300 to J-700 are dual
+// jobs on the new method with nothing in them.
 constexpr char kJobCost[] = R"([jobs]
 JobIndex | JobID | Name            | BillingMethod | BillingLevel | Dual | NewCOMethod
 1        | J-100 | Harbour Offices | 2             | 1            | 1    | 1
 2        | J-200 | Mill Lofts      | 1             | 0            | 0    | 0
+3        | J-300 | Quay Stores     | 2             | 1            | 1    | 1
+4        | J-400 | Pier Hall       | 2             | 1            | 1    | 1
+5        | J-500 | Dock Sheds      | 2             | 1            | 1    | 1
+6        | J-600 | Weir House      | 2             | 1            | 1    | 1
+7        | J-700 | Lock Cottages   | 2             | 1            | 1    | 1
 
 [extras]
 JobID | ExtraID | Description
@@ -58,6 +64,7 @@ S             | Subcontract | 3
 ContractID | Description    | NewCOMethod | InUse
 K-1        | Harbour shell  | 1           | 1
 K-2        | Mill fit-out   | 0           | 0
+K-3        | Harbour roof   | 1           | 0
 
 [contractitems]
 ContractID | ContractItemID | JobID | JobLink | BillingType | UnitPrice
@@ -154,6 +161,12 @@ void ChangeEventFixture::PutDirect(IUnknown* object,
   CComQIPtr<Costrail::IUnitTestProperties> direct(object);
   ASSERT_TRUE(direct);
   ASSERT_EQ(S_OK, direct->PutProperties(pairs));
+}
+
+CChangeEvent* ChangeEventFixture::EventImplementation(IUnknown* event) {
+  void* self = nullptr;
+  EXPECT_EQ(S_OK, event->QueryInterface(CLSID_ChangeEvent, &self));
+  return static_cast<CChangeEvent*>(self);
 }
 
 CComVariant ChangeEventFixture::ObjectId(long id) {

@@ -18,6 +18,8 @@
 #include <initializer_list>
 #include <utility>
 
+class CChangeEvent;
+
 namespace changeeventtest {
 
 class ChangeEventFixture : public ::testing::Test {
@@ -36,6 +38,8 @@ class ChangeEventFixture : public ::testing::Test {
   CComPtr<IChangeEventDetail> NewDetail();
   // Stores values directly (no rules), as the unit-test interface does.
   static void PutDirect(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
+  // The implementation object behind a change event (no added reference).
+  static CChangeEvent* EventImplementation(IUnknown* event);
   // A pair collection "ID" = id, as the object id of a load.
   static CComVariant ObjectId(long id);
 

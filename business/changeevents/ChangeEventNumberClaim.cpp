@@ -1,0 +1,87 @@
+// The save of a change event: its row is written under the claim of its
+// job's numbers, after making sure that its number is still free there.
+#include "business/changeevents/ChangeEventNumberClaim.h"
+
+#include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/PlainAccessors.h"
+#include "dataaccess/framework/DataConnectionScope.h"
+#include "vycommon/paths.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr long kDuplicateEntry = 109;  // the module's "Duplicate Entry"
+// How long a save waits for another user who is saving in the same job.
+constexpr int kClaimWaitMs = 15000;
+// A proposal taken meanwhile by another user is proposed again; a few
+// rounds are enough, since each round sees the other user's saved row.
+constexpr int kProposalRounds = 3;
+
+}  // namespace
+
+CChangeEventNumberClaim::CChangeEventNumberClaim(const QString& dataFolder, long jobId)
+    : lock_(std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("QZD-CE-numbers-%1.lock").arg(jobId)))) {}
+
+bool CChangeEventNumberClaim::Take(int waitMs) { return lock_->tryLock(waitMs); }
+
+// A number that this event was given by a proposal is proposed again when
+// another user stored it meanwhile; a number that the user typed is
+// refused, since only the user can choose another.
+HRESULT CChangeEvent::EnsureNumberStillFree() {
+  static constexpr char kMethod[] = "CChangeEvent::SaveToCurrentDataSourceRow()";
+  LONG job = 0;
+  ThrowIfFailed(changeevents::StoredValue<long_DomainPropertyPolicies>(*this, "QZJobID", &job));
+  for (int round = 0; round < kProposalRounds; ++round) {
+    CComBSTR number;
+    ThrowIfFailed(changeevents::StoredValue<BSTR_DomainPropertyPolicies>(*this, "Number", &number));
+    VARIANT_BOOL unique = VARIANT_TRUE;
+    ThrowIfFailed(IsNumberUnique(&unique, number.ToQString(), job));
+    if (unique == VARIANT_TRUE) return S_OK;
+    if (number.ToQString() != proposedNumber_) break;
+    ThrowIfFailed(PrefillNumber(true));
+  }
+  return ReportModuleError<IChangeEvent>(E_FAIL, kDuplicateEntry, kMethod);
+}
+
+// The claim is taken before the event is validated, so that the number
+// checked is the number written, and held until the row is written.
+HRESULT CChangeEvent::ValidateObjectBeforeSave() {
+  static constexpr char kMethod[] = "CChangeEvent::ValidateObjectBeforeSave()";
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    LONG job = 0;
+    ThrowIfFailed(changeevents::StoredValue<long_DomainPropertyPolicies>(*this, "QZJobID", &job));
+    if (job >= 1 && !GetReadOnly()) {
+      if (!numberClaim_) {
+        QString folder;
+        {
+          CDataConnectionScope scope(DataConnection());
+          folder = vyPath::DataFolder();
+        }
+        auto claim = std::make_shared<CChangeEventNumberClaim>(folder, job);
+        if (!claim->Take(kClaimWaitMs)) {
+          return ReportError<IChangeEvent>(
+              E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), kMethod);
+        }
+        numberClaim_ = std::move(claim);
+      }
+      HRESULT hr = EnsureNumberStillFree();
+      // The sequence of a new event counts the job's events as they are
+      // first saved: it is taken under the claim, like the number.
+      if (SUCCEEDED(hr) && !GetPersisted()) hr = PrefillSequence();
+      if (FAILED(hr)) {
+        numberClaim_.reset();
+        return hr;
+      }
+    }
+    const HRESULT hr = CObjectImpl::ValidateObjectBeforeSave();
+    if (FAILED(hr)) numberClaim_.reset();
+    return hr;
+  });
+}
+
+HRESULT CChangeEvent::SaveToCurrentDataSourceRow(vyMiddleLayerDataAccess::IDataSource* ds) {
+  const HRESULT hr = CObjectImpl::SaveToCurrentDataSourceRow(ds);
+  numberClaim_.reset();
+  return hr;
+}

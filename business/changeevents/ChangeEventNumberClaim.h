@@ -1,0 +1,23 @@
+// The claim of a job's numbers by one user: while one process checks that
+// its change event's number is still free and writes the row, no other
+// process of the same data folder can do the same for that job.  Numbers
+// are proposed from the stored rows, so without it two users who save at
+// once would both store the job's next number.
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+class CChangeEventNumberClaim {
+ public:
+  // The claim of job `jobId` among the users of `dataFolder`.
+  CChangeEventNumberClaim(const QString& dataFolder, long jobId);
+  // Waits up to `waitMs` for another user's claim to end; false when it did
+  // not.  A claim left by a process that ended is taken over.
+  [[nodiscard]] bool Take(int waitMs);
+  // The claim ends when the holder goes.
+
+ private:
+  std::unique_ptr<QLockFile> lock_;
+};
