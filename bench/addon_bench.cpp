@@ -7,42 +7,27 @@
 // At the end each pair's time ratio (data source / raw) is printed, and the
 // ratio against a raw walk that reads the id column alone.
 
+#include "addonbench.h"
 #include "com/ptr.h"
-#include "core/records/datafiledecls.h"
 #include "com/runtime.h"
 #include "dataaccess/Alterstore_i.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyDataConnection.h"
 #include "vyDataAccess.h"
-#include "vycommon/cursor.h"
-#include "vycommon/datafile.h"
-#include "vycommon/dictionary.h"
-#include "vycommon/paths.h"
-#include "vycommon/values.h"
-#include "vycommon/xio.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <sqlite3.h>
 
 namespace {
 
-// Stops the benchmark with a reason when its set-up fails.
-void Require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "add-on benchmark set-up failed: %s\n", what);
-  std::abort();
-}
+using addonbench::Prepare;
+using addonbench::Require;
 
 constexpr long kAddons = 100000;
 constexpr long kEvents = 10;
 constexpr long kFilteredEvent = 3;
-constexpr short kAddonTable = 20;
-constexpr short kSeedGroup = 5;
 
 using vyMiddleLayerDataAccess::IDataSource;
 using vyMiddleLayerDataAccess::IRowNavigation;
@@ -70,71 +55,19 @@ class Fixture {
     return sort;
   }
 
-  // A filter of the add-ons of one change event.
-  CComPtr<vyMiddleLayer::IFilterItemCollection> EventFilter(long event) {
-    CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
-    CComPtr<vyMiddleLayer::IFilterItem> item;
-    if (FAILED(CoCreateInstance(vyMiddleLayer::CLSID_FilterItemCollection, nullptr, CLSCTX_ALL, &filter)) ||
-        FAILED(CoCreateInstance(vyMiddleLayer::CLSID_FilterItem, nullptr, CLSCTX_ALL, &item)))
-      std::abort();
-    item->put_PropertyName(CComBSTR(QStringLiteral("ChangeEventID")));
-    item->put_Value(CComVariant(event));
-    long index = 0;
-    filter->Add(item, &index);
-    return filter;
-  }
-
  private:
-  Fixture() {
-    qputenv("VY_REGISTRY_ROOT", QDir(root_.path()).filePath("registry").toUtf8());
-    qputenv("VY_STATE_DIR", QDir(root_.path()).filePath("state").toUtf8());
-    const QString folder = QDir(root_.path()).filePath("data");
-    QDir().mkpath(folder);
-    vyPath::SetDataFolder(folder);
-    Require(SUCCEEDED(CoInitialize(nullptr)), "CoInitialize");
-    const QDir bin(QCoreApplication::applicationDirPath());
-    for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer",
-                               "vyMiddleLayerErrors", "vyDataFileManager", "Alterstore"}) {
-      Require(SUCCEEDED(RegisterServerLibrary(bin.filePath(QString::fromLatin1(server) + ".so"))), server);
-    }
-    Seed();
+  Fixture() : folder_({kAddons, kEvents}) {
     Require(SUCCEEDED(CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection_)),
             "data connection");
-    Require(SUCCEEDED(connection_->Connect(CComBSTR(folder))), "connect");
+    Require(SUCCEEDED(connection_->Connect(CComBSTR(folder_.DataFolder()))), "connect");
     Require(SUCCEEDED(CoCreateInstance(CLSID_AddonDataSource, nullptr, CLSCTX_ALL, &source_)), "data source");
     CComQIPtr<vyDataConnection::IRequireDataConnection> needs(source_.p);
     Require(needs && SUCCEEDED(needs->put_DataConnection(connection_)) && SUCCEEDED(source_->Open()), "open");
     source_.QueryInterface(&navigation_);
-    const QString path = QDir(folder).filePath(vyioFileKinds::FileName(QStringLiteral("QZD")));
-    if (sqlite3_open_v2(path.toLocal8Bit().constData(), &raw_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      std::abort();
-    sqlite3_busy_timeout(raw_, 5000);
+    raw_ = folder_.OpenRaw();
   }
 
-  static void Seed() {
-    qzDeclareDataFiles();
-    {
-      vyioDataFile created;
-      Require(created.OpenOrCreatePrenamed(QStringLiteral("QZD")) == vyioStatus::Success, "create QZD");
-    }
-    vyioDataFilePoolReference file(0);
-    Require(file.OpenPrenamedByTable(QStringLiteral("QZD"), kAddonTable, 0, 0, 0, kSeedGroup) == vyioStatus::Success,
-            "open QZD");
-    vyioCursor cursor(file, kAddonTable, 0);
-    xio_start_transaction(kSeedGroup);
-    for (long i = 1; i <= kAddons; ++i) {
-      cursor.Initialize();
-      cursor.SetColumnData(QStringLiteral("AINDEX"), vyNum<long>(i));
-      cursor.SetColumnData(QStringLiteral("AJOBID"), vyNum<long>(1));
-      cursor.SetColumnData(QStringLiteral("ACEID"), vyNum<long>(1 + (i - 1) % kEvents));
-      cursor.SetColumnData(QStringLiteral("ASEQ"), vyDouble(static_cast<double>(i)));
-      Require(cursor.Insert() == vyioStatus::Success, "insert");
-    }
-    Require(xio_commit_transaction(kSeedGroup) == vyioStatus::Success, "commit");
-  }
-
-  QTemporaryDir root_;
+  addonbench::Folder folder_;
   CComPtr<IDataConnection> connection_;
   CComPtr<IDataSource> source_;
   CComPtr<IRowNavigation> navigation_;
@@ -169,12 +102,6 @@ long WalkRaw(sqlite3_stmt* query) {
   return rows;
 }
 
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) std::abort();
-  return stmt;
-}
-
 void Check(benchmark::State& state, long rows, long expected) {
   if (rows != expected) state.SkipWithError("the walk did not see every row");
 }
@@ -205,7 +132,7 @@ void WalkSourceFiltered(benchmark::State& state, bool eventSort) {
   CComQIPtr<vyMiddleLayer::ISupportSorting> sorting(fixture.Source());
   CComQIPtr<vyMiddleLayer::ISupportFiltering> filtering(fixture.Source());
   if (eventSort) sorting->put_Sort(fixture.EventSort());
-  if (FAILED(filtering->put_Filter(fixture.EventFilter(kFilteredEvent)))) state.SkipWithError("filter refused");
+  if (FAILED(filtering->put_Filter(addonbench::EventFilter(kFilteredEvent)))) state.SkipWithError("filter refused");
   for (auto _ : state) Check(state, WalkSource(fixture), kAddons / kEvents);
   filtering->put_Filter(nullptr);
   sorting->put_Sort(nullptr);
@@ -251,23 +178,12 @@ BENCHMARK(Source_FilteredEventSortWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Raw_FilteredEventSortWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawIdOnly_FilteredEventSortWalk)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  addonbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nadd-on data source / raw SQLite (goal: at most 3)\n");
   for (const char* pair : {"FullWalk", "FilteredWalk", "FilteredEventSortWalk"}) {

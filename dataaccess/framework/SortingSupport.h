@@ -11,6 +11,7 @@
 //                                   apply the held filter again
 #pragma once
 
+#include "com/runtime.h"
 #include "dataaccess/framework/DataSourceImpl.h"
 #include "dataaccess/framework/EventSinkList.h"
 #include "dataaccess/framework/OperationGuard.h"

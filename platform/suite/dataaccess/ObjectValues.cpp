@@ -1,6 +1,8 @@
 #include "suite/dataaccess/ObjectValues.h"
 
 #include "com/ptr.h"
+#include "suite/vyComUtils.h"
+#include "suite/vyMiddleLayerBusiness.h"
 
 namespace objectvalues {
 namespace {
@@ -29,8 +31,9 @@ bool SameValue(const VARIANT& left, const VARIANT& right) {
 HRESULT ReadSortValues(IDispatch* object, const Names& names, Values* values) {
   values->clear();
   if (names.empty()) return S_OK;
-  CComPtr<INamedPropertyCalls> properties;
-  if (FAILED(object->QueryInterface(IID_INamedProperty, reinterpret_cast<void**>(&properties))) ||
+  CComPtr<vyMiddleLayerBusiness::INamedProperty> properties;
+  if (FAILED(object->QueryInterface(IIDOf<vyMiddleLayerBusiness::INamedProperty>,
+                                    reinterpret_cast<void**>(&properties))) ||
       !properties) {
     return E_NOINTERFACE;
   }
@@ -66,8 +69,8 @@ HRESULT ReadPairValues(IUnknown* pairs, Values* values) {
 
 HRESULT ReadObjectIdValues(IDispatch* object, Values* values) {
   values->clear();
-  CComPtr<IObjectInfoCalls> info;
-  if (FAILED(object->QueryInterface(IID_IObjectInfo, reinterpret_cast<void**>(&info))) ||
+  CComPtr<vyMiddleLayerBusiness::IObjectInfo> info;
+  if (FAILED(object->QueryInterface(IIDOf<vyMiddleLayerBusiness::IObjectInfo>, reinterpret_cast<void**>(&info))) ||
       !info) {
     return E_NOINTERFACE;
   }

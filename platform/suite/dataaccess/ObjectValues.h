@@ -9,22 +9,9 @@
 
 #include <vector>
 
-#include "com/dispatch.h"
-#include "suite/vyComUtils.h"
+struct IDispatch;
 
 namespace objectvalues {
-
-// The calls the collection makes of its members: the first methods of the
-// business objects' INamedProperty and IObjectInfo, under their IIDs.
-struct INamedPropertyCalls : IDispatch {
-  virtual HRESULT GetProperty(BSTR name, VARIANT_BOOL* readOnly, VARIANT* value) = 0;
-};
-struct IObjectInfoCalls : IDispatch {
-  // The object id: a pair collection of key names and values, in key order.
-  virtual HRESULT GetObjectID(vyComUtils::IPairCollection** objectId) = 0;
-};
-inline constexpr IID IID_INamedProperty = MakeGuid("39208379-C581-4D33-877E-E497A531A3DC");
-inline constexpr IID IID_IObjectInfo = MakeGuid("9E44EE00-2CE3-4906-8E3A-4408E50C8828");
 
 using Names = std::vector<CComBSTR>;
 using Values = std::vector<CComVariant>;

@@ -6,34 +6,29 @@
 #include "suitetest.h"
 
 #include "com/dispatch.h"
-#include "suite/dataaccess/ObjectValues.h"
+#include "suite/vyComUtils.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "suite/dataaccess/vyObjectCollection.h"
 
 #include <QMap>
 #include <vector>
-
-VY_DISPATCH_TABLE(objectvalues::INamedPropertyCalls)
-VY_DISPATCH_TABLE(objectvalues::IObjectInfoCalls)
 
 namespace {
 
 using namespace suitetest;
 using vyMiddleLayerBusiness::IMemorySetEvents;
 using vyMiddleLayerBusiness::IOrderedObjectCollection;
-using objectvalues::IID_INamedProperty;
-using objectvalues::IID_IObjectInfo;
-using objectvalues::INamedPropertyCalls;
-using objectvalues::IObjectInfoCalls;
+using vyMiddleLayerBusiness::INamedProperty;
+using vyMiddleLayerBusiness::IObjectInfo;
 
 // A business object as far as the collection asks: named properties, and an
 // id made of its "ID" property.
 class CMemberDouble : public CComObjectRootEx<CComSingleThreadModel>,
-                      public IDispatchImpl<INamedPropertyCalls, &IID_INamedProperty>,
-                      public IDispatchImpl<IObjectInfoCalls, &IID_IObjectInfo> {
+                      public IDispatchImpl<INamedProperty>,
+                      public IDispatchImpl<IObjectInfo> {
  public:
-  VY_COM_INTERFACES(CMemberDouble, VY_COM_ENTRY_IID(IID_INamedProperty, INamedPropertyCalls),
-                    VY_COM_ENTRY_IID(IIDOf<IDispatch>, INamedPropertyCalls),
-                    VY_COM_ENTRY_IID(IID_IObjectInfo, IObjectInfoCalls))
+  VY_COM_INTERFACES(CMemberDouble, VY_COM_ENTRY(INamedProperty), VY_COM_ENTRY2(IDispatch, INamedProperty),
+                    VY_COM_ENTRY(IObjectInfo))
 
   HRESULT GetProperty(BSTR name, VARIANT_BOOL* readOnly, VARIANT* value) override {
     const auto found = values.constFind(QStringFromBSTR(name));
@@ -41,10 +36,17 @@ class CMemberDouble : public CComObjectRootEx<CComSingleThreadModel>,
     *readOnly = VARIANT_FALSE;
     return VariantCopy(value, &*found);
   }
+  HRESULT PutProperty(BSTR, VARIANT) override { return E_NOTIMPL; }
+  HRESULT IsValidValueForProperty(BSTR, VARIANT, IValidationFailure**, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT Advise(vyMiddleLayerBusiness::IPropertyUpdateSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT UnAdvise(DWORD) override { return E_NOTIMPL; }
   HRESULT GetObjectID(vyComUtils::IPairCollection** objectId) override {
     CComVariant id = Pairs({{"ID", values.value(QStringLiteral("ID"))}});
     return id.pdispVal->QueryInterface(IIDOf<vyComUtils::IPairCollection>, reinterpret_cast<void**>(objectId));
   }
+  HRESULT GetAllPropertyNames(vyComUtils::IStringCollection**) override { return E_NOTIMPL; }
+  HRESULT get_ReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_ReadOnly(VARIANT_BOOL) override { return E_NOTIMPL; }
 
   QMap<QString, CComVariant> values;
 };
@@ -102,14 +104,14 @@ class OrderedObjectCollection : public SuiteTest {
   CComPtr<IDispatch> Member(std::initializer_list<std::pair<const char*, CComVariant>> values, bool add = true) {
     auto member = Make<CMemberDouble>();
     for (const auto& [name, value] : values) member->values.insert(QString::fromUtf8(name), value);
-    CComPtr<IDispatch> object = static_cast<INamedPropertyCalls*>(member.p);
+    CComPtr<IDispatch> object = static_cast<INamedProperty*>(member.p);
     if (add) {
       EXPECT_EQ(S_OK, collection->Add(object));
     }
     members.push_back(object);
     return object;
   }
-  static CMemberDouble* Double(IDispatch* member) { return static_cast<CMemberDouble*>(static_cast<INamedPropertyCalls*>(member)); }
+  static CMemberDouble* Double(IDispatch* member) { return static_cast<CMemberDouble*>(static_cast<INamedProperty*>(member)); }
   static CComPtr<vyComUtils::IStringCollection> Sort(std::initializer_list<const char*> names) {
     auto sort = Create<vyComUtils::IStringCollection>(vyComUtils::CLSID_StringCollection);
     for (const char* name : names) {
