@@ -4,7 +4,9 @@
 
 #include "business/Alterwise_i.h"
 #include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/CEDetailMemoryContainer.h"
 #include "business/changeevents/ChangeEventDetail.h"
+#include "business/changeevents/ChangeEventMemoryContainer.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -18,7 +20,9 @@ namespace {
 // The creatable classes, in registration order; each business class adds its
 // entry here as it is built.
 std::span<ObjectMapEntry> ObjectMap() {
-  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>()};
+  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>(),
+                                         ObjectEntry<CCEDetailMemoryContainer>(),
+                                         ObjectEntry<CChangeEventMemoryContainer>()};
   return objectMap;
 }
 

@@ -74,8 +74,7 @@ TEST_F(ChangeEvent, IsMadeByTheFactoryManagerAndAnswersEveryGetterBeforeAnyLoad)
 }
 
 TEST_F(ChangeEvent, PlainPropertiesAreWrittenAndReadThroughTheInterface) {
-  CComPtr<IChangeEvent> event = NewChangeEvent();
-  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->New());
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
   for (const TextProperty& p : kTextProperties) {
     ASSERT_EQ(S_OK, (event.p->*p.put)(Text(p.name))) << p.name;
     EXPECT_EQ(QString::fromLatin1(p.name), Read(event, p.get)) << p.name;
@@ -165,9 +164,8 @@ TEST_F(ChangeEvent, TheFileLinksAreAStringCollection) {
 }
 
 TEST_F(ChangeEvent, SavedPropertiesAreReadBackByANewEvent) {
-  CComPtr<IChangeEvent> event = NewChangeEvent();
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
   CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(event.p);
-  ASSERT_EQ(S_OK, persistent->New());
   // The id, job and status have setters with rules of their own: stored
   // here as a load would store them, marked changed.
   StoreDirect(event, "ID", CComVariant(static_cast<LONG>(7)));

@@ -1,5 +1,8 @@
 #include "changeeventfixture.h"
 
+#include "childdoubles.h"
+#include "suite/dataaccess/vyTransactionGroup.h"
+
 #include "suite/vyMiddleLayerBusiness.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
@@ -99,11 +102,18 @@ void ChangeEventFixture::SetUp() {
   ASSERT_TRUE(needs);
   ASSERT_EQ(S_OK, needs->put_DataConnection(connection_));
   ASSERT_EQ(S_OK, manager_->AddInitializer(Text("ObjInitializer"), initializer));
+  // Every object the factory makes opens its files in one transaction
+  // group, as the suite's tasks set it up.
+  CComPtr<IObjectInitializer> group;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyTransactionGroup::CLSID_TransactionGroupInitializer, nullptr, CLSCTX_ALL, &group));
+  ASSERT_EQ(S_OK, manager_->AddInitializer(Text("TransactionGroupInitializer"), group));
+  doubles_ = std::make_shared<ChildDoubles>();
 }
 
 void ChangeEventFixture::TearDown() {
   // The process's key factory, as the host lets it go at the end of its session.
   qzRecordIds::DeleteKeyFactory();
+  doubles_.reset();
   manager_.Release();
   connection_.Release();
   SetErrorInfo(0, nullptr);
@@ -127,6 +137,16 @@ CComPtr<I> NewObject(IFactoryManager* manager, const CLSID& clsid) {
 }  // namespace
 
 CComPtr<IChangeEvent> ChangeEventFixture::NewChangeEvent() { return NewObject<IChangeEvent>(manager_, CLSID_ChangeEvent); }
+
+CComPtr<IChangeEvent> ChangeEventFixture::NewWritableChangeEvent() {
+  CComPtr<IChangeEvent> event = NewChangeEvent();
+  if (!event) return event;
+  EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->New()) << ErrorText();
+  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+  EXPECT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status));
+  EXPECT_EQ(qzcorosNOT_READONLY, status);
+  return event;
+}
 
 CComPtr<IChangeEventDetail> ChangeEventFixture::NewDetail() {
   return NewObject<IChangeEventDetail>(manager_, CLSID_ChangeEventDetail);

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <memory>
 #include <string>
 #include <initializer_list>
 #include <utility>
 
 namespace changeeventtest {
+
+class ChildDoubles;
 
 class ChangeEventFixture : public ::testing::Test {
  protected:
@@ -32,6 +35,8 @@ class ChangeEventFixture : public ::testing::Test {
   // A new change event made by the factory manager and given it, as the
   // suite's task code gives it to the objects it makes.
   CComPtr<IChangeEvent> NewChangeEvent();
+  // A new change event, made new and writable as a client edits one.
+  CComPtr<IChangeEvent> NewWritableChangeEvent();
   // The same for a change-event detail.
   CComPtr<IChangeEventDetail> NewDetail();
   // Stores values directly (no rules), as the unit-test interface does.
@@ -43,6 +48,7 @@ class ChangeEventFixture : public ::testing::Test {
   QString folder_;
   CComPtr<IDataConnection> connection_;
   CComPtr<IFactoryManager> manager_;
+  std::shared_ptr<ChildDoubles> doubles_;
 };
 
 CComBSTR Text(const char* text);
