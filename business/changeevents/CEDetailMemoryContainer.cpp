@@ -205,8 +205,12 @@ HRESULT CCEDetailMemoryContainer::_SetSequence(IChangeEventDetail* detail) {
     CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
     ThrowIfFailed(AsSet(*this)->End(&status, &iterator));
     if (status != vyMiddleLayerBusiness::POS_FOUND || !iterator) return S_OK;
-    VARIANT_BOOL valid = VARIANT_FALSE;
-    ThrowIfFailed(iterator->Previous(&valid));
+    // The member before the new one is the set's last other than itself: a
+    // sorted set may have placed the new detail (sequence 0) elsewhere.
+    CComPtr<IPersistentObject> last;
+    ThrowIfFailed(iterator->get_Object(&last));
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    if (last.IsEqualObject(detail)) ThrowIfFailed(iterator->Previous(&valid));
     double next = 1.0;
     if (valid == VARIANT_TRUE) {
       CComPtr<IPersistentObject> before;

@@ -82,8 +82,10 @@ HRESULT CChangeEvent::Initialize() {
     EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
     ThrowIfFailed(get_PricingMethod(&pricing));
     CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(details_);
-    ThrowIfFailed(details->PrefillProperty(CComBSTR(QStringLiteral("PricingMethod")),
-                                           CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE));
+    // A detail that cannot take prefills yet still joins with the set's record.
+    const HRESULT prefilled = details->PrefillProperty(CComBSTR(QStringLiteral("PricingMethod")),
+                                                       CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE);
+    if (prefilled != E_NOTIMPL) ThrowIfFailed(prefilled);
     ThrowIfFailed(totaller_->CalculateTotals(CETO_OTHER, VARIANT_FALSE));
     initialized_ = true;
     return S_OK;

@@ -119,7 +119,8 @@ HRESULT CChangeEvent::PopulateEither(bool persisted) {
   CComPtr<IAddonMemoryContainer> addons = MemberAs<IAddonMemoryContainer>(Addons());
   EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
   ThrowIfFailed(get_PricingMethod(&pricing));
-  ThrowIfFailed(details->PrefillProperty(Name("PricingMethod"), CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE));
+  // A detail that cannot take prefills yet still joins with the set's record.
+  ThrowIfFailed(Built(details->PrefillProperty(Name("PricingMethod"), CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE)));
   EnumCEStatusType status = CES_UNKNOWN;
   ThrowIfFailed(get_Status(&status));
   const CComVariant ceStatus(static_cast<LONG>(status));

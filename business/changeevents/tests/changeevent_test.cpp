@@ -81,7 +81,8 @@ TEST_F(ChangeEvent, PlainPropertiesAreWrittenAndReadThroughTheInterface) {
   }
   EXPECT_EQ(S_OK, event->put_Date(45000.5));
   EXPECT_EQ(S_OK, event->put_MiscAmount(12.25));
-  EXPECT_EQ(S_OK, event->put_TotalPrice(99.5));
+  // The totals come from the totaller: a client cannot type them.
+  EXPECT_EQ(E_FAIL, event->put_TotalPrice(99.5));
   EXPECT_EQ(S_OK, event->put_Internal(VARIANT_TRUE));
   EXPECT_EQ(S_OK, event->put_RFIID(17));
   DATE date = 0;
@@ -95,7 +96,7 @@ TEST_F(ChangeEvent, PlainPropertiesAreWrittenAndReadThroughTheInterface) {
   EXPECT_EQ(S_OK, event->get_RFIID(&rfi));
   EXPECT_DOUBLE_EQ(45000.5, date);
   EXPECT_DOUBLE_EQ(12.25, amount);
-  EXPECT_DOUBLE_EQ(99.5, price);
+  EXPECT_DOUBLE_EQ(0.0, price);
   EXPECT_EQ(VARIANT_TRUE, internal);
   EXPECT_EQ(17, rfi);
 }

@@ -41,6 +41,9 @@ class ChangeEventFixture : public ::testing::Test {
   CComPtr<IChangeEventDetail> NewDetail();
   // Stores values directly (no rules), as the unit-test interface does.
   static void PutDirect(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
+  // Stores values directly into a change event or a detail, marked changed,
+  // as a load would store them; the object can still be saved after it.
+  static void StoreValues(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
   // A pair collection "ID" = id, as the object id of a load.
   static CComVariant ObjectId(long id);
 
@@ -49,6 +52,7 @@ class ChangeEventFixture : public ::testing::Test {
   CComPtr<IDataConnection> connection_;
   CComPtr<IFactoryManager> manager_;
   std::shared_ptr<ChildDoubles> doubles_;
+  CComPtr<IObjectInitializer> lender_;
 };
 
 CComBSTR Text(const char* text);

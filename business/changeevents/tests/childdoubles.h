@@ -18,7 +18,7 @@ QStringList& Journal();
 
 class CScriptedTotaller : public CComObjectRootEx<CComSingleThreadModel>,
                           public IDispatchImpl<ICETotaller>,
-                          public vyMiddleLayerBusiness::ISupportCloning {
+                          public IDispatchImpl<vyMiddleLayerBusiness::ISupportCloning> {
  public:
   VY_COM_INTERFACES(CScriptedTotaller, VY_COM_ENTRY(ICETotaller), VY_COM_ENTRY2(IDispatch, ICETotaller),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportCloning))
@@ -43,7 +43,7 @@ class CScriptedTotaller : public CComObjectRootEx<CComSingleThreadModel>,
 
 class CScriptedTransactionHandler : public CComObjectRootEx<CComSingleThreadModel>,
                                     public IDispatchImpl<ICETransactionHandler>,
-                                    public vyMiddleLayerBusiness::ISupportCloning {
+                                    public IDispatchImpl<vyMiddleLayerBusiness::ISupportCloning> {
  public:
   VY_COM_INTERFACES(CScriptedTransactionHandler, VY_COM_ENTRY(ICETransactionHandler),
                     VY_COM_ENTRY2(IDispatch, ICETransactionHandler),
@@ -54,7 +54,7 @@ class CScriptedTransactionHandler : public CComObjectRootEx<CComSingleThreadMode
   HRESULT Clone(IUnknown** clone) override;
 };
 
-class CTestAddonSet : public detailtest::CTestDetailMemoryContainer, public IAddonMemoryContainer {
+class CTestAddonSet : public detailtest::CTestDetailMemoryContainer, public IDispatchImpl<IAddonMemoryContainer> {
  public:
   VY_COM_INTERFACES(CTestAddonSet,
                     VY_COM_ENTRY(IAddonMemoryContainer),

@@ -8,6 +8,7 @@
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/changeevents/CEDetailMemoryContainer.h"
 #include "business/changeevents/SetWalk.h"
+#include "vyDataAccess.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 
@@ -100,7 +101,8 @@ TEST_F(DetailSet, DetailsShareTheTotallerAndOneTransactionHandler) {
   CComPtr<IPersistentObject> first = AddNew(set_);
   AddNew(set_);
   // A new detail recalculates with originator 2 and new-row flag 1.
-  EXPECT_EQ(QStringList({QStringLiteral("handler made"), QStringLiteral("totals 2 1"), QStringLiteral("totals 2 1")}),
+  // The totaller hears of the detail before the handler is made for it.
+  EXPECT_EQ(QStringList({QStringLiteral("totals 2 1"), QStringLiteral("handler made"), QStringLiteral("totals 2 1")}),
             Journal().filter(QRegularExpression(QStringLiteral("^(totals|handler)"))));
   CComPtr<ICETransactionHandler> handler;
   ASSERT_EQ(S_OK, set_->GetTransactionHandler(&handler));
@@ -147,9 +149,10 @@ TEST_F(DetailSet, ACloneHasTheGivenTotallerAClonedHandlerAndCopiesOfTheMembers) 
   EXPECT_FALSE(CComPtr<IUnknown>(theirs.p).IsEqualObject(mine));
   // The clone's new details report to the clone's totaller only.
   const long before = Calculations(source);
+  const long heard = Calculations(given);
   AddNew(clone);
   EXPECT_EQ(before, Calculations(source));
-  EXPECT_EQ(1, Calculations(given));
+  EXPECT_EQ(heard + 1, Calculations(given));
 }
 
 TEST_F(DetailSet, AnUnsavedMemberOrAPendingDeletionMakesTheSetDirty) {

@@ -4,6 +4,7 @@
 
 #include "business/IChangeEventMemoryContainer.h"
 #include "business/changeevents/SetWalk.h"
+#include "vyDataAccess.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 
@@ -25,7 +26,7 @@ class EventSet : public ChangeEventFixture {
   }
   void SaveEvent(long id) {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
-    PutDirect(event, {{"ID", CComVariant(static_cast<LONG>(id))}, {"QZJobID", CComVariant(static_cast<LONG>(1))}});
+    StoreValues(event, {{"ID", CComVariant(static_cast<LONG>(id))}, {"QZJobID", CComVariant(static_cast<LONG>(1))}});
     ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
   }
   static bool IsReadOnly(IUnknown* event) {
