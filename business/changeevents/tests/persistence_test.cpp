@@ -76,6 +76,14 @@ class Persistence : public ChangeEventFixture {
     EXPECT_EQ(expected, CComQIPtr<IPersistentObject>(event.p)->Load(ObjectId(id))) << ErrorText();
     return event;
   }
+  // A saved event loaded and locked for writing.
+  CComPtr<IChangeEvent> LoadedForWriting(long id) {
+    CComPtr<IChangeEvent> event = Loaded(id);
+    QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+    EXPECT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
+    EXPECT_EQ(qzcorosNOT_READONLY, status);
+    return event;
+  }
   // "<sequence>:<description>" of every detail, in set order.
   static QStringList DetailRows(IChangeEvent* event) {
     QStringList rows;
@@ -151,10 +159,7 @@ TEST_F(Persistence, AChangedDetailMakesTheEventDirtyAndIsSavedWithIt) {
     ASSERT_EQ(S_OK, Save(event)) << ErrorText();
   }
   {
-    CComPtr<IChangeEvent> event = Loaded(42);
-    QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
-    ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status));
-    ASSERT_EQ(qzcorosNOT_READONLY, status);
+    CComPtr<IChangeEvent> event = LoadedForWriting(42);
     AddDetail(event, 42, "Backfill");
     VARIANT_BOOL dirty = VARIANT_FALSE;
     ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->IsDirty(&dirty));
@@ -212,9 +217,7 @@ TEST_F(Persistence, DeletingRemovesTheChildrenAndTheReportTotalsBeforeTheRow) {
     AddAddon(event, 902, "Markup");
     ASSERT_EQ(S_OK, Save(event)) << ErrorText();
   }
-  CComPtr<IChangeEvent> event = Loaded(44);
-  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
-  ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status));
+  CComPtr<IChangeEvent> event = LoadedForWriting(44);
   Journal().clear();
   ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Delete()) << ErrorText();
   EXPECT_EQ(QStringList({QStringLiteral("report totals dropped 44")}), Journal().filter(QStringLiteral("report")));
@@ -234,9 +237,7 @@ TEST_F(Persistence, ADeleteThatADetailRefusesRemovesNothing) {
     AddDetail(event, 45, "Excavate");
     ASSERT_EQ(S_OK, Save(event)) << ErrorText();
   }
-  CComPtr<IChangeEvent> event = Loaded(45);
-  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
-  ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status));
+  CComPtr<IChangeEvent> event = LoadedForWriting(45);
   // A detail that cannot queue the reversal of its transactions stops the
   // delete, and the rows already removed come back.
   const HRESULT deleted = CComQIPtr<IPersistentObject>(event.p)->Delete();
