@@ -6,11 +6,13 @@
 #include "business/addons/Addon.h"
 #include "business/addons/AddonMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/CEDetailMemoryContainer.h"
 #include "business/changeevents/ChangeEventDetail.h"
 #include "business/shared/CETotaller.h"
 #include "business/shared/CETransactionHandler.h"
 #include "business/shared/ReportTotals.h"
 #include "business/shared/ChangeManagementFamilySharedObject.h"
+#include "business/changeevents/ChangeEventMemoryContainer.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -29,7 +31,9 @@ std::span<ObjectMapEntry> ObjectMap() {
                                        ObjectEntry<CCETotaller>(),
                                        ObjectEntry<CCETransactionHandler>(),
                                        ObjectEntry<CReportTotals>(),
-                                       ObjectEntry<CChangeManagementFamilySharedObject>()};
+                                       ObjectEntry<CChangeManagementFamilySharedObject>(),
+                                       ObjectEntry<CCEDetailMemoryContainer>(),
+                                       ObjectEntry<CChangeEventMemoryContainer>()};
   return objectMap;
 }
 

@@ -3,6 +3,7 @@
 #include "business/Alterwise_i.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "core/suite/qzrecordids.h"
+#include "core/suite/qzsuitemanager.h"
 #include "dataaccess/framework/Registration.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyDataFileManager.h"
@@ -27,11 +28,13 @@ CChangeEvent::CChangeEvent() = default;
 CChangeEvent::~CChangeEvent() {
   details_.Release();
   addons_.Release();
+  totaller_.Release();
   if (writeDataSource_) {
     VARIANT_BOOL opened = VARIANT_FALSE;
     if (SUCCEEDED(writeDataSource_->IsOpened(&opened)) && opened == VARIANT_TRUE) (void)writeDataSource_->Close();
   }
   qzRecordIds::DeleteKeyFactory();
+  if (installedSuiteFactory_) qzVYOrmoSuiteManager::DeleteFactory();
 }
 
 QString CChangeEvent::GetRegistryScript() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CMultiDispatch.h"
+#include "business/ChangeEventServiceInterfaces.h"
 #include "business/IChangeEvent.h"
 #include "business/framework/ConcurrencyImpl.h"
 #include "business/framework/NamedPropertyImpl.h"
@@ -123,6 +124,42 @@ class CChangeEvent
   [[nodiscard]] HRESULT DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) override;
   HRESULT AddResourcesToDataFileManager();
 
+  // Persistence with the child sets: the event, its details and add-ons,
+  // its report totals and its cost transactions in one data-file
+  // transaction.
+  HRESULT Save() override;
+  HRESULT Delete() override;
+  HRESULT IsDirty(VARIANT_BOOL* dirty) override;
+  HRESULT AfterObjectPopulated() override;
+  HRESULT BeforeSave() override;
+  HRESULT AfterSave(bool wasUpdate, vyMiddleLayerDataAccess::IDataSource* ds) override;
+  HRESULT BeforeDelete() override;
+  HRESULT AfterClone(CChangeEvent* clone) override;
+  // Notes and file links hang on the event's row: a new row takes them
+  // only once it exists.
+  HRESULT PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSource* ds, long pass) override;
+
+  // The child sets: loaded for a saved event, started empty for a new one,
+  // sorted by change event, sequence and id.
+  [[nodiscard]] HRESULT _SetupChildContainersData();
+  [[nodiscard]] HRESULT _LoadChildContainersForExistingCE(long id);
+  [[nodiscard]] HRESULT _LoadChildContainersForNewCE();
+  [[nodiscard]] HRESULT _SortContainers();
+  [[nodiscard]] HRESULT _PopulateQZJobIDField(VARIANT_BOOL* persisted);
+
+  // Rules of the numbering, prefill and status parts that population and
+  // saving call; each answers E_NOTIMPL until its rule is built, and the
+  // step that calls it is then passed over.
+  [[nodiscard]] virtual HRESULT PrefillPricingMethod();
+  [[nodiscard]] virtual HRESULT PrefillFromField();
+  [[nodiscard]] virtual HRESULT PrefillCustomLists();
+  [[nodiscard]] virtual HRESULT _PopulatePrefillMap();
+  [[nodiscard]] virtual HRESULT UpdateChangeOrderNumber();
+  [[nodiscard]] virtual HRESULT IsJobValidToPrefill(long jobIndex, VARIANT_BOOL* valid);
+  [[nodiscard]] virtual HRESULT _PrefillTotallerJCJobID();
+  // The cost transactions of a save (the sending and recording steps).
+  [[nodiscard]] virtual HRESULT SendAndRecordTransactions();
+
   // The child objects, made together by Initialize on first need; a
   // failure throws a middle-layer exception carrying Initialize's HRESULT.
   CComPtr<IUnknown> Details();
@@ -215,6 +252,26 @@ class CChangeEvent
   [[nodiscard]] HRESULT TellDetailsChangeOrderLink(long changeOrderId);
   [[nodiscard]] HRESULT SetAddonPropertyEditable(const char* name);
   [[nodiscard]] HRESULT PutPushedText(const char* name, BSTR text, const char* method);
+  CComPtr<ICETotaller> totaller_;
+  bool initialized_ = false;
+  bool installedSuiteFactory_ = false;
+  LONG initialChangeOrderId_ = 0;
+
+  [[nodiscard]] HRESULT InTransaction(const char* method, HRESULT (CChangeEvent::*work)());
+  [[nodiscard]] HRESULT SaveWork();
+  [[nodiscard]] HRESULT DeleteWork();
+  [[nodiscard]] HRESULT CreateChildObjects();
+  void SetUpChildObjects();
+  [[nodiscard]] HRESULT PopulateSavedEvent();
+  [[nodiscard]] HRESULT PopulateNewEvent();
+  [[nodiscard]] HRESULT PopulateEither(bool persisted);
+  [[nodiscard]] HRESULT WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds);
+  // Reverses the event's sent transactions in job costing before it goes.
+  [[nodiscard]] virtual HRESULT ReverseTransactionsOnDelete();
+  [[nodiscard]] HRESULT DeleteChildren(IUnknown* set);
+  void ClearCollectedTransactions();
+  void RelockChildrenAfterSave();
+  bool deferRowValues_ = false;
 
   [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);
 };

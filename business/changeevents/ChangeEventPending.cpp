@@ -16,7 +16,6 @@ HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
 
 // Prefill and the child objects.
 HRESULT CChangeEvent::PrefillEstimate() { return E_NOTIMPL; }
-HRESULT CChangeEvent::Initialize() { return E_NOTIMPL; }
 HRESULT CChangeEvent::CanAutoPrefillChangeEvent(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::PrefillProperty(BSTR, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
@@ -41,3 +40,14 @@ HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL*) { return E_NOT
 // Completeness.
 HRESULT CChangeEvent::IsChangeEventComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
+
+// Rules that population, saving and deleting call.
+HRESULT CChangeEvent::PrefillPricingMethod() { return E_NOTIMPL; }
+HRESULT CChangeEvent::PrefillFromField() { return E_NOTIMPL; }
+HRESULT CChangeEvent::PrefillCustomLists() { return E_NOTIMPL; }
+HRESULT CChangeEvent::_PopulatePrefillMap() { return E_NOTIMPL; }
+HRESULT CChangeEvent::UpdateChangeOrderNumber() { return E_NOTIMPL; }
+HRESULT CChangeEvent::IsJobValidToPrefill(long, VARIANT_BOOL*) { return E_NOTIMPL; }
+HRESULT CChangeEvent::_PrefillTotallerJCJobID() { return E_NOTIMPL; }
+HRESULT CChangeEvent::SendAndRecordTransactions() { return E_NOTIMPL; }
+HRESULT CChangeEvent::ReverseTransactionsOnDelete() { return E_NOTIMPL; }

@@ -70,7 +70,12 @@ HRESULT CChangeEvent::EnableObjectForWrites(VARIANT_BOOL lock, QZChangeManagemen
       if (lock != VARIANT_TRUE || !GetPersisted()) {
         *status = qzcorosNOT_READONLY;
       } else if (!writeDataSource_) {
-        ThrowIfFailed(LockRowForWrites(status));
+        // A row that could not even be looked at leaves the event as it
+        // was: read-only, and without a data source that would pass for a
+        // lock on the next call.
+        const HRESULT locked = LockRowForWrites(status);
+        if (FAILED(locked)) SetReadOnly(true);
+        ThrowIfFailed(locked);
       }
     }
     if (!GetReadOnly()) ThrowIfFailed(RefreshProperties());
@@ -85,18 +90,20 @@ HRESULT CChangeEvent::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnu
   static constexpr char kMethod[] = "CChangeEvent::EnableObjectForWrites()";
   CComQIPtr<IObjectFactory> factory(GetFactoryManager());
   if (!factory) return ReportMiddleLayerError<IChangeEvent>(E_FAIL, vyMiddleLayerMessage::kDataSourceNotCreated, kMethod);
+  CComPtr<vyMiddleLayerDataAccess::IDataSource> source;
   ThrowIfFailed(factory->CreateObject(CLSID_ChangeEventDataSource, IIDOf<vyMiddleLayerDataAccess::IDataSource>,
-                                      reinterpret_cast<void**>(&writeDataSource_)));
+                                      reinterpret_cast<void**>(&source)));
   LONG id = 0;
   ThrowIfFailed(get_ID(&id));
-  ThrowIfFailed(writeDataSource_->Open());
+  ThrowIfFailed(source->Open());
   VARIANT_BOOL found = VARIANT_FALSE;
-  ThrowIfFailed(writeDataSource_->FindRowEQ(CComVariant(id), &found));
+  ThrowIfFailed(source->FindRowEQ(CComVariant(id), &found));
   if (found != VARIANT_TRUE) return ReportMiddleLayerError<IChangeEvent>(E_FAIL, vyMiddleLayerMessage::kNoRowForKey, kMethod);
-  CComQIPtr<vyMiddleLayerDataAccess::ISupportLocking> locking(writeDataSource_.p);
+  CComQIPtr<vyMiddleLayerDataAccess::ISupportLocking> locking(source.p);
   const HRESULT locked = locking ? locking->LockRow() : E_NOINTERFACE;
   if (SUCCEEDED(locked) && !detailsLockedElsewhere_ && !addonsLockedElsewhere_) {
     (void)locking->put_LockingMode(kHoldRowLocks);
+    writeDataSource_ = source;
     *status = qzcorosNOT_READONLY;
     SetReadOnly(false);
     return S_OK;

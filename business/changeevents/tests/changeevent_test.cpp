@@ -3,6 +3,7 @@
 // IChangeEvent under the object state and the pre-put checks, saved and read
 // back through the change-event data source.
 #include "changeeventfixture.h"
+#include "childdoubles.h"
 
 #include "business/changeevents/ChangeEvent.h"
 #include "com/bstr.h"
@@ -13,7 +14,7 @@
 namespace changeeventtest {
 namespace {
 
-using ChangeEvent = ChangeEventFixture;
+using ChangeEvent = ChildDoublesFixture;
 
 constexpr HRESULT kRefused = E_FAIL;
 
@@ -74,15 +75,15 @@ TEST_F(ChangeEvent, IsMadeByTheFactoryManagerAndAnswersEveryGetterBeforeAnyLoad)
 }
 
 TEST_F(ChangeEvent, PlainPropertiesAreWrittenAndReadThroughTheInterface) {
-  CComPtr<IChangeEvent> event = NewChangeEvent();
-  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->New());
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
   for (const TextProperty& p : kTextProperties) {
     ASSERT_EQ(S_OK, (event.p->*p.put)(Text(p.name))) << p.name;
     EXPECT_EQ(QString::fromLatin1(p.name), Read(event, p.get)) << p.name;
   }
   EXPECT_EQ(S_OK, event->put_Date(45000.5));
   EXPECT_EQ(S_OK, event->put_MiscAmount(12.25));
-  EXPECT_EQ(S_OK, event->put_TotalPrice(99.5));
+  // The totals come from the totaller: a client cannot type them.
+  EXPECT_EQ(E_FAIL, event->put_TotalPrice(99.5));
   EXPECT_EQ(S_OK, event->put_Internal(VARIANT_TRUE));
   EXPECT_EQ(S_OK, event->put_RFIID(17));
   DATE date = 0;
@@ -96,7 +97,7 @@ TEST_F(ChangeEvent, PlainPropertiesAreWrittenAndReadThroughTheInterface) {
   EXPECT_EQ(S_OK, event->get_RFIID(&rfi));
   EXPECT_DOUBLE_EQ(45000.5, date);
   EXPECT_DOUBLE_EQ(12.25, amount);
-  EXPECT_DOUBLE_EQ(99.5, price);
+  EXPECT_DOUBLE_EQ(0.0, price);
   EXPECT_EQ(VARIANT_TRUE, internal);
   EXPECT_EQ(17, rfi);
 }
@@ -165,9 +166,8 @@ TEST_F(ChangeEvent, TheFileLinksAreAStringCollection) {
 }
 
 TEST_F(ChangeEvent, SavedPropertiesAreReadBackByANewEvent) {
-  CComPtr<IChangeEvent> event = NewChangeEvent();
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
   CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(event.p);
-  ASSERT_EQ(S_OK, persistent->New());
   // The id, job and status have setters with rules of their own: stored
   // here as a load would store them, marked changed.
   StoreDirect(event, "ID", CComVariant(static_cast<LONG>(7)));

@@ -1,5 +1,10 @@
 #include "changeeventfixture.h"
 
+#include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/ChangeEventDetail.h"
+#include "suite/dataaccess/vyTransactionGroup.h"
+#include "vyDataAccess.h"
+
 #include "suite/vyMiddleLayerBusiness.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
@@ -73,6 +78,18 @@ K-1        | 200            | J-100 | 1       | 1           | 0
 K-2        | 100            | J-200 | 3       | 1           | 4
 )";
 
+// Hands the factory manager to every object that takes one; it
+// does not hold the manager, which holds it.
+class FactoryManagerLender : public CComObjectRootEx<CComSingleThreadModel>, public IObjectInitializer {
+ public:
+  VY_COM_INTERFACES(FactoryManagerLender, VY_COM_ENTRY(IObjectInitializer))
+  HRESULT InitObject(IUnknown* object) override {
+    CComQIPtr<vyFactoryManager::IRequireFactoryManager> taker(object);
+    return taker && manager ? taker->SetFactoryManager(manager) : S_OK;
+  }
+  IFactoryManager* manager = nullptr;
+};
+
 QString ComponentPath(const char* name) {
   return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
 }
@@ -106,11 +123,26 @@ void ChangeEventFixture::SetUp() {
   ASSERT_TRUE(needs);
   ASSERT_EQ(S_OK, needs->put_DataConnection(connection_));
   ASSERT_EQ(S_OK, manager_->AddInitializer(Text("ObjInitializer"), initializer));
+  // Every object the factory makes opens its files in one transaction
+  // group, as the suite's tasks set it up.
+  CComPtr<IObjectInitializer> group;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyTransactionGroup::CLSID_TransactionGroupInitializer, nullptr, CLSCTX_ALL, &group));
+  ASSERT_EQ(S_OK, manager_->AddInitializer(Text("TransactionGroupInitializer"), group));
+  // Objects the framework makes in process (the members of a memory set,
+  // a set's clone) are handed the factory manager, as the suite's task
+  // code hands it to what it makes.
+  CComObject<FactoryManagerLender>* lender = nullptr;
+  ASSERT_EQ(S_OK, CComObject<FactoryManagerLender>::CreateInstance(&lender));
+  lender_ = lender;
+  lender->manager = manager_;
+  ASSERT_EQ(S_OK, manager_->AddInitializer(Text("FactoryManagerLender"), lender_));
 }
 
 void ChangeEventFixture::TearDown() {
   // The process's key factory, as the host lets it go at the end of its session.
   qzRecordIds::DeleteKeyFactory();
+  if (manager_) (void)manager_->RemoveInitializer(Text("FactoryManagerLender"));
+  lender_.Release();
   manager_.Release();
   connection_.Release();
   SetErrorInfo(0, nullptr);
@@ -134,6 +166,16 @@ CComPtr<I> NewObject(IFactoryManager* manager, const CLSID& clsid) {
 }  // namespace
 
 CComPtr<IChangeEvent> ChangeEventFixture::NewChangeEvent() { return NewObject<IChangeEvent>(manager_, CLSID_ChangeEvent); }
+
+CComPtr<IChangeEvent> ChangeEventFixture::NewWritableChangeEvent() {
+  CComPtr<IChangeEvent> event = NewChangeEvent();
+  if (!event) return event;
+  EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->New()) << ErrorText();
+  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+  EXPECT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status));
+  EXPECT_EQ(qzcorosNOT_READONLY, status);
+  return event;
+}
 
 CComPtr<IChangeEventDetail> ChangeEventFixture::NewDetail() {
   return NewObject<IChangeEventDetail>(manager_, CLSID_ChangeEventDetail);
@@ -167,6 +209,23 @@ CChangeEvent* ChangeEventFixture::EventImplementation(IUnknown* event) {
   void* self = nullptr;
   EXPECT_EQ(S_OK, event->QueryInterface(CLSID_ChangeEvent, &self));
   return static_cast<CChangeEvent*>(self);
+}
+
+void ChangeEventFixture::StoreValues(IUnknown* object,
+                                     std::initializer_list<std::pair<const char*, CComVariant>> values) {
+  void* self = nullptr;
+  CDomainPropertyBase* (*find)(void*, const CComBSTR&) = nullptr;
+  if (SUCCEEDED(object->QueryInterface(CLSID_ChangeEvent, &self))) {
+    find = [](void* p, const CComBSTR& name) { return static_cast<CChangeEvent*>(p)->GetDomainProperty(name); };
+  } else if (SUCCEEDED(object->QueryInterface(CLSID_ChangeEventDetail, &self))) {
+    find = [](void* p, const CComBSTR& name) { return static_cast<CChangeEventDetail*>(p)->GetDomainProperty(name); };
+  }
+  ASSERT_TRUE(find);
+  for (const auto& [name, value] : values) {
+    CDomainPropertyBase* property = find(self, Text(name));
+    ASSERT_TRUE(property) << name;
+    property->PutValue(value, true);
+  }
 }
 
 CComVariant ChangeEventFixture::ObjectId(long id) {

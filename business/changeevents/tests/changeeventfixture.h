@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <memory>
 #include <string>
 #include <initializer_list>
 #include <utility>
@@ -21,6 +22,7 @@
 class CChangeEvent;
 
 namespace changeeventtest {
+
 
 class ChangeEventFixture : public ::testing::Test {
  protected:
@@ -34,12 +36,17 @@ class ChangeEventFixture : public ::testing::Test {
   // A new change event made by the factory manager and given it, as the
   // suite's task code gives it to the objects it makes.
   CComPtr<IChangeEvent> NewChangeEvent();
+  // A new change event, made new and writable as a client edits one.
+  CComPtr<IChangeEvent> NewWritableChangeEvent();
   // The same for a change-event detail.
   CComPtr<IChangeEventDetail> NewDetail();
   // Stores values directly (no rules), as the unit-test interface does.
   static void PutDirect(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
   // The implementation object behind a change event (no added reference).
   static CChangeEvent* EventImplementation(IUnknown* event);
+  // Stores values directly into a change event or a detail, marked changed,
+  // as a load would store them; the object can still be saved after it.
+  static void StoreValues(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
   // A pair collection "ID" = id, as the object id of a load.
   static CComVariant ObjectId(long id);
 
@@ -47,6 +54,7 @@ class ChangeEventFixture : public ::testing::Test {
   QString folder_;
   CComPtr<IDataConnection> connection_;
   CComPtr<IFactoryManager> manager_;
+  CComPtr<IObjectInitializer> lender_;
 };
 
 CComBSTR Text(const char* text);

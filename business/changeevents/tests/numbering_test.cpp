@@ -29,8 +29,7 @@ class Numbering : public ChangeEventFixture {
  protected:
   // A new change event of the job with the given id.
   CComPtr<IChangeEvent> NewInJob(long id, long job) {
-    CComPtr<IChangeEvent> event = NewChangeEvent();
-    EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->New());
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     EXPECT_EQ(S_OK, event->put_ID(id));
     if (job > 0) EXPECT_EQ(S_OK, event->put_QZJobID(job)) << ErrorText();
     return event;

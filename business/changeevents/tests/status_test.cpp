@@ -40,8 +40,7 @@ class Status : public ChangeEventFixture {
   // A new change event of job 1 (which bills through Contracts) with
   // contract K-1, every price filled and the given status.
   CComPtr<IChangeEvent> Event(EnumCEStatusType status, bool right = false, long job = 1) {
-    CComPtr<IChangeEvent> event = NewChangeEvent();
-    EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->New());
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     PutDirect(event, {{"ID", CComVariant(static_cast<LONG>(7))},
                       {"QZJobID", CComVariant(static_cast<LONG>(job))},
                       {"Contract", CComVariant("K-1")},

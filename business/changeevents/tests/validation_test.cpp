@@ -18,8 +18,7 @@ struct Failure {
 class Validation : public ChangeEventFixture {
  protected:
   CComPtr<IChangeEvent> EventInJob(long id, long job) {
-    CComPtr<IChangeEvent> event = NewChangeEvent();
-    EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->New());
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     PutDirect(event, {{"ID", CComVariant(static_cast<LONG>(id))}, {"QZJobID", CComVariant(static_cast<LONG>(job))}});
     return event;
   }
@@ -63,8 +62,7 @@ const QString kExtraNotValid = QStringLiteral(
     "<15I> Not Valid\n\nThe <15> you entered is not valid for the <16> on this <650>.  Enter another <15>.   (QZ1929)");
 
 TEST_F(Validation, EachPropertysRulesInTheirOrder) {
-  CComPtr<IChangeEvent> saved = NewChangeEvent();
-  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(saved.p)->New());
+  CComPtr<IChangeEvent> saved = NewWritableChangeEvent();
   ASSERT_EQ(S_OK, saved->put_ID(1));
   ASSERT_EQ(S_OK, saved->put_QZJobID(1)) << ErrorText();
   ASSERT_EQ(S_OK, saved->put_Number(Text("12345678901")));

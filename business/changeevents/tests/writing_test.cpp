@@ -2,11 +2,13 @@
 // locking its row, which a second user then cannot; a user without the
 // approved-and-posted right not at all; a limited one never.
 #include "changeeventfixture.h"
+#include "childdoubles.h"
 #include "dataaccess/tests/peerprocess.h"
 
 #include "business/changeevents/ChangeEvent.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyAuthInterfaces.h"
 
 namespace changeeventtest {
@@ -34,7 +36,7 @@ class ScriptedSecurity : public CComObjectRootEx<CComSingleThreadModel>,
 // A value no answer has, to see that the status is left as it was.
 constexpr auto kUnanswered = static_cast<QZChangeManagementObjectReadOnlyStatusEnum>(99);
 
-class Writing : public ChangeEventFixture {
+class Writing : public ChildDoublesFixture {
  protected:
   static CChangeEvent* Implementation(IUnknown* event) {
     void* self = nullptr;
@@ -46,8 +48,7 @@ class Writing : public ChangeEventFixture {
   }
   // A change event saved with id 31 and the given status.
   void SaveEvent(EnumCEStatusType status = CES_PENDING_1) {
-    CComPtr<IChangeEvent> event = NewChangeEvent();
-    ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->New());
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     StoreDirect(event, "ID", CComVariant(static_cast<LONG>(31)));
     StoreDirect(event, "QZJobID", CComVariant(static_cast<LONG>(1)));
     StoreDirect(event, "Status", CComVariant(static_cast<LONG>(status)));
@@ -116,6 +117,50 @@ TEST_F(Writing, ARowHeldByAnotherProcessLeavesTheEventReadOnlyUntilThatProcessEn
   ASSERT_EQ(S_OK, later->EnableObjectForWrites(VARIANT_TRUE, &status));
   EXPECT_EQ(qzcorosNOT_READONLY, status);
   EXPECT_FALSE(IsReadOnly(later));
+}
+
+TEST_F(Writing, AChildHeldByAnotherProcessLeavesTheEventReadOnlyThoughItsRowWasFree) {
+  {
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+    StoreDirect(event, "ID", CComVariant(static_cast<LONG>(31)));
+    CComPtr<IAddonMemoryContainer> addons;
+    ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetAddonContainer(&addons));
+    ASSERT_EQ(S_OK, addons->SetCEID(31));
+    CComPtr<vyMiddleLayerBusiness::IPersistentObject> member;
+    long lockStatus = 0;
+    ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportMemorySet>(addons.p)->AddToSet(CComVariant(), &lockStatus, &member));
+    ASSERT_EQ(S_OK, CComQIPtr<detailtest::ITestDetail>(member.p)->put_ID(77));
+    ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->Save()) << ErrorText();
+  }
+  addontest::Peer peer;
+  ASSERT_TRUE(peer.Started());
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("open ") + Folder()));
+  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find 77")));
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+
+  CComPtr<IChangeEvent> event = Loaded();
+  QZChangeManagementObjectReadOnlyStatusEnum status = kUnanswered;
+  ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
+  EXPECT_EQ(qzcorosREADONLY_RECORD_IN_USE, status);
+  EXPECT_TRUE(IsReadOnly(event));
+  // The event's own row is not kept locked by an event that cannot be written.
+  addontest::Peer second;
+  ASSERT_TRUE(second.Started());
+  ASSERT_EQ(QStringLiteral("ok 0"), second.Ask(QStringLiteral("openevents ") + Folder()));
+  ASSERT_EQ(QStringLiteral("ok 0 1"), second.Ask(QStringLiteral("find 31")));
+  EXPECT_EQ(QStringLiteral("ok 0"), second.Ask(QStringLiteral("lock")));
+}
+
+TEST_F(Writing, AnEventWhoseRowIsGoneStaysReadOnlyAndLocksOnTheNextTry) {
+  SaveEvent();
+  CComPtr<IChangeEvent> event = Loaded();
+  StoreDirect(event, "ID", CComVariant(static_cast<LONG>(99)));
+  QZChangeManagementObjectReadOnlyStatusEnum status = kUnanswered;
+  EXPECT_EQ(E_FAIL, event->EnableObjectForWrites(VARIANT_TRUE, &status));
+  EXPECT_TRUE(IsReadOnly(event));
+  StoreDirect(event, "ID", CComVariant(static_cast<LONG>(31)));
+  ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
+  EXPECT_EQ(qzcorosNOT_READONLY, status);
 }
 
 TEST_F(Writing, WithoutLockingASavedEventOnlyBecomesWritable) {

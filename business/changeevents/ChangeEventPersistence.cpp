@@ -1,0 +1,284 @@
+// How a change event is saved and deleted: the event's row, its details and
+// add-ons, its report totals and its cost transactions are written in one
+// data-file transaction, so that a failure on the way leaves none of them
+// written.
+#include "business/changeevents/ChangeEvent.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/changeevents/ChildFactory.h"
+#include "business/changeevents/SetWalk.h"
+#include "core/datafiles/qzfiletransaction.h"
+#include "core/suite/qztiming.h"
+#include "suite/dataaccess/vyTransactionGroup.h"
+#include "vycommon/status.h"
+#include "vycommon/xio.h"
+
+namespace {
+
+using changeevents::MemberAs;
+using changeevents::WalkMembers;
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+using vyMiddleLayerBusiness::ISupportMemorySet;
+
+constexpr char kSource[] = "changeeventpersistence";
+constexpr long kNoTransactionGroupFile = 120;
+// What the data layer's abort becomes.
+constexpr HRESULT kDataLayerAbort = static_cast<HRESULT>(0x80440200u);
+// The start status of a group that has a transaction open already, or whose
+// file another writer holds.
+constexpr vyioStatus::Status kTransactionWaiting = vyioStatus::TransactionActive;
+
+// The properties that hang on the event's row rather than live in it.
+bool IsRowAttachment(const CComBSTR& name) { return name == u"Notes" || name == u"FileLinks"; }
+
+// Runs `body`; the data layer's abort becomes 0x80440200 reported with its
+// own text.
+template <class Body>
+HRESULT CatchingAbort(const char* method, Body&& body) {
+  try {
+    return body();
+  } catch (const x_abort_exception& abort) {
+    return CChangeEvent::ReportError<IChangeEvent>(kDataLayerAbort, abort.Text(), method);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The transaction around a save or a delete.
+
+HRESULT CChangeEvent::InTransaction(const char* method, HRESULT (CChangeEvent::*work)()) {
+  CComPtr<IUnknown> given;
+  if (FAILED(get_TransactionGroupInitializer(&given)) || !given) {
+    return ReportMiddleLayerError<IChangeEvent>(E_FAIL, vyMiddleLayerMessage::kUnexpectedException, method);
+  }
+  CComQIPtr<vyTransactionGroup::ITransactionGroupInitializer> groups(given.p);
+  short group = 0;
+  if (!groups || FAILED(groups->get_TransactionGroup(&group))) {
+    return ReportModuleError<IChangeEvent>(E_FAIL, kNoTransactionGroupFile, method);
+  }
+  qzFileTransaction transaction(group);
+  const vyioStatus::Status started = transaction.Start();
+  // A transaction the caller opened on the group is joined (the caller
+  // commits it); without one nothing may be written, since a failure on the
+  // way could not be undone.
+  const bool joined = started == kTransactionWaiting && xio_in_transaction(group);
+  if (started != vyioStatus::Success && !joined) {
+    return ReportError<IChangeEvent>(E_FAIL, QStringLiteral("The data files could not be locked for the change."), method);
+  }
+  const HRESULT hr = (this->*work)();
+  if (FAILED(hr)) {
+    (void)transaction.Rollback();
+    return hr;
+  }
+  const vyioStatus::Status committed = transaction.Commit();
+  if (committed != vyioStatus::Success) {
+    return ReportError<IChangeEvent>(vyioStatus::ConvertToHRESULT(committed),
+                                     QStringLiteral("The change could not be written to the data files."), method);
+  }
+  return hr;
+}
+
+HRESULT CChangeEvent::Save() {
+  static constexpr char kMethod[] = "CChangeEvent::Save()";
+  const qzTiming timing("CChangeEvent::Save", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    return CatchingAbort(kMethod, [&] {
+      const HRESULT hr = InTransaction(kMethod, &CChangeEvent::SaveWork);
+      if (SUCCEEDED(hr)) RelockChildrenAfterSave();
+      return hr;
+    });
+  });
+}
+
+HRESULT CChangeEvent::SaveWork() {
+  if (!writeDataSource_) return IPersistentObjectImpl::Save();
+  HRESULT hr = ValidateObjectBeforeSave();
+  if (SUCCEEDED(hr)) hr = SaveToCurrentDataSourceRow(writeDataSource_);
+  return hr;
+}
+
+// A child that cannot be locked again belongs to another user now: the
+// whole event becomes read-only.
+void CChangeEvent::RelockChildrenAfterSave() {
+  for (IUnknown* set : {details_.p, addons_.p}) {
+    CComPtr<ISupportMemorySet> memorySet = MemberAs<ISupportMemorySet>(set);
+    if (!memorySet) continue;
+    long lockFailed = 0;
+    if (FAILED(memorySet->RelockSet(&lockFailed)) || lockFailed != 0) {
+      (void)_SetObjectandPropertiesReadOnly();
+      return;
+    }
+  }
+}
+
+HRESULT CChangeEvent::Delete() {
+  static constexpr char kMethod[] = "CChangeEvent::Delete()";
+  const qzTiming timing("CChangeEvent::Delete", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    return CatchingAbort(kMethod, [&] { return InTransaction(kMethod, &CChangeEvent::DeleteWork); });
+  });
+}
+
+HRESULT CChangeEvent::DeleteWork() {
+  if (!writeDataSource_) return IPersistentObjectImpl::Delete();
+  return DeleteFromCurrentDataSourceRow(writeDataSource_);
+}
+
+HRESULT CChangeEvent::IsDirty(VARIANT_BOOL* dirty) {
+  static constexpr char kMethod[] = "CChangeEvent::IsDirty()";
+  const qzTiming timing("CChangeEvent::IsDirty", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    return CatchingAbort(kMethod, [&] {
+      ThrowIfFailed(IPersistentObjectImpl::IsDirty(dirty));
+      if (*dirty != VARIANT_FALSE || IsLimited()) return S_OK;
+      ThrowIfFailed(MemberAs<ICEDetailMemoryContainer>(Details())->IsAMemberDirty(dirty));
+      if (*dirty != VARIANT_FALSE) return S_OK;
+      ThrowIfFailed(MemberAs<IAddonMemoryContainer>(Addons())->IsAMemberDirty(dirty));
+      return S_OK;
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The framework's hooks of a save.
+
+HRESULT CChangeEvent::BeforeSave() {
+  static constexpr char kMethod[] = "CChangeEvent::BeforeSave()";
+  const qzTiming timing("CChangeEvent::BeforeSave", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    estimateTransactionsSent_ = 0;
+    VARIANT_BOOL persisted = VARIANT_FALSE;
+    ThrowIfFailed(IsPersisted(&persisted));
+    if (persisted != VARIANT_TRUE) {
+      const HRESULT hr = PrefillSequence();
+      if (FAILED(hr) && hr != E_NOTIMPL) {
+        return ReportError<IChangeEvent>(hr, QStringLiteral("CChangeEvent::BeforeSave() - failed to set the sequence."),
+                                         kMethod);
+      }
+    }
+    const HRESULT sent = SendAndRecordTransactions();
+    if (FAILED(sent) && sent != E_NOTIMPL) return sent;
+    return S_OK;
+  });
+}
+
+// A new row takes its notes and file links once it exists: they are held
+// back from the row's first write and written after it.
+HRESULT CChangeEvent::PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSource* ds, long pass) {
+  deferRowValues_ = !GetPersisted();
+  if (!deferRowValues_) return IPersistentObjectImpl::PutPropertiesToDataSource(ds, pass);
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PutPropertiesToDataSource()", [&] {
+    for (auto& [name, property] : DomainProperties()) {
+      if ((property->GetSpec()->GetFlags() & vyPropertyPass::kSaveMask) != pass) continue;
+      if (!Accessible(*property) || !property->IsDirty() || IsRowAttachment(name)) continue;
+      ThrowIfFailed(ds->SetColumnValue(name.m_str, property->StoredValue()));
+    }
+    return S_OK;
+  });
+}
+
+HRESULT CChangeEvent::WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds) {
+  if (!deferRowValues_) return S_OK;
+  deferRowValues_ = false;
+  bool wrote = false;
+  for (auto& [name, property] : DomainProperties()) {
+    if (!IsRowAttachment(name) || !Accessible(*property) || !property->IsDirty()) continue;
+    if ((property->GetSpec()->GetFlags() & vyPropertyPass::kSaveMask) == 0) continue;
+    ThrowIfFailed(ds->SetColumnValue(name.m_str, property->StoredValue()));
+    wrote = true;
+  }
+  return wrote ? ds->SaveRow() : S_OK;
+}
+
+HRESULT CChangeEvent::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) {
+  static constexpr char kMethod[] = "CChangeEvent::AfterSave()";
+  const qzTiming timing("CChangeEvent::AfterSave", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    ThrowIfFailed(WriteDeferredRowValues(ds));
+    CComPtr<ISupportMemorySet> details = MemberAs<ISupportMemorySet>(Details());
+    if (!details) {
+      return ReportError<IChangeEvent>(
+          E_FAIL, QStringLiteral("CChangeEvent::AfterSave: QI Failed, Detail container does not support ISupportMemorySet"),
+          kMethod);
+    }
+    HRESULT hr = details->UpdateSet();
+    if (FAILED(hr)) {
+      return ReportError<IChangeEvent>(
+          hr, QStringLiteral("CChangeEvent::AfterSave: UpdateSet failed - Details were not saved."), kMethod);
+    }
+    CComPtr<ISupportMemorySet> addons = MemberAs<ISupportMemorySet>(Addons());
+    if (!addons) {
+      return ReportError<IChangeEvent>(
+          E_FAIL, QStringLiteral("CChangeEvent::AfterSave: QI Failed, Add-on container does not support ISupportMemorySet"),
+          kMethod);
+    }
+    hr = addons->UpdateSet();
+    if (FAILED(hr)) {
+      return ReportError<IChangeEvent>(
+          hr, QStringLiteral("CChangeEvent::AfterSave: UpdateSet failed - Add-ons were not saved."), kMethod);
+    }
+    CComPtr<IReportTotals> totals;
+    ThrowIfFailed(changeevents::CreateChildByName(GetFactoryManager(), kReportTotalsProgId, totals));
+    ThrowIfFailed(totals->UpdateReportTotals(this));
+    ThrowIfFailed(totaller_->UpdateInitialTotals());
+    ThrowIfFailed(get_ChangeOrderID(&initialChangeOrderId_));
+    ClearCollectedTransactions();
+    return S_OK;
+  });
+}
+
+// The transaction data the save sent is forgotten: every item of both sets.
+void CChangeEvent::ClearCollectedTransactions() {
+  CComPtr<ICETransactionHandler> detailHandler;
+  CComPtr<ICETransactionHandler> addonHandler;
+  (void)MemberAs<ICEDetailMemoryContainer>(details_)->GetTransactionHandler(&detailHandler);
+  (void)MemberAs<IAddonMemoryContainer>(addons_)->GetTransactionHandler(&addonHandler);
+  constexpr long kEveryItem = 0;
+  for (ICETransactionHandler* handler : {detailHandler.p, addonHandler.p}) {
+    if (handler) (void)handler->DeleteEstimateTransactions(kEveryItem);
+  }
+  for (ICETransactionHandler* handler : {detailHandler.p, addonHandler.p}) {
+    if (handler) (void)handler->DeleteRevenueTransactions(kEveryItem);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The framework's hook of a delete: the children first, then the reversals,
+// then the report totals; the framework deletes the row after it.
+
+HRESULT CChangeEvent::BeforeDelete() {
+  static constexpr char kMethod[] = "CChangeEvent::BeforeDelete()";
+  const qzTiming timing("CChangeEvent::BeforeDelete", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    ThrowIfFailed(DeleteChildren(Details()));
+    ThrowIfFailed(DeleteChildren(Addons()));
+    HRESULT outcome = ReverseTransactionsOnDelete();
+    if (outcome == E_NOTIMPL) outcome = S_OK;
+    if (FAILED(outcome)) return outcome;
+    CComPtr<IReportTotals> totals;
+    ThrowIfFailed(changeevents::CreateChildByName(GetFactoryManager(), kReportTotalsProgId, totals));
+    if (totals) {
+      LONG id = 0;
+      ThrowIfFailed(get_ID(&id));
+      ThrowIfFailed(totals->DeleteChangeEventTotal(id));
+    }
+    return outcome;
+  });
+}
+
+// Every member is marked for deletion, then the set's update deletes them.
+HRESULT CChangeEvent::DeleteChildren(IUnknown* set) {
+  CComPtr<IPersistentObjectSet> members = MemberAs<IPersistentObjectSet>(set);
+  CComPtr<ISupportMemorySet> memorySet = MemberAs<ISupportMemorySet>(set);
+  if (!members || !memorySet) return E_FAIL;
+  std::vector<CComPtr<IPersistentObject>> going;
+  ThrowIfFailed(WalkMembers(members, [&](IPersistentObject* member) {
+    going.emplace_back(member);
+    return S_OK;
+  }));
+  // Marked after the walk: a marked member leaves the set at once.
+  for (const CComPtr<IPersistentObject>& member : going) ThrowIfFailed(memorySet->DeleteOnUpdate(member));
+  return memorySet->UpdateSet();
+}

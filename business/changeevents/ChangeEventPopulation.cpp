@@ -1,0 +1,157 @@
+// What a change event sets up right after it was made new or loaded: the
+// read-only states of its rules, the values a new event starts with, the
+// values its child sets take from it, and the read-only object that only
+// EnableObjectForWrites makes writable.
+#include "business/changeevents/ChangeEvent.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/changeevents/SetWalk.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzsuitemanager.h"
+#include "core/suite/qztiming.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace {
+
+using changeevents::MemberAs;
+
+constexpr char kSource[] = "changeeventpopulation";
+constexpr double kDateTolerance = 0.00001;
+
+// A step of a rule that is not built yet is passed over.
+HRESULT Built(HRESULT hr) { return hr == E_NOTIMPL ? S_OK : hr; }
+
+CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+
+// Now as an OLE date: days since 30 December 1899, local time.
+DATE Now() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
+  return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
+}
+
+CComVariant Flag(bool value) {
+  CComVariant flag;
+  flag.vt = VT_I2;
+  flag.iVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return flag;
+}
+
+}  // namespace
+
+HRESULT CChangeEvent::AfterObjectPopulated() {
+  static constexpr char kMethod[] = "CChangeEvent::AfterObjectPopulated()";
+  const qzTiming timing("CChangeEvent::AfterObjectPopulated", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    if (!qzVYOrmoSuiteManager::GetFactory() && GetFactoryManager()) {
+      CComPtr<IFactoryManager> manager(GetFactoryManager());
+      qzVYOrmoSuiteManager::SetFactoryManager(manager);
+      installedSuiteFactory_ = true;
+    }
+    VARIANT_BOOL persisted = VARIANT_FALSE;
+    ThrowIfFailed(IsPersisted(&persisted));
+    if (IsLimited()) return S_OK;
+    ThrowIfFailed(persisted == VARIANT_TRUE ? PopulateSavedEvent() : PopulateNewEvent());
+    return PopulateEither(persisted == VARIANT_TRUE);
+  });
+}
+
+HRESULT CChangeEvent::PopulateSavedEvent() {
+  LONG changeOrder = 0;
+  ThrowIfFailed(get_ChangeOrderID(&changeOrder));
+  if (changeOrder > 0) {
+    ThrowIfFailed(UpdateReadOnlyStatus(Name("Contract"), true));
+    ThrowIfFailed(Built(UpdateChangeOrderNumber()));
+  }
+  EnumCEStatusType status = CES_UNKNOWN;
+  ThrowIfFailed(get_Status(&status));
+  if (status == CES_APPROVED_POSTED) {
+    VARIANT_BOOL allowed = VARIANT_FALSE;
+    ThrowIfFailed(AccessAllowedToEditApprovedPosted(&allowed));
+    if (allowed != VARIANT_TRUE) {
+      ThrowIfFailed(UpdateReadOnlyStatus(Name("ContractItem"), true));
+      ThrowIfFailed(UpdateReadOnlyStatus(Name("Extra"), true));
+    }
+  }
+  ThrowIfFailed(UpdateReadOnlyStatus(Name("QZJobID"), true));
+  ThrowIfFailed(UpdateReadOnlyStatus(Name("PricingMethod"), true));
+  ThrowIfFailed(Built(_PopulatePrefillMap()));
+
+  CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(Details());
+  CComPtr<IAddonMemoryContainer> addons = MemberAs<IAddonMemoryContainer>(Addons());
+  DATE estimateSent = 0.0;
+  ThrowIfFailed(get_ActualEstimateSentDate(&estimateSent));
+  const CComVariant estimatesSent = Flag(estimateSent != 0.0);
+  (void)details->PrefillProperty(Name("HaveEstimatesBeenSent"), estimatesSent, VARIANT_FALSE);
+  (void)addons->PrefillProperty(Name("HaveEstimatesBeenSent"), estimatesSent, VARIANT_FALSE);
+  DATE revenueSent = 0.0;
+  (void)get_ActualRevenueSentDate(&revenueSent);
+  const CComVariant revenueWasSent = Flag(!(revenueSent > -kDateTolerance && revenueSent < kDateTolerance));
+  (void)details->PrefillProperty(Name("HasRevenueBeenSent"), revenueWasSent, VARIANT_FALSE);
+  (void)addons->PrefillProperty(Name("HasRevenueBeenSent"), revenueWasSent, VARIANT_FALSE);
+  return S_OK;
+}
+
+HRESULT CChangeEvent::PopulateNewEvent() {
+  ThrowIfFailed(Built(SetNextID()));
+  (void)PrefillPricingMethod();
+  const DATE now = Now();
+  (void)put_Date(now);
+  (void)put_StartedOnDate(now);
+  (void)put_Status(CES_NOT_ISSUED);
+  const CComBSTR estimateStatus = Name("ActualEstimateStatus");
+  const CComVariant notIssued(static_cast<LONG>(CEES_NOT_ISSUED));
+  (void)BeforePropertyPut(estimateStatus, notIssued);
+  GetDomainProperty(estimateStatus)->PutValue(notIssued, true);
+  VARIANT_BOOL persisted = VARIANT_FALSE;
+  ThrowIfFailed(_PopulateQZJobIDField(&persisted));
+  ThrowIfFailed(UpdateReadOnlyStatus(Name("QZJobID"), false));
+  ThrowIfFailed(Built(PrefillFromField()));
+  ThrowIfFailed(Built(PrefillCustomLists()));
+  return S_OK;
+}
+
+HRESULT CChangeEvent::PopulateEither(bool persisted) {
+  ThrowIfFailed(Built(SetCEStatusReadOnlyState()));
+  CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(Details());
+  CComPtr<IAddonMemoryContainer> addons = MemberAs<IAddonMemoryContainer>(Addons());
+  EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
+  ThrowIfFailed(get_PricingMethod(&pricing));
+  // A detail that cannot take prefills yet still joins with the set's record.
+  ThrowIfFailed(Built(details->PrefillProperty(Name("PricingMethod"), CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE)));
+  EnumCEStatusType status = CES_UNKNOWN;
+  ThrowIfFailed(get_Status(&status));
+  const CComVariant ceStatus(static_cast<LONG>(status));
+  (void)details->PrefillProperty(Name("CEStatus"), ceStatus, VARIANT_FALSE);
+  (void)addons->PrefillProperty(Name("CEStatus"), ceStatus, VARIANT_FALSE);
+  if (persisted) {
+    for (auto& [name, property] : DomainProperties()) property->SetDirty(false);
+    (void)details->SetDetailsDirty(VARIANT_FALSE);
+    (void)addons->SetAddonsDirty(VARIANT_FALSE);
+  }
+  SetReadOnly(true);
+  for (const char* name : {"ChangeOrderNumber", "Sequence", "TotalPrice", "TotalEstimate"}) {
+    ThrowIfFailed(UpdateReadOnlyStatus(Name(name), true));
+  }
+  ThrowIfFailed(get_ChangeOrderID(&initialChangeOrderId_));
+  return S_OK;
+}
+
+HRESULT CChangeEvent::_PopulateQZJobIDField(VARIANT_BOOL* persisted) {
+  static constexpr char kMethod[] = "CChangeEvent::PopulateQZJobIDField()";
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    if (persisted && *persisted == VARIANT_TRUE) return UpdateReadOnlyStatus(Name("QZJobID"), true);
+    const long job = qzPreferredJob::Instance()->JobIndex();
+    if (job > 0) {
+      VARIANT_BOOL valid = VARIANT_FALSE;
+      const HRESULT asked = IsJobValidToPrefill(job, &valid);
+      if (asked != E_NOTIMPL) {
+        ThrowIfFailed(asked);
+        if (valid == VARIANT_TRUE) ThrowIfFailed(UpdateValue(Name("QZJobID"), CComVariant(static_cast<LONG>(job))));
+      }
+    }
+    return UpdateReadOnlyStatus(Name("QZJobID"), false);
+  });
+}

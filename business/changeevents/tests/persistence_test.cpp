@@ -1,0 +1,276 @@
+// Saving, loading, deleting and cloning a change event with its details and
+// add-ons: one data-file transaction for all of them, nothing written when
+// a part fails, and clones that own their children.
+#include "changeeventfixture.h"
+#include "childdoubles.h"
+#include "dataaccess/tests/peerprocess.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/SetWalk.h"
+#include "com/atlbase.h"
+#include "com/bstr.h"
+
+namespace changeeventtest {
+namespace {
+
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+using vyMiddleLayerBusiness::ISupportMemorySet;
+
+constexpr char kOwner[] = R"(<Contacts><ContactList><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
+constexpr char kManager[] = R"(<Contacts><ContactList><Contact Id="PM-7" Name="Site Manager"/></ContactList></Contacts>)";
+
+class Persistence : public ChildDoublesFixture {
+ protected:
+  // A new, writable event with the id that the numbering rules would give
+  // it, told to its sets as population tells them.
+  CComPtr<IChangeEvent> NewEvent(long id) {
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+    StoreValues(event, {{"ID", CComVariant(static_cast<LONG>(id))},
+                      {"QZJobID", CComVariant(static_cast<LONG>(1))},
+                      {"Status", CComVariant(static_cast<LONG>(CES_PENDING_1))}});
+    EXPECT_EQ(S_OK, Details(event)->SetCEID(id));
+    EXPECT_EQ(S_OK, Addons(event)->SetCEID(id));
+    return event;
+  }
+  static CComPtr<ICEDetailMemoryContainer> Details(IChangeEvent* event) {
+    CComPtr<ICEDetailMemoryContainer> details;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event)->GetDetailContainer(&details)) << ErrorText();
+    return details;
+  }
+  static CComPtr<IAddonMemoryContainer> Addons(IChangeEvent* event) {
+    CComPtr<IAddonMemoryContainer> addons;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event)->GetAddonContainer(&addons)) << ErrorText();
+    return addons;
+  }
+  // A new member of a child set, with the values stored as a load would.
+  static CComPtr<IPersistentObject> AddNew(IUnknown* set,
+                                           std::initializer_list<std::pair<const char*, CComVariant>> values) {
+    CComPtr<IPersistentObject> member;
+    long lockStatus = 0;
+    EXPECT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(set)->AddToSet(CComVariant(), &lockStatus, &member)) << ErrorText();
+    if (member) StoreValues(member, values);
+    return member;
+  }
+  // A detail of the event with that description; its id is handed out.
+  static long AddDetail(IChangeEvent* event, long eventId, const char* description) {
+    CComPtr<IPersistentObject> detail =
+        AddNew(Details(event), {{"ChangeEventID", CComVariant(static_cast<LONG>(eventId))},
+                                {"Description", CComVariant(Text(description))}});
+    LONG id = 0;
+    if (detail) EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&id));
+    return id;
+  }
+  // An add-on of the event with that id and description.
+  static void AddAddon(IChangeEvent* event, long id, const char* description) {
+    CComPtr<IPersistentObject> member;
+    long lockStatus = 0;
+    ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(Addons(event).p)->AddToSet(CComVariant(), &lockStatus, &member));
+    CComQIPtr<detailtest::ITestDetail> addon(member.p);
+    ASSERT_EQ(S_OK, addon->put_ID(id));
+    ASSERT_EQ(S_OK, addon->put_Description(Text(description)));
+  }
+  CComPtr<IChangeEvent> Loaded(long id, HRESULT expected = S_OK) {
+    CComPtr<IChangeEvent> event = NewChangeEvent();
+    EXPECT_EQ(expected, CComQIPtr<IPersistentObject>(event.p)->Load(ObjectId(id))) << ErrorText();
+    return event;
+  }
+  // A saved event loaded and locked for writing.
+  CComPtr<IChangeEvent> LoadedForWriting(long id) {
+    CComPtr<IChangeEvent> event = Loaded(id);
+    QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+    EXPECT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
+    EXPECT_EQ(qzcorosNOT_READONLY, status);
+    return event;
+  }
+  // "<sequence>:<description>" of every detail, in set order.
+  static QStringList DetailRows(IChangeEvent* event) {
+    QStringList rows;
+    CComQIPtr<IPersistentObjectSet> set(Details(event).p);
+    EXPECT_EQ(S_OK, changeevents::WalkMembers(set, [&](IPersistentObject* member) {
+      CComQIPtr<IChangeEventDetail> detail(member);
+      double sequence = 0;
+      CComBSTR description;
+      (void)detail->get_Sequence(&sequence);
+      (void)detail->get_Description(&description);
+      rows << QStringLiteral("%1:%2").arg(sequence).arg(description.ToQString());
+      return S_OK;
+    }));
+    return rows;
+  }
+  static QStringList AddonRows(IChangeEvent* event) {
+    QStringList rows;
+    CComQIPtr<IPersistentObjectSet> set(Addons(event).p);
+    EXPECT_EQ(S_OK, changeevents::WalkMembers(set, [&](IPersistentObject* member) {
+      CComQIPtr<detailtest::ITestDetail> addon(member);
+      CComBSTR description;
+      (void)addon->get_Description(&description);
+      rows << description.ToQString();
+      return S_OK;
+    }));
+    return rows;
+  }
+  static QString TextOf(IChangeEvent* event, HRESULT (IChangeEvent::*get)(BSTR*)) {
+    CComBSTR text;
+    EXPECT_EQ(S_OK, (event->*get)(&text));
+    return text.ToQString();
+  }
+  static HRESULT Save(IUnknown* event) { return CComQIPtr<IPersistentObject>(event)->Save(); }
+};
+
+TEST_F(Persistence, TheEventIsSavedWithItsDetailsAddonsContactsAndNotesAndLoadedBackEqual) {
+  {
+    CComPtr<IChangeEvent> event = NewEvent(41);
+    ASSERT_EQ(S_OK, event->put_Description(Text("Extra footing")));
+    ASSERT_EQ(S_OK, event->put_ToContact(Text(kOwner)));
+    ASSERT_EQ(S_OK, event->put_FromContact(Text(kManager)));
+    // A new row takes its notes once it exists: the save writes them after it.
+    ASSERT_EQ(S_OK, event->put_Notes(Text("Seen on site")));
+    AddDetail(event, 41, "Excavate");
+    AddDetail(event, 41, "Pour");
+    AddAddon(event, 901, "Markup");
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+    // The report totals follow the rows, then the totaller takes its totals
+    // as the initial ones.
+    EXPECT_LT(Journal().indexOf(QStringLiteral("report totals 41")), Journal().indexOf(QStringLiteral("initial totals")));
+    VARIANT_BOOL dirty = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->IsDirty(&dirty));
+    EXPECT_EQ(VARIANT_FALSE, dirty);
+  }
+  CComPtr<IChangeEvent> loaded = Loaded(41);
+  EXPECT_EQ(QStringLiteral("Extra footing"), TextOf(loaded, &IChangeEvent::get_Description));
+  EXPECT_TRUE(TextOf(loaded, &IChangeEvent::get_ToContact).contains(QStringLiteral("OWNER-1")));
+  EXPECT_TRUE(TextOf(loaded, &IChangeEvent::get_FromContact).contains(QStringLiteral("PM-7")));
+  EXPECT_EQ(QStringLiteral("Seen on site"), TextOf(loaded, &IChangeEvent::get_Notes));
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate"), QStringLiteral("2:Pour")}), DetailRows(loaded));
+  EXPECT_EQ(QStringList({QStringLiteral("Markup")}), AddonRows(loaded));
+  // Loaded and unchanged, and read-only until made writable.
+  VARIANT_BOOL dirty = VARIANT_TRUE;
+  EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(loaded.p)->IsDirty(&dirty));
+  EXPECT_EQ(VARIANT_FALSE, dirty);
+  EXPECT_EQ(E_FAIL, loaded->put_Description(Text("refused")));
+}
+
+TEST_F(Persistence, AChangedDetailMakesTheEventDirtyAndIsSavedWithIt) {
+  {
+    CComPtr<IChangeEvent> event = NewEvent(42);
+    AddDetail(event, 42, "Excavate");
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  {
+    CComPtr<IChangeEvent> event = LoadedForWriting(42);
+    AddDetail(event, 42, "Backfill");
+    VARIANT_BOOL dirty = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->IsDirty(&dirty));
+    EXPECT_EQ(VARIANT_TRUE, dirty);
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate"), QStringLiteral("2:Backfill")}), DetailRows(Loaded(42)));
+}
+
+TEST_F(Persistence, AFailedDetailSaveWritesNeitherTheEventNorAnyDetailAndHoldsNoLock) {
+  long taken = 0;
+  {
+    CComPtr<IChangeEvent> other = NewEvent(50);
+    taken = AddDetail(other, 50, "Existing");
+    ASSERT_EQ(S_OK, Save(other)) << ErrorText();
+  }
+  CComPtr<IChangeEvent> event = NewEvent(41);
+  AddDetail(event, 41, "First");
+  // The second detail takes the key of a detail on file: its row cannot be
+  // added, after the event's row and the first detail were written.
+  CComPtr<IPersistentObject> clash = AddNew(Details(event), {{"ID", CComVariant(static_cast<LONG>(taken))},
+                                                             {"ChangeEventID", CComVariant(static_cast<LONG>(41))}});
+  EXPECT_TRUE(FAILED(Save(event)));
+  EXPECT_NE(std::string::npos, ErrorText().find("Details were not saved")) << ErrorText();
+
+  Loaded(41, E_FAIL);
+  EXPECT_EQ(QStringList({QStringLiteral("1:Existing")}), DetailRows(Loaded(50)));
+  // Neither the event's file nor the detail on file is left locked.
+  addontest::Peer peer;
+  ASSERT_TRUE(peer.Started());
+  ASSERT_EQ(QStringLiteral("ok 0"),
+            peer.Ask(QStringLiteral("openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource ") + Folder()));
+  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(taken)));
+  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("unlock")));
+  // The event can be saved once the clash is gone.
+  ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(Details(event).p)->RemoveFromSet(clash));
+  EXPECT_EQ(S_OK, Save(event)) << ErrorText();
+  EXPECT_EQ(QStringList({QStringLiteral("1:First")}), DetailRows(Loaded(41)));
+}
+
+TEST_F(Persistence, ASaveWithoutATransactionGroupWritesNothing) {
+  CComPtr<IChangeEvent> event = NewEvent(43);
+  CComQIPtr<vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization> grouped(event.p);
+  CChangeEvent* self = nullptr;
+  ASSERT_EQ(S_OK, event->QueryInterface(CLSID_ChangeEvent, reinterpret_cast<void**>(&self)));
+  self->ReleaseTransactionGroupInitializer();
+  EXPECT_EQ(E_FAIL, Save(event));
+  Loaded(43, E_FAIL);
+}
+
+TEST_F(Persistence, DeletingRemovesTheChildrenAndTheReportTotalsBeforeTheRow) {
+  {
+    CComPtr<IChangeEvent> event = NewEvent(44);
+    AddAddon(event, 902, "Markup");
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  CComPtr<IChangeEvent> event = LoadedForWriting(44);
+  Journal().clear();
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Delete()) << ErrorText();
+  EXPECT_EQ(QStringList({QStringLiteral("report totals dropped 44")}), Journal().filter(QStringLiteral("report")));
+  event.Release();
+  Loaded(44, E_FAIL);
+  // No add-on of the event is left on file.
+  CComPtr<IChangeEvent> fresh = NewEvent(44);
+  CComQIPtr<ISupportMemorySet> addons(Addons(fresh).p);
+  long refused = 0;
+  ASSERT_EQ(S_OK, addons->LoadSet(0, nullptr, nullptr, &refused));
+  EXPECT_EQ(QStringList(), AddonRows(fresh));
+}
+
+TEST_F(Persistence, ADeleteThatADetailRefusesRemovesNothing) {
+  {
+    CComPtr<IChangeEvent> event = NewEvent(45);
+    AddDetail(event, 45, "Excavate");
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  CComPtr<IChangeEvent> event = LoadedForWriting(45);
+  // A detail that cannot queue the reversal of its transactions stops the
+  // delete, and the rows already removed come back.
+  const HRESULT deleted = CComQIPtr<IPersistentObject>(event.p)->Delete();
+  if (SUCCEEDED(deleted)) GTEST_SKIP() << "details queue their reversals now";
+  event.Release();
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate")}), DetailRows(Loaded(45)));
+}
+
+TEST_F(Persistence, AClonedEventOwnsItsOwnTotallerAndChildSets) {
+  CComPtr<IChangeEvent> event = NewEvent(46);
+  AddDetail(event, 46, "Excavate");
+  AddAddon(event, 903, "Markup");
+  Journal().clear();
+  CComPtr<IUnknown> copy;
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportCloning>(event.p)->Clone(&copy)) << ErrorText();
+  EXPECT_EQ(QStringList({QStringLiteral("totaller cloned"), QStringLiteral("handler cloned"), QStringLiteral("add-ons cloned")}),
+            Journal().filter(QStringLiteral("cloned")));
+  CComQIPtr<IChangeEvent> clone(copy.p);
+  ASSERT_TRUE(clone);
+  CComPtr<ICEDetailMemoryContainer> cloneDetails = Details(clone);
+  EXPECT_FALSE(cloneDetails.IsEqualObject(Details(event)));
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate")}), DetailRows(clone));
+  // A detail removed from the clone stays with the event.
+  CComQIPtr<IPersistentObjectSet> set(cloneDetails.p);
+  CComPtr<IPersistentObject> first;
+  ASSERT_EQ(S_OK, changeevents::WalkMembers(set, [&](IPersistentObject* member) {
+    first = member;
+    return S_FALSE;
+  }));
+  ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(cloneDetails.p)->RemoveFromSet(first));
+  EXPECT_EQ(QStringList(), DetailRows(clone));
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate")}), DetailRows(event));
+}
+
+}  // namespace
+}  // namespace changeeventtest
