@@ -14,7 +14,7 @@
 namespace changeeventtest {
 namespace {
 
-using ChangeEvent = ChildDoublesFixture;
+using ChangeEvent = ChangeEventFixture;
 
 constexpr HRESULT kRefused = E_FAIL;
 

@@ -36,7 +36,7 @@ class ScriptedSecurity : public CComObjectRootEx<CComSingleThreadModel>,
 // A value no answer has, to see that the status is left as it was.
 constexpr auto kUnanswered = static_cast<QZChangeManagementObjectReadOnlyStatusEnum>(99);
 
-class Writing : public ChildDoublesFixture {
+class Writing : public ChangeEventFixture {
  protected:
   static CChangeEvent* Implementation(IUnknown* event) {
     void* self = nullptr;
