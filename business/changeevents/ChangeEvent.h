@@ -164,6 +164,8 @@ class CChangeEvent
   // failure throws a middle-layer exception carrying Initialize's HRESULT.
   CComPtr<IUnknown> Details();
   CComPtr<IUnknown> Addons();
+  // The totaller, made with the child sets on first need.
+  CComPtr<ICETotaller> Totaller();
 
   // IChangeEventDetailAccess
   HRESULT GetDetailContainer(ICEDetailMemoryContainer** details) override;

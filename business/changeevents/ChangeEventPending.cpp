@@ -4,7 +4,6 @@
 #include "business/changeevents/ChangeEvent.h"
 
 // The status and the change-order link.
-HRESULT CChangeEvent::GetInitialChangeOrderID(LONG*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::GetChangeOrderDate(LONG, DATE*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL*, vyComUtils::IStringCollection*) { return E_NOTIMPL; }
@@ -23,13 +22,8 @@ HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL*, VARIANT_BOOL*) { retur
 // Totals and cost transactions.
 HRESULT CChangeEvent::SendEstimateTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::SendRevenueTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::UpdateTotals() { return E_NOTIMPL; }
-HRESULT CChangeEvent::AddTotalSink(ICETotalsSink*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::RemoveTotalSink(ICETotalsSink*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::SetTransactionManagers(IUnknown*, IUnknown*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::GetTotals(ICETotals**) { return E_NOTIMPL; }
 HRESULT CChangeEvent::PopulateTransactions(EnumTransactionPopuateFor) { return E_NOTIMPL; }
-HRESULT CChangeEvent::SuspendTotaling(VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CChangeEvent::ProposeRevenueSendDate(DATE, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::ProposeEstimateSendDate(DATE, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::ProposeEstimateStatus(EnumCEEstimateStatusType) { return E_NOTIMPL; }
