@@ -12,6 +12,7 @@
 // COM map answers its own CLSID with itself (VY_COM_ENTRY_SELF).
 #pragma once
 
+#include "business/framework/EmbeddedSink.h"
 #include "business/framework/InProcessObject.h"
 #include "business/framework/MethodGuard.h"
 #include "business/framework/ObjectFromInterface.h"
@@ -22,45 +23,18 @@
 #include "vyComErrorImpl.h"
 #include "vyDataAccess.h"
 
-#include <atomic>
-
 // The data-source event sink embedded in an iterator: it lives and dies
 // with the iterator, so its count only counts.
 template <class Owner>
-class CIteratorImplEventSink : public IDispatchImpl<vyMiddleLayerDataAccess::IDataSourceEvents> {
-  using IDataSourceEvents = vyMiddleLayerDataAccess::IDataSourceEvents;
-
+class CIteratorImplEventSink : public CEmbeddedSink<vyMiddleLayerDataAccess::IDataSourceEvents> {
  public:
   explicit CIteratorImplEventSink(Owner* owner) : owner_(owner) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IIDOf<IDataSourceEvents> && iid != IIDOf<IUnknown>) return E_NOINTERFACE;
-    *out = static_cast<IDataSourceEvents*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(++count_); }
-  ULONG Release() override {
-    const long count = --count_;
-    return count < 0 ? 0 : static_cast<ULONG>(count);
-  }
-
-  HRESULT OnSortChanged() override { return Tell(&Owner::OnSortChanged); }
-  HRESULT OnFilterChanged() override { return Tell(&Owner::OnFilterChanged); }
-  HRESULT OnClosing() override { return Tell(&Owner::OnClosing); }
+  HRESULT OnSortChanged() override { return this->Tell(owner_, &Owner::OnSortChanged); }
+  HRESULT OnFilterChanged() override { return this->Tell(owner_, &Owner::OnFilterChanged); }
+  HRESULT OnClosing() override { return this->Tell(owner_, &Owner::OnClosing); }
 
  private:
-  HRESULT Tell(HRESULT (Owner::*event)()) {
-    try {
-      return (owner_->*event)();
-    } catch (...) {
-      return E_FAIL;
-    }
-  }
-
-  std::atomic<long> count_{0};
   Owner* owner_;
 };
 

@@ -1,5 +1,7 @@
 #include "business/framework/MemorySetKey.h"
 
+#include "VariantOrder.h"
+
 #include "business/framework/MethodGuard.h"
 #include "com/bstr.h"
 #include "com/ptr.h"
@@ -65,14 +67,4 @@ int CMemorySetKey::Compare(const CMemorySetKey& other) const {
   return values_.size() < other.values_.size() ? -1 : 1;
 }
 
-int CompareKeyValues(const VARIANT& left, const VARIANT& right) {
-  const bool leftNull = left.vt == VT_NULL;
-  const bool rightNull = right.vt == VT_NULL;
-  if (leftNull || rightNull) return leftNull == rightNull ? 0 : (leftNull ? -1 : 1);
-  switch (VarCmp(&left, &right, LOCALE_USER_DEFAULT, 0)) {
-    case VARCMP_LT: return -1;
-    case VARCMP_EQ: return 0;
-    case VARCMP_GT: return 1;
-    default: return left.vt == right.vt ? 0 : (left.vt < right.vt ? -1 : 1);
-  }
-}
+int CompareKeyValues(const VARIANT& left, const VARIANT& right) { return CompareVariantOrder(left, right); }

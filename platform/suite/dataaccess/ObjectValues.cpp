@@ -1,25 +1,12 @@
 #include "suite/dataaccess/ObjectValues.h"
 
+#include "VariantOrder.h"
 #include "com/ptr.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
 namespace objectvalues {
 namespace {
-
-// Values that VarCmp does not order (two objects, an object against a
-// number) go by their type, so that every pair of values is ordered.
-int CompareValue(const VARIANT& left, const VARIANT& right) {
-  const bool leftNull = left.vt == VT_NULL;
-  const bool rightNull = right.vt == VT_NULL;
-  if (leftNull || rightNull) return int(rightNull) - int(leftNull);
-  switch (VarCmp(&left, &right, LOCALE_USER_DEFAULT, 0)) {
-    case VARCMP_LT: return -1;
-    case VARCMP_EQ: return 0;
-    case VARCMP_GT: return 1;
-    default: return int(left.vt) - int(right.vt);
-  }
-}
 
 bool SameValue(const VARIANT& left, const VARIANT& right) {
   if (left.vt == VT_NULL || right.vt == VT_NULL) return left.vt == right.vt;
@@ -83,7 +70,7 @@ HRESULT ReadObjectIdValues(IDispatch* object, Values* values) {
 int CompareSortValues(const Values& left, const Values& right) {
   const std::size_t common = std::min(left.size(), right.size());
   for (std::size_t i = 0; i < common; ++i) {
-    if (const int order = CompareValue(left[i], right[i]); order != 0) return order;
+    if (const int order = CompareVariantOrder(left[i], right[i]); order != 0) return order;
   }
   return int(left.size() > common) - int(right.size() > common);
 }
