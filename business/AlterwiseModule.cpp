@@ -13,6 +13,10 @@
 #include "business/shared/ReportTotals.h"
 #include "business/shared/ChangeManagementFamilySharedObject.h"
 #include "business/changeevents/ChangeEventMemoryContainer.h"
+#include "business/commitments/CommitmentCODetailMemoryContainer.h"
+#include "business/commitments/LightMemoryContainers.h"
+#include "business/commitments/CEDetailMapper.h"
+#include "business/commitments/CommitmentItemMapper.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -33,7 +37,8 @@ std::span<ObjectMapEntry> ObjectMap() {
                                        ObjectEntry<CReportTotals>(),
                                        ObjectEntry<CChangeManagementFamilySharedObject>(),
                                        ObjectEntry<CCEDetailMemoryContainer>(),
-                                       ObjectEntry<CChangeEventMemoryContainer>()};
+                                       ObjectEntry<CChangeEventMemoryContainer>(),
+                                       ObjectEntry<CCommitmentCODetail>(), ObjectEntry<CCommitmentCODetailMemoryContainer>(), ObjectEntry<CLightChangeEvent>(), ObjectEntry<CLightChangeOrder>(), ObjectEntry<CLightCEDetail>(), ObjectEntry<CLightCEMemoryContainer>(), ObjectEntry<CLightCEDetailMemoryContainer>(), ObjectEntry<CLightCommitmentCODetailMemoryContainer>(), ObjectEntry<CCItoCCODMapper>(), ObjectEntry<CCEDtoCCODMapper>()};
   return objectMap;
 }
 
