@@ -104,26 +104,32 @@ const CDomainPropertySpecMapInfo& CCommitmentCODetail::GetDomainPropertySpecMap(
 // ---------------------------------------------------------------------------
 // Typed values without the read check, for the detail's own steps.
 
-double CCommitmentCODetail::AmountValue(const char* name) {
-  double value = 0.0;
-  (void)StoredValue<Amount>(*this, name, &value);
+// Read as a VARIANT: the custom kinds (ChangeRequestDetailID, TaxGroup)
+// are other policies than the plain ones.
+namespace {
+CComVariant StoredAs(CCommitmentCODetail& detail, const char* name, VARTYPE type) {
+  CComVariant value;
+  if (CDomainPropertyBase* property = detail.GetDomainProperty(CComBSTR(QString::fromLatin1(name)))) {
+    (void)property->GetValue(&value);
+  }
+  if (FAILED(value.ChangeType(type))) value = CComVariant();
   return value;
+}
+}  // namespace
+
+double CCommitmentCODetail::AmountValue(const char* name) {
+  const CComVariant value = StoredAs(*this, name, VT_R8);
+  return value.vt == VT_R8 ? value.dblVal : 0.0;
 }
 
 long CCommitmentCODetail::LongValue(const char* name) {
-  LONG value = 0;
-  if (FAILED(StoredValue<Long>(*this, name, &value))) {
-    short item = 0;
-    if (SUCCEEDED(StoredValue<Short>(*this, name, &item))) value = item;
-  }
-  return value;
+  const CComVariant value = StoredAs(*this, name, VT_I4);
+  return value.vt == VT_I4 ? value.lVal : 0;
 }
 
 CComBSTR CCommitmentCODetail::TextValue(const char* name) {
-  CComBSTR value;
-  (void)StoredValue<Text>(*this, name, &value);
-  if (!value.m_str) value = CComBSTR(QString());
-  return value;
+  const CComVariant value = StoredAs(*this, name, VT_BSTR);
+  return value.vt == VT_BSTR && value.bstrVal ? CComBSTR(value.bstrVal) : CComBSTR(QString());
 }
 
 HRESULT CCommitmentCODetail::GetJCJobID(BSTR* jcJobId) { return StoredValue<Text>(*this, "JCJobID", jcJobId); }

@@ -184,16 +184,16 @@ CCompositePropertyValidator* ValueValidatorFor(const QString& propertyName) {
   return found == validators.end() ? nullptr : found->second.Get();
 }
 
-const std::vector<CObjectValidator<CCommitmentCODetail>*>& ObjectValidators() {
-  static const std::vector<CObjectValidator<CCommitmentCODetail>*> validators = [] {
-    std::vector<CObjectValidator<CCommitmentCODetail>*> made;
+const std::vector<std::unique_ptr<CObjectValidator<CCommitmentCODetail>>>& ObjectValidators() {
+  static const auto validators = [] {
+    std::vector<std::unique_ptr<CObjectValidator<CCommitmentCODetail>>> made;
     for (const char* name : {"QZJobID", "Extra", "CostCode", "Category", "MiscContact"}) {
       const QString property = QString::fromLatin1(name);
-      auto* validator = new CObjectPropertyValidator<CCommitmentCODetail>(NewValidator(property), property);
+      auto validator = std::make_unique<CObjectPropertyValidator<CCommitmentCODetail>>(NewValidator(property), property);
       (void)validator->Initialize();
-      made.push_back(validator);
+      made.push_back(std::move(validator));
     }
-    made.push_back(new CObjectCallbackValidator<CCommitmentCODetail>(&CCommitmentCODetail::IsDetailValidForNewCI));
+    made.push_back(std::make_unique<CObjectCallbackValidator<CCommitmentCODetail>>(&CCommitmentCODetail::IsDetailValidForNewCI));
     return made;
   }();
   return validators;
@@ -215,7 +215,7 @@ HRESULT CCommitmentCODetail::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BS
 HRESULT CCommitmentCODetail::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) {
   if (!valid || !failure) return E_POINTER;
   *valid = VARIANT_TRUE;
-  for (CObjectValidator<CCommitmentCODetail>* validator : CCOD::ObjectValidators()) {
+  for (const auto& validator : CCOD::ObjectValidators()) {
     const HRESULT hr = validator->IsValid(valid, this, failure);
     if (FAILED(hr)) return hr;
     if (*valid != VARIANT_TRUE) return S_OK;

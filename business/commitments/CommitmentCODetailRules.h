@@ -6,6 +6,7 @@
 #include "business/framework/ObjectValidators.h"
 #include "business/framework/PropertyValidators.h"
 
+#include <memory>
 #include <vector>
 
 class CCommitmentCODetail;
@@ -63,6 +64,6 @@ class CDetailValidator : public CCompositePropertyValidator {
 CCompositePropertyValidator* ValueValidatorFor(const QString& propertyName);
 // The object's validators in their order: QZJobID, Extra, CostCode,
 // Category and MiscContact, then IsDetailValidForNewCI.
-const std::vector<CObjectValidator<CCommitmentCODetail>*>& ObjectValidators();
+const std::vector<std::unique_ptr<CObjectValidator<CCommitmentCODetail>>>& ObjectValidators();
 
 }  // namespace CCOD
