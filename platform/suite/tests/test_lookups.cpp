@@ -176,17 +176,18 @@ TEST_F(Lookups, TheJobServerFindsJobsByIndexOrByNumberWhenSortedByIt) {
 
     auto sort = Create<vyComUtils::IStringCollection>(vyComUtils::CLSID_StringCollection);
     long index = 0;
-    sort->Add(Text("Number"), &index);
-    EXPECT_EQ(E_INVALIDARG, Query<vyMiddleLayer::ISupportSorting>(jobs)->put_Sort(sort));  // jobs have no "Number"
-    sort->Clear();
-    sort->Add(Text("JobID"), &index);
-    ASSERT_EQ(S_OK, Query<vyMiddleLayer::ISupportSorting>(jobs)->put_Sort(sort));
-    object.Release();
-    ASSERT_EQ(S_OK, jobs->FindObject(CComVariant("J-100"), &status, &object));
-    ASSERT_EQ(status, 0);
-    long jobIndex = 0;
-    EXPECT_EQ(S_OK, Query<Costrail::IJCJob>(object)->get_JobIndex(&jobIndex));
-    EXPECT_EQ(jobIndex, 1);
+    // A job's number is its job-cost job id, under either name.
+    for (const char* name : {"Number", "JobID"}) {
+      sort->Clear();
+      sort->Add(Text(name), &index);
+      ASSERT_EQ(S_OK, Query<vyMiddleLayer::ISupportSorting>(jobs)->put_Sort(sort)) << name;
+      object.Release();
+      ASSERT_EQ(S_OK, jobs->FindObject(CComVariant("J-100"), &status, &object)) << name;
+      ASSERT_EQ(status, 0);
+      long jobIndex = 0;
+      EXPECT_EQ(S_OK, Query<Costrail::IJCJob>(object)->get_JobIndex(&jobIndex));
+      EXPECT_EQ(jobIndex, 1);
+    }
     object.Release();
     EXPECT_EQ(S_OK, jobs->FindObject(CComVariant(7L), &status, &object));
     EXPECT_EQ(status, vyMiddleLayer::POS_NOT_FOUND);
