@@ -13,6 +13,8 @@
 #include "business/shared/ReportTotals.h"
 #include "business/shared/ChangeManagementFamilySharedObject.h"
 #include "business/changeevents/ChangeEventMemoryContainer.h"
+#include "business/shared/CCOTransactionHandler.h"
+#include "business/commitments/CommitmentCOContainer.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -33,7 +35,11 @@ std::span<ObjectMapEntry> ObjectMap() {
                                        ObjectEntry<CReportTotals>(),
                                        ObjectEntry<CChangeManagementFamilySharedObject>(),
                                        ObjectEntry<CCEDetailMemoryContainer>(),
-                                       ObjectEntry<CChangeEventMemoryContainer>()};
+                                       ObjectEntry<CChangeEventMemoryContainer>(),
+                                       ObjectEntry<CCCOTransactionHandler>(),
+                                       ObjectEntry<CCommitmentCO>(),
+                                       ObjectEntry<CCommitmentCOContainer>(),
+                                       ObjectEntry<CCommitmentCOIterator>()};
   return objectMap;
 }
 
