@@ -15,6 +15,10 @@
 #include "business/changeevents/ChangeEventMemoryContainer.h"
 #include "business/shared/CCOTransactionHandler.h"
 #include "business/commitments/CommitmentCOContainer.h"
+#include "business/commitments/CommitmentCODetailMemoryContainer.h"
+#include "business/commitments/LightMemoryContainers.h"
+#include "business/commitments/CEDetailMapper.h"
+#include "business/commitments/CommitmentItemMapper.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -39,7 +43,8 @@ std::span<ObjectMapEntry> ObjectMap() {
                                        ObjectEntry<CCCOTransactionHandler>(),
                                        ObjectEntry<CCommitmentCO>(),
                                        ObjectEntry<CCommitmentCOContainer>(),
-                                       ObjectEntry<CCommitmentCOIterator>()};
+                                       ObjectEntry<CCommitmentCOIterator>(),
+                                       ObjectEntry<CCommitmentCODetail>(), ObjectEntry<CCommitmentCODetailMemoryContainer>(), ObjectEntry<CLightChangeEvent>(), ObjectEntry<CLightChangeOrder>(), ObjectEntry<CLightCEDetail>(), ObjectEntry<CLightCEMemoryContainer>(), ObjectEntry<CLightCEDetailMemoryContainer>(), ObjectEntry<CLightCommitmentCODetailMemoryContainer>(), ObjectEntry<CCItoCCODMapper>(), ObjectEntry<CCEDtoCCODMapper>()};
   return objectMap;
 }
 

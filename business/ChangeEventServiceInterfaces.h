@@ -5,19 +5,14 @@
 #pragma once
 
 #include "business/addons/IAddon.h"
+#include "business/commitments/ICommitmentCODetail.h"
 #include "business/shared/ICETotaller.h"
 #include "business/shared/ICETransactionHandler.h"
 #include "business/shared/ReportTotals.h"
 #include "business/shared/SuppressTotaller.h"
 #include "com/dispatch.h"
 
-// A commitment change-order detail that a change-event detail is linked to,
-// and the set in which the change event's detail set locks them.
-struct ICommitmentCODetail : IDispatch {
-  virtual HRESULT get_ID(LONG* id) = 0;
-  virtual HRESULT put_ChangeOrderID(LONG id) = 0;
-};
-
-template <> inline constexpr IID IIDOf<ICommitmentCODetail> = MakeGuid("89B1E8C4-5C9E-41DA-9DF8-8741EB26017E");
+// The set in which the change event's detail set locks the commitment
+// change-order details that its details are linked to.
 inline constexpr CLSID CLSID_LightCommitmentCODetailMemoryContainer = MakeGuid("9C94231D-8160-4A6B-8C88-4B26003464B4");
 inline constexpr IID IID_ILightCommitmentCODetailMemoryContainer = MakeGuid("6A2B75A9-E09C-4394-9253-70F19ABB37F4");

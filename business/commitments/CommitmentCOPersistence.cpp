@@ -5,6 +5,7 @@
 #include "business/commitments/CommitmentCO.h"
 
 #include "business/commitments/CommitmentCOPolicies.h"
+#include "business/commitments/ILightObjects.h"
 #include "core/datafiles/qzfiletransaction.h"
 #include "core/suite/qztiming.h"
 #include "suite/dataaccess/vyFilterItems.h"
@@ -161,7 +162,7 @@ HRESULT CCommitmentCO::BeforeSave() {
     DATE completion = 0.0;
     ThrowIfFailed(ReviseCommitmentCompletionDate(&completion));
     ThrowIfFailed(details_->UpdateCommitmentChanges(completion));
-    LONG sent = 0;
+    long sent = 0;
     const HRESULT counted = details_->GetTransactionsSent(&sent);
     if (SUCCEEDED(counted) && sent > 0) {
       EnumCCOTransactionStatusType actual = CCO_TRAN_STATUS_UNKNON, now = CCO_TRAN_STATUS_UNKNON;
@@ -341,14 +342,14 @@ HRESULT CCommitmentCO::GetCEDetailSet(ILightCEDetailMemoryContainer** set) {
   return RunReported<CCommitmentCO, ICommitmentCO>("CCommitmentCO::GetCEDetailSet()", [&] {
     CComQIPtr<IObjectFactory> factory(GetFactoryManager());
     if (!factory) return E_FAIL;
-    CComPtr<IUnknown> made;
-    ThrowIfFailed(factory->CreateObject(CLSID_LightCEDetailMemoryContainer, IIDOf<IUnknown>,
+    CComPtr<ILightCEDetailMemoryContainer> made;
+    ThrowIfFailed(factory->CreateObject(CLSID_LightCEDetailMemoryContainer, IIDOf<ILightCEDetailMemoryContainer>,
                                         reinterpret_cast<void**>(&made)));
     CComQIPtr<ISupportMemorySet> memorySet(made.p);
     if (!memorySet) return E_FAIL;
     long lockStatus = 0;
     ThrowIfFailed(memorySet->LoadSet(0, nullptr, nullptr, &lockStatus));
-    *set = reinterpret_cast<ILightCEDetailMemoryContainer*>(made.Detach());
+    *set = made.Detach();
     return S_OK;
   });
 }

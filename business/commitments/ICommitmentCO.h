@@ -109,8 +109,6 @@ template <> inline constexpr IID IIDOf<ICommitmentCOContainer> = MakeGuid("0F220
 inline constexpr CLSID CLSID_CommitmentCO = MakeGuid("A77ECAC3-5B39-4578-AE34-79820D250361");
 inline constexpr CLSID CLSID_CommitmentCOContainer = MakeGuid("0EE43453-4151-45E6-A2A6-8F472959E41D");
 inline constexpr CLSID CLSID_CommitmentCOIterator = MakeGuid("9BABEFCD-BB22-46B0-9E9D-9B1206FBA5A4");
-inline constexpr CLSID CLSID_CommitmentCODetailMemoryContainer = MakeGuid("D24452B2-FFE4-4F8C-B86A-32013BB9B1A0");
-inline constexpr CLSID CLSID_LightCEDetailMemoryContainer = MakeGuid("362D8ADD-A7E2-468A-BFA1-A813482B61D2");
 
 namespace vycom::dispatch {
 template <> struct DispType<QZCommitmentCOStatusEnum> : EnumDispType<QZCommitmentCOStatusEnum> {};

@@ -29,7 +29,7 @@ HRESULT CScriptedDetailSet::IsAMemberDirty(VARIANT_BOOL* dirty) {
   *dirty = VARIANT_FALSE;
   return S_OK;
 }
-HRESULT CScriptedDetailSet::SetCommitmentCOID(LONG id) {
+HRESULT CScriptedDetailSet::SetCommitmentCOID(long id) {
   DetailSetJournal().append(QStringLiteral("order %1").arg(id));
   return S_OK;
 }
@@ -68,7 +68,7 @@ HRESULT CScriptedDetailSet::PrefillProperty(BSTR name, VARIANT value, VARIANT_BO
   return S_OK;
 }
 HRESULT CScriptedDetailSet::SetParent(IUnknown*) { return S_OK; }
-HRESULT CScriptedDetailSet::SetQZJobID(LONG job) {
+HRESULT CScriptedDetailSet::SetQZJobID(long job) {
   DetailSetJournal().append(QStringLiteral("job %1").arg(job));
   return S_OK;
 }
@@ -76,7 +76,7 @@ HRESULT CScriptedDetailSet::HasTransactionDataChanged(VARIANT_BOOL* changed) {
   *changed = DetailSetAnswers().transactionDataChanged;
   return S_OK;
 }
-HRESULT CScriptedDetailSet::GetTransactionsSent(LONG* count) {
+HRESULT CScriptedDetailSet::GetTransactionsSent(long* count) {
   *count = DetailSetAnswers().transactionsSent;
   return S_OK;
 }

@@ -37,7 +37,7 @@ class CScriptedDetailSet : public detailtest::CTestDetailMemoryContainer,
   static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out);
 
   HRESULT IsAMemberDirty(VARIANT_BOOL* dirty) override;
-  HRESULT SetCommitmentCOID(LONG id) override;
+  HRESULT SetCommitmentCOID(long id) override;
   HRESULT SetTransactionManager(IUnknown* manager) override;
   HRESULT SetTransactionStatus(EnumCCOTransactionStatusType oldStatus, EnumCCOTransactionStatusType newStatus) override;
   HRESULT SetTransactionDate(DATE date) override;
@@ -48,18 +48,18 @@ class CScriptedDetailSet : public detailtest::CTestDetailMemoryContainer,
   HRESULT PrefillProperty(BSTR name, VARIANT value, VARIANT_BOOL doNotUpdate) override;
   HRESULT SetParent(IUnknown* parent) override;
   HRESULT InitializeNewObject(ICommitmentCODetail*, VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT SetQZJobID(LONG job) override;
+  HRESULT SetQZJobID(long job) override;
   HRESULT HasTransactionDataChanged(VARIANT_BOOL* changed) override;
   HRESULT GetChangeEventDetailAvailability(vyComUtils::IStringCollection*, vyComUtils::IStringCollection*) override {
     return E_NOTIMPL;
   }
-  HRESULT GetTransactionsSent(LONG* count) override;
+  HRESULT GetTransactionsSent(long* count) override;
   HRESULT DoDetailSetIsValidTest(IValidationFailure** failure, VARIANT_BOOL* valid) override;
   HRESULT UpdateJobContactList() override { return S_OK; }
-  HRESULT LockChangeRequestDetail(LONG, IChangeEventDetail**, QZChangeManagementObjectReadOnlyStatusEnum*) override {
+  HRESULT LockChangeRequestDetail(long, IChangeEventDetail**, QZChangeManagementObjectReadOnlyStatusEnum*) override {
     return E_NOTIMPL;
   }
-  HRESULT FindLockedChangeRequestDetail(LONG, IChangeEventDetail**) override { return E_NOTIMPL; }
+  HRESULT FindLockedChangeRequestDetail(long, IChangeEventDetail**) override { return E_NOTIMPL; }
   HRESULT RemoveAllChangeRequestLinks() override { return E_NOTIMPL; }
   HRESULT FlushLockedChangeRequestDetails() override { return E_NOTIMPL; }
   // A load records its mode and loads nothing.
