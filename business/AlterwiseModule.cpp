@@ -13,6 +13,8 @@
 #include "business/shared/ReportTotals.h"
 #include "business/shared/ChangeManagementFamilySharedObject.h"
 #include "business/changeevents/ChangeEventMemoryContainer.h"
+#include "business/shared/CCOTransactionHandler.h"
+#include "business/commitments/CommitmentCOContainer.h"
 #include "business/commitments/CommitmentCODetailMemoryContainer.h"
 #include "business/commitments/LightMemoryContainers.h"
 #include "business/commitments/CEDetailMapper.h"
@@ -38,6 +40,10 @@ std::span<ObjectMapEntry> ObjectMap() {
                                        ObjectEntry<CChangeManagementFamilySharedObject>(),
                                        ObjectEntry<CCEDetailMemoryContainer>(),
                                        ObjectEntry<CChangeEventMemoryContainer>(),
+                                       ObjectEntry<CCCOTransactionHandler>(),
+                                       ObjectEntry<CCommitmentCO>(),
+                                       ObjectEntry<CCommitmentCOContainer>(),
+                                       ObjectEntry<CCommitmentCOIterator>(),
                                        ObjectEntry<CCommitmentCODetail>(), ObjectEntry<CCommitmentCODetailMemoryContainer>(), ObjectEntry<CLightChangeEvent>(), ObjectEntry<CLightChangeOrder>(), ObjectEntry<CLightCEDetail>(), ObjectEntry<CLightCEMemoryContainer>(), ObjectEntry<CLightCEDetailMemoryContainer>(), ObjectEntry<CLightCommitmentCODetailMemoryContainer>(), ObjectEntry<CCItoCCODMapper>(), ObjectEntry<CCEDtoCCODMapper>()};
   return objectMap;
 }

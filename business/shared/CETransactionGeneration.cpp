@@ -6,39 +6,17 @@
 
 #include "core/suite/qzjcapcontrols.h"
 #include "core/utils/qzutils.h"
+#include "business/shared/TransactionValues.h"
+
+using namespace transactionvalues;
 
 namespace {
-
-// A number strictly inside this distance of zero counts as zero.
-constexpr double kZeroWithin = 0.00001;
-bool IsZero(double value) { return value > -kZeroWithin && value < kZeroWithin; }
 
 // Job-cost transaction types by status.
 constexpr long kEstimatePending = 2, kEstimateApproved = 3;
 constexpr long kProductionPending = 5, kProductionApproved = 6;
 constexpr long kRevenuePending1 = 25, kRevenuePending2 = 33, kRevenuePending3 = 34, kRevenuePosted = 26;
 constexpr char kReversalMark[] = "(Rev)";
-
-bool Present(const VARIANT& value) { return value.vt != VT_EMPTY; }
-
-CComBSTR AsText(const VARIANT& value) {
-  if (value.vt == VT_BSTR) return CComBSTR(value.bstrVal ? value.bstrVal : u"");
-  CComVariant text;
-  if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return CComBSTR(u"");
-  return CComBSTR(text.bstrVal ? text.bstrVal : u"");
-}
-
-double AsDouble(const VARIANT& value) {
-  if (value.vt == VT_R8) return value.dblVal;
-  CComVariant number;
-  return SUCCEEDED(VariantChangeType(&number, &value, 0, VT_R8)) ? number.dblVal : 0.0;
-}
-
-VARIANT_BOOL AsFlag(const VARIANT& value) {
-  if (value.vt == VT_BOOL) return value.boolVal;
-  CComVariant flag;
-  return SUCCEEDED(VariantChangeType(&flag, &value, 0, VT_BOOL)) ? flag.boolVal : VARIANT_FALSE;
-}
 
 long RevenueType(long status) {
   switch (status) {
@@ -55,12 +33,6 @@ long EstimateType(long status, long group) {
   if (status == CEES_PENDING) return production ? kProductionPending : kEstimatePending;
   if (status == CEES_APPROVED) return production ? kProductionApproved : kEstimateApproved;
   return 0;
-}
-
-// A null text counts as the empty text (a BSTR, as the comparison reads its length).
-bool SameText(BSTR left, BSTR right) {
-  const CComBSTR empty(u"");
-  return VarBstrCmp(left ? left : empty.m_str, right ? right : empty.m_str, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
 }
 
 }  // namespace

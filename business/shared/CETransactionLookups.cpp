@@ -12,51 +12,21 @@
 #include "suite/Pactrail.h"
 #include "com/runtime.h"
 #include "suite/vyComUtils.h"
+#include "business/shared/CostTypeLookup.h"
+#include "business/shared/TransactionValues.h"
+
+using namespace costtypelookup;
+using namespace transactionvalues;
 
 namespace {
 
-constexpr double kZeroWithin = 0.00001;
-bool IsZero(double value) { return value > -kZeroWithin && value < kZeroWithin; }
-
-// Category usage 1: cost types come from standard categories.
-constexpr long kCategoryUsageStandard = 1;
 // The contract-item look-up's data-file group.
 constexpr short kContractItemFileGroup = 31111;
-
-enum CostType : long { kLabor = 1, kMaterial, kSubcontract, kEquipment, kOverhead, kOther };
 
 template <class I>
 HRESULT Create(IObjectFactory* factory, const CLSID& clsid, CComPtr<I>& made) {
   if (made) return S_OK;
   return factory->CreateObject(clsid, IIDOf<I>, reinterpret_cast<void**>(&made));
-}
-
-// A pair collection of (name, text) criteria, as a load takes it.
-HRESULT Criteria(std::initializer_list<std::pair<const char16_t*, BSTR>> pairs, CComVariant* key) {
-  CComPtr<vyComUtils::IPairCollection> collection;
-  HRESULT hr = CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &collection);
-  if (FAILED(hr)) return hr;
-  CComPtr<vyComUtils::IPair> pair;
-  if (FAILED(hr = CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair))) return hr;
-  for (const auto& [name, value] : pairs) {
-    long index = -1;
-    if (FAILED(hr = pair->Reset()) || FAILED(hr = pair->put_Key(CComBSTR(name))) ||
-        FAILED(hr = pair->put_Value(CComVariant(value ? value : u""))) || FAILED(hr = collection->Add(pair, &index)))
-      return hr;
-  }
-  CComQIPtr<IDispatch> dispatch(collection.p);
-  *key = CComVariant(dispatch.p);
-  return S_OK;
-}
-
-// Loads a look-up object by criteria and reads its cost type (0: not found).
-template <class I>
-long LoadedCostType(I* object, const CComVariant& key) {
-  CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> loader(object);
-  long type = 0;
-  if (!loader || FAILED(loader->Load(key))) return 0;
-  if (FAILED(object->get_CostType(&type))) return 0;
-  return type;
 }
 
 }  // namespace
@@ -178,15 +148,7 @@ bool CCETransactionHandler::_IsEstimateCostTypeTrackingUnits(Costledge::IJCTrans
     const long type = CostTypeOf(category, extra, costCode,
                                  "CCETransactionHandler::_IsEstimateCostTypeTrackingUnits() - Cannot CoCreate "
                                  "vyComUtils::PairCollection.");
-    using Tracking = long (*)(bool*);
-    static constexpr Tracking kTracking[] = {&qzJCControls::TrackingLaborUnits, &qzJCControls::TrackingMaterialUnits,
-                                             &qzJCControls::TrackingSubcontractUnits,
-                                             &qzJCControls::TrackingEquipmentUnits,
-                                             &qzJCControls::TrackingOverheadUnits, &qzJCControls::TrackingOtherUnits};
-    if (type < kLabor || type > kOther) return false;
-    bool tracked = false;
-    (void)kTracking[type - kLabor](&tracked);
-    return tracked;
+    return TracksUnits(type);
   } catch (...) {
     (void)Report(E_ABORT, "CCETransactionHandler::_IsEstimateCostTypeTrackingUnits() - Caught Exception.",
                  "CCETransactionHandler::_IsEstimateCostTypeTrackingUnits");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "business/ChangeManagementDispatch.h"
+#include "business/shared/ICETransactionHandler.h"
 #include "business/shared/TransactionTypes.h"
 #include "com/dispatch.h"
 
@@ -51,6 +52,7 @@ namespace vycom::dispatch {
 template <> struct DispType<EnumCCOTransactionStatusType> : EnumDispType<EnumCCOTransactionStatusType> {};
 }  // namespace vycom::dispatch
 
+// The methods with two results are called through the interface itself.
 VY_DISPATCH_TABLE(ICCOTransactionHandler,
                   DispMethod<&ICCOTransactionHandler::StoreTransactionData>("StoreTransactionData", 1),
                   DispMethod<&ICCOTransactionHandler::SendTransactions>("SendTransactions", 2),
@@ -67,9 +69,7 @@ VY_DISPATCH_TABLE(ICCOTransactionHandler,
                   DispMethod<&ICCOTransactionHandler::SetTransactionStatus>("SetTransactionStatus", 10),
                   DispMethod<&ICCOTransactionHandler::GetTransactionStatus>("GetTransactionStatus", 11),
                   DispMethod<&ICCOTransactionHandler::SetVendor>("SetVendor", 12),
-                  DispMethod<&ICCOTransactionHandler::GetCommitmentItemLink>("GetCommitmentItemLink", 13),
                   DispMethod<&ICCOTransactionHandler::CountNewCommitmentItems>("CountNewCommitmentItems", 14),
                   DispMethod<&ICCOTransactionHandler::SendTransaction>("SendTransaction", 15),
                   DispMethod<&ICCOTransactionHandler::UpdateCommitmentChanges>("UpdateCommitmentChanges", 16),
-                  DispMethod<&ICCOTransactionHandler::GetNonCostedTax>("GetNonCostedTax", 17),
                   DispMethod<&ICCOTransactionHandler::ClearNewTransactionData>("ClearNewTransactionData", 18))

@@ -89,9 +89,10 @@ struct IJCTransactionManager : ITransactionBatch {
   virtual HRESULT CloseTransactions() = 0;
   // For a commitment change (its data's commitment, commitment item and
   // commitment change-order detail): `index` gets the item's number; with
-  // bit 8 the item takes the detail as its change-order index; with bit 1
-  // a change whose item number is 0 makes a new item from the data.  The
-  // item changes go in with the batch (or with ApplyCommitmentChanges).
+  // bit 8 the item takes the detail as its change-order index; a change
+  // whose item number is 0 makes a new item from the data, whatever the
+  // bits.  The item changes go in with the batch (or with
+  // ApplyCommitmentChanges).
   virtual HRESULT UpdateCommitmentItemCCOIndexes(long statusBits, IUnknown* data, long* index) = 0;
   // Writes the commitment-item changes of the open batch at once, in one
   // data-file transaction.

@@ -94,10 +94,8 @@ HRESULT CJCTransactionManager::UpdateCommitmentItemCCOIndexes(long statusBits, I
   if (number != 0) {
     item = CommitmentItem(commitment, number);
     if (!item) return Fail(VYIO_E_NO_SUCH_ROW, QStringLiteral("The commitment has no item %1.").arg(number));
-  } else if (statusBits & Costledge::CommitmentChangeCreateItem) {
-    item = newCommitmentItem(fields, commitment, LargestItemNumber(commitment) + 1);
   } else {
-    return Fail(E_INVALIDARG, QStringLiteral("The change names no commitment item and makes none."));
+    item = newCommitmentItem(fields, commitment, LargestItemNumber(commitment) + 1);
   }
   if (number == 0 || (statusBits & Costledge::CommitmentChangeReindex))
     item->SetInteger(QStringLiteral("CCOIndex"), fields.Integer(QStringLiteral("CCODDocumentID")));

@@ -235,7 +235,9 @@ TEST_F(Transactions, CommitmentItemChangesGoInWithTheBatchOrWhenApplied) {
   EXPECT_EQ(index, 2);
   ASSERT_EQ(S_OK, manager->UpdateCommitmentItemCCOIndexes(Costledge::CommitmentChangeCreateItem, change, &index));
   EXPECT_EQ(index, 3);
-  EXPECT_EQ(E_INVALIDARG, manager->UpdateCommitmentItemCCOIndexes(Costledge::CommitmentChangePending, change, &index));
+  // A change without an item makes one whatever the bits say.
+  ASSERT_EQ(S_OK, manager->UpdateCommitmentItemCCOIndexes(0, change, &index));
+  EXPECT_EQ(index, 4);
   change->put_CommitmentItem(9);
   EXPECT_EQ(VYIO_E_NO_SUCH_ROW, manager->UpdateCommitmentItemCCOIndexes(Costledge::CommitmentChangeReindex, change, &index));
   ASSERT_EQ(items("SC-001").size(), 1u);  // nothing written yet

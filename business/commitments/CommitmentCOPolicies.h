@@ -1,0 +1,43 @@
+// The value policies of the commitment change order's properties, and the
+// small values its rules write.
+#pragma once
+
+#include "business/changeevents/PlainAccessors.h"
+#include "business/commitments/ICommitmentCO.h"
+#include "business/framework/DomainPropertyPolicies.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace commitmentco {
+
+using namespace changeevents::policies;
+
+// The status keeps the value it was loaded with, as the custom properties do.
+struct QZCustomCCOStatusEnum_DomainPropertyPolicies : Enum_DomainPropertyPolicies<QZCommitmentCOStatusEnum> {
+  static constexpr bool kKeepsBaseline = true;
+};
+using CustomText = QZCustomBstr_DomainPropertyPolicies;
+using CustomDate = QZCustomDate_DomainPropertyPolicies;
+using CustomFlag = QZCustomVariantBool_DomainPropertyPolicies;
+using CustomStatus = QZCustomCCOStatusEnum_DomainPropertyPolicies;
+using TransactionStatus = Enum_DomainPropertyPolicies<EnumCCOTransactionStatusType>;
+
+inline CComVariant FlagValue(VARIANT_BOOL value) {
+  CComVariant flag;
+  flag.vt = VT_BOOL;
+  flag.boolVal = value;
+  return flag;
+}
+
+// Now as an OLE date: days since 30 December 1899, local time.
+inline DATE Now() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
+  return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
+}
+
+// A number strictly inside this distance of zero counts as zero.
+inline bool IsZero(double value) { return value > -0.00001 && value < 0.00001; }
+
+}  // namespace commitmentco
