@@ -7,9 +7,6 @@
 #include "business/changeevents/DetailAmounts.h"
 #include "business/changeevents/SetWalk.h"
 #include "business/commitments/CommitmentCODetailSetReports.h"
-// The handler's dispatch passes two of its out-arguments by reference.
-#include "business/commitments/ByReferenceArguments.h"
-#include "business/shared/ICETransactionHandler.h"
 #include "business/shared/ICCOTransactionHandler.h"
 #include "core/suite/qztiming.h"
 

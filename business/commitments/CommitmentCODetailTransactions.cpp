@@ -2,9 +2,6 @@
 // costing takes, handed to the commitment change-order transaction handler.
 #include "business/commitments/CommitmentCODetail.h"
 
-// The handler's dispatch passes two of its out-arguments by reference.
-#include "business/commitments/ByReferenceArguments.h"
-#include "business/shared/ICETransactionHandler.h"
 #include "business/shared/ICCOTransactionHandler.h"
 #include "core/suite/qztiming.h"
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "business/ChangeManagementDispatch.h"
+#include "business/shared/ICCOTransactionHandler.h"
 #include "com/dispatch.h"
 #include "suite/dataaccess/vyValidationFailure.h"
 
 struct IChangeEventDetail;
 struct ICommitmentCODetail;
-enum EnumCCOTransactionStatusType : long;
 namespace vyComUtils {
 struct IStringCollection;
 }
@@ -46,13 +46,15 @@ template <> inline constexpr IID IIDOf<ICommitmentCODetailMemoryContainer> =
 inline constexpr CLSID CLSID_CommitmentCODetailMemoryContainer = MakeGuid("D24452B2-FFE4-4F8C-B86A-32013BB9B1A0");
 
 // Members whose arguments a VARIANT cannot carry (the services' own
-// interfaces, the transaction statuses) are reached through the vtable only.
+// interfaces) are reached through the vtable only.
 VY_DISPATCH_TABLE(ICommitmentCODetailMemoryContainer,
     DispMethod<&ICommitmentCODetailMemoryContainer::IsAMemberDirty>("IsAMemberDirty", 1).ResultAs(VT_BOOL),
     DispMethod<&ICommitmentCODetailMemoryContainer::SetCommitmentCOID>("SetCommitmentCOID", 2),
     DispMethod<&ICommitmentCODetailMemoryContainer::SetTransactionManager>("SetTransactionManager", 3),
+    DispMethod<&ICommitmentCODetailMemoryContainer::SetTransactionStatus>("SetTransactionStatus", 4),
     DispMethod<&ICommitmentCODetailMemoryContainer::SetTransactionDate>("SetTransactionDate", 5),
     DispMethod<&ICommitmentCODetailMemoryContainer::UpdateCommitmentChanges>("UpdateCommitmentChanges", 6),
+    DispMethod<&ICommitmentCODetailMemoryContainer::GetTransactionStatus>("GetTransactionStatus", 7),
     DispMethod<&ICommitmentCODetailMemoryContainer::RefreshTransactionData>("RefreshTransactionData", 8),
     DispMethod<&ICommitmentCODetailMemoryContainer::SetVendorInfo>("SetVendorInfo", 9),
     DispMethod<&ICommitmentCODetailMemoryContainer::PrefillProperty>("PrefillProperty", 10),

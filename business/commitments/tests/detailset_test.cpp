@@ -4,8 +4,6 @@
 #include "commitmentsfixture.h"
 
 #include "business/IChangeEventDetail.h"
-#include "business/commitments/ByReferenceArguments.h"
-#include "business/shared/ICETransactionHandler.h"
 #include "business/shared/ICCOTransactionHandler.h"
 #include "com/runtime.h"
 #include "dataaccess/Alterstore_i.h"
