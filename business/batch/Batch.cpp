@@ -46,6 +46,7 @@ QString CBatch::GetRegistryScript() {
 HINSTANCE CBatch::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
 
 HRESULT CBatch::get_Batch(BSTR* pVal) {
+  qzTiming timing("CBatch::get_Batch", __FILE__);
   if (!pVal) return ReportMiddleLayerError<IBatch>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *pVal = nullptr;
   try {
@@ -75,7 +76,6 @@ HRESULT CBatch::CreateDataSource(IBatchDataSource** source) {
 // number; releasing it without a write (a last batch that is no number)
 // gives the lock back and leaves the header as it was.
 HRESULT CBatch::TakeNextBatch() {
-  qzTiming timing("CBatch::get_Batch", __FILE__);
   CComPtr<IBatchDataSource> source;
   HRESULT hr = CreateDataSource(&source);
   if (FAILED(hr)) return ReportModuleError<IBatch>(hr, kFailedToCreateDataSource, kMethod);

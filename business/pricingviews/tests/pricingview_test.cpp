@@ -8,6 +8,7 @@
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/runtime.h"
+#include "testsupport/testenv.h"
 #include "dataaccess/framework/XmlDocuments.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyComUtils.h"
@@ -20,6 +21,7 @@
 #include "vycommon/values.h"
 #include "vyDataAccess.h"
 
+#include <QDir>
 #include <vector>
 
 // The test program's own COM module: the initializer below counts on it.
@@ -339,6 +341,18 @@ TEST_F(PricingViews, TheClassesAnswerTheirInterfacesAndOfferNoCopy) {
   CComQIPtr<ISupportErrorInfo> iteratorErrors(iterator.p);
   ASSERT_TRUE(iteratorErrors);
   EXPECT_EQ(S_OK, iteratorErrors->InterfaceSupportsErrorInfo(IIDOf<IPersistentObjectIterator>));
+}
+
+// Without a key factory a new view cannot draw its id: New fails with
+// message 106 and the view keeps the id it had.
+TEST_F(PricingViews, ANewViewWithoutAKeyFactoryFailsWithMessage106) {
+  ASSERT_EQ(S_OK, UnregisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyKeyFactory.so"))));
+  CComPtr<ICEPricingView> view = NewObject<ICEPricingView>(CLSID_CEPricingView);
+  ASSERT_TRUE(view);
+  CComQIPtr<IPersistentObject> persistent(view.p);
+  EXPECT_TRUE(FAILED(persistent->New()));
+  EXPECT_EQ("Failed to create key", ErrorText());
+  EXPECT_EQ(0, Id(view));
 }
 
 }  // namespace
