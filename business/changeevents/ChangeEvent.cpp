@@ -26,15 +26,24 @@ CChangeEvent::CChangeEvent() = default;
 // The child sets go first: they may still hold this event as their parent.
 // The process's key factory goes too; the next record id makes a new one.
 CChangeEvent::~CChangeEvent() {
+  ReleaseTotaller();
   details_.Release();
   addons_.Release();
-  totaller_.Release();
   if (writeDataSource_) {
     VARIANT_BOOL opened = VARIANT_FALSE;
     if (SUCCEEDED(writeDataSource_->IsOpened(&opened)) && opened == VARIANT_TRUE) (void)writeDataSource_->Close();
   }
   qzRecordIds::DeleteKeyFactory();
   if (installedSuiteFactory_) qzVYOrmoSuiteManager::DeleteFactory();
+}
+
+// The totaller holds both sets and every member holds the totaller: unless it
+// lets go of the sets first, none of them is ever freed and the rows their
+// members locked stay locked.
+void CChangeEvent::ReleaseTotaller() {
+  if (!totaller_) return;
+  (void)totaller_->ReleaseContainers();
+  totaller_.Release();
 }
 
 QString CChangeEvent::GetRegistryScript() {

@@ -218,6 +218,7 @@ class CChangeEvent
 #include "business/changeevents/ChangeEventMembers.inc"
 
  private:
+  void ReleaseTotaller();
   bool limited_ = false;
   EnumRestrictedModeType restrictedMode_ = RM_UNKNOWN;
   LONG estimateTransactionsSent_ = 0;

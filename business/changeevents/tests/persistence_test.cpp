@@ -10,6 +10,11 @@
 #include "business/changeevents/SetWalk.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
+#include "com/runtime.h"
+#include "suite/jobcostdata/fixture.h"
+#include "testsupport/testenv.h"
+
+#include <QDir>
 
 namespace changeeventtest {
 namespace {
@@ -21,8 +26,21 @@ using vyMiddleLayerBusiness::ISupportMemorySet;
 constexpr char kOwner[] = R"(<Contacts><ContactList><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
 constexpr char kManager[] = R"(<Contacts><ContactList><Contact Id="PM-7" Name="Site Manager"/></ContactList></Contacts>)";
 
+// The address book knows both contacts: the event's validation asks it.
+constexpr char kContacts[] = R"([contacts]
+ID      | Name
+OWNER-1 | Harbour Owner
+PM-7    | Site Manager
+)";
+
 class Persistence : public ChildDoublesFixture {
  protected:
+  void SetUp() override {
+    ChildDoublesFixture::SetUp();
+    ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyAddressBook.so"))));
+    const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QString::fromLatin1(kContacts));
+    ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  }
   // A new, writable event with the id that the numbering rules would give
   // it, told to its sets as population tells them.
   CComPtr<IChangeEvent> NewEvent(long id) {

@@ -5,11 +5,13 @@
 #include "childdoubles.h"
 #include "dataaccess/tests/peerprocess.h"
 
+#include "business/addons/IAddon.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyAuthInterfaces.h"
+#include "suite/vyFactoryManager.h"
 
 namespace changeeventtest {
 namespace {
@@ -120,22 +122,31 @@ TEST_F(Writing, ARowHeldByAnotherProcessLeavesTheEventReadOnlyUntilThatProcessEn
 }
 
 TEST_F(Writing, AChildHeldByAnotherProcessLeavesTheEventReadOnlyThoughItsRowWasFree) {
+  LONG addonId = 0;
   {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     StoreDirect(event, "ID", CComVariant(static_cast<LONG>(31)));
+    StoreDirect(event, "QZJobID", CComVariant(static_cast<LONG>(1)));
     CComPtr<IAddonMemoryContainer> addons;
     ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetAddonContainer(&addons));
     ASSERT_EQ(S_OK, addons->SetCEID(31));
-    CComPtr<vyMiddleLayerBusiness::IPersistentObject> member;
+    CComPtr<IAddon> addon;
+    CComQIPtr<IObjectFactory> factory(FactoryManager());
+    ASSERT_EQ(S_OK, factory->CreateObject(CLSID_Addon, IIDOf<IAddon>, reinterpret_cast<void**>(&addon)));
+    ASSERT_EQ(S_OK, CComQIPtr<vyFactoryManager::IRequireFactoryManager>(addon.p)->SetFactoryManager(FactoryManager()));
+    CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> member(addon.p);
+    ASSERT_EQ(S_OK, member->New()) << ErrorText();
     long lockStatus = 0;
-    ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportMemorySet>(addons.p)->AddToSet(CComVariant(), &lockStatus, &member));
-    ASSERT_EQ(S_OK, CComQIPtr<detailtest::ITestDetail>(member.p)->put_ID(77));
+    ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportMemorySet>(addons.p)->AddObjectToSet(member, &lockStatus)) << ErrorText();
+    ASSERT_EQ(S_OK, addon->put_AddonType(AT_AMOUNT)) << ErrorText();
+    ASSERT_EQ(S_OK, addon->put_Price(10.0));
+    ASSERT_EQ(S_OK, addon->get_ID(&addonId));
     ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->Save()) << ErrorText();
   }
   addontest::Peer peer;
   ASSERT_TRUE(peer.Started());
   ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("open ") + Folder()));
-  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find 77")));
+  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(addonId)));
   ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
 
   CComPtr<IChangeEvent> event = Loaded();

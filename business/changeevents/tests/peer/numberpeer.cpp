@@ -1,7 +1,7 @@
 // A second user who saves change events, in a process of its own, for the
 // numbering tests across processes.  Its arguments: the data folder, the
 // job, the first record id and how many change events to save.  Each event
-// is made new and given its id and the job, which proposes the job's next
+// is made new and writable, given its id and the job, which proposes the job's next
 // number, and saved.  It prints "ok" when every save succeeded, else "failed <hresult>".
 //
 // The registry and module paths come from the environment of the test that
@@ -9,9 +9,11 @@
 
 #include "business/IChangeEvent.h"
 #include "com/bstr.h"
+#include "com/errorinfo.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "com/variant.h"
+#include "suite/dataaccess/vyTransactionGroup.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyFactoryManager.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -37,6 +39,10 @@ class NumberPeer {
     CComQIPtr<vyDataConnection::IRequireDataConnection> needs(initializer.p);
     if (SUCCEEDED(hr)) hr = needs ? needs->put_DataConnection(connection_) : E_NOINTERFACE;
     if (SUCCEEDED(hr)) hr = manager_->AddInitializer(CComBSTR(QStringLiteral("ObjInitializer")), initializer);
+    // Every object opens its files in one transaction group, as a task of the suite sets it up.
+    CComPtr<IObjectInitializer> group;
+    if (SUCCEEDED(hr)) hr = CoCreateInstance(vyTransactionGroup::CLSID_TransactionGroupInitializer, nullptr, CLSCTX_ALL, &group);
+    if (SUCCEEDED(hr)) hr = manager_->AddInitializer(CComBSTR(QStringLiteral("TransactionGroupInitializer")), group);
     return hr;
   }
 
@@ -48,6 +54,9 @@ class NumberPeer {
     if (SUCCEEDED(hr)) hr = needs->SetFactoryManager(manager_);
     CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(event.p);
     if (SUCCEEDED(hr)) hr = persistent->New();
+    // A new event is read-only until it is made writable.
+    QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+    if (SUCCEEDED(hr)) hr = event->EnableObjectForWrites(VARIANT_TRUE, &status);
     // A new job proposes the job's next number.
     if (SUCCEEDED(hr)) hr = event->put_ID(id);
     if (SUCCEEDED(hr)) hr = event->put_QZJobID(job);
@@ -83,6 +92,12 @@ int main(int argc, char** argv) {
     const LONG first = args[3].toLong();
     for (LONG i = 0; SUCCEEDED(hr) && i < args[4].toLong(); ++i) hr = peer.SaveOne(first + i, job);
     peer.Release();
+  }
+  if (FAILED(hr)) {
+    CComPtr<IErrorInfo> info;
+    CComBSTR text;
+    if (GetErrorInfo(0, &info) == S_OK && info) (void)info->GetDescription(&text);
+    std::fprintf(stderr, "%s\n", text.ToQString().toUtf8().constData());
   }
   std::printf(SUCCEEDED(hr) ? "ok\n" : "failed %08x\n", static_cast<unsigned>(hr));
   std::fflush(stdout);
