@@ -19,6 +19,10 @@
 #include "business/commitments/LightMemoryContainers.h"
 #include "business/commitments/CEDetailMapper.h"
 #include "business/commitments/CommitmentItemMapper.h"
+#include "business/batch/Batch.h"
+#include "business/pricingviews/CEPricingViewContainer.h"
+#include "business/validation/JCAndCNValidationHelper.h"
+#include "business/memory/MemoryIterators.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
 #include "dataaccess/framework/Registration.h"
@@ -29,22 +33,60 @@ CComModule theModule;
 
 namespace {
 
-// The creatable classes, in registration order; each business class adds its
-// entry here as it is built.
+// A class registered without a class object: the containers that hand it
+// out make it in process.
+QString RegisteredOnlyScript(const CLSID& clsid, const char* coclass) {
+  const QString description = QStringLiteral("Brackwater Change Management %1 Class").arg(QString::fromLatin1(coclass));
+  return ChangeManagementClassScript(clsid, coclass, description.toLatin1().constData(), APPID_Alterwise,
+                                     LIBID_Alterwise);
+}
+QString AddonMemoryIteratorScript() { return RegisteredOnlyScript(CLSID_AddonMemoryIterator, "AddonMemoryIterator"); }
+QString CEDetailMemoryIteratorScript() {
+  return RegisteredOnlyScript(CLSID_CEDetailMemoryIterator, "CEDetailMemoryIterator");
+}
+QString ChangeEventIteratorScript() { return RegisteredOnlyScript(CLSID_ChangeEventIterator, "ChangeEventIterator"); }
+QString ChangeEventMemoryIteratorScript() {
+  return RegisteredOnlyScript(CLSID_ChangeEventMemoryIterator, "ChangeEventMemoryIterator");
+}
+
+// The library's classes, in registration order, one a line; each business
+// class adds its line at the end as it is built.
 std::span<ObjectMapEntry> ObjectMap() {
-  static ObjectMapEntry objectMap[] = {ObjectEntry<CChangeEvent>(), ObjectEntry<CChangeEventDetail>(),
-                                       ObjectEntry<CAddon>(), ObjectEntry<CAddonMemoryContainer>(),
-                                       ObjectEntry<CCETotaller>(),
-                                       ObjectEntry<CCETransactionHandler>(),
-                                       ObjectEntry<CReportTotals>(),
-                                       ObjectEntry<CChangeManagementFamilySharedObject>(),
-                                       ObjectEntry<CCEDetailMemoryContainer>(),
-                                       ObjectEntry<CChangeEventMemoryContainer>(),
-                                       ObjectEntry<CCCOTransactionHandler>(),
-                                       ObjectEntry<CCommitmentCO>(),
-                                       ObjectEntry<CCommitmentCOContainer>(),
-                                       ObjectEntry<CCommitmentCOIterator>(),
-                                       ObjectEntry<CCommitmentCODetail>(), ObjectEntry<CCommitmentCODetailMemoryContainer>(), ObjectEntry<CLightChangeEvent>(), ObjectEntry<CLightChangeOrder>(), ObjectEntry<CLightCEDetail>(), ObjectEntry<CLightCEMemoryContainer>(), ObjectEntry<CLightCEDetailMemoryContainer>(), ObjectEntry<CLightCommitmentCODetailMemoryContainer>(), ObjectEntry<CCItoCCODMapper>(), ObjectEntry<CCEDtoCCODMapper>()};
+  static ObjectMapEntry objectMap[] = {
+      ObjectEntry<CChangeEvent>(),
+      ObjectEntry<CChangeEventDetail>(),
+      ObjectEntry<CAddon>(),
+      ObjectEntry<CAddonMemoryContainer>(),
+      ObjectEntry<CCETotaller>(),
+      ObjectEntry<CCETransactionHandler>(),
+      ObjectEntry<CReportTotals>(),
+      ObjectEntry<CChangeManagementFamilySharedObject>(),
+      ObjectEntry<CCEDetailMemoryContainer>(),
+      ObjectEntry<CChangeEventMemoryContainer>(),
+      NonCreatableObjectEntry(&CLSID_AddonMemoryIterator, &AddonMemoryIteratorScript),
+      NonCreatableObjectEntry(&CLSID_CEDetailMemoryIterator, &CEDetailMemoryIteratorScript),
+      NonCreatableObjectEntry(&CLSID_ChangeEventIterator, &ChangeEventIteratorScript),
+      NonCreatableObjectEntry(&CLSID_ChangeEventMemoryIterator, &ChangeEventMemoryIteratorScript),
+      ObjectEntry<CBatch>(),
+      ObjectEntry<CCEPricingView>(),
+      ObjectEntry<CCEPricingViewIterator>(),
+      ObjectEntry<CCEPricingViewContainer>(),
+      ObjectEntry<CJCAndCNValidationHelper>(),
+      ObjectEntry<CCCOTransactionHandler>(),
+      ObjectEntry<CCommitmentCO>(),
+      ObjectEntry<CCommitmentCOContainer>(),
+      ObjectEntry<CCommitmentCOIterator>(),
+      ObjectEntry<CCommitmentCODetail>(),
+      ObjectEntry<CCommitmentCODetailMemoryContainer>(),
+      ObjectEntry<CLightChangeEvent>(),
+      ObjectEntry<CLightChangeOrder>(),
+      ObjectEntry<CLightCEDetail>(),
+      ObjectEntry<CLightCEMemoryContainer>(),
+      ObjectEntry<CLightCEDetailMemoryContainer>(),
+      ObjectEntry<CLightCommitmentCODetailMemoryContainer>(),
+      ObjectEntry<CCItoCCODMapper>(),
+      ObjectEntry<CCEDtoCCODMapper>(),
+  };
   return objectMap;
 }
 

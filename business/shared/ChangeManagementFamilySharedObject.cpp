@@ -20,7 +20,7 @@ QString TextOf(BSTR number) { return QStringFromBSTR(number); }
 
 QString CChangeManagementFamilySharedObject::GetRegistryScript() {
   return ChangeManagementClassScript(CLSID_ChangeManagementFamilySharedObject, "ChangeManagementFamilySharedObject",
-                                     "Brackwater Change Management ChangeManagementFamilySharedObject Class",
+                                     "ChangeManagementFamilySharedObject Class",
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 

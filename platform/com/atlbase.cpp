@@ -104,6 +104,7 @@ HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   std::lock_guard lock(mutex_);
   for (ObjectMapEntry& entry : objectMap_) {
     if (*entry.clsid != clsid) continue;
+    if (!entry.createInstance) return CLASS_E_CLASSNOTAVAILABLE;
     if (!entry.classFactory) {
       auto* factory = vycom::NewObject<CComObjectNoLock<CComClassFactory>>();
       if (!factory) return E_OUTOFMEMORY;

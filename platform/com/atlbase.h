@@ -208,6 +208,12 @@ template <class T>
 constexpr ObjectMapEntry ObjectEntry() {
   return {T::kObjectClsid, &T::GetRegistryScript, &T::CreateInstance, nullptr};
 }
+// The entry of a class that is registered but has no class object: the
+// module does not make it (CLASS_E_CLASSNOTAVAILABLE); only the objects that
+// hand it out do, in process.
+constexpr ObjectMapEntry NonCreatableObjectEntry(const CLSID* clsid, QString (*registryScript)()) {
+  return {clsid, registryScript, nullptr, nullptr};
+}
 
 // What type-library registration writes in place of a type library:
 // HKCR\TypeLib\{libid}\<major>.<minor> (hexadecimal) with the help string,
@@ -251,7 +257,7 @@ class CComModule {
 
   // The class factory of an object-map class, made on the first request under
   // the critical section and kept until Term; CLASS_E_CLASSNOTAVAILABLE for a
-  // class the map does not hold.
+  // class the map does not hold or holds without a class object.
   HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out);
 
   // Runs the registry scripts of all classes (or only of `clsid`) with
