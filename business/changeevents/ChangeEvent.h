@@ -213,6 +213,7 @@ class CChangeEvent
   // (ChangeEventNumberClaim.cpp).
   [[nodiscard]] HRESULT ValidateObjectBeforeSave() override;
   [[nodiscard]] HRESULT SaveToCurrentDataSourceRow(vyMiddleLayerDataAccess::IDataSource* ds) override;
+  void ReleaseNumberClaim();
 
   // IChangeEvent
 #include "business/changeevents/ChangeEventMembers.inc"

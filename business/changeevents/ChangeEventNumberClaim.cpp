@@ -80,8 +80,11 @@ HRESULT CChangeEvent::ValidateObjectBeforeSave() {
   });
 }
 
+// The row is written inside the save's data-file transaction: the claim is
+// kept until that transaction has ended (ReleaseNumberClaim), since another
+// user reads the stored numbers only once they are committed.
 HRESULT CChangeEvent::SaveToCurrentDataSourceRow(vyMiddleLayerDataAccess::IDataSource* ds) {
-  const HRESULT hr = CObjectImpl::SaveToCurrentDataSourceRow(ds);
-  numberClaim_.reset();
-  return hr;
+  return CObjectImpl::SaveToCurrentDataSourceRow(ds);
 }
+
+void CChangeEvent::ReleaseNumberClaim() { numberClaim_.reset(); }

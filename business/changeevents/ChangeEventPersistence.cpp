@@ -86,6 +86,7 @@ HRESULT CChangeEvent::Save() {
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     return CatchingAbort(kMethod, [&] {
       const HRESULT hr = InTransaction(kMethod, &CChangeEvent::SaveWork);
+      ReleaseNumberClaim();
       if (SUCCEEDED(hr)) RelockChildrenAfterSave();
       return hr;
     });
