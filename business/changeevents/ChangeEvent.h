@@ -213,6 +213,8 @@ class CChangeEvent
   // (ChangeEventNumberClaim.cpp).
   [[nodiscard]] HRESULT ValidateObjectBeforeSave() override;
   [[nodiscard]] HRESULT SaveToCurrentDataSourceRow(vyMiddleLayerDataAccess::IDataSource* ds) override;
+  [[nodiscard]] HRESULT TakeNumberClaim(long job, const char* method);
+  [[nodiscard]] HRESULT TakeNumberClaimBeforeSave();
   void ReleaseNumberClaim();
 
   // IChangeEvent

@@ -44,6 +44,32 @@ HRESULT CChangeEvent::EnsureNumberStillFree() {
   return ReportModuleError<IChangeEvent>(E_FAIL, kDuplicateEntry, kMethod);
 }
 
+// Waits for the job's claim unless this event holds it already.
+HRESULT CChangeEvent::TakeNumberClaim(long job, const char* method) {
+  if (numberClaim_) return S_OK;
+  QString folder;
+  {
+    CDataConnectionScope scope(DataConnection());
+    folder = vyPath::DataFolder();
+  }
+  auto claim = std::make_shared<CChangeEventNumberClaim>(folder, job);
+  if (!claim->Take(kClaimWaitMs)) {
+    return ReportError<IChangeEvent>(
+        E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), method);
+  }
+  numberClaim_ = std::move(claim);
+  return S_OK;
+}
+
+// Before the save's data-file transaction starts, so that a user waiting
+// for the claim holds no lock on the files the holder must commit to.
+HRESULT CChangeEvent::TakeNumberClaimBeforeSave() {
+  LONG job = 0;
+  if (FAILED(changeevents::StoredValue<long_DomainPropertyPolicies>(*this, "QZJobID", &job))) return S_OK;
+  if (job < 1 || GetReadOnly()) return S_OK;
+  return TakeNumberClaim(job, "CChangeEvent::Save()");
+}
+
 // The claim is taken before the event is validated, so that the number
 // checked is the number written, and held until the row is written.
 HRESULT CChangeEvent::ValidateObjectBeforeSave() {
@@ -52,20 +78,8 @@ HRESULT CChangeEvent::ValidateObjectBeforeSave() {
     LONG job = 0;
     ThrowIfFailed(changeevents::StoredValue<long_DomainPropertyPolicies>(*this, "QZJobID", &job));
     if (job >= 1 && !GetReadOnly()) {
-      if (!numberClaim_) {
-        QString folder;
-        {
-          CDataConnectionScope scope(DataConnection());
-          folder = vyPath::DataFolder();
-        }
-        auto claim = std::make_shared<CChangeEventNumberClaim>(folder, job);
-        if (!claim->Take(kClaimWaitMs)) {
-          return ReportError<IChangeEvent>(
-              E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), kMethod);
-        }
-        numberClaim_ = std::move(claim);
-      }
-      HRESULT hr = EnsureNumberStillFree();
+      HRESULT hr = TakeNumberClaim(job, kMethod);
+      if (SUCCEEDED(hr)) hr = EnsureNumberStillFree();
       // The sequence of a new event counts the job's events as they are
       // first saved: it is taken under the claim, like the number.
       if (SUCCEEDED(hr) && !GetPersisted()) hr = PrefillSequence();

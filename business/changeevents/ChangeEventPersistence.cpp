@@ -85,7 +85,8 @@ HRESULT CChangeEvent::Save() {
   const qzTiming timing("CChangeEvent::Save", kSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     return CatchingAbort(kMethod, [&] {
-      const HRESULT hr = InTransaction(kMethod, &CChangeEvent::SaveWork);
+      HRESULT hr = TakeNumberClaimBeforeSave();
+      if (SUCCEEDED(hr)) hr = InTransaction(kMethod, &CChangeEvent::SaveWork);
       ReleaseNumberClaim();
       if (SUCCEEDED(hr)) RelockChildrenAfterSave();
       return hr;
