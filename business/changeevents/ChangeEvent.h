@@ -195,6 +195,7 @@ class CChangeEvent
   [[nodiscard]] HRESULT _PutNumber(BSTR number);
   [[nodiscard]] HRESULT _PutSequence(long sequence);
   [[nodiscard]] virtual HRESULT PrefillNumber(bool force);
+  [[nodiscard]] bool ProposalTakenMeanwhile(const QString& proposal, long jobId);
   [[nodiscard]] virtual HRESULT PrefillSequence();
   [[nodiscard]] HRESULT DetermineNextNumberForJob(QString* next, long jobId);
   [[nodiscard]] HRESULT GetHighestCENumberForJob(QString* highest, long jobId);

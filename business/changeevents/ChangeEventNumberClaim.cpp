@@ -14,9 +14,6 @@ namespace {
 constexpr long kDuplicateEntry = 109;  // the module's "Duplicate Entry"
 // How long a save waits for another user who is saving in the same job.
 constexpr int kClaimWaitMs = 15000;
-// A proposal taken meanwhile by another user is proposed again; a few
-// rounds are enough, since each round sees the other user's saved row.
-constexpr int kProposalRounds = 3;
 
 }  // namespace
 
@@ -26,22 +23,20 @@ CChangeEventNumberClaim::CChangeEventNumberClaim(const QString& dataFolder, long
 bool CChangeEventNumberClaim::Take(int waitMs) { return lock_->tryLock(waitMs); }
 
 // A number that this event was given by a proposal is proposed again when
-// another user stored it meanwhile; a number that the user typed is
-// refused, since only the user can choose another.
+// another user stored it meanwhile (under the claim the stored numbers stay
+// as they are read); a number that the user typed is refused, since only
+// the user can choose another.
 HRESULT CChangeEvent::EnsureNumberStillFree() {
   static constexpr char kMethod[] = "CChangeEvent::SaveToCurrentDataSourceRow()";
   LONG job = 0;
   ThrowIfFailed(changeevents::StoredValue<long_DomainPropertyPolicies>(*this, "QZJobID", &job));
-  for (int round = 0; round < kProposalRounds; ++round) {
-    CComBSTR number;
-    ThrowIfFailed(changeevents::StoredValue<BSTR_DomainPropertyPolicies>(*this, "Number", &number));
-    VARIANT_BOOL unique = VARIANT_TRUE;
-    ThrowIfFailed(IsNumberUnique(&unique, number.ToQString(), job));
-    if (unique == VARIANT_TRUE) return S_OK;
-    if (number.ToQString() != proposedNumber_) break;
-    ThrowIfFailed(PrefillNumber(true));
-  }
-  return ReportModuleError<IChangeEvent>(E_FAIL, kDuplicateEntry, kMethod);
+  CComBSTR number;
+  ThrowIfFailed(changeevents::StoredValue<BSTR_DomainPropertyPolicies>(*this, "Number", &number));
+  VARIANT_BOOL unique = VARIANT_TRUE;
+  ThrowIfFailed(IsNumberUnique(&unique, number.ToQString(), job));
+  if (unique == VARIANT_TRUE) return S_OK;
+  if (number.ToQString() != proposedNumber_) return ReportModuleError<IChangeEvent>(E_FAIL, kDuplicateEntry, kMethod);
+  return PrefillNumber(true);
 }
 
 // Waits for the job's claim unless this event holds it already.

@@ -16,6 +16,8 @@ namespace {
 // The module's own messages.
 constexpr long kKeyNotCreated = 106;
 constexpr long kSortKeyNotSet = 107;
+// How often a proposal that another user stored meanwhile is made again.
+constexpr int kProposalRounds = 3;
 
 constexpr char kRecordTable[] = "QZ Document";
 constexpr short kRecordTableId = 0;
@@ -94,12 +96,25 @@ HRESULT CChangeEvent::PrefillNumber(bool force) {
     LONG job = 0;
     ThrowIfFailed(changeevents::StoredValue<long_DomainPropertyPolicies>(*this, "QZJobID", &job));
     if ((!number.isEmpty() && !force) || job < 1) return S_OK;
-    QString next;
-    ThrowIfFailed(DetermineNextNumberForJob(&next, job));
-    ThrowIfFailed(_PutNumber(CComBSTR(next)));
-    proposedNumber_ = next;
-    return S_OK;
+    for (int round = 1;; ++round) {
+      QString next;
+      ThrowIfFailed(DetermineNextNumberForJob(&next, job));
+      const HRESULT hr = _PutNumber(CComBSTR(next));
+      if (SUCCEEDED(hr)) {
+        proposedNumber_ = next;
+        return S_OK;
+      }
+      if (round == kProposalRounds || !ProposalTakenMeanwhile(next, job)) return hr;
+    }
   });
+}
+
+// Another user can store the proposal between its query and the check of
+// `put_Number`, which then refuses it as a duplicate: the user did not type
+// it, so it is proposed again from the rows as they are now.
+bool CChangeEvent::ProposalTakenMeanwhile(const QString& proposal, long jobId) {
+  VARIANT_BOOL unique = VARIANT_TRUE;
+  return SUCCEEDED(IsNumberUnique(&unique, proposal, jobId)) && unique == VARIANT_FALSE;
 }
 
 HRESULT CChangeEvent::ResetPrefilledNumber() {

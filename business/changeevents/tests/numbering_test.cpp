@@ -31,7 +31,9 @@ class Numbering : public ChangeEventFixture {
   CComPtr<IChangeEvent> NewInJob(long id, long job) {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     EXPECT_EQ(S_OK, event->put_ID(id));
-    if (job > 0) EXPECT_EQ(S_OK, event->put_QZJobID(job)) << ErrorText();
+    if (job > 0) {
+      EXPECT_EQ(S_OK, event->put_QZJobID(job)) << ErrorText();
+    }
     return event;
   }
   // Saves a change event of the job with a typed number.

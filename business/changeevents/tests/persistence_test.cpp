@@ -77,7 +77,9 @@ class Persistence : public ChildDoublesFixture {
         AddNew(Details(event), {{"ChangeEventID", CComVariant(static_cast<LONG>(eventId))},
                                 {"Description", CComVariant(Text(description))}});
     LONG id = 0;
-    if (detail) EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&id));
+    if (detail) {
+      EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&id));
+    }
     return id;
   }
   // An add-on of the event with that id and description.
