@@ -12,6 +12,7 @@
 #include "business/framework/NamedPropertyImpl.h"
 #include "business/framework/ObjectInfoImpl.h"
 #include "business/framework/PersistentObjectImpl.h"
+#include "business/framework/RowAttachments.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "dataaccess/Alterstore_i.h"
@@ -272,13 +273,12 @@ class CChangeEvent
   [[nodiscard]] HRESULT PopulateSavedEvent();
   [[nodiscard]] HRESULT PopulateNewEvent();
   [[nodiscard]] HRESULT PopulateEither(bool persisted);
-  [[nodiscard]] HRESULT WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds);
   // Reverses the event's sent transactions in job costing before it goes.
   [[nodiscard]] virtual HRESULT ReverseTransactionsOnDelete();
   [[nodiscard]] HRESULT DeleteChildren(IUnknown* set);
   void ClearCollectedTransactions();
   void RelockChildrenAfterSave();
-  bool deferRowValues_ = false;
+  CRowAttachments rowAttachments_;
 
   [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);
 };

@@ -29,9 +29,6 @@ constexpr HRESULT kDataLayerAbort = static_cast<HRESULT>(0x80440200u);
 // file another writer holds.
 constexpr vyioStatus::Status kTransactionWaiting = vyioStatus::TransactionActive;
 
-// The properties that hang on the event's row rather than live in it.
-bool IsRowAttachment(const CComBSTR& name) { return name == u"Notes" || name == u"FileLinks"; }
-
 // Runs `body`; the data layer's abort becomes 0x80440200 reported with its
 // own text.
 template <class Body>
@@ -169,36 +166,14 @@ HRESULT CChangeEvent::BeforeSave() {
 // A new row takes its notes and file links once it exists: they are held
 // back from the row's first write and written after it.
 HRESULT CChangeEvent::PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSource* ds, long pass) {
-  deferRowValues_ = !GetPersisted();
-  if (!deferRowValues_) return IPersistentObjectImpl::PutPropertiesToDataSource(ds, pass);
-  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PutPropertiesToDataSource()", [&] {
-    for (auto& [name, property] : DomainProperties()) {
-      if ((property->GetSpec()->GetFlags() & vyPropertyPass::kSaveMask) != pass) continue;
-      if (!Accessible(*property) || !property->IsDirty() || IsRowAttachment(name)) continue;
-      ThrowIfFailed(ds->SetColumnValue(name.m_str, property->StoredValue()));
-    }
-    return S_OK;
-  });
-}
-
-HRESULT CChangeEvent::WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds) {
-  if (!deferRowValues_) return S_OK;
-  deferRowValues_ = false;
-  bool wrote = false;
-  for (auto& [name, property] : DomainProperties()) {
-    if (!IsRowAttachment(name) || !Accessible(*property) || !property->IsDirty()) continue;
-    if ((property->GetSpec()->GetFlags() & vyPropertyPass::kSaveMask) == 0) continue;
-    ThrowIfFailed(ds->SetColumnValue(name.m_str, property->StoredValue()));
-    wrote = true;
-  }
-  return wrote ? ds->SaveRow() : S_OK;
+  return rowAttachments_.Put(*this, ds, pass);
 }
 
 HRESULT CChangeEvent::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) {
   static constexpr char kMethod[] = "CChangeEvent::AfterSave()";
   const qzTiming timing("CChangeEvent::AfterSave", kSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
-    ThrowIfFailed(WriteDeferredRowValues(ds));
+    ThrowIfFailed(rowAttachments_.WriteHeld(*this, ds));
     CComPtr<ISupportMemorySet> details = MemberAs<ISupportMemorySet>(Details());
     if (!details) {
       return ReportError<IChangeEvent>(

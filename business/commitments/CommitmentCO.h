@@ -14,6 +14,7 @@
 #include "business/framework/NamedPropertyImpl.h"
 #include "business/framework/ObjectInfoImpl.h"
 #include "business/framework/PersistentObjectImpl.h"
+#include "business/framework/RowAttachments.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "dataaccess/Alterstore_i.h"
@@ -96,6 +97,9 @@ class CCommitmentCO
   HRESULT BeforeSave() override;
   HRESULT AfterSave(bool wasUpdate, vyMiddleLayerDataAccess::IDataSource* ds) override;
   HRESULT BeforeDelete() override;
+  // Notes and file links hang on the order's row: a new row takes them
+  // only once it exists.
+  HRESULT PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSource* ds, long pass) override;
 
   // The whole object's check of its details (the last object validator).
   [[nodiscard]] HRESULT AreDetailsValid(VARIANT_BOOL* valid, IValidationFailure** failure);
@@ -176,4 +180,5 @@ class CCommitmentCO
   CComPtr<IUnknown> commitmentObject_;
   CComPtr<vyMiddleLayerBusiness::IPersistentObjectSet> commitmentSet_;
   CComPtr<vyMiddleLayerBusiness::IPersistentObjectSet> jobSet_;
+  CRowAttachments rowAttachments_;
 };

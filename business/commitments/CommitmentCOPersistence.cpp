@@ -200,8 +200,15 @@ HRESULT CCommitmentCO::ReviseCommitmentCompletionDate(DATE* date) {
   return S_OK;
 }
 
-HRESULT CCommitmentCO::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource*) {
+// A new row takes its notes and file links once it exists: they are held
+// back from the row's first write and written after it.
+HRESULT CCommitmentCO::PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSource* ds, long pass) {
+  return rowAttachments_.Put(*this, ds, pass);
+}
+
+HRESULT CCommitmentCO::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) {
   return RunReported<CCommitmentCO, ICommitmentCO>("CCommitmentCO::AfterSave()", [&] {
+    ThrowIfFailed(rowAttachments_.WriteHeld(*this, ds));
     if (!details_) return S_OK;
     VARIANT_BOOL revise = VARIANT_FALSE;
     ThrowIfFailed(StoredValue<CustomFlag>(*this, "ReviseCommitment", &revise));

@@ -170,10 +170,16 @@ class IPersistentObjectImpl : public vyMiddleLayerBusiness::IPersistentObject {
   // Writes the dirty properties of one pass (flags AND 6 equal to `pass`)
   // that the object may reach; the first refusal ends the walk.
   [[nodiscard]] virtual HRESULT PutPropertiesToDataSource(IDataSource* ds, long pass) {
+    return PutDirtyProperties(ds, pass, [](const CComBSTR&) { return true; });
+  }
+  // The same walk over the properties that `wanted` takes by name (asked
+  // only of those the pass would write).
+  template <class Wanted>
+  [[nodiscard]] HRESULT PutDirtyProperties(IDataSource* ds, long pass, Wanted&& wanted) {
     return Run("IPersistentObjectImpl::PutPropertiesToDataSource()", [&] {
       for (auto& [name, property] : Self().DomainProperties()) {
         if ((property->GetSpec()->GetFlags() & vyPropertyPass::kSaveMask) != pass) continue;
-        if (!Self().Accessible(*property) || !property->IsDirty()) continue;
+        if (!Self().Accessible(*property) || !property->IsDirty() || !wanted(name)) continue;
         const HRESULT hr = ds->SetColumnValue(name.m_str, property->StoredValue());
         if (FAILED(hr)) return hr;
       }

@@ -6,6 +6,7 @@
 #include "commitmentcofixture.h"
 
 #include "com/bstr.h"
+#include "suite/dataaccess/vyStringCollection.h"
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -224,6 +225,45 @@ TEST_F(Order, LeavingApprovedTurnsRevisingOffAndLocksIt) {
   ASSERT_EQ(S_OK, order->put_Status(qzccosAPPROVED)) << ErrorText();
   EXPECT_EQ(VARIANT_FALSE, Value(order, "ReviseCommitment", &locked).boolVal);
   EXPECT_FALSE(locked);
+}
+
+// Notes and file links hang on the order's row: a new order's save writes
+// them once its row exists, and a load finds them on that record alone.
+TEST_F(Order, ANewOrderIsSavedWithItsNotesAndFileLinksOnItsOwnRecord) {
+  const long other = SavedOrder("1");
+  CComPtr<ICommitmentCO> order = NewOrder();
+  ASSERT_EQ(S_OK, order->put_Commitment(Text("SC-1"))) << ErrorText();
+  ASSERT_EQ(S_OK, order->put_Number(Text("2"))) << ErrorText();
+  ASSERT_EQ(S_OK, order->put_Notes(Text("Agreed on site"))) << ErrorText();
+  CComPtr<vyComUtils::IStringCollection> links;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &links));
+  long index = -1;
+  for (const char* link : {"/plans/framing.pdf", "/photos/wall.jpg"}) ASSERT_EQ(S_OK, links->Add(Text(link), &index));
+  ASSERT_EQ(S_OK, order->put_FileLinks(links)) << ErrorText();
+  ASSERT_EQ(S_OK, Save(order)) << ErrorText();
+  LONG id = 0;
+  ASSERT_EQ(S_OK, order->get_ID(&id));
+
+  const auto read = [&](long which) {
+    CComPtr<ICommitmentCO> loaded = LoadedOrder(which);
+    CComBSTR notes;
+    EXPECT_EQ(S_OK, loaded->get_Notes(&notes)) << ErrorText();
+    CComPtr<vyComUtils::IStringCollection> found;
+    EXPECT_EQ(S_OK, loaded->get_FileLinks(&found)) << ErrorText();
+    QStringList all{notes.ToQString()};
+    long count = 0;
+    if (found) EXPECT_EQ(S_OK, found->get_Count(&count));
+    for (long i = 0; i < count; ++i) {
+      CComBSTR link;
+      EXPECT_EQ(S_OK, found->Item(i, &link));
+      all << link.ToQString();
+    }
+    return all;
+  };
+  EXPECT_EQ(QStringList({QStringLiteral("Agreed on site"), QStringLiteral("/plans/framing.pdf"),
+                         QStringLiteral("/photos/wall.jpg")}),
+            read(id));
+  EXPECT_EQ(QStringList({QString()}), read(other));
 }
 
 TEST_F(Order, TheStatusChangeAloneTellsThatTransactionsAreDue) {
