@@ -6,7 +6,12 @@
 
 #include "business/commitments/CommitmentCOValidators.h"
 #include "com/bstr.h"
+#include "com/runtime.h"
+#include "suite/jobcostdata/fixture.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "testsupport/testenv.h"
+
+#include <QDir>
 
 namespace commitmentcotest {
 namespace {
@@ -19,6 +24,7 @@ struct Failure {
   bool valid = true;
   long code = 0;
   std::string description;
+  std::string property;
 };
 
 Failure FailureOf(IValidationFailure* failure, VARIANT_BOOL valid) {
@@ -29,6 +35,9 @@ Failure FailureOf(IValidationFailure* failure, VARIANT_BOOL valid) {
   CComBSTR text;
   (void)failure->get_Description(&text);
   found.description = text.ToQString().toStdString();
+  CComBSTR property;
+  (void)failure->get_PropertyName(&property);
+  found.property = property.ToQString().toStdString();
   return found;
 }
 
@@ -62,19 +71,20 @@ TEST_F(Rules, PutValuesAreCheckedWithTheirCodesAndMessages) {
     const char* property;
     CComVariant value;
     long code;            // 0: valid
-    const char* message;  // the start of the failure's text
+    const char* message;  // the failure's text, from the message id beside it
   };
   const Case cases[] = {
-      {"Number", CComVariant(Text("3")), CCO::vfcQZCommitmentCONumberNotUnique, "Duplicate Entry"},
-      {"Number", CComVariant(Text("1234567890123")), 3, ""},
+      {"Number", CComVariant(Text("3")), CCO::vfcQZCommitmentCONumberNotUnique, "Duplicate Entry"},  // 109
+      {"Number", CComVariant(Text("1234567890123")), 3, "The text may hold at most 12 characters."},  // 603
       {"Number", CComVariant(Text("123456789012")), 0, ""},
       {"Number", CComVariant(Text("")), 0, ""},  // even while revising: the save checks that
-      {"Number", CComVariant(12L), 2, ""},
+      {"Number", CComVariant(12L), 2, "The value must be text."},  // 602
       {"QZJobID", CComVariant(0L), 0, ""},
       {"QZJobID", CComVariant(1L), 0, ""},
-      {"QZJobID", CComVariant(-1L), 11, ""},
-      {"QZJobID", CComVariant(2L), CCO::vfcQZCommitmentCOJobIsDual, "is not dual"},
-      {"QZJobID", CComVariant(8L), CCO::vfcQZCommitmentCOJobUsingNewCOMethod, "not using new"},
+      {"QZJobID", CComVariant(-1L), 11, "The value must be from 0 to 9999999999."},  // 611
+      {"QZJobID", CComVariant(Text("x")), 6, "The value must be a number."},  // 606
+      {"QZJobID", CComVariant(2L), CCO::vfcQZCommitmentCOJobIsDual, "is not dual"},  // 111
+      {"QZJobID", CComVariant(8L), CCO::vfcQZCommitmentCOJobUsingNewCOMethod, "not using new <652> method"},  // 112
       {"Description", CComVariant(Text("anything")), 0, ""},
   };
   CComPtr<ICommitmentCO> order = GoodOrder();
@@ -82,7 +92,7 @@ TEST_F(Rules, PutValuesAreCheckedWithTheirCodesAndMessages) {
     const Failure failure = Check(order, c.property, c.value);
     EXPECT_EQ(c.code == 0, failure.valid) << c.property;
     EXPECT_EQ(c.code, failure.code) << c.property;
-    EXPECT_EQ(0u, failure.description.find(c.message)) << c.property << ": " << failure.description;
+    EXPECT_EQ(c.message, failure.description) << c.property;
   }
 }
 
@@ -106,11 +116,12 @@ TEST_F(Rules, TheWholeOrderIsCheckedInOrderBeforeItIsSaved) {
   };
   const Case cases[] = {
       {"no commitment", {{"Commitment", CComVariant(Text(""))}, {"QZJobID", CComVariant(2L)}},
-       CCO::vfcQZCommitmentRequired, ""},
-      {"unknown commitment", {{"Commitment", CComVariant(Text("SC-9"))}}, CCO::vfcQZCommitmentExists, ""},
+       CCO::vfcQZCommitmentRequired, "<20I> required."},  // 121
+      {"unknown commitment", {{"Commitment", CComVariant(Text("SC-9"))}}, CCO::vfcQZCommitmentExists,
+       "<20I> does not exist."},  // 115
       {"job not dual", {{"QZJobID", CComVariant(2L)}}, CCO::vfcQZCommitmentCOJobIsDual, "is not dual"},
       {"no number while revising", {{"Number", CComVariant(Text(""))}},
-       CCO::vfcQZCommitmentCONumberRequiredIfReviseCommitment, "is required"},
+       CCO::vfcQZCommitmentCONumberRequiredIfReviseCommitment, "is required"},  // 110
   };
   for (const Case& c : cases) {
     CComPtr<ICommitmentCO> order = GoodOrder();
@@ -119,10 +130,79 @@ TEST_F(Rules, TheWholeOrderIsCheckedInOrderBeforeItIsSaved) {
     const Failure failure = CheckOrder(order);
     EXPECT_FALSE(failure.valid) << c.what;
     EXPECT_EQ(c.code, failure.code) << c.what;
-    EXPECT_EQ(0u, failure.description.find(c.message)) << c.what << ": " << failure.description;
+    EXPECT_EQ(c.message, failure.description) << c.what;
   }
   CComPtr<ICommitmentCO> good = GoodOrder();
   EXPECT_TRUE(CheckOrder(good).valid);
+}
+
+// The address book knows the owner and the site manager, and no one else.
+constexpr char kContacts[] = R"([contacts]
+ID      | Name
+OWNER-1 | Harbour Owner
+PM-7    | Site Manager
+)";
+constexpr char kOwner[] = R"(<Contacts><ContactList><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
+constexpr char kManager[] = R"(<Contacts><ContactList><Contact Id="PM-7" Name="Site Manager"/></ContactList></Contacts>)";
+constexpr char kStranger[] =
+    R"(<Contacts><ContactList><Contact Id="PM-7" Name="Site Manager"/><Contact Id="X-9" Name="Nobody Known"/></ContactList></Contacts>)";
+constexpr char kUnknownContact[] = "Invalid Contact - the contact does not exist in the AddressBook.Nobody Known";
+
+class ContactRules : public Rules {
+ protected:
+  void SetUp() override {
+    Rules::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyAddressBook.so"))));
+    const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QString::fromLatin1(kContacts));
+    ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  }
+};
+
+// The contacts are checked by the save alone, after the number and before
+// the details: To first, then From.
+TEST_F(ContactRules, AContactTheAddressBookDoesNotKnowFailsTheOrderWithCode111) {
+  struct Case {
+    const char* what;
+    const char *to, *from, *number;
+    long code;
+    const char* property;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"both known", kOwner, kManager, "5", 0, "", ""},
+      {"none given", "", "", "5", 0, "", ""},
+      {"unknown to", kStranger, kManager, "5", CCO::vfcQZContactDoesNotExist, "ToContact", kUnknownContact},
+      {"unknown from", kOwner, kStranger, "5", CCO::vfcQZContactDoesNotExist, "FromContact", kUnknownContact},
+      {"both unknown: to first", kStranger, kStranger, "5", CCO::vfcQZContactDoesNotExist, "ToContact",
+       kUnknownContact},
+      {"the number before the contacts", kStranger, kStranger, "",
+       CCO::vfcQZCommitmentCONumberRequiredIfReviseCommitment, "Number", "is required"},
+  };
+  for (const Case& c : cases) {
+    CComPtr<ICommitmentCO> order = GoodOrder();
+    // Not checked when put: only the save's check tells.
+    ASSERT_EQ(S_OK, order->put_ToContact(Text(c.to))) << c.what << ": " << ErrorText();
+    ASSERT_EQ(S_OK, order->put_FromContact(Text(c.from))) << c.what << ": " << ErrorText();
+    Store(order, {{"Number", CComVariant(Text(c.number))}});
+    const Failure failure = CheckOrder(order);
+    EXPECT_EQ(c.code == 0, failure.valid) << c.what;
+    EXPECT_EQ(c.code, failure.code) << c.what;
+    EXPECT_EQ(c.property, failure.property) << c.what;
+    EXPECT_EQ(c.message, failure.description) << c.what;
+  }
+}
+
+TEST_F(ContactRules, ASaveWithAnUnknownContactIsRefusedAndWritesNothing) {
+  CComPtr<ICommitmentCO> order = GoodOrder();
+  ASSERT_EQ(S_OK, order->put_FromContact(Text(kStranger))) << ErrorText();
+  EXPECT_EQ(E_FAIL, CComQIPtr<IPersistentObject>(order.p)->Save());
+  EXPECT_EQ(std::string("FromContact: ") + kUnknownContact, ErrorText());
+  VARIANT_BOOL persisted = VARIANT_TRUE;
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(order.p)->IsPersisted(&persisted));
+  EXPECT_EQ(VARIANT_FALSE, persisted);
+  ASSERT_EQ(S_OK, order->put_FromContact(Text(kManager))) << ErrorText();
+  EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(order.p)->Save()) << ErrorText();
 }
 
 TEST_F(Rules, ASaveRefusedByARuleNamesThePropertyAndTheMessage) {

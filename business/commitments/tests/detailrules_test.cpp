@@ -2,6 +2,12 @@
 // which the value tests and the object test report them.
 #include "commitmentsfixture.h"
 
+#include "com/runtime.h"
+#include "suite/jobcostdata/fixture.h"
+#include "testsupport/testenv.h"
+
+#include <QDir>
+
 namespace commitmentstest {
 namespace {
 
@@ -73,6 +79,37 @@ TEST_F(DetailRules, ADetailForANewCommitmentItemNeedsAJobOrAnAmount) {
   EXPECT_EQ(QStringLiteral("Invalid CCOD for creating new CIs."), text);
   ASSERT_EQ(S_OK, described->SetAfterTaxAmount(12.0));
   EXPECT_EQ(0, ObjectFailure(described).first);
+}
+
+// The address book knows C-1 alone.  MiscContact is not checked when put:
+// the object test checks it after the job-cost values and before the
+// commitment-item test.
+TEST_F(DetailRules, AMiscContactTheAddressBookDoesNotKnowFailsTheObjectTestWithCode111) {
+  ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyAddressBook.so"))));
+  const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QStringLiteral("[contacts]\nID | Name\nC-1 | Ada Builder\n"));
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  constexpr char kKnown[] = R"(<Contacts><ContactList><Contact Id="C-1" Name="Ada Builder"/></ContactList></Contacts>)";
+  constexpr char kUnknown[] =
+      R"(<Contacts><ContactList><Contact Id="C-1" Name="Ada Builder"/><Contact Id="C-404" Name="Nobody Known"/></ContactList></Contacts>)";
+  constexpr long kContactDoesNotExist = 111;
+  const QString unknownText =
+      QStringLiteral("Invalid Contact - the contact does not exist in the AddressBook.Nobody Known");  // 117
+  UseCategories(false);
+  CComPtr<D> detail = NewCommitmentDetail();
+  ASSERT_EQ(S_OK, detail->put_QZJobID(1)) << ErrorText();
+  ASSERT_EQ(S_OK, detail->put_MiscContact(Text(kUnknown))) << ErrorText();
+  // A cost code missing on a job is reported first.
+  EXPECT_EQ(169, ObjectFailure(detail).first);
+  ASSERT_EQ(S_OK, detail->put_CostCode(Text("01-100")));
+  EXPECT_EQ((std::pair<long, QString>{kContactDoesNotExist, unknownText}), ObjectFailure(detail));
+  ASSERT_EQ(S_OK, detail->put_MiscContact(Text(kKnown)));
+  EXPECT_EQ(0, ObjectFailure(detail).first);
+  // With no job or amount, the commitment-item test follows the contact.
+  CComPtr<D> loose = NewCommitmentDetail();
+  ASSERT_EQ(S_OK, loose->put_MiscContact(Text(kUnknown)));
+  EXPECT_EQ(kContactDoesNotExist, ObjectFailure(loose).first);
+  ASSERT_EQ(S_OK, loose->put_MiscContact(Text(kKnown)));
+  EXPECT_EQ(173, ObjectFailure(loose).first);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ class CScriptedCCOHandler : public CComObjectRootEx<CComSingleThreadModel>, publ
   }
   HRESULT SetVendor(BSTR, BSTR) override { return S_OK; }
   HRESULT GetCommitmentItemLink(LONG, short* item, LONG* index) override {
-    *item = 3;
-    *index = 903;
+    *item = itemNumber;
+    *index = itemId;
     return S_OK;
   }
   HRESULT CountNewCommitmentItems(LONG* count) override {
@@ -89,6 +89,9 @@ class CScriptedCCOHandler : public CComObjectRootEx<CComSingleThreadModel>, publ
   HRESULT ClearNewTransactionData() override { return S_OK; }
 
   static inline CScriptedCCOHandler* last = nullptr;
+  // The commitment item that every detail sent belongs to.
+  static inline short itemNumber = 3;
+  static inline LONG itemId = 903;
   QStringList rows;
   std::vector<long> sends;
   bool ignoreNew = false;
@@ -100,6 +103,8 @@ class DetailSet : public CommitmentsFixture {
     CommitmentsFixture::SetUp();
     TrackTaxes(false);
     CScriptedCCOHandler::last = nullptr;
+    CScriptedCCOHandler::itemNumber = 3;
+    CScriptedCCOHandler::itemId = 903;
     CComObjectNoLock<CComClassFactory>* factory = nullptr;
     ASSERT_EQ(S_OK, CComObjectNoLock<CComClassFactory>::CreateInstance(&factory));
     CComPtr<IUnknown> held(factory->GetUnknown());
@@ -200,6 +205,62 @@ TEST_F(DetailSet, ARemovedDetailMakesTheSetDirtyAndFreesItsChangeEventDetail) {
   CComBSTR id;
   ASSERT_EQ(S_OK, freed->Item(0, &id));
   EXPECT_EQ(QStringLiteral("501"), id.ToQString());
+}
+
+// Job costing moves a saved detail from item 3 to item 1 of its commitment:
+// the detail's item link follows, the values the item governs stay locked,
+// the stored record answers for the new item alone, and the change-event
+// detail stays linked to it.
+TEST_F(DetailSet, ADetailMovedToAnotherCommitmentItemTakesItsLinksAndLocksAlong) {
+  CComPtr<D> detail = AddNew();
+  ASSERT_EQ(S_OK, detail->put_ID(63));
+  ASSERT_EQ(S_OK, detail->put_Commitment(Text("SC-1"))) << ErrorText();
+  ASSERT_EQ(S_OK, detail->put_QZJobID(1)) << ErrorText();
+  ASSERT_EQ(S_OK, detail->put_CostCode(Text("01-100")));
+  ASSERT_EQ(S_OK, detail->put_Amount(20.0));
+  ASSERT_EQ(S_OK, detail->put_ChangeRequestDetailID(501)) << ErrorText();
+  ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(set_.p)->UpdateSet()) << ErrorText();
+  const auto linkedTo = [&](short item) {
+    VARIANT_BOOL linked = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, detail->IsAnyCCODLinkedToCommitmentItem(Text("SC-1"), item, &linked)) << ErrorText();
+    return linked == VARIANT_TRUE;
+  };
+  ASSERT_TRUE(linkedTo(3));
+
+  CScriptedCCOHandler::itemNumber = 1;
+  CScriptedCCOHandler::itemId = 901;
+  ASSERT_EQ(S_OK, detail->put_Amount(25.0));
+  ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(set_.p)->UpdateSet()) << ErrorText();
+
+  short item = 0;
+  ASSERT_EQ(S_OK, detail->get_CommitmentItem(&item));
+  EXPECT_EQ(1, item);
+  EXPECT_EQ(901, Long(detail, &D::get_CommitmentItemID));
+  VARIANT_BOOL itemLinked = VARIANT_FALSE;
+  ASSERT_EQ(S_OK, detail->get_CILinkExists(&itemLinked));
+  EXPECT_EQ(VARIANT_TRUE, itemLinked);
+  CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(detail.p);
+  for (const char* locked : {"CommitmentItem", "QZJobID", "JCJobID", "UnitCost", "UnitDescription", "TaxGroup", "Extra",
+                             "CostCode", "Category"}) {
+    VARIANT_BOOL readOnly = VARIANT_FALSE;
+    CComVariant value;
+    ASSERT_EQ(S_OK, named->GetProperty(Text(locked), &readOnly, &value)) << locked;
+    EXPECT_EQ(VARIANT_TRUE, readOnly) << locked;
+  }
+  EXPECT_EQ(E_FAIL, detail->put_QZJobID(2));
+  EXPECT_FALSE(linkedTo(3));
+  EXPECT_TRUE(linkedTo(1));
+  EXPECT_EQ(63, StoredLinkOf(501));  // still linked to detail 63
+  EXPECT_EQ(501, Long(detail, &D::get_ChangeRequestDetailID));
+
+  // Taken off every item: the link goes and the job's values are free again.
+  ASSERT_EQ(S_OK, detail->put_CommitmentItemID(0)) << ErrorText();
+  ASSERT_EQ(S_OK, detail->get_CommitmentItem(&item));
+  EXPECT_EQ(0, item);
+  ASSERT_EQ(S_OK, detail->get_CILinkExists(&itemLinked));
+  EXPECT_EQ(VARIANT_FALSE, itemLinked);
+  EXPECT_EQ(S_OK, detail->put_UnitCost(4.0)) << ErrorText();
+  EXPECT_EQ(S_OK, detail->put_CostCode(Text("03-300"))) << ErrorText();
 }
 
 // Asked before any detail made the handler, or with nowhere to answer: a
