@@ -3,69 +3,35 @@
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/changeevents/ChangeEventValidators.h"
-#include "business/framework/ObjectValidators.h"
+#include "business/framework/ValidatorTables.h"
 #include "core/suite/qztiming.h"
-
-#include <map>
-#include <memory>
-#include <mutex>
-#include <vector>
 
 namespace {
 
-using ObjectValidator = CObjectValidator<CChangeEvent>;
-using ObjectValidatorList = std::vector<std::unique_ptr<ObjectValidator>>;
-using PropertyValidatorMap = std::map<QString, CCountedPtr<CCompositePropertyValidator>>;
+using Tables = CValidatorTables<CChangeEvent>;
+using PropertyValidatorMap = Tables::PropertyValidatorMap;
+using ObjectValidatorList = Tables::ObjectValidatorList;
 
 constexpr const char* kContactProperties[] = {"ToContact",          "FromContact",            "MiscContact",
                                               "InitiatedByContact", "ApprovalGivenByContact", "CcContacts"};
 
-// Built on first use and kept for the process.  A build that fails (a
-// message server not there yet) is not kept, so the next use tries again
-// rather than leaving the properties unchecked for good.
-template <class Built>
-const Built* BuiltOnce(HRESULT (*build)(Built&), HRESULT* result) {
-  static std::mutex mutex;
-  static std::unique_ptr<Built> built;
-  std::lock_guard<std::mutex> lock(mutex);
-  *result = S_OK;
-  if (built) return built.get();
-  auto made = std::make_unique<Built>();
-  *result = build(*made);
-  if (FAILED(*result)) return nullptr;
-  built = std::move(made);
-  return built.get();
-}
-
-HRESULT AddComposite(PropertyValidatorMap& map, const char* name, CCompositePropertyValidator* validator) {
-  CCountedPtr<CCompositePropertyValidator> held(validator);
-  const HRESULT hr = validator->Initialize(QString::fromLatin1(name));
-  if (SUCCEEDED(hr)) map.emplace(QString::fromLatin1(name), held);
-  return hr;
-}
-
 HRESULT BuildPropertyValidators(PropertyValidatorMap& map) {
-  HRESULT hr = AddComposite(map, "Number", new CE::CNumberValidator);
-  if (SUCCEEDED(hr)) hr = AddComposite(map, "QZJobID", new CE::CQZJobIDValidator);
-  if (SUCCEEDED(hr)) hr = AddComposite(map, "Contract", new CE::CContractValidator);
-  if (SUCCEEDED(hr)) hr = AddComposite(map, "ContractItem", new CE::CContractItemValidator);
-  if (SUCCEEDED(hr)) hr = AddComposite(map, "Extra", new CE::CExtraValidator);
+  HRESULT hr = Tables::AddComposite(map, "Number", new CE::CNumberValidator);
+  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "QZJobID", new CE::CQZJobIDValidator);
+  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "Contract", new CE::CContractValidator);
+  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "ContractItem", new CE::CContractItemValidator);
+  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "Extra", new CE::CExtraValidator);
   return hr;
-}
-
-HRESULT AddObjectValidator(ObjectValidatorList& list, const char* name, CCompositePropertyValidator* validator) {
-  list.push_back(std::make_unique<CObjectPropertyValidator<CChangeEvent>>(validator, QString::fromLatin1(name)));
-  return list.back()->Initialize();
 }
 
 HRESULT BuildObjectValidators(ObjectValidatorList& list) {
-  HRESULT hr = AddObjectValidator(list, "QZJobID", new CE::CQZJobIDValidator);
-  if (SUCCEEDED(hr)) hr = AddObjectValidator(list, "Number", new CE::CNumberValidator);
-  if (SUCCEEDED(hr)) hr = AddObjectValidator(list, "Extra", new CE::CExtraValidator);
-  if (SUCCEEDED(hr)) hr = AddObjectValidator(list, "Contract", new CE::CContractValidator(true));
-  if (SUCCEEDED(hr)) hr = AddObjectValidator(list, "ContractItem", new CE::CContractItemValidator);
+  HRESULT hr = Tables::AddObjectValidator(list, "QZJobID", new CE::CQZJobIDValidator);
+  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Number", new CE::CNumberValidator);
+  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Extra", new CE::CExtraValidator);
+  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Contract", new CE::CContractValidator(true));
+  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ContractItem", new CE::CContractItemValidator);
   for (const char* contact : kContactProperties) {
-    if (SUCCEEDED(hr)) hr = AddObjectValidator(list, contact, new CE::CContactsValidator);
+    if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, contact, new CE::CContactsValidator);
   }
   return hr;
 }
@@ -76,13 +42,7 @@ HRESULT CChangeEvent::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR name
                                                    IValidationFailure** failure) {
   qzTiming timing("CChangeEvent::ValidatePropertyValue", __FILE__);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::ValidatePropertyValue()", [&] {
-    *valid = VARIANT_TRUE;
-    HRESULT built = S_OK;
-    const PropertyValidatorMap* map = BuiltOnce<PropertyValidatorMap>(&BuildPropertyValidators, &built);
-    if (!map) return built;
-    const auto found = map->find(QStringFromBSTR(name));
-    if (found == map->end()) return S_OK;
-    return found->second->IsValidValue(valid, &value, failure, GetUnknown());
+    return Tables::CheckPropertyValue<&BuildPropertyValidators>(*this, valid, name, value, failure);
   });
 }
 
@@ -91,14 +51,6 @@ HRESULT CChangeEvent::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailur
   qzTiming timing("CChangeEvent::ValidateObject", __FILE__);
   if (!valid || !failure) return E_POINTER;
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::ValidateObject()", [&] {
-    *valid = VARIANT_TRUE;
-    HRESULT built = S_OK;
-    const ObjectValidatorList* list = BuiltOnce<ObjectValidatorList>(&BuildObjectValidators, &built);
-    if (!list) return built;
-    for (const auto& validator : *list) {
-      ThrowIfFailed(validator->IsValid(valid, this, failure));
-      if (*valid != VARIANT_TRUE) return S_OK;
-    }
-    return S_OK;
+    return Tables::CheckObject<&BuildObjectValidators>(*this, valid, failure);
   });
 }
