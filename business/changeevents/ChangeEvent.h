@@ -261,6 +261,17 @@ class CChangeEvent
   [[nodiscard]] HRESULT SetAddonPropertyEditable(const char* name);
   [[nodiscard]] HRESULT PutPushedText(const char* name, BSTR text, const char* method);
   CComPtr<ICETotaller> totaller_;
+  // The cost transactions (ChangeEventTransactions.cpp): the managers the
+  // caller handed in and the proposals of the next estimate send.
+  CComPtr<IUnknown> jcTransactionManager_;
+  CComPtr<IUnknown> cnTransactionManager_;
+  DATE proposedEstimateSendDate_ = 0.0;
+  bool persistEstimateSendDate_ = true;
+  EnumCEEstimateStatusType proposedEstimateStatus_ = CEES_UNKNOWN;
+  DATE TakeEstimateSendDate();
+  [[nodiscard]] HRESULT SendThroughHandlers(LONG* count, DATE date, BSTR* warnings,
+                                            const std::function<HRESULT(ICETransactionHandler*, BSTR*)>& send);
+  void RecordEstimateSend();
   bool initialized_ = false;
   bool installedSuiteFactory_ = false;
   LONG initialChangeOrderId_ = 0;

@@ -20,13 +20,8 @@ HRESULT CChangeEvent::PrefillProperty(BSTR, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Totals and cost transactions.
-HRESULT CChangeEvent::SendEstimateTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::SendRevenueTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::SetTransactionManagers(IUnknown*, IUnknown*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::PopulateTransactions(EnumTransactionPopuateFor) { return E_NOTIMPL; }
 HRESULT CChangeEvent::ProposeRevenueSendDate(DATE, VARIANT) { return E_NOTIMPL; }
-HRESULT CChangeEvent::ProposeEstimateSendDate(DATE, VARIANT) { return E_NOTIMPL; }
-HRESULT CChangeEvent::ProposeEstimateStatus(EnumCEEstimateStatusType) { return E_NOTIMPL; }
 HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
@@ -43,5 +38,4 @@ HRESULT CChangeEvent::_PopulatePrefillMap() { return E_NOTIMPL; }
 HRESULT CChangeEvent::UpdateChangeOrderNumber() { return E_NOTIMPL; }
 HRESULT CChangeEvent::IsJobValidToPrefill(long, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::_PrefillTotallerJCJobID() { return E_NOTIMPL; }
-HRESULT CChangeEvent::SendAndRecordTransactions() { return E_NOTIMPL; }
 HRESULT CChangeEvent::ReverseTransactionsOnDelete() { return E_NOTIMPL; }

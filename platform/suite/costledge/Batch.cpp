@@ -2,6 +2,7 @@
 
 #include "suite/folderfile.h"
 #include "suite/grouptransaction.h"
+#include "vycommon/xio.h"
 
 #include <QThread>
 
@@ -47,6 +48,8 @@ HRESULT Batch::InTransaction(const QString& folder, WriteAll writeAll) {
   if (opened != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(opened);
   GroupTransaction transaction(group_);
   vyioStatus::Status started = transaction.Start();
+  // The group's own open transaction: written in it, committed by its owner.
+  if (started == vyioStatus::TransactionActive && xio_in_transaction(group_)) return writeAll(file);
   for (int attempt = 1; started == vyioStatus::TransactionActive && attempt < kAttempts; ++attempt) {
     QThread::msleep(kWaitMs);
     started = transaction.Start();

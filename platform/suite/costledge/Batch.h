@@ -17,6 +17,10 @@ class Batch {
   Batch(const jc::Table& transactions, short group) : transactions_(transactions), group_(group) {}
 
   bool IsOpen() const { return open_; }
+  // Writes the batch in another transaction group: a transaction that a
+  // writer has open in that group (a save the batch belongs to) is joined,
+  // and its owner commits or rolls back the batch with its own writes.
+  void JoinGroup(short group) { group_ = group; }
   void Open();
   void Abandon();
   void AddTransaction(jc::Row row) { rows_.push_back(std::move(row)); }
@@ -40,7 +44,8 @@ class Batch {
     jc::Row row;
   };
   // Runs `write` on the open file inside one transaction of the group,
-  // waiting a while for other writers.
+  // waiting a while for other writers; inside the group's open transaction
+  // when it has one.
   template <class WriteAll>
   HRESULT InTransaction(const QString& folder, WriteAll writeAll);
 

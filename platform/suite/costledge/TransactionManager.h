@@ -6,16 +6,34 @@
 #include "com/atlbase.h"
 #include "suite/Costledge.h"
 #include "suite/costledge/Batch.h"
+#include "suite/dataaccess/vyTransactionGroup.h"
 #include "suite/registration.h"
 #include "suite/requireconnection.h"
 
 #include <memory>
 
 // The batch operations of a manager over its Batch; T gives Fail(hr, text)
-// and TakeTransaction(data, row).
+// and TakeTransaction(data, row).  Given a transaction group (as every
+// object that opens data files takes one), the manager writes its batches
+// in that group, inside the transaction a save has open there.
 template <class T, class I>
-class TransactionBatchImpl : public IDispatchImpl<I> {
+class TransactionBatchImpl
+    : public IDispatchImpl<I>,
+      public IDispatchImpl<vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization> {
  public:
+  HRESULT get_TransactionGroupInitializer(IUnknown** initializer) override {
+    if (!initializer) return E_POINTER;
+    return groupInitializer_.CopyTo(initializer);
+  }
+  HRESULT put_TransactionGroupInitializer(IUnknown* initializer) override {
+    CComQIPtr<vyTransactionGroup::ITransactionGroupInitializer> groups(initializer);
+    short group = 0;
+    if (!groups || FAILED(groups->get_TransactionGroup(&group))) return E_INVALIDARG;
+    groupInitializer_ = initializer;
+    batch_.JoinGroup(group);
+    return S_OK;
+  }
+
   HRESULT OpenBatch() override {
     if (batch_.IsOpen()) return Self().Fail(E_FAIL, QStringLiteral("A batch is open already."));
     batch_.Open();
@@ -52,6 +70,7 @@ class TransactionBatchImpl : public IDispatchImpl<I> {
   vysuite::costledge::Batch batch_;
 
  private:
+  CComPtr<IUnknown> groupInitializer_;
   T& Self() { return static_cast<T&>(*this); }
 };
 
@@ -66,7 +85,8 @@ class CJCTransactionManager
   VY_COM_INTERFACES(CJCTransactionManager, VY_COM_ENTRY(Costledge::IJCTransactionManager),
                     VY_COM_ENTRY2(Costledge::ITransactionBatch, Costledge::IJCTransactionManager),
                     VY_COM_ENTRY2(IDispatch, Costledge::IJCTransactionManager),
-                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
+                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection),
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization))
 
   CJCTransactionManager();
   ~CJCTransactionManager();
@@ -102,7 +122,8 @@ class CCNTransactionManager
   VY_COM_INTERFACES(CCNTransactionManager, VY_COM_ENTRY(Costledge::ICNTransactionManager),
                     VY_COM_ENTRY2(Costledge::ITransactionBatch, Costledge::ICNTransactionManager),
                     VY_COM_ENTRY2(IDispatch, Costledge::ICNTransactionManager),
-                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
+                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection),
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization))
 
   CCNTransactionManager();
 

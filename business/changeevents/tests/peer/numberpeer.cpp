@@ -9,42 +9,19 @@
 
 #include "business/IChangeEvent.h"
 #include "com/bstr.h"
-#include "com/errorinfo.h"
 #include "com/ptr.h"
-#include "com/runtime.h"
 #include "com/variant.h"
-#include "suite/dataaccess/vyTransactionGroup.h"
-#include "suite/vyDataConnection.h"
+#include "peersession.h"
 #include "suite/vyFactoryManager.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyOrmoSuiteManager.h"
 #include "vyDataAccess.h"
-#include "vycommon/paths.h"
-
-#include <QCoreApplication>
-#include <QStringList>
-#include <cstdio>
 
 namespace {
 
 class NumberPeer {
  public:
-  HRESULT Connect(const QString& folder) {
-    vyPath::SetDataFolder(folder);
-    HRESULT hr = CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection_);
-    if (SUCCEEDED(hr)) hr = connection_->Connect(CComBSTR(folder));
-    if (SUCCEEDED(hr)) hr = CoCreateInstance(vyFactoryManager::CLSID_FactoryManager, nullptr, CLSCTX_ALL, &manager_);
-    CComPtr<IObjectInitializer> initializer;
-    if (SUCCEEDED(hr)) hr = CoCreateInstance(vyOrmoObjInitializer::CLSID_ObjInitializer, nullptr, CLSCTX_ALL, &initializer);
-    CComQIPtr<vyDataConnection::IRequireDataConnection> needs(initializer.p);
-    if (SUCCEEDED(hr)) hr = needs ? needs->put_DataConnection(connection_) : E_NOINTERFACE;
-    if (SUCCEEDED(hr)) hr = manager_->AddInitializer(CComBSTR(QStringLiteral("ObjInitializer")), initializer);
-    // Every object opens its files in one transaction group, as a task of the suite sets it up.
-    CComPtr<IObjectInitializer> group;
-    if (SUCCEEDED(hr)) hr = CoCreateInstance(vyTransactionGroup::CLSID_TransactionGroupInitializer, nullptr, CLSCTX_ALL, &group);
-    if (SUCCEEDED(hr)) hr = manager_->AddInitializer(CComBSTR(QStringLiteral("TransactionGroupInitializer")), group);
-    return hr;
-  }
+  HRESULT Connect(const QString& folder) { return peersession::Connect(folder, connection_, manager_); }
 
   HRESULT SaveOne(LONG id, LONG job) {
     CComQIPtr<IObjectFactory> factory(manager_.p);
@@ -77,30 +54,14 @@ class NumberPeer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() != 5) {
-    std::fputs("usage: changeevent_numberpeer <folder> <job> <first id> <count>\n", stderr);
-    return 2;
-  }
-  if (FAILED(CoInitialize(nullptr))) return 1;
-  HRESULT hr = S_OK;
-  {
-    NumberPeer peer;
-    hr = peer.Connect(args[1]);
-    const LONG job = args[2].toLong();
-    const LONG first = args[3].toLong();
-    for (LONG i = 0; SUCCEEDED(hr) && i < args[4].toLong(); ++i) hr = peer.SaveOne(first + i, job);
-    peer.Release();
-  }
-  if (FAILED(hr)) {
-    CComPtr<IErrorInfo> info;
-    CComBSTR text;
-    if (GetErrorInfo(0, &info) == S_OK && info) (void)info->GetDescription(&text);
-    std::fprintf(stderr, "%s\n", text.ToQString().toUtf8().constData());
-  }
-  std::printf(SUCCEEDED(hr) ? "ok\n" : "failed %08x\n", static_cast<unsigned>(hr));
-  std::fflush(stdout);
-  CoUninitialize();
-  return SUCCEEDED(hr) ? 0 : 1;
+  return peersession::Main(argc, argv, 4, "changeevent_numberpeer <folder> <job> <first id> <count>",
+                           [](const QStringList& args) {
+                             NumberPeer peer;
+                             HRESULT hr = peer.Connect(args[1]);
+                             const LONG job = args[2].toLong();
+                             const LONG first = args[3].toLong();
+                             for (LONG i = 0; SUCCEEDED(hr) && i < args[4].toLong(); ++i) hr = peer.SaveOne(first + i, job);
+                             peer.Release();
+                             return hr;
+                           });
 }

@@ -1,0 +1,233 @@
+// The change event's cost transactions: the managers the caller hands in,
+// the proposals of the next send, the gathering of the children's
+// transaction data, the estimate send through both sets' handlers, and the
+// sending and recording that a save runs.  The revenue side waits for the
+// event's revenue completeness and is not sent yet.
+#include "business/changeevents/ChangeEvent.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/IChangeEventDetail.h"
+#include "business/addons/IAddon.h"
+#include "business/changeevents/PlainAccessors.h"
+#include "business/changeevents/SetWalk.h"
+#include "business/shared/TransactionBatches.h"
+#include "core/suite/qztiming.h"
+#include "suite/CostrailLookups.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace {
+
+using changeevents::MemberAs;
+using changeevents::StoredValue;
+namespace policies = changeevents::policies;
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+
+constexpr char kSource[] = "changeeventtransactions";
+
+CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+
+// Now as an OLE date: days since 30 December 1899, local time.
+DATE Now() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
+  return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
+}
+
+// A persist flag as given: a missing argument persists.
+bool Persists(const VARIANT& persist) {
+  if (persist.vt == VT_EMPTY || persist.vt == VT_ERROR) return true;
+  CComVariant flag;
+  if (FAILED(VariantChangeType(&flag, &persist, 0, VT_BOOL))) return true;
+  return flag.boolVal != VARIANT_FALSE;
+}
+
+// Calls `step(member)` for every member of a child set; a member without
+// the interface gives E_FAIL.
+template <class I, class Step>
+HRESULT WalkAs(IUnknown* set, Step&& step) {
+  CComPtr<IPersistentObjectSet> members = MemberAs<IPersistentObjectSet>(set);
+  if (!members) return E_FAIL;
+  return changeevents::WalkMembers(members, [&](IPersistentObject* member) {
+    CComPtr<I> typed = MemberAs<I>(member);
+    return typed ? step(typed.p) : E_FAIL;
+  });
+}
+
+}  // namespace
+
+HRESULT CChangeEvent::SetTransactionManagers(IUnknown* jobCost, IUnknown* contracts) {
+  const qzTiming timing("CChangeEvent::SetTransactionManagers", kSource);
+  if (!jobCost) return E_INVALIDARG;
+  if (!contracts && IsContractsInstalled()) return E_INVALIDARG;
+  jcTransactionManager_ = jobCost;
+  cnTransactionManager_ = contracts;
+  return S_OK;
+}
+
+HRESULT CChangeEvent::ProposeEstimateSendDate(DATE date, VARIANT persist) {
+  const qzTiming timing("CChangeEvent::ProposeEstimateSendDate", kSource);
+  proposedEstimateSendDate_ = date;
+  persistEstimateSendDate_ = Persists(persist);
+  return S_OK;
+}
+
+// An approved estimate is not taken back to pending.
+HRESULT CChangeEvent::ProposeEstimateStatus(EnumCEEstimateStatusType status) {
+  const qzTiming timing("CChangeEvent::ProposeEstimateStatus", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::put_EstimateStatus()", [&] {
+    EnumCEEstimateStatusType actual = CEES_UNKNOWN;
+    ThrowIfFailed(StoredValue<policies::EstimateStatus>(*this, "ActualEstimateStatus", &actual));
+    if (actual == CEES_APPROVED && status == CEES_PENDING) return S_OK;
+    (void)PopulateTransactions(TRAN_POPULATE_FOR_CHANGE);
+    proposedEstimateStatus_ = status;
+    const CComVariant value(static_cast<LONG>(actual));
+    StoreDirect("ActualEstimateStatus", value);
+    FirePropertyUpdateEvent(Name("ActualEstimateStatus"), VARIANT_TRUE, value);
+    return S_OK;
+  });
+}
+
+HRESULT CChangeEvent::PopulateTransactions(EnumTransactionPopuateFor purpose) {
+  const qzTiming timing("CChangeEvent::PopulateTransactions", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PopulateTransactions()", [&] {
+    HRESULT hr = WalkAs<IChangeEventDetail>(Details(), [&](IChangeEventDetail* detail) {
+      const HRESULT populated = detail->PopulateTransactionMap(purpose);
+      // A detail that gathers nothing yet leaves the others to gather.
+      return populated == E_NOTIMPL ? S_OK : populated;
+    });
+    if (SUCCEEDED(hr)) {
+      hr = WalkAs<IAddon>(Addons(), [&](IAddon* addon) { return addon->PopulateTransactionMap(purpose); });
+    }
+    return hr;
+  });
+}
+
+// The proposal (taken), the date last sent, the event's date, or now.
+DATE CChangeEvent::TakeEstimateSendDate() {
+  if (proposedEstimateSendDate_ != 0.0) {
+    const DATE date = proposedEstimateSendDate_;
+    proposedEstimateSendDate_ = 0.0;
+    return date;
+  }
+  DATE date = 0.0;
+  if (SUCCEEDED(StoredValue<policies::Date>(*this, "ActualEstimateSentDate", &date)) && date != 0.0) return date;
+  if (SUCCEEDED(StoredValue<policies::Date>(*this, "Date", &date)) && date != 0.0) return date;
+  return Now();
+}
+
+// Hands every handler what a send needs and runs `send` on the detail
+// set's handler, then on the add-on set's; the transactions each sent are
+// added to `count`, and a failing send ends the walk.
+HRESULT CChangeEvent::SendThroughHandlers(LONG* count, DATE date, BSTR* warnings,
+                                          const std::function<HRESULT(ICETransactionHandler*, BSTR*)>& send) {
+  long level = 0, method = 0;
+  CComPtr<IUnknown> job;
+  if (SUCCEEDED(GetJobObject(&job)) && job) {
+    if (CComQIPtr<Costrail::IJCJob> jcJob(job.p); jcJob) {
+      (void)jcJob->get_BillingLevel(&level);
+      (void)jcJob->get_BillingMethod(&method);
+    }
+  }
+  CComBSTR jcJob, contract;
+  ThrowIfFailed(StoredValue<policies::Text>(*this, "JCJobID", &jcJob));
+  ThrowIfFailed(StoredValue<policies::Text>(*this, "Contract", &contract));
+  (void)put_Contract(contract);
+  LONG id = 0, changeOrder = 0;
+  ThrowIfFailed(StoredValue<policies::Long>(*this, "ID", &id));
+  ThrowIfFailed(StoredValue<policies::Long>(*this, "ChangeOrderID", &changeOrder));
+  CComPtr<ICETransactionHandler> handlers[2];
+  (void)MemberAs<ICEDetailMemoryContainer>(Details())->GetTransactionHandler(&handlers[0]);
+  (void)MemberAs<IAddonMemoryContainer>(Addons())->GetTransactionHandler(&handlers[1]);
+  HRESULT last = S_OK;
+  for (ICETransactionHandler* handler : {handlers[0].p, handlers[1].p}) {
+    if (!handler) continue;
+    (void)handler->put_ChangeOrderIndex(changeOrder);
+    (void)handler->put_Job(jcJob);
+    (void)handler->put_RequestIndex(id);
+    (void)handler->put_TransactionDate(date);
+    (void)handler->put_BillingLevel(level);
+    (void)handler->put_BillingMethod(method);
+    (void)handler->SetTransactionManagers(jcTransactionManager_, cnTransactionManager_);
+    last = send(handler, warnings);
+    LONG sent = 0;
+    (void)handler->get_JCTransactionsSent(&sent);
+    *count += sent;
+    if (FAILED(last)) break;
+  }
+  return last;
+}
+
+HRESULT CChangeEvent::SendEstimateTransactions(LONG* count, VARIANT* warnings) {
+  const qzTiming timing("CChangeEvent::SendEstimateTransactions", kSource);
+  if (!warnings || !count) return E_INVALIDARG;
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::SendEstimateTransactions()", [&] {
+    EnumCEEstimateStatusType reversal = CEES_UNKNOWN;
+    ThrowIfFailed(StoredValue<policies::EstimateStatus>(*this, "ActualEstimateStatus", &reversal));
+    if (proposedEstimateStatus_ == CEES_UNKNOWN) proposedEstimateStatus_ = reversal;
+    const DATE date = TakeEstimateSendDate();
+    CComBSTR text;
+    const HRESULT hr = SendThroughHandlers(count, date, &text, [&](ICETransactionHandler* handler, BSTR* more) {
+      return handler->SendEstimateTransactions(reversal, proposedEstimateStatus_, more);
+    });
+    (void)CComVariant(text.ToQString()).Detach(warnings);
+    // The save that follows records the date actually used.
+    if (SUCCEEDED(hr) && *count != 0) proposedEstimateSendDate_ = date;
+    return hr;
+  });
+}
+
+// What a save sends and records: the children's transaction data gathered,
+// the estimate sent into batches written in the save's own transaction,
+// then the send's status and date recorded in the event and its children.
+// Without a job-cost manager nothing can be sent, and nothing is.
+HRESULT CChangeEvent::SendAndRecordTransactions() {
+  static constexpr char kMethod[] = "CChangeEvent::BeforeSave()";
+  if (!jcTransactionManager_) return S_OK;
+  (void)PopulateTransactions(TRAN_POPULATE_FOR_CHANGE);
+  CComPtr<IUnknown> group;
+  (void)get_TransactionGroupInitializer(&group);
+  CTransactionBatches batches(jcTransactionManager_, cnTransactionManager_, group);
+  HRESULT hr = batches.Open();
+  if (FAILED(hr)) return hr;
+  LONG count = 0;
+  DATE sentDate = 0.0;
+  ThrowIfFailed(StoredValue<policies::Date>(*this, "ActualEstimateSentDate", &sentDate));
+  if (sentDate != 0.0 || proposedEstimateSendDate_ != 0.0) {
+    CComVariant warnings;
+    hr = SendEstimateTransactions(&count, &warnings);
+    if (FAILED(hr)) {
+      return ReportError<IChangeEvent>(hr, QStringLiteral("CChangeEvent::BeforeSave: SendEstimateTransactions failed "),
+                                       kMethod);
+    }
+  }
+  hr = batches.Commit();
+  if (FAILED(hr)) return hr;
+  estimateTransactionsSent_ = count;
+  RecordEstimateSend();
+  persistEstimateSendDate_ = true;
+  return S_OK;
+}
+
+// The status and date of an estimate send, in the event and as prefills of
+// both sets (so every present and later child has them).
+void CChangeEvent::RecordEstimateSend() {
+  if (proposedEstimateSendDate_ == 0.0) return;
+  const auto record = [this](const char* name, const CComVariant& value) {
+    (void)BeforePropertyPut(Name(name), value);
+    StoreDirect(name, value);
+    FirePropertyUpdateEvent(Name(name), VARIANT_TRUE, value);
+  };
+  record("ActualEstimateStatus", CComVariant(static_cast<LONG>(proposedEstimateStatus_)));
+  const bool sent = proposedEstimateStatus_ == CEES_PENDING || proposedEstimateStatus_ == CEES_APPROVED;
+  if (!sent) record("ActualEstimateSentDate", CComVariant(0.0, VT_DATE));
+  if (sent && persistEstimateSendDate_) record("ActualEstimateSentDate", CComVariant(proposedEstimateSendDate_, VT_DATE));
+  CComVariant flag;
+  flag.vt = VT_BOOL;
+  flag.boolVal = sent ? VARIANT_TRUE : VARIANT_FALSE;
+  PrefillChildSets("HaveEstimatesBeenSent", flag);
+  proposedEstimateStatus_ = CEES_UNKNOWN;
+  proposedEstimateSendDate_ = 0.0;
+}

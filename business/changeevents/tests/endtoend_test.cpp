@@ -1,0 +1,225 @@
+// A change event on the road a client takes, end to end over a real data
+// folder: edited by name through IDispatch, refused a value by a rule with
+// the catalogue's text, fixed, moved on in status and saved with its cost
+// transactions; then read back straight from the files: its row, its
+// details, its contacts, its report totals and its job-cost transactions.
+#include "savingfolder.h"
+#include "peer/savepeerevent.h"
+#include "savedevents.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/addons/IAddon.h"
+#include "com/bstr.h"
+#include "com/errorinfo.h"
+#include "com/runtime.h"
+#include "suite/Costledge.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/jobcostdata/tables.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "testsupport/testenv.h"
+#include "win/eventlog.h"
+
+#include <QDir>
+
+namespace changeeventtest {
+namespace {
+
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::ISupportMemorySet;
+
+const QString kExtraNotValid = QStringLiteral(
+    "<15I> Not Valid\n\nThe <15> you entered is not valid for the <16> on this <650>.  Enter another <15>.   (QZ1929)");
+
+class EndToEnd : public SavingFolder {
+ protected:
+  void SetUp() override {
+    SavingFolder::SetUp();
+    if (HasFatalFailure()) return;
+    jobCost = Manager(Costledge::CLSID_JCTransactionManager);
+    contracts = Manager(Costledge::CLSID_CNTransactionManager);
+  }
+  void TearDown() override {
+    jobCost.Release();
+    contracts.Release();
+    SavingFolder::TearDown();
+  }
+  // A transaction manager as a caller makes it: outside the factory, in no
+  // transaction group of its own choosing.
+  CComPtr<IUnknown> Manager(const CLSID& clsid) {
+    CComPtr<IUnknown> made;
+    EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &made));
+    CComQIPtr<vyDataConnection::IRequireDataConnection> needs(made.p);
+    EXPECT_EQ(S_OK, needs->put_DataConnection(Connection()));
+    return made;
+  }
+  static DISPID IdOf(IDispatch* dispatch, const char* name) {
+    CComBSTR text = Text(name);
+    LPOLESTR names[] = {text.m_str};
+    DISPID id = 0;
+    EXPECT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id)) << name;
+    return id;
+  }
+  static HRESULT PutByName(IDispatch* dispatch, const char* name, CComVariant value) {
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    return dispatch->Invoke(IdOf(dispatch, name), IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+  }
+  static CComVariant GetByName(IDispatch* dispatch, const char* name) {
+    DISPPARAMS none{};
+    CComVariant result;
+    EXPECT_EQ(S_OK, dispatch->Invoke(IdOf(dispatch, name), IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                                     nullptr))
+        << name;
+    return result;
+  }
+  static HRESULT CallByName(IDispatch* dispatch, const char* name) {
+    DISPPARAMS none{};
+    CComVariant result;
+    return dispatch->Invoke(IdOf(dispatch, name), IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+  }
+  // Blank details and the amount add-on of the saving peer; the add-on's id.
+  static LONG AddChildren(IChangeEvent* event, int details) {
+    CComQIPtr<IChangeEventDetailAccess> access(event);
+    CComPtr<ICEDetailMemoryContainer> detailSet;
+    CComPtr<IAddonMemoryContainer> addonSet;
+    EXPECT_EQ(S_OK, access->GetDetailContainer(&detailSet));
+    EXPECT_EQ(S_OK, access->GetAddonContainer(&addonSet));
+    long lockStatus = 0;
+    for (int i = 0; i < details; ++i) {
+      CComPtr<IPersistentObject> detail;
+      EXPECT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(detailSet.p)->AddToSet(CComVariant(), &lockStatus, &detail));
+    }
+    CComPtr<IPersistentObject> member;
+    EXPECT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(addonSet.p)->AddToSet(CComVariant(), &lockStatus, &member));
+    CComQIPtr<IAddon> addon(member.p);
+    EXPECT_EQ(S_OK, addon->put_AddonType(AT_AMOUNT)) << ErrorText();
+    EXPECT_EQ(S_OK, addon->put_CostCode(Text(savepeer::kCostCode))) << ErrorText();
+    EXPECT_EQ(S_OK, addon->put_Price(savepeer::kPrice)) << ErrorText();
+    EXPECT_EQ(S_OK, addon->put_CostAmount(savepeer::kCost)) << ErrorText();
+    LONG id = 0;
+    EXPECT_EQ(S_OK, addon->get_ID(&id));
+    return id;
+  }
+  void ProposePendingEstimate(IChangeEvent* event) {
+    ASSERT_EQ(S_OK, event->SetTransactionManagers(jobCost, contracts));
+    ASSERT_EQ(S_OK, event->ProposeEstimateStatus(CEES_PENDING)) << ErrorText();
+    ASSERT_EQ(S_OK, event->ProposeEstimateSendDate(savepeer::kSendDate, CComVariant(true)));
+  }
+  std::vector<vysuite::jc::Row> JobCostTransactions() {
+    return vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kTransactions)).Select({});
+  }
+
+  CComPtr<IUnknown> jobCost;
+  CComPtr<IUnknown> contracts;
+};
+
+TEST_F(EndToEnd, AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions) {
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  CComQIPtr<IDispatch> dispatch(event.p);
+  ASSERT_EQ(S_OK, PutByName(dispatch, "QZJobID", CComVariant(static_cast<LONG>(savepeer::kJob)))) << ErrorText();
+  ASSERT_EQ(S_OK, PutByName(dispatch, "Description", CComVariant(QString::fromLatin1(savepeer::kDescription))));
+  ASSERT_EQ(S_OK, PutByName(dispatch, "ToContact", CComVariant(QString::fromLatin1(savepeer::kContact))));
+
+  // A refused value: its HRESULT, the catalogue's text as error info, one
+  // entry in the event log, and nothing stored.
+  const qsizetype entriesBefore = ReadEventLog().size();
+  EXPECT_TRUE(FAILED(PutByName(dispatch, "Extra", CComVariant(QStringLiteral("NOPE")))));
+  EXPECT_EQ(kExtraNotValid.toStdString(), ErrorText());
+  const auto entries = ReadEventLog();
+  ASSERT_EQ(entriesBefore + 1, entries.size());
+  EXPECT_TRUE(entries.back().text.contains(QStringLiteral("(QZ1929)"))) << entries.back().text.toStdString();
+  EXPECT_EQ(QString(), CComBSTR(GetByName(dispatch, "Extra").bstrVal).ToQString());
+
+  // Fixed, moved on, given its children and its estimate, saved.
+  ASSERT_EQ(S_OK, PutByName(dispatch, "Extra", CComVariant(QStringLiteral("E1")))) << ErrorText();
+  ASSERT_EQ(S_OK, PutByName(dispatch, "Status", CComVariant(static_cast<LONG>(CES_PENDING_1)))) << ErrorText();
+  const LONG addon = AddChildren(event, 3);
+  ProposePendingEstimate(event);
+  ASSERT_EQ(S_OK, CallByName(dispatch, "Save")) << ErrorText();
+  LONG sent = 0;
+  ASSERT_EQ(S_OK, event->get_EstimateTransactionsSent(&sent));
+  EXPECT_EQ(1, sent);
+  const LONG id = GetByName(dispatch, "ID").lVal;
+  const QString number = CComBSTR(GetByName(dispatch, "Number").bstrVal).ToQString();
+
+  // The files hold all of it.
+  const std::map<long, SavedEvent> saved = ReadSavedEvents(Folder());
+  ASSERT_EQ(1u, saved.size());
+  const SavedEvent& files = saved.at(id);
+  EXPECT_TRUE(files.row);
+  EXPECT_EQ(number, files.number);
+  EXPECT_FALSE(number.isEmpty());
+  EXPECT_EQ(QString::fromLatin1(savepeer::kDescription), files.description);
+  EXPECT_EQ(CES_PENDING_1, files.status);
+  EXPECT_EQ(3, files.details);
+  EXPECT_EQ(1, files.contacts);
+  EXPECT_EQ(savepeer::kPrice, files.totalPrice);
+  EXPECT_EQ(savepeer::kCost, files.totalEstimate);
+  const std::vector<vysuite::jc::Row> transactions = JobCostTransactions();
+  ASSERT_EQ(1u, transactions.size());
+  const vysuite::jc::Row& row = transactions[0];
+  EXPECT_EQ(2, row.Integer(QStringLiteral("TransactionType")));  // a pending estimate
+  EXPECT_EQ(savepeer::kCost, row.Real(QStringLiteral("Amount")));
+  EXPECT_EQ(QStringLiteral("J-100"), row.Text(QStringLiteral("Job")));
+  EXPECT_EQ(QString::fromLatin1(savepeer::kCostCode), row.Text(QStringLiteral("CostCode")));
+  EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
+  EXPECT_EQ(addon, row.Integer(QStringLiteral("AddonID")));
+  EXPECT_EQ(savepeer::kSendDate, row.Real(QStringLiteral("TransactionDate")));
+
+  // The send is recorded in the event.
+  CComPtr<IChangeEvent> loaded = NewChangeEvent();
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(loaded.p)->Load(ObjectId(id))) << ErrorText();
+  EnumCEEstimateStatusType status = CEES_UNKNOWN;
+  ASSERT_EQ(S_OK, loaded->get_ActualEstimateStatus(&status));
+  EXPECT_EQ(CEES_PENDING, status);
+  DATE date = 0;
+  ASSERT_EQ(S_OK, loaded->get_ActualEstimateSentDate(&date));
+  EXPECT_EQ(savepeer::kSendDate, date);
+}
+
+// The batch of a save is written in the save's own transaction: a save that
+// fails after its transactions were sent leaves none of them in job costing,
+// and the managers are ready for the next save.
+TEST_F(EndToEnd, ASaveThatFailsAfterSendingLeavesNoCostTransactions) {
+  LONG taken = 0;
+  {
+    CComPtr<IChangeEvent> other = NewWritableChangeEvent();
+    ASSERT_EQ(S_OK, other->put_QZJobID(savepeer::kJob)) << ErrorText();
+    CComQIPtr<IChangeEventDetailAccess> access(other.p);
+    CComPtr<ICEDetailMemoryContainer> details;
+    ASSERT_EQ(S_OK, access->GetDetailContainer(&details));
+    CComPtr<IPersistentObject> detail;
+    long lockStatus = 0;
+    ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &detail));
+    ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&taken));
+    ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(other.p)->Save()) << ErrorText();
+  }
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+  AddChildren(event, 1);
+  // A detail with the key of the one on file: its row cannot be written,
+  // after the estimate went into the batch.
+  CComQIPtr<IChangeEventDetailAccess> access(event.p);
+  CComPtr<ICEDetailMemoryContainer> details;
+  ASSERT_EQ(S_OK, access->GetDetailContainer(&details));
+  CComPtr<IPersistentObject> clash;
+  long lockStatus = 0;
+  ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &clash));
+  StoreValues(clash, {{"ID", CComVariant(taken)}});
+  ProposePendingEstimate(event);
+  EXPECT_TRUE(FAILED(CComQIPtr<IPersistentObject>(event.p)->Save()));
+  EXPECT_TRUE(JobCostTransactions().empty());
+
+  // Without the clash the same managers write the event and its estimate.
+  ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(details.p)->RemoveFromSet(clash));
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+  LONG id = 0;
+  ASSERT_EQ(S_OK, event->get_ID(&id));
+  const SavedEvent files = ReadSavedEvents(Folder()).at(id);
+  EXPECT_TRUE(files.row);
+  EXPECT_EQ(1, files.transactions);
+  EXPECT_EQ(savepeer::kCost, files.transactionAmount);
+}
+
+}  // namespace
+}  // namespace changeeventtest
