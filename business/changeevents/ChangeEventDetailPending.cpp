@@ -3,7 +3,6 @@
 // transactions): each answers E_NOTIMPL and changes nothing.
 #include "business/changeevents/ChangeEventDetail.h"
 
-HRESULT CChangeEventDetail::put_ChangeEventID(LONG) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_QZJobID(LONG) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_ContractItem(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_SpecSection(BSTR) { return E_NOTIMPL; }

@@ -2,6 +2,7 @@
 // time, and the whole event in a fixed order before it is saved.
 #include "business/changeevents/ChangeEvent.h"
 
+#include "business/ICEDetailMemoryContainer.h"
 #include "business/changeevents/ChangeEventValidators.h"
 #include "business/framework/ValidatorTables.h"
 #include "core/suite/qztiming.h"
@@ -24,6 +25,41 @@ HRESULT BuildPropertyValidators(PropertyValidatorMap& map) {
   return hr;
 }
 
+// The validity tests of the detail set, then of the add-on set: the first
+// member found not valid answers for the event.
+class CDetailsAndAddonsValidator : public CObjectValidator<CChangeEvent> {
+ public:
+  HRESULT IsValid(VARIANT_BOOL* valid, CChangeEvent* event, IValidationFailure** failure) override {
+    static constexpr char kMethod[] = "CChangeEvent::AreDetailsAndAddonsValid()";
+    if (!valid || !failure || !event) {
+      return CChangeEvent::ReportMiddleLayerError<IChangeEvent>(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer,
+                                                                kMethod);
+    }
+    *failure = nullptr;
+    *valid = VARIANT_FALSE;
+    // A limited event holds no children.
+    if (event->IsLimited()) {
+      *valid = VARIANT_TRUE;
+      return S_OK;
+    }
+    CComPtr<ICEDetailMemoryContainer> details;
+    if (FAILED(event->GetDetailContainer(&details)) || !details) {
+      return CChangeEvent::ReportError<IChangeEvent>(
+          E_FAIL, QStringLiteral("CChangeEvent::IsValid - QI for spDetailMemorySet on detail memory container failed."),
+          kMethod);
+    }
+    HRESULT hr = details->DoDetailSetIsValidTest(failure, valid);
+    if (FAILED(hr) || *valid != VARIANT_TRUE) return hr;
+    CComPtr<IAddonMemoryContainer> addons;
+    if (FAILED(event->GetAddonContainer(&addons)) || !addons) {
+      return CChangeEvent::ReportError<IChangeEvent>(
+          E_FAIL, QStringLiteral("CChangeEvent::IsValid - QI for spAddonMemorySet on add-on memory container failed."),
+          kMethod);
+    }
+    return addons->DoAddonSetIsValidSet(failure, valid);
+  }
+};
+
 HRESULT BuildObjectValidators(ObjectValidatorList& list) {
   HRESULT hr = Tables::AddObjectValidator(list, "QZJobID", new CE::CQZJobIDValidator);
   if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Number", new CE::CNumberValidator);
@@ -33,6 +69,9 @@ HRESULT BuildObjectValidators(ObjectValidatorList& list) {
   for (const char* contact : kContactProperties) {
     if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, contact, new CE::CContactsValidator);
   }
+  // The completeness for sending transactions comes before this once the
+  // transactions are built.
+  if (SUCCEEDED(hr)) list.push_back(std::make_unique<CDetailsAndAddonsValidator>());
   return hr;
 }
 
@@ -54,3 +93,4 @@ HRESULT CChangeEvent::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailur
     return Tables::CheckObject<&BuildObjectValidators>(*this, valid, failure);
   });
 }
+

@@ -1,5 +1,8 @@
 #include "changeeventfixture.h"
 
+#include "Phrasebank_i.h"
+#include "dataaccess/tests/peerprocess.h"
+
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/ChangeEventDetail.h"
 #include "suite/dataaccess/vyTransactionGroup.h"
@@ -31,7 +34,8 @@ namespace {
 
 // J-100 is a dual job with an extra, cost codes and categories; J-200 is
 // neither dual nor on the new change-order method; J-300 to J-700 are dual
-// jobs on the new method with nothing in them.
+// jobs on the new method with nothing in them; J-800 is dual on the old
+// method.
 constexpr char kJobCost[] = R"([jobs]
 JobIndex | JobID | Name            | BillingMethod | BillingLevel | Dual | NewCOMethod
 1        | J-100 | Harbour Offices | 2             | 1            | 1    | 1
@@ -41,6 +45,7 @@ JobIndex | JobID | Name            | BillingMethod | BillingLevel | Dual | NewCO
 5        | J-500 | Dock Sheds      | 2             | 1            | 1    | 1
 6        | J-600 | Weir House      | 2             | 1            | 1    | 1
 7        | J-700 | Lock Cottages   | 2             | 1            | 1    | 1
+8        | J-800 | Ferry Yard      | 2             | 1            | 1    | 0
 
 [extras]
 JobID | ExtraID | Description
@@ -97,6 +102,16 @@ QString ComponentPath(const char* name) {
 }  // namespace
 
 CComBSTR Text(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
+
+QString Catalogue(long id) {
+  CLSID clsid{};
+  EXPECT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kPhrasebankProgId), &clsid));
+  CComPtr<vyComUtils::ILoadString> strings;
+  EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &strings));
+  CComBSTR text;
+  if (strings) EXPECT_EQ(S_OK, strings->GetString(id, &text)) << id;
+  return text.ToQString();
+}
 
 void ChangeEventFixture::SetUp() {
   ASSERT_EQ(S_OK, CoInitialize(nullptr));
@@ -226,6 +241,30 @@ void ChangeEventFixture::StoreValues(IUnknown* object,
     ASSERT_TRUE(property) << name;
     property->PutValue(value, true);
   }
+}
+
+QString ChangeEventFixture::LockElsewhere(const char* open, long id) const {
+  addontest::Peer peer;
+  if (!peer.Started()) return QStringLiteral("not started");
+  const QString opened = peer.Ask(QString::fromLatin1(open) + u' ' + folder_);
+  if (opened != QStringLiteral("ok 0")) return opened;
+  const QString found = peer.Ask(QStringLiteral("find %1").arg(id));
+  if (found != QStringLiteral("ok 0 1")) return found;
+  return peer.Ask(QStringLiteral("lock"));
+}
+
+void ChangeEventFixture::InsertRow(const CLSID& dataSource,
+                                   std::initializer_list<std::pair<const char*, CComVariant>> columns) {
+  CComPtr<vyMiddleLayerDataAccess::IDataSource> source;
+  ASSERT_EQ(S_OK, CComQIPtr<IObjectFactory>(FactoryManager())
+                      ->CreateObject(dataSource, IIDOf<vyMiddleLayerDataAccess::IDataSource>,
+                                     reinterpret_cast<void**>(&source)));
+  ASSERT_EQ(S_OK, CComQIPtr<vyDataConnection::IRequireDataConnection>(source.p)->put_DataConnection(Connection()));
+  ASSERT_EQ(S_OK, source->Open());
+  ASSERT_EQ(S_OK, source->AddNewRow());
+  for (const auto& [name, value] : columns) ASSERT_EQ(S_OK, source->SetColumnValue(Text(name), value)) << name;
+  ASSERT_EQ(S_OK, source->SaveRow());
+  ASSERT_EQ(S_OK, source->Close());
 }
 
 CComVariant ChangeEventFixture::ObjectId(long id) {

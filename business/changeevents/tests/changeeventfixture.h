@@ -49,6 +49,12 @@ class ChangeEventFixture : public ::testing::Test {
   static void StoreValues(IUnknown* object, std::initializer_list<std::pair<const char*, CComVariant>> values);
   // A pair collection "ID" = id, as the object id of a load.
   static CComVariant ObjectId(long id);
+  // What another process answers when it opens the data source named by
+  // `open` (a peer's open command without the folder), stands on the row of
+  // that id and locks it; the process ends with the call.
+  QString LockElsewhere(const char* open, long id) const;
+  // Adds a row to the data source of that class, as another program would.
+  void InsertRow(const CLSID& dataSource, std::initializer_list<std::pair<const char*, CComVariant>> columns);
 
  private:
   QString folder_;
@@ -58,6 +64,8 @@ class ChangeEventFixture : public ::testing::Test {
 };
 
 CComBSTR Text(const char* text);
+// The text of that id in the message catalogue.
+QString Catalogue(long id);
 // The description of the thread's error info, to say why a call failed.
 std::string ErrorText();
 

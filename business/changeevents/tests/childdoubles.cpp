@@ -180,18 +180,19 @@ ChildDoubles::ChildDoubles() {
       {&CLSID_AddonMemoryContainer, &CTestAddonSet::CreateInstance},
       {&CLSID_ReportTotals, &CScriptedReportTotals::CreateInstance},
       {&CLSID_CETransactionHandler, &CScriptedTransactionHandler::CreateInstance}};
-  for (const auto& [clsid, creator] : classes) {
-    CComObjectNoLock<CComClassFactory>* factory = nullptr;
-    if (FAILED(CComObjectNoLock<CComClassFactory>::CreateInstance(&factory))) continue;
-    CComPtr<IUnknown> held(factory->GetUnknown());
-    factory->SetCreator(creator, &theModule);
-    DWORD cookie = 0;
-    if (SUCCEEDED(CoRegisterClassObject(*clsid, held, CLSCTX_ALL, 0, &cookie))) cookies_.push_back(cookie);
-  }
+  for (const auto& [clsid, creator] : classes) overrides_.push_back(std::make_unique<ClassOverride>(*clsid, creator));
 }
 
-ChildDoubles::~ChildDoubles() {
-  for (DWORD cookie : cookies_) (void)CoRevokeClassObject(cookie);
+ClassOverride::ClassOverride(const CLSID& clsid, ComCreator creator) {
+  CComObjectNoLock<CComClassFactory>* factory = nullptr;
+  if (FAILED(CComObjectNoLock<CComClassFactory>::CreateInstance(&factory))) return;
+  CComPtr<IUnknown> held(factory->GetUnknown());
+  factory->SetCreator(creator, &theModule);
+  (void)CoRegisterClassObject(clsid, held, CLSCTX_ALL, 0, &cookie_);
+}
+
+ClassOverride::~ClassOverride() {
+  if (cookie_ != 0) (void)CoRevokeClassObject(cookie_);
 }
 
 }  // namespace changeeventtest

@@ -10,6 +10,7 @@
 #include "changeeventfixture.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -108,7 +109,13 @@ class CTestAddonSet : public detailtest::CTestDetailMemoryContainer, public IDis
   HRESULT SetPropertyReadOnlyStatus(BSTR, VARIANT_BOOL) override { return S_OK; }
   HRESULT InitializeNewObject(IAddon*) override { return S_OK; }
   HRESULT Validated(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT DoAddonSetIsValidSet(IValidationFailure**, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  // The add-ons of these tests break no rule.
+  HRESULT DoAddonSetIsValidSet(IValidationFailure** failure, VARIANT_BOOL* valid) override {
+    if (!failure || !valid) return E_POINTER;
+    *failure = nullptr;
+    *valid = VARIANT_TRUE;
+    return S_OK;
+  }
   HRESULT CalculateTotals() override { return S_OK; }
   HRESULT SetSharedObject(IUnknown*) override { return S_OK; }
   HRESULT PrefillProperty(BSTR name, VARIANT value, VARIANT_BOOL doNotUpdate) override;
@@ -131,17 +138,27 @@ class CScriptedReportTotals : public CComObjectRootEx<CComSingleThreadModel>, pu
   HRESULT DeleteChangeOrderTotal(LONG) override { return S_OK; }
 };
 
-// Registers the three doubles under the services' identities for the life
+// Makes the class of that identity the given double's, for the life of
+// the object.
+class ClassOverride {
+ public:
+  ClassOverride(const CLSID& clsid, ComCreator creator);
+  ~ClassOverride();
+  ClassOverride(const ClassOverride&) = delete;
+  ClassOverride& operator=(const ClassOverride&) = delete;
+
+ private:
+  DWORD cookie_ = 0;
+};
+
+// Registers the doubles above under the services' identities for the life
 // of the object.
 class ChildDoubles {
  public:
   ChildDoubles();
-  ~ChildDoubles();
-  ChildDoubles(const ChildDoubles&) = delete;
-  ChildDoubles& operator=(const ChildDoubles&) = delete;
 
  private:
-  std::vector<DWORD> cookies_;
+  std::vector<std::unique_ptr<ClassOverride>> overrides_;
 };
 
 // A change-event fixture whose services are the scripted doubles above, for

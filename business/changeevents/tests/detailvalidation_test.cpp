@@ -3,7 +3,6 @@
 // value put or tested and for the whole detail.
 #include "detailtesthelpers.h"
 
-#include "Phrasebank_i.h"
 #include "business/changeevents/ChangeEventDetailValidators.h"
 #include "com/bstr.h"
 #include "com/registrar.h"
@@ -23,17 +22,6 @@ constexpr char kContacts[] = R"([contacts]
 ID   | Name
 C-1  | Ada Builder
 )";
-
-// A text of the message catalogue.
-QString Catalogue(long id) {
-  CLSID clsid{};
-  EXPECT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kPhrasebankProgId), &clsid));
-  CComPtr<vyComUtils::ILoadString> strings;
-  EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &strings));
-  CComBSTR text;
-  EXPECT_EQ(S_OK, strings->GetString(id, &text)) << id;
-  return text.ToQString();
-}
 
 struct Failure {
   VARIANT_BOOL valid = VARIANT_TRUE;

@@ -96,19 +96,11 @@ TEST_F(Numbering, ANumberWithoutRoomForItsNextGivesNoProposal) {
   const short length = NumberLength(probe);
   ASSERT_GT(length, 0);
   const QString longest(length, u'9');
-  CComPtr<vyMiddleLayerDataAccess::IDataSource> source;
-  ASSERT_EQ(S_OK, CComQIPtr<IObjectFactory>(FactoryManager())
-                      ->CreateObject(CLSID_ChangeEventDataSource, IIDOf<vyMiddleLayerDataAccess::IDataSource>,
-                                     reinterpret_cast<void**>(&source)));
-  ASSERT_EQ(S_OK, CComQIPtr<vyDataConnection::IRequireDataConnection>(source.p)->put_DataConnection(Connection()));
-  ASSERT_EQ(S_OK, source->Open());
-  ASSERT_EQ(S_OK, source->AddNewRow());
-  ASSERT_EQ(S_OK, source->SetColumnValue(Text("ID"), CComVariant(static_cast<LONG>(1))));
-  ASSERT_EQ(S_OK, source->SetColumnValue(Text("QZJobID"), CComVariant(static_cast<LONG>(1))));
-  ASSERT_EQ(S_OK, source->SetColumnValue(Text("Number"), CComVariant(longest)));
-  ASSERT_EQ(S_OK, source->SetColumnValue(Text("NumberSortAs"), CComVariant(qzSectionedNumber(longest, length).SortKey())));
-  ASSERT_EQ(S_OK, source->SaveRow());
-  ASSERT_EQ(S_OK, source->Close());
+  InsertRow(CLSID_ChangeEventDataSource,
+            {{"ID", CComVariant(static_cast<LONG>(1))},
+             {"QZJobID", CComVariant(static_cast<LONG>(1))},
+             {"Number", CComVariant(longest)},
+             {"NumberSortAs", CComVariant(qzSectionedNumber(longest, length).SortKey())}});
   CComPtr<IChangeEvent> next = NewInJob(2, 1);
   EXPECT_EQ(QString(), ProposalFor(next));
 }

@@ -189,36 +189,98 @@ TEST_F(Persistence, AChangedDetailMakesTheEventDirtyAndIsSavedWithIt) {
   EXPECT_EQ(QStringList({QStringLiteral("1:Excavate"), QStringLiteral("2:Backfill")}), DetailRows(Loaded(42)));
 }
 
-TEST_F(Persistence, AFailedDetailSaveWritesNeitherTheEventNorAnyDetailAndHoldsNoLock) {
-  long taken = 0;
-  {
-    CComPtr<IChangeEvent> other = NewEvent(50);
-    taken = AddDetail(other, 50, "Existing");
-    ASSERT_EQ(S_OK, Save(other)) << ErrorText();
-  }
-  CComPtr<IChangeEvent> event = NewEvent(41);
-  AddDetail(event, 41, "First");
-  // The second detail takes the key of a detail on file: its row cannot be
-  // added, after the event's row and the first detail were written.
-  CComPtr<IPersistentObject> clash = AddNew(Details(event), {{"ID", CComVariant(static_cast<LONG>(taken))},
-                                                             {"ChangeEventID", CComVariant(static_cast<LONG>(41))}});
-  EXPECT_TRUE(FAILED(Save(event)));
-  EXPECT_NE(std::string::npos, ErrorText().find("Details were not saved")) << ErrorText();
+// A part that cannot be written fails the whole save: neither the event nor
+// any detail or add-on is written, no row stays locked, and once the part
+// is mended the next save writes everything, the parts written before the
+// failure included.
+TEST_F(Persistence, APartThatCannotBeSavedWritesNothingAndTheNextSaveWritesAll) {
+  struct Case {
+    const char* what;
+    bool addonClashes;  // else a detail clashes
+    const char* failure;
+    long other, event, addon;
+    long peerEvent, peerDetails[2];
+  } cases[] = {
+      {"a detail", false, "Details were not saved", 50, 41, 0, 61, {9001, 9002}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    long taken = 0;
+    {
+      CComPtr<IChangeEvent> other = NewEvent(c.other);
+      taken = AddDetail(other, c.other, "Existing");
+      if (c.addonClashes) AddAddon(other, c.addon, "Markup");
+      ASSERT_EQ(S_OK, Save(other)) << ErrorText();
+    }
+    CComPtr<IChangeEvent> event = NewEvent(c.event);
+    AddDetail(event, c.event, "First");
+    // The part takes the key of a row on file: it cannot be added, after
+    // the event's row and the first detail were written.
+    if (c.addonClashes) {
+      AddAddon(event, c.addon, "Clash");
+    } else {
+      AddNew(Details(event), {{"ID", CComVariant(static_cast<LONG>(taken))},
+                              {"ChangeEventID", CComVariant(static_cast<LONG>(c.event))}});
+    }
+    EXPECT_TRUE(FAILED(Save(event)));
+    EXPECT_NE(std::string::npos, ErrorText().find(c.failure)) << ErrorText();
+    Loaded(c.event, E_FAIL);
+    EXPECT_EQ(QStringList({QStringLiteral("1:Existing")}), DetailRows(Loaded(c.other)));
 
-  Loaded(41, E_FAIL);
-  EXPECT_EQ(QStringList({QStringLiteral("1:Existing")}), DetailRows(Loaded(50)));
-  // Neither the event's file nor the detail on file is left locked.
-  addontest::Peer peer;
-  ASSERT_TRUE(peer.Started());
-  ASSERT_EQ(QStringLiteral("ok 0"),
-            peer.Ask(QStringLiteral("openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource ") + Folder()));
-  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(taken)));
-  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
-  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("unlock")));
-  // The event can be saved once the clash is gone.
-  ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(Details(event).p)->RemoveFromSet(clash));
-  EXPECT_EQ(S_OK, Save(event)) << ErrorText();
-  EXPECT_EQ(QStringList({QStringLiteral("1:First")}), DetailRows(Loaded(41)));
+    // Neither the rows on file nor the rows that another user writes now,
+    // in the places of the rows the save rolled back, are left locked.
+    const QString detailSource = QStringLiteral("openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource ");
+    const std::pair<QString, long> rows[] = {{detailSource, taken},
+                                             {QStringLiteral("openevents "), -c.peerEvent},
+                                             {detailSource, -c.peerDetails[0]},
+                                             {detailSource, -c.peerDetails[1]}};
+    for (const auto& [open, id] : rows) {
+      SCOPED_TRACE(id);
+      addontest::Peer peer;
+      ASSERT_TRUE(peer.Started());
+      ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(open + Folder()));
+      if (id < 0) ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("insert %1").arg(-id)));
+      ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(id < 0 ? -id : id)));
+      EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+    }
+
+    // Without the clash the event is saved with its detail.
+    CComPtr<IUnknown> clashing;
+    if (c.addonClashes) {
+      clashing = Addons(event).p;
+    } else {
+      clashing = Details(event).p;
+    }
+    CComQIPtr<IPersistentObjectSet> set(clashing.p);
+    CComPtr<IPersistentObject> last;
+    ASSERT_EQ(S_OK, changeevents::WalkMembers(set, [&](IPersistentObject* member) {
+      last = member;
+      return S_OK;
+    }));
+    ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(set.p)->RemoveFromSet(last));
+    EXPECT_EQ(S_OK, Save(event)) << ErrorText();
+    EXPECT_EQ(QStringList({QStringLiteral("1:First")}), DetailRows(Loaded(c.event)));
+  }
+}
+
+TEST_F(Persistence, DetailsAddedThroughTheSetAreSavedUnderTheirEvent) {
+  {
+    CComPtr<IChangeEvent> event = NewEvent(47);
+    // A client adds a detail to the set and fills it: the set gives it the
+    // event's id.
+    CComPtr<IPersistentObject> added = AddNew(Details(event), {{"Description", CComVariant(Text("Excavate"))}});
+    ASSERT_TRUE(added);
+    LONG owner = 0;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(added.p)->get_ChangeEventID(&owner));
+    EXPECT_EQ(47, owner);
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  {
+    CComPtr<IChangeEvent> event = LoadedForWriting(47);
+    AddNew(Details(event), {{"Description", CComVariant(Text("Backfill"))}});
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate"), QStringLiteral("2:Backfill")}), DetailRows(Loaded(47)));
 }
 
 TEST_F(Persistence, ASaveWithoutATransactionGroupWritesNothing) {

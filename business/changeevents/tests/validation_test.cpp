@@ -3,8 +3,18 @@
 // whole event checked in a fixed order that stops at the first failure.
 #include "changeeventfixture.h"
 
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/framework/MiddleLayerMessages.h"
+#include "business/framework/ValidationErrorXML.h"
 #include "com/bstr.h"
+#include "com/registrar.h"
+#include "com/runtime.h"
+#include "core/suite/qzjcapcontrols.h"
+#include "suite/jobcostdata/fixture.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "testsupport/testenv.h"
+
+#include <QDir>
 
 namespace changeeventtest {
 namespace {
@@ -17,6 +27,12 @@ struct Failure {
 
 class Validation : public ChangeEventFixture {
  protected:
+  // The job-cost controls that the details' rules read are let go as the
+  // host lets them go at the end of its session.
+  void TearDown() override {
+    qzJCControls::DeleteInstance();
+    ChangeEventFixture::TearDown();
+  }
   CComPtr<IChangeEvent> EventInJob(long id, long job) {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     PutDirect(event, {{"ID", CComVariant(static_cast<LONG>(id))}, {"QZJobID", CComVariant(static_cast<LONG>(job))}});
@@ -52,7 +68,11 @@ class Validation : public ChangeEventFixture {
   }
 };
 
+// Alterwise's own messages.
 const QString kDuplicate = QStringLiteral("Duplicate Entry");
+const QString kOldMethod = QStringLiteral("not using new <652> method");
+const QString kItemNotForJob = QStringLiteral("The <303> <304> is not valid for the <16>.");
+const QString kInvalidContact = QStringLiteral("Invalid Contact - the contact does not exist in the AddressBook.");
 const QString kContractNotValid = QStringLiteral(
     "<303I> Not Valid\n\nThe <303> you entered is not valid for this <16>.  Enter another <303>.   (QZ0651)");
 const QString kItemNotValid = QStringLiteral(
@@ -111,6 +131,87 @@ TEST_F(Validation, EachPropertysRulesInTheirOrder) {
   EXPECT_FALSE(method.description.contains(QStringLiteral("%s")));
 }
 
+TEST_F(Validation, TheJobsMethodAndTheItemsJobAreChecked) {
+  CComPtr<IChangeEvent> event = EventInJob(2, 1);
+  PutDirect(event, {{"Contract", CComVariant("K-1")}});
+  struct Case {
+    const char* property;
+    CComVariant value;
+    unsigned long code;
+    QString description;
+  };
+  const Case cases[] = {
+      {"QZJobID", CComVariant(static_cast<LONG>(8)), 155, kOldMethod},
+      {"ContractItem", CComVariant("100"), 0, {}},
+      {"ContractItem", CComVariant("200"), 118, kItemNotForJob},
+      {"ContractItem", CComVariant("999"), 117, Catalogue(652)},
+      {"Contract", CComVariant("NOPE"), 115, Catalogue(651)},
+      {"Extra", CComVariant("NOPE"), 126, Catalogue(1929)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.property << " case with code " << c.code);
+    const Failure failure = Check(event, c.property, c.value);
+    EXPECT_EQ(c.code == 0, failure.valid);
+    EXPECT_EQ(c.code, failure.code);
+    EXPECT_EQ(c.description.toStdString(), failure.description.toStdString());
+  }
+}
+
+TEST_F(Validation, AContractInUseStopsAnApprovedAndPostedEventOnly) {
+  constexpr LONG kPending = CES_PENDING_1;
+  constexpr LONG kPosted = CES_APPROVED_POSTED;
+  struct Case {
+    const char* what;
+    LONG status;
+    LONG revenueStatus;
+    const char* contract;
+    unsigned long code;
+  } cases[] = {
+      {"pending on a contract in use", kPending, kPending, "K-1", 0},
+      {"posted on a contract in use", kPosted, kPending, "K-1", 161},
+      {"revenue posted on a contract in use", kPending, kPosted, "K-1", 161},
+      {"posted on a contract no one uses", kPosted, kPosted, "K-3", 0},
+  };
+  long id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CComPtr<IChangeEvent> event = EventInJob(++id, 1);
+    PutDirect(event, {{"Contract", CComVariant(c.contract)},
+                      {"Status", CComVariant(c.status)},
+                      {"ActualRevenueStatus", CComVariant(c.revenueStatus)}});
+    const Failure failure = CheckWhole(event);
+    EXPECT_EQ(c.code, failure.code);
+    if (c.code != 0) EXPECT_EQ(Catalogue(1939).toStdString(), failure.description.toStdString());
+    // A single value put is not checked against the contract's other users.
+    EXPECT_TRUE(Check(event, "Contract", CComVariant(c.contract)).valid);
+  }
+}
+
+TEST_F(Validation, EveryContactOfTheEventMustBeInTheAddressBook) {
+  ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyAddressBook.so"))));
+  const vysuite::jc::FixtureResult loaded =
+      vysuite::jc::FixtureLoader(Folder()).LoadText(QStringLiteral("[contacts]\nID | Name\nC-1 | Ada Builder\n"));
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  const char* known = R"(<Contacts><ContactList><Contact Id="C-1" Name="Ada Builder"/></ContactList></Contacts>)";
+  const char* unknown =
+      R"(<Contacts><ContactList><Contact Id="C-1" Name="Ada Builder"/><Contact Id="C-404" Name="Nobody Known"/></ContactList></Contacts>)";
+  long id = 20;
+  for (const char* contact : {"ToContact", "FromContact", "MiscContact", "InitiatedByContact", "ApprovalGivenByContact",
+                              "CcContacts"}) {
+    SCOPED_TRACE(contact);
+    CComPtr<IChangeEvent> event = EventInJob(++id, 1);
+    PutDirect(event, {{contact, CComVariant(known)}});
+    EXPECT_TRUE(CheckWhole(event).valid);
+    PutDirect(event, {{contact, CComVariant(unknown)}});
+    const Failure failure = CheckWhole(event);
+    EXPECT_EQ(111u, failure.code);
+    EXPECT_EQ((kInvalidContact + QStringLiteral("Nobody Known")).toStdString(), failure.description.toStdString());
+    // A wrong contract is found before any contact.
+    PutDirect(event, {{"Contract", CComVariant("NOPE")}});
+    EXPECT_EQ(115u, CheckWhole(event).code);
+  }
+}
+
 TEST_F(Validation, TheWholeEventStopsAtTheFirstFailure) {
   CComPtr<IChangeEvent> saved = EventInJob(1, 2);
   PutDirect(saved, {{"Number", CComVariant("5")}});
@@ -129,6 +230,37 @@ TEST_F(Validation, TheWholeEventStopsAtTheFirstFailure) {
   EXPECT_EQ(115u, failure.code);
   PutDirect(good, {{"Contract", CComVariant("K-1")}});
   EXPECT_TRUE(CheckWhole(good).valid);
+}
+
+TEST_F(Validation, AnInvalidDetailIsFoundAfterTheEventsOwnValues) {
+  CComPtr<IChangeEvent> event = EventInJob(30, 1);
+  CComPtr<ICEDetailMemoryContainer> details;
+  ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetDetailContainer(&details));
+  CComPtr<vyMiddleLayerBusiness::IPersistentObject> detail;
+  long lockStatus = 0;
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &detail));
+  StoreValues(detail, {{"QZJobID", CComVariant(static_cast<LONG>(1))},
+                       {"JCJobID", CComVariant("J-100")},
+                       {"Extra", CComVariant("E9")}});
+  LONG detailId = 0;
+  ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&detailId));
+
+  PutDirect(event, {{"Extra", CComVariant("NOPE")}});
+  EXPECT_EQ(126u, CheckWhole(event).code);
+  PutDirect(event, {{"Extra", CComVariant("E1")}});
+  const Failure failure = CheckWhole(event);
+  EXPECT_FALSE(failure.valid);
+  EXPECT_EQ(static_cast<unsigned long>(vyValidationCode::kContainedObjectFailure), failure.code);
+  CValidationErrorXML listed;
+  ASSERT_TRUE(listed.LoadXML(failure.description));
+  ASSERT_EQ(1, listed.ItemCount());
+  EXPECT_EQ(QStringLiteral("ChangeEventDetail"), listed.FailureAt(0).entity);
+  EXPECT_EQ(QString::number(detailId), listed.FailureAt(0).instance);
+  EXPECT_EQ(QStringLiteral("134"), listed.FailureAt(0).code);
+  EXPECT_EQ(Catalogue(1929), listed.FailureAt(0).description);
+
+  StoreValues(detail, {{"Extra", CComVariant("E1")}});
+  EXPECT_TRUE(CheckWhole(event).valid);
 }
 
 }  // namespace

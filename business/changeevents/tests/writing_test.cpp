@@ -6,12 +6,15 @@
 #include "dataaccess/tests/peerprocess.h"
 
 #include "business/addons/IAddon.h"
+#include "business/ICEDetailMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyAuthInterfaces.h"
 #include "suite/vyFactoryManager.h"
+#include "vyDataAccess.h"
+#include "vycommon/status.h"
 
 namespace changeeventtest {
 namespace {
@@ -33,6 +36,62 @@ class ScriptedSecurity : public CComObjectRootEx<CComSingleThreadModel>,
   }
   VARIANT_BOOL answer = VARIANT_FALSE;
   QString asked;
+};
+
+// What the change-event data source of a test answers when the event
+// opens it to lock its row.
+struct RowScript {
+  HRESULT open = S_OK;
+  VARIANT_BOOL found = VARIANT_TRUE;
+  HRESULT lock = S_OK;
+  long lockingMode = 0;
+};
+
+RowScript& Script() {
+  static RowScript script;
+  return script;
+}
+
+class CScriptedRowSource : public CComObjectRootEx<CComSingleThreadModel>,
+                           public IDispatchImpl<vyMiddleLayerDataAccess::IDataSource>,
+                           public IDispatchImpl<vyMiddleLayerDataAccess::ISupportLocking> {
+ public:
+  VY_COM_INTERFACES(CScriptedRowSource, VY_COM_ENTRY(vyMiddleLayerDataAccess::IDataSource),
+                    VY_COM_ENTRY2(IDispatch, vyMiddleLayerDataAccess::IDataSource),
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::ISupportLocking))
+  static HRESULT CreateInstance(IUnknown*, REFIID iid, void** out) {
+    CComObject<CScriptedRowSource>* made = nullptr;
+    const HRESULT hr = CComObject<CScriptedRowSource>::CreateInstance(&made);
+    if (FAILED(hr)) return hr;
+    CComPtr<IUnknown> held(made->GetUnknown());
+    return held->QueryInterface(iid, out);
+  }
+  HRESULT Open() override { return Script().open; }
+  HRESULT Close() override { return S_OK; }
+  HRESULT FindRowEQ(VARIANT, VARIANT_BOOL* found) override {
+    *found = Script().found;
+    return S_OK;
+  }
+  HRESULT LockRow() override { return Script().lock; }
+  HRESULT put_LockingMode(long mode) override {
+    Script().lockingMode = mode;
+    return S_OK;
+  }
+  // Not asked for by a lock.
+  HRESULT AddNewRow() override { return E_NOTIMPL; }
+  HRESULT SaveRow() override { return E_NOTIMPL; }
+  HRESULT DeleteRow() override { return E_NOTIMPL; }
+  HRESULT SetColumnValue(BSTR, VARIANT) override { return E_NOTIMPL; }
+  HRESULT GetColumnValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Contains(VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetTimestamps(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Advise(vyMiddleLayerDataAccess::IDataSourceEvents*, long*) override { return E_NOTIMPL; }
+  HRESULT UnAdvise(long) override { return E_NOTIMPL; }
+  HRESULT IsOpened(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT RefreshCustomFields() override { return E_NOTIMPL; }
+  HRESULT UnlockRow() override { return S_OK; }
+  HRESULT IsLocked(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_LockingMode(long*) override { return E_NOTIMPL; }
 };
 
 // A value no answer has, to see that the status is left as it was.
@@ -65,6 +124,15 @@ class Writing : public ChangeEventFixture {
     VARIANT_BOOL readOnly = VARIANT_FALSE;
     EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IObjectInfo>(event)->get_ReadOnly(&readOnly));
     return readOnly == VARIANT_TRUE;
+  }
+  // Asked to lock, the saved event answers that another user has it in use
+  // and stays read-only.
+  static void ExpectInUse(IChangeEvent* event) {
+    QZChangeManagementObjectReadOnlyStatusEnum status = kUnanswered;
+    ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
+    EXPECT_EQ(qzcorosREADONLY_RECORD_IN_USE, status);
+    EXPECT_TRUE(IsReadOnly(event));
+    EXPECT_EQ(E_FAIL, event->put_Description(Text("refused")));
   }
 };
 
@@ -108,14 +176,11 @@ TEST_F(Writing, ARowHeldByAnotherProcessLeavesTheEventReadOnlyUntilThatProcessEn
   ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
 
   CComPtr<IChangeEvent> event = Loaded();
-  QZChangeManagementObjectReadOnlyStatusEnum status = kUnanswered;
-  ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
-  EXPECT_EQ(qzcorosREADONLY_RECORD_IN_USE, status);
-  EXPECT_TRUE(IsReadOnly(event));
-  EXPECT_EQ(E_FAIL, event->put_Description(Text("refused")));
+  ExpectInUse(event);
 
   peer.Kill();
   CComPtr<IChangeEvent> later = Loaded();
+  QZChangeManagementObjectReadOnlyStatusEnum status = kUnanswered;
   ASSERT_EQ(S_OK, later->EnableObjectForWrites(VARIANT_TRUE, &status));
   EXPECT_EQ(qzcorosNOT_READONLY, status);
   EXPECT_FALSE(IsReadOnly(later));
@@ -123,6 +188,7 @@ TEST_F(Writing, ARowHeldByAnotherProcessLeavesTheEventReadOnlyUntilThatProcessEn
 
 TEST_F(Writing, AChildHeldByAnotherProcessLeavesTheEventReadOnlyThoughItsRowWasFree) {
   LONG addonId = 0;
+  LONG detailId = 0;
   {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     StoreDirect(event, "ID", CComVariant(static_cast<LONG>(31)));
@@ -141,25 +207,71 @@ TEST_F(Writing, AChildHeldByAnotherProcessLeavesTheEventReadOnlyThoughItsRowWasF
     ASSERT_EQ(S_OK, addon->put_AddonType(AT_AMOUNT)) << ErrorText();
     ASSERT_EQ(S_OK, addon->put_Price(10.0));
     ASSERT_EQ(S_OK, addon->get_ID(&addonId));
+    CComPtr<ICEDetailMemoryContainer> details;
+    ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetDetailContainer(&details));
+    ASSERT_EQ(S_OK, details->SetCEID(31));
+    CComPtr<vyMiddleLayerBusiness::IPersistentObject> detail;
+    ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &detail));
+    StoreValues(detail, {{"ChangeEventID", CComVariant(static_cast<LONG>(31))}});
+    ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&detailId));
     ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->Save()) << ErrorText();
   }
-  addontest::Peer peer;
-  ASSERT_TRUE(peer.Started());
-  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("open ") + Folder()));
-  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(addonId)));
-  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+  const std::pair<const char*, LONG> held[] = {
+      {"open", addonId}, {"openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource", detailId}};
+  for (const auto& [open, id] : held) {
+    SCOPED_TRACE(open);
+    addontest::Peer peer;
+    ASSERT_TRUE(peer.Started());
+    ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QString::fromLatin1(open) + u' ' + Folder()));
+    ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(id)));
+    ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
 
-  CComPtr<IChangeEvent> event = Loaded();
-  QZChangeManagementObjectReadOnlyStatusEnum status = kUnanswered;
-  ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
-  EXPECT_EQ(qzcorosREADONLY_RECORD_IN_USE, status);
-  EXPECT_TRUE(IsReadOnly(event));
-  // The event's own row is not kept locked by an event that cannot be written.
-  addontest::Peer second;
-  ASSERT_TRUE(second.Started());
-  ASSERT_EQ(QStringLiteral("ok 0"), second.Ask(QStringLiteral("openevents ") + Folder()));
-  ASSERT_EQ(QStringLiteral("ok 0 1"), second.Ask(QStringLiteral("find 31")));
-  EXPECT_EQ(QStringLiteral("ok 0"), second.Ask(QStringLiteral("lock")));
+    ExpectInUse(Loaded());
+    // The event's own row is not kept locked by an event that cannot be written.
+    EXPECT_EQ(QStringLiteral("ok 0"), LockElsewhere("openevents", 31));
+  }
+}
+
+TEST_F(Writing, TheAnswerOfTheRowLockGivesTheStatus) {
+  constexpr HRESULT kHeldElsewhere = static_cast<HRESULT>(0x80440338u);
+  const HRESULT recordLocked = vyioStatus::ConvertToHRESULT(vyioStatus::RecordLocked);
+  struct Case {
+    const char* what;
+    RowScript script;
+    HRESULT result;
+    QZChangeManagementObjectReadOnlyStatusEnum status;
+    bool readOnly;
+  } cases[] = {
+      {"a free row", {S_OK, VARIANT_TRUE, S_OK}, S_OK, qzcorosNOT_READONLY, false},
+      {"a row another user holds", {S_OK, VARIANT_TRUE, kHeldElsewhere}, S_OK, qzcorosREADONLY_RECORD_IN_USE, true},
+      {"a record the data layer finds locked", {S_OK, VARIANT_TRUE, recordLocked}, S_OK, qzcorosREADONLY_RECORD_IN_USE,
+       true},
+      {"a lock that fails otherwise", {S_OK, VARIANT_TRUE, E_FAIL}, S_OK, qzcorosREADONLY_OTHER, true},
+      {"a row that is gone", {S_OK, VARIANT_FALSE, S_OK}, E_FAIL, kUnanswered, true},
+      {"a file that cannot be opened", {E_ACCESSDENIED, VARIANT_TRUE, S_OK}, E_ACCESSDENIED, kUnanswered, true},
+  };
+  SaveEvent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CComPtr<IChangeEvent> event = Loaded();
+    ClassOverride scripted(CLSID_ChangeEventDataSource, &CScriptedRowSource::CreateInstance);
+    Script() = c.script;
+    QZChangeManagementObjectReadOnlyStatusEnum status = kUnanswered;
+    EXPECT_EQ(c.result, event->EnableObjectForWrites(VARIANT_TRUE, &status));
+    EXPECT_EQ(c.status, status);
+    EXPECT_EQ(c.readOnly, IsReadOnly(event));
+    // Only a lock that holds keeps its row locked for the event's saves.
+    EXPECT_EQ(c.readOnly ? 0 : 1, Script().lockingMode);
+    // A refusal keeps nothing that would pass for a lock on the next call.
+    Script() = RowScript{};
+    status = kUnanswered;
+    EXPECT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status));
+    EXPECT_FALSE(IsReadOnly(event));
+    if (c.readOnly) {
+      EXPECT_EQ(qzcorosNOT_READONLY, status);
+      EXPECT_EQ(1, Script().lockingMode);
+    }
+  }
 }
 
 TEST_F(Writing, AnEventWhoseRowIsGoneStaysReadOnlyAndLocksOnTheNextTry) {
