@@ -101,6 +101,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const auto& run : runs) {
     if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
       times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
   }
 }

@@ -48,12 +48,13 @@ CComPtr<vyMiddleLayer::IFilterItemCollection> EventFilter(long event);
 // A statement prepared to be used again and again.
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql);
 
-// The console report, keeping the real time of each benchmark that ran
-// through (by its name) for the ratios printed at the end.
+// The console report, keeping the real and CPU time of each benchmark that
+// ran through (by its name) for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
   std::map<std::string, double> times;
+  std::map<std::string, double> cpuTimes;
 };
 
 }  // namespace addonbench

@@ -5,6 +5,22 @@
 
 CComPtr<IKeyFactory> qzRecordIds::m_KeyFactory;
 
+namespace {
+
+// Where a key factory still held when the program ends is left.
+IKeyFactory* volatile heldAtExit = nullptr;
+
+// Made after the key factory's pointer, so gone before it: a program that
+// ends still holding the key factory lets go of it without releasing it.
+// A release from a static destructor would run the server's code after COM
+// has unloaded the server (at the end of the last apartment, or when the
+// runtime's own table of servers is destroyed first).
+struct LeftAtExit {
+  ~LeftAtExit() { heldAtExit = qzRecordIds::m_KeyFactory.Detach(); }
+} leftAtExit;
+
+}  // namespace
+
 long qzRecordIds::CreateKeyFactory() {
   if (m_KeyFactory) return S_OK;
   return CoCreateInstance(vyKeyFactory::CLSID_KeyFactory, nullptr, CLSCTX_ALL, &m_KeyFactory);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 namespace bstrimpl {
@@ -63,8 +64,36 @@ int CompareCaseVariants(QStringView left, QStringView right) {
   return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
 }
 
+// The case-blind order of two texts of ASCII alone: A-Z fold to a-z, as
+// Unicode folding does there, and the first folded difference decides;
+// nullopt when a unit beyond ASCII comes before it (full folding decides).
+std::optional<int> CompareFoldedAscii(QStringView left, QStringView right) {
+  const qsizetype common = std::min(left.size(), right.size());
+  for (qsizetype i = 0; i < common; ++i) {
+    char16_t a = left[i].unicode();
+    char16_t b = right[i].unicode();
+    if (a >= 0x80 || b >= 0x80) return std::nullopt;
+    if (a == b) continue;
+    if (a >= u'A' && a <= u'Z') a += u'a' - u'A';
+    if (b >= u'A' && b <= u'Z') b += u'a' - u'A';
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
+}
+
+int CompareFolded(QStringView left, QStringView right) {
+  if (const std::optional<int> ascii = CompareFoldedAscii(left, right)) return *ascii;
+  return Sign(left.compare(right, Qt::CaseInsensitive));
+}
+
 int CompareTexts(QStringView left, QStringView right, bool ignoreCase) {
-  const int folded = Sign(left.compare(right, Qt::CaseInsensitive));
+  // Names compared with themselves are most compares: equal in every order.
+  if (left.size() == right.size() &&
+      (left.empty() || left.data() == right.data() ||
+       std::memcmp(left.data(), right.data(), static_cast<std::size_t>(left.size()) * sizeof(QChar)) == 0)) {
+    return 0;
+  }
+  const int folded = CompareFolded(left, right);
   if (folded != 0 || ignoreCase) return folded;
   return CompareCaseVariants(left, right);
 }

@@ -7,6 +7,7 @@
 #include "win/registry.h"
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -48,12 +49,38 @@ class ServerTable {
     return module;
   }
 
+  // The DllGetClassObject of the server at `path`, loading the server when
+  // it is not loaded.  Remembered by path while the server stays loaded, so
+  // that a creation neither looks for the file nor asks the loader again.
+  HRESULT ClassObjectEntry(const QString& path, DllGetClassObjectFunction* entry) {
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = entryPoints_.find(path);
+      if (found != entryPoints_.end()) {
+        *entry = found->second.entry;
+        return S_OK;
+      }
+    }
+    HMODULE server = Load(path);
+    if (!server) return CO_E_DLLNOTFOUND;
+    auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(server, "DllGetClassObject"));
+    if (!getClassObject) {
+      Free(server);
+      return CO_E_ERRORINDLL;
+    }
+    std::lock_guard lock(mutex_);
+    entryPoints_[path] = EntryPoint{server, getClassObject};
+    *entry = getClassObject;
+    return S_OK;
+  }
+
   void Free(HMODULE module) {
     {
       std::lock_guard lock(mutex_);
       const auto found = std::find(servers_.begin(), servers_.end(), module);
       if (found == servers_.end()) return;
       servers_.erase(found);
+      std::erase_if(entryPoints_, [module](const auto& entry) { return entry.second.module == module; });
     }
     FreeLibrary(module);
   }
@@ -102,6 +129,10 @@ class ServerTable {
     CLSID clsid;
     CComPtr<IUnknown> factory;
   };
+  struct EntryPoint {
+    HMODULE module;
+    DllGetClassObjectFunction entry;
+  };
 
   ServerTable() = default;
 
@@ -113,6 +144,7 @@ class ServerTable {
   std::recursive_mutex mutex_;  // servers may call back into the runtime
   std::vector<HMODULE> servers_;
   std::vector<ClassObject> classObjects_;
+  std::map<QString, EntryPoint> entryPoints_;  // by the registered server path
   DWORD nextCookie_ = 1;
 };
 
@@ -244,13 +276,9 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
   const std::optional<QString> path =
       RegGetString(HKEY_CLASSES_ROOT, ClassKey(clsid) + QStringLiteral("\\InprocServer32"), {});
   if (!path || path->isEmpty()) return REGDB_E_CLASSNOTREG;
-  HMODULE server = servers.Load(*path);
-  if (!server) return CO_E_DLLNOTFOUND;
-  auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(server, "DllGetClassObject"));
-  if (!getClassObject) {
-    servers.Free(server);
-    return CO_E_ERRORINDLL;
-  }
+  DllGetClassObjectFunction getClassObject = nullptr;
+  const HRESULT hr = servers.ClassObjectEntry(*path, &getClassObject);
+  if (FAILED(hr)) return hr;
   return getClassObject(clsid, iid, out);
 }
 

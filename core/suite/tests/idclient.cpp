@@ -1,7 +1,10 @@
 // A second process for the record-id tests: takes ids of one table through
 // the general library and prints them, one a line.
 //
-//   fieldcore_idclient <data folder> <table name> <count>
+//   fieldcore_idclient <data folder> <table name> <count> [held | ended]
+//
+// "held" ends the process still holding the key factory, as a program that
+// never lets it go; "ended" also ends COM first (its servers unload).
 
 #include "com/runtime.h"
 #include "core/suite/qzrecordids.h"
@@ -13,7 +16,8 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList arguments = app.arguments();
-  if (arguments.size() != 4) return 2;
+  if (arguments.size() != 4 && arguments.size() != 5) return 2;
+  const QString ending = arguments.size() == 5 ? arguments[4] : QString();
   vyPath::SetDataFolder(arguments[1]);
   CoInitialize(nullptr);
   QTextStream out(stdout);
@@ -27,7 +31,8 @@ int main(int argc, char** argv) {
     out << id.Value() << '\n';
   }
   out.flush();
-  qzRecordIds::DeleteKeyFactory();
+  if (ending == QStringLiteral("held")) return exitCode;
+  if (ending != QStringLiteral("ended")) qzRecordIds::DeleteKeyFactory();
   CoUninitialize();
   return exitCode;
 }

@@ -66,6 +66,19 @@ TEST_F(RecordIds, AFailedIdLeavesTheCallersIdAsItWas) {
   EXPECT_EQ(id.Value(), 41);
 }
 
+// A program that never lets the key factory go ends cleanly, whether its
+// servers are still loaded at exit or COM has already unloaded them.
+TEST_F(RecordIds, AProgramEndingWithTheKeyFactoryHeldExitsCleanly) {
+  for (const char* ending : {"held", "ended"}) {
+    QProcess client;
+    client.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("fieldcore_idclient")),
+                 {Folder(), QStringLiteral("QZ Document"), QStringLiteral("1"), QString::fromLatin1(ending)});
+    ASSERT_TRUE(client.waitForFinished(120000)) << ending;
+    EXPECT_EQ(QProcess::NormalExit, client.exitStatus()) << ending;
+    EXPECT_EQ(0, client.exitCode()) << ending << ": " << client.readAllStandardError().toStdString();
+  }
+}
+
 TEST_F(RecordIds, TwoProcessesAskingAtOnceNeverGetTheSameId) {
   constexpr int kPerProcess = 40;
   QProcess other;

@@ -187,6 +187,29 @@ TEST(VarBstrCmp, IsAStrictTotalOrder) {
   }
 }
 
+// The case-blind order is Unicode case folding whatever the texts: ASCII
+// letters around the punctuation that lies between the two cases, letters
+// beyond ASCII, and one that folds to an ASCII letter (the Kelvin sign
+// folds to "k").  The exact order keeps the folded one where it decides.
+TEST(VarBstrCmp, CaseBlindOrderIsUnicodeFoldingForEveryText) {
+  const std::vector<QString> words = {"", "a", "A", "Z", "z", "@", "[", "_", "`", "{", "~", "a_", "A[", "a`",
+                                      "ID", "Id", "id", "IDs", "Sequence", "SEQUENCE", "sequences",
+                                      "\u00e9", "\u00c9", "e\u00e9", "E\u00c9", "\u212a", "k", "K", "\u212aa", "ka",
+                                      "\u00df", "ss"};
+  for (const QString& x : words) {
+    for (const QString& y : words) {
+      const CComBSTR left(x), right(y);
+      const int folded = x.compare(y, Qt::CaseInsensitive);
+      const HRESULT expected = folded < 0 ? VARCMP_LT : folded > 0 ? VARCMP_GT : VARCMP_EQ;
+      EXPECT_EQ(expected, VarBstrCmp(left, right, LOCALE_USER_DEFAULT, NORM_IGNORECASE))
+          << x.toStdString() << " / " << y.toStdString();
+      if (folded != 0) {
+        EXPECT_EQ(expected, VarBstrCmp(left, right, LOCALE_USER_DEFAULT, 0)) << x.toStdString() << " / " << y.toStdString();
+      }
+    }
+  }
+}
+
 TEST(ComBstr, ServesAsAnExactMapKey) {
   std::map<CComBSTR, int> map;
   map[CComBSTR(u"Name")] = 1;

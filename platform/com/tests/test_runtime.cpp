@@ -250,6 +250,32 @@ TEST_F(RuntimeTest, LibraryUnloadsOnlyWhenItsLastObjectIsGone) {
   EXPECT_FALSE(ServerLoaded());
 }
 
+// The server's entry point is remembered by its registered path while it
+// stays loaded: a path changed in the registry is followed at once, and a
+// server unloaded and loaded again serves through its new entry point.
+TEST_F(RuntimeTest, TheEntryPointFollowsTheRegisteredPathAndTheServersReload) {
+  CComPtr<ITicket> first = Create<ITicket>(CLSID_TestTicket);
+  ASSERT_TRUE(first);
+  first.Release();
+  CoFreeUnusedLibraries();
+  ASSERT_FALSE(ServerLoaded());
+  // Loaded anew: its count of tickets starts again.
+  CComPtr<ITicket> again = Create<ITicket>(CLSID_TestTicket);
+  ASSERT_TRUE(again);
+  long number = 0;
+  EXPECT_EQ(S_OK, again->get_Number(&number));
+  EXPECT_EQ(1, number);
+
+  const CComPtr<ITicket> held = Create<ITicket>(CLSID_TestTicket);
+  ASSERT_TRUE(held);
+  const QString server = ClassKey(CLSID_TestTicket) + QStringLiteral("\\InprocServer32");
+  SetDefault(server, vytest::ComponentFolder() + QStringLiteral("/no_such_server.so"));
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(CO_E_DLLNOTFOUND, CoCreateInstance(CLSID_TestTicket, nullptr, CLSCTX_ALL, IIDOf<ITicket>, &out));
+  SetDefault(server, ServerPath());
+  EXPECT_TRUE(Create<ITicket>(CLSID_TestTicket));
+}
+
 TEST_F(RuntimeTest, EachFailingStepHasItsOwnCode) {
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_Unregistered, nullptr, CLSCTX_ALL, IIDOf<IUnknown>, &out));

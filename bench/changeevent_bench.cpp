@@ -1,0 +1,702 @@
+// One change-event save beside raw SQLite writing the same rows.
+//
+// Two pairs, each measured on a real data folder with a job: a new event
+// with 20 details saved (its row, its details, its report totals and
+// whatever transactions it sends, given the transaction managers and a
+// proposed estimate date), and the edit of a saved event (new prices on its
+// 20 details) saved.  Only the save is timed; building or loading the event
+// is not.
+//
+// The raw side writes exactly the rows that one such save wrote: before the
+// runs, one probe save of each kind is made and every table of every data
+// file in the folder is compared before and after it.  The raw side then
+// inserts the same new rows and updates the same changed rows, in one
+// transaction on one connection with the files attached, with the layer's
+// journal settings (a rollback journal with synchronous=FULL).  Inserted
+// rows are taken out again after each timed commit, untimed.
+//
+// At the end the rows of each probe save are listed per table, with each
+// pair's time ratio (layer / raw) and the CPU time of a save.
+
+#include "addonbench.h"
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/IChangeEvent.h"
+#include "business/IChangeEventDetail.h"
+#include "com/atlbase.h"
+#include "com/bstr.h"
+#include "com/errorinfo.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+#include "core/suite/qzrecordids.h"
+#include "suite/Costledge.h"
+#include "suite/jobcostdata/fixture.h"
+#include "suite/vyComUtils.h"
+#include "suite/vyDataConnection.h"
+#include "suite/vyFactoryManager.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "suite/vyOrmoSuiteManager.h"
+#include "vyDataAccess.h"
+#include "suite/dataaccess/vyTransactionGroup.h"
+#include "vycommon/datafile.h"
+#include "vycommon/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+// The program's own COM module: the object initializer below is made here.
+CComModule theModule;
+
+namespace {
+
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+using vyMiddleLayerBusiness::ISupportMemorySet;
+
+constexpr int kDetails = 20;
+constexpr LONG kJob = 1;
+// 1 June 2026 as an automation date.
+constexpr DATE kEstimateDate = 46174.0;
+
+// J-100 is a dual job on the new change-order method with a cost code and a
+// category; the contracts application has one contract of it.
+constexpr char kJobCost[] = R"([jobs]
+JobIndex | JobID | Name            | BillingMethod | BillingLevel | Dual | NewCOMethod
+1        | J-100 | Harbour Offices | 2             | 1            | 1    | 1
+
+[costcodes]
+JobID | ExtraID | CostCodeID | Description   | CostType
+J-100 |         | 01-100     | Concrete      | 2
+
+[categories]
+JobID | ExtraID | CostCodeID | CategoryID | Description | CostType
+J-100 |         | 01-100     | M          | Material    | 2
+
+[stdcostcodes]
+STDCostCodeID | Description
+01-100        | Concrete
+
+[stdcategories]
+STDCategoryID | Description | CostType
+M             | Material    | 2
+
+[contracts]
+ContractID | Description    | NewCOMethod | InUse
+K-1        | Harbour shell  | 1           | 1
+)";
+
+void Require(bool holds, const char* what) {
+  if (holds) return;
+  CComPtr<IErrorInfo> info;
+  CComBSTR text;
+  if (GetErrorInfo(0, &info) == S_OK && info) (void)info->GetDescription(&text);
+  std::fprintf(stderr, "benchmark set-up failed: %s (%s)\n", what, text.ToQString().toUtf8().constData());
+  std::abort();
+}
+
+void RequireOk(HRESULT hr, const char* what) { Require(SUCCEEDED(hr), what); }
+
+// Hands the factory manager to every object that takes one, as the suite's
+// task code does; it does not hold the manager, which holds it.
+class FactoryManagerLender : public CComObjectRootEx<CComSingleThreadModel>, public IObjectInitializer {
+ public:
+  VY_COM_INTERFACES(FactoryManagerLender, VY_COM_ENTRY(IObjectInitializer))
+  HRESULT InitObject(IUnknown* object) override {
+    CComQIPtr<vyFactoryManager::IRequireFactoryManager> taker(object);
+    return taker && manager ? taker->SetFactoryManager(manager) : S_OK;
+  }
+  IFactoryManager* manager = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// What a save wrote: every table of every data file, before and after.
+
+struct ValueDeleter {
+  void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
+};
+using Value = std::unique_ptr<sqlite3_value, ValueDeleter>;
+
+struct Row {
+  std::vector<Value> values;
+};
+
+struct Table {
+  std::vector<std::string> columns;
+  std::map<sqlite3_int64, Row> rows;
+};
+
+// file name -> table name -> rows by rowid.
+using Snapshot = std::map<std::string, std::map<std::string, Table>>;
+
+std::vector<std::string> DataFiles(const QString& folder) {
+  std::vector<std::string> files;
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    if (file.read(16) == QByteArray("SQLite format 3\0", 16)) files.push_back(name.toStdString());
+  }
+  return files;
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+    std::abort();
+  }
+  return stmt;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+Table ReadTable(sqlite3* db, const std::string& name) {
+  Table table;
+  sqlite3_stmt* query = Prepare(db, "SELECT rowid, * FROM " + Quoted(name));
+  for (int column = 1; column < sqlite3_column_count(query); ++column) {
+    table.columns.emplace_back(sqlite3_column_name(query, column));
+  }
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    Row row;
+    for (int column = 1; column < sqlite3_column_count(query); ++column) {
+      row.values.emplace_back(sqlite3_value_dup(sqlite3_column_value(query, column)));
+    }
+    table.rows.emplace(sqlite3_column_int64(query, 0), std::move(row));
+  }
+  sqlite3_finalize(query);
+  return table;
+}
+
+Snapshot Take(const QString& folder) {
+  Snapshot snapshot;
+  for (const std::string& file : DataFiles(folder)) {
+    sqlite3* db = nullptr;
+    const QByteArray path = QDir(folder).filePath(QString::fromStdString(file)).toLocal8Bit();
+    Require(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "snapshot");
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* tables = Prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    std::vector<std::string> names;
+    while (sqlite3_step(tables) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+    sqlite3_finalize(tables);
+    for (const std::string& name : names) {
+      if (name.rfind("sqlite_", 0) != 0) snapshot[file][name] = ReadTable(db, name);  // SQLite's own rows follow
+    }
+    sqlite3_close(db);
+  }
+  return snapshot;
+}
+
+bool SameValue(sqlite3_value* a, sqlite3_value* b) {
+  if (sqlite3_value_type(a) != sqlite3_value_type(b)) return false;
+  switch (sqlite3_value_type(a)) {
+    case SQLITE_NULL: return true;
+    case SQLITE_INTEGER: return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT: return sqlite3_value_double(a) == sqlite3_value_double(b);
+    default: {
+      const int bytes = sqlite3_value_bytes(a);
+      return bytes == sqlite3_value_bytes(b) && std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), bytes) == 0;
+    }
+  }
+}
+
+bool SameRow(const Row& a, const Row& b) {
+  if (a.values.size() != b.values.size()) return false;
+  for (size_t i = 0; i < a.values.size(); ++i) {
+    if (!SameValue(a.values[i].get(), b.values[i].get())) return false;
+  }
+  return true;
+}
+
+// One row a save inserted or changed.
+struct Change {
+  std::string file, table;
+  sqlite3_int64 rowid = 0;
+  bool inserted = false;
+  const Row* row = nullptr;
+  const std::vector<std::string>* columns = nullptr;
+};
+
+// The rows of `after` that are new or changed since `before` (a save
+// deletes none here).
+std::vector<Change> Changes(const Snapshot& before, const Snapshot& after) {
+  std::vector<Change> changes;
+  for (const auto& [file, tables] : after) {
+    for (const auto& [name, table] : tables) {
+      const Table* old = nullptr;
+      if (auto f = before.find(file); f != before.end()) {
+        if (auto t = f->second.find(name); t != f->second.end()) old = &t->second;
+      }
+      for (const auto& [rowid, row] : table.rows) {
+        const Row* was = nullptr;
+        if (old) {
+          if (auto r = old->rows.find(rowid); r != old->rows.end()) was = &r->second;
+        }
+        if (was && SameRow(*was, row)) continue;
+        changes.push_back({file, name, rowid, was == nullptr, &row, &table.columns});
+      }
+    }
+  }
+  return changes;
+}
+
+void PrintChanges(const char* what, const std::vector<Change>& changes) {
+  std::map<std::string, std::pair<int, int>> counts;  // "file.table" -> inserted, updated
+  for (const Change& change : changes) {
+    auto& count = counts[change.file + " " + change.table];
+    ++(change.inserted ? count.first : count.second);
+  }
+  std::printf("\nrows written by one %s:\n", what);
+  for (const auto& [table, count] : counts) {
+    std::printf("  %-40s %3d inserted %3d updated\n", table.c_str(), count.first, count.second);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The raw side: the same rows in one transaction.
+
+class RawWriter {
+ public:
+  // `after` must outlive the writer: the changes point into it.
+  RawWriter(const QString& folder, std::vector<Change> changes) : changes_(std::move(changes)) {
+    const std::vector<std::string> files = DataFiles(folder);
+    Require(!files.empty(), "data files");
+    const QByteArray main = QDir(folder).filePath(QString::fromStdString(files.front())).toLocal8Bit();
+    Require(sqlite3_open_v2(main.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
+            "raw connection");
+    sqlite3_busy_timeout(db_, 5000);
+    schemas_[files.front()] = "main";
+    for (size_t i = 1; i < files.size(); ++i) {
+      const std::string schema = "f" + std::to_string(i);
+      const QByteArray path = QDir(folder).filePath(QString::fromStdString(files[i])).toLocal8Bit();
+      Exec("ATTACH DATABASE '" + path.toStdString() + "' AS " + schema);
+      schemas_[files[i]] = schema;
+    }
+    for (const auto& [file, schema] : schemas_) {
+      Exec("PRAGMA " + schema + ".journal_mode = TRUNCATE");
+      Exec("PRAGMA " + schema + ".synchronous = FULL");
+    }
+    for (const Change& change : changes_) statements_.push_back(StatementFor(change));
+    for (const Change& change : changes_) {
+      if (!change.inserted) continue;
+      removals_.push_back(Prepare(db_, "DELETE FROM " + Target(change) + " WHERE rowid = ?"));
+      sqlite3_bind_int64(removals_.back(), 1, change.rowid);
+    }
+  }
+  ~RawWriter() {
+    for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : removals_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+
+  // Writes every change in one transaction.
+  bool Write() {
+    Exec("BEGIN IMMEDIATE");
+    bool ok = true;
+    for (sqlite3_stmt* stmt : statements_) {
+      if (ok && sqlite3_step(stmt) != SQLITE_DONE) {
+        std::fprintf(stderr, "%s: %s\n", sqlite3_sql(stmt), sqlite3_errmsg(db_));
+        ok = false;
+      }
+      sqlite3_reset(stmt);
+    }
+    Exec(ok ? "COMMIT" : "ROLLBACK");
+    return ok;
+  }
+
+  // Takes the inserted rows out again.
+  void Remove() {
+    if (removals_.empty()) return;
+    Exec("BEGIN IMMEDIATE");
+    for (sqlite3_stmt* stmt : removals_) {
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+    Exec("COMMIT");
+  }
+
+ private:
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "");
+      std::abort();
+    }
+  }
+  std::string Target(const Change& change) { return schemas_.at(change.file) + "." + Quoted(change.table); }
+
+  sqlite3_stmt* StatementFor(const Change& change) {
+    std::string sql;
+    const auto& columns = *change.columns;
+    if (change.inserted) {
+      sql = "INSERT INTO " + Target(change) + " (rowid";
+      for (const std::string& column : columns) sql += ", " + Quoted(column);
+      sql += ") VALUES (?";
+      for (size_t i = 0; i < columns.size(); ++i) sql += ", ?";
+      sql += ")";
+    } else {
+      sql = "UPDATE " + Target(change) + " SET ";
+      for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + Quoted(columns[i]) + " = ?";
+      sql += " WHERE rowid = ?";
+    }
+    sqlite3_stmt* stmt = ::Prepare(db_, sql);
+    int at = 1;
+    if (change.inserted) sqlite3_bind_int64(stmt, at++, change.rowid);
+    for (const Value& value : change.row->values) sqlite3_bind_value(stmt, at++, value.get());
+    if (!change.inserted) sqlite3_bind_int64(stmt, at, change.rowid);
+    return stmt;
+  }
+
+  std::vector<Change> changes_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::string> schemas_;
+  std::vector<sqlite3_stmt*> statements_;
+  std::vector<sqlite3_stmt*> removals_;
+};
+
+// ---------------------------------------------------------------------------
+// The layer's side: a data folder with a job, the suite's servers and a
+// factory manager set up as the suite's tasks set it up.
+
+class Folder {
+ public:
+  static Folder& Get() {
+    if (!instance_) instance_ = new Folder;
+    return *instance_;
+  }
+  // Lets every COM object of the folder go, ends COM and removes the folder.
+  static void Destroy() {
+    if (!instance_) return;
+    instance_->Shutdown();
+    delete instance_;
+    instance_ = nullptr;
+  }
+  const QString& Path() const { return folder_; }
+
+  // A new, writable change event of the job with 20 priced details, given
+  // the transaction managers and a proposed estimate date.
+  CComPtr<IChangeEvent> NewEvent() {
+    CComPtr<IChangeEvent> event = Make<IChangeEvent>(CLSID_ChangeEvent);
+    RequireOk(CComQIPtr<IPersistentObject>(event.p)->New(), "new event");
+    QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+    RequireOk(event->EnableObjectForWrites(VARIANT_TRUE, &status), "writable");
+    RequireOk(event->put_QZJobID(kJob), "job");
+    RequireOk(event->put_Description(CComBSTR(QStringLiteral("Extra footing"))), "description");
+    GiveTransactionManagers(event);
+    LONG id = 0;
+    RequireOk(event->get_ID(&id), "id");
+    CComPtr<ICEDetailMemoryContainer> details = Details(event);
+    RequireOk(details->SetCEID(id), "detail event id");
+    for (int line = 0; line < kDetails; ++line) {
+      CComPtr<IPersistentObject> member;
+      long lockStatus = 0;
+      RequireOk(CComQIPtr<ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &member), "add detail");
+      CComQIPtr<IChangeEventDetail> detail(member.p);
+      Require(detail, "detail");
+      if (FAILED(detail->put_Description(CComBSTR(QStringLiteral("Line %1").arg(line + 1))))) ++refused;
+      if (FAILED(detail->put_CostCode(CComBSTR(QStringLiteral("01-100"))))) ++refused;
+      if (FAILED(detail->put_Category(CComBSTR(QStringLiteral("M"))))) ++refused;
+      Price(detail, line, 0);
+    }
+    return event;
+  }
+
+  // The saved event, loaded and made writable, given the transaction
+  // managers and a proposed estimate date.
+  CComPtr<IChangeEvent> Loaded(LONG id) {
+    CComPtr<IChangeEvent> event = Make<IChangeEvent>(CLSID_ChangeEvent);
+    RequireOk(CComQIPtr<IPersistentObject>(event.p)->Load(ObjectId(id)), "load");
+    QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+    RequireOk(event->EnableObjectForWrites(VARIANT_TRUE, &status), "writable");
+    Require(status == qzcorosNOT_READONLY, "not read-only");
+    GiveTransactionManagers(event);
+    return event;
+  }
+
+  // New prices on every detail of the event (round `round` of the edit).
+  void Reprice(IChangeEvent* event, int round) {
+    CComQIPtr<IPersistentObjectSet> set(Details(event).p);
+    long status = vyMiddleLayerBusiness::POS_UNDETERMINED;
+    CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
+    RequireOk(set->Begin(&status, &iterator), "walk details");
+    int line = 0;
+    for (VARIANT_BOOL more = status == vyMiddleLayerBusiness::POS_FOUND ? VARIANT_TRUE : VARIANT_FALSE; more;) {
+      CComPtr<IPersistentObject> member;
+      RequireOk(iterator->get_Object(&member), "detail");
+      Price(CComQIPtr<IChangeEventDetail>(member.p), line++, round);
+      RequireOk(iterator->Next(&more), "next detail");
+    }
+    repricedDetails = line;
+  }
+
+  static HRESULT Save(IChangeEvent* event) { return CComQIPtr<IPersistentObject>(event)->Save(); }
+
+  void Shutdown() {
+    qzRecordIds::DeleteKeyFactory();
+    jobCost_.Release();
+    contracts_.Release();
+    if (manager_) (void)manager_->RemoveInitializer(CComBSTR(QStringLiteral("FactoryManagerLender")));
+    lender_.Release();
+    manager_.Release();
+    connection_.Release();
+    SetErrorInfo(0, nullptr);
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+
+ private:
+  Folder() {
+    qputenv("VY_REGISTRY_ROOT", QDir(root_.path()).filePath("registry").toUtf8());
+    qputenv("VY_STATE_DIR", QDir(root_.path()).filePath("state").toUtf8());
+    folder_ = QDir(root_.path()).filePath("data");
+    QDir().mkpath(folder_);
+    vyPath::SetDataFolder(folder_);
+    RequireOk(CoInitialize(nullptr), "CoInitialize");
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer", "vyMiddleLayerErrors",
+                               "vyDataFileManager", "vyKeyFactory", "Costrail", "Costledge", "Pactrail", "Phrasebank",
+                               "Alterstore", "Alterwise"}) {
+      RequireOk(RegisterServerLibrary(bin.filePath(QString::fromLatin1(server) + ".so")), server);
+    }
+    {
+      vyioDataFile file;
+      Require(file.OpenOrCreatePrenamed(QStringLiteral("QZD")) == vyioStatus::Success, "create QZD");
+    }
+    const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(folder_).LoadText(QString::fromLatin1(kJobCost));
+    Require(loaded.loaded, "job-cost fixture");
+    RequireOk(CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection_), "connection");
+    RequireOk(connection_->Connect(CComBSTR(folder_)), "connect");
+    RequireOk(CoCreateInstance(vyFactoryManager::CLSID_FactoryManager, nullptr, CLSCTX_ALL, &manager_), "manager");
+    CComPtr<IObjectInitializer> initializer;
+    RequireOk(CoCreateInstance(vyOrmoObjInitializer::CLSID_ObjInitializer, nullptr, CLSCTX_ALL, &initializer),
+              "initializer");
+    CComQIPtr<vyDataConnection::IRequireDataConnection> needs(initializer.p);
+    RequireOk(needs->put_DataConnection(connection_), "initializer connection");
+    RequireOk(manager_->AddInitializer(CComBSTR(QStringLiteral("ObjInitializer")), initializer), "add initializer");
+    CComPtr<IObjectInitializer> group;
+    RequireOk(CoCreateInstance(vyTransactionGroup::CLSID_TransactionGroupInitializer, nullptr, CLSCTX_ALL, &group),
+              "group initializer");
+    RequireOk(manager_->AddInitializer(CComBSTR(QStringLiteral("TransactionGroupInitializer")), group), "add group");
+    CComObject<FactoryManagerLender>* lender = nullptr;
+    RequireOk(CComObject<FactoryManagerLender>::CreateInstance(&lender), "lender");
+    lender_ = lender;
+    lender->manager = manager_;
+    RequireOk(manager_->AddInitializer(CComBSTR(QStringLiteral("FactoryManagerLender")), lender_), "add lender");
+    jobCost_ = MakeBatch<Costledge::IJCTransactionManager>(Costledge::CLSID_JCTransactionManager);
+    contracts_ = MakeBatch<Costledge::ICNTransactionManager>(Costledge::CLSID_CNTransactionManager);
+  }
+
+  template <class I>
+  CComPtr<I> Make(const CLSID& clsid) {
+    CComQIPtr<IObjectFactory> factory(manager_.p);
+    CComPtr<I> made;
+    RequireOk(factory->CreateObject(clsid, IIDOf<I>, reinterpret_cast<void**>(&made)), "create");
+    CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(made.p);
+    if (needs) RequireOk(needs->SetFactoryManager(manager_), "factory manager");
+    return made;
+  }
+
+  template <class I>
+  CComPtr<I> MakeBatch(const CLSID& clsid) {
+    CComPtr<I> made = Make<I>(clsid);
+    RequireOk(made->OpenBatch(), "open batch");
+    return made;
+  }
+
+  // The transaction managers and the estimate date; a change event that
+  // does not send transactions yet answers E_NOTIMPL, and the probe save
+  // shows what it wrote.
+  void GiveTransactionManagers(IChangeEvent* event) {
+    const HRESULT given = event->SetTransactionManagers(jobCost_, contracts_);
+    Require(SUCCEEDED(given) || given == E_NOTIMPL, "transaction managers");
+    const HRESULT proposed = event->ProposeEstimateSendDate(kEstimateDate, CComVariant(true));
+    Require(SUCCEEDED(proposed) || proposed == E_NOTIMPL, "estimate date");
+    sendsTransactions = given != E_NOTIMPL && proposed != E_NOTIMPL;
+  }
+
+  static CComPtr<ICEDetailMemoryContainer> Details(IChangeEvent* event) {
+    CComPtr<ICEDetailMemoryContainer> details;
+    RequireOk(CComQIPtr<IChangeEventDetailAccess>(event)->GetDetailContainer(&details), "detail set");
+    return details;
+  }
+
+  // Counts the values a detail refused.
+  static void Price(IChangeEventDetail* detail, int line, int round) {
+    if (FAILED(detail->put_Quantity(2 + line))) ++refused;
+    if (FAILED(detail->put_UnitPrice(10.25 + line + (round % 2) * 0.5))) ++refused;
+    if (FAILED(detail->put_UnitCost(8.5 + line + (round % 2) * 0.25))) ++refused;
+  }
+
+  static CComVariant ObjectId(LONG id) {
+    CComPtr<vyComUtils::IPairCollection> pairs;
+    CComPtr<vyComUtils::IPair> pair;
+    RequireOk(CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs), "pairs");
+    RequireOk(CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair), "pair");
+    RequireOk(pair->put_Key(CComBSTR(QStringLiteral("ID"))), "key");
+    RequireOk(pair->put_Value(CComVariant(id)), "value");
+    long index = -1;
+    RequireOk(pairs->Add(pair, &index), "add pair");
+    CComQIPtr<IDispatch> dispatch(pairs.p);
+    return CComVariant(dispatch.p);
+  }
+
+ public:
+  bool sendsTransactions = false;
+  // Values the details refused (0 when every detail took its values).
+  static inline long refused = 0;
+  // Details the last edit found on the loaded event.
+  static inline int repricedDetails = 0;
+
+ private:
+  static inline Folder* instance_ = nullptr;
+
+ private:
+  QTemporaryDir root_;
+  QString folder_;
+  CComPtr<IDataConnection> connection_;
+  CComPtr<IFactoryManager> manager_;
+  CComPtr<IObjectInitializer> lender_;
+  CComPtr<Costledge::IJCTransactionManager> jobCost_;
+  CComPtr<Costledge::ICNTransactionManager> contracts_;
+};
+
+// The probes: one save of each kind, with what it wrote.
+struct Probe {
+  Snapshot after;
+  std::vector<Change> changes;
+};
+
+Probe& NewSaveProbe() {
+  static Probe* probe = [] {
+    auto* made = new Probe;
+    Folder& folder = Folder::Get();
+    CComPtr<IChangeEvent> event = folder.NewEvent();
+    const Snapshot before = Take(folder.Path());
+    RequireOk(Folder::Save(event), "probe save");
+    made->after = Take(folder.Path());
+    made->changes = Changes(before, made->after);
+    return made;
+  }();
+  return *probe;
+}
+
+LONG EditedEvent() {
+  static const LONG id = [] {
+    CComPtr<IChangeEvent> event = Folder::Get().NewEvent();
+    RequireOk(Folder::Save(event), "saving the event to edit");
+    LONG saved = 0;
+    RequireOk(event->get_ID(&saved), "edited id");
+    return saved;
+  }();
+  return id;
+}
+
+Probe& EditProbe() {
+  static Probe* probe = [] {
+    auto* made = new Probe;
+    Folder& folder = Folder::Get();
+    CComPtr<IChangeEvent> event = folder.Loaded(EditedEvent());
+    folder.Reprice(event, 1);
+    const Snapshot before = Take(folder.Path());
+    RequireOk(Folder::Save(event), "probe edit");
+    made->after = Take(folder.Path());
+    made->changes = Changes(before, made->after);
+    return made;
+  }();
+  return *probe;
+}
+
+// ---------------------------------------------------------------------------
+
+void Layer_NewSave(benchmark::State& state) {
+  Folder& folder = Folder::Get();
+  NewSaveProbe();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CComPtr<IChangeEvent> event = folder.NewEvent();
+    state.ResumeTiming();
+    if (FAILED(Folder::Save(event))) {
+      state.SkipWithError("save failed");
+      break;
+    }
+    state.PauseTiming();
+    event.Release();
+    state.ResumeTiming();
+  }
+}
+
+// The raw side of a pair: the probe's rows, written again and again.
+void RawSave(benchmark::State& state, const Probe& probe) {
+  RawWriter raw(Folder::Get().Path(), probe.changes);
+  raw.Remove();  // the probe's rows, so that the first write can add them
+  for (auto _ : state) {
+    if (!raw.Write()) {
+      state.SkipWithError("raw write failed");
+      break;
+    }
+    state.PauseTiming();
+    raw.Remove();
+    state.ResumeTiming();
+  }
+}
+
+void Raw_NewSave(benchmark::State& state) { RawSave(state, NewSaveProbe()); }
+
+void Layer_EditSave(benchmark::State& state) {
+  Folder& folder = Folder::Get();
+  EditProbe();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CComPtr<IChangeEvent> event = folder.Loaded(EditedEvent());
+    folder.Reprice(event, round++);
+    state.ResumeTiming();
+    if (FAILED(Folder::Save(event))) {
+      state.SkipWithError("save failed");
+      break;
+    }
+    state.PauseTiming();
+    event.Release();
+    state.ResumeTiming();
+  }
+}
+
+void Raw_EditSave(benchmark::State& state) { RawSave(state, EditProbe()); }
+
+BENCHMARK(Layer_NewSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Raw_NewSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Layer_EditSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Raw_EditSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  addonbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  Folder& folder = Folder::Get();
+  if (!folder.sendsTransactions) std::printf("\nthe change event sends no transactions yet (E_NOTIMPL)\n");
+  if (Folder::refused) std::printf("the details refused %ld values\n", Folder::refused);
+  std::printf("details repriced by the last edit: %d of %d\n", Folder::repricedDetails, kDetails);
+  PrintChanges("new save", NewSaveProbe().changes);
+  PrintChanges("edit save", EditProbe().changes);
+  std::printf("\nchange-event save / raw SQLite, same rows in one transaction (goal: under 10)\n");
+  for (const char* pair : {"NewSave", "EditSave"}) {
+    const auto layer = reporter.times.find(std::string("Layer_") + pair);
+    const auto raw = reporter.times.find(std::string("Raw_") + pair);
+    if (layer == reporter.times.end() || raw == reporter.times.end() || raw->second <= 0) continue;
+    std::printf("  %-9s %6.2f  (%.2f ms against %.2f ms; CPU per save %.2f ms against %.2f ms)\n", pair,
+                layer->second / raw->second, layer->second, raw->second, reporter.cpuTimes[layer->first],
+                reporter.cpuTimes[raw->first]);
+  }
+  Folder::Destroy();
+  benchmark::Shutdown();
+  return 0;
+}
