@@ -13,6 +13,7 @@
 #include "business/shared/ReportTotals.h"
 #include "business/shared/ChangeManagementFamilySharedObject.h"
 #include "business/changeevents/ChangeEventMemoryContainer.h"
+#include "business/changeevents/ChangeEventContainer.h"
 #include "business/shared/CCOTransactionHandler.h"
 #include "business/commitments/CommitmentCOContainer.h"
 #include "business/commitments/CommitmentCODetailMemoryContainer.h"
@@ -44,48 +45,50 @@ QString AddonMemoryIteratorScript() { return RegisteredOnlyScript(CLSID_AddonMem
 QString CEDetailMemoryIteratorScript() {
   return RegisteredOnlyScript(CLSID_CEDetailMemoryIterator, "CEDetailMemoryIterator");
 }
-QString ChangeEventIteratorScript() { return RegisteredOnlyScript(CLSID_ChangeEventIterator, "ChangeEventIterator"); }
 QString ChangeEventMemoryIteratorScript() {
   return RegisteredOnlyScript(CLSID_ChangeEventMemoryIterator, "ChangeEventMemoryIterator");
 }
+QString ChangeOrderIteratorScript() { return RegisteredOnlyScript(CLSID_ChangeOrderIterator, "ChangeOrderIterator"); }
 
-// The library's classes, in registration order, one a line; each business
-// class adds its line at the end as it is built.
+// The library's classes, one a line, in their order of registration.
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {
-      ObjectEntry<CChangeEvent>(),
-      ObjectEntry<CChangeEventDetail>(),
       ObjectEntry<CAddon>(),
-      ObjectEntry<CAddonMemoryContainer>(),
       ObjectEntry<CCETotaller>(),
-      ObjectEntry<CCETransactionHandler>(),
-      ObjectEntry<CReportTotals>(),
-      ObjectEntry<CChangeManagementFamilySharedObject>(),
-      ObjectEntry<CCEDetailMemoryContainer>(),
-      ObjectEntry<CChangeEventMemoryContainer>(),
+      ObjectEntry<CAddonMemoryContainer>(),
       NonCreatableObjectEntry(&CLSID_AddonMemoryIterator, &AddonMemoryIteratorScript),
-      NonCreatableObjectEntry(&CLSID_CEDetailMemoryIterator, &CEDetailMemoryIteratorScript),
-      NonCreatableObjectEntry(&CLSID_ChangeEventIterator, &ChangeEventIteratorScript),
-      NonCreatableObjectEntry(&CLSID_ChangeEventMemoryIterator, &ChangeEventMemoryIteratorScript),
       ObjectEntry<CBatch>(),
+      ObjectEntry<CCCOTransactionHandler>(),
+      ObjectEntry<CCEDetailMemoryContainer>(),
+      ObjectEntry<CChangeEventDetail>(),
+      NonCreatableObjectEntry(&CLSID_CEDetailMemoryIterator, &CEDetailMemoryIteratorScript),
+      ObjectEntry<CCEDtoCCODMapper>(),
       ObjectEntry<CCEPricingView>(),
       ObjectEntry<CCEPricingViewIterator>(),
       ObjectEntry<CCEPricingViewContainer>(),
-      ObjectEntry<CJCAndCNValidationHelper>(),
-      ObjectEntry<CCCOTransactionHandler>(),
+      ObjectEntry<CCETransactionHandler>(),
+      ObjectEntry<CChangeEvent>(),
+      NonCreatableObjectEntry(&CLSID_ChangeEventIterator, &CChangeEventIterator::GetRegistryScript),
+      ObjectEntry<CChangeEventContainer>(),
+      ObjectEntry<CChangeEventMemoryContainer>(),
+      NonCreatableObjectEntry(&CLSID_ChangeEventMemoryIterator, &ChangeEventMemoryIteratorScript),
+      ObjectEntry<CChangeManagementFamilySharedObject>(),
+      NonCreatableObjectEntry(&CLSID_ChangeOrderIterator, &ChangeOrderIteratorScript),
+      ObjectEntry<CCItoCCODMapper>(),
       ObjectEntry<CCommitmentCO>(),
-      ObjectEntry<CCommitmentCOContainer>(),
       ObjectEntry<CCommitmentCOIterator>(),
+      ObjectEntry<CCommitmentCOContainer>(),
       ObjectEntry<CCommitmentCODetail>(),
       ObjectEntry<CCommitmentCODetailMemoryContainer>(),
-      ObjectEntry<CLightChangeEvent>(),
-      ObjectEntry<CLightChangeOrder>(),
+      ObjectEntry<CCommitmentCODetailMemoryIterator>(),
+      ObjectEntry<CJCAndCNValidationHelper>(),
       ObjectEntry<CLightCEDetail>(),
-      ObjectEntry<CLightCEMemoryContainer>(),
       ObjectEntry<CLightCEDetailMemoryContainer>(),
+      ObjectEntry<CLightChangeEvent>(),
+      ObjectEntry<CLightCEMemoryContainer>(),
+      ObjectEntry<CLightChangeOrder>(),
       ObjectEntry<CLightCommitmentCODetailMemoryContainer>(),
-      ObjectEntry<CCItoCCODMapper>(),
-      ObjectEntry<CCEDtoCCODMapper>(),
+      ObjectEntry<CReportTotals>(),
   };
   return objectMap;
 }

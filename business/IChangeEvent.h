@@ -271,6 +271,7 @@ VY_DISPATCH_TABLE(IChangeEvent,
     DispMethod<&IChangeEvent::CanEditPostApproved>("CanEditPostApproved", 70).ResultAs(VT_BOOL),
     DispMethod<&IChangeEvent::LockDownQZJobID>("LockDownQZJobID", 71),
     DispMethod<&IChangeEvent::IsContractAvailable>("IsContractAvailable", 72).ResultAs(VT_BOOL),
+    DispMethod<&IChangeEvent::EnableObjectForWrites>("EnableObjectForWrites", 73),
     DispMethod<&IChangeEvent::RefreshProperties>("RefreshProperties", 74),
     DispMethod<&IChangeEvent::AddContactsToJobContactCollection>("AddContactsToJobContactCollection", 75),
     DispMethod<&IChangeEvent::UpdateJobContactList>("UpdateJobContactList", 76),
@@ -306,6 +307,14 @@ VY_DISPATCH_TABLE(IChangeEvent,
     DispPut<&IChangeEvent::put_EstimatePath>("EstimatePath", 104))
 
 inline constexpr CLSID CLSID_ChangeEvent = MakeGuid("3B9152E7-DBE2-4A9F-A0F6-C06A6AA3FC60");
+
+// The saved change events as a set: the container adds nothing of its own to
+// the framework's sets.
+struct IChangeEventContainer : IDispatch {};
+template <> inline constexpr IID IIDOf<IChangeEventContainer> = MakeGuid("D0FBA80F-3512-4E87-A5FD-4A607703BC8E");
+inline constexpr CLSID CLSID_ChangeEventContainer = MakeGuid("F9C044B9-5946-4511-B0D0-AEAC7D5025AE");
+VY_DISPATCH_TABLE(IChangeEventContainer)
+
 // The interface of the family shared object that numbers the change events
 // of one change order.
 // The change event's detail and add-on sets.

@@ -1,7 +1,9 @@
 #include "business/memory/MemoryIterators.h"
 
+#include "business/Alterwise_i.h"
 #include "business/framework/BusinessModule.h"
 #include "core/suite/qztiming.h"
+#include "dataaccess/framework/Registration.h"
 
 #include <optional>
 
@@ -14,6 +16,11 @@ HRESULT SupportsErrorInfo(REFIID iid, const char* method, const char* sourceFile
 }
 
 }  // namespace vyMemoryIterators
+
+QString CCommitmentCODetailMemoryIterator::GetRegistryScript() {
+  return ChangeManagementClassScript(CLSID_CommitmentCODetailMemoryIterator, "CommitmentCODetailMemoryIterator",
+                                     "CommitmentCODetailMemoryIterator Class", APPID_Alterwise, LIBID_Alterwise);
+}
 
 template <class T, const CLSID* Clsid>
 HINSTANCE CMemoryIteratorClass<T, Clsid>::ResourceInstance() {

@@ -67,12 +67,14 @@ VY_TIMED_MEMORY_ITERATOR(CCEDetailMemoryIterator, CLSID_CEDetailMemoryIterator, 
 VY_TIMED_MEMORY_ITERATOR(CChangeEventMemoryIterator, CLSID_ChangeEventMemoryIterator, "ChangeEventMemoryIterator",
                          "changeeventmemoryiterator")
 
-// Its reports are logged under the class's name with its leading C.
+// Its reports are logged under the class's name with its leading C.  It is
+// the one memory iterator with a class object of its own.
 class CCommitmentCODetailMemoryIterator
     : public CMemoryIteratorClass<CCommitmentCODetailMemoryIterator, &CLSID_CommitmentCODetailMemoryIterator> {
  public:
   VY_MEMORY_ITERATOR_CLASS(CCommitmentCODetailMemoryIterator, CLSID_CommitmentCODetailMemoryIterator,
                            "Brackwater.ChangeManagement.CCommitmentCODetailMemoryIterator")
+  static QString GetRegistryScript();
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
     return vyMemoryIterators::SupportsErrorInfo(iid, nullptr, nullptr);
   }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,6 +25,8 @@ struct ServedClass {
   // Versioned and version-independent ProgIDs; empty: derived from the coclass.
   const char* progId = "";
   const char* versionIndependentProgId = "";
+  // The description of the versioned ProgID's key; empty: the description.
+  const char* versionedDescription = "";
 
   QString ProgId() const {
     return *progId ? QString::fromLatin1(progId)
@@ -35,10 +38,15 @@ struct ServedClass {
     independent.chop(2);  // ".1"
     return independent;
   }
+  QString VersionedDescription() const {
+    return QString::fromLatin1(*versionedDescription ? versionedDescription : description);
+  }
   GUID Clsid() const { return ParseGuid(QString::fromLatin1(clsid)).value_or(GUID{}); }
 };
 
-// In the library's order of registration.
+// In the library's order of registration.  The change order and its
+// container are served between the family shared object and the
+// change-order iterator.
 const ServedClass kServed[] = {
     {"Addon", "{AD98F69A-898B-4427-AC7D-1C744081726E}", "Brackwater Change Management Addon Class", true},
     {"CETotaller", "{7EFC16C5-6374-4AA4-A4C7-BECEF42E4A8C}", "Brackwater Change Management CETotaller Class", true},
@@ -47,12 +55,15 @@ const ServedClass kServed[] = {
     {"AddonMemoryIterator", "{FA31C13D-3F11-4A77-8108-57DD23FFCB75}",
      "Brackwater Change Management AddonMemoryIterator Class", false},
     {"Batch", "{C2C9E2B3-A749-46A3-A1DE-12A3436587AC}", "Brackwater Change Management Batch Class", true},
+    {"CCOTransactionHandler", "{AA575CA5-31F4-40C3-9F92-17F7E2B6E168}",
+     "Brackwater Change Management CCOTransactionHandler Class", true},
     {"CEDetailMemoryContainer", "{FCBAD2AA-0BE7-4DB3-85B5-9D28DA336865}",
      "Brackwater Change Management CEDetailMemoryContainer Class", true},
     {"ChangeEventDetail", "{67730100-9787-4245-B416-847C05239B18}",
      "Brackwater Change Management ChangeEventDetail Class", true},
     {"CEDetailMemoryIterator", "{ECE4325E-3A4B-4AE2-8A38-A16B5D17CE6A}",
      "Brackwater Change Management CEDetailMemoryIterator Class", false},
+    {"CEDtoCCODMapper", "{3A5DFC13-CB16-4984-8334-B654882802D9}", "CEDtoCCODMapper Class", true},
     {"CEPricingView", "{12F5442A-30C0-429F-A31F-3F65202DF722}", "CEPricingView Class", true},
     {"CEPricingViewIterator", "{5B8FC369-1F47-4E5A-994A-5E63C1D3C86D}", "CEPricingViewIterator Class", true},
     {"CEPricingViewContainer", "{3ED6BBDF-3FD9-4C00-96ED-EAF4DD0F5F6D}", "CEPricingViewContainer Class", true},
@@ -61,14 +72,43 @@ const ServedClass kServed[] = {
     {"ChangeEvent", "{3B9152E7-DBE2-4A9F-A0F6-C06A6AA3FC60}", "Brackwater Change Management ChangeEvent Class", true},
     {"ChangeEventIterator", "{FDA3F4C8-47D1-4B12-B3D1-DDC9F3799D60}",
      "Brackwater Change Management ChangeEventIterator Class", false},
+    {"ChangeEventContainer", "{F9C044B9-5946-4511-B0D0-AEAC7D5025AE}",
+     "Brackwater Change Management ChangeEventContainer Class", true},
     {"ChangeEventMemoryContainer", "{7FCA7BB6-7C67-432F-8741-8DC50BE378F6}",
      "Brackwater Change Management ChangeEventMemoryContainer Class", true},
     {"ChangeEventMemoryIterator", "{0EB479C0-CDF2-4DC7-95D2-ACB7545E0715}",
      "Brackwater Change Management ChangeEventMemoryIterator Class", false},
     {"ChangeManagementFamilySharedObject", "{071D6681-B760-47E3-B2D5-CDF7A1505061}",
      "ChangeManagementFamilySharedObject Class", true},
+    {"ChangeOrderIterator", "{D042791A-2407-40BE-B348-7BA0F61D0EFB}",
+     "Brackwater Change Management ChangeOrderIterator Class", false},
+    {"CItoCCODMapper", "{7EE061A4-6325-4AD4-A7BD-155E8957E843}", "CItoCCODMapper Class", true},
+    {"CommitmentCO", "{A77ECAC3-5B39-4578-AE34-79820D250361}", "CommitmentCO Class", true},
+    {"CommitmentCOIterator", "{9BABEFCD-BB22-46B0-9E9D-9B1206FBA5A4}", "CommitmentCOIterator Class", true},
+    {"CommitmentCOContainer", "{0EE43453-4151-45E6-A2A6-8F472959E41D}", "CommitmentCOContainer Class", true},
+    {"CommitmentCODetail", "{8DB6AEAA-C1C2-4821-9EFF-BBD41106FBF6}", "CommitmentCODetail Class", true},
+    {"CommitmentCODetailMemoryContainer", "{D24452B2-FFE4-4F8C-B86A-32013BB9B1A0}",
+     "CommitmentCODetailMemoryContainer Class", true},
+    {"CommitmentCODetailMemoryIterator", "{9F8C7214-E831-438D-BE54-4433AF9A95FD}",
+     "CommitmentCODetailMemoryIterator Class", true},
     {"JCAndCNValidationHelper", "{DD098D12-35C1-4FB0-97C4-D662B06AB1A7}",
      "Brackwater Change Management JCAndCNValidationHelper Class", true},
+    {"LightCEDetail", "{D3F96190-F40F-4E12-8200-DBACD8C86250}", "Brackwater LightCEDetail Class", true,
+     "Brackwater.LightCEDetail.1"},
+    // Its versioned ProgID is cut to "Contain"; the version-independent one is not.
+    {"LightCEDetailMemoryContainer", "{362D8ADD-A7E2-468A-BFA1-A813482B61D2}",
+     "Brackwater LightCEDetailMemoryContainer Class", true, "Brackwater.LightCEDetailMemoryContain.1",
+     "Brackwater.LightCEDetailMemoryContainer"},
+    {"LightChangeEvent", "{778CC9C1-AE34-441D-A682-6013C0BF804B}", "Brackwater LightChangeEvent Class", true,
+     "Brackwater.LightChangeEvent.1"},
+    {"LightCEMemoryContainer", "{D2C044B5-2108-451B-85CA-ABEC47520EF0}", "Brackwater LightCEMemoryContainer Class",
+     true, "Brackwater.LightCEMemoryContainer.1"},
+    {"LightChangeOrder", "{3342F66E-5F27-45B3-8988-1B7751EC5CC2}", "Brackwater LightChangeOrder Class", true,
+     "Brackwater.LightChangeOrder.1"},
+    // The versioned key alone carries the longer description.
+    {"LightCommitmentCODetailMemoryContainer", "{9C94231D-8160-4A6B-8C88-4B26003464B4}",
+     "LightCommitmentCODetailMemoryContainer Class", true, "", "",
+     "Brackwater LightCommitmentCODetailMemoryContainer Class"},
     {"ReportTotals", "{A0AAF7A6-7B85-4492-8998-EA7ED1DD1DDB}", "Brackwater Change Management ReportTotals Class", true},
 };
 
@@ -93,7 +133,6 @@ class ServedClasses : public vytest::ComponentTest {
 };
 
 TEST_F(ServedClasses, EveryClassIsRegisteredUnderItsProgIdsAsAnApartmentServer) {
-  ASSERT_EQ(19u, std::size(kServed));
   for (const ServedClass& served : kServed) {
     SCOPED_TRACE(served.coclass);
     const QString key = ClassKey(served);
@@ -105,7 +144,7 @@ TEST_F(ServedClasses, EveryClassIsRegisteredUnderItsProgIdsAsAnApartmentServer) 
     EXPECT_EQ(QStringLiteral("Apartment"), Read(key + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel")));
     EXPECT_EQ(QStringLiteral("{A7E660EE-DC6F-4B0C-A671-CA7963CC7B63}"), Read(key, QStringLiteral("AppID")));
     EXPECT_EQ(QStringLiteral("{F7376270-03B0-4FDA-9F12-8026431E8EBB}"), Read(key + QStringLiteral("\\TypeLib")));
-    EXPECT_EQ(description, Read(served.ProgId()));
+    EXPECT_EQ(served.VersionedDescription(), Read(served.ProgId()));
     EXPECT_EQ(description, Read(served.VersionIndependentProgId()));
     EXPECT_EQ(served.ProgId(), Read(served.VersionIndependentProgId() + QStringLiteral("\\CurVer")));
     for (const QString& progId : {served.ProgId(), served.VersionIndependentProgId()}) {
@@ -147,8 +186,11 @@ TEST_F(ServedClasses, EveryClassIsMadeByClsidAndProgIdOrRefusedWithoutAClassObje
 TEST_F(ServedClasses, TheLibraryStaysWhileAnyOfItsObjectsLives) {
   auto canUnload = reinterpret_cast<HRESULT (*)()>(GetProcAddress(Library(), "DllCanUnloadNow"));
   ASSERT_NE(nullptr, canUnload);
+  const auto batchClass = std::find_if(std::begin(kServed), std::end(kServed),
+                                       [](const ServedClass& c) { return std::strcmp(c.coclass, "Batch") == 0; });
+  ASSERT_NE(std::end(kServed), batchClass);
   CComPtr<IUnknown> batch;
-  ASSERT_EQ(S_OK, CoCreateInstance(kServed[4].Clsid(), nullptr, CLSCTX_ALL, IIDOf<IUnknown>,
+  ASSERT_EQ(S_OK, CoCreateInstance(batchClass->Clsid(), nullptr, CLSCTX_ALL, IIDOf<IUnknown>,
                                    reinterpret_cast<void**>(&batch)));
   EXPECT_EQ(S_FALSE, canUnload());
   batch.Release();

@@ -3,6 +3,7 @@
 // view file; a view is renamed and saved again; the container walks the
 // views and each view carries its own columns, never another's.
 #include "business/pricingviews/ICEPricingView.h"
+#include "factorymanagerlender.h"
 #include "jobcostfolder.h"
 
 #include "com/atlbase.h"
@@ -24,12 +25,13 @@
 #include <QDir>
 #include <vector>
 
-// The test program's own COM module: the initializer below counts on it.
+// The test program's own COM module: the factory manager's lender counts on it.
 CComModule theModule;
 
 namespace {
 
 using sharedtest::ErrorText;
+using sharedtest::ObjectId;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectIterator;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
@@ -60,33 +62,13 @@ struct StoredView {
   friend bool operator==(const StoredView&, const StoredView&) = default;
 };
 
-// Hands the factory manager to the objects the framework makes in process
-// (the views an iterator hands out), as the suite's business initializer
-// does; it holds the manager without a reference, since the manager holds it.
-class CFactoryManagerGiver : public CComObjectRootEx<CComSingleThreadModel>, public IObjectInitializer {
- public:
-  VY_COM_INTERFACES(CFactoryManagerGiver, VY_COM_ENTRY(IObjectInitializer))
-  HRESULT InitObject(IUnknown* object) override {
-    CComQIPtr<vyFactoryManager::IRequireFactoryManager> taker(object);
-    return taker ? taker->SetFactoryManager(manager) : S_OK;
-  }
-  IFactoryManager* manager = nullptr;
-};
-
 class PricingViews : public sharedtest::JobCostFolder {
  protected:
   void SetUp() override {
     JobCostFolder::SetUp();
     if (HasFatalFailure()) return;
-    CComObject<CFactoryManagerGiver>* giver = nullptr;
-    ASSERT_EQ(S_OK, CComObject<CFactoryManagerGiver>::CreateInstance(&giver));
-    giver->manager = FactoryManager();
-    CComPtr<IObjectInitializer> held(giver);
-    ASSERT_EQ(S_OK, FactoryManager()->AddInitializer(CComBSTR(u"Test.FactoryManagerGiver"), held));
-  }
-  void TearDown() override {
-    (void)FactoryManager()->RemoveInitializer(CComBSTR(u"Test.FactoryManagerGiver"));
-    JobCostFolder::TearDown();
+    // The views an iterator hands out take the factory manager this way.
+    ASSERT_EQ(S_OK, sharedtest::LendFactoryManager(FactoryManager()));
   }
 
   // A new view, named and typed, not saved.
@@ -117,18 +99,6 @@ class PricingViews : public sharedtest::JobCostFolder {
     CComBSTR text;
     EXPECT_EQ(S_OK, view->get_Columns(&text)) << ErrorText();
     return text.ToQString();
-  }
-  static CComVariant ObjectId(long id) {
-    CComPtr<vyComUtils::IPairCollection> pairs;
-    CComPtr<vyComUtils::IPair> pair;
-    EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs));
-    EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair));
-    pair->put_Key(CComBSTR(u"ID"));
-    pair->put_Value(CComVariant(id));
-    long index = -1;
-    EXPECT_EQ(S_OK, pairs->Add(pair, &index));
-    CComQIPtr<IDispatch> dispatch(pairs.p);
-    return CComVariant(dispatch.p);
   }
   CComPtr<ICEPricingView> Load(long id) {
     CComPtr<ICEPricingView> view = NewObject<ICEPricingView>(CLSID_CEPricingView);

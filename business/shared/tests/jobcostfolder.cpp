@@ -11,6 +11,7 @@
 #include "suite/jobcostdata/tables.h"
 #include "suite/companysettings.h"
 #include "suite/options.h"
+#include "suite/vyComUtils.h"
 #include "suite/vyOrmoSuiteManager.h"
 #include "testsupport/testenv.h"
 #include "vycommon/datafile.h"
@@ -60,6 +61,20 @@ std::string ErrorText() {
   CComBSTR text;
   if (GetErrorInfo(0, &info) == S_OK && info) (void)info->GetDescription(&text);
   return text.ToQString().toStdString();
+}
+
+CComVariant ObjectId(long id) {
+  CComPtr<vyComUtils::IPairCollection> pairs;
+  CComPtr<vyComUtils::IPair> pair;
+  EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs));
+  EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair));
+  if (!pairs || !pair) return CComVariant();
+  EXPECT_EQ(S_OK, pair->put_Key(CComBSTR(u"ID")));
+  EXPECT_EQ(S_OK, pair->put_Value(CComVariant(static_cast<LONG>(id))));
+  long index = -1;
+  EXPECT_EQ(S_OK, pairs->Add(pair, &index));
+  CComQIPtr<IDispatch> dispatch(pairs.p);
+  return CComVariant(dispatch.p);
 }
 
 void JobCostFolder::SetUp() {

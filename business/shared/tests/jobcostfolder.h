@@ -6,6 +6,7 @@
 #pragma once
 
 #include "com/ptr.h"
+#include "com/variant.h"
 #include "suite/Costledge.h"
 #include "suite/jobcostdata/store.h"
 #include "suite/vyDataConnection.h"
@@ -51,6 +52,10 @@ class JobCostFolder : public ::testing::Test {
   CComPtr<IDataConnection> connection_;
   CComPtr<IFactoryManager> manager_;
 };
+
+// The object key of a record: a pair collection "ID" = id, as a load or a
+// find takes it.
+CComVariant ObjectId(long id);
 
 // The description of the thread's error info, to say why a call failed.
 std::string ErrorText();
