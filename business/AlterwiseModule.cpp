@@ -20,6 +20,7 @@
 #include "business/commitments/CEDetailMapper.h"
 #include "business/commitments/CommitmentItemMapper.h"
 #include "business/batch/Batch.h"
+#include "business/changeorders/ChangeOrderContainer.h"
 #include "business/pricingviews/CEPricingViewContainer.h"
 #include "business/validation/JCAndCNValidationHelper.h"
 #include "business/memory/MemoryIterators.h"
@@ -45,6 +46,7 @@ QString CEDetailMemoryIteratorScript() {
   return RegisteredOnlyScript(CLSID_CEDetailMemoryIterator, "CEDetailMemoryIterator");
 }
 QString ChangeEventIteratorScript() { return RegisteredOnlyScript(CLSID_ChangeEventIterator, "ChangeEventIterator"); }
+QString ChangeOrderIteratorScript() { return CChangeOrderIterator::GetRegistryScript(); }
 QString ChangeEventMemoryIteratorScript() {
   return RegisteredOnlyScript(CLSID_ChangeEventMemoryIterator, "ChangeEventMemoryIterator");
 }
@@ -86,6 +88,9 @@ std::span<ObjectMapEntry> ObjectMap() {
       ObjectEntry<CLightCommitmentCODetailMemoryContainer>(),
       ObjectEntry<CCItoCCODMapper>(),
       ObjectEntry<CCEDtoCCODMapper>(),
+      ObjectEntry<CChangeOrder>(),
+      ObjectEntry<CChangeOrderContainer>(),
+      NonCreatableObjectEntry(&CLSID_ChangeOrderIterator, &ChangeOrderIteratorScript),
   };
   return objectMap;
 }

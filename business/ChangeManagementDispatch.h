@@ -23,5 +23,7 @@ template <> struct DispType<EnumCEEstimateStatusType> : EnumDispType<EnumCEEstim
 template <> struct DispType<EnumRestrictedModeType> : EnumDispType<EnumRestrictedModeType> {};
 template <> struct DispType<EnumDetailType> : EnumDispType<EnumDetailType> {};
 template <> struct DispType<EnumTransactionPopuateFor> : EnumDispType<EnumTransactionPopuateFor> {};
+template <> struct DispType<QZChangeManagementObjectReadOnlyStatusEnum>
+    : EnumDispType<QZChangeManagementObjectReadOnlyStatusEnum> {};
 
 }  // namespace vycom::dispatch

@@ -112,8 +112,6 @@ inline constexpr CLSID CLSID_CommitmentCOIterator = MakeGuid("9BABEFCD-BB22-46B0
 
 namespace vycom::dispatch {
 template <> struct DispType<QZCommitmentCOStatusEnum> : EnumDispType<QZCommitmentCOStatusEnum> {};
-template <> struct DispType<QZChangeManagementObjectReadOnlyStatusEnum>
-    : EnumDispType<QZChangeManagementObjectReadOnlyStatusEnum> {};
 }  // namespace vycom::dispatch
 
 #define CCO_DISP_PROPERTY(Name, id) DispGet<&ICommitmentCO::get_##Name>(#Name, id), DispPut<&ICommitmentCO::put_##Name>(#Name, id)
