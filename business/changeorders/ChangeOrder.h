@@ -189,6 +189,7 @@ class CChangeOrder
   [[nodiscard]] HRESULT LoadWritableChangeEventSet(QZChangeManagementObjectReadOnlyStatusEnum* status);
   [[nodiscard]] HRESULT ReloadChangeEventSet();
   [[nodiscard]] HRESULT SaveRemovedChangeEvents();
+  [[nodiscard]] HRESULT LoadChangeEventSet();
   // Clears a held change-event set (dropping its members and their locks
   // without writing) and lets it go.
   static void ClearAndReleaseSet(CComPtr<IChangeEventMemoryContainer>& set);
