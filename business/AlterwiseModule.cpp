@@ -21,6 +21,7 @@
 #include "business/commitments/CEDetailMapper.h"
 #include "business/commitments/CommitmentItemMapper.h"
 #include "business/batch/Batch.h"
+#include "business/changeorders/ChangeOrderContainer.h"
 #include "business/pricingviews/CEPricingViewContainer.h"
 #include "business/validation/JCAndCNValidationHelper.h"
 #include "business/memory/MemoryIterators.h"
@@ -73,6 +74,8 @@ std::span<ObjectMapEntry> ObjectMap() {
       ObjectEntry<CChangeEventMemoryContainer>(),
       NonCreatableObjectEntry(&CLSID_ChangeEventMemoryIterator, &ChangeEventMemoryIteratorScript),
       ObjectEntry<CChangeManagementFamilySharedObject>(),
+      ObjectEntry<CChangeOrder>(),
+      ObjectEntry<CChangeOrderContainer>(),
       NonCreatableObjectEntry(&CLSID_ChangeOrderIterator, &ChangeOrderIteratorScript),
       ObjectEntry<CCItoCCODMapper>(),
       ObjectEntry<CCommitmentCO>(),

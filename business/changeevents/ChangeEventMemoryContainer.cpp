@@ -34,6 +34,12 @@ HRESULT SetGuard(const char* text, HRESULT reported, Body&& body) noexcept {
 
 CComBSTR Empty() { return CComBSTR(QStringLiteral("")); }
 
+// The change event behind a member, or null for a member of another class.
+CChangeEvent* EventOf(IUnknown* member) {
+  void* self = nullptr;
+  return SUCCEEDED(member->QueryInterface(CLSID_ChangeEvent, &self)) ? static_cast<CChangeEvent*>(self) : nullptr;
+}
+
 }  // namespace
 
 QString CChangeEventMemoryContainer::GetRegistryScript() {
@@ -362,6 +368,38 @@ HRESULT CChangeEventMemoryContainer::AfterObjectAdded(vyMiddleLayerBusiness::IPe
     ShareObjects(event, "CChangeEventMemoryContainer::AfterObjectAdded() - failed to share object.");
     const HRESULT hr = event->ObjectAddedToMemorySet();
     if (FAILED(hr)) (void)SetReport(hr, "CChangeEventMemoryContainer::AfterObjectAdded() - failed during ObjectAddedToMemorySet.");
+    return S_OK;
+  });
+}
+
+// The events that the update writes take their job's number claim before
+// the update's transaction starts, and every claim ends when the update is
+// over, committed or rolled back: a claim kept by an event that stays in
+// the set would keep every other user from saving in its job.
+HRESULT CChangeEventMemoryContainer::UpdateSet() {
+  const qzTiming timing("CChangeEventMemoryContainer::UpdateSet", kSource);
+  return SetGuard("CChangeEventMemoryContainer::UpdateSet() - unhandled exception.", E_ABORT, [&] {
+    struct ClaimsEnd {
+      CChangeEventMemoryContainer& set;
+      ~ClaimsEnd() { set.EndNumberClaims(); }
+    } end{*this};
+    const HRESULT hr = ClaimNumbersForUpdate();
+    return SUCCEEDED(hr) ? ISupportMemorySetImpl::UpdateSet() : hr;
+  });
+}
+
+// The events of one job share their claim (CChangeEventNumberClaim).
+HRESULT CChangeEventMemoryContainer::ClaimNumbersForUpdate() {
+  return WalkMembers(static_cast<IPersistentObjectSet*>(this), [&](vyMiddleLayerBusiness::IPersistentObject* member) {
+    if (vyMemorySet::IsPersisted(member) && !vyMemorySet::IsDirty(member)) return S_OK;
+    CChangeEvent* event = EventOf(member);
+    return event ? event->TakeNumberClaimBeforeSave() : S_OK;
+  });
+}
+
+void CChangeEventMemoryContainer::EndNumberClaims() {
+  (void)WalkMembers(static_cast<IPersistentObjectSet*>(this), [&](vyMiddleLayerBusiness::IPersistentObject* member) {
+    if (CChangeEvent* event = EventOf(member)) event->ReleaseNumberClaim();
     return S_OK;
   });
 }

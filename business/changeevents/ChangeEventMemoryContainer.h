@@ -81,6 +81,7 @@ class CChangeEventMemoryContainer
   HRESULT InitializeNewObject(IChangeEvent* event) override;
 
   // The framework's hooks.
+  HRESULT UpdateSet() override;
   HRESULT RelockSet(long* lockFailed) override;
   HRESULT AfterObjectAdded(vyMiddleLayerBusiness::IPersistentObject* object, long lockStatus) override;
 
@@ -91,6 +92,10 @@ class CChangeEventMemoryContainer
   [[nodiscard]] HRESULT ForEachEvent(const Step& step);
   [[nodiscard]] HRESULT ProposeSendDate(const char* method, HRESULT (IChangeEvent::*propose)(DATE, VARIANT), DATE date);
   void ShareObjects(IChangeEvent* event, const char* failureText);
+  // The claims of the jobs whose numbers the update writes, taken before
+  // its transaction; and their end once the update is over.
+  [[nodiscard]] HRESULT ClaimNumbersForUpdate();
+  void EndNumberClaims();
 
   std::vector<CComPtr<IUnknown>> sharedObjects_;
 };

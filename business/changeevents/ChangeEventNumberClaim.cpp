@@ -9,18 +9,36 @@
 
 #include <QDir>
 
+#include <map>
+
 namespace {
 
 constexpr long kDuplicateEntry = 109;  // the module's "Duplicate Entry"
 // How long a save waits for another user who is saving in the same job.
 constexpr int kClaimWaitMs = 15000;
 
+// The claims this process holds, by lock file; an entry lives as long as
+// one of its holders.
+std::map<QString, std::weak_ptr<QLockFile>>& HeldClaims() {
+  static std::map<QString, std::weak_ptr<QLockFile>> held;
+  return held;
+}
+
 }  // namespace
 
 CChangeEventNumberClaim::CChangeEventNumberClaim(const QString& dataFolder, long jobId)
-    : lock_(std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("QZD-CE-numbers-%1.lock").arg(jobId)))) {}
+    : path_(QDir(dataFolder).filePath(QStringLiteral("QZD-CE-numbers-%1.lock").arg(jobId))) {}
 
-bool CChangeEventNumberClaim::Take(int waitMs) { return lock_->tryLock(waitMs); }
+bool CChangeEventNumberClaim::Take(int waitMs) {
+  if (lock_) return true;
+  std::weak_ptr<QLockFile>& entry = HeldClaims()[path_];
+  if ((lock_ = entry.lock())) return true;
+  auto lock = std::make_shared<QLockFile>(path_);
+  if (!lock->tryLock(waitMs)) return false;
+  entry = lock;
+  lock_ = std::move(lock);
+  return true;
+}
 
 // A number that this event was given by a proposal is proposed again when
 // another user stored it meanwhile (under the claim the stored numbers stay

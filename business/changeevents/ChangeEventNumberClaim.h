@@ -3,6 +3,10 @@
 // process of the same data folder can do the same for that job.  Numbers
 // are proposed from the stored rows, so without it two users who save at
 // once would both store the job's next number.
+//
+// The claim belongs to the process: the change events of one job that a
+// set writes together share it, rather than each waiting for the claim
+// that the one before it holds until the set's write ends.
 #pragma once
 
 #include <QLockFile>
@@ -14,10 +18,12 @@ class CChangeEventNumberClaim {
   // The claim of job `jobId` among the users of `dataFolder`.
   CChangeEventNumberClaim(const QString& dataFolder, long jobId);
   // Waits up to `waitMs` for another user's claim to end; false when it did
-  // not.  A claim left by a process that ended is taken over.
+  // not.  A claim this process holds already is shared at once; a claim
+  // left by a process that ended is taken over.
   [[nodiscard]] bool Take(int waitMs);
-  // The claim ends when the holder goes.
+  // The claim ends when its last holder in the process goes.
 
  private:
-  std::unique_ptr<QLockFile> lock_;
+  QString path_;
+  std::shared_ptr<QLockFile> lock_;
 };

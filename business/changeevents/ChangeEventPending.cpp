@@ -6,7 +6,6 @@
 // The status and the change-order link.
 HRESULT CChangeEvent::GetChangeOrderDate(LONG, DATE*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL*, vyComUtils::IStringCollection*) { return E_NOTIMPL; }
 
 // The job, contract and read-only rules.
 HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType) { return E_NOTIMPL; }
@@ -16,7 +15,6 @@ HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
 // Prefill and the child objects.
 HRESULT CChangeEvent::PrefillEstimate() { return E_NOTIMPL; }
 HRESULT CChangeEvent::CanAutoPrefillChangeEvent(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::PrefillProperty(BSTR, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Totals and cost transactions.

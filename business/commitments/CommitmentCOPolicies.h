@@ -5,9 +5,8 @@
 #include "business/changeevents/PlainAccessors.h"
 #include "business/commitments/ICommitmentCO.h"
 #include "business/framework/DomainPropertyPolicies.h"
+#include "business/shared/OleDates.h"
 
-#include <QDateTime>
-#include <QTimeZone>
 
 namespace commitmentco {
 
@@ -30,12 +29,7 @@ inline CComVariant FlagValue(VARIANT_BOOL value) {
   return flag;
 }
 
-// Now as an OLE date: days since 30 December 1899, local time.
-inline DATE Now() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
-  return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
-}
+using oledate::Now;
 
 // A number strictly inside this distance of zero counts as zero.
 inline bool IsZero(double value) { return value > -0.00001 && value < 0.00001; }

@@ -44,9 +44,7 @@ struct ServedClass {
   GUID Clsid() const { return ParseGuid(QString::fromLatin1(clsid)).value_or(GUID{}); }
 };
 
-// In the library's order of registration.  The change order and its
-// container are served between the family shared object and the
-// change-order iterator.
+// In the library's order of registration.
 const ServedClass kServed[] = {
     {"Addon", "{AD98F69A-898B-4427-AC7D-1C744081726E}", "Brackwater Change Management Addon Class", true},
     {"CETotaller", "{7EFC16C5-6374-4AA4-A4C7-BECEF42E4A8C}", "Brackwater Change Management CETotaller Class", true},
@@ -80,6 +78,9 @@ const ServedClass kServed[] = {
      "Brackwater Change Management ChangeEventMemoryIterator Class", false},
     {"ChangeManagementFamilySharedObject", "{071D6681-B760-47E3-B2D5-CDF7A1505061}",
      "ChangeManagementFamilySharedObject Class", true},
+    {"ChangeOrder", "{132960A8-F454-4695-B59C-6FBB2D8ED8A8}", "Brackwater Change Management ChangeOrder Class", true},
+    {"ChangeOrderContainer", "{A2135B64-5DA2-43B1-9C2E-2A37028A0530}",
+     "Brackwater Change Management ChangeOrderContainer Class", true},
     {"ChangeOrderIterator", "{D042791A-2407-40BE-B348-7BA0F61D0EFB}",
      "Brackwater Change Management ChangeOrderIterator Class", false},
     {"CItoCCODMapper", "{7EE061A4-6325-4AD4-A7BD-155E8957E843}", "CItoCCODMapper Class", true},

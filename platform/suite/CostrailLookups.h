@@ -68,6 +68,9 @@ struct IJCJob : IDispatch {
   virtual HRESULT get_RevisedCompletionDate(DATE* date) = 0;
   // Changes it; IPersistentObject::Save writes it.
   virtual HRESULT put_RevisedCompletionDate(DATE date) = 0;
+  // The job's contacts that its documents are sent to and from ("" for none).
+  virtual HRESULT get_ToContactID(BSTR* value) = 0;
+  virtual HRESULT get_FromContactID(BSTR* value) = 0;
 };
 
 struct IJCCostCode : IDispatch {
@@ -188,7 +191,9 @@ VY_DISPATCH_TABLE(Costrail::IJCJob,
                   DispGet<&Costrail::IJCJob::get_Name>("Name", 3),
                   DispGet<&Costrail::IJCJob::get_BillingMethod>("BillingMethod", 4),
                   DispGet<&Costrail::IJCJob::get_ContactID>("ContactID", 5),
-                  DispGet<&Costrail::IJCJob::get_BillingLevel>("BillingLevel", 6))
+                  DispGet<&Costrail::IJCJob::get_BillingLevel>("BillingLevel", 6),
+                  DispGet<&Costrail::IJCJob::get_ToContactID>("ToContactID", 7),
+                  DispGet<&Costrail::IJCJob::get_FromContactID>("FromContactID", 8))
 
 VY_DISPATCH_TABLE(Costrail::IJCCostCode,
                   DispGet<&Costrail::IJCCostCode::get_JobID>("JobID", 1),

@@ -40,6 +40,8 @@ class CJCJob : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_TaxGroup(long costType, BSTR* group) override;
   HRESULT get_RevisedCompletionDate(DATE* date) override;
   HRESULT put_RevisedCompletionDate(DATE date) override;
+  HRESULT get_ToContactID(BSTR* value) override { return binding_.GetText(value, "ToContactID"); }
+  HRESULT get_FromContactID(BSTR* value) override { return binding_.GetText(value, "FromContactID"); }
 
  private:
   HRESULT HasCommitment(BSTR vendor, long type, VARIANT_BOOL* has);

@@ -1,0 +1,139 @@
+// What a change order asks of a change event that it links: the values of
+// the order that the event takes as prefills (the link itself among them),
+// and the locks of the commitment change-order details that hang on the
+// event's details, without which the event cannot follow the order.
+#include "business/changeevents/ChangeEvent.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/IChangeEventDetail.h"
+#include "business/changeevents/SetWalk.h"
+#include "business/commitments/ICommitmentCODetail.h"
+#include "core/suite/qztiming.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/vyComUtils.h"
+
+#include <array>
+
+namespace {
+
+using changeevents::MemberAs;
+using changeevents::WalkEnd;
+using changeevents::WalkMembers;
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+
+constexpr char kSource[] = "changeeventchangeorderlink";
+
+CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+
+bool SameName(BSTR name, const char* text) { return VarBstrCmp(name, Name(text), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ; }
+
+// A value that a prefill must not replace.
+bool HoldsValue(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_BSTR: return SysStringLen(value.bstrVal) != 0;
+    case VT_I4: return value.lVal != 0;
+    case VT_DATE: return value.date != 0.0;
+    default: return false;
+  }
+}
+
+// The value of pair `index` when it is named `key` and holds a VT_I4.
+bool NamedLong(vyComUtils::IPairCollection* pairs, long index, const char* key, LONG* value) {
+  CComPtr<vyComUtils::IPair> pair;
+  if (FAILED(pairs->Item(CComVariant(static_cast<LONG>(index)), &pair)) || !pair) return false;
+  CComBSTR name;
+  CComVariant held;
+  if (FAILED(pair->get_Key(&name)) || FAILED(pair->get_Value(&held))) return false;
+  if (!SameName(name, key) || held.vt != VT_I4) return false;
+  *value = held.lVal;
+  return true;
+}
+
+// The link that "ChangeOrderIDAndStatus" carries: a pair collection of
+// exactly "ChangeOrderID" and then "Status".
+HRESULT PrefillChangeOrderLink(CChangeEvent& event, const VARIANT& value) {
+  static constexpr char kMethod[] = "CChangeEvent::PrefillProperty()";
+  CComPtr<vyComUtils::IPairCollection> pairs;
+  if (value.vt == VT_DISPATCH && value.pdispVal) {
+    ThrowIfFailed(value.pdispVal->QueryInterface(IIDOf<vyComUtils::IPairCollection>, reinterpret_cast<void**>(&pairs)));
+  }
+  long count = 0;
+  if (pairs) ThrowIfFailed(pairs->get_Count(&count));
+  const auto fail = [](const char* text) {
+    return CChangeEvent::ReportError<IChangeEvent>(E_FAIL, QString::fromLatin1(text), kMethod);
+  };
+  if (count != 2) return fail("Unable to prefill Change Order ID and Status");
+  LONG changeOrder = 0;
+  LONG status = CES_UNKNOWN;
+  if (!NamedLong(pairs, 0, "ChangeOrderID", &changeOrder)) return fail("Unable to prefill Change Order ID");
+  if (!NamedLong(pairs, 1, "Status", &status)) return fail("Unable to prefill status");
+  return event.AddToChangeOrder(changeOrder, static_cast<EnumCEStatusType>(status));
+}
+
+// Adds `text` unless `texts` holds it already.
+HRESULT AddOnce(vyComUtils::IStringCollection* texts, BSTR text) {
+  long count = 0;
+  ThrowIfFailed(texts->get_Count(&count));
+  for (long index = 0; index < count; ++index) {
+    CComBSTR held;
+    ThrowIfFailed(texts->Item(index, &held));
+    if (VarBstrCmp(held, text, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ) return S_OK;
+  }
+  long added = 0;
+  return texts->Add(text, &added);
+}
+
+}  // namespace
+
+// The four names below keep a value the event has; "ChangeOrderIDAndStatus"
+// links the event to the order; every other name is set with its rules.
+HRESULT CChangeEvent::PrefillProperty(BSTR name, VARIANT value) {
+  const qzTiming timing("CChangeEvent::PrefillProperty", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PrefillProperty()", [&]() -> HRESULT {
+    static constexpr std::array<const char*, 4> kKept = {"Contract", "ContractItem", "QZJobID", "ProceedOrApprovalDate"};
+    for (const char* kept : kKept) {
+      if (!SameName(name, kept)) continue;
+      VARIANT_BOOL readOnly = VARIANT_FALSE;
+      CComVariant current;
+      ThrowIfFailed(GetProperty(name, &readOnly, &current));
+      if (HoldsValue(current)) return S_OK;
+    }
+    if (SameName(name, "ChangeOrderIDAndStatus")) return PrefillChangeOrderLink(*this, value);
+    return UpdateValue(name, value);
+  });
+}
+
+// Each commitment change order whose detail another user holds is named
+// once in `numbers`.
+HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL* locked, vyComUtils::IStringCollection* numbers) {
+  static constexpr char kMethod[] = "CChangeEvent::LockAllLinkedCCODs()";
+  static constexpr char kBadObject[] = "CChangeEvent::LockAllLinkedCCODs() - Bad Object.";
+  const qzTiming timing("CChangeEvent::LockAllLinkedCCODs", kSource);
+  if (!locked || !numbers) return ReportError<IChangeEvent>(E_INVALIDARG, QString::fromLatin1(kMethod), kMethod);
+  *locked = VARIANT_TRUE;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(Details());
+    if (!details) return S_OK;
+    WalkEnd end = WalkEnd::kDone;
+    const HRESULT hr = WalkMembers(
+        MemberAs<IPersistentObjectSet>(details), [&](IPersistentObject* member) -> HRESULT {
+          CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(member);
+          if (!detail) return ReportError<IChangeEvent>(E_FAIL, QString::fromLatin1(kBadObject), kMethod);
+          LONG linked = 0;
+          ThrowIfFailed(detail->get_CommitmentCODetailIndex(&linked));
+          if (linked <= 0) return S_OK;
+          CComPtr<ICommitmentCODetail> held;
+          QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+          ThrowIfFailed(details->LockCommitmentCODetail(linked, &held, &status));
+          if (status == qzcorosNOT_READONLY) return S_OK;
+          *locked = VARIANT_FALSE;
+          CComBSTR number;
+          ThrowIfFailed(detail->get_CommitmentCONumber(&number));
+          return AddOnce(numbers, number);
+        },
+        &end);
+    if (end == WalkEnd::kBadMember) return ReportError<IChangeEvent>(hr, QString::fromLatin1(kBadObject), kMethod);
+    return hr;
+  });
+}

@@ -1,0 +1,177 @@
+// How a loaded change order becomes writable (its row locked through a data
+// source of its own) and how its contacts reach the job's contact list.
+#include "business/changeorders/ChangeOrder.h"
+
+#include "business/IChangeEvent.h"
+#include "business/IChangeEventMemoryContainer.h"
+#include "business/changeevents/SetWalk.h"
+#include "business/changeorders/ChangeOrderPolicies.h"
+#include "com/runtime.h"
+#include "core/suite/qztiming.h"
+#include "dataaccess/framework/XmlDocuments.h"
+#include "suite/contacts/vyJobContactList.h"
+#include "suite/vyComUtils.h"
+
+namespace {
+
+using namespace changeorder;
+using changeevents::MemberAs;
+using changeevents::StoredValue;
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+using vyMiddleLayerBusiness::ISupportMemorySet;
+
+constexpr char kSource[] = "changeorderwriting";
+// The module's own message.
+constexpr long kFailedToQueryInterface = 108;
+// The lock of a row another user holds.
+constexpr HRESULT kRowLockedElsewhere = static_cast<HRESULT>(0x80440338);
+// The data source keeps the row locked until it is closed.
+constexpr long kHoldRowLocks = 1;
+
+}  // namespace
+
+// A new order is writable at once; a loaded one once its row is locked for
+// it.  A row held by another user leaves the order read-only with status 3
+// (4 for another lock failure); the call itself succeeds.  Called again on
+// a writable order, it answers 1.
+HRESULT CChangeOrder::EnableObjectForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status) {
+  static constexpr char kMethod[] = "CChangeOrder::EnableObjectForWrites()";
+  const qzTiming timing("CChangeOrder::EnableObjectForWrites", kSource);
+  if (!status) return E_INVALIDARG;
+  return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
+    *status = qzcorosNOT_READONLY;
+    if (functionSecurity_) {
+      *status = qzcorosREADONLY_FUNCTION_SECURITY;
+    } else {
+      SetReadOnly(false);
+      if (GetPersisted() && !lockingDataSource_) ThrowIfFailed(LockRowForWrites(status));
+      if (GetPersisted() && *status == qzcorosNOT_READONLY) ThrowIfFailed(LoadWritableChangeEventSet(status));
+    }
+    return GetReadOnly() ? S_OK : RefreshProperties();
+  });
+}
+
+HRESULT CChangeOrder::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status) {
+  static constexpr char kMethod[] = "CChangeOrder::EnableObjectForWrites()";
+  CComQIPtr<IObjectFactory> factory(GetFactoryManager());
+  if (!factory) return ReportMiddleLayerError<IChangeOrder>(E_FAIL, vyMiddleLayerMessage::kDataSourceNotCreated, kMethod);
+  CComPtr<vyMiddleLayerDataAccess::IDataSource> source;
+  ThrowIfFailed(factory->CreateObject(CLSID_ChangeOrderDataSource, IIDOf<vyMiddleLayerDataAccess::IDataSource>,
+                                      reinterpret_cast<void**>(&source)));
+  LONG id = 0;
+  ThrowIfFailed(StoredValue<Long>(*this, "ID", &id));
+  ThrowIfFailed(source->Open());
+  VARIANT_BOOL found = VARIANT_FALSE;
+  ThrowIfFailed(source->FindRowEQ(CComVariant(id), &found));
+  if (found != VARIANT_TRUE) return ReportMiddleLayerError<IChangeOrder>(E_FAIL, vyMiddleLayerMessage::kNoRowForKey, kMethod);
+  CComQIPtr<vyMiddleLayerDataAccess::ISupportLocking> locking(source.p);
+  const HRESULT locked = locking ? locking->LockRow() : E_NOINTERFACE;
+  if (FAILED(locked)) {
+    // The data source is let go, so that a later call tries the lock again.
+    *status = locked == kRowLockedElsewhere ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
+    recordInUse_ = true;
+    return _SetObjectandPropertiesReadOnly();
+  }
+  ThrowIfFailed(locking->put_LockingMode(kHoldRowLocks));
+  lockingDataSource_ = source;
+  SetReadOnly(false);
+  recordInUse_ = false;
+  return S_OK;
+}
+
+// A read-only change-event set is dropped and loaded again, now writable
+// with its rows locked; a change event held by another user makes the order
+// read-only with status 3.
+HRESULT CChangeOrder::LoadWritableChangeEventSet(QZChangeManagementObjectReadOnlyStatusEnum* status) {
+  static constexpr char kMethod[] = "CChangeOrder::EnableObjectForWrites()";
+  if (changeEvents_) {
+    CComQIPtr<IPersistentObjectSet> members(changeEvents_.p);
+    if (!members) return ReportModuleError<IChangeOrder>(E_FAIL, kFailedToQueryInterface, kMethod);
+    VARIANT_BOOL readOnly = VARIANT_FALSE;
+    ThrowIfFailed(members->get_ReadOnly(&readOnly));
+    if (readOnly == VARIANT_FALSE) return S_OK;
+    ClearAndReleaseSet(changeEvents_);
+  }
+  CComPtr<IChangeEventMemoryContainer> set;
+  ThrowIfFailed(GetChangeEventSet(&set));
+  if (recordInUse_) *status = qzcorosREADONLY_RECORD_IN_USE;
+  return S_OK;
+}
+
+HRESULT CChangeOrder::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
+  static constexpr char kMethod[] = "CChangeOrder::_CreateAndLoadJobObjectForJCL()";
+  const qzTiming timing("CChangeOrder::_CreateAndLoadJobObjectForJCL", kSource);
+  *jobObject = nullptr;
+  long job = 0;
+  ThrowIfFailed(GetQZJobID(&job));
+  CComPtr<vyJobContactList::IJobContactList> list;
+  if (const HRESULT hr = CoCreateInstance(vyJobContactList::CLSID_JobContactList, nullptr, CLSCTX_ALL, &list); FAILED(hr))
+    return ReportError<IChangeOrder>(hr, QStringLiteral("CChangeOrder::_CreateAndLoadJobObjectForJCL - Failed to create qzJob."),
+                                     kMethod);
+  (void)list->Initialize(0);
+  CComQIPtr<vyJobContactList::IJobContactListJob> access(list.p);
+  if (!access)
+    return ReportError<IChangeOrder>(
+        E_FAIL, QStringLiteral("CChangeOrder::_CreateAndLoadJobObjectForJCL - Failed to QI for IAccessJob."), kMethod);
+  if (const HRESULT hr = access->put_JobID(job); FAILED(hr))
+    return ReportError<IChangeOrder>(hr, QStringLiteral("CChangeOrder::_CreateAndLoadJobObjectForJCL - Failed to create load job."),
+                                     kMethod);
+  *jobObject = list.Detach();
+  return S_OK;
+}
+
+HRESULT CChangeOrder::UpdateJobContactList() {
+  const qzTiming timing("CChangeOrder::UpdateJobContactList", kSource);
+  return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::UpdateJobContactList()", [&] {
+    CComPtr<IUnknown> job;
+    ThrowIfFailed(_CreateAndLoadJobObjectForJCL(&job));
+    return AddContactsToJobContactCollection(job);
+  });
+}
+
+// The order's contacts and those of its change events join the job's list.
+HRESULT CChangeOrder::AddContactsToJobContactCollection(IUnknown* job) {
+  static constexpr char kMethod[] = "CChangeOrder::AddContactsToJobContactCollection()";
+  const qzTiming timing("CChangeOrder::AddContactsToJobContactCollection", kSource);
+  CComQIPtr<vyJobContactList::IJobContactList> list(job);
+  if (!list) return E_FAIL;
+  return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
+    CComPtr<vyComUtils::IStringCollection> ids;
+    if (const HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &ids); FAILED(hr))
+      return ReportError<IChangeOrder>(
+          hr, QStringLiteral("CChangeOrder::AddContactsToJobContactCollection - Failed to create StringCollection."), kMethod);
+    for (const char* name : {"ToContact", "FromContact"}) {
+      CComBSTR xml;
+      ThrowIfFailed(StoredValue<Text>(*this, name, &xml));
+      CContactsXML contacts;
+      if (xml.Length() != 0 && contacts.LoadXML(xml.ToQString())) ThrowIfFailed(_AddContactIDToJCLCollection(contacts, ids));
+    }
+    long count = 0;
+    ThrowIfFailed(ids->get_Count(&count));
+    if (count > 0) {
+      if (const HRESULT hr = list->AddNewContacts(ids); FAILED(hr))
+        return ReportError<IChangeOrder>(
+            hr, QStringLiteral("CChangeOrder::AddContactsToJobContactCollection - Failed to add contacts to job contact list."),
+            kMethod);
+    }
+    CComQIPtr<IPersistentObjectSet> members(changeEvents_.p);
+    if (!members) return S_OK;
+    changeevents::WalkEnd end = changeevents::WalkEnd::kDone;
+    const HRESULT walked = changeevents::WalkMembers(
+        members,
+        [&](IPersistentObject* member) {
+          CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);
+          if (!event)
+            return ReportError<IChangeOrder>(
+                E_FAIL, QStringLiteral("CChangeOrder::AddContactsToJobContactCollection - Failed to QI for request object."),
+                kMethod);
+          return event->AddContactsToJobContactCollection(job);
+        },
+        &end);
+    if (end == changeevents::WalkEnd::kBadMember)
+      return ReportError<IChangeOrder>(
+          E_FAIL, QStringLiteral("CChangeOrder::AddContactsToJobContactCollection - Failed to get persistent object."), kMethod);
+    return walked;
+  });
+}
