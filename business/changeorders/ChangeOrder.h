@@ -185,6 +185,7 @@ class CChangeOrder
   [[nodiscard]] HRESULT SaveWork();
   [[nodiscard]] HRESULT DeleteWork();
   [[nodiscard]] HRESULT AfterCommittedSave();
+  void RestoreAfterRollback(bool wasPersisted);
   [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);
   [[nodiscard]] HRESULT LoadWritableChangeEventSet(QZChangeManagementObjectReadOnlyStatusEnum* status);
   [[nodiscard]] HRESULT ReloadChangeEventSet();
@@ -193,6 +194,7 @@ class CChangeOrder
   // without writing) and lets it go.
   static void ClearAndReleaseSet(CComPtr<IChangeEventMemoryContainer>& set);
   [[nodiscard]] HRESULT WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds);
+  [[nodiscard]] HRESULT NoteJobRevisedCompletionDate();
   [[nodiscard]] HRESULT UpdateJobRevisedCompletionDate();
   [[nodiscard]] HRESULT PrefillContactField(const char* name, bool force,
                                             HRESULT (Costrail::IJCJob::*jobContact)(BSTR*));
@@ -215,4 +217,7 @@ class CChangeOrder
   CComPtr<IChangeManagementFamilySharedObject> familySharedObject_;
   bool installedSuiteFactory_ = false;
   bool deferRowValues_ = false;
+  // The revised completion date the job takes once the save has committed
+  // (0: none).
+  DATE jobCompletionDate_ = 0.0;
 };
