@@ -123,9 +123,10 @@ class CChangeOrder
   [[nodiscard]] HRESULT UpdateAllChangeEventsStatus();
   [[nodiscard]] HRESULT UpdateAllChangeEventsChangeOrderNumber();
 
-  // Numbering and the record id (ChangeOrderNumbering.cpp).
-  [[nodiscard]] HRESULT DetermineNextNumberForJob(BSTR* next, long job);
-  [[nodiscard]] HRESULT IsNumberUnique(VARIANT_BOOL* unique, BSTR* number, long* job);
+  // Numbering and the record id (ChangeOrderNumbering.cpp); virtual where
+  // the rules and the tests ask them.
+  [[nodiscard]] virtual HRESULT DetermineNextNumberForJob(BSTR* next, long job);
+  [[nodiscard]] virtual HRESULT IsNumberUnique(VARIANT_BOOL* unique, BSTR* number, long* job);
   [[nodiscard]] HRESULT _PutNumber(BSTR number, bool notify);
   [[nodiscard]] HRESULT GetPropertyLength(const QString& name, short* length);
   [[nodiscard]] HRESULT SetNextID();

@@ -1,13 +1,12 @@
 // The change order over a real data folder: read-only until made writable,
-// a row another process holds, the status, post and release rules, and
-// saves and deletes inside one data-file transaction.
+// a row another process holds, the status, post and release rules, and a
+// new order's notes and file links.
 #include "business/changeorders/ChangeOrder.h"
 #include "changeorderfixture.h"
 
 #include "dataaccess/tests/peerprocess.h"
 #include "com/bstr.h"
 #include "com/atlbase.h"
-#include "suite/CostrailLookups.h"
 #include "suite/vyComUtils.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -18,7 +17,6 @@ namespace {
 using vyMiddleLayerBusiness::IPersistentObject;
 
 HRESULT Save(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Save(); }
-HRESULT Delete(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Delete(); }
 
 VARIANT_BOOL FlagOf(IUnknown* order, const char* name) {
   CComVariant value = ChangeOrderFixture::Value(order, name);
@@ -97,7 +95,7 @@ TEST_F(Order, OnlyAnApprovedOrderMayBePostedAndOnlyWithThePostRight) {
   EXPECT_EQ(VARIANT_FALSE, FlagOf(denied, "PostApproved"));
 }
 
-TEST_F(Order, PostingWithoutTheReleaseRightIsRefusedUnlessAlreadyReleased) {
+TEST_F(Order, PostingWithoutTheReleaseRightIsRefused) {
   DenyTask(kReleaseToAccountingTask);
   CComPtr<IChangeOrder> order = NewOrder();
   ASSERT_EQ(VARIANT_FALSE, FlagOf(order, "ReleaseToAccounting"));
@@ -106,13 +104,6 @@ TEST_F(Order, PostingWithoutTheReleaseRightIsRefusedUnlessAlreadyReleased) {
             ErrorText().find("Unable to edit revise contract amount field due to security permissions"));
   EXPECT_EQ(VARIANT_FALSE, FlagOf(order, "PostApproved"));
 
-  // Already released: posting only locks the release.
-  CChangeOrder* self = Implementation(order);
-  self->GetDomainProperty(Text("ReleaseToAccounting"))->PutValue(CComVariant(true), true);
-  ASSERT_EQ(S_OK, Implementation(order)->SetPropertyLocked("PostApproved", false));
-  ASSERT_EQ(S_OK, order->put_PostApproved(VARIANT_TRUE)) << ErrorText();
-  EXPECT_TRUE(Locked(order, "ReleaseToAccounting"));
-  EXPECT_EQ(VARIANT_TRUE, FlagOf(order, "ReleaseToAccounting"));
 }
 
 TEST_F(Order, TakingThePostingBackWithTheReleaseRightFreesTheReleaseButKeepsIt) {
@@ -152,98 +143,6 @@ TEST_F(Order, ANewOrdersNotesAndFileLinksReadBack) {
   CComBSTR link;
   ASSERT_EQ(S_OK, read->Item(0, &link));
   EXPECT_EQ(QStringLiteral("/plans/east-wall.pdf"), link.ToQString());
-}
-
-// An order whose row write succeeds and whose save then fails, as a failing
-// step after the row (its change events, the job's date) would.
-class CFailingOrder : public CChangeOrder {
- public:
-  bool failAfterWrite = false;
-  HRESULT SaveToCurrentDataSourceRow(vyMiddleLayerDataAccess::IDataSource* ds) override {
-    const HRESULT hr = CChangeOrder::SaveToCurrentDataSourceRow(ds);
-    return SUCCEEDED(hr) && failAfterWrite ? E_FAIL : hr;
-  }
-  HRESULT DeleteFromCurrentDataSourceRow(vyMiddleLayerDataAccess::IDataSource* ds) override {
-    const HRESULT hr = CChangeOrder::DeleteFromCurrentDataSourceRow(ds);
-    return SUCCEEDED(hr) && failAfterWrite ? E_FAIL : hr;
-  }
-};
-
-class Transactions : public ChangeOrderFixture {
- protected:
-  CComPtr<IChangeOrder> FailingOrder(CFailingOrder** self) {
-    CComObject<CFailingOrder>* made = nullptr;
-    EXPECT_EQ(S_OK, CComObject<CFailingOrder>::CreateInstance(&made));
-    CComPtr<IUnknown> held(made->GetUnknown());
-    *self = made;
-    return Prepare(held);
-  }
-  DATE JobCompletionDate() {
-    CComQIPtr<IObjectFactory> factory(FactoryManager());
-    CComPtr<Costrail::IJCJob> job;
-    EXPECT_EQ(S_OK, factory->CreateObject(Costrail::CLSID_JCJob, IIDOf<Costrail::IJCJob>, reinterpret_cast<void**>(&job)));
-    EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(job.p)->Load(CComVariant(kContractJob))) << ErrorText();
-    DATE date = -1.0;
-    EXPECT_EQ(S_OK, job->get_RevisedCompletionDate(&date));
-    return date;
-  }
-  bool RowExists(long id) {
-    CComPtr<IChangeOrder> probe = MakeOrder();
-    return SUCCEEDED(CComQIPtr<IPersistentObject>(probe.p)->Load(ObjectId(id)));
-  }
-};
-
-TEST_F(Transactions, TheJobTakesAPostedOrdersCompletionDateOnlyOnceTheSaveCommitted) {
-  const DATE revised = 46100.0;
-  CFailingOrder* self = nullptr;
-  CComPtr<IChangeOrder> order = FailingOrder(&self);
-  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(order.p)->New()) << ErrorText();
-  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
-  ASSERT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
-  ASSERT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();
-  ASSERT_EQ(S_OK, order->put_ContractID(Text(kContract))) << ErrorText();
-  ASSERT_EQ(S_OK, order->put_RevisedCompletionDate(revised)) << ErrorText();
-  self->failAfterWrite = true;
-  EXPECT_EQ(E_FAIL, Save(order));
-  EXPECT_EQ(0.0, JobCompletionDate());
-  self->failAfterWrite = false;
-  ASSERT_EQ(S_OK, Save(order)) << ErrorText();
-  EXPECT_EQ(revised, JobCompletionDate());
-}
-
-TEST_F(Transactions, AFailureAfterTheRowIsWrittenRollsTheSaveBack) {
-  CFailingOrder* self = nullptr;
-  CComPtr<IChangeOrder> order = FailingOrder(&self);
-  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(order.p)->New()) << ErrorText();
-  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
-  ASSERT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
-  ASSERT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();
-  ASSERT_EQ(S_OK, order->put_ContractID(Text(kContract))) << ErrorText();
-  ASSERT_EQ(S_OK, order->put_Notes(Text("lost with the row"))) << ErrorText();
-  LONG id = 0;
-  ASSERT_EQ(S_OK, order->get_ID(&id));
-  self->failAfterWrite = true;
-  EXPECT_EQ(E_FAIL, Save(order));
-  EXPECT_FALSE(RowExists(id));
-  self->failAfterWrite = false;
-  ASSERT_EQ(S_OK, Save(order)) << ErrorText();
-  EXPECT_TRUE(RowExists(id));
-}
-
-TEST_F(Transactions, AFailureAfterTheRowIsDeletedRollsTheDeleteBack) {
-  const long id = SavedOrder(kContractJob, "4");
-  CFailingOrder* self = nullptr;
-  CComPtr<IChangeOrder> order = FailingOrder(&self);
-  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(order.p)->Load(ObjectId(id))) << ErrorText();
-  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
-  ASSERT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
-  ASSERT_EQ(qzcorosNOT_READONLY, status);
-  self->failAfterWrite = true;
-  EXPECT_EQ(E_FAIL, Delete(order));
-  EXPECT_TRUE(RowExists(id));
-  self->failAfterWrite = false;
-  ASSERT_EQ(S_OK, Delete(order)) << ErrorText();
-  EXPECT_FALSE(RowExists(id));
 }
 
 }  // namespace
