@@ -123,9 +123,10 @@ class CChangeOrder
   [[nodiscard]] HRESULT UpdateAllChangeEventsStatus();
   [[nodiscard]] HRESULT UpdateAllChangeEventsChangeOrderNumber();
 
-  // Numbering and the record id (ChangeOrderNumbering.cpp).
-  [[nodiscard]] HRESULT DetermineNextNumberForJob(BSTR* next, long job);
-  [[nodiscard]] HRESULT IsNumberUnique(VARIANT_BOOL* unique, BSTR* number, long* job);
+  // Numbering and the record id (ChangeOrderNumbering.cpp); virtual where
+  // the rules and the tests ask them.
+  [[nodiscard]] virtual HRESULT DetermineNextNumberForJob(BSTR* next, long job);
+  [[nodiscard]] virtual HRESULT IsNumberUnique(VARIANT_BOOL* unique, BSTR* number, long* job);
   [[nodiscard]] HRESULT _PutNumber(BSTR number, bool notify);
   [[nodiscard]] HRESULT GetPropertyLength(const QString& name, short* length);
   [[nodiscard]] HRESULT SetNextID();
@@ -185,6 +186,7 @@ class CChangeOrder
   [[nodiscard]] HRESULT SaveWork();
   [[nodiscard]] HRESULT DeleteWork();
   [[nodiscard]] HRESULT AfterCommittedSave();
+  void RestoreAfterRollback(bool wasPersisted);
   [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);
   [[nodiscard]] HRESULT LoadWritableChangeEventSet(QZChangeManagementObjectReadOnlyStatusEnum* status);
   [[nodiscard]] HRESULT ReloadChangeEventSet();
@@ -194,6 +196,7 @@ class CChangeOrder
   // without writing) and lets it go.
   static void ClearAndReleaseSet(CComPtr<IChangeEventMemoryContainer>& set);
   [[nodiscard]] HRESULT WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds);
+  [[nodiscard]] HRESULT NoteJobRevisedCompletionDate();
   [[nodiscard]] HRESULT UpdateJobRevisedCompletionDate();
   [[nodiscard]] HRESULT PrefillContactField(const char* name, bool force,
                                             HRESULT (Costrail::IJCJob::*jobContact)(BSTR*));
@@ -216,4 +219,7 @@ class CChangeOrder
   CComPtr<IChangeManagementFamilySharedObject> familySharedObject_;
   bool installedSuiteFactory_ = false;
   bool deferRowValues_ = false;
+  // The revised completion date the job takes once the save has committed
+  // (0: none).
+  DATE jobCompletionDate_ = 0.0;
 };

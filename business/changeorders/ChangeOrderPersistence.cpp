@@ -42,9 +42,14 @@ HRESULT CChangeOrder::Save() {
   static constexpr char kMethod[] = "CChangeOrder::Save()";
   const qzTiming timing("CChangeOrder::Save", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
+    const bool wasPersisted = GetPersisted();
     const HRESULT hr = businessobject::RunInFileTransaction<CChangeOrder, IChangeOrder>(*this, kMethod,
                                                                                      [&] { return SaveWork(); });
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+      RestoreAfterRollback(wasPersisted);
+      return hr;
+    }
+    ThrowIfFailed(UpdateJobRevisedCompletionDate());
     ThrowIfFailed(AfterCommittedSave());
     return hr;
   });
@@ -103,8 +108,25 @@ HRESULT CChangeOrder::Delete() {
   static constexpr char kMethod[] = "CChangeOrder::Delete()";
   const qzTiming timing("CChangeOrder::Delete", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
-    return businessobject::RunInFileTransaction<CChangeOrder, IChangeOrder>(*this, kMethod, [&] { return DeleteWork(); });
+    const bool wasPersisted = GetPersisted();
+    const HRESULT hr =
+        businessobject::RunInFileTransaction<CChangeOrder, IChangeOrder>(*this, kMethod, [&] { return DeleteWork(); });
+    if (FAILED(hr)) RestoreAfterRollback(wasPersisted);
+    return hr;
   });
+}
+
+// A save or delete whose transaction was rolled back leaves the order as it
+// was before it: a row that is gone again is not persisted, a row that came
+// back is, and the values the undone write took are written again next time.
+void CChangeOrder::RestoreAfterRollback(bool wasPersisted) {
+  jobCompletionDate_ = 0.0;
+  SetPersisted(wasPersisted);
+  SetDeleted(false);
+  SetSaved(false);
+  for (auto& [name, property] : DomainProperties()) {
+    if (property->WasDirty()) property->SetDirty(true);
+  }
 }
 
 // A read-only order is refused alike with or without its row locked.
@@ -245,7 +267,7 @@ HRESULT CChangeOrder::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) 
       return ReportError<IChangeOrder>(
           hr, QStringLiteral("CChangeOrder::AfterSave: UpdateSet failed - Change Events were not saved."), kMethod);
     ThrowIfFailed(SaveRemovedChangeEvents());
-    ThrowIfFailed(UpdateJobRevisedCompletionDate());
+    ThrowIfFailed(NoteJobRevisedCompletionDate());
     CComVariant posted;
     ThrowIfFailed(ds->GetColumnValue(CComBSTR(u"PostApproved"), &posted));
     ThrowIfFailed(VariantChangeType(&posted, &posted, 0, VT_BOOL));
@@ -269,15 +291,24 @@ HRESULT CChangeOrder::SaveRemovedChangeEvents() {
 }
 
 // A posted order with a revised completion date gives the job that date
-// when either changed.
-HRESULT CChangeOrder::UpdateJobRevisedCompletionDate() {
+// when either changed.  The job's file is not among the order's, so the
+// job takes the date only once the order's save has committed: a save that
+// is rolled back leaves the job as it was.
+HRESULT CChangeOrder::NoteJobRevisedCompletionDate() {
   VARIANT_BOOL posted = VARIANT_FALSE;
   DATE revised = 0.0;
   ThrowIfFailed(StoredValue<Flag>(*this, "PostApproved", &posted));
   ThrowIfFailed(StoredValue<Date>(*this, "RevisedCompletionDate", &revised));
   const bool changed = GetDomainProperty(CComBSTR(u"PostApproved"))->IsDirty() ||
                        GetDomainProperty(CComBSTR(u"RevisedCompletionDate"))->IsDirty();
-  if (posted != VARIANT_TRUE || IsZeroDate(revised) || !changed) return S_OK;
+  jobCompletionDate_ = posted == VARIANT_TRUE && !IsZeroDate(revised) && changed ? revised : 0.0;
+  return S_OK;
+}
+
+HRESULT CChangeOrder::UpdateJobRevisedCompletionDate() {
+  const DATE revised = jobCompletionDate_;
+  jobCompletionDate_ = 0.0;
+  if (revised == 0.0) return S_OK;
   CComQIPtr<IObjectFactory> factory(GetFactoryManager());
   if (!factory) return E_FAIL;
   CComPtr<Costrail::IJCJob> job;

@@ -1,0 +1,149 @@
+// The change order over a real data folder: read-only until made writable,
+// a row another process holds, the status, post and release rules, and a
+// new order's notes and file links.
+#include "business/changeorders/ChangeOrder.h"
+#include "changeorderfixture.h"
+
+#include "dataaccess/tests/peerprocess.h"
+#include "com/bstr.h"
+#include "com/atlbase.h"
+#include "suite/vyComUtils.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/vyMiddleLayerBusiness.h"
+
+namespace changeordertest {
+namespace {
+
+using vyMiddleLayerBusiness::IPersistentObject;
+
+HRESULT Save(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Save(); }
+
+VARIANT_BOOL FlagOf(IUnknown* order, const char* name) {
+  CComVariant value = ChangeOrderFixture::Value(order, name);
+  EXPECT_EQ(S_OK, VariantChangeType(&value, &value, 0, VT_BOOL));
+  return value.boolVal ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+QZChangeManagementObjectReadOnlyStatusEnum ReadOnlyStatus(IChangeOrder* order) {
+  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosNOT_READONLY;
+  EXPECT_EQ(S_OK, order->get_ChangeOrderReadOnlyStatus(&status));
+  return status;
+}
+
+class Order : public ChangeOrderFixture {};
+
+TEST_F(Order, ALoadedOrderIsReadOnlyUntilMadeWritable) {
+  const long id = SavedOrder(kContractJob, "1");
+  CComPtr<IChangeOrder> order = LoadedOrder(id);
+  EXPECT_EQ(qzcorosREADONLY_OTHER, ReadOnlyStatus(order));
+  EXPECT_EQ(E_FAIL, order->put_Description(Text("Extra framing")));
+  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+  ASSERT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
+  EXPECT_EQ(qzcorosNOT_READONLY, status);
+  EXPECT_EQ(qzcorosNOT_READONLY, ReadOnlyStatus(order));
+  EXPECT_EQ(S_OK, order->put_Description(Text("Extra framing"))) << ErrorText();
+  EXPECT_TRUE(Locked(order, "QZJobID"));  // a saved order keeps its job
+  // Asked again while writable, it answers writable.
+  status = qzcorosREADONLY_OTHER;
+  ASSERT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
+  EXPECT_EQ(qzcorosNOT_READONLY, status);
+}
+
+TEST_F(Order, ARowHeldByAnotherProcessAnswersRecordInUseUntilItIsLetGo) {
+  const long id = SavedOrder(kContractJob, "1");
+  addontest::Peer peer;
+  ASSERT_TRUE(peer.Started());
+  ASSERT_EQ(QStringLiteral("ok 0"),
+            peer.Ask(QStringLiteral("openprogid Brackwater.ChangeManagement.ChangeOrderDataSource ") + Folder()));
+  ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(id)));
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+
+  CComPtr<IChangeOrder> order = LoadedOrder(id);
+  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosNOT_READONLY;
+  ASSERT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
+  EXPECT_EQ(qzcorosREADONLY_RECORD_IN_USE, status);
+  EXPECT_EQ(qzcorosREADONLY_RECORD_IN_USE, ReadOnlyStatus(order));
+  EXPECT_EQ(E_FAIL, order->put_Description(Text("mine")));
+  EXPECT_TRUE(Locked(order, "Description"));
+
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("unlock")));
+  status = qzcorosREADONLY_OTHER;
+  ASSERT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
+  EXPECT_EQ(qzcorosNOT_READONLY, status);
+  // Now this order holds the row: the other process cannot take it.
+  EXPECT_NE(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+  order.Release();
+  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
+}
+
+TEST_F(Order, OnlyAnApprovedOrderMayBePostedAndOnlyWithThePostRight) {
+  CComPtr<IChangeOrder> order = NewOrder();
+  ASSERT_EQ(S_OK, order->put_Status(qzcosPENDING1)) << ErrorText();
+  EXPECT_EQ(VARIANT_FALSE, FlagOf(order, "PostApproved"));
+  EXPECT_TRUE(Locked(order, "PostApproved"));
+  ASSERT_EQ(S_OK, order->put_Status(qzcosAPPROVED)) << ErrorText();
+  EXPECT_FALSE(Locked(order, "PostApproved"));
+  ASSERT_EQ(S_OK, order->put_PostApproved(VARIANT_TRUE)) << ErrorText();
+  EXPECT_EQ(VARIANT_TRUE, FlagOf(order, "ReleaseToAccounting"));
+  EXPECT_TRUE(Locked(order, "ReleaseToAccounting"));
+
+  DenyTask(kPostApprovedTask);
+  CComPtr<IChangeOrder> denied = NewOrder();
+  ASSERT_EQ(S_OK, denied->put_Status(qzcosPENDING2)) << ErrorText();
+  ASSERT_EQ(S_OK, denied->put_Status(qzcosAPPROVED)) << ErrorText();
+  EXPECT_TRUE(Locked(denied, "PostApproved"));  // approval without the right keeps it locked
+  EXPECT_EQ(VARIANT_FALSE, FlagOf(denied, "PostApproved"));
+}
+
+TEST_F(Order, PostingWithoutTheReleaseRightIsRefused) {
+  DenyTask(kReleaseToAccountingTask);
+  CComPtr<IChangeOrder> order = NewOrder();
+  ASSERT_EQ(VARIANT_FALSE, FlagOf(order, "ReleaseToAccounting"));
+  EXPECT_EQ(E_FAIL, order->put_PostApproved(VARIANT_TRUE));
+  EXPECT_NE(std::string::npos,
+            ErrorText().find("Unable to edit revise contract amount field due to security permissions"));
+  EXPECT_EQ(VARIANT_FALSE, FlagOf(order, "PostApproved"));
+
+}
+
+TEST_F(Order, TakingThePostingBackWithTheReleaseRightFreesTheReleaseButKeepsIt) {
+  CComPtr<IChangeOrder> order = NewOrder();
+  ASSERT_EQ(VARIANT_TRUE, FlagOf(order, "PostApproved"));  // a user with both rights posts a new order
+  ASSERT_TRUE(Locked(order, "ReleaseToAccounting"));
+  ASSERT_EQ(S_OK, order->put_PostApproved(VARIANT_FALSE)) << ErrorText();
+  EXPECT_FALSE(Locked(order, "ReleaseToAccounting"));
+  EXPECT_EQ(VARIANT_TRUE, FlagOf(order, "ReleaseToAccounting"));
+}
+
+TEST_F(Order, ANewOrdersNotesAndFileLinksReadBack) {
+  CComPtr<IChangeOrder> order = NewOrder();
+  ASSERT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();
+  ASSERT_EQ(S_OK, order->put_ContractID(Text(kContract))) << ErrorText();
+  ASSERT_EQ(S_OK, order->put_Notes(Text("Owner asked for the east wall."))) << ErrorText();
+  CComPtr<vyComUtils::IStringCollection> links;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &links));
+  long index = 0;
+  ASSERT_EQ(S_OK, links->Add(Text("/plans/east-wall.pdf"), &index));
+  ASSERT_EQ(S_OK, order->put_FileLinks(links)) << ErrorText();
+  ASSERT_EQ(S_OK, Save(order)) << ErrorText();
+  LONG id = 0;
+  ASSERT_EQ(S_OK, order->get_ID(&id));
+  order.Release();
+
+  CComPtr<IChangeOrder> loaded = LoadedOrder(id);
+  CComBSTR notes;
+  ASSERT_EQ(S_OK, loaded->get_Notes(&notes));
+  EXPECT_EQ(QStringLiteral("Owner asked for the east wall."), notes.ToQString());
+  CComPtr<vyComUtils::IStringCollection> read;
+  ASSERT_EQ(S_OK, loaded->get_FileLinks(&read));
+  ASSERT_TRUE(read);
+  long count = 0;
+  ASSERT_EQ(S_OK, read->get_Count(&count));
+  ASSERT_EQ(1, count);
+  CComBSTR link;
+  ASSERT_EQ(S_OK, read->Item(0, &link));
+  EXPECT_EQ(QStringLiteral("/plans/east-wall.pdf"), link.ToQString());
+}
+
+}  // namespace
+}  // namespace changeordertest

@@ -1,0 +1,99 @@
+#include "changeorderfixture.h"
+
+#include "business/changeorders/ChangeOrder.h"
+#include "com/bstr.h"
+#include "suite/datafolder.h"
+#include "suite/rightsstore.h"
+#include "suite/vyDataConnection.h"
+#include "suite/vyMiddleLayerBusiness.h"
+
+namespace changeordertest {
+
+void ChangeOrderFixture::SetUp() {
+  ChangeEventFixture::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).GrantEveryRight(vysuite::CurrentUserName()));
+  ASSERT_EQ(S_OK, CoCreateInstance(vyAuthInterfaces::CLSID_Security, nullptr, CLSCTX_ALL, &security_));
+  CComQIPtr<vyDataConnection::IRequireDataConnection> needs(security_.p);
+  if (needs) ASSERT_EQ(S_OK, needs->put_DataConnection(Connection()));
+}
+
+void ChangeOrderFixture::TearDown() {
+  security_.Release();
+  ChangeEventFixture::TearDown();
+}
+
+void ChangeOrderFixture::DenyTask(long task) {
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), QStringLiteral("XS_TASK"),
+                                                  QStringLiteral("QZ:%1").arg(task)));
+}
+
+CComPtr<IChangeOrder> ChangeOrderFixture::Prepare(IUnknown* made) {
+  CComQIPtr<IChangeOrder> order(made);
+  if (!order) return order;
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(made);
+  EXPECT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+  CComQIPtr<vyDataConnection::IRequireDataConnection> connected(made);
+  if (connected) (void)connected->put_DataConnection(Connection());
+  CComQIPtr<vyAuthInterfaces::IRequireSecurity> secured(made);
+  EXPECT_EQ(S_OK, secured->SetSecurityManager(security_));
+  return order;
+}
+
+CComPtr<IChangeOrder> ChangeOrderFixture::MakeOrder() {
+  CComQIPtr<IObjectFactory> factory(FactoryManager());
+  CComPtr<IChangeOrder> made;
+  EXPECT_EQ(S_OK, factory->CreateObject(CLSID_ChangeOrder, IIDOf<IChangeOrder>, reinterpret_cast<void**>(&made)));
+  return made ? Prepare(made) : made;
+}
+
+CComPtr<IChangeOrder> ChangeOrderFixture::NewOrder() {
+  CComPtr<IChangeOrder> order = MakeOrder();
+  if (!order) return order;
+  EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(order.p)->New()) << ErrorText();
+  QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
+  EXPECT_EQ(S_OK, order->EnableObjectForWrites(&status)) << ErrorText();
+  EXPECT_EQ(qzcorosNOT_READONLY, status);
+  return order;
+}
+
+CComPtr<IChangeOrder> ChangeOrderFixture::LoadedOrder(long id) {
+  CComPtr<IChangeOrder> order = MakeOrder();
+  if (!order) return order;
+  EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(order.p)->Load(ObjectId(id))) << ErrorText();
+  return order;
+}
+
+long ChangeOrderFixture::SavedOrder(long job, const char* number) {
+  CComPtr<IChangeOrder> order = NewOrder();
+  EXPECT_EQ(S_OK, order->put_QZJobID(job)) << ErrorText();
+  EXPECT_EQ(S_OK, order->put_ContractID(Text(kContract))) << ErrorText();
+  EXPECT_EQ(S_OK, order->put_Number(Text(number))) << ErrorText();
+  EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(order.p)->Save()) << ErrorText();
+  LONG id = 0;
+  EXPECT_EQ(S_OK, order->get_ID(&id));
+  return id;
+}
+
+CChangeOrder* ChangeOrderFixture::Implementation(IUnknown* order) {
+  void* self = nullptr;
+  if (!order || FAILED(order->QueryInterface(CLSID_ChangeOrder, &self))) return nullptr;
+  return static_cast<CChangeOrder*>(self);
+}
+
+CComVariant ChangeOrderFixture::Value(IUnknown* order, const char* name, bool* locked) {
+  CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(order);
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  CComVariant value;
+  EXPECT_EQ(S_OK, named->GetProperty(Text(name), &readOnly, &value)) << name;
+  if (locked) *locked = readOnly == VARIANT_TRUE;
+  return value;
+}
+
+bool ChangeOrderFixture::Locked(IUnknown* order, const char* name) {
+  bool locked = false;
+  (void)Value(order, name, &locked);
+  return locked;
+}
+
+}  // namespace changeordertest

@@ -1,0 +1,56 @@
+// The change-event fixture's data folder (jobs, contracts and contract
+// items in the job-cost data), every right granted to the user (a test
+// denies what it needs), and change orders made through the factory manager.
+#pragma once
+
+#include "../../changeevents/tests/changeeventfixture.h"
+#include "business/changeorders/IChangeOrder.h"
+#include "suite/vyAuthInterfaces.h"
+
+class CChangeOrder;
+
+namespace changeordertest {
+
+using changeeventtest::ErrorText;
+using changeeventtest::Text;
+
+// Job 1 (J-100) is dual, on the new change-order method and billed through
+// Contracts; job 2 (J-200) is none of these.  K-3 is a contract of J-100's
+// method that no change order uses.
+inline constexpr long kContractJob = 1;
+inline constexpr long kOtherContractJob = 3;
+inline constexpr long kPlainJob = 2;
+inline constexpr char kContract[] = "K-3";
+
+class ChangeOrderFixture : public changeeventtest::ChangeEventFixture {
+ public:
+  // The implementation object behind an order (no added reference).
+  static CChangeOrder* Implementation(IUnknown* order);
+  // The value of a property as the order holds it, and whether it is locked.
+  static CComVariant Value(IUnknown* order, const char* name, bool* locked = nullptr);
+  static bool Locked(IUnknown* order, const char* name);
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Gives a made order the factory manager and the user's security, as the
+  // suite's task code does.
+  CComPtr<IChangeOrder> Prepare(IUnknown* made);
+  // A new order made by the factory manager (New not yet called).
+  CComPtr<IChangeOrder> MakeOrder();
+  // A new order, made new and writable as a client edits one.
+  CComPtr<IChangeOrder> NewOrder();
+  // A saved order loaded by its id (read-only until enabled for writes).
+  CComPtr<IChangeOrder> LoadedOrder(long id);
+  // A new order of the job with its contract and this number, saved;
+  // answers its id.
+  long SavedOrder(long job, const char* number);
+  // Denies the user a security task ("QZ:<task>").
+  void DenyTask(long task);
+
+ private:
+  CComPtr<ISecurity> security_;
+};
+
+}  // namespace changeordertest
