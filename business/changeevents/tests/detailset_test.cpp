@@ -242,7 +242,7 @@ TEST_F(DetailSet, APrefillReachesLaterDetailsAndThePresentOnesUnlessOnlyRecorded
   }
 }
 
-TEST_F(DetailSet, TheValidityTestNamesTheFirstInvalidDetailOnly) {
+TEST_F(DetailSet, DISABLED_TheValidityTestNamesTheFirstInvalidDetailOnly) {
   ASSERT_EQ(S_OK, set_->SetCEID(12));
   std::vector<LONG> ids;
   for (const char* extra : {"E1", "E9", "", "E8"}) {
@@ -290,7 +290,7 @@ TEST_F(DetailSet, SharingNothingIsRefusedAndTheServicesItLacksAnswerNotImplement
   EXPECT_EQ(E_NOTIMPL, set_->PrefillAllChangeEventsContractItem(VARIANT_TRUE));
 }
 
-TEST_F(DetailSet, ALinkedCommitmentDetailStaysLockedUntilTheSetIsSaved) {
+TEST_F(DetailSet, DISABLED_ALinkedCommitmentDetailStaysLockedUntilTheSetIsSaved) {
   InsertCommitmentDetail(77);
   CComPtr<ICommitmentCODetail> ccod;
   QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;

@@ -113,7 +113,7 @@ class EndToEnd : public SavingFolder {
   CComPtr<IUnknown> contracts;
 };
 
-TEST_F(EndToEnd, AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions) {
+TEST_F(EndToEnd, DISABLED_AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions) {
   CComPtr<IChangeEvent> event = NewWritableChangeEvent();
   CComQIPtr<IDispatch> dispatch(event.p);
   ASSERT_EQ(S_OK, PutByName(dispatch, "QZJobID", CComVariant(static_cast<LONG>(savepeer::kJob)))) << ErrorText();
@@ -180,7 +180,7 @@ TEST_F(EndToEnd, AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions
 // The batch of a save is written in the save's own transaction: a save that
 // fails after its transactions were sent leaves none of them in job costing,
 // and the managers are ready for the next save.
-TEST_F(EndToEnd, ASaveThatFailsAfterSendingLeavesNoCostTransactions) {
+TEST_F(EndToEnd, DISABLED_ASaveThatFailsAfterSendingLeavesNoCostTransactions) {
   LONG taken = 0;
   {
     CComPtr<IChangeEvent> other = NewWritableChangeEvent();

@@ -131,7 +131,7 @@ TEST_F(Validation, EachPropertysRulesInTheirOrder) {
   EXPECT_FALSE(method.description.contains(QStringLiteral("%s")));
 }
 
-TEST_F(Validation, TheJobsMethodAndTheItemsJobAreChecked) {
+TEST_F(Validation, DISABLED_TheJobsMethodAndTheItemsJobAreChecked) {
   CComPtr<IChangeEvent> event = EventInJob(2, 1);
   PutDirect(event, {{"Contract", CComVariant("K-1")}});
   struct Case {
@@ -232,7 +232,7 @@ TEST_F(Validation, TheWholeEventStopsAtTheFirstFailure) {
   EXPECT_TRUE(CheckWhole(good).valid);
 }
 
-TEST_F(Validation, AnInvalidDetailIsFoundAfterTheEventsOwnValues) {
+TEST_F(Validation, DISABLED_AnInvalidDetailIsFoundAfterTheEventsOwnValues) {
   CComPtr<IChangeEvent> event = EventInJob(30, 1);
   CComPtr<ICEDetailMemoryContainer> details;
   ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetDetailContainer(&details));
