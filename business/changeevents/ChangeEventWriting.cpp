@@ -11,14 +11,6 @@ namespace {
 
 constexpr char kProductCode[] = "QZ";
 constexpr long kEditApprovedPostedTask = 15206;
-// What LockRow answers when another user holds the row: the code the data
-// sources' callers know, and the data-file layer's own record-locked
-// status, which is what the lock wrapper hands on.
-constexpr HRESULT kRowLockedElsewhere = static_cast<HRESULT>(0x80440338u);
-
-bool HeldByAnotherUser(HRESULT locked) {
-  return locked == kRowLockedElsewhere || locked == vyioStatus::ConvertToHRESULT(vyioStatus::RecordLocked);
-}
 constexpr long kHoldRowLocks = 1;
 
 }  // namespace
@@ -108,7 +100,7 @@ HRESULT CChangeEvent::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnu
     SetReadOnly(false);
     return S_OK;
   }
-  const bool heldElsewhere = HeldByAnotherUser(locked) || detailsLockedElsewhere_ || addonsLockedElsewhere_;
+  const bool heldElsewhere = locked == VYIO_E_ROW_IN_USE || detailsLockedElsewhere_ || addonsLockedElsewhere_;
   *status = heldElsewhere ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
   return _SetObjectandPropertiesReadOnly();
 }

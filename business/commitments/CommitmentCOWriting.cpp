@@ -10,14 +10,7 @@
 
 namespace {
 
-// What LockRow answers when another user holds the row: the code the data
-// sources' callers know, and the data-file layer's own record-locked status.
-constexpr HRESULT kRowLockedElsewhere = static_cast<HRESULT>(0x80440338u);
 constexpr long kHoldRowLocks = 1;
-
-bool HeldByAnotherUser(HRESULT locked) {
-  return locked == kRowLockedElsewhere || locked == vyioStatus::ConvertToHRESULT(vyioStatus::RecordLocked);
-}
 
 }  // namespace
 
@@ -81,7 +74,7 @@ HRESULT CCommitmentCO::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEn
     *rowLocked = true;
     return S_OK;
   }
-  *status = HeldByAnotherUser(locked) || detailsLocked_ ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
+  *status = locked == VYIO_E_ROW_IN_USE || detailsLocked_ ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
   return _SetObjectandPropertiesReadOnly();
 }
 

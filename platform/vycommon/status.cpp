@@ -7,6 +7,7 @@ HRESULT vyioStatus::ConvertToHRESULT(Status status) {
     case EndOfFile: return VYIO_E_AFTER_LAST;
     case NotFound:
     case NoSuchRecord: return VYIO_E_NO_SUCH_ROW;
+    case RecordLocked: return VYIO_E_ROW_IN_USE;
     default: break;
   }
   return MakeVyError(0x330u + static_cast<unsigned short>(status));

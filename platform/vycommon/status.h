@@ -39,8 +39,9 @@ class vyioStatus {
   static Status Convert(short code) { return static_cast<Status>(code); }
 
   // S_OK for success; 0x8044033A before the first row, 0x8044033B after the
-  // last row, 0x8044033C no row with the key; every other status s gives
-  // the facility-0x44 HRESULT with code 0x330 + s.
+  // last row, 0x8044033C no row with the key; 0x80440338 a row held by
+  // another user (the code a refused write gives too); every other status s
+  // gives the facility-0x44 HRESULT with code 0x330 + s.
   static HRESULT ConvertToHRESULT(Status status);
   static HRESULT ConvertToHRESULT(short code) { return ConvertToHRESULT(Convert(code)); }
 
@@ -51,6 +52,7 @@ class vyioStatus {
 constexpr HRESULT VYIO_E_BEFORE_FIRST = static_cast<HRESULT>(0x8044033Au);
 constexpr HRESULT VYIO_E_AFTER_LAST = static_cast<HRESULT>(0x8044033Bu);
 constexpr HRESULT VYIO_E_NO_SUCH_ROW = static_cast<HRESULT>(0x8044033Cu);
+constexpr HRESULT VYIO_E_ROW_IN_USE = static_cast<HRESULT>(0x80440338u);
 constexpr HRESULT VYIO_E_ABORT = static_cast<HRESULT>(0x80440200u);
 
 // Codes of x_abort_exception.

@@ -44,6 +44,12 @@ class DetailLinks : public CommitmentsFixture {
     order_.Release();
     CommitmentsFixture::TearDown();
   }
+  // A second process with the change-event details' data source open.
+  void OpenChangeEventDetailsIn(addontest::Peer& peer) {
+    ASSERT_TRUE(peer.Started());
+    ASSERT_TRUE(peer.Ask(QStringLiteral("openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource ") + Folder())
+                    .startsWith(QStringLiteral("ok 0")));
+  }
   // The indexes that the locked change-event detail carries.
   std::pair<long, long> LinkOf(long cedId) {
     CComPtr<IChangeEventDetail> ced;
@@ -108,14 +114,24 @@ TEST_F(DetailLinks, LockingTheSameChangeEventDetailTwiceGivesTheSameObject) {
   EXPECT_EQ(E_INVALIDARG, set_->LockChangeRequestDetail(0, &first, &status));
 }
 
+// The linked change-event detail is held for the order: another process
+// hears that its row is locked (0x80440338).
+TEST_F(DetailLinks, ALinkedChangeEventDetailIsLockedAgainstAnotherProcess) {
+  ASSERT_EQ(S_OK, detail_->put_ChangeRequestDetailID(501)) << ErrorText();
+  addontest::Peer peer;
+  ASSERT_NO_FATAL_FAILURE(OpenChangeEventDetailsIn(peer));
+  ASSERT_TRUE(peer.Ask(QStringLiteral("find 501")).startsWith(QStringLiteral("ok 0 1")));
+  EXPECT_EQ(QStringLiteral("ok 80440338"), peer.Ask(QStringLiteral("lock")).trimmed());
+  ASSERT_TRUE(peer.Ask(QStringLiteral("find 502")).startsWith(QStringLiteral("ok 0 1")));
+  EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")).trimmed());  // not linked: free
+}
+
 // Another process holds change-event detail 502: the link is refused with
 // "File in use", and both sides keep the link they had.
 TEST_F(DetailLinks, AChangeEventDetailInUseElsewhereRefusesTheLinkAndKeepsTheOldOne) {
   ASSERT_EQ(S_OK, detail_->put_ChangeRequestDetailID(501)) << ErrorText();
   addontest::Peer peer;
-  ASSERT_TRUE(peer.Started());
-  ASSERT_TRUE(peer.Ask(QStringLiteral("openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource ") + Folder())
-                  .startsWith(QStringLiteral("ok 0")));
+  ASSERT_NO_FATAL_FAILURE(OpenChangeEventDetailsIn(peer));
   ASSERT_TRUE(peer.Ask(QStringLiteral("find 502")).startsWith(QStringLiteral("ok 0 1")));
   ASSERT_TRUE(peer.Ask(QStringLiteral("lock")).startsWith(QStringLiteral("ok 0")));
 

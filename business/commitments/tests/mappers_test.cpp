@@ -117,6 +117,39 @@ TEST_F(Mappers, WithEverySettingOffACommitmentItemRecordHasFiveRows) {
             Keys(Prefill(prefiller, 1)));
 }
 
+// Records come out in the order their items went in; a list of item
+// numbers adds its 2-byte numbers in turn and passes over other values.
+TEST_F(Mappers, CommitmentItemRecordsKeepTheOrderTheirItemsWereAddedIn) {
+  Settings(false, false, false);
+  CComPtr<ICItoCCODMapper> mapper;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CItoCCODMapper, nullptr, CLSCTX_ALL, &mapper));
+  CComPtr<vyComUtils::IPairCollection> numbers;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &numbers));
+  // A collection keeps one pair per key, so each number goes under its own.
+  const std::pair<const char*, CComVariant> entries[] = {
+      {"First", CComVariant(short{2})}, {"Second", CComVariant(1L)}, {"Third", CComVariant(short{1})}};
+  for (const auto& [key, number] : entries) {
+    CComPtr<vyComUtils::IPair> pair;
+    ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair));
+    ASSERT_EQ(S_OK, pair->put_Key(Text(key)));
+    ASSERT_EQ(S_OK, pair->put_Value(number));
+    long index = 0;
+    ASSERT_EQ(S_OK, numbers->Add(pair, &index));
+  }
+  ASSERT_EQ(S_OK, mapper->AddCommitmentItems(Text("SC-1"), numbers)) << ErrorText();
+  ASSERT_EQ(S_OK, mapper->AddCommitmentItem(Text("PO-2"), 1)) << ErrorText();
+  CComQIPtr<ICCODPrefiller> prefiller(mapper.p);
+  long count = 0;
+  ASSERT_EQ(S_OK, prefiller->GetCount(&count));
+  ASSERT_EQ(3, count);
+  QStringList items;
+  for (long index = 0; index < count; ++index) {
+    const Record record = Prefill(prefiller, index);
+    items << QStringLiteral("%1:%2").arg(ValueOf(record, "CommitmentItem").iVal).arg(ValueOf(record, "CommitmentItemID").lVal);
+  }
+  EXPECT_EQ((QStringList{"2:902", "1:901", "1:903"}), items);
+}
+
 TEST_F(Mappers, ATimeAndMaterialDetailFallsBackToItsPriceAndUnitPrice) {
   Settings(false, true, true);
   InsertEvent(11, CE_PRICINGMETHODTYPE_TIMEANDMATERIAL, 31);

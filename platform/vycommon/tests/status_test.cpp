@@ -18,7 +18,7 @@ TEST(Status, ConvertsToTheHresultsCallersTest) {
       {vyioStatus::NoSuchRecord, static_cast<HRESULT>(0x8044033Cu)},
       {vyioStatus::FileNotFound, static_cast<HRESULT>(0x80440333u)},
       {vyioStatus::DuplicateKey, static_cast<HRESULT>(0x80440338u)},
-      {vyioStatus::RecordLocked, static_cast<HRESULT>(0x80440339u)},
+      {vyioStatus::RecordLocked, static_cast<HRESULT>(0x80440338u)},
       {vyioStatus::TransactionActive, static_cast<HRESULT>(0x80440343u)},
   };
   for (const auto& c : cases) {
