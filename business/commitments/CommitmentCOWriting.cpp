@@ -5,19 +5,13 @@
 #include "business/commitments/CommitmentCO.h"
 
 #include "business/commitments/CommitmentCOPolicies.h"
+#include "business/framework/RowLockAnswer.h"
 #include "suite/Costledge.h"
-#include "vycommon/status.h"
 
 namespace {
 
-// What LockRow answers when another user holds the row: the code the data
-// sources' callers know, and the data-file layer's own record-locked status.
-constexpr HRESULT kRowLockedElsewhere = static_cast<HRESULT>(0x80440338u);
-constexpr long kHoldRowLocks = 1;
-
-bool HeldByAnotherUser(HRESULT locked) {
-  return locked == kRowLockedElsewhere || locked == vyioStatus::ConvertToHRESULT(vyioStatus::RecordLocked);
-}
+using vyRowLock::HeldByAnotherUser;
+using vyRowLock::kHoldRowLocks;
 
 }  // namespace
 

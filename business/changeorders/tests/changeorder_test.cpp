@@ -99,6 +99,9 @@ TEST_F(Order, PostingWithoutTheReleaseRightIsRefused) {
   DenyTask(kReleaseToAccountingTask);
   CComPtr<IChangeOrder> order = NewOrder();
   ASSERT_EQ(VARIANT_FALSE, FlagOf(order, "ReleaseToAccounting"));
+  EXPECT_TRUE(Locked(order, "PostApproved"));  // a new order of this user is not posted
+  ASSERT_EQ(S_OK, order->put_Status(qzcosAPPROVED)) << ErrorText();  // approval frees the posting
+  ASSERT_FALSE(Locked(order, "PostApproved"));
   EXPECT_EQ(E_FAIL, order->put_PostApproved(VARIANT_TRUE));
   EXPECT_NE(std::string::npos,
             ErrorText().find("Unable to edit revise contract amount field due to security permissions"));

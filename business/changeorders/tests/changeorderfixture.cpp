@@ -3,6 +3,7 @@
 #include "business/changeorders/ChangeOrder.h"
 #include "com/bstr.h"
 #include "suite/datafolder.h"
+#include "suite/options.h"
 #include "suite/rightsstore.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -13,9 +14,13 @@ void ChangeOrderFixture::SetUp() {
   ChangeEventFixture::SetUp();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(vysuite::RightsStore(Folder()).GrantEveryRight(vysuite::CurrentUserName()));
+  // J-100 bills through Contracts, which is installed.
+  ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), QStringLiteral("CN"), true));
   ASSERT_EQ(S_OK, CoCreateInstance(vyAuthInterfaces::CLSID_Security, nullptr, CLSCTX_ALL, &security_));
   CComQIPtr<vyDataConnection::IRequireDataConnection> needs(security_.p);
-  if (needs) ASSERT_EQ(S_OK, needs->put_DataConnection(Connection()));
+  if (needs) {
+    ASSERT_EQ(S_OK, needs->put_DataConnection(Connection()));
+  }
 }
 
 void ChangeOrderFixture::TearDown() {
