@@ -21,7 +21,10 @@
 #include "dataaccess/framework/PropertyTypeInfoSupport.h"
 #include "vyComErrorImpl.h"
 
+#include <vector>
+
 struct IChangeEvent;
+class CChangeEventNumberClaim;
 struct IChangeManagementFamilySharedObject;
 namespace Costrail {
 struct IJCJob;
@@ -183,6 +186,7 @@ class CChangeOrder
 #include "business/changeorders/ChangeOrderMembers.inc"
 
  private:
+  [[nodiscard]] HRESULT ClaimChangeEventNumbers(std::vector<CChangeEventNumberClaim>& claims, const char* method);
   [[nodiscard]] HRESULT SaveWork();
   [[nodiscard]] HRESULT DeleteWork();
   [[nodiscard]] HRESULT AfterCommittedSave();

@@ -3,7 +3,9 @@
 // a save, a delete and a population.
 #include "business/changeorders/ChangeOrder.h"
 
+#include "business/IChangeEvent.h"
 #include "business/IChangeEventMemoryContainer.h"
+#include "business/changeevents/ChangeEventNumberClaim.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/SetWalk.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
@@ -12,9 +14,13 @@
 #include "business/shared/ReportTotals.h"
 #include "business/shared/RowAttachments.h"
 #include "core/suite/qztiming.h"
+#include "dataaccess/framework/DataConnectionScope.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyDataFileManager.h"
+#include "vycommon/paths.h"
 
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -33,18 +39,59 @@ constexpr long kFailedToQueryInterface = 108;
 // The middle layer's message: an iterator gave no object.
 constexpr long kIteratorGaveNoObject = vyMiddleLayerMessage::kNoResultInterface;
 
+// The jobs of the change events that `set` holds.
+void AddJobsOf(IUnknown* set, std::set<long>& jobs) {
+  CComPtr<IPersistentObjectSet> members = MemberAs<IPersistentObjectSet>(set);
+  if (!members) return;
+  ThrowIfFailed(changeevents::WalkMembers(members, [&](IPersistentObject* member) {
+    CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);
+    LONG job = 0;
+    if (event && SUCCEEDED(event->get_QZJobID(&job)) && job > 0) jobs.insert(job);
+    return S_OK;
+  }));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Save and delete.
+
+// A change event is written under the claim of its job's numbers, checked
+// against the stored numbers.  The order's change events are written inside
+// the order's transaction, so their claims are taken before it starts (a
+// user who waits for a claim then holds no lock on the files) and held
+// until it has ended: another user could otherwise check and store the same
+// number before this one is committed.
+HRESULT CChangeOrder::ClaimChangeEventNumbers(std::vector<CChangeEventNumberClaim>& claims, const char* method) {
+  std::set<long> jobs;
+  AddJobsOf(changeEvents_, jobs);
+  AddJobsOf(removedChangeEvents_, jobs);
+  if (jobs.empty()) return S_OK;
+  QString folder;
+  {
+    CDataConnectionScope scope(DataConnection());
+    folder = vyPath::DataFolder();
+  }
+  for (long job : jobs) {
+    claims.emplace_back(folder, job);
+    if (!claims.back().Take(CChangeEventNumberClaim::kSaveWaitMs)) {
+      return ReportError<IChangeOrder>(
+          E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), method);
+    }
+  }
+  return S_OK;
+}
 
 HRESULT CChangeOrder::Save() {
   static constexpr char kMethod[] = "CChangeOrder::Save()";
   const qzTiming timing("CChangeOrder::Save", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const bool wasPersisted = GetPersisted();
+    std::vector<CChangeEventNumberClaim> claims;
+    ThrowIfFailed(ClaimChangeEventNumbers(claims, kMethod));
     const HRESULT hr = businessobject::RunInFileTransaction<CChangeOrder, IChangeOrder>(*this, kMethod,
                                                                                      [&] { return SaveWork(); });
+    claims.clear();
     if (FAILED(hr)) {
       RestoreAfterRollback(wasPersisted);
       return hr;
@@ -109,8 +156,11 @@ HRESULT CChangeOrder::Delete() {
   const qzTiming timing("CChangeOrder::Delete", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const bool wasPersisted = GetPersisted();
+    std::vector<CChangeEventNumberClaim> claims;
+    ThrowIfFailed(ClaimChangeEventNumbers(claims, kMethod));
     const HRESULT hr =
         businessobject::RunInFileTransaction<CChangeOrder, IChangeOrder>(*this, kMethod, [&] { return DeleteWork(); });
+    claims.clear();
     if (FAILED(hr)) RestoreAfterRollback(wasPersisted);
     return hr;
   });

@@ -7,13 +7,18 @@
 
 #include "../../changeevents/tests/savedevents.h"
 #include "business/IChangeEventMemoryContainer.h"
+#include "business/changeevents/ChangeEventNumberClaim.h"
 #include "business/changeevents/SetWalk.h"
+#include "com/atlbase.h"
 #include "com/bstr.h"
 #include "dataaccess/tests/peerprocess.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
+#include <QLockFile>
+
 #include <functional>
+#include <optional>
 
 namespace changeordertest {
 namespace {
@@ -66,6 +71,20 @@ AddChangeEventStatusEnum Add(IChangeOrder* order, long id) {
   EXPECT_EQ(S_OK, order->AddChangeEvent(id, &status, Texts())) << ErrorText();
   return status;
 }
+
+// Runs `heard` for every property update the order announces.
+class CUpdateSink : public CComObjectRootEx<CComSingleThreadModel>,
+                    public IDispatchImpl<vyMiddleLayerBusiness::IPropertyUpdateSink,
+                                         &IIDOf<vyMiddleLayerBusiness::IPropertyUpdateSink>> {
+ public:
+  VY_COM_INTERFACES(CUpdateSink, VY_COM_ENTRY(vyMiddleLayerBusiness::IPropertyUpdateSink),
+                    VY_COM_ENTRY2(IDispatch, vyMiddleLayerBusiness::IPropertyUpdateSink))
+  HRESULT OnPropertyUpdate(BSTR name, VARIANT_BOOL, VARIANT) override {
+    if (heard) heard(QStringFromBSTR(name));
+    return S_OK;
+  }
+  std::function<void(const QString&)> heard;
+};
 
 class OrderEvents : public ChangeOrderFixture {
  protected:
@@ -249,6 +268,37 @@ TEST_F(OrderEvents, DeletingAnOrderUnlinksItsEventsOrLeavesEverythingWhenItFails
   saved = ReadSavedEvents(Folder());
   EXPECT_EQ(0, saved[901].changeOrder);
   EXPECT_EQ(0, saved[902].changeOrder);
+}
+
+// The numbers a change event is saved with are checked against the stored
+// ones under the claim of its job's numbers: the claim must last until the
+// order's transaction has committed, or another user could check and take
+// the same number before this one is stored.
+TEST_F(OrderEvents, TheEventsNumberClaimLastsUntilTheOrderHasCommitted) {
+  StoreChangeEvent(1001, "CE-1", kContract);
+  CComPtr<IChangeOrder> order = OrderWithEvents({1001});
+  const auto heldElsewhere = [&] {
+    QLockFile other(CChangeEventNumberClaim::PathOf(Folder(), kContractJob));
+    return !other.tryLock(0);
+  };
+  ASSERT_FALSE(heldElsewhere());
+  // The order's last step inside its save: the contract item's state after
+  // the change events were written.
+  std::optional<bool> heldWhileSaving;
+  CComObject<CUpdateSink>* sink = nullptr;
+  ASSERT_EQ(S_OK, CComObject<CUpdateSink>::CreateInstance(&sink));
+  CComPtr<vyMiddleLayerBusiness::IPropertyUpdateSink> held(sink);
+  sink->heard = [&](const QString& name) {
+    if (name == QStringLiteral("ContractItem") && !heldWhileSaving) heldWhileSaving = heldElsewhere();
+  };
+  CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(order.p);
+  DWORD cookie = 0;
+  ASSERT_EQ(S_OK, named->Advise(held, &cookie));
+  ASSERT_EQ(S_OK, Save(order)) << ErrorText();
+  ASSERT_EQ(S_OK, named->UnAdvise(cookie));
+  ASSERT_TRUE(heldWhileSaving.has_value());
+  EXPECT_TRUE(*heldWhileSaving);
+  EXPECT_FALSE(heldElsewhere());  // and ends with the save
 }
 
 }  // namespace
