@@ -12,7 +12,6 @@
 #include "business/shared/OleDates.h"
 #include "business/shared/FileTransaction.h"
 #include "business/shared/ReportTotals.h"
-#include "business/shared/RowAttachments.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/DataConnectionScope.h"
 #include "suite/CostrailLookups.h"
@@ -287,16 +286,8 @@ HRESULT CChangeOrder::BeforeSave() {
 }
 
 HRESULT CChangeOrder::PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSource* ds, long pass) {
-  deferRowValues_ = !GetPersisted();
-  if (!deferRowValues_) return IPersistentObjectImpl::PutPropertiesToDataSource(ds, pass);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PutPropertiesToDataSource()",
-                                                 [&] { return businessobject::PutRowColumns(*this, ds, pass); });
-}
-
-HRESULT CChangeOrder::WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds) {
-  if (!deferRowValues_) return S_OK;
-  deferRowValues_ = false;
-  return businessobject::PutRowAttachments(*this, ds);
+                                                 [&] { return rowAttachments_.Put(*this, ds, pass); });
 }
 
 // Runs after the order's row was written, inside the save's transaction.
@@ -304,7 +295,7 @@ HRESULT CChangeOrder::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) 
   static constexpr char kMethod[] = "CChangeOrder::AfterSave()";
   const qzTiming timing("CChangeOrder::AfterSave", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
-    ThrowIfFailed(WriteDeferredRowValues(ds));
+    ThrowIfFailed(rowAttachments_.WriteHeld(*this, ds));
     // A new order's set is made here when nobody asked for it before.
     CComPtr<IChangeEventMemoryContainer> set;
     ThrowIfFailed(GetChangeEventSet(&set));
