@@ -12,7 +12,7 @@ class CChangeOrderIterator
   VY_DATA_SOURCE_ITERATOR_INTERFACES(CChangeOrderIterator, CLSID_ChangeOrderIterator)
   VY_SUPPORTS_ERROR_INFO_FOR(vyMiddleLayerBusiness::IPersistentObjectIterator)
 
-  static QString GetRegistryScript();
+  // Registered by the module as a class that is not created on its own.
   static HINSTANCE ResourceInstance();
 };
 
