@@ -14,8 +14,6 @@
 namespace {
 
 constexpr long kDuplicateEntry = 109;  // the module's "Duplicate Entry"
-// How long a save waits for another user who is saving in the same job.
-constexpr int kClaimWaitMs = 15000;
 
 // The claims this process holds, by lock file; an entry lives as long as
 // one of its holders.
@@ -27,7 +25,7 @@ std::map<QString, std::weak_ptr<QLockFile>>& HeldClaims() {
 }  // namespace
 
 CChangeEventNumberClaim::CChangeEventNumberClaim(const QString& dataFolder, long jobId)
-    : path_(QDir(dataFolder).filePath(QStringLiteral("QZD-CE-numbers-%1.lock").arg(jobId))) {}
+    : path_(PathOf(dataFolder, jobId)) {}
 
 bool CChangeEventNumberClaim::Take(int waitMs) {
   if (lock_) return true;
@@ -66,7 +64,7 @@ HRESULT CChangeEvent::TakeNumberClaim(long job, const char* method) {
     folder = vyPath::DataFolder();
   }
   auto claim = std::make_shared<CChangeEventNumberClaim>(folder, job);
-  if (!claim->Take(kClaimWaitMs)) {
+  if (!claim->Take(CChangeEventNumberClaim::kSaveWaitMs)) {
     return ReportError<IChangeEvent>(
         E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), method);
   }

@@ -9,6 +9,7 @@
 // that the one before it holds until the set's write ends.
 #pragma once
 
+#include <QDir>
 #include <QLockFile>
 #include <QString>
 #include <memory>
@@ -22,6 +23,14 @@ class CChangeEventNumberClaim {
   // left by a process that ended is taken over.
   [[nodiscard]] bool Take(int waitMs);
   // The claim ends when its last holder in the process goes.
+
+  // How long a save waits for another user who is saving in the same job.
+  static constexpr int kSaveWaitMs = 15000;
+  // The lock file through which the users of `dataFolder` share the claim
+  // of job `jobId`.
+  static QString PathOf(const QString& dataFolder, long jobId) {
+    return QDir(dataFolder).filePath(QStringLiteral("QZD-CE-numbers-%1.lock").arg(jobId));
+  }
 
  private:
   QString path_;

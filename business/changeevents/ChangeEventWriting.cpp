@@ -4,6 +4,7 @@
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/changeevents/PlainAccessors.h"
+#include "business/framework/RowLockAnswer.h"
 #include "suite/vyAuthInterfaces.h"
 #include "vycommon/status.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 constexpr char kProductCode[] = "QZ";
 constexpr long kEditApprovedPostedTask = 15206;
-constexpr long kHoldRowLocks = 1;
+using vyRowLock::HeldByAnotherUser;
+using vyRowLock::kHoldRowLocks;
 
 }  // namespace
 
@@ -100,7 +102,7 @@ HRESULT CChangeEvent::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnu
     SetReadOnly(false);
     return S_OK;
   }
-  const bool heldElsewhere = locked == VYIO_E_ROW_IN_USE || detailsLockedElsewhere_ || addonsLockedElsewhere_;
+  const bool heldElsewhere = HeldByAnotherUser(locked) || detailsLockedElsewhere_ || addonsLockedElsewhere_;
   *status = heldElsewhere ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
   return _SetObjectandPropertiesReadOnly();
 }

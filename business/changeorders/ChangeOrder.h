@@ -14,6 +14,7 @@
 #include "business/framework/NamedPropertyImpl.h"
 #include "business/framework/ObjectInfoImpl.h"
 #include "business/framework/PersistentObjectImpl.h"
+#include "business/framework/RowAttachments.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "dataaccess/Alterstore_i.h"
@@ -21,7 +22,10 @@
 #include "dataaccess/framework/PropertyTypeInfoSupport.h"
 #include "vyComErrorImpl.h"
 
+#include <vector>
+
 struct IChangeEvent;
+class CChangeEventNumberClaim;
 struct IChangeManagementFamilySharedObject;
 namespace Costrail {
 struct IJCJob;
@@ -183,6 +187,7 @@ class CChangeOrder
 #include "business/changeorders/ChangeOrderMembers.inc"
 
  private:
+  [[nodiscard]] HRESULT ClaimChangeEventNumbers(std::vector<CChangeEventNumberClaim>& claims, const char* method);
   [[nodiscard]] HRESULT SaveWork();
   [[nodiscard]] HRESULT DeleteWork();
   [[nodiscard]] HRESULT AfterCommittedSave();
@@ -195,7 +200,6 @@ class CChangeOrder
   // Clears a held change-event set (dropping its members and their locks
   // without writing) and lets it go.
   static void ClearAndReleaseSet(CComPtr<IChangeEventMemoryContainer>& set);
-  [[nodiscard]] HRESULT WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds);
   [[nodiscard]] HRESULT NoteJobRevisedCompletionDate();
   [[nodiscard]] HRESULT UpdateJobRevisedCompletionDate();
   [[nodiscard]] HRESULT PrefillContactField(const char* name, bool force,
@@ -218,7 +222,8 @@ class CChangeOrder
   CComPtr<vyMiddleLayerDataAccess::IDataSource> lockingDataSource_;
   CComPtr<IChangeManagementFamilySharedObject> familySharedObject_;
   bool installedSuiteFactory_ = false;
-  bool deferRowValues_ = false;
+  // Notes and file links of a new row, written once the row exists.
+  CRowAttachments rowAttachments_;
   // The revised completion date the job takes once the save has committed
   // (0: none).
   DATE jobCompletionDate_ = 0.0;

@@ -4,12 +4,6 @@
 #include "dataaccess/framework/Registration.h"
 #include "win/module.h"
 
-QString CChangeOrderIterator::GetRegistryScript() {
-  return ChangeManagementClassScript(CLSID_ChangeOrderIterator, "ChangeOrderIterator",
-                                     "Brackwater Change Management ChangeOrderIterator Class", APPID_Alterwise,
-                                     LIBID_Alterwise);
-}
-
 HINSTANCE CChangeOrderIterator::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
 
 QString CChangeOrderContainer::GetRegistryScript() {

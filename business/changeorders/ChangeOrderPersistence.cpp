@@ -3,18 +3,23 @@
 // a save, a delete and a population.
 #include "business/changeorders/ChangeOrder.h"
 
+#include "business/IChangeEvent.h"
 #include "business/IChangeEventMemoryContainer.h"
+#include "business/changeevents/ChangeEventNumberClaim.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/SetWalk.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
 #include "business/shared/OleDates.h"
 #include "business/shared/FileTransaction.h"
 #include "business/shared/ReportTotals.h"
-#include "business/shared/RowAttachments.h"
 #include "core/suite/qztiming.h"
+#include "dataaccess/framework/DataConnectionScope.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyDataFileManager.h"
+#include "vycommon/paths.h"
 
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -33,18 +38,59 @@ constexpr long kFailedToQueryInterface = 108;
 // The middle layer's message: an iterator gave no object.
 constexpr long kIteratorGaveNoObject = vyMiddleLayerMessage::kNoResultInterface;
 
+// The jobs of the change events that `set` holds.
+void AddJobsOf(IUnknown* set, std::set<long>& jobs) {
+  CComPtr<IPersistentObjectSet> members = MemberAs<IPersistentObjectSet>(set);
+  if (!members) return;
+  ThrowIfFailed(changeevents::WalkMembers(members, [&](IPersistentObject* member) {
+    CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);
+    LONG job = 0;
+    if (event && SUCCEEDED(event->get_QZJobID(&job)) && job > 0) jobs.insert(job);
+    return S_OK;
+  }));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Save and delete.
+
+// A change event is written under the claim of its job's numbers, checked
+// against the stored numbers.  The order's change events are written inside
+// the order's transaction, so their claims are taken before it starts (a
+// user who waits for a claim then holds no lock on the files) and held
+// until it has ended: another user could otherwise check and store the same
+// number before this one is committed.
+HRESULT CChangeOrder::ClaimChangeEventNumbers(std::vector<CChangeEventNumberClaim>& claims, const char* method) {
+  std::set<long> jobs;
+  AddJobsOf(changeEvents_, jobs);
+  AddJobsOf(removedChangeEvents_, jobs);
+  if (jobs.empty()) return S_OK;
+  QString folder;
+  {
+    CDataConnectionScope scope(DataConnection());
+    folder = vyPath::DataFolder();
+  }
+  for (long job : jobs) {
+    claims.emplace_back(folder, job);
+    if (!claims.back().Take(CChangeEventNumberClaim::kSaveWaitMs)) {
+      return ReportError<IChangeOrder>(
+          E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), method);
+    }
+  }
+  return S_OK;
+}
 
 HRESULT CChangeOrder::Save() {
   static constexpr char kMethod[] = "CChangeOrder::Save()";
   const qzTiming timing("CChangeOrder::Save", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const bool wasPersisted = GetPersisted();
+    std::vector<CChangeEventNumberClaim> claims;
+    ThrowIfFailed(ClaimChangeEventNumbers(claims, kMethod));
     const HRESULT hr = businessobject::RunInFileTransaction<CChangeOrder, IChangeOrder>(*this, kMethod,
                                                                                      [&] { return SaveWork(); });
+    claims.clear();
     if (FAILED(hr)) {
       RestoreAfterRollback(wasPersisted);
       return hr;
@@ -109,8 +155,11 @@ HRESULT CChangeOrder::Delete() {
   const qzTiming timing("CChangeOrder::Delete", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const bool wasPersisted = GetPersisted();
+    std::vector<CChangeEventNumberClaim> claims;
+    ThrowIfFailed(ClaimChangeEventNumbers(claims, kMethod));
     const HRESULT hr =
         businessobject::RunInFileTransaction<CChangeOrder, IChangeOrder>(*this, kMethod, [&] { return DeleteWork(); });
+    claims.clear();
     if (FAILED(hr)) RestoreAfterRollback(wasPersisted);
     return hr;
   });
@@ -237,16 +286,8 @@ HRESULT CChangeOrder::BeforeSave() {
 }
 
 HRESULT CChangeOrder::PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSource* ds, long pass) {
-  deferRowValues_ = !GetPersisted();
-  if (!deferRowValues_) return IPersistentObjectImpl::PutPropertiesToDataSource(ds, pass);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PutPropertiesToDataSource()",
-                                                 [&] { return businessobject::PutRowColumns(*this, ds, pass); });
-}
-
-HRESULT CChangeOrder::WriteDeferredRowValues(vyMiddleLayerDataAccess::IDataSource* ds) {
-  if (!deferRowValues_) return S_OK;
-  deferRowValues_ = false;
-  return businessobject::PutRowAttachments(*this, ds);
+                                                 [&] { return rowAttachments_.Put(*this, ds, pass); });
 }
 
 // Runs after the order's row was written, inside the save's transaction.
@@ -254,7 +295,7 @@ HRESULT CChangeOrder::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) 
   static constexpr char kMethod[] = "CChangeOrder::AfterSave()";
   const qzTiming timing("CChangeOrder::AfterSave", kSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
-    ThrowIfFailed(WriteDeferredRowValues(ds));
+    ThrowIfFailed(rowAttachments_.WriteHeld(*this, ds));
     // A new order's set is made here when nobody asked for it before.
     CComPtr<IChangeEventMemoryContainer> set;
     ThrowIfFailed(GetChangeEventSet(&set));

@@ -18,4 +18,13 @@ inline CComVariant FlagValue(VARIANT_BOOL value) {
   return flag;
 }
 
+// A direct write: the property takes the value under its policy's stored
+// type (a flag as VT_BOOL, a date as VT_DATE, as its column takes it) and
+// is marked changed; no setter runs and no event fires.
+template <class Policy, class T>
+[[nodiscard]] HRESULT DirectWrite(T& object, const char* name, typename Policy::Value value) {
+  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(object.GetDomainProperty(CComBSTR(QString::fromLatin1(name))));
+  return typed ? typed->PutTypedValue(value, true) : E_UNEXPECTED;
+}
+
 }  // namespace changeorder

@@ -71,7 +71,7 @@ HRESULT CChangeOrder::put_PostApproved(VARIANT_BOOL post) {
     } else if (post == VARIANT_FALSE && allowed == VARIANT_TRUE) {
       ThrowIfFailed(SetPropertyLocked("ReleaseToAccounting", false));
     }
-    GetDomainProperty(name)->PutValue(ProposedValue<Flag>(post), true);
+    ThrowIfFailed(DirectWrite<Flag>(*this, "PostApproved", post));
     return UpdateAllChangeEventsStatus();
   });
 }
@@ -106,6 +106,5 @@ HRESULT CChangeOrder::put_EstimateTransactionDate(DATE date) {
   value.vt = VT_DATE;
   value.date = date;
   if (const HRESULT hr = BeforePropertyPut(CComBSTR(u"EstimateTransactionDate"), value); FAILED(hr)) return hr;
-  GetDomainProperty(CComBSTR(u"EstimateTransactionDate"))->PutValue(ProposedValue<Date>(date), true);
-  return S_OK;
+  return changeorder::DirectWrite<Date>(*this, "EstimateTransactionDate", date);
 }

@@ -6,6 +6,7 @@
 #include "business/IChangeEventMemoryContainer.h"
 #include "business/changeevents/SetWalk.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
+#include "business/framework/RowLockAnswer.h"
 #include "com/runtime.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/XmlDocuments.h"
@@ -24,10 +25,6 @@ using vyMiddleLayerBusiness::ISupportMemorySet;
 constexpr char kSource[] = "changeorderwriting";
 // The module's own message.
 constexpr long kFailedToQueryInterface = 108;
-// The lock of a row another user holds.
-constexpr HRESULT kRowLockedElsewhere = static_cast<HRESULT>(0x80440338);
-// The data source keeps the row locked until it is closed.
-constexpr long kHoldRowLocks = 1;
 
 }  // namespace
 
@@ -69,11 +66,11 @@ HRESULT CChangeOrder::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnu
   const HRESULT locked = locking ? locking->LockRow() : E_NOINTERFACE;
   if (FAILED(locked)) {
     // The data source is let go, so that a later call tries the lock again.
-    *status = locked == kRowLockedElsewhere ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
+    *status = vyRowLock::HeldByAnotherUser(locked) ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
     recordInUse_ = true;
     return _SetObjectandPropertiesReadOnly();
   }
-  ThrowIfFailed(locking->put_LockingMode(kHoldRowLocks));
+  ThrowIfFailed(locking->put_LockingMode(vyRowLock::kHoldRowLocks));
   lockingDataSource_ = source;
   SetReadOnly(false);
   recordInUse_ = false;

@@ -5,12 +5,13 @@
 #include "business/commitments/CommitmentCO.h"
 
 #include "business/commitments/CommitmentCOPolicies.h"
+#include "business/framework/RowLockAnswer.h"
 #include "suite/Costledge.h"
-#include "vycommon/status.h"
 
 namespace {
 
-constexpr long kHoldRowLocks = 1;
+using vyRowLock::HeldByAnotherUser;
+using vyRowLock::kHoldRowLocks;
 
 }  // namespace
 
@@ -74,7 +75,7 @@ HRESULT CCommitmentCO::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEn
     *rowLocked = true;
     return S_OK;
   }
-  *status = locked == VYIO_E_ROW_IN_USE || detailsLocked_ ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
+  *status = HeldByAnotherUser(locked) || detailsLocked_ ? qzcorosREADONLY_RECORD_IN_USE : qzcorosREADONLY_OTHER;
   return _SetObjectandPropertiesReadOnly();
 }
 

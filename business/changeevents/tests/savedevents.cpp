@@ -64,6 +64,7 @@ void ReadDocumentFile(std::map<long, SavedEvent>& events) {
     event.number = TextOf<vyAlpha>(row, QStringLiteral("CENUM"));
     event.description = TextOf<vyText>(row, QStringLiteral("CEDESC"));
     event.status = ChoiceOf(row, QStringLiteral("CESTAT"));
+    event.changeOrder = LongOf(row, QStringLiteral("CECOID"));
   });
   ForEachRow(file, kDetails, [&](const vyioCursor& row) { ++events[LongOf(row, QStringLiteral("CDCEID"))].details; });
   ForEachRow(file, qzDocContact::kTable, [&](const vyioCursor& row) {

@@ -15,6 +15,7 @@ struct SavedEvent {
   QString number;
   QString description;
   long status = 0;
+  long changeOrder = 0;
   int details = 0;
   int contacts = 0;
   std::optional<double> totalPrice;

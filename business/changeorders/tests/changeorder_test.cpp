@@ -1,6 +1,7 @@
 // The change order over a real data folder: read-only until made writable,
 // a row another process holds, the status, post and release rules, and a
 // new order's notes and file links.
+#include "business/changeevents/SetWalk.h"
 #include "business/changeorders/ChangeOrder.h"
 #include "changeorderfixture.h"
 
@@ -99,6 +100,9 @@ TEST_F(Order, PostingWithoutTheReleaseRightIsRefused) {
   DenyTask(kReleaseToAccountingTask);
   CComPtr<IChangeOrder> order = NewOrder();
   ASSERT_EQ(VARIANT_FALSE, FlagOf(order, "ReleaseToAccounting"));
+  EXPECT_TRUE(Locked(order, "PostApproved"));  // a new order of this user is not posted
+  ASSERT_EQ(S_OK, order->put_Status(qzcosAPPROVED)) << ErrorText();  // approval frees the posting
+  ASSERT_FALSE(Locked(order, "PostApproved"));
   EXPECT_EQ(E_FAIL, order->put_PostApproved(VARIANT_TRUE));
   EXPECT_NE(std::string::npos,
             ErrorText().find("Unable to edit revise contract amount field due to security permissions"));
@@ -143,6 +147,26 @@ TEST_F(Order, ANewOrdersNotesAndFileLinksReadBack) {
   CComBSTR link;
   ASSERT_EQ(S_OK, read->Item(0, &link));
   EXPECT_EQ(QStringLiteral("/plans/east-wall.pdf"), link.ToQString());
+}
+
+TEST_F(Order, TheContainerHandsOutEverySavedOrder) {
+  (void)SavedOrder(kContractJob, "7");
+  (void)SavedOrder(kOtherContractJob, "2");
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectSet> container;
+  ASSERT_EQ(S_OK, CComQIPtr<IObjectFactory>(FactoryManager())
+                      ->CreateObject(CLSID_ChangeOrderContainer, IIDOf<vyMiddleLayerBusiness::IPersistentObjectSet>,
+                                     reinterpret_cast<void**>(&container)));
+  ASSERT_EQ(S_OK, CComQIPtr<vyFactoryManager::IRequireFactoryManager>(container.p)->SetFactoryManager(FactoryManager()));
+  QStringList numbers;
+  ASSERT_EQ(S_OK, changeevents::WalkMembers(container, [&](IPersistentObject* member) {
+    CComQIPtr<IChangeOrder> order(member);
+    CComBSTR number;
+    EXPECT_TRUE(order && SUCCEEDED(order->get_Number(&number)));
+    numbers << number.ToQString();
+    return S_OK;
+  })) << ErrorText();
+  numbers.sort();
+  EXPECT_EQ(QStringList({QStringLiteral("2"), QStringLiteral("7")}), numbers);
 }
 
 }  // namespace

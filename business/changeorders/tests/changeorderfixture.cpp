@@ -1,11 +1,16 @@
 #include "changeorderfixture.h"
 
+#include "business/IChangeEventMemoryContainer.h"
+#include "business/changeevents/SetWalk.h"
 #include "business/changeorders/ChangeOrder.h"
 #include "com/bstr.h"
 #include "suite/datafolder.h"
+#include "suite/options.h"
 #include "suite/rightsstore.h"
+#include "suite/vyComUtils.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "suite/vyOrmoSuiteManager.h"
 
 namespace changeordertest {
 
@@ -13,12 +18,23 @@ void ChangeOrderFixture::SetUp() {
   ChangeEventFixture::SetUp();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(vysuite::RightsStore(Folder()).GrantEveryRight(vysuite::CurrentUserName()));
+  // J-100 bills through Contracts, which is installed.
+  ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), QStringLiteral("CN"), true));
   ASSERT_EQ(S_OK, CoCreateInstance(vyAuthInterfaces::CLSID_Security, nullptr, CLSCTX_ALL, &security_));
   CComQIPtr<vyDataConnection::IRequireDataConnection> needs(security_.p);
-  if (needs) ASSERT_EQ(S_OK, needs->put_DataConnection(Connection()));
+  if (needs) {
+    ASSERT_EQ(S_OK, needs->put_DataConnection(Connection()));
+  }
+  // Every object the factory makes gets the user's security, as the suite
+  // hands it out: the change events an order loads ask it too.
+  CComPtr<IObjectInitializer> securing;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyOrmoObjInitializer::CLSID_ObjInitializer, nullptr, CLSCTX_ALL, &securing));
+  ASSERT_EQ(S_OK, CComQIPtr<vyAuthInterfaces::IRequireSecurity>(securing.p)->SetSecurityManager(security_));
+  ASSERT_EQ(S_OK, FactoryManager()->AddInitializer(Text("SecurityInitializer"), securing));
 }
 
 void ChangeOrderFixture::TearDown() {
+  if (FactoryManager()) (void)FactoryManager()->RemoveInitializer(Text("SecurityInitializer"));
   security_.Release();
   ChangeEventFixture::TearDown();
 }
@@ -73,6 +89,61 @@ long ChangeOrderFixture::SavedOrder(long job, const char* number) {
   LONG id = 0;
   EXPECT_EQ(S_OK, order->get_ID(&id));
   return id;
+}
+
+void ChangeOrderFixture::StoreChangeEvent(long id, const char* number, const char* contract, double totalPrice) {
+  InsertRow(CLSID_ChangeEventDataSource, {{"ID", CComVariant(static_cast<LONG>(id))},
+                                          {"QZJobID", CComVariant(static_cast<LONG>(kContractJob))},
+                                          {"Number", CComVariant(Text(number))},
+                                          {"NumberSortAs", CComVariant(Text(number))},
+                                          {"Description", CComVariant(Text("Extra work"))},
+                                          {"Contract", CComVariant(Text(contract))},
+                                          {"Status", CComVariant(static_cast<LONG>(CES_NOT_ISSUED))},
+                                          {"TotalPrice", CComVariant(totalPrice)}});
+}
+
+CComPtr<IChangeOrder> ChangeOrderFixture::OrderWithEvents(std::initializer_list<long> events) {
+  CComPtr<IChangeOrder> order = NewOrder();
+  EXPECT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();
+  EXPECT_EQ(S_OK, order->put_ContractID(Text(kContract))) << ErrorText();
+  for (long id : events) {
+    CComPtr<vyComUtils::IStringCollection> locked;
+    EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &locked));
+    AddChangeEventStatusEnum status = aceALREADY_LINKED;
+    EXPECT_EQ(S_OK, order->AddChangeEvent(id, &status, locked)) << ErrorText();
+    EXPECT_EQ(aceOK, status) << id;
+  }
+  return order;
+}
+
+namespace {
+
+std::vector<long> MemberIds(IUnknown* set) {
+  std::vector<long> ids;
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectSet> members(set);
+  EXPECT_TRUE(members);
+  if (!members) return ids;
+  EXPECT_EQ(S_OK, changeevents::WalkMembers(members, [&](vyMiddleLayerBusiness::IPersistentObject* member) {
+    LONG id = 0;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEvent>(member)->get_ID(&id));
+    ids.push_back(id);
+    return S_OK;
+  }));
+  return ids;
+}
+
+}  // namespace
+
+std::vector<long> ChangeOrderFixture::LinkedEvents(IChangeOrder* order) {
+  CComPtr<IChangeEventMemoryContainer> set;
+  EXPECT_EQ(S_OK, order->GetChangeEventSet(&set)) << ErrorText();
+  return MemberIds(set);
+}
+
+std::vector<long> ChangeOrderFixture::RemovedEvents(IChangeOrder* order) {
+  CComPtr<IChangeEventMemoryContainer> set;
+  EXPECT_EQ(S_OK, order->GetRemovedChangeEventSet(&set)) << ErrorText();
+  return MemberIds(set);
 }
 
 CChangeOrder* ChangeOrderFixture::Implementation(IUnknown* order) {

@@ -7,6 +7,9 @@
 #include "business/changeorders/IChangeOrder.h"
 #include "suite/vyAuthInterfaces.h"
 
+#include <initializer_list>
+#include <vector>
+
 class CChangeOrder;
 
 namespace changeordertest {
@@ -48,6 +51,15 @@ class ChangeOrderFixture : public changeeventtest::ChangeEventFixture {
   long SavedOrder(long job, const char* number);
   // Denies the user a security task ("QZ:<task>").
   void DenyTask(long task);
+  // A change event of the job stored as another program would store it,
+  // linked to no order.
+  void StoreChangeEvent(long id, const char* number, const char* contract, double totalPrice = 0.0);
+  // An order of the contract job with its contract, the job's next number
+  // and these stored change events added; the order is new and writable.
+  CComPtr<IChangeOrder> OrderWithEvents(std::initializer_list<long> events);
+  // The ids of the order's linked (or removed) change events, in set order.
+  static std::vector<long> LinkedEvents(IChangeOrder* order);
+  static std::vector<long> RemovedEvents(IChangeOrder* order);
 
  private:
   CComPtr<ISecurity> security_;

@@ -158,7 +158,9 @@ TEST_F(Rules, EachBrokenRuleGivesItsCodeAndText) {
       {"ContractItem", CComVariant(u"999"), CO::vfcQZChangeOrderContractItemNotFound, "(QZ0652)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.property) + " " + QStringFromBSTR(c.value.bstrVal).toStdString());
+    CComVariant shown;
+    (void)VariantChangeType(&shown, &c.value, 0, VT_BSTR);
+    SCOPED_TRACE(std::string(c.property) + " " + QStringFromBSTR(shown.bstrVal).toStdString());
     const auto [code, text] = Failure(order, c.property, c.value);
     EXPECT_EQ(c.code, code);
     EXPECT_TRUE(text.contains(QString::fromLatin1(c.text))) << text.toStdString();
