@@ -48,6 +48,7 @@ class CAddonMemoryContainer
                     VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportMemorySet),
                     VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager),
                     VY_COM_ENTRY(vyMiddleLayer::ISupportSorting),
+                    VY_COM_ENTRY(vyMemorySet::IUpdateUndo),
                     VY_COM_ENTRY_SELF(CLSID_AddonMemoryContainer))
   VY_MULTI_DISPATCH_ONLY(CAddonMemoryContainer, IAddonMemoryContainer, vyMiddleLayerBusiness::IPersistentObjectSet,
                          vyMiddleLayerBusiness::IRelativeIteratorFind, vyMiddleLayerBusiness::IRelativeIteratorPosition,

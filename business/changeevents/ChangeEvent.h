@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct IChangeManagementFamilySharedObject;
 class CChangeEventNumberClaim;
@@ -289,6 +290,10 @@ class CChangeEvent
   [[nodiscard]] HRESULT DeleteChildren(IUnknown* set);
   void ClearCollectedTransactions();
   void RelockChildrenAfterSave();
+  // The child sets whose update a save or delete rolled back afterwards.
+  void UndoChildSetUpdates();
+  // The child sets that wrote their rows in the running save or delete.
+  std::vector<CComPtr<IUnknown>> updatedChildSets_;
   CRowAttachments rowAttachments_;
 
   [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);

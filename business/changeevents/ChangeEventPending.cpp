@@ -36,4 +36,3 @@ HRESULT CChangeEvent::_PopulatePrefillMap() { return E_NOTIMPL; }
 HRESULT CChangeEvent::UpdateChangeOrderNumber() { return E_NOTIMPL; }
 HRESULT CChangeEvent::IsJobValidToPrefill(long, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::_PrefillTotallerJCJobID() { return E_NOTIMPL; }
-HRESULT CChangeEvent::ReverseTransactionsOnDelete() { return E_NOTIMPL; }

@@ -7,6 +7,7 @@
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/SetWalk.h"
+#include "business/framework/MemorySetImpl.h"
 #include "core/datafiles/qzfiletransaction.h"
 #include "core/suite/qztiming.h"
 #include "suite/dataaccess/vyTransactionGroup.h"
@@ -64,17 +65,33 @@ HRESULT CChangeEvent::InTransaction(const char* method, HRESULT (CChangeEvent::*
   if (started != vyioStatus::Success && !joined) {
     return ReportError<IChangeEvent>(E_FAIL, QStringLiteral("The data files could not be locked for the change."), method);
   }
+  updatedChildSets_.clear();
   const HRESULT hr = (this->*work)();
   if (FAILED(hr)) {
     (void)transaction.Rollback();
+    UndoChildSetUpdates();
     return hr;
   }
   const vyioStatus::Status committed = transaction.Commit();
   if (committed != vyioStatus::Success) {
+    UndoChildSetUpdates();
     return ReportError<IChangeEvent>(vyioStatus::ConvertToHRESULT(committed),
                                      QStringLiteral("The change could not be written to the data files."), method);
   }
+  updatedChildSets_.clear();
   return hr;
+}
+
+// A child set that wrote its rows before a later step failed thinks them
+// written: once the transaction is rolled back its members must be saved
+// (or deleted) again by the next try.
+void CChangeEvent::UndoChildSetUpdates() {
+  for (const CComPtr<IUnknown>& set : updatedChildSets_) {
+    if (CComPtr<vyMemorySet::IUpdateUndo> undo = MemberAs<vyMemorySet::IUpdateUndo>(set)) {
+      (void)undo->UndoLastUpdate();
+    }
+  }
+  updatedChildSets_.clear();
 }
 
 HRESULT CChangeEvent::Save() {
@@ -185,6 +202,7 @@ HRESULT CChangeEvent::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) 
       return ReportError<IChangeEvent>(
           hr, QStringLiteral("CChangeEvent::AfterSave: UpdateSet failed - Details were not saved."), kMethod);
     }
+    updatedChildSets_.emplace_back(details.p);
     CComPtr<ISupportMemorySet> addons = MemberAs<ISupportMemorySet>(Addons());
     if (!addons) {
       return ReportError<IChangeEvent>(
@@ -196,6 +214,7 @@ HRESULT CChangeEvent::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) 
       return ReportError<IChangeEvent>(
           hr, QStringLiteral("CChangeEvent::AfterSave: UpdateSet failed - Add-ons were not saved."), kMethod);
     }
+    updatedChildSets_.emplace_back(addons.p);
     CComPtr<IReportTotals> totals;
     ThrowIfFailed(changeevents::CreateChildByName(GetFactoryManager(), kReportTotalsProgId, totals));
     ThrowIfFailed(totals->UpdateReportTotals(this));
@@ -231,8 +250,7 @@ HRESULT CChangeEvent::BeforeDelete() {
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     ThrowIfFailed(DeleteChildren(Details()));
     ThrowIfFailed(DeleteChildren(Addons()));
-    HRESULT outcome = ReverseTransactionsOnDelete();
-    if (outcome == E_NOTIMPL) outcome = S_OK;
+    const HRESULT outcome = ReverseTransactionsOnDelete();
     if (FAILED(outcome)) return outcome;
     CComPtr<IReportTotals> totals;
     ThrowIfFailed(changeevents::CreateChildByName(GetFactoryManager(), kReportTotalsProgId, totals));
@@ -257,5 +275,7 @@ HRESULT CChangeEvent::DeleteChildren(IUnknown* set) {
   }));
   // Marked after the walk: a marked member leaves the set at once.
   for (const CComPtr<IPersistentObject>& member : going) ThrowIfFailed(memorySet->DeleteOnUpdate(member));
-  return memorySet->UpdateSet();
+  const HRESULT hr = memorySet->UpdateSet();
+  if (SUCCEEDED(hr)) updatedChildSets_.emplace_back(set);
+  return hr;
 }

@@ -1,8 +1,9 @@
 // The change event's cost transactions: the managers the caller hands in,
 // the proposals of the next send, the gathering of the children's
 // transaction data, the estimate send through both sets' handlers, and the
-// sending and recording that a save runs.  The revenue side waits for the
-// event's revenue completeness and is not sent yet.
+// sending and recording that a save runs, and the reversals that a delete
+// sends.  The revenue side waits for the event's revenue completeness and is
+// not sent yet.
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/ICEDetailMemoryContainer.h"
@@ -230,4 +231,40 @@ void CChangeEvent::RecordEstimateSend() {
   PrefillChildSets("HaveEstimatesBeenSent", flag);
   proposedEstimateStatus_ = CEES_UNKNOWN;
   proposedEstimateSendDate_ = 0.0;
+}
+
+// What a delete sends: the reversals that the deleted children queued, into
+// batches written in the delete's own transaction, so that the reversals
+// and the removal of the event reach the files together or not at all.  An
+// estimate is reversed only when one was sent.  Without a job-cost manager,
+// or without a contracts manager where Contracts is installed, nothing is
+// sent.  A batch left open by a failure is abandoned.
+HRESULT CChangeEvent::ReverseTransactionsOnDelete() {
+  static constexpr char kMethod[] = "CChangeEvent::BeforeDelete()";
+  if (!jcTransactionManager_ || (!cnTransactionManager_ && IsContractsInstalled())) return S_OK;
+  CComPtr<IUnknown> group;
+  (void)get_TransactionGroupInitializer(&group);
+  CTransactionBatches batches(jcTransactionManager_, cnTransactionManager_, group);
+  HRESULT hr = batches.Open();
+  if (FAILED(hr)) return hr;
+  DATE sentDate = 0.0;
+  ThrowIfFailed(StoredValue<policies::Date>(*this, "ActualEstimateSentDate", &sentDate));
+  if (sentDate != 0.0) {
+    LONG count = 0;
+    CComVariant warnings;
+    hr = SendEstimateTransactions(&count, &warnings);
+    if (FAILED(hr)) {
+      return ReportError<IChangeEvent>(hr, QStringLiteral("CChangeEvent::BeforeDelete: SendEstimateTransactions failed"),
+                                       kMethod);
+    }
+  }
+  LONG count = 0;
+  CComVariant warnings;
+  hr = SendRevenueTransactions(&count, &warnings);
+  // An event that cannot send revenue has none to reverse.
+  if (FAILED(hr) && hr != E_NOTIMPL) {
+    return ReportError<IChangeEvent>(hr, QStringLiteral("CChangeEvent::BeforeDelete: SendRevenueTransactions failed"),
+                                     kMethod);
+  }
+  return batches.Commit();
 }

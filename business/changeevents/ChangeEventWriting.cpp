@@ -84,14 +84,17 @@ HRESULT CChangeEvent::LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnu
   static constexpr char kMethod[] = "CChangeEvent::EnableObjectForWrites()";
   CComQIPtr<IObjectFactory> factory(GetFactoryManager());
   if (!factory) return ReportMiddleLayerError<IChangeEvent>(E_FAIL, vyMiddleLayerMessage::kDataSourceNotCreated, kMethod);
+  // Failures are returned, not thrown: the caller makes the event read-only
+  // again on any of them.
   CComPtr<vyMiddleLayerDataAccess::IDataSource> source;
-  ThrowIfFailed(factory->CreateObject(CLSID_ChangeEventDataSource, IIDOf<vyMiddleLayerDataAccess::IDataSource>,
-                                      reinterpret_cast<void**>(&source)));
+  HRESULT hr = factory->CreateObject(CLSID_ChangeEventDataSource, IIDOf<vyMiddleLayerDataAccess::IDataSource>,
+                                     reinterpret_cast<void**>(&source));
   LONG id = 0;
-  ThrowIfFailed(get_ID(&id));
-  ThrowIfFailed(source->Open());
+  if (SUCCEEDED(hr)) hr = get_ID(&id);
+  if (SUCCEEDED(hr)) hr = source->Open();
   VARIANT_BOOL found = VARIANT_FALSE;
-  ThrowIfFailed(source->FindRowEQ(CComVariant(id), &found));
+  if (SUCCEEDED(hr)) hr = source->FindRowEQ(CComVariant(id), &found);
+  if (FAILED(hr)) return hr;
   if (found != VARIANT_TRUE) return ReportMiddleLayerError<IChangeEvent>(E_FAIL, vyMiddleLayerMessage::kNoRowForKey, kMethod);
   CComQIPtr<vyMiddleLayerDataAccess::ISupportLocking> locking(source.p);
   const HRESULT locked = locking ? locking->LockRow() : E_NOINTERFACE;

@@ -17,6 +17,7 @@
 #include "business/framework/MemorySetTransaction.h"
 #include "business/framework/ObjectImpl.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct IMemberRollback : IUnknown {
   virtual HRESULT OnRollback() = 0;
 };
 
+// The update of a set that joined its owner's data-file transaction, undone
+// when the owner rolls that transaction back after the update: the rows are
+// gone again, so the members are unsaved (or not yet deleted) again too.
+struct IUpdateUndo : IUnknown {
+  virtual HRESULT UndoLastUpdate() = 0;
+};
+
 // The lock statuses.
 constexpr long kLocked = vyMiddleLayerBusiness::MSLS_LOCKED;
 constexpr long kNotLocked = vyMiddleLayerBusiness::MSLS_NOT_LOCKED;
@@ -35,9 +43,10 @@ constexpr long kNotLocked = vyMiddleLayerBusiness::MSLS_NOT_LOCKED;
 }  // namespace vyMemorySet
 
 template <> inline constexpr IID IIDOf<vyMemorySet::IMemberRollback> = MakeGuid("1AB9EB74-A617-4116-8F83-687C7770288F");
+template <> inline constexpr IID IIDOf<vyMemorySet::IUpdateUndo> = MakeGuid("E534C162-1CC0-4394-AFB0-5CC5C3F4F38A");
 
 template <class Container, class Object>
-class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
+class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet, public vyMemorySet::IUpdateUndo {
  public:
   using Interface = vyMiddleLayerBusiness::ISupportMemorySet;
   using IOrderedObjectCollection = vyMiddleLayerBusiness::IOrderedObjectCollection;
@@ -216,6 +225,7 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
   HRESULT UpdateSet() override {
     static constexpr char kMethod[] = "ISupportMemorySetImpl::UpdateSet";
     return Run(kMethod, [&] {
+      lastUpdate_.reset();
       if (!initialized_) return Report(E_FAIL, vyMiddleLayerMessage::kSetNotInitialized, kMethod);
       if (SetIsReadOnly()) return E_FAIL;
       VARIANT_BOOL valid = VARIANT_FALSE;
@@ -239,11 +249,26 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
         transaction.Rollback();
         written.Restore();
         (void)RollbackUpdateSet();
+        (void)_ReleaseLocksOfRolledBackRows(written);
         return hr;
       }
+      lastUpdate_ = std::make_unique<WrittenMembers>(std::move(written));
+      updatedBefore_ = updated_;
       updated_ = true;
       ThrowIfFailed(deletionList_->Clear());
       return S_OK;
+    });
+  }
+
+  HRESULT UndoLastUpdate() override {
+    static constexpr char kMethod[] = "ISupportMemorySetImpl::UndoLastUpdate";
+    return Run(kMethod, [&] {
+      if (!lastUpdate_) return S_OK;
+      const std::unique_ptr<WrittenMembers> undone = std::move(lastUpdate_);
+      undone->Restore();
+      updated_ = updatedBefore_;
+      ThrowIfFailed(RollbackUpdateSet());
+      return _ReleaseLocksOfRolledBackRows(*undone);
     });
   }
 
@@ -309,14 +334,23 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
  private:
   // The members a failed update wrote, with their states before, so that
   // they can be put back when the transaction is rolled back.
+  // Each member is held, so that an update undone later still finds it.
   class WrittenMembers {
    public:
-    void Keep(Object* member) { kept_.emplace_back(member, member->KeepPersistenceState()); }
+    void Keep(IPersistentObject* held, Object* member, bool inserted) {
+      insertedRows_ = insertedRows_ || inserted;
+      held_.emplace_back(held);
+      kept_.emplace_back(member, member->KeepPersistenceState());
+    }
     void Restore() {
       for (auto& [member, state] : kept_) member->RestorePersistenceState(state);
     }
+    // Whether a member was written as a new row.
+    bool InsertedRows() const { return insertedRows_; }
 
    private:
+    bool insertedRows_ = false;
+    std::vector<CComPtr<IPersistentObject>> held_;
     std::vector<std::pair<Object*, typename Object::PersistenceState>> kept_;
   };
 
@@ -421,6 +455,7 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
     }
     lockSet_.clear();
     lockSetCopy_.clear();
+    lastUpdate_.reset();
     return S_OK;
   }
 
@@ -493,7 +528,7 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
         return Container::ReportError(E_FAIL, QStringLiteral("The row of a member is locked by another user."),
                                       "ISupportMemorySetImpl::UpdateSet");
       }
-      written.Keep(object);
+      written.Keep(member, object, !persisted);
       ThrowIfFailed(object->ValidateObjectBeforeSave());
       ThrowIfFailed(object->SaveToCurrentDataSourceRow(dataSource_));
       if (lockingMode_ == 1 && !persisted) _AddLockedObject(member);
@@ -505,10 +540,25 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
     if (!deletionListCopy_) deletionListCopy_ = NewList();
     _CopyCollection(deletionList_, deletionListCopy_);
     return _WriteMembers(deletionList_, &ISupportMemorySetImpl::BeforeDelete, [&](IPersistentObject* member, Object* object) {
-      written.Keep(object);
+      written.Keep(member, object, false);
       ThrowIfFailed(object->DeleteFromCurrentDataSourceRow(dataSource_));
       _RemoveLockedObject(member);
       return S_OK;
+    });
+  }
+
+  // A row inserted by a rolled-back update is gone, but the lock the set
+  // took on it stays with the data source and would hold the place of the
+  // next row another user adds.  The data source gives back its locks only
+  // all at once, so the set then takes back those of its saved members.
+  HRESULT _ReleaseLocksOfRolledBackRows(const WrittenMembers& written) {
+    if (lockingMode_ != 1 || !written.InsertedRows()) return S_OK;
+    return Run("ISupportMemorySetImpl::_ReleaseLocksOfRolledBackRows()", [&] {
+      ThrowIfFailed(Locking("ISupportMemorySetImpl::_ReleaseLocksOfRolledBackRows()")->UnlockRow());
+      long members = vyMemorySet::kLocked;
+      long marked = vyMemorySet::kLocked;
+      ThrowIfFailed(_RelockSet(memorySet_, &members));
+      return _RelockSet(deletionList_, &marked);
     });
   }
 
@@ -573,4 +623,7 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet {
   std::set<CMemorySetKey> lockSet_;
   std::set<CMemorySetKey> lockSetCopy_;
   bool updated_ = false;
+  // What the last update wrote, while it can still be undone.
+  std::unique_ptr<WrittenMembers> lastUpdate_;
+  bool updatedBefore_ = false;
 };

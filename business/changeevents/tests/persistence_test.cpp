@@ -193,7 +193,7 @@ TEST_F(Persistence, AChangedDetailMakesTheEventDirtyAndIsSavedWithIt) {
 // any detail or add-on is written, no row stays locked, and once the part
 // is mended the next save writes everything, the parts written before the
 // failure included.
-TEST_F(Persistence, DISABLED_APartThatCannotBeSavedWritesNothingAndTheNextSaveWritesAll) {
+TEST_F(Persistence, APartThatCannotBeSavedWritesNothingAndTheNextSaveWritesAll) {
   struct Case {
     const char* what;
     bool addonClashes;  // else a detail clashes

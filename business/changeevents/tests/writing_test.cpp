@@ -232,7 +232,7 @@ TEST_F(Writing, AChildHeldByAnotherProcessLeavesTheEventReadOnlyThoughItsRowWasF
   }
 }
 
-TEST_F(Writing, DISABLED_TheAnswerOfTheRowLockGivesTheStatus) {
+TEST_F(Writing, TheAnswerOfTheRowLockGivesTheStatus) {
   constexpr HRESULT kHeldElsewhere = static_cast<HRESULT>(0x80440338u);
   const HRESULT recordLocked = vyioStatus::ConvertToHRESULT(vyioStatus::RecordLocked);
   struct Case {
