@@ -25,6 +25,7 @@
 #include <vector>
 
 struct IChangeManagementFamilySharedObject;
+struct IChangeEventDetail;
 class CChangeEventNumberClaim;
 class CChangeEventJobQuery;
 
@@ -159,6 +160,16 @@ class CChangeEvent
   [[nodiscard]] virtual HRESULT UpdateChangeOrderNumber();
   [[nodiscard]] virtual HRESULT IsJobValidToPrefill(long jobIndex, VARIANT_BOOL* valid);
   [[nodiscard]] virtual HRESULT _PrefillTotallerJCJobID();
+  // The prefills of the job setter and the user's pricing-method default
+  // (ChangeEventPrefill.cpp).
+  [[nodiscard]] HRESULT PrefillToField(bool force);
+  [[nodiscard]] HRESULT PrefillJCJobID();
+  [[nodiscard]] HRESULT PrefillAddonsFromJob();
+  void SetDefaultPricingMethodPrefill(long method);
+  // Runs `step` on every detail of the set, in set order
+  // (ChangeEventEstimatePrefill.cpp).
+  [[nodiscard]] HRESULT WalkDetails(bool reportMissing, const char* method,
+                                    const std::function<HRESULT(IChangeEventDetail*)>& step);
   // The cost transactions of a save (the sending and recording steps).
   [[nodiscard]] virtual HRESULT SendAndRecordTransactions();
 
@@ -274,6 +285,13 @@ class CChangeEvent
                                             const std::function<HRESULT(ICETransactionHandler*, BSTR*)>& send);
   void RecordEstimateSend();
   bool initialized_ = false;
+  // The pricing method read from the user's registry value (-1 until read).
+  long defaultPricingMethod_ = -1;
+  [[nodiscard]] HRESULT JobCostJobNumber(BSTR* number, bool* found);
+  [[nodiscard]] HRESULT LoadJobAddons(long job, CComPtr<vyMiddleLayerBusiness::ISupportMemorySet>& loaded);
+  [[nodiscard]] HRESULT AddSubtotalAddon(vyMiddleLayerBusiness::ISupportMemorySet* target, long id, long job);
+  [[nodiscard]] HRESULT AddCopiedAddon(vyMiddleLayerBusiness::ISupportMemorySet* target, IAddon* addon, long id,
+                                       double sequence);
   bool installedSuiteFactory_ = false;
   LONG initialChangeOrderId_ = 0;
 

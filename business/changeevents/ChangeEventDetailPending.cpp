@@ -10,20 +10,13 @@ HRESULT CChangeEventDetail::put_Description(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_ProductionUnitDescription(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_CommittmentNumber(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_VendorContact(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_PricingMethod(EnumCEPricingMethodType) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_PhaseCodeItem(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::SetTransactionHandler(ICETransactionHandler*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::IsEstimateComplete(LONG, IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::PopulateTransactionMap(EnumTransactionPopuateFor) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::IsRevenueComplete(VARIANT_BOOL, VARIANT_BOOL, IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::DoEstimatesExist(LONG, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::WillPrefilledEstimateBeComplete(VARIANT_BOOL, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::WillPrefilledEstimatesExist(LONG, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::PrefillEstimate() { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::ReverseTransactionData() { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::DoesJobHavePOorSubcontract(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::DoesCommitmentMatchVendor(BSTR, BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::PrefillCommitmentNumber() { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::ResetContractItemReadOnlyStatus() { return E_NOTIMPL; }
@@ -33,9 +26,5 @@ HRESULT CChangeEventDetail::GetChangeEventNumberFromID(LONG, BSTR*) { return E_N
 HRESULT CChangeEventDetail::RemoveCommitmentCOLink(ICommitmentCODetail**) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::ValidateContractItemForPrefill(VARIANT, EnumQZCIValidation*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::PrefillFromUnitPriceContractItem(VARIANT) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::get_PricingMethod(EnumCEPricingMethodType*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::get_CommitmentCONumber(BSTR*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_UnitPriceContractItem(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_HaveEstimatesBeenSent(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_HasRevenueBeenSent(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_CEStatus(EnumCEStatusType) { return E_NOTIMPL; }

@@ -1,8 +1,10 @@
-// The record id and the job of a change event: a new job proposes the
-// job's next number and is handed on to the details and add-ons.
+// The record id and the job of a change event: a new job brings its
+// job-cost job, its default add-ons, its next number and its contact, and
+// is handed on to the details and add-ons.
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/changeevents/PlainAccessors.h"
+#include "business/shared/SuppressTotaller.h"
 #include "core/suite/qztiming.h"
 
 // The id is the key factory's; the totaller, once made, learns it through
@@ -20,11 +22,21 @@ HRESULT CChangeEvent::put_QZJobID(LONG job) {
     LONG old = 0;
     ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Long>(*this, "QZJobID", &old));
     StoreDirect("QZJobID", value);
-    ThrowIfFailed(PrefillNumber(job != old));
+    const bool changed = job != old;
+    ThrowIfFailed(PrefillJCJobID());
+    // The same job put again (a grid commits every cell) keeps the details
+    // and add-ons entered so far; only another job starts them again.
+    if (changed) {
+      CSuppressTotaller suspended(Totaller());
+      ThrowIfFailed(_LoadChildContainersForNewCE());
+      ThrowIfFailed(PrefillAddonsFromJob());
+    }
+    ThrowIfFailed(PrefillNumber(changed));
+    ThrowIfFailed(PrefillToField(changed));
     PrefillChildSets("QZJobID", value);
     CComBSTR jcJob;
     ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Text>(*this, "JCJobID", &jcJob));
     PrefillChildSets("JCJobID", CComVariant(jcJob));
-    return S_OK;
+    return UpdateTotals();
   });
 }

@@ -8,31 +8,17 @@ HRESULT CChangeEvent::GetChangeOrderDate(LONG, DATE*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // The job, contract and read-only rules.
-HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
-
-// Prefill and the child objects.
-HRESULT CChangeEvent::PrefillEstimate() { return E_NOTIMPL; }
-HRESULT CChangeEvent::CanAutoPrefillChangeEvent(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Totals and cost transactions.
 HRESULT CChangeEvent::SendRevenueTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::ProposeRevenueSendDate(DATE, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Completeness.
-HRESULT CChangeEvent::IsChangeEventComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Rules that population, saving and deleting call.
-HRESULT CChangeEvent::PrefillPricingMethod() { return E_NOTIMPL; }
-HRESULT CChangeEvent::PrefillFromField() { return E_NOTIMPL; }
-HRESULT CChangeEvent::PrefillCustomLists() { return E_NOTIMPL; }
-HRESULT CChangeEvent::_PopulatePrefillMap() { return E_NOTIMPL; }
 HRESULT CChangeEvent::UpdateChangeOrderNumber() { return E_NOTIMPL; }
-HRESULT CChangeEvent::IsJobValidToPrefill(long, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::_PrefillTotallerJCJobID() { return E_NOTIMPL; }

@@ -4,13 +4,13 @@
 #include "business/commitments/CommitmentCO.h"
 
 #include "business/commitments/CommitmentCOPolicies.h"
+#include "business/shared/DefaultSendingContact.h"
 #include "com/runtime.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/suite/qzpreferredjob.h"
 #include "dataaccess/framework/DataConnectionScope.h"
 #include "dataaccess/framework/XmlDocuments.h"
 #include "suite/CostrailLookups.h"
-#include "suite/vyAddressBook.h"
 
 namespace {
 
@@ -19,16 +19,6 @@ using changeevents::StoredValue;
 
 constexpr long kEditReleaseToAccountingTask = 3855;
 constexpr long kApproveCommitmentChangeTask = 3856;
-
-// The current user's default sending contact; empty when there is none.
-QString DefaultSendingContact() {
-  CComPtr<vyAddressBook::IUserProfile> profile;
-  if (FAILED(CoCreateInstance(vyAddressBook::CLSID_UserProfile, nullptr, CLSCTX_ALL, &profile)) || !profile)
-    return QString();
-  CComBSTR id;
-  if (FAILED(profile->get_DefaultSendingContact(&id))) return QString();
-  return id.ToQString();
-}
 
 }  // namespace
 

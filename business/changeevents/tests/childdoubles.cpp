@@ -114,6 +114,22 @@ HRESULT CTestAddonSet::PrefillProperty(BSTR name, VARIANT value, VARIANT_BOOL do
   return CTestDetailMemoryContainer::PrefillProperty(name, value, doNotUpdate);
 }
 
+HRESULT CTestAddonSet::SetAddonsDirty(VARIANT_BOOL dirty) {
+  CComPtr<IDispatch> member;
+  HRESULT hr = GetMemorySet()->First(&member);
+  while (SUCCEEDED(hr) && member) {
+    void* self = nullptr;
+    if (FAILED(hr = member->QueryInterface(detailtest::CLSID_TestDetail, &self))) return hr;
+    for (auto& [name, property] : static_cast<detailtest::CTestDetail*>(self)->DomainProperties()) {
+      property->SetDirty(dirty == VARIANT_TRUE);
+    }
+    CComPtr<IDispatch> next;
+    hr = GetMemorySet()->Next(member, &next);
+    member = next;
+  }
+  return hr;
+}
+
 HRESULT CTestAddonSet::IsAMemberDirty(VARIANT_BOOL* dirty) {
   if (!dirty) return E_POINTER;
   CComPtr<IDispatch> member;

@@ -119,7 +119,8 @@ class CTestAddonSet : public detailtest::CTestDetailMemoryContainer, public IDis
   HRESULT CalculateTotals() override { return S_OK; }
   HRESULT SetSharedObject(IUnknown*) override { return S_OK; }
   HRESULT PrefillProperty(BSTR name, VARIANT value, VARIANT_BOOL doNotUpdate) override;
-  HRESULT SetAddonsDirty(VARIANT_BOOL) override { return S_OK; }
+  // Marks every member changed or unchanged, as the add-on set does.
+  HRESULT SetAddonsDirty(VARIANT_BOOL dirty) override;
   HRESULT IsAMemberDirty(VARIANT_BOOL* dirty) override;
   HRESULT GetTransactionHandler(ICETransactionHandler** handler) override;
   HRESULT Clone(ICETotaller* totaller, IUnknown** clone) override;

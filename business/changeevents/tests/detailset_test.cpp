@@ -242,7 +242,7 @@ TEST_F(DetailSet, APrefillReachesLaterDetailsAndThePresentOnesUnlessOnlyRecorded
   }
 }
 
-TEST_F(DetailSet, DISABLED_TheValidityTestNamesTheFirstInvalidDetailOnly) {
+TEST_F(DetailSet, TheValidityTestNamesTheFirstInvalidDetailOnly) {
   ASSERT_EQ(S_OK, set_->SetCEID(12));
   std::vector<LONG> ids;
   for (const char* extra : {"E1", "E9", "", "E8"}) {

@@ -200,8 +200,8 @@ TEST_F(Numbering, NewEventsAreCountedInTheirJobAsTheyAreFirstSaved) {
 }
 
 TEST_F(Numbering, ANewEventGetsItsRecordIdFromTheKeyFactory) {
-  CComPtr<IChangeEvent> first = NewInJob(0, 1);
-  CComPtr<IChangeEvent> second = NewInJob(0, 1);
+  CComPtr<IChangeEvent> first = NewInJob(0, 0);
+  CComPtr<IChangeEvent> second = NewInJob(0, 0);
   ASSERT_EQ(S_OK, EventImplementation(first)->SetNextID()) << ErrorText();
   ASSERT_EQ(S_OK, EventImplementation(second)->SetNextID()) << ErrorText();
   LONG a = 0, b = 0;

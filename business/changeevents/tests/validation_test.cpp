@@ -131,8 +131,14 @@ TEST_F(Validation, EachPropertysRulesInTheirOrder) {
   EXPECT_FALSE(method.description.contains(QStringLiteral("%s")));
 }
 
-TEST_F(Validation, DISABLED_TheJobsMethodAndTheItemsJobAreChecked) {
-  CComPtr<IChangeEvent> event = EventInJob(2, 1);
+TEST_F(Validation, TheJobsMethodAndTheItemsJobAreChecked) {
+  // The job set as a client sets it brings its job-cost job, which the
+  // contract item is checked against.
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  ASSERT_EQ(S_OK, event->put_QZJobID(1)) << ErrorText();
+  CComBSTR jcJob;
+  ASSERT_EQ(S_OK, event->get_JCJobID(&jcJob));
+  EXPECT_EQ(QStringLiteral("J-100"), jcJob.ToQString());
   PutDirect(event, {{"Contract", CComVariant("K-1")}});
   struct Case {
     const char* property;
@@ -232,7 +238,7 @@ TEST_F(Validation, TheWholeEventStopsAtTheFirstFailure) {
   EXPECT_TRUE(CheckWhole(good).valid);
 }
 
-TEST_F(Validation, DISABLED_AnInvalidDetailIsFoundAfterTheEventsOwnValues) {
+TEST_F(Validation, AnInvalidDetailIsFoundAfterTheEventsOwnValues) {
   CComPtr<IChangeEvent> event = EventInJob(30, 1);
   CComPtr<ICEDetailMemoryContainer> details;
   ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetDetailContainer(&details));
