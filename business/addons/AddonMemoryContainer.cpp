@@ -201,7 +201,7 @@ HRESULT CAddonMemoryContainer::DoAddonSetIsValidSet(IValidationFailure** failure
         LONG id = 0;
         (void)addon->get_ID(&id);
         CValidationErrorXML document;
-        hr = document.UpdateValidationFailure(QString(), QString::fromLatin1(kAddonEntity), QString::number(id), &found.p);
+        hr = document.UpdateValidationFailure(QString(), QString::fromLatin1(kAddonEntity), QString::number(id), found);
         if (FAILED(hr)) {
           return ReportText(hr, "CAddonMemoryContainer::DoSetIsValidTest() - failed to create validation failure object.");
         }

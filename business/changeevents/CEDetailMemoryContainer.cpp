@@ -341,7 +341,7 @@ HRESULT CCEDetailMemoryContainer::DoDetailSetIsValidTest(IValidationFailure** fa
     ThrowIfFailed(detail->get_ID(&id));
     CValidationErrorXML document;
     const HRESULT hr = document.UpdateValidationFailure(QString(), QStringLiteral("ChangeEventDetail"),
-                                                        QString::number(id), &memberFailure.p);
+                                                        QString::number(id), memberFailure);
     if (FAILED(hr)) {
       return SetReport(hr, "CCEDetailMemoryContainer::DoSetIsValidTest() - failed to create validation failure object.");
     }

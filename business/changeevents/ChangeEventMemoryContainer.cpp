@@ -265,7 +265,7 @@ HRESULT CChangeEventMemoryContainer::DoChangeEventSetIsValidTest(IValidationFail
         CComBSTR number;
         ThrowIfFailed(event->get_Number(&number));
         const HRESULT hr =
-            document.UpdateValidationFailure(number.ToQString(), QStringLiteral("ChangeEvent"), QString(), &memberFailure.p);
+            document.UpdateValidationFailure(number.ToQString(), QStringLiteral("ChangeEvent"), QString(), memberFailure);
         if (FAILED(hr)) {
           return SetReport(hr, "CChangeEventMemoryContainer::DoSetIsValidTest() - failed to create validation failure object.");
         }

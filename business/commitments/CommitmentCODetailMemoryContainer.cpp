@@ -168,7 +168,7 @@ HRESULT CCommitmentCODetailMemoryContainer::DoDetailSetIsValidTest(IValidationFa
     ThrowIfFailed(detail->get_ID(&id));
     CValidationErrorXML document;
     const HRESULT hr = document.UpdateValidationFailure(QString(), QStringLiteral("CommitmentCODetail"),
-                                                        QString::number(id), &memberFailure);
+                                                        QString::number(id), memberFailure);
     if (FAILED(hr)) {
       return SetReport(hr, "CCommitmentCODetailMemoryContainer::DoDetailSetIsValidTest() - failed to create validation failure object.");
     }

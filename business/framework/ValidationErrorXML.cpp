@@ -102,6 +102,14 @@ HRESULT CValidationErrorXML::AddValidationFailure(IValidationFailure** failure) 
 }
 
 HRESULT CValidationErrorXML::UpdateValidationFailure(const QString& ceInstance, const QString& entity,
+                                                     const QString& instance, CComPtr<IValidationFailure>& failure) {
+  IValidationFailure* held = failure.Detach();
+  const HRESULT hr = UpdateValidationFailure(ceInstance, entity, instance, &held);
+  failure.Attach(held);
+  return hr;
+}
+
+HRESULT CValidationErrorXML::UpdateValidationFailure(const QString& ceInstance, const QString& entity,
                                                      const QString& instance, IValidationFailure** failure) {
   if (!failure) return E_POINTER;
   CComPtr<IValidationFailure> made;

@@ -13,6 +13,7 @@
 // failures along, so the list stays flat.
 #pragma once
 
+#include "com/ptr.h"
 #include "dataaccess/framework/XmlDocuments.h"
 #include "suite/dataaccess/vyValidationFailure.h"
 
@@ -32,6 +33,10 @@ class CValidationErrorXML : public CBaseDoc {
   // `failure` stays as it was.
   [[nodiscard]] HRESULT UpdateValidationFailure(const QString& ceInstance, const QString& entity,
                                                 const QString& instance, IValidationFailure** failure);
+  // The same for a failure held by a smart pointer, whose address operator
+  // would let the failure go before it is read.
+  [[nodiscard]] HRESULT UpdateValidationFailure(const QString& ceInstance, const QString& entity,
+                                                const QString& instance, CComPtr<IValidationFailure>& failure);
 
   // The failures listed, in order, as (attribute, value) texts.
   struct Failure {

@@ -81,12 +81,15 @@ class DetailSet : public ChildDoublesFixture {
     return count;
   }
 
-  // A commitment change-order detail on file, linked to a change-event detail.
+  // A commitment change-order detail on file, linked to a change-event detail,
+  // with the job and cost code that its save requires.
   void InsertCommitmentDetail(long id) {
     InsertRow(CLSID_CommitmentCODetailDataSource, {{"ID", CComVariant(static_cast<LONG>(id))},
                                                    {"CommitmentCOID", CComVariant(static_cast<LONG>(7))},
                                                    {"ChangeRequestDetailID", CComVariant(static_cast<LONG>(501))},
-                                                   {"QZJobID", CComVariant(static_cast<LONG>(1))}});
+                                                   {"QZJobID", CComVariant(static_cast<LONG>(1))},
+                                                   {"JCJobID", CComVariant("J-100")},
+                                                   {"CostCode", CComVariant("01-100")}});
   }
   // The change order that the commitment change-order detail holds on file.
   long ChangeOrderOnFile(long id) {
@@ -290,7 +293,7 @@ TEST_F(DetailSet, SharingNothingIsRefusedAndTheServicesItLacksAnswerNotImplement
   EXPECT_EQ(E_NOTIMPL, set_->PrefillAllChangeEventsContractItem(VARIANT_TRUE));
 }
 
-TEST_F(DetailSet, DISABLED_ALinkedCommitmentDetailStaysLockedUntilTheSetIsSaved) {
+TEST_F(DetailSet, ALinkedCommitmentDetailStaysLockedUntilTheSetIsSaved) {
   InsertCommitmentDetail(77);
   CComPtr<ICommitmentCODetail> ccod;
   QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
