@@ -8,11 +8,9 @@
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/SetWalk.h"
 #include "business/framework/MemorySetImpl.h"
-#include "core/datafiles/qzfiletransaction.h"
+#include "business/shared/FileTransaction.h"
 #include "core/suite/qztiming.h"
-#include "suite/dataaccess/vyTransactionGroup.h"
 #include "vycommon/status.h"
-#include "vycommon/xio.h"
 
 namespace {
 
@@ -23,12 +21,8 @@ using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
 constexpr char kSource[] = "changeeventpersistence";
-constexpr long kNoTransactionGroupFile = 120;
 // What the data layer's abort becomes.
 constexpr HRESULT kDataLayerAbort = static_cast<HRESULT>(0x80440200u);
-// The start status of a group that has a transaction open already, or whose
-// file another writer holds.
-constexpr vyioStatus::Status kTransactionWaiting = vyioStatus::TransactionActive;
 
 // Runs `body`; the data layer's abort becomes 0x80440200 reported with its
 // own text.
@@ -47,37 +41,11 @@ HRESULT CatchingAbort(const char* method, Body&& body) {
 // The transaction around a save or a delete.
 
 HRESULT CChangeEvent::InTransaction(const char* method, HRESULT (CChangeEvent::*work)()) {
-  CComPtr<IUnknown> given;
-  if (FAILED(get_TransactionGroupInitializer(&given)) || !given) {
-    return ReportMiddleLayerError<IChangeEvent>(E_FAIL, vyMiddleLayerMessage::kUnexpectedException, method);
-  }
-  CComQIPtr<vyTransactionGroup::ITransactionGroupInitializer> groups(given.p);
-  short group = 0;
-  if (!groups || FAILED(groups->get_TransactionGroup(&group))) {
-    return ReportModuleError<IChangeEvent>(E_FAIL, kNoTransactionGroupFile, method);
-  }
-  qzFileTransaction transaction(group);
-  const vyioStatus::Status started = transaction.Start();
-  // A transaction the caller opened on the group is joined (the caller
-  // commits it); without one nothing may be written, since a failure on the
-  // way could not be undone.
-  const bool joined = started == kTransactionWaiting && xio_in_transaction(group);
-  if (started != vyioStatus::Success && !joined) {
-    return ReportError<IChangeEvent>(E_FAIL, QStringLiteral("The data files could not be locked for the change."), method);
-  }
   updatedChildSets_.clear();
-  const HRESULT hr = (this->*work)();
-  if (FAILED(hr)) {
-    (void)transaction.Rollback();
-    UndoChildSetUpdates();
-    return hr;
-  }
-  const vyioStatus::Status committed = transaction.Commit();
-  if (committed != vyioStatus::Success) {
-    UndoChildSetUpdates();
-    return ReportError<IChangeEvent>(vyioStatus::ConvertToHRESULT(committed),
-                                     QStringLiteral("The change could not be written to the data files."), method);
-  }
+  const HRESULT hr =
+      businessobject::RunInFileTransaction<CChangeEvent, IChangeEvent>(*this, method, [&] { return (this->*work)(); });
+  // A rolled-back write leaves the child sets thinking their rows written.
+  if (FAILED(hr)) UndoChildSetUpdates();
   updatedChildSets_.clear();
   return hr;
 }

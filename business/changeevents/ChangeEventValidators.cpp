@@ -4,11 +4,9 @@
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MessageFormat.h"
 #include "business/framework/ServiceImpl.h"
-#include "core/contacts/qzaddressbook.h"
+#include "business/shared/ContactsExistRule.h"
 #include "core/suite/qzsuitemanager.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/DataConnectionScope.h"
-#include "dataaccess/framework/XmlDocuments.h"
 #include "hqm/terminology.h"
 
 namespace CE {
@@ -22,7 +20,6 @@ constexpr long kDuplicateEntry = 109;
 constexpr long kJobNotDual = 111;
 constexpr long kJobNotNewCOMethod = 112;
 constexpr long kItemNotForJob = 116;
-constexpr long kInvalidContact = 117;
 // Phrasebank's messages.
 constexpr long kContractNotValid = 651;
 constexpr long kContractItemNotValid = 652;
@@ -187,39 +184,6 @@ HRESULT CExtraExistsRule::Test(CChangeEvent& event, const VARIANT& value, bool* 
   return S_OK;
 }
 
-CContactsExistRule::CContactsExistRule() : CEventRule(kInvalidContact, kContactDoesNotExist) {}
-
-// The address book is asked inside the event's data connection and with the
-// event's factory manager lent to the suite for the test.
-HRESULT CContactsExistRule::IsValidValue(VARIANT_BOOL* valid, VARIANT* value, IValidationFailure** failure,
-                                         IUnknown* object) {
-  qzTiming timing("CQZContactsExistRule::IsValidValue", __FILE__);
-  CChangeEvent* event = EventOf(object);
-  if (!event) return E_FAIL;
-  if (!valid || !value) return E_POINTER;
-  CDataConnectionScope scope(event->DataConnection());
-  LocalFactoryManager lent(event->GetFactoryManager());
-  *valid = VARIANT_TRUE;
-  if (value->vt == VT_EMPTY) return E_INVALIDARG;
-  const QString text = TextOf(*value);
-  if (text.isEmpty()) return S_OK;
-  CContactsXML contacts;
-  (void)contacts.LoadXML(text);
-  QString id, name;
-  HRESULT result = S_OK;
-  for (int index = 0; IsTrue(*valid) && contacts.GetContact(index, &id, &name); ++index) {
-    if (id.isEmpty()) continue;
-    bool known = false;
-    qzAddressBookInterface* book = qzAddressBookInterface::Instance();
-    if (SUCCEEDED(book->IsValidContact(id, known)) && !known) {
-      result = Conclude(false, valid, *value, failure);
-      if (SUCCEEDED(result) && failure && *failure) (void)(*failure)->put_Description(CComBSTR(Message() + name));
-    }
-    book->ReleaseContactSet();
-  }
-  return result;
-}
-
 // ---------------------------------------------------------------------------
 // The composites.
 
@@ -262,7 +226,7 @@ HRESULT CExtraValidator::Initialize(const QString& name) {
 }
 
 HRESULT CContactsValidator::Initialize(const QString& name) {
-  const HRESULT hr = AddValidator(new CContactsExistRule, name);
+  const HRESULT hr = AddValidator(new CQZContactsExistRule<CChangeEvent*>(kContactDoesNotExist), name);
   return SUCCEEDED(hr) ? CCompositePropertyValidator::Initialize(name) : hr;
 }
 

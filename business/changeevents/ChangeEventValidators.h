@@ -54,20 +54,6 @@ class CContractIsNewCOMethodRule : public CEventRule {
   QString enteredOn_;
 };
 
-// Every contact of a contacts XML is a contact of the address book; the
-// failure's description names the first one that is not.
-class CContactsExistRule : public CEventRule {
- public:
-  CContactsExistRule();
-  [[nodiscard]] HRESULT IsValidValue(VARIANT_BOOL* valid, VARIANT* value, IValidationFailure** failure,
-                                     IUnknown* object) override;
-
- protected:
-  [[nodiscard]] HRESULT Test(CChangeEvent&, const VARIANT&, bool* passes) override {
-    *passes = true;
-    return S_OK;
-  }
-};
 
 // The composites, each an ordered list of rules.
 class CNumberValidator : public CCompositePropertyValidator {

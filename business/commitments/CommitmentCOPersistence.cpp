@@ -6,15 +6,13 @@
 
 #include "business/commitments/CommitmentCOPolicies.h"
 #include "business/commitments/ILightObjects.h"
-#include "core/datafiles/qzfiletransaction.h"
+#include "business/shared/FileTransaction.h"
 #include "core/suite/qztiming.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/dataaccess/vyStringCollection.h"
-#include "suite/dataaccess/vyTransactionGroup.h"
 #include "com/runtime.h"
 #include "vyDataAccess.h"
 #include "vycommon/status.h"
-#include "vycommon/xio.h"
 
 #include <vector>
 
@@ -27,10 +25,8 @@ using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
 constexpr char kSource[] = "commitmentcopersistence";
-constexpr long kNoTransactionGroupFile = 120;  // the module's message
 constexpr long kFailedToQueryInterface = 108;  // the module's message
 constexpr long kFailedToSetDefault = 114;      // the module's message
-constexpr vyioStatus::Status kTransactionWaiting = vyioStatus::TransactionActive;
 constexpr DATE kDateWithin = 0.00001;
 
 QString Literal(const char* text) { return QString::fromLatin1(text); }
@@ -41,28 +37,7 @@ QString Literal(const char* text) { return QString::fromLatin1(text); }
 // The transaction around a save or a delete.
 
 HRESULT CCommitmentCO::InTransaction(const char* method, HRESULT (CCommitmentCO::*work)()) {
-  CComPtr<IUnknown> given;
-  if (FAILED(get_TransactionGroupInitializer(&given)) || !given)
-    return ReportMiddleLayerError<ICommitmentCO>(E_FAIL, vyMiddleLayerMessage::kUnexpectedException, method);
-  CComQIPtr<vyTransactionGroup::ITransactionGroupInitializer> groups(given.p);
-  short group = 0;
-  if (!groups || FAILED(groups->get_TransactionGroup(&group)))
-    return ReportModuleError<ICommitmentCO>(E_FAIL, kNoTransactionGroupFile, method);
-  qzFileTransaction transaction(group);
-  const vyioStatus::Status started = transaction.Start();
-  const bool joined = started == kTransactionWaiting && xio_in_transaction(group);
-  if (started != vyioStatus::Success && !joined)
-    return ReportError<ICommitmentCO>(E_FAIL, QStringLiteral("The data files could not be locked for the change."), method);
-  const HRESULT hr = (this->*work)();
-  if (FAILED(hr)) {
-    (void)transaction.Rollback();
-    return hr;
-  }
-  const vyioStatus::Status committed = transaction.Commit();
-  if (committed != vyioStatus::Success)
-    return ReportError<ICommitmentCO>(vyioStatus::ConvertToHRESULT(committed),
-                                      QStringLiteral("The change could not be written to the data files."), method);
-  return hr;
+  return businessobject::RunInFileTransaction<CCommitmentCO, ICommitmentCO>(*this, method, [&] { return (this->*work)(); });
 }
 
 HRESULT CCommitmentCO::Save() {

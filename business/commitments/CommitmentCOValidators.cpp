@@ -3,10 +3,8 @@
 #include "business/commitments/CommitmentCO.h"
 #include "business/commitments/CommitmentCOPolicies.h"
 #include "business/framework/ServiceImpl.h"
-#include "core/contacts/qzaddressbook.h"
+#include "business/shared/ContactsExistRule.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/DataConnectionScope.h"
-#include "dataaccess/framework/XmlDocuments.h"
 
 namespace CCO {
 namespace {
@@ -17,7 +15,6 @@ constexpr long kIsRequired = 110;
 constexpr long kJobNotDual = 111;
 constexpr long kJobNotNewCOMethod = 112;
 constexpr long kCommitmentDoesNotExist = 115;
-constexpr long kInvalidContact = 117;
 constexpr long kCommitmentRequired = 121;
 
 CCommitmentCO* OrderOf(IUnknown* object) {
@@ -110,37 +107,6 @@ HRESULT CCommitmentExistsRule::Test(CCommitmentCO& order, const VARIANT& value, 
   return S_OK;
 }
 
-CContactsExistRule::CContactsExistRule() : COrderRule(kInvalidContact, vfcQZContactDoesNotExist) {}
-
-// The address book is asked inside the order's data connection.
-HRESULT CContactsExistRule::IsValidValue(VARIANT_BOOL* valid, VARIANT* value, IValidationFailure** failure,
-                                         IUnknown* object) {
-  qzTiming timing("CQZContactsExistRule::IsValidValue", __FILE__);
-  CCommitmentCO* order = OrderOf(object);
-  if (!order) return E_FAIL;
-  if (!valid || !value) return E_POINTER;
-  CDataConnectionScope scope(order->DataConnection());
-  LocalFactoryManager lent(order->GetFactoryManager());
-  *valid = VARIANT_TRUE;
-  const QString text = TextOf(*value);
-  if (text.isEmpty()) return S_OK;
-  CContactsXML contacts;
-  (void)contacts.LoadXML(text);
-  QString id, name;
-  HRESULT result = S_OK;
-  for (int index = 0; *valid == VARIANT_TRUE && contacts.GetContact(index, &id, &name); ++index) {
-    if (id.isEmpty()) continue;
-    bool known = false;
-    qzAddressBookInterface* book = qzAddressBookInterface::Instance();
-    if (SUCCEEDED(book->IsValidContact(id, known)) && !known) {
-      result = Conclude(false, valid, *value, failure);
-      if (SUCCEEDED(result) && failure && *failure) (void)(*failure)->put_Description(CComBSTR(Message() + name));
-    }
-    book->ReleaseContactSet();
-  }
-  return result;
-}
-
 // ---------------------------------------------------------------------------
 // The composites.
 
@@ -174,7 +140,7 @@ HRESULT CCommitmentValidator::Initialize(const QString& name) {
 }
 
 HRESULT CContactXMLValidator::Initialize(const QString& name) {
-  const HRESULT hr = AddValidator(new CContactsExistRule, name);
+  const HRESULT hr = AddValidator(new CQZContactsExistRule<CCommitmentCO*>(vfcQZContactDoesNotExist), name);
   return SUCCEEDED(hr) ? CCompositePropertyValidator::Initialize(name) : hr;
 }
 

@@ -1,7 +1,9 @@
-// The rule on a contacts-XML property of a business object: every contact
-// it lists is a contact of the address book.  The failure's description
-// names the first one that is not; an empty value passes.  T is the object
-// class, reached through the object the framework hands the rule.
+// The rule on a contacts-XML property of a business object (the change
+// event, the change order, the commitment change order): every contact it
+// lists is a contact of the address book.  The failure's description names
+// the first one that is not; an empty text passes, no value at all is a bad
+// argument.  T is the object class, reached through the object the
+// framework hands the rule.
 #pragma once
 
 #include "business/framework/PropertyValidators.h"
@@ -34,6 +36,7 @@ class CQZContactsExistRule<T*> : public CPropertyValidatorBase {
     CDataConnectionScope scope(owner->DataConnection());
     LocalFactoryManager lent(owner->GetFactoryManager());
     *valid = VARIANT_TRUE;
+    if (value->vt == VT_EMPTY) return E_INVALIDARG;
     if (value->vt != VT_BSTR || SysStringLen(value->bstrVal) == 0) return S_OK;
     CContactsXML contacts;
     (void)contacts.LoadXML(QStringFromBSTR(value->bstrVal));

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "com/bstr.h"
+#include "com/runtime.h"
 #include "suite/datafolder.h"
+#include "suite/jobcostdata/fixture.h"
+#include "testsupport/testenv.h"
+
+#include <QDir>
 #include "suite/rightsstore.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
@@ -188,6 +193,46 @@ TEST_F(Rules, APostedOrderNeedsANumberAndAContractWhereContractsAreUsed) {
   ASSERT_EQ(VARIANT_FALSE, valid);
   ASSERT_EQ(S_OK, failure->get_Code(&code));
   EXPECT_EQ(CO::vfcQZChangeOrderContractIDRequiredIfUseContracts, code);
+}
+
+// A contact the address book does not know fails the whole order with the
+// contact rule's code and a text that names the contact.
+TEST_F(Rules, AnUnknownContactFailsTheOrderNamingTheContact) {
+  ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyAddressBook.so"))));
+  const vysuite::jc::FixtureResult loaded =
+      vysuite::jc::FixtureLoader(Folder()).LoadText(QStringLiteral("[contacts]\nID | Name\nOWNER-1 | Harbour Owner\n"));
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  CComPtr<IChangeOrder> order = NewOrder();
+  ASSERT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();
+  ASSERT_EQ(S_OK, order->put_ContractID(Text(kContract))) << ErrorText();
+  struct Case {
+    const char* contacts;
+    long code;
+  };
+  const Case cases[] = {
+      {R"(<Contacts><ContactList><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)", 0},
+      {R"(<Contacts><ContactList><Contact Id="GHOST-9" Name="Nobody Known"/></ContactList></Contacts>)",
+       CO::vfcQZContactDoesNotExist},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contacts);
+    ASSERT_EQ(S_OK, order->put_ToContact(Text(c.contacts))) << ErrorText();
+    CComPtr<IValidationFailure> failure;
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(order.p)->IsValid(&failure, &valid)) << ErrorText();
+    EXPECT_EQ(c.code == 0 ? VARIANT_TRUE : VARIANT_FALSE, valid);
+    if (c.code == 0) continue;
+    ASSERT_TRUE(failure);
+    long code = 0;
+    CComBSTR text;
+    ASSERT_EQ(S_OK, failure->get_Code(&code));
+    ASSERT_EQ(S_OK, failure->get_Description(&text));
+    EXPECT_EQ(c.code, code);
+    EXPECT_TRUE(text.ToQString().contains(
+        QStringLiteral("Invalid Contact - the contact does not exist in the AddressBook.")))
+        << text.ToQString().toStdString();
+    EXPECT_TRUE(text.ToQString().contains(QStringLiteral("Nobody Known"))) << text.ToQString().toStdString();
+  }
 }
 
 }  // namespace
