@@ -158,6 +158,8 @@ class CChangeEvent
   [[nodiscard]] virtual HRESULT UpdateChangeOrderNumber();
   [[nodiscard]] virtual HRESULT IsJobValidToPrefill(long jobIndex, VARIANT_BOOL* valid);
   [[nodiscard]] virtual HRESULT _PrefillTotallerJCJobID();
+  // The job-cost job of the event's job, into JCJobID and the totaller.
+  [[nodiscard]] HRESULT PrefillJCJobID();
   // The cost transactions of a save (the sending and recording steps).
   [[nodiscard]] virtual HRESULT SendAndRecordTransactions();
 
@@ -268,7 +270,16 @@ class CChangeEvent
   DATE proposedEstimateSendDate_ = 0.0;
   bool persistEstimateSendDate_ = true;
   EnumCEEstimateStatusType proposedEstimateStatus_ = CEES_UNKNOWN;
+  DATE proposedRevenueSendDate_ = 0.0;
+  bool persistRevenueSendDate_ = true;
   DATE TakeEstimateSendDate();
+  DATE TakeRevenueSendDate();
+  [[nodiscard]] HRESULT ResolveRevenueStatusToSend();
+  void RecordRevenueSend();
+  [[nodiscard]] HRESULT IsRevenueCompleteForDetails(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                    IValidationFailure** failure, VARIANT_BOOL* complete);
+  [[nodiscard]] HRESULT IsRevenueCompleteForAddons(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                   IValidationFailure** failure, VARIANT_BOOL* complete);
   [[nodiscard]] HRESULT SendThroughHandlers(LONG* count, DATE date, BSTR* warnings,
                                             const std::function<HRESULT(ICETransactionHandler*, BSTR*)>& send);
   void RecordEstimateSend();

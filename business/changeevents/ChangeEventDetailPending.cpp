@@ -16,7 +16,6 @@ HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL) { return E_NOTIMPL; 
 HRESULT CChangeEventDetail::SetTransactionHandler(ICETransactionHandler*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::IsEstimateComplete(LONG, IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::PopulateTransactionMap(EnumTransactionPopuateFor) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::IsRevenueComplete(VARIANT_BOOL, VARIANT_BOOL, IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::DoEstimatesExist(LONG, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::WillPrefilledEstimateBeComplete(VARIANT_BOOL, VARIANT_BOOL*) { return E_NOTIMPL; }

@@ -18,15 +18,12 @@ HRESULT CChangeEvent::CanAutoPrefillChangeEvent(VARIANT_BOOL*) { return E_NOTIMP
 HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Totals and cost transactions.
-HRESULT CChangeEvent::SendRevenueTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::ProposeRevenueSendDate(DATE, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Completeness.
 HRESULT CChangeEvent::IsChangeEventComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Rules that population, saving and deleting call.
 HRESULT CChangeEvent::PrefillPricingMethod() { return E_NOTIMPL; }

@@ -1,0 +1,121 @@
+// Whether a change event may send its revenue: the job's billing says
+// whether a cost code or a contract item is required, and every detail,
+// then every add-on, is asked in turn; the first one short of what is
+// required answers for the event, its failure tagged with the member.
+#include "business/changeevents/ChangeEvent.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/IChangeEventDetail.h"
+#include "business/addons/IAddon.h"
+#include "business/changeevents/PlainAccessors.h"
+#include "business/changeevents/SetWalk.h"
+#include "business/framework/ValidationErrorXML.h"
+#include "core/suite/qztiming.h"
+#include "suite/CostrailLookups.h"
+
+namespace {
+
+using changeevents::MemberAs;
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+
+constexpr char kSource[] = "changeeventcompleteness";
+constexpr long kFailedToQueryInterface = 108;  // the module's "Failed to Query Interface"
+constexpr long kNullOutPointer = 153;          // the module's null out pointer
+constexpr long kQuickBillMethod = 1;
+constexpr long kCostCodeBillingLevel = 1;
+constexpr long kContractsBillingMethod = 2;
+
+// What a member's completeness walk needs of its set.
+struct SetOfMembers {
+  const char* walk;    // the walk's name, for its reports
+  const char* tagger;  // the tagging's name, for its report
+  const char* entity;  // the member's entity in a failure list
+};
+
+constexpr SetOfMembers kDetailSet{"CChangeEvent::IsRevenueCompleteForDetails()",
+                                  "CChangeEvent::AddDetailInfoToValidationFailure()", "ChangeEventDetail"};
+constexpr SetOfMembers kAddonSet{"CChangeEvent::IsRevenueCompleteForAddons()",
+                                 "CChangeEvent::AddAddonInfoToValidationFailure()", "Addon"};
+
+// Tags a member's failure with the member's id (a failure list of one):
+// the failure pointer receives the list, or keeps the member's own failure
+// when the list cannot be made.
+template <class Member>
+HRESULT TagWithMember(const SetOfMembers& set, Member* member, IValidationFailure** failure) {
+  if (!failure) return S_OK;
+  LONG id = 0;
+  HRESULT hr = member->get_ID(&id);
+  if (FAILED(hr)) return hr;
+  CValidationErrorXML document;
+  hr = document.UpdateValidationFailure(QString(), QString::fromLatin1(set.entity), QString::number(id), failure);
+  if (FAILED(hr)) {
+    return CChangeEvent::ReportError<IChangeEvent>(
+        hr, QString::fromLatin1(set.tagger) + QStringLiteral(" - failed to create validation failure object."),
+        set.tagger);
+  }
+  return S_OK;
+}
+
+// Walks a set's members asking `test(member, failure, complete)`; the
+// first incomplete member ends the walk with its failure tagged.
+template <class Member, class Test>
+HRESULT WalkForCompleteness(const SetOfMembers& set, IUnknown* members, IValidationFailure** failure,
+                            VARIANT_BOOL* complete, Test&& test) {
+  CComPtr<IPersistentObjectSet> walkable = MemberAs<IPersistentObjectSet>(members);
+  if (!walkable) return CChangeEvent::ReportModuleError<IChangeEvent>(E_FAIL, kFailedToQueryInterface, set.walk);
+  return changeevents::WalkMembers(walkable, [&](IPersistentObject* object) {
+    CComPtr<Member> member = MemberAs<Member>(object);
+    if (!member) return CChangeEvent::ReportModuleError<IChangeEvent>(E_FAIL, kFailedToQueryInterface, set.walk);
+    const HRESULT hr = test(member.p, failure, complete);
+    if (FAILED(hr)) return hr;
+    if (*complete == VARIANT_TRUE) return S_OK;
+    const HRESULT tagged = TagWithMember(set, member.p, failure);
+    return FAILED(tagged) ? tagged : S_FALSE;
+  });
+}
+
+}  // namespace
+
+HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure** failure, VARIANT_BOOL* complete) {
+  static constexpr char kMethod[] = "CChangeEvent::IsRevenueComplete()";
+  const qzTiming timing("CChangeEvent::IsRevenueComplete", kSource);
+  if (!failure || !complete) return ReportModuleError<IChangeEvent>(E_POINTER, kNullOutPointer, kMethod);
+  *complete = VARIANT_TRUE;
+  *failure = nullptr;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    VARIANT_BOOL costCodeRequired = VARIANT_FALSE, contractItemRequired = VARIANT_FALSE;
+    CComPtr<IUnknown> job;
+    (void)GetJobObject(&job);
+    if (CComQIPtr<Costrail::IJCJob> jcJob(job.p); jcJob) {
+      long method = 0, level = 0;
+      ThrowIfFailed(jcJob->get_BillingMethod(&method));
+      ThrowIfFailed(jcJob->get_BillingLevel(&level));
+      EnumCEStatusType status = CES_UNKNOWN;
+      ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Status>(*this, "Status", &status));
+      if (method == kQuickBillMethod && level != kCostCodeBillingLevel) costCodeRequired = VARIANT_TRUE;
+      if (method == kContractsBillingMethod && status == CES_APPROVED_POSTED) contractItemRequired = VARIANT_TRUE;
+    }
+    HRESULT hr = IsRevenueCompleteForDetails(costCodeRequired, contractItemRequired, failure, complete);
+    if (FAILED(hr) || *complete != VARIANT_TRUE) return hr;
+    return IsRevenueCompleteForAddons(costCodeRequired, contractItemRequired, failure, complete);
+  });
+}
+
+HRESULT CChangeEvent::IsRevenueCompleteForDetails(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                  IValidationFailure** failure, VARIANT_BOOL* complete) {
+  return WalkForCompleteness<IChangeEventDetail>(
+      kDetailSet, Details(), failure, complete,
+      [&](IChangeEventDetail* detail, IValidationFailure** found, VARIANT_BOOL* answer) {
+        return detail->IsRevenueComplete(costCodeRequired, contractItemRequired, found, answer);
+      });
+}
+
+HRESULT CChangeEvent::IsRevenueCompleteForAddons(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                 IValidationFailure** failure, VARIANT_BOOL* complete) {
+  return WalkForCompleteness<IAddon>(kAddonSet, Addons(), failure, complete,
+                                     [&](IAddon* addon, IValidationFailure** found, VARIANT_BOOL* answer) {
+                                       return addon->IsRevenueComplete(costCodeRequired, contractItemRequired, found,
+                                                                       answer);
+                                     });
+}
