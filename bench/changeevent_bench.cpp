@@ -488,8 +488,9 @@ class Folder {
     lender_ = lender;
     lender->manager = manager_;
     RequireOk(manager_->AddInitializer(CComBSTR(QStringLiteral("FactoryManagerLender")), lender_), "add lender");
-    jobCost_ = MakeBatch<Costledge::IJCTransactionManager>(Costledge::CLSID_JCTransactionManager);
-    contracts_ = MakeBatch<Costledge::ICNTransactionManager>(Costledge::CLSID_CNTransactionManager);
+    // Each save opens and commits its own batches in its own transaction.
+    jobCost_ = Make<Costledge::IJCTransactionManager>(Costledge::CLSID_JCTransactionManager);
+    contracts_ = Make<Costledge::ICNTransactionManager>(Costledge::CLSID_CNTransactionManager);
   }
 
   template <class I>
@@ -502,12 +503,6 @@ class Folder {
     return made;
   }
 
-  template <class I>
-  CComPtr<I> MakeBatch(const CLSID& clsid) {
-    CComPtr<I> made = Make<I>(clsid);
-    RequireOk(made->OpenBatch(), "open batch");
-    return made;
-  }
 
   // The transaction managers and the estimate date; a change event that
   // does not send transactions yet answers E_NOTIMPL, and the probe save

@@ -136,6 +136,7 @@ template <> inline constexpr IID IIDOf<IAddonMemoryContainer> = MakeGuid("382661
 VY_DISPATCH_TABLE(IAddonMemoryContainer,
     DispMethod<&IAddonMemoryContainer::SetCEID>("SetCEID", 3),
     DispMethod<&IAddonMemoryContainer::SetAddonsReadOnly>("SetAddonsReadOnly", 7),
+    DispMethod<&IAddonMemoryContainer::PrefillProperty>("PrefillProperty", 10),
     DispMethod<&IAddonMemoryContainer::SetJobBillingMethod>("SetJobBillingMethod", 11),
     DispMethod<&IAddonMemoryContainer::SetCEStatus>("SetCEStatus", 12),
     DispMethod<&IAddonMemoryContainer::SetPropertyReadOnlyStatus>("SetPropertyReadOnlyStatus", 13),

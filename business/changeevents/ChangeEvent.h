@@ -280,7 +280,16 @@ class CChangeEvent
   DATE proposedEstimateSendDate_ = 0.0;
   bool persistEstimateSendDate_ = true;
   EnumCEEstimateStatusType proposedEstimateStatus_ = CEES_UNKNOWN;
+  DATE proposedRevenueSendDate_ = 0.0;
+  bool persistRevenueSendDate_ = true;
   DATE TakeEstimateSendDate();
+  DATE TakeRevenueSendDate();
+  [[nodiscard]] HRESULT ResolveRevenueStatusToSend();
+  void RecordRevenueSend();
+  [[nodiscard]] HRESULT IsRevenueCompleteForDetails(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                    IValidationFailure** failure, VARIANT_BOOL* complete);
+  [[nodiscard]] HRESULT IsRevenueCompleteForAddons(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                   IValidationFailure** failure, VARIANT_BOOL* complete);
   [[nodiscard]] HRESULT SendThroughHandlers(LONG* count, DATE date, BSTR* warnings,
                                             const std::function<HRESULT(ICETransactionHandler*, BSTR*)>& send);
   void RecordEstimateSend();

@@ -1,60 +1,83 @@
-// Whether a change event's estimates may go to job costing: every amount
-// detail, then every add-on, must carry the coding job costing needs; the
-// first one that does not names itself in the failure.  And whether the
-// event holds any estimate at all.
+// Whether a change event may send its estimates and its revenue.  Every
+// detail, then every add-on, is asked in turn; the first one short of what
+// job costing needs (for revenue: what the job's billing requires, a cost
+// code or a contract item) answers for the event, its failure tagged with
+// the member.  And whether the event holds any estimate at all.
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventDetail.h"
+#include "business/addons/IAddon.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/changeevents/SetWalk.h"
-#include "business/framework/MiddleLayerMessages.h"
 #include "business/framework/ValidationErrorXML.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qztiming.h"
+#include "suite/CostrailLookups.h"
 
 namespace {
 
 using changeevents::MemberAs;
-using changeevents::WalkEnd;
-using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
 constexpr char kSource[] = "changeeventcompleteness";
-constexpr long kFailedToQueryInterface = 108;
-constexpr long kModuleNullPointer = 153;
-constexpr char kDetailEntity[] = "ChangeEventDetail";
-constexpr char kAddonEntity[] = "Addon";
+constexpr long kFailedToQueryInterface = 108;  // the module's "Failed to Query Interface"
+constexpr long kNullOutPointer = 153;          // the module's null out pointer
+constexpr long kQuickBillMethod = 1;
+constexpr long kCostCodeBillingLevel = 1;
+constexpr long kContractsBillingMethod = 2;
 
-// The member's failure wrapped as a contained-object failure that names
-// the member; on a failure to wrap, the member's own failure stays.
+// What a member's completeness walk needs of its set.
+struct SetOfMembers {
+  const char* walk;    // the walk's name, for its reports
+  const char* tagger;  // the tagging's name, for its report
+  const char* entity;  // the member's entity in a failure list
+};
+
+constexpr SetOfMembers kDetailSet{"CChangeEvent::IsRevenueCompleteForDetails()",
+                                  "CChangeEvent::AddDetailInfoToValidationFailure()", "ChangeEventDetail"};
+constexpr SetOfMembers kAddonSet{"CChangeEvent::IsRevenueCompleteForAddons()",
+                                 "CChangeEvent::AddAddonInfoToValidationFailure()", "Addon"};
+constexpr SetOfMembers kEstimateDetails{"CChangeEvent::AddDetailInfoToValidationFailure()",
+                                        "CChangeEvent::AddDetailInfoToValidationFailure()", "ChangeEventDetail"};
+constexpr SetOfMembers kEstimateAddons{"CChangeEvent::AddAddonInfoToValidationFailure()",
+                                       "CChangeEvent::AddAddonInfoToValidationFailure()", "Addon"};
+
+// Tags a member's failure with the member's id (a failure list of one):
+// the failure pointer receives the list, or keeps the member's own failure
+// when the list cannot be made.
 template <class Member>
-HRESULT TagFailure(IValidationFailure** failure, Member* member, const char* entity, const char* method) {
+HRESULT TagWithMember(const SetOfMembers& set, Member* member, IValidationFailure** failure) {
   if (!failure) return S_OK;
   LONG id = 0;
-  ThrowIfFailed(member->get_ID(&id));
+  HRESULT hr = member->get_ID(&id);
+  if (FAILED(hr)) return hr;
   CValidationErrorXML document;
-  const HRESULT hr = document.UpdateValidationFailure(QString(), QString::fromLatin1(entity), QString::number(id), failure);
+  hr = document.UpdateValidationFailure(QString(), QString::fromLatin1(set.entity), QString::number(id), failure);
   if (FAILED(hr)) {
     return CChangeEvent::ReportError<IChangeEvent>(
-        hr, QString::fromLatin1(method) + QStringLiteral(" - failed to create validation failure object."), method);
+        hr, QString::fromLatin1(set.tagger) + QStringLiteral(" - failed to create validation failure object."),
+        set.tagger);
   }
   return S_OK;
 }
 
-// Walks one child set until a member's test leaves `complete` false.
+// Walks a set's members asking `test(member, failure, complete)`; the
+// first incomplete member ends the walk with its failure tagged.
 template <class Member, class Test>
-HRESULT FirstIncomplete(IUnknown* set, const char* entity, const char* method, IValidationFailure** failure,
-                        VARIANT_BOOL* complete, Test&& test) {
-  CComPtr<IPersistentObjectSet> walked = MemberAs<IPersistentObjectSet>(set);
-  if (!walked) return CChangeEvent::ReportModuleError<IChangeEvent>(E_FAIL, kFailedToQueryInterface, method);
-  return WalkMembers(walked, [&](IPersistentObject* object) -> HRESULT {
+HRESULT WalkForCompleteness(const SetOfMembers& set, IUnknown* members, IValidationFailure** failure,
+                            VARIANT_BOOL* complete, Test&& test) {
+  CComPtr<IPersistentObjectSet> walkable = MemberAs<IPersistentObjectSet>(members);
+  if (!walkable) return CChangeEvent::ReportModuleError<IChangeEvent>(E_FAIL, kFailedToQueryInterface, set.walk);
+  return changeevents::WalkMembers(walkable, [&](IPersistentObject* object) {
     CComPtr<Member> member = MemberAs<Member>(object);
-    if (!member) return CChangeEvent::ReportModuleError<IChangeEvent>(E_FAIL, kFailedToQueryInterface, method);
-    ThrowIfFailed(test(member.p));
+    if (!member) return CChangeEvent::ReportModuleError<IChangeEvent>(E_FAIL, kFailedToQueryInterface, set.walk);
+    const HRESULT hr = test(member.p, failure, complete);
+    if (FAILED(hr)) return hr;
     if (*complete == VARIANT_TRUE) return S_OK;
-    ThrowIfFailed(TagFailure(failure, member.p, entity, method));
-    return S_FALSE;
+    const HRESULT tagged = TagWithMember(set, member.p, failure);
+    return FAILED(tagged) ? tagged : S_FALSE;
   });
 }
 
@@ -63,19 +86,22 @@ HRESULT FirstIncomplete(IUnknown* set, const char* entity, const char* method, I
 HRESULT CChangeEvent::IsChangeEventComplete(IValidationFailure** failure, VARIANT_BOOL* complete) {
   static constexpr char kMethod[] = "CChangeEvent::IsChangeEventComplete()";
   const qzTiming timing("CChangeEvent::IsChangeEventComplete", kSource);
-  if (!complete) return ReportModuleError<IChangeEvent>(E_POINTER, kModuleNullPointer, kMethod);
+  if (!complete) return ReportModuleError<IChangeEvent>(E_POINTER, kNullOutPointer, kMethod);
   *complete = VARIANT_TRUE;
   if (failure) *failure = nullptr;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     Costrail::CategoryUsage usage = Costrail::CategoriesNotUsed;
     ThrowIfFailed(qzJCControls::GetCategoryUsage(&usage));
-    ThrowIfFailed(FirstIncomplete<IChangeEventDetail>(
-        Details(), kDetailEntity, "CChangeEvent::AddDetailInfoToValidationFailure()", failure, complete,
-        [&](IChangeEventDetail* detail) { return detail->IsEstimateComplete(usage, failure, complete); }));
+    ThrowIfFailed(WalkForCompleteness<IChangeEventDetail>(
+        kEstimateDetails, Details(), failure, complete,
+        [&](IChangeEventDetail* detail, IValidationFailure** found, VARIANT_BOOL* answer) {
+          return detail->IsEstimateComplete(usage, found, answer);
+        }));
     if (*complete != VARIANT_TRUE) return S_OK;
-    return FirstIncomplete<IAddon>(Addons(), kAddonEntity, "CChangeEvent::AddAddonInfoToValidationFailure()", failure,
-                                   complete,
-                                   [&](IAddon* addon) { return addon->IsEstimateComplete(usage, failure, complete); });
+    return WalkForCompleteness<IAddon>(kEstimateAddons, Addons(), failure, complete,
+                                       [&](IAddon* addon, IValidationFailure** found, VARIANT_BOOL* answer) {
+                                         return addon->IsEstimateComplete(usage, found, answer);
+                                       });
   });
 }
 
@@ -92,7 +118,7 @@ HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL* missing) {
       return ReportError<IChangeEvent>(
           E_FAIL, QStringLiteral("CChangeEvent::AreAllDetailEstimatesMissing() - No Detail PO."), kMethod);
     }
-    return WalkMembers(details, [&](IPersistentObject* object) -> HRESULT {
+    return changeevents::WalkMembers(details, [&](IPersistentObject* object) -> HRESULT {
       CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(object);
       if (!detail) {
         return ReportError<IChangeEvent>(
@@ -108,4 +134,47 @@ HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL* missing) {
       return S_FALSE;
     });
   });
+}
+
+HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure** failure, VARIANT_BOOL* complete) {
+  static constexpr char kMethod[] = "CChangeEvent::IsRevenueComplete()";
+  const qzTiming timing("CChangeEvent::IsRevenueComplete", kSource);
+  if (!failure || !complete) return ReportModuleError<IChangeEvent>(E_POINTER, kNullOutPointer, kMethod);
+  *complete = VARIANT_TRUE;
+  *failure = nullptr;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    VARIANT_BOOL costCodeRequired = VARIANT_FALSE, contractItemRequired = VARIANT_FALSE;
+    CComPtr<IUnknown> job;
+    (void)GetJobObject(&job);
+    if (CComQIPtr<Costrail::IJCJob> jcJob(job.p); jcJob) {
+      long method = 0, level = 0;
+      ThrowIfFailed(jcJob->get_BillingMethod(&method));
+      ThrowIfFailed(jcJob->get_BillingLevel(&level));
+      EnumCEStatusType status = CES_UNKNOWN;
+      ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Status>(*this, "Status", &status));
+      if (method == kQuickBillMethod && level != kCostCodeBillingLevel) costCodeRequired = VARIANT_TRUE;
+      if (method == kContractsBillingMethod && status == CES_APPROVED_POSTED) contractItemRequired = VARIANT_TRUE;
+    }
+    HRESULT hr = IsRevenueCompleteForDetails(costCodeRequired, contractItemRequired, failure, complete);
+    if (FAILED(hr) || *complete != VARIANT_TRUE) return hr;
+    return IsRevenueCompleteForAddons(costCodeRequired, contractItemRequired, failure, complete);
+  });
+}
+
+HRESULT CChangeEvent::IsRevenueCompleteForDetails(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                  IValidationFailure** failure, VARIANT_BOOL* complete) {
+  return WalkForCompleteness<IChangeEventDetail>(
+      kDetailSet, Details(), failure, complete,
+      [&](IChangeEventDetail* detail, IValidationFailure** found, VARIANT_BOOL* answer) {
+        return detail->IsRevenueComplete(costCodeRequired, contractItemRequired, found, answer);
+      });
+}
+
+HRESULT CChangeEvent::IsRevenueCompleteForAddons(VARIANT_BOOL costCodeRequired, VARIANT_BOOL contractItemRequired,
+                                                 IValidationFailure** failure, VARIANT_BOOL* complete) {
+  return WalkForCompleteness<IAddon>(kAddonSet, Addons(), failure, complete,
+                                     [&](IAddon* addon, IValidationFailure** found, VARIANT_BOOL* answer) {
+                                       return addon->IsRevenueComplete(costCodeRequired, contractItemRequired, found,
+                                                                       answer);
+                                     });
 }

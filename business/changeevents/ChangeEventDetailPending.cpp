@@ -14,7 +14,6 @@ HRESULT CChangeEventDetail::put_PhaseCodeItem(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::SetTransactionHandler(ICETransactionHandler*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::PopulateTransactionMap(EnumTransactionPopuateFor) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::IsRevenueComplete(VARIANT_BOOL, VARIANT_BOOL, IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::ReverseTransactionData() { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::DoesCommitmentMatchVendor(BSTR, BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }

@@ -6,6 +6,7 @@
 #include "business/changeevents/PlainAccessors.h"
 #include "business/shared/SuppressTotaller.h"
 #include "core/suite/qztiming.h"
+#include "suite/CostrailLookups.h"
 
 // The id is the key factory's; the totaller, once made, learns it through
 // the event's own accessors.

@@ -12,13 +12,10 @@ HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown*) { return E_NO
 HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
 
 // Totals and cost transactions.
-HRESULT CChangeEvent::SendRevenueTransactions(LONG*, VARIANT*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::ProposeRevenueSendDate(DATE, VARIANT) { return E_NOTIMPL; }
 HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Completeness.
-HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure**, VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // Rules that population, saving and deleting call.
 HRESULT CChangeEvent::UpdateChangeOrderNumber() { return E_NOTIMPL; }

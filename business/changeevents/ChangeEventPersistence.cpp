@@ -142,9 +142,7 @@ HRESULT CChangeEvent::BeforeSave() {
                                          kMethod);
       }
     }
-    const HRESULT sent = SendAndRecordTransactions();
-    if (FAILED(sent) && sent != E_NOTIMPL) return sent;
-    return S_OK;
+    return SendAndRecordTransactions();
   });
 }
 

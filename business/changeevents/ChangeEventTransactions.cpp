@@ -1,9 +1,9 @@
 // The change event's cost transactions: the managers the caller hands in,
 // the proposals of the next send, the gathering of the children's
-// transaction data, the estimate send through both sets' handlers, and the
-// sending and recording that a save runs, and the reversals that a delete
-// sends.  The revenue side waits for the event's revenue completeness and is
-// not sent yet.
+// transaction data, the estimate and revenue sends through both sets'
+// handlers, the sending and recording that a save runs, and the reversals
+// that a delete sends.  Revenue is sent only when the event's revenue is
+// complete.
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/ICEDetailMemoryContainer.h"
@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <cmath>
 
 namespace {
 
@@ -36,6 +37,9 @@ DATE Now() {
   const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
   return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
 }
+
+// A revenue date within 1e-5 of 0 is no date.
+bool IsZeroDate(DATE date) { return std::fabs(date) < 1e-5; }
 
 // A persist flag as given: a missing argument persists.
 bool Persists(const VARIANT& persist) {
@@ -65,6 +69,13 @@ HRESULT CChangeEvent::SetTransactionManagers(IUnknown* jobCost, IUnknown* contra
   if (!contracts && IsContractsInstalled()) return E_INVALIDARG;
   jcTransactionManager_ = jobCost;
   cnTransactionManager_ = contracts;
+  return S_OK;
+}
+
+HRESULT CChangeEvent::ProposeRevenueSendDate(DATE date, VARIANT persist) {
+  const qzTiming timing("CChangeEvent::ProposeRevenueSendDate", kSource);
+  proposedRevenueSendDate_ = date;
+  persistRevenueSendDate_ = Persists(persist);
   return S_OK;
 }
 
@@ -117,6 +128,33 @@ DATE CChangeEvent::TakeEstimateSendDate() {
   if (SUCCEEDED(StoredValue<policies::Date>(*this, "ActualEstimateSentDate", &date)) && date != 0.0) return date;
   if (SUCCEEDED(StoredValue<policies::Date>(*this, "Date", &date)) && date != 0.0) return date;
   return Now();
+}
+
+// The proposal (taken); else the date of the event's change order, or now
+// when it has none; else the event's date; else now.
+DATE CChangeEvent::TakeRevenueSendDate() {
+  if (!IsZeroDate(proposedRevenueSendDate_)) {
+    const DATE date = proposedRevenueSendDate_;
+    proposedRevenueSendDate_ = 0.0;
+    return date;
+  }
+  LONG changeOrder = 0;
+  ThrowIfFailed(StoredValue<policies::Long>(*this, "ChangeOrderID", &changeOrder));
+  DATE date = 0.0;
+  if (changeOrder != 0) return SUCCEEDED(GetChangeOrderDate(changeOrder, &date)) && !IsZeroDate(date) ? date : Now();
+  if (SUCCEEDED(StoredValue<policies::Date>(*this, "Date", &date)) && !IsZeroDate(date)) return date;
+  return Now();
+}
+
+// The status a revenue send enters: the one last set, else the event's
+// status; an approval not yet posted enters as the status before it.
+HRESULT CChangeEvent::ResolveRevenueStatusToSend() {
+  if (revenueStatus_ == CES_UNKNOWN) ThrowIfFailed(StoredValue<policies::Status>(*this, "Status", &revenueStatus_));
+  if (revenueStatus_ != CES_APPROVED_NOT_RELEASED && revenueStatus_ != CES_APPROVED_RELEASED) return S_OK;
+  if (FAILED(BeforePropertyGet(Name("PreApprovedRevenueStatus")))) return S_OK;
+  ThrowIfFailed(StoredValue<policies::Status>(*this, "PreApprovedRevenueStatus", &revenueStatus_));
+  if (revenueStatus_ == CES_UNKNOWN) revenueStatus_ = CES_NOT_ISSUED;
+  return S_OK;
 }
 
 // Hands every handler what a send needs and runs `send` on the detail
@@ -180,6 +218,28 @@ HRESULT CChangeEvent::SendEstimateTransactions(LONG* count, VARIANT* warnings) {
   });
 }
 
+HRESULT CChangeEvent::SendRevenueTransactions(LONG* count, VARIANT* warnings) {
+  const qzTiming timing("CChangeEvent::SendRevenueTransactions", kSource);
+  if (!warnings || !count) return E_INVALIDARG;
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::SendRevenueTransactions()", [&] {
+    EnumCEStatusType reversal = CES_UNKNOWN;
+    ThrowIfFailed(StoredValue<policies::Status>(*this, "ActualRevenueStatus", &reversal));
+    ThrowIfFailed(ResolveRevenueStatusToSend());
+    CComPtr<IValidationFailure> failure;
+    VARIANT_BOOL complete = VARIANT_FALSE;
+    ThrowIfFailed(IsRevenueComplete(&failure, &complete));
+    if (complete != VARIANT_TRUE) return S_OK;
+    const DATE date = TakeRevenueSendDate();
+    CComBSTR text;
+    const HRESULT hr = SendThroughHandlers(count, date, &text, [&](ICETransactionHandler* handler, BSTR* more) {
+      return handler->SendRevenueTransactions(reversal, revenueStatus_, more);
+    });
+    (void)CComVariant(text.ToQString()).Detach(warnings);
+    if (SUCCEEDED(hr) && *count != 0) proposedRevenueSendDate_ = date;
+    return hr;
+  });
+}
+
 // What a save sends and records: the children's transaction data gathered,
 // the estimate sent into batches written in the save's own transaction,
 // then the send's status and date recorded in the event and its children.
@@ -204,11 +264,20 @@ HRESULT CChangeEvent::SendAndRecordTransactions() {
                                        kMethod);
     }
   }
+  LONG revenueCount = 0;
+  CComVariant revenueWarnings;
+  hr = SendRevenueTransactions(&revenueCount, &revenueWarnings);
+  if (FAILED(hr)) {
+    return ReportError<IChangeEvent>(hr, QStringLiteral("CChangeEvent::BeforeSave: SendRevenueTransactions failed"),
+                                     kMethod);
+  }
   hr = batches.Commit();
   if (FAILED(hr)) return hr;
   estimateTransactionsSent_ = count;
   RecordEstimateSend();
+  RecordRevenueSend();
   persistEstimateSendDate_ = true;
+  persistRevenueSendDate_ = true;
   return S_OK;
 }
 
@@ -267,4 +336,29 @@ HRESULT CChangeEvent::ReverseTransactionsOnDelete() {
                                      kMethod);
   }
   return batches.Commit();
+}
+
+// The status and date of a revenue send: the status entered, the status
+// before an approval, and whether revenue now stands sent in every child.
+void CChangeEvent::RecordRevenueSend() {
+  if (IsZeroDate(proposedRevenueSendDate_)) return;
+  const auto record = [this](const char* name, const CComVariant& value) {
+    (void)BeforePropertyPut(Name(name), value);
+    StoreDirect(name, value);
+  };
+  const CComVariant status(static_cast<LONG>(revenueStatus_));
+  const bool approved = revenueStatus_ == CES_APPROVED_NOT_RELEASED || revenueStatus_ == CES_APPROVED_RELEASED ||
+                        revenueStatus_ == CES_APPROVED_POSTED;
+  if (!approved) record("PreApprovedRevenueStatus", status);
+  record("ActualRevenueStatus", status);
+  const bool sent = !(revenueStatus_ == CES_UNKNOWN || revenueStatus_ == CES_NOT_ISSUED ||
+                      revenueStatus_ == CES_DENIED || revenueStatus_ == CES_VOIDED);
+  if (!sent) record("ActualRevenueSentDate", CComVariant(0.0, VT_DATE));
+  if (sent && persistRevenueSendDate_) record("ActualRevenueSentDate", CComVariant(proposedRevenueSendDate_, VT_DATE));
+  CComVariant flag;
+  flag.vt = VT_BOOL;
+  flag.boolVal = sent ? VARIANT_TRUE : VARIANT_FALSE;
+  PrefillChildSets("HasRevenueBeenSent", flag);
+  revenueStatus_ = CES_UNKNOWN;
+  proposedRevenueSendDate_ = 0.0;
 }

@@ -248,6 +248,18 @@ vyioStatus::Status ExtendDictionary(sqlite3* db, const vyioFileDecl& decl) {
   return vyioStatus::Success;
 }
 
+// A writer killed in its commit leaves a hot journal, which only a
+// connection that may write can roll back: a reader that meets one has it
+// rolled back, and then reads the file as the last commit left it.  False
+// when the file cannot be written here.
+bool RollBackHotJournal(const QString& path) {
+  PrivateConnection writer(path, false);
+  if (writer.OpenResult() != SQLITE_OK) return false;
+  int rc = SQLITE_OK;
+  (void)QueryInt(writer.Db(), "PRAGMA application_id", rc);
+  return rc == SQLITE_OK;
+}
+
 vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& options, Inspection& found) {
   const bool readOnly = options.openMode == 1;
   PrivateConnection connection(path, readOnly);
@@ -255,7 +267,8 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
   int rc = connection.OpenResult();
   if (rc != SQLITE_OK) return OpenFailure(rc);
 
-  const int applicationId = QueryInt(db, "PRAGMA application_id", rc);
+  int applicationId = QueryInt(db, "PRAGMA application_id", rc);
+  if (rc == SQLITE_READONLY && readOnly && RollBackHotJournal(path)) applicationId = QueryInt(db, "PRAGMA application_id", rc);
   if (rc != SQLITE_OK) return OpenFailure(rc);
   if (applicationId != kApplicationId) {
     // An empty file is no data file; a readable database of other content is

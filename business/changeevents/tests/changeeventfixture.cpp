@@ -1,5 +1,7 @@
 #include "changeeventfixture.h"
 
+#include "core/suite/qzjcapcontrols.h"
+
 #include "Phrasebank_i.h"
 #include "dataaccess/tests/peerprocess.h"
 
@@ -14,6 +16,7 @@
 #include "com/errorinfo.h"
 #include "com/registrar.h"
 #include "com/runtime.h"
+#include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzrecordids.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/vyComUtils.h"
@@ -156,6 +159,8 @@ void ChangeEventFixture::SetUp() {
 void ChangeEventFixture::TearDown() {
   // The process's key factory, as the host lets it go at the end of its session.
   qzRecordIds::DeleteKeyFactory();
+  // The job-cost controls the process keeps, made in this test's folder.
+  qzJCControls::DeleteInstance();
   if (manager_) (void)manager_->RemoveInitializer(Text("FactoryManagerLender"));
   lender_.Release();
   manager_.Release();

@@ -83,7 +83,10 @@ TEST_F(CrashSafety, DISABLED_AKilledSaverLeavesEveryEventWholeOrAbsentAndHoldsNo
   const unsigned seed = seeds();
   std::mt19937 random(seed);
   SCOPED_TRACE(testing::Message() << "seed " << seed);
-  std::uniform_int_distribution<int> moment(0, 3 * saveMs);
+  // The peer saves from the moment it is ready, so a kill within one save's
+  // time of it lands anywhere in the first save (or between two), and the
+  // run stays short enough for every build.
+  std::uniform_int_distribution<int> moment(0, saveMs);
   std::set<long> checked;
   for (int kill = 0; kill < kKills; ++kill) {
     QProcess peer;

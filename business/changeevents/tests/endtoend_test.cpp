@@ -1,8 +1,9 @@
 // A change event on the road a client takes, end to end over a real data
 // folder: edited by name through IDispatch, refused a value by a rule with
-// the catalogue's text, fixed, moved on in status and saved with its cost
-// transactions; then read back straight from the files: its row, its
-// details, its contacts, its report totals and its job-cost transactions.
+// the catalogue's text, fixed, moved on in status and saved with its
+// estimate and revenue transactions; then read back straight from the
+// files: its row, its details, its contacts, its report totals and its
+// job-cost transactions.
 #include "savingfolder.h"
 #include "peer/savepeerevent.h"
 #include "savedevents.h"
@@ -20,6 +21,8 @@
 #include "win/eventlog.h"
 
 #include <QDir>
+#include <map>
+#include <vector>
 
 namespace changeeventtest {
 namespace {
@@ -29,6 +32,13 @@ using vyMiddleLayerBusiness::ISupportMemorySet;
 
 const QString kExtraNotValid = QStringLiteral(
     "<15I> Not Valid\n\nThe <15> you entered is not valid for the <16> on this <650>.  Enter another <15>.   (QZ1929)");
+
+// The job-cost transaction types of a pending estimate and of revenue at
+// the first pending status; the date the revenue is proposed to go on.
+constexpr long kPendingEstimate = 2;
+constexpr long kPending1Revenue = 25;
+constexpr long kPending2Revenue = 33;
+constexpr DATE kRevenueDate = 46110.0;
 
 class EndToEnd : public SavingFolder {
  protected:
@@ -113,7 +123,7 @@ class EndToEnd : public SavingFolder {
   CComPtr<IUnknown> contracts;
 };
 
-TEST_F(EndToEnd, DISABLED_AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions) {
+TEST_F(EndToEnd, AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions) {
   CComPtr<IChangeEvent> event = NewWritableChangeEvent();
   CComQIPtr<IDispatch> dispatch(event.p);
   ASSERT_EQ(S_OK, PutByName(dispatch, "QZJobID", CComVariant(static_cast<LONG>(savepeer::kJob)))) << ErrorText();
@@ -124,7 +134,7 @@ TEST_F(EndToEnd, DISABLED_AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTra
   // entry in the event log, and nothing stored.
   const qsizetype entriesBefore = ReadEventLog().size();
   EXPECT_TRUE(FAILED(PutByName(dispatch, "Extra", CComVariant(QStringLiteral("NOPE")))));
-  EXPECT_EQ(kExtraNotValid.toStdString(), ErrorText());
+  EXPECT_EQ((QStringLiteral("Extra: ") + kExtraNotValid).toStdString(), ErrorText());
   const auto entries = ReadEventLog();
   ASSERT_EQ(entriesBefore + 1, entries.size());
   EXPECT_TRUE(entries.back().text.contains(QStringLiteral("(QZ1929)"))) << entries.back().text.toStdString();
@@ -135,6 +145,7 @@ TEST_F(EndToEnd, DISABLED_AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTra
   ASSERT_EQ(S_OK, PutByName(dispatch, "Status", CComVariant(static_cast<LONG>(CES_PENDING_1)))) << ErrorText();
   const LONG addon = AddChildren(event, 3);
   ProposePendingEstimate(event);
+  ASSERT_EQ(S_OK, event->ProposeRevenueSendDate(kRevenueDate, CComVariant(true)));
   ASSERT_EQ(S_OK, CallByName(dispatch, "Save")) << ErrorText();
   LONG sent = 0;
   ASSERT_EQ(S_OK, event->get_EstimateTransactionsSent(&sent));
@@ -155,16 +166,25 @@ TEST_F(EndToEnd, DISABLED_AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTra
   EXPECT_EQ(1, files.contacts);
   EXPECT_EQ(savepeer::kPrice, files.totalPrice);
   EXPECT_EQ(savepeer::kCost, files.totalEstimate);
-  const std::vector<vysuite::jc::Row> transactions = JobCostTransactions();
-  ASSERT_EQ(1u, transactions.size());
-  const vysuite::jc::Row& row = transactions[0];
-  EXPECT_EQ(2, row.Integer(QStringLiteral("TransactionType")));  // a pending estimate
-  EXPECT_EQ(savepeer::kCost, row.Real(QStringLiteral("Amount")));
-  EXPECT_EQ(QStringLiteral("J-100"), row.Text(QStringLiteral("Job")));
-  EXPECT_EQ(QString::fromLatin1(savepeer::kCostCode), row.Text(QStringLiteral("CostCode")));
-  EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
-  EXPECT_EQ(addon, row.Integer(QStringLiteral("AddonID")));
-  EXPECT_EQ(savepeer::kSendDate, row.Real(QStringLiteral("TransactionDate")));
+  // The pending estimate of the add-on's cost, and the revenue of its price
+  // at the event's pending status.
+  std::map<long, vysuite::jc::Row> byType;
+  for (const vysuite::jc::Row& row : JobCostTransactions()) byType[row.Integer(QStringLiteral("TransactionType"))] = row;
+  ASSERT_EQ(2u, byType.size());
+  ASSERT_EQ(1u, byType.count(kPendingEstimate));
+  ASSERT_EQ(1u, byType.count(kPending1Revenue));
+  const vysuite::jc::Row& estimate = byType.at(kPendingEstimate);
+  EXPECT_EQ(savepeer::kCost, estimate.Real(QStringLiteral("Amount")));
+  EXPECT_EQ(QString::fromLatin1(savepeer::kCostCode), estimate.Text(QStringLiteral("CostCode")));
+  EXPECT_EQ(savepeer::kSendDate, estimate.Real(QStringLiteral("TransactionDate")));
+  const vysuite::jc::Row& revenue = byType.at(kPending1Revenue);
+  EXPECT_EQ(savepeer::kPrice, revenue.Real(QStringLiteral("Amount")));
+  EXPECT_EQ(kRevenueDate, revenue.Real(QStringLiteral("TransactionDate")));
+  for (const vysuite::jc::Row* row : {&estimate, &revenue}) {
+    EXPECT_EQ(QStringLiteral("J-100"), row->Text(QStringLiteral("Job")));
+    EXPECT_EQ(id, row->Integer(QStringLiteral("RequestIndex")));
+    EXPECT_EQ(addon, row->Integer(QStringLiteral("AddonID")));
+  }
 
   // The send is recorded in the event.
   CComPtr<IChangeEvent> loaded = NewChangeEvent();
@@ -175,12 +195,71 @@ TEST_F(EndToEnd, DISABLED_AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTra
   DATE date = 0;
   ASSERT_EQ(S_OK, loaded->get_ActualEstimateSentDate(&date));
   EXPECT_EQ(savepeer::kSendDate, date);
+  EnumCEStatusType revenueStatus = CES_UNKNOWN;
+  ASSERT_EQ(S_OK, loaded->get_ActualRevenueStatus(&revenueStatus));
+  EXPECT_EQ(CES_PENDING_1, revenueStatus);
+  ASSERT_EQ(S_OK, loaded->get_ActualRevenueSentDate(&date));
+  EXPECT_EQ(kRevenueDate, date);
+}
+
+// Revenue follows the event's status: moved from the first pending level to
+// the second, the revenue sent is reversed and the price sent again at the
+// new level; denied, the revenue is only reversed and stands unsent.
+TEST_F(EndToEnd, RevenueFollowsTheStatusWithItsReversals) {
+  LONG id = 0;
+  {
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+    ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+    ASSERT_EQ(S_OK, event->put_Status(CES_PENDING_1)) << ErrorText();
+    AddChildren(event, 1);
+    ASSERT_EQ(S_OK, event->SetTransactionManagers(jobCost, contracts));
+    ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+    ASSERT_EQ(S_OK, event->get_ID(&id));
+  }
+  struct Step {
+    EnumCEStatusType status;
+    std::map<long, std::vector<double>> amounts;  // by transaction type, in order
+    bool sent;
+  };
+  const Step steps[] = {
+      {CES_PENDING_2, {{kPending1Revenue, {savepeer::kPrice, -savepeer::kPrice}}, {kPending2Revenue, {savepeer::kPrice}}}, true},
+      {CES_DENIED,
+       {{kPending1Revenue, {savepeer::kPrice, -savepeer::kPrice}}, {kPending2Revenue, {savepeer::kPrice, -savepeer::kPrice}}},
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "status " << step.status);
+    CComPtr<IChangeEvent> event = NewChangeEvent();
+    ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Load(ObjectId(id))) << ErrorText();
+    QZChangeManagementObjectReadOnlyStatusEnum writable = qzcorosREADONLY_OTHER;
+    ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &writable)) << ErrorText();
+    ASSERT_EQ(S_OK, event->SetTransactionManagers(jobCost, contracts));
+    ASSERT_EQ(S_OK, event->ProposeRevenueSendDate(kRevenueDate, CComVariant(true)));
+    ASSERT_EQ(S_OK, event->put_Status(step.status)) << ErrorText();
+    ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+    event.Release();
+
+    std::map<long, std::vector<double>> amounts;
+    for (const vysuite::jc::Row& row : JobCostTransactions()) {
+      EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
+      amounts[row.Integer(QStringLiteral("TransactionType"))].push_back(row.Real(QStringLiteral("Amount")));
+    }
+    EXPECT_EQ(step.amounts, amounts);
+    CComPtr<IChangeEvent> loaded = NewChangeEvent();
+    ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(loaded.p)->Load(ObjectId(id))) << ErrorText();
+    EnumCEStatusType revenueStatus = CES_UNKNOWN;
+    ASSERT_EQ(S_OK, loaded->get_ActualRevenueStatus(&revenueStatus));
+    EXPECT_EQ(step.status, revenueStatus);
+    DATE date = -1;
+    ASSERT_EQ(S_OK, loaded->get_ActualRevenueSentDate(&date));
+    EXPECT_EQ(step.sent ? kRevenueDate : 0.0, date);
+  }
 }
 
 // The batch of a save is written in the save's own transaction: a save that
 // fails after its transactions were sent leaves none of them in job costing,
 // and the managers are ready for the next save.
-TEST_F(EndToEnd, DISABLED_ASaveThatFailsAfterSendingLeavesNoCostTransactions) {
+TEST_F(EndToEnd, ASaveThatFailsAfterSendingLeavesNoCostTransactions) {
   LONG taken = 0;
   {
     CComPtr<IChangeEvent> other = NewWritableChangeEvent();

@@ -1,5 +1,8 @@
 #include "peersession.h"
 
+#include "business/shared/tests/factorymanagerlender.h"
+
+#include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/errorinfo.h"
 #include "com/runtime.h"
@@ -10,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+
+// The peer's own COM objects (the factory manager's lender) count here.
+CComModule theModule;
 
 namespace peersession {
 
@@ -26,6 +32,9 @@ HRESULT Connect(const QString& folder, CComPtr<IDataConnection>& connection, CCo
   CComPtr<IObjectInitializer> group;
   if (SUCCEEDED(hr)) hr = CoCreateInstance(vyTransactionGroup::CLSID_TransactionGroupInitializer, nullptr, CLSCTX_ALL, &group);
   if (SUCCEEDED(hr)) hr = manager->AddInitializer(CComBSTR(QStringLiteral("TransactionGroupInitializer")), group);
+  // The members the sets make take the manager as the suite's task code
+  // hands it to what it makes: without it they cannot look up job costing.
+  if (SUCCEEDED(hr)) hr = sharedtest::LendFactoryManager(manager);
   return hr;
 }
 

@@ -1,6 +1,7 @@
 // What the peers of the change-event tests share: a connection to the data
 // folder and a factory manager that opens every object's files in one
-// transaction group, as a task of the suite sets them up; and the main
+// transaction group and hands itself to what it makes, as a task of the
+// suite sets them up; and the main
 // program around a peer's work, which reports its outcome on stdout.
 #pragma once
 
