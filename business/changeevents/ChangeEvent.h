@@ -111,6 +111,17 @@ class CChangeEvent
   bool IsLimited() const { return (GetAccessMask() & kChangeEventLimitedBit) != 0; }
   HRESULT BeforePropertyGet(const CComBSTR& name) override;
 
+  // Whether the details and add-ons are complete enough for the transactions
+  // a save would send: the estimates once some were sent, the revenue once
+  // the event is approved and posted; both tests' failures are merged into
+  // one (ChangeEventCompleteness.cpp).
+  [[nodiscard]] HRESULT AreDetailsAndAddonsValidForSendingTransactions(VARIANT_BOOL* valid,
+                                                                       IValidationFailure** failure);
+  [[nodiscard]] HRESULT AreDetailsAndAddonsValidForSendingEstimateTransactions(VARIANT_BOOL* valid,
+                                                                               IValidationFailure** failure);
+  [[nodiscard]] HRESULT AreDetailsAndAddonsValidForSendingRevenueTransactions(VARIANT_BOOL* valid,
+                                                                              IValidationFailure** failure);
+
   // Whether the job bills through Contracts, so that a contract item may be
   // set; and the lock of Contract and ContractItem that the status applies
   // (ChangeEventContract.cpp).

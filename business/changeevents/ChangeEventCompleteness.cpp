@@ -178,3 +178,66 @@ HRESULT CChangeEvent::IsRevenueCompleteForAddons(VARIANT_BOOL costCodeRequired, 
                                                                        answer);
                                      });
 }
+
+// ---------------------------------------------------------------------------
+// Valid for sending: what the save's object test asks before a save that
+// may send transactions.
+
+namespace {
+
+constexpr long kNullObjectOutPointer = 158;  // the middle layer's null out pointer
+
+}  // namespace
+
+HRESULT CChangeEvent::AreDetailsAndAddonsValidForSendingEstimateTransactions(VARIANT_BOOL* valid,
+                                                                              IValidationFailure** failure) {
+  static constexpr char kMethod[] = "CChangeEvent::AreDetailsAndAddonsValidForSendingEstimateTransactions()";
+  if (!valid || !failure) return ReportMiddleLayerError<IChangeEvent>(E_POINTER, kNullObjectOutPointer, kMethod);
+  *failure = nullptr;
+  *valid = VARIANT_TRUE;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    DATE sent = 0.0;
+    ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Date>(*this, "ActualEstimateSentDate", &sent));
+    // Nothing sent yet: nothing needs checking.
+    if (sent == 0.0) return S_OK;
+    return IsChangeEventComplete(failure, valid);
+  });
+}
+
+HRESULT CChangeEvent::AreDetailsAndAddonsValidForSendingRevenueTransactions(VARIANT_BOOL* valid,
+                                                                             IValidationFailure** failure) {
+  static constexpr char kMethod[] = "CChangeEvent::AreDetailsAndAddonsValidForSendingRevenueTransactions()";
+  if (!valid || !failure) return ReportMiddleLayerError<IChangeEvent>(E_POINTER, kNullObjectOutPointer, kMethod);
+  *failure = nullptr;
+  *valid = VARIANT_TRUE;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    EnumCEStatusType status = CES_UNKNOWN;
+    ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Status>(*this, "Status", &status));
+    if (status != CES_APPROVED_POSTED) return S_OK;
+    return IsRevenueComplete(failure, valid);
+  });
+}
+
+HRESULT CChangeEvent::AreDetailsAndAddonsValidForSendingTransactions(VARIANT_BOOL* valid, IValidationFailure** failure) {
+  static constexpr char kMethod[] = "CChangeEvent::AreDetailsAndAddonsValidForSendingTransactions()";
+  if (!valid || !failure) return ReportMiddleLayerError<IChangeEvent>(E_POINTER, kNullObjectOutPointer, kMethod);
+  *failure = nullptr;
+  *valid = VARIANT_TRUE;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    CValidationErrorXML document;
+    VARIANT_BOOL estimateValid = VARIANT_TRUE;
+    CComPtr<IValidationFailure> estimateFailure;
+    ThrowIfFailed(AreDetailsAndAddonsValidForSendingEstimateTransactions(&estimateValid, &estimateFailure.p));
+    document.AddFailure(QString(), estimateFailure);
+    VARIANT_BOOL revenueValid = VARIANT_TRUE;
+    CComPtr<IValidationFailure> revenueFailure;
+    ThrowIfFailed(AreDetailsAndAddonsValidForSendingRevenueTransactions(&revenueValid, &revenueFailure.p));
+    document.AddFailure(QString(), revenueFailure);
+    if (estimateValid == VARIANT_TRUE && revenueValid == VARIANT_TRUE) return S_OK;
+    // One failure lists what both tests found.
+    ThrowIfFailed(document.AddValidationFailure(&revenueFailure.p));
+    *failure = revenueFailure.Detach();
+    *valid = VARIANT_FALSE;
+    return S_OK;
+  });
+}

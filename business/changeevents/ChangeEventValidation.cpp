@@ -60,6 +60,20 @@ class CDetailsAndAddonsValidator : public CObjectValidator<CChangeEvent> {
   }
 };
 
+// Whether the details and add-ons can carry the transactions a save sends.
+class CSendingTransactionsValidator : public CObjectValidator<CChangeEvent> {
+ public:
+  HRESULT IsValid(VARIANT_BOOL* valid, CChangeEvent* event, IValidationFailure** failure) override {
+    if (!event) return E_FAIL;
+    // A limited event holds no children.
+    if (event->IsLimited()) {
+      if (valid) *valid = VARIANT_TRUE;
+      return valid ? S_OK : E_POINTER;
+    }
+    return event->AreDetailsAndAddonsValidForSendingTransactions(valid, failure);
+  }
+};
+
 HRESULT BuildObjectValidators(ObjectValidatorList& list) {
   HRESULT hr = Tables::AddObjectValidator(list, "QZJobID", new CE::CQZJobIDValidator);
   if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Number", new CE::CNumberValidator);
@@ -69,8 +83,7 @@ HRESULT BuildObjectValidators(ObjectValidatorList& list) {
   for (const char* contact : kContactProperties) {
     if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, contact, new CE::CContactsValidator);
   }
-  // The completeness for sending transactions comes before this once the
-  // transactions are built.
+  if (SUCCEEDED(hr)) list.push_back(std::make_unique<CSendingTransactionsValidator>());
   if (SUCCEEDED(hr)) list.push_back(std::make_unique<CDetailsAndAddonsValidator>());
   return hr;
 }

@@ -75,14 +75,25 @@ CValidationErrorXML::Failure CValidationErrorXML::FailureAt(int index) const {
           node->Attribute(kDescription)};
 }
 
-void CValidationErrorXML::AppendListed(const QString& xml) {
+void CValidationErrorXML::AppendListed(const QString& xml, const QString& ceInstance) {
   CValidationErrorXML listed;
   if (!listed.LoadXML(xml)) return;
   for (int i = 0; i < listed.ItemCount(); ++i) {
     const Failure f = listed.FailureAt(i);
-    SetFailureFields(f.ceInstance, f.entity, f.instance, f.code.toUInt(), f.propertyName, f.propertyValue,
-                     f.description);
+    SetFailureFields(ceInstance.isEmpty() ? f.ceInstance : ceInstance, f.entity, f.instance, f.code.toUInt(),
+                     f.propertyName, f.propertyValue, f.description);
   }
+}
+
+void CValidationErrorXML::AddFailure(const QString& ceInstance, IValidationFailure* failure) {
+  if (!failure) return;
+  const ReadFailure part = Read(failure);
+  if (part.code == vyValidationCode::kContainedObjectFailure) {
+    AppendListed(part.description.ToQString(), ceInstance);
+    return;
+  }
+  SetFailureFields(ceInstance, QString(), QString(), static_cast<quint32>(part.code), part.propertyName.ToQString(),
+                   part.valueText, part.description.ToQString());
 }
 
 HRESULT CValidationErrorXML::AddValidationFailure(IValidationFailure** failure) {

@@ -25,6 +25,10 @@ class CValidationErrorXML : public CBaseDoc {
   // the signature.
   void SetFailureFields(const QString& ceInstance, const QString& entity, const QString& instance, quint32 code,
                         const QString& propertyName, const QString& propertyValue, const QString& description);
+  // Appends a failure: the failures a code-105 failure lists (their change
+  // event replaced by `ceInstance` unless it is empty), or the failure itself
+  // under `ceInstance`.  A null failure adds nothing.
+  void AddFailure(const QString& ceInstance, IValidationFailure* failure);
   // Puts the document into `failure` as a code-105 failure: the object held
   // there is reused (its property name and value stay), or a new one is made.
   [[nodiscard]] HRESULT AddValidationFailure(IValidationFailure** failure);
@@ -45,6 +49,7 @@ class CValidationErrorXML : public CBaseDoc {
   Failure FailureAt(int index) const;
 
  private:
-  // Appends the failures that a document text lists.
-  void AppendListed(const QString& xml);
+  // Appends the failures that a document text lists, under `ceInstance`
+  // when it is not empty.
+  void AppendListed(const QString& xml, const QString& ceInstance = QString());
 };

@@ -43,6 +43,17 @@ class Completeness : public ChangeEventFixture {
     EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&id));
     return id;
   }
+  // The failures listed by a contained-object failure.
+  static CValidationErrorXML Listed(IValidationFailure* failure) {
+    CValidationErrorXML listed;
+    long code = 0;
+    EXPECT_EQ(S_OK, failure->get_Code(&code));
+    EXPECT_EQ(105, code);
+    CComBSTR description;
+    EXPECT_EQ(S_OK, failure->get_Description(&description));
+    EXPECT_TRUE(listed.LoadXML(description.ToQString()));
+    return listed;
+  }
   static bool Missing(IChangeEvent* event) {
     VARIANT_BOOL missing = VARIANT_FALSE;
     EXPECT_EQ(S_OK, event->AreAllDetailEstimatesMissing(&missing)) << ErrorText();
@@ -66,13 +77,7 @@ TEST_F(Completeness, TheFirstAmountLineWithoutItsCostCodeNamesItself) {
   ASSERT_EQ(S_OK, event->IsChangeEventComplete(&failure, &complete)) << ErrorText();
   EXPECT_EQ(VARIANT_FALSE, complete);
   ASSERT_TRUE(failure);
-  long code = 0;
-  ASSERT_EQ(S_OK, failure->get_Code(&code));
-  EXPECT_EQ(105, code);
-  CComBSTR description;
-  ASSERT_EQ(S_OK, failure->get_Description(&description));
-  CValidationErrorXML listed;
-  ASSERT_TRUE(listed.LoadXML(description.ToQString()));
+  const CValidationErrorXML listed = Listed(failure);
   ASSERT_EQ(1, listed.ItemCount());
   const CValidationErrorXML::Failure first = listed.FailureAt(0);
   EXPECT_EQ(QStringLiteral("ChangeEventDetail"), first.entity);

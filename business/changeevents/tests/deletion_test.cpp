@@ -79,6 +79,7 @@ class Deletion : public SavingFolder {
     EXPECT_EQ(S_OK, addon->put_AddonType(AT_AMOUNT)) << ErrorText();
     EXPECT_EQ(S_OK, addon->put_Price(savepeer::kPrice)) << ErrorText();
     EXPECT_EQ(S_OK, addon->put_CostAmount(savepeer::kCost)) << ErrorText();
+    EXPECT_EQ(S_OK, addon->put_CostCode(Text(savepeer::kCostCode))) << ErrorText();
     EXPECT_EQ(S_OK, event->SetTransactionManagers(jobCost_, contracts_));
     if (sendEstimate) {
       EXPECT_EQ(S_OK, event->ProposeEstimateStatus(CEES_PENDING)) << ErrorText();
@@ -161,6 +162,9 @@ TEST_F(Deletion, AnEstimateNeverSentIsNotReversed) {
 // that fails there takes them back with the rows it removed.
 TEST_F(Deletion, ADeleteThatFailsAfterTheReversalsWritesNothing) {
   const LONG id = SaveEvent(true);
+  // The event's own add-on and what the job's add-ons brought along.
+  const long savedAddons = AddonsOnFile();
+  ASSERT_LT(0, savedAddons);
   CComPtr<IChangeEvent> event = ForDeleting(id);
   {
     ClassOverride refusing(CLSID_ReportTotals, &CRefusingReportTotals::CreateInstance);
@@ -171,7 +175,7 @@ TEST_F(Deletion, ADeleteThatFailsAfterTheReversalsWritesNothing) {
   EXPECT_TRUE(files.row);
   EXPECT_EQ(savepeer::kPrice, files.totalPrice);
   EXPECT_EQ(savepeer::kCost, files.transactionAmount);
-  EXPECT_EQ(1, AddonsOnFile());
+  EXPECT_EQ(savedAddons, AddonsOnFile());
 
   // Tried again, the delete sends the reversal once.
   ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Delete()) << ErrorText();

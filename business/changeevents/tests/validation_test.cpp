@@ -59,6 +59,28 @@ class Validation : public ChangeEventFixture {
         << ErrorText();
     return Read(valid, failure);
   }
+  // A detail of job 1 added to the event's set.
+  static void AddDetail(IChangeEvent* event, CComPtr<vyMiddleLayerBusiness::IPersistentObject>& detail) {
+    CComPtr<ICEDetailMemoryContainer> details;
+    ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event)->GetDetailContainer(&details));
+    long lockStatus = 0;
+    ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportMemorySet>(details.p)
+                        ->AddToSet(CComVariant(), &lockStatus, &detail.p));
+    StoreValues(detail, {{"QZJobID", CComVariant(static_cast<LONG>(1))}, {"JCJobID", CComVariant("J-100")}});
+  }
+  // The whole event fails naming one detail with its code; that failure.
+  static CValidationErrorXML::Failure OneDetailFailure(IUnknown* event, LONG detailId) {
+    const Failure failure = CheckWhole(event);
+    EXPECT_FALSE(failure.valid);
+    EXPECT_EQ(static_cast<unsigned long>(vyValidationCode::kContainedObjectFailure), failure.code);
+    CValidationErrorXML listed;
+    EXPECT_TRUE(listed.LoadXML(failure.description));
+    EXPECT_EQ(1, listed.ItemCount());
+    const CValidationErrorXML::Failure first = listed.FailureAt(0);
+    EXPECT_EQ(QStringLiteral("ChangeEventDetail"), first.entity);
+    EXPECT_EQ(QString::number(detailId), first.instance);
+    return first;
+  }
   static Failure CheckWhole(IUnknown* event) {
     CComPtr<IValidationFailure> failure;
     VARIANT_BOOL valid = VARIANT_FALSE;
@@ -240,33 +262,38 @@ TEST_F(Validation, TheWholeEventStopsAtTheFirstFailure) {
 
 TEST_F(Validation, AnInvalidDetailIsFoundAfterTheEventsOwnValues) {
   CComPtr<IChangeEvent> event = EventInJob(30, 1);
-  CComPtr<ICEDetailMemoryContainer> details;
-  ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetDetailContainer(&details));
   CComPtr<vyMiddleLayerBusiness::IPersistentObject> detail;
-  long lockStatus = 0;
-  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &detail));
-  StoreValues(detail, {{"QZJobID", CComVariant(static_cast<LONG>(1))},
-                       {"JCJobID", CComVariant("J-100")},
-                       {"Extra", CComVariant("E9")}});
+  ASSERT_NO_FATAL_FAILURE(AddDetail(event, detail));
+  StoreValues(detail, {{"Extra", CComVariant("E9")}});
   LONG detailId = 0;
   ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&detailId));
 
   PutDirect(event, {{"Extra", CComVariant("NOPE")}});
   EXPECT_EQ(126u, CheckWhole(event).code);
   PutDirect(event, {{"Extra", CComVariant("E1")}});
-  const Failure failure = CheckWhole(event);
-  EXPECT_FALSE(failure.valid);
-  EXPECT_EQ(static_cast<unsigned long>(vyValidationCode::kContainedObjectFailure), failure.code);
-  CValidationErrorXML listed;
-  ASSERT_TRUE(listed.LoadXML(failure.description));
-  ASSERT_EQ(1, listed.ItemCount());
-  EXPECT_EQ(QStringLiteral("ChangeEventDetail"), listed.FailureAt(0).entity);
-  EXPECT_EQ(QString::number(detailId), listed.FailureAt(0).instance);
-  EXPECT_EQ(QStringLiteral("134"), listed.FailureAt(0).code);
-  EXPECT_EQ(Catalogue(1929), listed.FailureAt(0).description);
+  const CValidationErrorXML::Failure failure = OneDetailFailure(event, detailId);
+  EXPECT_EQ(QStringLiteral("134"), failure.code);
+  EXPECT_EQ(Catalogue(1929), failure.description);
 
   StoreValues(detail, {{"Extra", CComVariant("E1")}});
   EXPECT_TRUE(CheckWhole(event).valid);
+}
+
+// Completeness for sending is asked only once estimates were sent: until
+// then an amount line without its cost code does not stop a save.
+TEST_F(Validation, AnUncodedAmountLineFailsTheEventOnceEstimatesWereSent) {
+  CComPtr<IChangeEvent> event = EventInJob(30, 1);
+  CComPtr<vyMiddleLayerBusiness::IPersistentObject> detail;
+  ASSERT_NO_FATAL_FAILURE(AddDetail(event, detail));
+  StoreValues(detail, {{"Extra", CComVariant("E1")},
+                       {"DetailType", CComVariant(static_cast<LONG>(1))},
+                       {"CostAmount", CComVariant(50.0)}});
+  LONG detailId = 0;
+  ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&detailId));
+  EXPECT_TRUE(CheckWhole(event).valid);
+
+  PutDirect(event, {{"ActualEstimateSentDate", CComVariant(46000.0, VT_DATE)}});
+  EXPECT_EQ(QStringLiteral("129"), OneDetailFailure(event, detailId).code);
 }
 
 }  // namespace
