@@ -5,6 +5,7 @@
 #include "business/changeevents/ChangeEventDetail.h"
 
 #include "business/changeevents/DetailAmounts.h"
+#include "business/changeevents/JobCostKeys.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MethodGuard.h"
 #include "com/runtime.h"
@@ -21,6 +22,8 @@ namespace {
 
 using T = CChangeEventDetail;
 using namespace changeevents::policies;
+using changeevents::LoadByKey;
+using changeevents::MakeKey;
 using changeevents::StoredValue;
 
 // A job index below this names no job.
@@ -36,27 +39,6 @@ const CComBSTR kEmptyText(QStringLiteral(""));
 
 bool IsEmpty(const BSTR text) { return SysStringLen(text) == 0; }
 
-// A key of one or more names and text values, as the job-cost look-ups take it.
-HRESULT MakeKey(std::initializer_list<std::pair<const wchar_t*, BSTR>> parts, CComVariant* key) {
-  CComPtr<vyComUtils::IPairCollection> pairs;
-  HRESULT hr = CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs);
-  if (FAILED(hr)) return hr;
-  for (const auto& [name, value] : parts) {
-    hr = static_cast<HRESULT>(Fieldcore::AddKeyValue(name, CComVariant(value ? value : kEmptyText.m_str), pairs));
-    if (FAILED(hr)) return hr;
-  }
-  CComQIPtr<IDispatch> dispatch(pairs.p);
-  *key = CComVariant(dispatch.p);
-  return S_OK;
-}
-
-// Loads a look-up object by a key; S_FALSE when job cost holds no such row.
-HRESULT LoadByKey(IUnknown* object, const CComVariant& key) {
-  CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(object);
-  if (!persistent) return E_NOINTERFACE;
-  return SUCCEEDED(persistent->Load(key)) ? S_OK : S_FALSE;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -65,6 +47,8 @@ HRESULT LoadByKey(IUnknown* object, const CComVariant& key) {
 HRESULT CChangeEventDetail::put_CostCode(BSTR v) { return PutCoding("CostCode", v, true); }
 HRESULT CChangeEventDetail::put_Category(BSTR v) { return PutCoding("Category", v, false); }
 HRESULT CChangeEventDetail::put_Extra(BSTR v) { return PutCoding("Extra", v, false); }
+// A new contract item may fix the unit price (ChangeEventDetailContractItem.cpp).
+HRESULT CChangeEventDetail::put_ContractItem(BSTR v) { return PutCoding("ContractItem", v, false); }
 
 HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpCostCode) {
   const QByteArray method = QByteArrayLiteral("CChangeEventDetail::put_") + name + QByteArrayLiteral("()");
@@ -82,7 +66,12 @@ HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpC
       ThrowIfFailed(typed->PutTypedValue(proposed, true));
       if (lookUpCostCode) ThrowIfFailed(LookUpCostCodeDescriptions(proposed));
     }
-    // The extra changes nothing that the totals hold.
+    // The extra and the contract item change nothing that the totals hold;
+    // a new contract item may fix the unit price, which recalculates.
+    if (qstrcmp(name, "ContractItem") == 0) {
+      if (changed) (void)PrefillFromUnitPriceContractItem(CComVariant(proposed));
+      return S_OK;
+    }
     return qstrcmp(name, "Extra") == 0 ? S_OK : CalculateTotals();
   });
 }
