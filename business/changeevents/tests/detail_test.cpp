@@ -10,6 +10,10 @@
 #include "business/commitments/ILightObjects.h"
 #include "core/records/sectionrecords.h"
 #include "dataaccess/Alterstore_i.h"
+#include "suite/datafolder.h"
+#include "suite/rightsstore.h"
+#include "suite/vyAuthInterfaces.h"
+#include "com/atlbase.h"
 #include "vycommon/datafile.h"
 #include "com/bstr.h"
 #include "com/runtime.h"
@@ -434,7 +438,26 @@ TEST_F(Detail, WorkedOutTextsAreWrittenOnlyByTheirOwnSetters) {
 // ---------------------------------------------------------------------------
 // The number of the linked commitment change order.
 
+// Hands the user's security to every object the factory manager makes, as
+// the suite's task code does; the user holds every right.
+class SecurityLender : public CComObjectRootEx<CComSingleThreadModel>, public IObjectInitializer {
+ public:
+  VY_COM_INTERFACES(SecurityLender, VY_COM_ENTRY(IObjectInitializer))
+  HRESULT InitObject(IUnknown* object) override {
+    CComQIPtr<vyAuthInterfaces::IRequireSecurity> secured(object);
+    return secured && security ? secured->SetSecurityManager(security) : S_OK;
+  }
+  CComPtr<vyAuthInterfaces::ISecurity> security;
+};
+
 TEST_F(Detail, TheCommitmentChangeOrderNumberIsWorkedOutOnceForEachIndex) {
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).GrantEveryRight(vysuite::CurrentUserName()));
+  CComObject<SecurityLender>* lender = nullptr;
+  ASSERT_EQ(S_OK, CComObject<SecurityLender>::CreateInstance(&lender));
+  CComPtr<IObjectInitializer> held(lender);
+  ASSERT_EQ(S_OK, CoCreateInstance(vyAuthInterfaces::CLSID_Security, nullptr, CLSCTX_ALL, &lender->security));
+  ASSERT_EQ(S_OK, CComQIPtr<vyDataConnection::IRequireDataConnection>(lender->security.p)->put_DataConnection(Connection()));
+  ASSERT_EQ(S_OK, FactoryManager()->AddInitializer(Text("SecurityLender"), held));
   InsertRow(CLSID_CommitmentCODataSource, {{"ID", CComVariant(static_cast<LONG>(41))},
                                            {"QZJobID", CComVariant(static_cast<LONG>(1))},
                                            {"Number", CComVariant(Text("CCO-41"))}});
@@ -471,6 +494,7 @@ TEST_F(Detail, TheCommitmentChangeOrderNumberIsWorkedOutOnceForEachIndex) {
   VARIANT_BOOL dirty = VARIANT_TRUE;
   ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(detail.p)->IsDirty(&dirty));
   EXPECT_EQ(VARIANT_FALSE, dirty);
+  EXPECT_EQ(S_OK, FactoryManager()->RemoveInitializer(Text("SecurityLender")));
 }
 
 // ---------------------------------------------------------------------------
@@ -509,6 +533,13 @@ TEST_F(Detail, TheWholeDetailLockLeavesTheCarriedValuesWritable) {
   EXPECT_EQ(E_FAIL, detail->put_Comments(Text("locked")));
 }
 
+CComVariant UserTyped() {
+  CComVariant flag;
+  flag.vt = VT_BOOL;
+  flag.boolVal = VARIANT_TRUE;
+  return flag;
+}
+
 TEST_F(Detail, TheContractItemAndThePricesFollowTheContractTheStatusAndAUnitPriceItem) {
   struct Case {
     const char* contract;
@@ -536,7 +567,7 @@ TEST_F(Detail, TheContractItemAndThePricesFollowTheContractTheStatusAndAUnitPric
                    {"ContractItem", CComVariant(Text(c.item))},
                    {"CEStatus", CComVariant(static_cast<LONG>(c.status))},
                    {"UnitPriceContractItem", CComVariant(static_cast<short>(c.unitPriceItem))},
-                   {"UserPrice", CComVariant(static_cast<short>(VARIANT_TRUE))}});
+                   {"UserPrice", UserTyped()}});
     // Each starts in the state the rule must change.
     ASSERT_EQ(S_OK, self->UpdateReadOnlyStatus(Text("ContractItem"), !c.itemLocked));
     for (const char* name : {"UnitPrice", "Price"}) ASSERT_EQ(S_OK, self->UpdateReadOnlyStatus(Text(name), !c.pricesLocked));
@@ -661,7 +692,9 @@ TEST_F(LightViews, TheNumberOfAnyChangeEventIsReadByItsId) {
     CComBSTR number;
     EXPECT_EQ(c.result, detail->GetChangeEventNumberFromID(c.id, c.out ? &number : nullptr));
     EXPECT_EQ(QString::fromLatin1(c.number), number.ToQString());
-    if (c.result == E_INVALIDARG) EXPECT_EQ("CChangeEventDetail::GetChangeEventNumberFromID()", ErrorText());
+    if (c.result == E_INVALIDARG) {
+      EXPECT_EQ("CChangeEventDetail::GetChangeEventNumberFromID()", ErrorText());
+    }
   }
   // Not kept: the detail's own view is still that of its own event.
   EXPECT_EQ(QString(), EventNumber(detail));
