@@ -160,6 +160,8 @@ class CChangeEvent
   [[nodiscard]] HRESULT _LoadChildContainersForNewCE();
   [[nodiscard]] HRESULT _SortContainers();
   [[nodiscard]] HRESULT _PopulateQZJobIDField(VARIANT_BOOL* persisted);
+  // The suite's job-contact list of the event's job (ChangeEventJobContacts.cpp).
+  [[nodiscard]] HRESULT _CreateAndLoadJobObjectForJCL(IUnknown** job);
 
   // Rules of the numbering, prefill and status parts that population and
   // saving call; each answers E_NOTIMPL until its rule is built, and the
@@ -328,6 +330,8 @@ class CChangeEvent
   [[nodiscard]] HRESULT DeleteChildren(IUnknown* set);
   void ClearCollectedTransactions();
   void RelockChildrenAfterSave();
+  // Whether both child sets took the locks of their rows again.
+  [[nodiscard]] bool RelockChildSets();
   // The child sets whose update a save or delete rolled back afterwards.
   void UndoChildSetUpdates();
   // The child sets that wrote their rows in the running save or delete.

@@ -1,12 +1,17 @@
 // What a change order asks of a change event that it links: the values of
 // the order that the event takes as prefills (the link itself among them),
-// and the locks of the commitment change-order details that hang on the
-// event's details, without which the event cannot follow the order.
+// the order's number and date read back from it, the locks of the event's
+// details and add-ons taken again, and the locks of the commitment
+// change-order details that hang on the event's details, without which the
+// event cannot follow the order.
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventDetail.h"
+#include "business/changeevents/ChildFactory.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/changeevents/SetWalk.h"
+#include "business/changeorders/IChangeOrder.h"
 #include "business/commitments/ICommitmentCODetail.h"
 #include "core/suite/qztiming.h"
 #include "suite/dataaccess/vyStringCollection.h"
@@ -84,6 +89,24 @@ HRESULT AddOnce(vyComUtils::IStringCollection* texts, BSTR text) {
   return texts->Add(text, &added);
 }
 
+// Where making and loading a change order stopped.
+enum class OrderStep { kMade, kCreate, kPersistent, kLoad };
+
+// The change order of that id, made by the event's factory manager and
+// loaded as a whole object.
+HRESULT LoadChangeOrder(IFactoryManager* manager, LONG id, CComPtr<IChangeOrder>& order, OrderStep* failed) {
+  *failed = OrderStep::kCreate;
+  HRESULT hr = changeevents::CreateChild(manager, CLSID_ChangeOrder, order);
+  if (FAILED(hr)) return hr;
+  *failed = OrderStep::kPersistent;
+  CComPtr<IPersistentObject> persistent = MemberAs<IPersistentObject>(order);
+  if (!persistent) return E_FAIL;
+  *failed = OrderStep::kLoad;
+  if (FAILED(hr = persistent->Load(CComVariant(static_cast<LONG>(id))))) return hr;
+  *failed = OrderStep::kMade;
+  return S_OK;
+}
+
 }  // namespace
 
 // The four names below keep a value the event has; "ChangeOrderIDAndStatus"
@@ -135,5 +158,64 @@ HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL* locked, vyComUtils::IStri
         &end);
     if (end == WalkEnd::kBadMember) return ReportError<IChangeEvent>(hr, QString::fromLatin1(kBadObject), kMethod);
     return hr;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The linked change order's number and date.
+
+// The number shown is read from the change order the event is linked to.
+HRESULT CChangeEvent::UpdateChangeOrderNumber() {
+  const qzTiming timing("CChangeEvent::UpdateChangeOrderNumber", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::UpdateChangeOrderNumber()", [&] {
+    LONG id = 0;
+    ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Long>(*this, "ChangeOrderID", &id));
+    CComPtr<IChangeOrder> order;
+    OrderStep failed = OrderStep::kMade;
+    ThrowIfFailed(LoadChangeOrder(GetFactoryManager(), id, order, &failed));
+    CComBSTR number;
+    ThrowIfFailed(order->get_Number(&number));
+    return put_ChangeOrderNumber(number);
+  });
+}
+
+HRESULT CChangeEvent::GetChangeOrderDate(LONG changeOrder, DATE* date) {
+  static constexpr char kMethod[] = "CChangeEvent::GetChangeOrderDate()";
+  const qzTiming timing("CChangeEvent::GetChangeOrderDate", kSource);
+  if (!date) return E_INVALIDARG;
+  *date = 0.0;
+  if (changeOrder <= 0) return E_INVALIDARG;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    const auto fail = [](HRESULT hr, const char* text) {
+      return ReportError<IChangeEvent>(hr, QString::fromLatin1(text), kMethod);
+    };
+    CComPtr<IChangeOrder> order;
+    OrderStep failed = OrderStep::kMade;
+    const HRESULT hr = LoadChangeOrder(GetFactoryManager(), changeOrder, order, &failed);
+    switch (failed) {
+      case OrderStep::kCreate: return fail(hr, "CChangeEvent::GetChangeOrderDate() - Cannot create change order.");
+      case OrderStep::kPersistent:
+        return fail(E_FAIL, "CChangeEvent::GetChangeOrderDate() - Cannot create persistent object.");
+      case OrderStep::kLoad: return fail(E_FAIL, "CChangeEvent::GetChangeOrderDate() - Cannot load change order.");
+      case OrderStep::kMade: break;
+    }
+    if (FAILED(order->get_Date(date))) return fail(E_FAIL, "CChangeEvent::GetChangeOrderDate() - Cannot read CO date.");
+    return S_OK;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The locks of the details and add-ons.
+
+// The add-ons are asked only when every detail was locked again.
+HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL* locked) {
+  const qzTiming timing("CChangeEvent::RelockContainedSets", kSource);
+  if (!locked) return E_POINTER;
+  *locked = VARIANT_FALSE;
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::RelockContainedSets()", [&] {
+    (void)Details();
+    (void)Addons();
+    *locked = RelockChildSets() ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
   });
 }

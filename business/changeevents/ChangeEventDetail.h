@@ -8,7 +8,9 @@
 
 #include "CMultiDispatch.h"
 #include "business/IChangeEventDetail.h"
+#include "business/commitments/ILightObjects.h"
 #include "business/shared/ICETotaller.h"
+#include "business/shared/ICETransactionHandler.h"
 #include "dataaccess/Alterstore_i.h"
 #include "business/framework/ConcurrencyImpl.h"
 #include "business/framework/NamedPropertyImpl.h"
@@ -21,6 +23,7 @@
 #include "vyComErrorImpl.h"
 
 #include <map>
+#include <optional>
 
 namespace QZSettings {
 struct ISettings;

@@ -8,6 +8,8 @@
 
 #include "business/changeevents/PlainAccessors.h"
 
+#include <QStringList>
+
 namespace {
 
 using T = CChangeEventDetail;
@@ -30,6 +32,12 @@ CComVariant Flag(VARIANT_BOOL value) {
 }
 
 }  // namespace
+
+bool CChangeEventDetail::IsCarriedProperty(const QString& name) {
+  static const QStringList kCarried = {QStringLiteral("PricingMethod"), QStringLiteral("HaveEstimatesBeenSent"),
+                                       QStringLiteral("HasRevenueBeenSent"), QStringLiteral("CEStatus")};
+  return kCarried.contains(name);
+}
 
 HRESULT CChangeEventDetail::put_PricingMethod(EnumCEPricingMethodType method) {
   return StoreCarried(*this, "PricingMethod", CComVariant(static_cast<LONG>(method)));

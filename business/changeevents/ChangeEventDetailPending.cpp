@@ -3,17 +3,6 @@
 // transactions): each answers E_NOTIMPL and changes nothing.
 #include "business/changeevents/ChangeEventDetail.h"
 
-HRESULT CChangeEventDetail::put_QZJobID(LONG) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_SpecSection(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_Description(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_ProductionUnitDescription(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::put_PhaseCodeItem(BSTR) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::SetTransactionHandler(ICETransactionHandler*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::PopulateTransactionMap(EnumTransactionPopuateFor) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::ReverseTransactionData() { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::ResetContractItemReadOnlyStatus() { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::GetLightChangeEvent(ILightChangeEvent**) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::GetLightChangeOrder(ILightChangeOrder**) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::GetChangeEventNumberFromID(LONG, BSTR*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::get_CommitmentCONumber(BSTR*) { return E_NOTIMPL; }

@@ -486,14 +486,12 @@ void CChangeEventDetail::SaveReadOnlyStateAndAllowWrite() {
 }
 
 void CChangeEventDetail::RestoreReadOnlyState() {
-  static const QStringList kSilent = {QStringLiteral("PricingMethod"), QStringLiteral("HaveEstimatesBeenSent"),
-                                      QStringLiteral("HasRevenueBeenSent"), QStringLiteral("CEStatus")};
   for (const auto& [name, readOnly] : savedReadOnlyStates_) {
     const CComBSTR key(name);
     CDomainPropertyBase* property = GetDomainProperty(key);
     if (!property) continue;
     property->SetReadOnly(readOnly);
-    if (!kSilent.contains(name)) (void)UpdateReadOnlyStatus(key, readOnly);
+    if (!IsCarriedProperty(name)) (void)UpdateReadOnlyStatus(key, readOnly);
   }
 }
 

@@ -4,12 +4,8 @@
 #include "business/changeevents/ChangeEvent.h"
 
 // The status and the change-order link.
-HRESULT CChangeEvent::GetChangeOrderDate(LONG, DATE*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL*) { return E_NOTIMPL; }
 
 // The job, contract and read-only rules.
-HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
-HRESULT CChangeEvent::UpdateJobContactList() { return E_NOTIMPL; }
 
 // Totals and cost transactions.
 HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL*, VARIANT_BOOL*) { return E_NOTIMPL; }
@@ -18,4 +14,3 @@ HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) { return E_NOTIMPL; 
 // Completeness.
 
 // Rules that population, saving and deleting call.
-HRESULT CChangeEvent::UpdateChangeOrderNumber() { return E_NOTIMPL; }

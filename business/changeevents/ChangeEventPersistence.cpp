@@ -86,15 +86,19 @@ HRESULT CChangeEvent::SaveWork() {
 // A child that cannot be locked again belongs to another user now: the
 // whole event becomes read-only.
 void CChangeEvent::RelockChildrenAfterSave() {
+  if (!RelockChildSets()) (void)_SetObjectandPropertiesReadOnly();
+}
+
+// The details first, the add-ons only once every detail is locked again; a
+// set not made yet holds no lock to take again.
+bool CChangeEvent::RelockChildSets() {
   for (IUnknown* set : {details_.p, addons_.p}) {
     CComPtr<ISupportMemorySet> memorySet = MemberAs<ISupportMemorySet>(set);
     if (!memorySet) continue;
     long lockFailed = 0;
-    if (FAILED(memorySet->RelockSet(&lockFailed)) || lockFailed != 0) {
-      (void)_SetObjectandPropertiesReadOnly();
-      return;
-    }
+    if (FAILED(memorySet->RelockSet(&lockFailed)) || lockFailed != 0) return false;
   }
+  return true;
 }
 
 HRESULT CChangeEvent::Delete() {

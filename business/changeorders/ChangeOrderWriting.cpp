@@ -7,6 +7,7 @@
 #include "business/changeevents/SetWalk.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
 #include "business/framework/RowLockAnswer.h"
+#include "business/shared/JobContactLists.h"
 #include "com/runtime.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/XmlDocuments.h"
@@ -102,20 +103,13 @@ HRESULT CChangeOrder::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
   *jobObject = nullptr;
   long job = 0;
   ThrowIfFailed(GetQZJobID(&job));
-  CComPtr<vyJobContactList::IJobContactList> list;
-  if (const HRESULT hr = CoCreateInstance(vyJobContactList::CLSID_JobContactList, nullptr, CLSCTX_ALL, &list); FAILED(hr))
-    return ReportError<IChangeOrder>(hr, QStringLiteral("CChangeOrder::_CreateAndLoadJobObjectForJCL - Failed to create qzJob."),
-                                     kMethod);
-  (void)list->Initialize(0);
-  CComQIPtr<vyJobContactList::IJobContactListJob> access(list.p);
-  if (!access)
+  jobcontacts::OpenStep failed = jobcontacts::OpenStep::kOpened;
+  const HRESULT hr = jobcontacts::OpenJobContactList(job, nullptr, jobObject, &failed);
+  if (const char* text = jobcontacts::FailureText(failed)) {
     return ReportError<IChangeOrder>(
-        E_FAIL, QStringLiteral("CChangeOrder::_CreateAndLoadJobObjectForJCL - Failed to QI for IAccessJob."), kMethod);
-  if (const HRESULT hr = access->put_JobID(job); FAILED(hr))
-    return ReportError<IChangeOrder>(hr, QStringLiteral("CChangeOrder::_CreateAndLoadJobObjectForJCL - Failed to create load job."),
-                                     kMethod);
-  *jobObject = list.Detach();
-  return S_OK;
+        hr, QStringLiteral("CChangeOrder::_CreateAndLoadJobObjectForJCL - ") + QString::fromLatin1(text), kMethod);
+  }
+  return hr;
 }
 
 HRESULT CChangeOrder::UpdateJobContactList() {

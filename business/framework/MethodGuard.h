@@ -12,19 +12,28 @@
 #include "com/types.h"
 #include "vyMiddleLayerException.h"
 
+#include <utility>
+
+// The same guard, where an unexpected exception answers `unexpected`
+// (E_FAIL for the few methods whose callers take E_ABORT for a cancel).
 template <class T, class I, class Body>
-[[nodiscard]] HRESULT RunReported(const char* method, Body&& body) noexcept {
+[[nodiscard]] HRESULT RunReportedAs(HRESULT unexpected, const char* method, Body&& body) noexcept {
   try {
     return body();
   } catch (const vyMiddleLayerException& carried) {
     return carried.Result();
   } catch (...) {
     try {
-      return T::template ReportMiddleLayerError<I>(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, method);
+      return T::template ReportMiddleLayerError<I>(unexpected, vyMiddleLayerMessage::kUnexpectedException, method);
     } catch (...) {
-      return E_ABORT;  // the report itself failed: the result still goes back
+      return unexpected;  // the report itself failed: the result still goes back
     }
   }
+}
+
+template <class T, class I, class Body>
+[[nodiscard]] HRESULT RunReported(const char* method, Body&& body) noexcept {
+  return RunReportedAs<T, I>(E_ABORT, method, std::forward<Body>(body));
 }
 
 // Throws the HRESULT of a failed step that the method has nothing to add to.

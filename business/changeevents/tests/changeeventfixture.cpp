@@ -5,6 +5,7 @@
 #include "Phrasebank_i.h"
 #include "dataaccess/tests/peerprocess.h"
 
+#include "business/changeevents/CEDetailMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/ChangeEventDetail.h"
 #include "suite/dataaccess/vyTransactionGroup.h"
@@ -250,12 +251,24 @@ void ChangeEventFixture::StoreValues(IUnknown* object,
 
 QString ChangeEventFixture::LockElsewhere(const char* open, long id) const {
   addontest::Peer peer;
+  return LockElsewhere(peer, open, id);
+}
+
+QString ChangeEventFixture::LockElsewhere(addontest::Peer& peer, const char* open, long id) const {
   if (!peer.Started()) return QStringLiteral("not started");
   const QString opened = peer.Ask(QString::fromLatin1(open) + u' ' + folder_);
   if (opened != QStringLiteral("ok 0")) return opened;
   const QString found = peer.Ask(QStringLiteral("find %1").arg(id));
   if (found != QStringLiteral("ok 0 1")) return found;
   return peer.Ask(QStringLiteral("lock"));
+}
+
+void ChangeEventFixture::UnlockInSet(ICEDetailMemoryContainer* details, long detailId) {
+  auto* set = static_cast<CCEDetailMemoryContainer*>(details);
+  VARIANT_BOOL found = VARIANT_FALSE;
+  ASSERT_EQ(S_OK, set->DataSource()->FindRowEQ(ObjectId(detailId), &found));
+  ASSERT_EQ(VARIANT_TRUE, found);
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerDataAccess::ISupportLocking>(set->DataSource().p)->UnlockRow());
 }
 
 void ChangeEventFixture::InsertRow(const CLSID& dataSource,

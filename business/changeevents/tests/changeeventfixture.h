@@ -20,6 +20,10 @@
 #include <utility>
 
 class CChangeEvent;
+struct ICEDetailMemoryContainer;
+namespace addontest {
+class Peer;
+}
 
 namespace changeeventtest {
 
@@ -53,6 +57,11 @@ class ChangeEventFixture : public ::testing::Test {
   // `open` (a peer's open command without the folder), stands on the row of
   // that id and locks it; the process ends with the call.
   QString LockElsewhere(const char* open, long id) const;
+  // The same, by a peer the caller keeps, so that the lock holds until the
+  // peer ends; "ok 0" when the peer holds it.
+  QString LockElsewhere(addontest::Peer& peer, const char* open, long id) const;
+  // Lets go of the lock that the detail set holds on the row of that detail.
+  static void UnlockInSet(ICEDetailMemoryContainer* details, long detailId);
   // Adds a row to the data source of that class, as another program would.
   void InsertRow(const CLSID& dataSource, std::initializer_list<std::pair<const char*, CComVariant>> columns);
 

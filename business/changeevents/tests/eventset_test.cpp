@@ -3,6 +3,9 @@
 #include "changeeventfixture.h"
 #include "childdoubles.h"
 
+#include "dataaccess/tests/peerprocess.h"
+
+#include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventMemoryContainer.h"
 #include "business/changeevents/SetWalk.h"
 #include "vyDataAccess.h"
@@ -14,6 +17,8 @@ namespace {
 
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::ISupportMemorySet;
+
+constexpr char kDetailSource[] = "openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource";
 
 class EventSet : public ChildDoublesFixture {
  protected:
@@ -29,6 +34,36 @@ class EventSet : public ChildDoublesFixture {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     StoreValues(event, {{"ID", CComVariant(static_cast<LONG>(id))}, {"QZJobID", CComVariant(static_cast<LONG>(1))}});
     ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+  }
+  // A saved event with one detail, whose id is handed out.
+  long SaveEventWithDetail(long id) {
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+    StoreValues(event, {{"ID", CComVariant(static_cast<LONG>(id))}, {"QZJobID", CComVariant(static_cast<LONG>(1))}});
+    CComPtr<ICEDetailMemoryContainer> details = DetailsOf(event);
+    EXPECT_EQ(S_OK, details->SetCEID(id));
+    CComPtr<IPersistentObject> detail;
+    long lockStatus = 0;
+    EXPECT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &detail));
+    if (!detail) return 0;
+    StoreValues(detail, {{"ChangeEventID", CComVariant(static_cast<LONG>(id))}});
+    LONG detailId = 0;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(detail.p)->get_ID(&detailId));
+    EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+    return detailId;
+  }
+  static CComPtr<ICEDetailMemoryContainer> DetailsOf(IUnknown* event) {
+    CComPtr<ICEDetailMemoryContainer> details;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event)->GetDetailContainer(&details)) << ErrorText();
+    return details;
+  }
+  static std::vector<CComPtr<IPersistentObject>> Members(IUnknown* set) {
+    std::vector<CComPtr<IPersistentObject>> members;
+    EXPECT_EQ(S_OK, changeevents::WalkMembers(CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectSet>(set),
+                                              [&](IPersistentObject* member) {
+                                                members.emplace_back(member);
+                                                return S_OK;
+                                              }));
+    return members;
   }
   static bool IsReadOnly(IUnknown* event) {
     VARIANT_BOOL readOnly = VARIANT_FALSE;
@@ -82,6 +117,29 @@ TEST_F(EventSet, MakingTheEventsWriteableReachesEveryMember) {
   VARIANT_BOOL validated = VARIANT_TRUE;
   EXPECT_EQ(S_OK, set->Validated(&validated));
   EXPECT_EQ(VARIANT_FALSE, validated);
+}
+
+TEST_F(EventSet, ADetailRowAnotherUserTookFailsTheRelockOfTheSet) {
+  const long detailId = SaveEventWithDetail(61);
+  CComPtr<IChangeEventMemoryContainer> set = NewSet();
+  CComQIPtr<ISupportMemorySet> memorySet(set.p);
+  long refused = 0;
+  ASSERT_EQ(S_OK, memorySet->LoadSet(1, nullptr, nullptr, &refused)) << ErrorText();
+  ASSERT_EQ(0, refused);
+  long failed = -1;
+  ASSERT_EQ(S_OK, memorySet->RelockSet(&failed)) << ErrorText();
+  EXPECT_EQ(0, failed);
+
+  // The event's lock of its detail goes, and another user takes the row.
+  const std::vector<CComPtr<IPersistentObject>> members = Members(set);
+  ASSERT_EQ(1u, members.size());
+  UnlockInSet(DetailsOf(members[0]), detailId);
+  addontest::Peer peer;
+  ASSERT_EQ(QStringLiteral("ok 0"), LockElsewhere(peer, kDetailSource, detailId));
+
+  failed = 0;
+  ASSERT_EQ(S_OK, memorySet->RelockSet(&failed)) << ErrorText();
+  EXPECT_EQ(1, failed);
 }
 
 }  // namespace

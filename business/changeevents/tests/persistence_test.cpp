@@ -7,12 +7,14 @@
 
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
+#include "core/records/jobrecords.h"
 #include "business/changeevents/SetWalk.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/runtime.h"
 #include "suite/jobcostdata/fixture.h"
 #include "testsupport/testenv.h"
+#include "vycommon/datafile.h"
 
 #include <QDir>
 
@@ -384,6 +386,129 @@ TEST_F(Persistence, AFailedDetailSaveWritesNeitherTheEventNorAnyDetailAndHoldsNo
   ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(Details(event).p)->RemoveFromSet(clash));
   EXPECT_EQ(S_OK, Save(event)) << ErrorText();
   EXPECT_EQ(QStringList({QStringLiteral("1:First")}), DetailRows(Loaded(41)));
+}
+
+// ---------------------------------------------------------------------------
+// The locks of the child rows, taken again.
+
+TEST_F(Persistence, AChildRowAnotherUserTookMeanwhileFailsTheRelock) {
+  long detailId = 0;
+  {
+    CComPtr<IChangeEvent> event = NewEvent(43);
+    detailId = AddDetail(event, 43, "Footings");
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  CComPtr<IChangeEvent> event = LoadedForWriting(43);
+  EXPECT_EQ(E_POINTER, event->RelockContainedSets(nullptr));
+  VARIANT_BOOL locked = VARIANT_FALSE;
+  ASSERT_EQ(S_OK, event->RelockContainedSets(&locked)) << ErrorText();
+  EXPECT_EQ(VARIANT_TRUE, locked);
+
+  // The set's lock of the detail goes, and another user takes the row.
+  CComPtr<ICEDetailMemoryContainer> details = Details(event);
+  UnlockInSet(details, detailId);
+  addontest::Peer peer;
+  ASSERT_EQ(QStringLiteral("ok 0"),
+            LockElsewhere(peer, "openprogid Brackwater.ChangeManagement.ChangeEventDetailDataSource", detailId));
+
+  ASSERT_EQ(S_OK, event->RelockContainedSets(&locked)) << ErrorText();
+  EXPECT_EQ(VARIANT_FALSE, locked);
+  // Once the other user lets go, the row is taken again.
+  ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("unlock")));
+  CComPtr<IPersistentObject> detail;
+  ASSERT_EQ(S_OK, changeevents::WalkMembers(CComQIPtr<IPersistentObjectSet>(details.p), [&](IPersistentObject* member) {
+    detail = member;
+    return S_FALSE;
+  }));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IObjectInfo>(detail.p)->put_ReadOnly(VARIANT_FALSE));
+  ASSERT_EQ(S_OK, event->RelockContainedSets(&locked));
+  EXPECT_EQ(VARIANT_TRUE, locked);
+}
+
+// ---------------------------------------------------------------------------
+// The job's contact list.
+
+class JobContacts : public Persistence {
+ protected:
+  void SetUp() override {
+    Persistence::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyJobContactList.so"))));
+    // Job 1 is on file in the master file; job 5 is not.
+    vyioDataFile master;
+    ASSERT_EQ(vyioStatus::Success, master.OpenOrCreatePrenamed(QStringLiteral("QZM")));
+    Job jobs(master, 0);
+    jobs.Data().JID = 1;
+    ASSERT_EQ(vyioStatus::Success, jobs.Insert(nullptr));
+  }
+  // The contact ids of the job's list, in line order, as the master file holds them.
+  static QStringList ListOf(long job) {
+    vyioDataFile master;
+    EXPECT_EQ(vyioStatus::Success, master.OpenOrCreatePrenamed(QStringLiteral("QZM")));
+    JobContact list(master, 0);
+    list.Data().JCLJID = job;
+    list.Data().JCLID = 0;
+    QStringList ids;
+    for (auto status = list.FetchGE(false); status == vyioStatus::Success && list.Data().JCLJID.Value() == job;
+         status = list.FetchNext(false)) {
+      ids << list.Data().JCLCNID.Value();
+    }
+    return ids;
+  }
+};
+
+constexpr char kBoth[] =
+    R"(<Contacts><ContactList><Contact Id="PM-7" Name="Site Manager"/><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
+
+TEST_F(JobContacts, TheSavedEventsContactsJoinItsJobsListOnceEach) {
+  {
+    CComPtr<IChangeEvent> event = NewEvent(41);
+    ASSERT_EQ(S_OK, event->put_ToContact(Text(kOwner)));
+    ASSERT_EQ(S_OK, event->put_FromContact(Text(kManager)));
+    ASSERT_EQ(S_OK, event->put_CcContacts(Text(kBoth)));
+    AddDetail(event, 41, "Footings");
+    ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  }
+  EXPECT_EQ(QStringList(), ListOf(1));
+  CComPtr<IChangeEvent> loaded = Loaded(41);
+  ASSERT_EQ(S_OK, loaded->UpdateJobContactList()) << ErrorText();
+  const QStringList listed = {QStringLiteral("OWNER-1"), QStringLiteral("PM-7")};
+  EXPECT_EQ(listed, ListOf(1));
+  ASSERT_EQ(S_OK, loaded->UpdateJobContactList()) << ErrorText();
+  EXPECT_EQ(listed, ListOf(1));
+}
+
+TEST_F(JobContacts, AContactWithoutAnIdIsLeftOutAndNoContactsAskNothingOfTheList) {
+  constexpr char kNoId[] =
+      R"(<Contacts><ContactList><Contact Id="" Name="Nobody"/><Contact Id="PM-7" Name="Site Manager"/></ContactList></Contacts>)";
+  struct Case {
+    const char* what;
+    long job;
+    const char* misc;
+    HRESULT result;
+    const char* text;   // the error reported, or ""
+    QStringList listed;  // job 1's list afterwards
+  };
+  const Case cases[] = {
+      {"an id and none", 1, kNoId, S_OK, "", {QStringLiteral("PM-7")}},
+      {"a job not on file, no contacts", 5, "", S_OK, "", {QStringLiteral("PM-7")}},
+      {"a job not on file", 5, kNoId, E_FAIL,
+       "CChangeEvent::AddContactsToJobContactCollection - Failed to add contacts to job contact list.",
+       {QStringLiteral("PM-7")}},
+      {"no job", 0, kNoId, E_INVALIDARG, "CChangeEvent::_CreateAndLoadJobObjectForJCL - Failed to create load job.",
+       {QStringLiteral("PM-7")}},
+  };
+  long id = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CComPtr<IChangeEvent> event = NewEvent(++id);
+    StoreValues(event, {{"QZJobID", CComVariant(static_cast<LONG>(c.job))}, {"MiscContact", CComVariant(Text(c.misc))}});
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(c.result, event->UpdateJobContactList());
+    EXPECT_EQ(c.text, ErrorText());
+    EXPECT_EQ(c.listed, ListOf(1));
+  }
+  EXPECT_EQ(E_POINTER, NewEvent(++id)->AddContactsToJobContactCollection(nullptr));
 }
 
 }  // namespace

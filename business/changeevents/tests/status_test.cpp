@@ -3,8 +3,11 @@
 // status a change order hands down, the restricted modes and the contract
 // rules.
 #include "changeeventfixture.h"
+#include "childdoubles.h"
 
 #include "business/changeevents/ChangeEvent.h"
+#include "business/changeorders/IChangeOrder.h"
+#include "dataaccess/Alterstore_i.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "suite/vyAuthInterfaces.h"
@@ -271,6 +274,99 @@ TEST_F(Status, ContractRules) {
   CComBSTR extra;
   ASSERT_EQ(S_OK, event->get_Extra(&extra));
   EXPECT_EQ(QStringLiteral("E1"), extra.ToQString());
+}
+
+// ---------------------------------------------------------------------------
+// The linked change order's number and date, read from the change order.
+
+class ChangeOrderValues : public Status {
+ protected:
+  void SetUp() override {
+    Status::SetUp();
+    if (HasFatalFailure()) return;
+    CComVariant date;
+    date.vt = VT_DATE;
+    date.date = 45000.0;
+    InsertRow(CLSID_ChangeOrderDataSource, {{"ID", CComVariant(static_cast<LONG>(31))},
+                                            {"QZJobID", CComVariant(static_cast<LONG>(1))},
+                                            {"Number", CComVariant(Text("CO-3"))},
+                                            {"Date", date}});
+  }
+};
+
+HRESULT RefuseToMake(IUnknown*, REFIID, void** out) {
+  *out = nullptr;
+  return E_OUTOFMEMORY;
+}
+
+TEST_F(ChangeOrderValues, TheDateIsTheChangeOrdersAndEachFailureSaysWhy) {
+  CComPtr<IChangeEvent> event = Event(CES_PENDING_1);
+  struct Case {
+    long changeOrder;
+    HRESULT result;
+    DATE date;
+    const char* text;  // the error reported, or ""
+  };
+  const Case cases[] = {
+      {31, S_OK, 45000.0, ""},
+      {99, E_FAIL, 0.0, "CChangeEvent::GetChangeOrderDate() - Cannot load change order."},
+      {0, E_INVALIDARG, 0.0, ""},
+      {-4, E_INVALIDARG, 0.0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "change order " << c.changeOrder);
+    SetErrorInfo(0, nullptr);
+    DATE date = 7.0;
+    EXPECT_EQ(c.result, event->GetChangeOrderDate(c.changeOrder, &date));
+    EXPECT_EQ(c.date, date);
+    if (*c.text) {
+      EXPECT_EQ(c.text, ErrorText());
+    }
+  }
+  EXPECT_EQ(E_INVALIDARG, event->GetChangeOrderDate(31, nullptr));
+  ClassOverride refused(CLSID_ChangeOrder, &RefuseToMake);
+  DATE date = 7.0;
+  EXPECT_EQ(E_OUTOFMEMORY, event->GetChangeOrderDate(31, &date));
+  EXPECT_EQ(0.0, date);
+  EXPECT_EQ("CChangeEvent::GetChangeOrderDate() - Cannot create change order.", ErrorText());
+}
+
+TEST_F(ChangeOrderValues, TheNumberShownIsTheLinkedChangeOrdersAndStaysReadOnly) {
+  CComPtr<IChangeEvent> event = Event(CES_PENDING_1);
+  CChangeEvent* self = EventImplementation(event);
+  struct Case {
+    long changeOrder;
+    HRESULT result;
+    const char* number;  // ChangeOrderNumber afterwards
+  };
+  const Case cases[] = {{31, S_OK, "CO-3"}, {99, E_FAIL, "CO-3"}, {0, E_FAIL, "CO-3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "change order " << c.changeOrder);
+    PutDirect(event, {{"ChangeOrderID", CComVariant(static_cast<LONG>(c.changeOrder))}});
+    EXPECT_EQ(c.result, self->UpdateChangeOrderNumber());
+    CComBSTR number;
+    ASSERT_EQ(S_OK, event->get_ChangeOrderNumber(&number));
+    EXPECT_EQ(QString::fromLatin1(c.number), number.ToQString());
+    EXPECT_TRUE(ReadOnly(event, "ChangeOrderNumber"));
+  }
+  PutDirect(event, {{"ChangeOrderID", CComVariant(static_cast<LONG>(31))}});
+  ClassOverride refused(CLSID_ChangeOrder, &RefuseToMake);
+  EXPECT_EQ(E_OUTOFMEMORY, self->UpdateChangeOrderNumber());
+}
+
+TEST_F(ChangeOrderValues, ALoadedEventLinkedToAChangeOrderShowsItsNumber) {
+  InsertRow(CLSID_ChangeEventDataSource, {{"ID", CComVariant(static_cast<LONG>(21))},
+                                          {"QZJobID", CComVariant(static_cast<LONG>(1))},
+                                          {"Number", CComVariant(Text("CE-1"))},
+                                          {"Status", CComVariant(static_cast<LONG>(CES_APPROVED_RELEASED))},
+                                          {"ChangeOrderID", CComVariant(static_cast<LONG>(31))}});
+  CComPtr<IChangeEvent> event = NewChangeEvent();
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(event.p)->Load(ObjectId(21))) << ErrorText();
+  CComBSTR number;
+  ASSERT_EQ(S_OK, event->get_ChangeOrderNumber(&number));
+  EXPECT_EQ(QStringLiteral("CO-3"), number.ToQString());
+  EXPECT_TRUE(ReadOnly(event, "ChangeOrderNumber"));
+  EXPECT_TRUE(ReadOnly(event, "Contract"));
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// The contacts a change event names join its job's contact list: those of
+// its six contact properties and those of its details, so that the job's
+// people find them there for the next document.
+#include "business/changeevents/ChangeEvent.h"
+
+#include "business/ICEDetailMemoryContainer.h"
+#include "business/IChangeEventDetail.h"
+#include "business/changeevents/PlainAccessors.h"
+#include "business/changeevents/SetWalk.h"
+#include "business/shared/JobContactLists.h"
+#include "com/runtime.h"
+#include "core/suite/qztiming.h"
+#include "dataaccess/framework/XmlDocuments.h"
+#include "suite/contacts/vyJobContactList.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/vyComUtils.h"
+
+namespace {
+
+using changeevents::MemberAs;
+using changeevents::WalkEnd;
+using changeevents::WalkMembers;
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+
+constexpr char kSource[] = "changeeventjobcontacts";
+// The properties whose contacts join the list, in the order they are added.
+constexpr const char* kContactProperties[] = {"ToContact",          "FromContact",            "MiscContact",
+                                              "InitiatedByContact", "ApprovalGivenByContact", "CcContacts"};
+
+QString Literal(const char* text) { return QString::fromLatin1(text); }
+
+}  // namespace
+
+HRESULT CChangeEvent::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
+  static constexpr char kMethod[] = "CChangeEvent::_CreateAndLoadJobObjectForJCL()";
+  const qzTiming timing("CChangeEvent::_CreateAndLoadJobObjectForJCL", kSource);
+  *jobObject = nullptr;
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    LONG job = 0;
+    ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Long>(*this, "QZJobID", &job));
+    jobcontacts::OpenStep failed = jobcontacts::OpenStep::kOpened;
+    // The list works in the event's data folder.
+    const HRESULT hr = jobcontacts::OpenJobContactList(job, DataConnection(), jobObject, &failed);
+    if (const char* text = jobcontacts::FailureText(failed)) {
+      return ReportError<IChangeEvent>(hr, Literal("CChangeEvent::_CreateAndLoadJobObjectForJCL - ") + Literal(text),
+                                       kMethod);
+    }
+    return hr;
+  });
+}
+
+// The list writes the contacts it is given at once; there is nothing left
+// to save afterwards.
+HRESULT CChangeEvent::UpdateJobContactList() {
+  const qzTiming timing("CChangeEvent::UpdateJobContactList", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::UpdateJobContactList()", [&] {
+    CComPtr<IUnknown> job;
+    ThrowIfFailed(_CreateAndLoadJobObjectForJCL(&job));
+    return AddContactsToJobContactCollection(job);
+  });
+}
+
+// The ids are taken as the contacts XML holds them (wide text, never
+// narrowed), in property order and then list order; the list itself keeps
+// each contact once.
+HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown* job) {
+  static constexpr char kMethod[] = "CChangeEvent::AddContactsToJobContactCollection()";
+  const qzTiming timing("CChangeEvent::AddContactsToJobContactCollection", kSource);
+  if (!job) return ReportMiddleLayerError<IChangeEvent>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
+  return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
+    CComPtr<vyJobContactList::IJobContactList> list = MemberAs<vyJobContactList::IJobContactList>(job);
+    if (!list) return E_NOINTERFACE;
+    CComPtr<vyComUtils::IStringCollection> ids;
+    if (const HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &ids); FAILED(hr))
+      return ReportError<IChangeEvent>(
+          hr, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to create StringCollection."), kMethod);
+    for (const char* name : kContactProperties) {
+      CComBSTR xml;
+      ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Text>(*this, name, &xml));
+      CContactsXML contacts;
+      if (xml.Length() != 0 && contacts.LoadXML(xml.ToQString())) ThrowIfFailed(_AddContactIDToJCLCollection(contacts, ids));
+    }
+    long count = 0;
+    ThrowIfFailed(ids->get_Count(&count));
+    if (count > 0) {
+      if (const HRESULT hr = list->AddNewContacts(ids); FAILED(hr))
+        return ReportError<IChangeEvent>(
+            hr, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to add contacts to job contact list."),
+            kMethod);
+    }
+    CComPtr<ICEDetailMemoryContainer> details;
+    ThrowIfFailed(GetDetailContainer(&details));
+    CComPtr<IPersistentObjectSet> members = MemberAs<IPersistentObjectSet>(details);
+    if (!members) return S_OK;
+    WalkEnd end = WalkEnd::kDone;
+    const HRESULT walked = WalkMembers(
+        members,
+        [&](IPersistentObject* member) {
+          CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(member);
+          if (!detail)
+            return ReportError<IChangeEvent>(
+                E_FAIL, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to QI for request detail object."),
+                kMethod);
+          (void)detail->AddContactsToJobContactCollection(job);
+          return S_OK;
+        },
+        &end);
+    if (end == WalkEnd::kBadMember)
+      return ReportError<IChangeEvent>(
+          E_FAIL, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to get persistent object."), kMethod);
+    return walked;
+  });
+}
