@@ -1,8 +1,9 @@
-// A saving user killed at random moments: a second process saves whole
-// change events (20 details, a contact, an add-on and its job-cost
-// estimate each) until it is killed with SIGKILL.  After every kill each
-// event is in the files whole or not at all, and no lock of the killed
-// process is left: a new writer locks every event it saved.
+// A saving user killed at random moments: savers, each a process of its
+// own, save whole change events (20 details, a contact, an add-on and its
+// job-cost estimate each), and each saver is killed with SIGKILL at a random
+// moment of its first save.  After every kill each event is in the files
+// whole or not at all, and no lock of the killed process is left: a new
+// writer locks every event it saved.
 #include "savingfolder.h"
 #include "peer/savepeerevent.h"
 #include "savedevents.h"
@@ -23,20 +24,80 @@ namespace changeeventtest {
 namespace {
 
 constexpr int kKills = 200;
+// How long one line of the savers' server may take.
+constexpr int kLineWaitMs = 60000;
+
+// The server of savers (peer/savepeer.cpp): it forks each saver, so that a
+// kill costs no process start.
+class SaverServer {
+ public:
+  // A test that stopped half-way leaves no saver running.
+  ~SaverServer() {
+    if (saver_ != 0) ::kill(saver_, SIGKILL);
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(kLineWaitMs);
+  }
+
+  bool Start(const QString& folder) {
+    process_.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("changeevent_savepeer")), {folder});
+    QByteArray line;
+    return process_.waitForStarted(kLineWaitMs) && ReadUntil("ready", line);
+  }
+
+  // Starts a saver; its process id, 0 when none started.
+  pid_t StartSaver() {
+    QByteArray line;
+    if (process_.write("save\n") != 5 || !ReadUntil("saver ", line)) return 0;
+    saver_ = static_cast<pid_t>(line.mid(6).trimmed().toLong());
+    return saver_;
+  }
+
+  // Reads lines up to the first that starts with `prefix`, into `line`.
+  // False when the output ends first or a saver failed; everything read
+  // stays in Said().
+  bool ReadUntil(const QByteArray& prefix, QByteArray& line) {
+    for (;;) {
+      while (!process_.canReadLine()) {
+        if (!process_.waitForReadyRead(kLineWaitMs)) return false;
+      }
+      line = process_.readLine();
+      said_ += line;
+      if (line.startsWith("failed")) return false;
+      if (line.startsWith(prefix)) return true;
+    }
+  }
+
+  // Waits until the server has seen the saver end; true when a signal
+  // ended it.
+  bool Ended(pid_t saver) {
+    QByteArray line;
+    if (!ReadUntil("ended " + QByteArray::number(saver) + ' ', line)) return false;
+    saver_ = 0;
+    return line.trimmed().split(' ').value(2) != "0";
+  }
+
+  // Ends the server; true when it ended well.
+  bool Finish() {
+    process_.closeWriteChannel();
+    QByteArray line;
+    return ReadUntil("ok", line) && process_.waitForFinished(kLineWaitMs) && process_.exitCode() == 0;
+  }
+
+  // What the server and its savers printed, with what went to stderr.
+  std::string Said() {
+    said_ += process_.readAllStandardError();
+    return said_.toStdString();
+  }
+
+ private:
+  QProcess process_;
+  QByteArray said_;
+  pid_t saver_ = 0;
+};
 
 class CrashSafety : public SavingFolder {
  protected:
-  // Starts the saving peer; true once it is connected.
-  bool StartSaver(QProcess& peer, int count) {
-    peer.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("changeevent_savepeer")),
-               {Folder(), QString::number(count)});
-    if (!peer.waitForStarted(10000)) return false;
-    while (!peer.canReadLine()) {
-      if (!peer.waitForReadyRead(30000)) return false;
-    }
-    return peer.readLine().trimmed() == "ready";
-  }
-
   // Every event in the files is whole, or absent with nothing of it left.
   static void ExpectWholeOrAbsent(const std::map<long, SavedEvent>& events) {
     for (const auto& [id, event] : events) {
@@ -66,44 +127,61 @@ class CrashSafety : public SavingFolder {
     ASSERT_EQ(S_OK, event->EnableObjectForWrites(VARIANT_TRUE, &status)) << ErrorText();
     EXPECT_EQ(qzcorosNOT_READONLY, status) << "change event " << id;
   }
+
+  // The files after a kill: every event whole or absent, and every event
+  // saved since the last look writable.
+  void ExpectConsistentFiles() {
+    const std::map<long, SavedEvent> events = ReadSavedEvents(Folder());
+    ExpectWholeOrAbsent(events);
+    for (const auto& [id, event] : events) {
+      if (event.row && checked_.insert(id).second) ExpectWritable(id);
+    }
+  }
+
+ private:
+  std::set<long> checked_;
 };
 
+// Off by default: a saver takes about 3 s in a sanitizer build to make its
+// event (most of it adding the 20 details to their set) before its save
+// begins, so 200 kills take longer than one test may there.  Run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(CrashSafety, DISABLED_AKilledSaverLeavesEveryEventWholeOrAbsentAndHoldsNoLock) {
-  // One whole run first: how long a save takes here.
+  SaverServer server;
+  ASSERT_TRUE(server.Start(Folder())) << server.Said();
+  // One saver first, left to finish its first save: how long the first
+  // save of a saver takes here.
+  QByteArray line;
+  pid_t saver = server.StartSaver();
+  ASSERT_NE(0, saver) << server.Said();
+  ASSERT_TRUE(server.ReadUntil("saving ", line)) << server.Said();
   QElapsedTimer timer;
-  QProcess first;
-  ASSERT_TRUE(StartSaver(first, 2)) << first.readAllStandardError().toStdString();
   timer.start();
-  ASSERT_TRUE(first.waitForFinished(120000));
-  const QByteArray output = first.readAllStandardOutput();
-  ASSERT_TRUE(output.endsWith("ok\n")) << output.toStdString() << first.readAllStandardError().toStdString();
-  const int saveMs = std::max<int>(1, static_cast<int>(timer.elapsed() / 2));
+  ASSERT_TRUE(server.ReadUntil("saved ", line)) << server.Said();
+  const int saveMs = std::max<int>(1, static_cast<int>(timer.elapsed()));
+  ASSERT_EQ(0, ::kill(saver, SIGKILL));
+  ASSERT_TRUE(server.Ended(saver)) << server.Said();
+  ExpectConsistentFiles();
 
   std::random_device seeds;
   const unsigned seed = seeds();
   std::mt19937 random(seed);
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  // The peer saves from the moment it is ready, so a kill within one save's
-  // time of it lands anywhere in the first save (or between two), and the
-  // run stays short enough for every build.
+  SCOPED_TRACE(testing::Message() << "seed " << seed << ", a save takes " << saveMs << " ms");
+  // A saver says when its first save begins: a kill within one save's time
+  // of that lands anywhere in the save (or just after it).
   std::uniform_int_distribution<int> moment(0, saveMs);
-  std::set<long> checked;
   for (int kill = 0; kill < kKills; ++kill) {
-    QProcess peer;
-    ASSERT_TRUE(StartSaver(peer, 0)) << "kill " << kill << ": " << peer.readAllStandardError().toStdString();
+    saver = server.StartSaver();
+    ASSERT_NE(0, saver) << "kill " << kill << ": " << server.Said();
+    ASSERT_TRUE(server.ReadUntil("saving ", line)) << "kill " << kill << ": " << server.Said();
     QThread::msleep(moment(random));
-    ASSERT_EQ(0, ::kill(static_cast<pid_t>(peer.processId()), SIGKILL));
-    ASSERT_TRUE(peer.waitForFinished(30000));
-    const QByteArray said = peer.readAllStandardOutput();
-    ASSERT_FALSE(said.contains("failed")) << said.toStdString() << peer.readAllStandardError().toStdString();
-
-    const std::map<long, SavedEvent> events = ReadSavedEvents(Folder());
-    ExpectWholeOrAbsent(events);
-    for (const auto& [id, event] : events) {
-      if (event.row && checked.insert(id).second) ExpectWritable(id);
-    }
+    ASSERT_EQ(0, ::kill(saver, SIGKILL));
+    // The server has reaped the saver: its files are closed and its locks gone.
+    ASSERT_TRUE(server.Ended(saver)) << "kill " << kill << ": " << server.Said();
+    ExpectConsistentFiles();
     if (HasFailure()) FAIL() << "after kill " << kill;
   }
+  EXPECT_TRUE(server.Finish()) << server.Said();
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
-// A user who saves whole change events, in a process of its own, for the
+// Savers of whole change events, each in a process of its own, for the
 // crash-safety tests: each event of job 1 gets a description, a contact,
 // 20 details and an amount add-on whose cost goes to job costing as a
 // pending estimate, through job-cost and contract transaction managers the
-// peer makes itself.  Its arguments: the data folder and how many events
-// to save (0: until it is killed).  It prints "ready" once connected,
-// "saved <id>" after each save, and at the end "ok" or "failed <hresult>".
+// saver makes itself.
+//
+// The program is a server of savers, so that a test can kill many of them
+// without paying each time for a process start and the loading of every
+// server library: it loads the libraries once, prints "ready", and for
+// each line "save" on its input forks a saver and prints "saver <pid>".  A
+// saver connects to the data folder (the program's argument) only after
+// the fork, so that no connection, data file or lock is shared with the
+// server; it then saves one event after another until it is killed,
+// printing "saving <id>" just before each save and "saved <id>" after it
+// ("failed <hresult>" when one fails).  When the saver is gone the server
+// prints "ended <pid> <signal or 0>".  At the end of its input the server
+// prints "ok" (or "failed <hresult>").
 //
 // The registry and module paths come from the environment of the test that
 // starts it, whose registrations it uses.
@@ -25,7 +35,16 @@
 #include "suite/vyOrmoSuiteManager.h"
 #include "vyDataAccess.h"
 
+#include "win/module.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <QDir>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,22 +75,19 @@ class SavePeer {
     if (SUCCEEDED(hr)) hr = event->ProposeEstimateSendDate(savepeer::kSendDate, CComVariant(true));
     LONG id = 0;
     if (SUCCEEDED(hr)) hr = event->get_ID(&id);
-    if (SUCCEEDED(hr)) hr = CComQIPtr<IPersistentObject>(event.p)->Save();
-    if (SUCCEEDED(hr)) {
-      std::printf("saved %ld\n", static_cast<long>(id));
-      std::fflush(stdout);
-    }
+    if (FAILED(hr)) return hr;
+    Say("saving", id);
+    hr = CComQIPtr<IPersistentObject>(event.p)->Save();
+    if (SUCCEEDED(hr)) Say("saved", id);
     return hr;
   }
 
-  void Release() {
-    jobCost_.Release();
-    contracts_.Release();
-    manager_.Release();
-    connection_.Release();
+ private:
+  static void Say(const char* what, LONG id) {
+    std::printf("%s %ld\n", what, static_cast<long>(id));
+    std::fflush(stdout);
   }
 
- private:
   HRESULT MakeManager(const CLSID& clsid, CComPtr<IUnknown>& made) {
     HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &made);
     CComQIPtr<vyDataConnection::IRequireDataConnection> needs(made.p);
@@ -122,18 +138,74 @@ class SavePeer {
   CComPtr<IUnknown> contracts_;
 };
 
+// The server libraries a saver uses, loaded once by the server and kept.
+constexpr const char* kServers[] = {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer",
+                                    "vyMiddleLayerErrors", "vyDataFileManager", "vyKeyFactory", "Costrail",
+                                    "Costledge", "Pactrail", "Phrasebank", "Alterstore", "Alterwise",
+                                    "vyAddressBook"};
+
+HRESULT LoadServers() {
+  for (const char* server : kServers) {
+    if (!LoadLibraryA(server)) return E_FAIL;
+  }
+  return S_OK;
+}
+
+// A fork copies only the calling thread: the server must have no other.
+bool SingleThreaded() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1; }
+
+// Ends the calling process when its parent ends, so that no saver (nor the
+// server) outlives a test that was killed.  False when the parent is gone
+// already.
+bool EndWithParent(pid_t parent) { return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent; }
+
+// The saver's life: it never returns.  Its end skips the exit handlers,
+// which belong to the server.
+[[noreturn]] void RunSaver(const QString& folder, pid_t server) {
+  if (!EndWithParent(server)) _exit(1);
+  SavePeer peer;
+  HRESULT hr = peer.Connect(folder);
+  while (SUCCEEDED(hr)) hr = peer.SaveOne();
+  std::printf("failed %08x\n", static_cast<unsigned>(hr));
+  std::fflush(stdout);
+  _exit(1);
+}
+
+// Forks one saver and waits until it is gone.
+HRESULT ServeOne(const QString& folder) {
+  if (!SingleThreaded()) return E_UNEXPECTED;
+  std::fflush(stdout);
+  const pid_t server = getpid();
+  const pid_t saver = fork();
+  if (saver < 0) return E_FAIL;
+  if (saver == 0) RunSaver(folder, server);
+  std::printf("saver %ld\n", static_cast<long>(saver));
+  std::fflush(stdout);
+  int status = 0;
+  while (waitpid(saver, &status, 0) < 0) {
+    if (errno != EINTR) return E_FAIL;
+  }
+  std::printf("ended %ld %d\n", static_cast<long>(saver), WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  std::fflush(stdout);
+  return S_OK;
+}
+
+HRESULT Serve(const QString& folder) {
+  if (!EndWithParent(getppid())) return E_FAIL;
+  HRESULT hr = LoadServers();
+  if (FAILED(hr)) return hr;
+  std::puts("ready");
+  std::fflush(stdout);
+  char line[64];
+  while (SUCCEEDED(hr) && std::fgets(line, sizeof line, stdin)) {
+    hr = std::string(line) == "save\n" ? ServeOne(folder) : E_INVALIDARG;
+  }
+  return hr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return peersession::Main(argc, argv, 2, "changeevent_savepeer <folder> <count, 0 for no end>",
-                           [](const QStringList& args) {
-                             SavePeer peer;
-                             HRESULT hr = peer.Connect(args[1]);
-                             if (SUCCEEDED(hr)) std::puts("ready");
-                             std::fflush(stdout);
-                             const long count = args[2].toLong();
-                             for (long i = 0; SUCCEEDED(hr) && (count == 0 || i < count); ++i) hr = peer.SaveOne();
-                             peer.Release();
-                             return hr;
-                           });
+  return peersession::Main(argc, argv, 1, "changeevent_savepeer <folder>",
+                           [](const QStringList& args) { return Serve(args[1]); });
 }
