@@ -9,6 +9,7 @@
 #include "CMultiDispatch.h"
 #include "business/IChangeEventDetail.h"
 #include "business/shared/ICETotaller.h"
+#include "business/shared/ICETransactionHandler.h"
 #include "dataaccess/Alterstore_i.h"
 #include "business/framework/ConcurrencyImpl.h"
 #include "business/framework/NamedPropertyImpl.h"

@@ -12,10 +12,7 @@ HRESULT CChangeEventDetail::put_CommittmentNumber(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_VendorContact(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::put_PhaseCodeItem(BSTR) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::SetTransactionHandler(ICETransactionHandler*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::PopulateTransactionMap(EnumTransactionPopuateFor) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::AddContactsToJobContactCollection(IUnknown*) { return E_NOTIMPL; }
-HRESULT CChangeEventDetail::ReverseTransactionData() { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::DoesCommitmentMatchVendor(BSTR, BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::PrefillCommitmentNumber() { return E_NOTIMPL; }
 HRESULT CChangeEventDetail::ResetContractItemReadOnlyStatus() { return E_NOTIMPL; }
