@@ -61,6 +61,17 @@ HRESULT WalkAs(IUnknown* set, Step&& step) {
   });
 }
 
+// The transaction handlers of the detail set and of the add-on set; a set
+// without one, or that is no such set, gives none.
+void HandlersOf(IUnknown* details, IUnknown* addons, CComPtr<ICETransactionHandler> (&handlers)[2]) {
+  if (CComPtr<ICEDetailMemoryContainer> set = MemberAs<ICEDetailMemoryContainer>(details)) {
+    (void)set->GetTransactionHandler(&handlers[0]);
+  }
+  if (CComPtr<IAddonMemoryContainer> set = MemberAs<IAddonMemoryContainer>(addons)) {
+    (void)set->GetTransactionHandler(&handlers[1]);
+  }
+}
+
 }  // namespace
 
 HRESULT CChangeEvent::SetTransactionManagers(IUnknown* jobCost, IUnknown* contracts) {
@@ -124,8 +135,7 @@ HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL* estimates, VARIANT
   *revenue = VARIANT_FALSE;
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::HasTransactionDataChanged()", [&] {
     CComPtr<ICETransactionHandler> handlers[2];
-    (void)MemberAs<ICEDetailMemoryContainer>(Details())->GetTransactionHandler(&handlers[0]);
-    (void)MemberAs<IAddonMemoryContainer>(Addons())->GetTransactionHandler(&handlers[1]);
+    HandlersOf(Details(), Addons(), handlers);
     const auto askHandlers = [&handlers](EnumCETransactionType type, VARIANT_BOOL* changed) {
       for (ICETransactionHandler* handler : {handlers[0].p, handlers[1].p}) {
         if (handler && *changed != VARIANT_TRUE) (void)handler->HasTransactionDataChanged(type, changed);
@@ -216,8 +226,7 @@ HRESULT CChangeEvent::SendThroughHandlers(LONG* count, DATE date, BSTR* warnings
   ThrowIfFailed(StoredValue<policies::Long>(*this, "ID", &id));
   ThrowIfFailed(StoredValue<policies::Long>(*this, "ChangeOrderID", &changeOrder));
   CComPtr<ICETransactionHandler> handlers[2];
-  (void)MemberAs<ICEDetailMemoryContainer>(Details())->GetTransactionHandler(&handlers[0]);
-  (void)MemberAs<IAddonMemoryContainer>(Addons())->GetTransactionHandler(&handlers[1]);
+  HandlersOf(Details(), Addons(), handlers);
   HRESULT last = S_OK;
   for (ICETransactionHandler* handler : {handlers[0].p, handlers[1].p}) {
     if (!handler) continue;
