@@ -295,6 +295,7 @@ class CChangeEvent
   EnumCEEstimateStatusType proposedEstimateStatus_ = CEES_UNKNOWN;
   DATE proposedRevenueSendDate_ = 0.0;
   bool persistRevenueSendDate_ = true;
+  void CopySendProposalsTo(CChangeEvent& clone) const;
   DATE TakeEstimateSendDate();
   DATE TakeRevenueSendDate();
   [[nodiscard]] HRESULT ResolveRevenueStatusToSend();
@@ -336,6 +337,10 @@ class CChangeEvent
   void UndoChildSetUpdates();
   // The child sets that wrote their rows in the running save or delete.
   std::vector<CComPtr<IUnknown>> updatedChildSets_;
+  // The children a running delete marked for deletion, with their sets: a
+  // delete that fails gives them back to their sets.
+  std::vector<std::pair<CComPtr<IUnknown>, CComPtr<vyMiddleLayerBusiness::IPersistentObject>>> markedChildren_;
+  void RestoreMarkedChildren();
   CRowAttachments rowAttachments_;
 
   [[nodiscard]] HRESULT LockRowForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status);

@@ -220,6 +220,7 @@ HRESULT CChangeEvent::AfterClone(CChangeEvent* clone) {
   const qzTiming timing("CChangeEvent::AfterClone", kSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     clone->initialChangeOrderId_ = initialChangeOrderId_;
+    CopySendProposalsTo(*clone);
     CComPtr<IUnknown> job;
     if (SUCCEEDED(GetJobObject(&job)) && job) (void)clone->_ShareJobObject(job);
     clone->restrictedMode_ = restrictedMode_;
@@ -247,4 +248,15 @@ HRESULT CChangeEvent::AfterClone(CChangeEvent* clone) {
     clone->initialized_ = true;
     return S_OK;
   });
+}
+
+// What the next send is to use goes with the clone: the proposed statuses
+// and dates, and whether the dates are to be kept.
+void CChangeEvent::CopySendProposalsTo(CChangeEvent& clone) const {
+  clone.revenueStatus_ = revenueStatus_;
+  clone.proposedEstimateStatus_ = proposedEstimateStatus_;
+  clone.proposedEstimateSendDate_ = proposedEstimateSendDate_;
+  clone.proposedRevenueSendDate_ = proposedRevenueSendDate_;
+  clone.persistEstimateSendDate_ = persistEstimateSendDate_;
+  clone.persistRevenueSendDate_ = persistRevenueSendDate_;
 }

@@ -136,6 +136,13 @@ HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL* missing) {
   });
 }
 
+// Whether any one estimate is missing is not asked of an event: the answer
+// is a plain failure, and the out value is left as the caller had it.
+HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) {
+  const qzTiming timing("CChangeEvent::AreAnyEstimatesMissing", kSource);
+  return E_FAIL;
+}
+
 HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure** failure, VARIANT_BOOL* complete) {
   static constexpr char kMethod[] = "CChangeEvent::IsRevenueComplete()";
   const qzTiming timing("CChangeEvent::IsRevenueComplete", kSource);

@@ -44,13 +44,24 @@ bool IsEmpty(const BSTR text) { return SysStringLen(text) == 0; }
 // ---------------------------------------------------------------------------
 // The coding setters; the cost-type categories take the same steps.
 
-HRESULT CChangeEventDetail::put_CostCode(BSTR v) { return PutCoding("CostCode", v, true); }
-HRESULT CChangeEventDetail::put_Category(BSTR v) { return PutCoding("Category", v, false); }
-HRESULT CChangeEventDetail::put_Extra(BSTR v) { return PutCoding("Extra", v, false); }
+HRESULT CChangeEventDetail::put_CostCode(BSTR v) {
+  return PutCoding("CostCode", v, true, TRAN_PROPTYPE_COST_CODE, TRAN_GROUPTYPE_ALL);
+}
+HRESULT CChangeEventDetail::put_Category(BSTR v) {
+  return PutCoding("Category", v, false, TRAN_PROPTYPE_CATEGORY, TRAN_GROUPTYPE_TIME_MAT);
+}
+HRESULT CChangeEventDetail::put_Extra(BSTR v) {
+  return PutCoding("Extra", v, false, TRAN_PROPTYPE_EXTRA, TRAN_GROUPTYPE_ALL);
+}
 // A new contract item may fix the unit price (ChangeEventDetailContractItem.cpp).
-HRESULT CChangeEventDetail::put_ContractItem(BSTR v) { return PutCoding("ContractItem", v, false); }
+HRESULT CChangeEventDetail::put_ContractItem(BSTR v) {
+  return PutCoding("ContractItem", v, false, TRAN_PROPTYPE_CONTRACT_ITEM, TRAN_GROUPTYPE_ALL);
+}
 
-HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpCostCode) {
+// The job-cost coding is recorded also when unchanged, unless both values
+// are empty.
+HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpCostCode,
+                                      EnumTransactionPropertyType recorded, EnumTransactionGroupType group) {
   const QByteArray method = QByteArrayLiteral("CChangeEventDetail::put_") + name + QByteArrayLiteral("()");
   return RunReported<T, IChangeEventDetail>(method.constData(), [&] {
     const CComBSTR key(QString::fromLatin1(name));
@@ -63,6 +74,12 @@ HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpC
     if (changed) {
       const HRESULT hr = BeforePropertyPut(key, CComVariant(proposed));
       if (FAILED(hr)) return hr;
+    }
+    if (old.Length() != 0 || proposed.Length() != 0) {
+      const HRESULT hr = RecordTransaction(recorded, group, CComVariant(old), CComVariant(proposed));
+      if (FAILED(hr)) return hr;
+    }
+    if (changed) {
       ThrowIfFailed(typed->PutTypedValue(proposed, true));
       if (lookUpCostCode) ThrowIfFailed(LookUpCostCodeDescriptions(proposed));
     }

@@ -94,6 +94,9 @@ HRESULT CChangeEventDetail::put_UnitPriceContractItem(VARIANT_BOOL flag) {
       const HRESULT hr = BeforePropertyPut(key, changeevents::ProposedValue<Flag>(proposed));
       if (FAILED(hr)) return hr;
     }
+    const HRESULT recorded = RecordTransaction(TRAN_PROPTYPE_UNIT_PRICE_CONTRACTITEM, TRAN_GROUPTYPE_ALL,
+                                               CComVariant(static_cast<short>(current)), CComVariant(static_cast<short>(proposed)));
+    if (FAILED(recorded)) return recorded;
     return changed ? typed->PutTypedValue(proposed, true) : S_OK;
   });
 }

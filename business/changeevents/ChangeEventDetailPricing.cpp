@@ -97,6 +97,11 @@ struct CChangeEventDetail::AmountSetter {
   Prefill prefill;
   long costTypeIndex;
   long (*unitsTracked)(bool*);
+  // The transaction data it records (none: TRAN_PROPTYPE_UNKNOWN), and the
+  // group; the line quantity's group follows the pricing method.
+  EnumTransactionPropertyType recorded = TRAN_PROPTYPE_UNKNOWN;
+  EnumTransactionGroupType group = TRAN_GROUPTYPE_UNKNOWN;
+  bool groupFollowsPricing = false;
 };
 
 namespace {
@@ -117,6 +122,17 @@ HRESULT CChangeEventDetail::PutAmount(const AmountSetter& setter, double value) 
     if (changed) {
       const HRESULT hr = BeforePropertyPut(key, CComVariant(value));
       if (FAILED(hr)) return hr;
+    }
+    // Recorded also when unchanged, unless both values are zero.
+    if (setter.recorded != TRAN_PROPTYPE_UNKNOWN && !(IsZero(old) && IsZero(value))) {
+      EnumTransactionGroupType group = setter.group;
+      if (setter.groupFollowsPricing) {
+        group = PricingOf(*this) == CE_PRICINGMETHODTYPE_TIMEANDMATERIAL ? TRAN_GROUPTYPE_TIME_MAT : TRAN_GROUPTYPE_ALL;
+      }
+      const HRESULT hr = RecordTransaction(setter.recorded, group, CComVariant(old), CComVariant(value));
+      if (FAILED(hr)) return hr;
+    }
+    if (changed) {
       ThrowIfFailed(typed->PutTypedValue(value, true));
       if (setter.resetCostType >= 0) ThrowIfFailed(ResetUserFields(setter.resetCostType, setter.changedKind));
       ThrowIfFailed(RunAmountPrefill(setter, value));
@@ -156,8 +172,10 @@ namespace {
 using Prefill = CChangeEventDetail::AmountSetter::Prefill;
 constexpr long kNoReset = -1;
 
-Setter LineSetter(const char* method, const char* name, long reset, long kind, Prefill prefill) {
-  return Setter{method, QString::fromLatin1(name), reset, kind, prefill, 0, nullptr};
+Setter LineSetter(const char* method, const char* name, long reset, long kind, Prefill prefill,
+                  EnumTransactionPropertyType recorded = TRAN_PROPTYPE_UNKNOWN,
+                  EnumTransactionGroupType group = TRAN_GROUPTYPE_TIME_MAT) {
+  return Setter{method, QString::fromLatin1(name), reset, kind, prefill, 0, nullptr, recorded, group};
 }
 
 // The five double setters of one cost type, by the part of their name.
@@ -167,17 +185,25 @@ Setter CostTypeSetter(const CostType& type, const char* part) {
   static std::map<QString, QByteArray> methods;  // the method texts live as long as the process
   const char* text = methods.emplace(name, method).first->second.constData();
   const QLatin1String which(part);
+  // The cost type's number is its transaction group.
+  const auto group = static_cast<EnumTransactionGroupType>(type.costType);
   if (which == QLatin1String("Quantity")) {
     return Setter{text, name, type.costType, kChangedQuantity, Prefill::kCostTypeCategoryAndUnit, type.index,
-                  type.unitsTracked};
+                  type.unitsTracked, TRAN_PROPTYPE_QUANTITY, group};
   }
   if (which == QLatin1String("PriceAmount")) {
-    return Setter{text, name, type.costType, kChangedPrice, Prefill::kNone, type.index, type.unitsTracked};
+    return Setter{text, name, type.costType, kChangedPrice, Prefill::kNone, type.index, type.unitsTracked,
+                  TRAN_PROPTYPE_PRICE_AMOUNT, group};
   }
   if (which == QLatin1String("CostAmount")) {
-    return Setter{text, name, type.costType, kChangedCost, Prefill::kCostTypeCategory, type.index, type.unitsTracked};
+    return Setter{text, name, type.costType, kChangedCost, Prefill::kCostTypeCategory, type.index, type.unitsTracked,
+                  TRAN_PROPTYPE_COST_AMOUNT, group};
   }
-  // The unit price and the unit cost.
+  if (which == QLatin1String("UnitCost")) {
+    return Setter{text, name, kNoReset, 0, Prefill::kCostTypeUnit, type.index, type.unitsTracked,
+                  TRAN_PROPTYPE_UNIT_COST, group};
+  }
+  // The unit price records nothing.
   return Setter{text, name, kNoReset, 0, Prefill::kCostTypeUnit, type.index, type.unitsTracked};
 }
 
@@ -191,12 +217,17 @@ const CostType& Overhead() { return kCostTypes[5]; }
 }  // namespace
 
 HRESULT CChangeEventDetail::put_Price(double v) {
-  static const Setter s = LineSetter("CChangeEventDetail::put_Price()", "Price", kCostTypeNone, kChangedPrice, Prefill::kNone);
+  static const Setter s = LineSetter("CChangeEventDetail::put_Price()", "Price", kCostTypeNone, kChangedPrice,
+                                     Prefill::kNone, TRAN_PROPTYPE_PRICE_AMOUNT);
   return PutAmount(s, v);
 }
 HRESULT CChangeEventDetail::put_Quantity(double v) {
-  static const Setter s =
-      LineSetter("CChangeEventDetail::put_Quantity()", "Quantity", kCostTypeAll, kChangedQuantity, Prefill::kLineUnit);
+  static const Setter s = [] {
+    Setter made = LineSetter("CChangeEventDetail::put_Quantity()", "Quantity", kCostTypeAll, kChangedQuantity,
+                             Prefill::kLineUnit, TRAN_PROPTYPE_QUANTITY);
+    made.groupFollowsPricing = true;
+    return made;
+  }();
   return PutAmount(s, v);
 }
 HRESULT CChangeEventDetail::put_UnitPrice(double v) {
@@ -204,17 +235,18 @@ HRESULT CChangeEventDetail::put_UnitPrice(double v) {
   return PutAmount(s, v);
 }
 HRESULT CChangeEventDetail::put_UnitCost(double v) {
-  static const Setter s = LineSetter("CChangeEventDetail::put_UnitCost()", "UnitCost", kNoReset, 0, Prefill::kLineUnit);
+  static const Setter s = LineSetter("CChangeEventDetail::put_UnitCost()", "UnitCost", kNoReset, 0, Prefill::kLineUnit,
+                                     TRAN_PROPTYPE_UNIT_COST);
   return PutAmount(s, v);
 }
 HRESULT CChangeEventDetail::put_CostAmount(double v) {
-  static const Setter s =
-      LineSetter("CChangeEventDetail::put_CostAmount()", "CostAmount", kCostTypeNone, kChangedCost, Prefill::kNone);
+  static const Setter s = LineSetter("CChangeEventDetail::put_CostAmount()", "CostAmount", kCostTypeNone, kChangedCost,
+                                     Prefill::kNone, TRAN_PROPTYPE_COST_AMOUNT);
   return PutAmount(s, v);
 }
 HRESULT CChangeEventDetail::put_ProductionUnits(double v) {
-  static const Setter s =
-      LineSetter("CChangeEventDetail::put_ProductionUnits()", "ProductionUnits", kNoReset, 0, Prefill::kNone);
+  static const Setter s = LineSetter("CChangeEventDetail::put_ProductionUnits()", "ProductionUnits", kNoReset, 0,
+                                     Prefill::kNone, TRAN_PROPTYPE_PRODUCTION_UNITS, TRAN_GROUPTYPE_PRODUCTION);
   return PutAmount(s, v);
 }
 
@@ -239,7 +271,10 @@ HRESULT CChangeEventDetail::put_ProductionUnits(double v) {
     static const Setter s = CostTypeSetter(Type(), "CostAmount");                                   \
     return PutAmount(s, v);                                                                         \
   }                                                                                                 \
-  HRESULT CChangeEventDetail::put_##Type##Category(BSTR v) { return PutCoding(#Type "Category", v, false); }
+  HRESULT CChangeEventDetail::put_##Type##Category(BSTR v) {                                        \
+    return PutCoding(#Type "Category", v, false, TRAN_PROPTYPE_CATEGORY,                            \
+                     static_cast<EnumTransactionGroupType>(Type().costType));                       \
+  }
 CED_COST_TYPE_SETTERS(Labor)
 CED_COST_TYPE_SETTERS(Material)
 CED_COST_TYPE_SETTERS(Equipment)

@@ -73,8 +73,6 @@ HRESULT CChangeEventDetail::put_SpecSection(BSTR section) {
 HRESULT CChangeEventDetail::put_Description(BSTR text) {
   const qzTiming timing("CChangeEventDetail::put_Description", kSource);
   return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_Description()", [&] {
-    LONG id = 0;
-    (void)StoredValue<Long>(*this, "ID", &id);
     const QString old = StoredText(*this, "Description");
     const QString now = QStringFromBSTR(text);
     const bool differs = old != now;
@@ -83,10 +81,8 @@ HRESULT CChangeEventDetail::put_Description(BSTR text) {
       const HRESULT hr = BeforePropertyPut(key, CComVariant(now));
       if (FAILED(hr)) return hr;
     }
-    if (transactionHandler_ && _IsTransactionRow() && !(old.isEmpty() && now.isEmpty())) {
-      CComVariant before(old), after(now);
-      const HRESULT hr = transactionHandler_->StoreTransactionData(id, TRAN_ITEMTYPE_DETAIL, TRAN_PROPTYPE_DESCRIPTION,
-                                                                   TRAN_GROUPTYPE_ALL, &before, &after);
+    if (!(old.isEmpty() && now.isEmpty())) {
+      const HRESULT hr = RecordTransaction(TRAN_PROPTYPE_DESCRIPTION, TRAN_GROUPTYPE_ALL, CComVariant(old), CComVariant(now));
       if (FAILED(hr)) return hr;
     }
     if (differs) GetDomainProperty(key)->PutValue(CComVariant(now), true);

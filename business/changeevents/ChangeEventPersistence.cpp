@@ -5,6 +5,8 @@
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/ICEDetailMemoryContainer.h"
+#include "business/IChangeEventDetail.h"
+#include "business/addons/IAddon.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/SetWalk.h"
 #include "business/framework/MemorySetImpl.h"
@@ -42,11 +44,17 @@ HRESULT CatchingAbort(const char* method, Body&& body) {
 
 HRESULT CChangeEvent::InTransaction(const char* method, HRESULT (CChangeEvent::*work)()) {
   updatedChildSets_.clear();
+  markedChildren_.clear();
   const HRESULT hr =
       businessobject::RunInFileTransaction<CChangeEvent, IChangeEvent>(*this, method, [&] { return (this->*work)(); });
-  // A rolled-back write leaves the child sets thinking their rows written.
-  if (FAILED(hr)) UndoChildSetUpdates();
+  // A rolled-back write leaves the child sets thinking their rows written,
+  // and the children a failed delete marked still marked.
+  if (FAILED(hr)) {
+    UndoChildSetUpdates();
+    RestoreMarkedChildren();
+  }
   updatedChildSets_.clear();
+  markedChildren_.clear();
   return hr;
 }
 
@@ -60,6 +68,24 @@ void CChangeEvent::UndoChildSetUpdates() {
     }
   }
   updatedChildSets_.clear();
+}
+
+// The children go back to their sets unmarked, and give their transaction
+// data again: the delete turned it into reversals, or dropped it for a
+// child never saved.
+void CChangeEvent::RestoreMarkedChildren() {
+  for (const auto& [set, member] : markedChildren_) {
+    CComPtr<vyMemorySet::IUpdateUndo> undo = MemberAs<vyMemorySet::IUpdateUndo>(set);
+    if (!undo || undo->UndoDeleteOnUpdate(member) != S_OK) continue;
+    for (EnumTransactionPopuateFor purpose : {TRAN_POPULATE_FOR_ADD, TRAN_POPULATE_FOR_CHANGE}) {
+      if (CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(member)) {
+        (void)detail->PopulateTransactionMap(purpose);
+      } else if (CComPtr<IAddon> addon = MemberAs<IAddon>(member)) {
+        (void)addon->PopulateTransactionMap(purpose);
+      }
+    }
+  }
+  markedChildren_.clear();
 }
 
 HRESULT CChangeEvent::Save() {
@@ -244,7 +270,10 @@ HRESULT CChangeEvent::DeleteChildren(IUnknown* set) {
     return S_OK;
   }));
   // Marked after the walk: a marked member leaves the set at once.
-  for (const CComPtr<IPersistentObject>& member : going) ThrowIfFailed(memorySet->DeleteOnUpdate(member));
+  for (const CComPtr<IPersistentObject>& member : going) {
+    ThrowIfFailed(memorySet->DeleteOnUpdate(member));
+    markedChildren_.emplace_back(set, member);
+  }
   const HRESULT hr = memorySet->UpdateSet();
   if (SUCCEEDED(hr)) updatedChildSets_.emplace_back(set);
   return hr;

@@ -61,6 +61,17 @@ HRESULT WalkAs(IUnknown* set, Step&& step) {
   });
 }
 
+// The transaction handlers of the detail set and of the add-on set; a set
+// without one, or that is no such set, gives none.
+void HandlersOf(IUnknown* details, IUnknown* addons, CComPtr<ICETransactionHandler> (&handlers)[2]) {
+  if (CComPtr<ICEDetailMemoryContainer> set = MemberAs<ICEDetailMemoryContainer>(details)) {
+    (void)set->GetTransactionHandler(&handlers[0]);
+  }
+  if (CComPtr<IAddonMemoryContainer> set = MemberAs<IAddonMemoryContainer>(addons)) {
+    (void)set->GetTransactionHandler(&handlers[1]);
+  }
+}
+
 }  // namespace
 
 HRESULT CChangeEvent::SetTransactionManagers(IUnknown* jobCost, IUnknown* contracts) {
@@ -105,15 +116,52 @@ HRESULT CChangeEvent::ProposeEstimateStatus(EnumCEEstimateStatusType status) {
 HRESULT CChangeEvent::PopulateTransactions(EnumTransactionPopuateFor purpose) {
   const qzTiming timing("CChangeEvent::PopulateTransactions", kSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PopulateTransactions()", [&] {
-    HRESULT hr = WalkAs<IChangeEventDetail>(Details(), [&](IChangeEventDetail* detail) {
-      const HRESULT populated = detail->PopulateTransactionMap(purpose);
-      // A detail that gathers nothing yet leaves the others to gather.
-      return populated == E_NOTIMPL ? S_OK : populated;
-    });
+    HRESULT hr = WalkAs<IChangeEventDetail>(
+        Details(), [&](IChangeEventDetail* detail) { return detail->PopulateTransactionMap(purpose); });
     if (SUCCEEDED(hr)) {
       hr = WalkAs<IAddon>(Addons(), [&](IAddon* addon) { return addon->PopulateTransactionMap(purpose); });
     }
     return hr;
+  });
+}
+
+// Whether a send would post anything: an approved estimate whose proposed
+// status leaves approval, or revenue posted whose status moved on, always
+// would; otherwise the handlers say whether their data changed.
+HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL* estimates, VARIANT_BOOL* revenue) {
+  const qzTiming timing("CChangeEvent::HasTransactionDataChanged", kSource);
+  if (!estimates || !revenue) return E_INVALIDARG;
+  *estimates = VARIANT_FALSE;
+  *revenue = VARIANT_FALSE;
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::HasTransactionDataChanged()", [&] {
+    CComPtr<ICETransactionHandler> handlers[2];
+    HandlersOf(Details(), Addons(), handlers);
+    const auto askHandlers = [&handlers](EnumCETransactionType type, VARIANT_BOOL* changed) {
+      for (ICETransactionHandler* handler : {handlers[0].p, handlers[1].p}) {
+        if (handler && *changed != VARIANT_TRUE) (void)handler->HasTransactionDataChanged(type, changed);
+      }
+    };
+    EnumCEEstimateStatusType estimateStatus = CEES_UNKNOWN;
+    ThrowIfFailed(StoredValue<policies::EstimateStatus>(*this, "ActualEstimateStatus", &estimateStatus));
+    if (estimateStatus == CEES_APPROVED) {
+      if (proposedEstimateStatus_ != CEES_UNKNOWN && proposedEstimateStatus_ != CEES_APPROVED) {
+        *estimates = VARIANT_TRUE;
+      } else {
+        askHandlers(CE_TRANTYPE_EST, estimates);
+      }
+    }
+    EnumCEStatusType revenueStatus = CES_UNKNOWN;
+    ThrowIfFailed(StoredValue<policies::Status>(*this, "ActualRevenueStatus", &revenueStatus));
+    if (revenueStatus == CES_APPROVED_POSTED) {
+      EnumCEStatusType status = CES_UNKNOWN;
+      ThrowIfFailed(StoredValue<policies::Status>(*this, "Status", &status));
+      if (status != CES_APPROVED_POSTED) {
+        *revenue = VARIANT_TRUE;
+      } else {
+        askHandlers(CE_TRANTYPE_REVENUE, revenue);
+      }
+    }
+    return S_OK;
   });
 }
 
@@ -178,8 +226,7 @@ HRESULT CChangeEvent::SendThroughHandlers(LONG* count, DATE date, BSTR* warnings
   ThrowIfFailed(StoredValue<policies::Long>(*this, "ID", &id));
   ThrowIfFailed(StoredValue<policies::Long>(*this, "ChangeOrderID", &changeOrder));
   CComPtr<ICETransactionHandler> handlers[2];
-  (void)MemberAs<ICEDetailMemoryContainer>(Details())->GetTransactionHandler(&handlers[0]);
-  (void)MemberAs<IAddonMemoryContainer>(Addons())->GetTransactionHandler(&handlers[1]);
+  HandlersOf(Details(), Addons(), handlers);
   HRESULT last = S_OK;
   for (ICETransactionHandler* handler : {handlers[0].p, handlers[1].p}) {
     if (!handler) continue;
@@ -330,8 +377,7 @@ HRESULT CChangeEvent::ReverseTransactionsOnDelete() {
   LONG count = 0;
   CComVariant warnings;
   hr = SendRevenueTransactions(&count, &warnings);
-  // An event that cannot send revenue has none to reverse.
-  if (FAILED(hr) && hr != E_NOTIMPL) {
+  if (FAILED(hr)) {
     return ReportError<IChangeEvent>(hr, QStringLiteral("CChangeEvent::BeforeDelete: SendRevenueTransactions failed"),
                                      kMethod);
   }

@@ -34,6 +34,9 @@ struct IMemberRollback : IUnknown {
 // gone again, so the members are unsaved (or not yet deleted) again too.
 struct IUpdateUndo : IUnknown {
   virtual HRESULT UndoLastUpdate() = 0;
+  // Takes back a DeleteOnUpdate: the member leaves the deletion list and is
+  // a member of the set again.  S_FALSE when it was not marked.
+  virtual HRESULT UndoDeleteOnUpdate(vyMiddleLayerBusiness::IPersistentObject* object) = 0;
 };
 
 // The lock statuses.
@@ -269,6 +272,19 @@ class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet, p
       updated_ = updatedBefore_;
       ThrowIfFailed(RollbackUpdateSet());
       return _ReleaseLocksOfRolledBackRows(*undone);
+    });
+  }
+
+  HRESULT UndoDeleteOnUpdate(IPersistentObject* object) override {
+    static constexpr char kMethod[] = "ISupportMemorySetImpl::UndoDeleteOnUpdate";
+    return Run(kMethod, [&] {
+      if (!object) return Report(E_FAIL, vyMiddleLayerMessage::kBadMemorySetArgument, kMethod);
+      if (!deletionList_) return S_FALSE;
+      const HRESULT removed = deletionList_->Remove(object);
+      ThrowIfFailed(removed);
+      if (removed == S_FALSE) return S_FALSE;
+      ThrowIfFailed(memorySet_->Add(object));
+      return S_OK;
     });
   }
 

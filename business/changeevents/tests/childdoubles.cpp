@@ -91,6 +91,29 @@ HRESULT CScriptedTransactionHandler::DeleteRevenueTransactions(LONG item) {
   return S_OK;
 }
 
+std::map<EnumCETransactionType, VARIANT_BOOL>& HandlerChanges() {
+  static std::map<EnumCETransactionType, VARIANT_BOOL> changes;
+  return changes;
+}
+
+HRESULT& HandlerStoreResult() {
+  static HRESULT result = S_OK;
+  return result;
+}
+
+HRESULT CScriptedTransactionHandler::StoreTransactionData(LONG, EnumTransactionItemType, EnumTransactionPropertyType,
+                                                          EnumTransactionGroupType, VARIANT*, VARIANT*) {
+  return HandlerStoreResult();
+}
+
+HRESULT CScriptedTransactionHandler::HasTransactionDataChanged(EnumCETransactionType type, VARIANT_BOOL* changed) {
+  if (!changed) return E_INVALIDARG;
+  Journal().append(QStringLiteral("changes asked %1").arg(type));
+  const auto found = HandlerChanges().find(type);
+  *changed = found == HandlerChanges().end() ? VARIANT_FALSE : found->second;
+  return S_OK;
+}
+
 HRESULT CScriptedTransactionHandler::Clone(IUnknown** clone) {
   Journal().append(QStringLiteral("handler cloned"));
   return Make<CScriptedTransactionHandler>(IIDOf<IUnknown>, reinterpret_cast<void**>(clone));
@@ -186,6 +209,8 @@ HRESULT CScriptedReportTotals::DeleteChangeEventTotal(LONG id) {
 
 ChildDoubles::ChildDoubles() {
   Journal().clear();
+  HandlerChanges().clear();
+  HandlerStoreResult() = S_OK;
   // The report totals are made by ProgID: the ProgID must name the class.
   CRegObject registrar;
   registrar.AddReplacement(QStringLiteral("MODULE"), QStringLiteral("changeevent_tests"));

@@ -10,6 +10,7 @@
 #include "changeeventfixture.h"
 
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,9 +55,10 @@ class CScriptedTransactionHandler : public CComObjectRootEx<CComSingleThreadMode
   static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out);
   HRESULT DeleteEstimateTransactions(LONG item) override;
   HRESULT DeleteRevenueTransactions(LONG item) override;
-  // The rest of the handler is not asked for by the sets these tests drive.
+  // Answers HandlerStoreResult().
   HRESULT StoreTransactionData(LONG, EnumTransactionItemType, EnumTransactionPropertyType, EnumTransactionGroupType,
-                               VARIANT*, VARIANT*) override { return S_OK; }
+                               VARIANT*, VARIANT*) override;
+  // The rest of the handler is not asked for by the sets these tests drive.
   HRESULT SendEstimateTransactions(EnumCEEstimateStatusType, EnumCEEstimateStatusType, BSTR*) override { return S_OK; }
   HRESULT SendRevenueTransactions(EnumCEStatusType, EnumCEStatusType, BSTR*) override { return S_OK; }
   HRESULT get_TransactionDate(DATE*) override { return E_NOTIMPL; }
@@ -79,9 +81,17 @@ class CScriptedTransactionHandler : public CComObjectRootEx<CComSingleThreadMode
   HRESULT put_BillingMethod(LONG) override { return S_OK; }
   HRESULT get_CNTransactionsSent(LONG*) override { return E_NOTIMPL; }
   HRESULT put_CNTransactionsSent(LONG) override { return S_OK; }
-  HRESULT HasTransactionDataChanged(EnumCETransactionType, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  // Answers what HandlerChanges() holds for the type.
+  HRESULT HasTransactionDataChanged(EnumCETransactionType type, VARIANT_BOOL* changed) override;
   HRESULT Clone(IUnknown** clone) override;
 };
+
+// Whether the scripted handlers say their data of a transaction type
+// changed; empty (nothing changed) for every new ChildDoubles.
+std::map<EnumCETransactionType, VARIANT_BOOL>& HandlerChanges();
+// What the scripted handlers answer a store of transaction data; S_OK for
+// every new ChildDoubles.
+HRESULT& HandlerStoreResult();
 
 class CTestAddonSet : public detailtest::CTestDetailMemoryContainer, public IDispatchImpl<IAddonMemoryContainer> {
  public:

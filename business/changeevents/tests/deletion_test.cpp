@@ -17,6 +17,9 @@
 #include "suite/jobcostdata/tables.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
+#include <map>
+#include <vector>
+
 namespace changeeventtest {
 namespace {
 
@@ -64,12 +67,16 @@ class Deletion : public SavingFolder {
     return made;
   }
   // A saved event of the peer's job with the peer's amount add-on; its
-  // estimate is sent as pending when `sendEstimate` says so.  Its id.
-  LONG SaveEvent(bool sendEstimate) {
+  // estimate is sent as pending when `sendEstimate` says so, and its revenue
+  // at the first pending status when `sendRevenue` does.  Its id.
+  LONG SaveEvent(bool sendEstimate, bool sendRevenue = false) {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     // The job's job-cost number, which the job hands on to the children.
     StoreValues(event, {{"JCJobID", CComVariant(Text("J-100"))}});
     EXPECT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+    if (sendRevenue) {
+      EXPECT_EQ(S_OK, event->put_Status(CES_PENDING_1)) << ErrorText();
+    }
     CComPtr<IAddonMemoryContainer> addons;
     EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetAddonContainer(&addons));
     CComPtr<IPersistentObject> member;
@@ -113,6 +120,15 @@ class Deletion : public SavingFolder {
       return S_OK;
     }));
     return count;
+  }
+  // The amounts of the job-cost transactions by transaction type, in the
+  // order they were written.
+  std::map<long, std::vector<double>> AmountsByType() {
+    std::map<long, std::vector<double>> amounts;
+    for (const vysuite::jc::Row& row : JobCostTransactions()) {
+      amounts[row.Integer(QStringLiteral("TransactionType"))].push_back(row.Real(QStringLiteral("Amount")));
+    }
+    return amounts;
   }
   std::vector<vysuite::jc::Row> JobCostTransactions() {
     return vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kTransactions)).Select({});
@@ -183,6 +199,22 @@ TEST_F(Deletion, ADeleteThatFailsAfterTheReversalsWritesNothing) {
   const SavedEvent after = ReadSavedEvents(Folder()).at(id);
   EXPECT_FALSE(after.row);
   EXPECT_EQ(0.0, after.transactionAmount);
+  EXPECT_EQ(0, AddonsOnFile());
+}
+
+// Revenue sent at a pending status is taken back with the event, as its
+// estimate is.
+TEST_F(Deletion, SentRevenueIsReversed) {
+  constexpr long kPending1Revenue = 25;
+  const LONG id = SaveEvent(false, true);
+  const std::map<long, std::vector<double>> sent = {{kPending1Revenue, {savepeer::kPrice}}};
+  ASSERT_EQ(sent, AmountsByType());
+  CComPtr<IChangeEvent> event = ForDeleting(id);
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Delete()) << ErrorText();
+  const std::map<long, std::vector<double>> reversed = {{kPending1Revenue, {savepeer::kPrice, -savepeer::kPrice}}};
+  EXPECT_EQ(reversed, AmountsByType());
+  for (const vysuite::jc::Row& row : JobCostTransactions()) EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
+  EXPECT_FALSE(ReadSavedEvents(Folder()).at(id).row);
   EXPECT_EQ(0, AddonsOnFile());
 }
 

@@ -93,6 +93,19 @@ class Persistence : public ChildDoublesFixture {
     ASSERT_EQ(S_OK, addon->put_ID(id));
     ASSERT_EQ(S_OK, addon->put_Description(Text(description)));
   }
+  // The detail of the event with that id.
+  static CComPtr<IChangeEventDetail> DetailNumbered(IChangeEvent* event, long id) {
+    CComPtr<IChangeEventDetail> found;
+    EXPECT_EQ(S_OK, changeevents::WalkMembers(CComQIPtr<IPersistentObjectSet>(Details(event).p),
+                                              [&](IPersistentObject* member) {
+                                                CComQIPtr<IChangeEventDetail> detail(member);
+                                                LONG own = 0;
+                                                (void)detail->get_ID(&own);
+                                                if (own == id) found = detail;
+                                                return S_OK;
+                                              }));
+    return found;
+  }
   CComPtr<IChangeEvent> Loaded(long id, HRESULT expected = S_OK) {
     CComPtr<IChangeEvent> event = NewChangeEvent();
     EXPECT_EQ(expected, CComQIPtr<IPersistentObject>(event.p)->Load(ObjectId(id))) << ErrorText();
@@ -318,16 +331,29 @@ TEST_F(Persistence, DeletingRemovesTheChildrenAndTheReportTotalsBeforeTheRow) {
 TEST_F(Persistence, ADeleteThatADetailRefusesRemovesNothing) {
   {
     CComPtr<IChangeEvent> event = NewEvent(45);
-    AddDetail(event, 45, "Excavate");
+    const long detail = AddDetail(event, 45, "Excavate");
+    ASSERT_NE(0, detail);
+    // A value that its transaction handler has to take back on a delete.
+    StoreValues(DetailNumbered(event, detail), {{"LaborCostAmount", CComVariant(40.0)}});
     ASSERT_EQ(S_OK, Save(event)) << ErrorText();
   }
   CComPtr<IChangeEvent> event = LoadedForWriting(45);
   // A detail that cannot queue the reversal of its transactions stops the
-  // delete, and the rows already removed come back.
-  const HRESULT deleted = CComQIPtr<IPersistentObject>(event.p)->Delete();
-  if (SUCCEEDED(deleted)) GTEST_SKIP() << "details queue their reversals now";
-  event.Release();
+  // delete: the rows already removed come back, and the detail is a member
+  // of the event again, not one that the next save deletes.
+  HandlerStoreResult() = E_ACCESSDENIED;
+  EXPECT_EQ(E_ACCESSDENIED, CComQIPtr<IPersistentObject>(event.p)->Delete());
+  HandlerStoreResult() = S_OK;
   EXPECT_EQ(QStringList({QStringLiteral("1:Excavate")}), DetailRows(Loaded(45)));
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate")}), DetailRows(event));
+  ASSERT_EQ(S_OK, event->put_Description(Text("Kept")));
+  ASSERT_EQ(S_OK, Save(event)) << ErrorText();
+  EXPECT_EQ(QStringList({QStringLiteral("1:Excavate")}), DetailRows(Loaded(45)));
+
+  // Once its handler takes the reversal, the event goes with its detail.
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Delete()) << ErrorText();
+  event.Release();
+  Loaded(45, E_FAIL);
 }
 
 TEST_F(Persistence, AClonedEventOwnsItsOwnTotallerAndChildSets) {
