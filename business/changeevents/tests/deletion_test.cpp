@@ -17,6 +17,7 @@
 #include "suite/jobcostdata/tables.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -69,7 +70,9 @@ class Deletion : public SavingFolder {
   // A saved event of the peer's job with the peer's amount add-on; its
   // estimate is sent as pending when `sendEstimate` says so, and its revenue
   // at the first pending status when `sendRevenue` does.  Its id.
-  LONG SaveEvent(bool sendEstimate, bool sendRevenue = false) {
+  // With `pricedDetail`, the event also holds one material line of the
+  // add-on's cost code, priced kDetailPrice at cost kDetailCost.
+  LONG SaveEvent(bool sendEstimate, bool sendRevenue = false, bool pricedDetail = false) {
     CComPtr<IChangeEvent> event = NewWritableChangeEvent();
     // The job's job-cost number, which the job hands on to the children.
     StoreValues(event, {{"JCJobID", CComVariant(Text("J-100"))}});
@@ -87,6 +90,7 @@ class Deletion : public SavingFolder {
     EXPECT_EQ(S_OK, addon->put_Price(savepeer::kPrice)) << ErrorText();
     EXPECT_EQ(S_OK, addon->put_CostAmount(savepeer::kCost)) << ErrorText();
     EXPECT_EQ(S_OK, addon->put_CostCode(Text(savepeer::kCostCode))) << ErrorText();
+    if (pricedDetail) AddPricedDetail(event);
     EXPECT_EQ(S_OK, event->SetTransactionManagers(jobCost_, contracts_));
     if (sendEstimate) {
       EXPECT_EQ(S_OK, event->ProposeEstimateStatus(CEES_PENDING)) << ErrorText();
@@ -96,6 +100,19 @@ class Deletion : public SavingFolder {
     LONG id = 0;
     EXPECT_EQ(S_OK, event->get_ID(&id));
     return id;
+  }
+  static constexpr double kDetailPrice = 100.0;
+  static constexpr double kDetailCost = 80.0;
+  static void AddPricedDetail(IChangeEvent* event) {
+    CComPtr<ICEDetailMemoryContainer> details;
+    ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event)->GetDetailContainer(&details));
+    CComPtr<IPersistentObject> member;
+    long lockStatus = 0;
+    ASSERT_EQ(S_OK, CComQIPtr<ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &member));
+    CComQIPtr<IChangeEventDetail> detail(member.p);
+    EXPECT_EQ(S_OK, detail->put_CostCode(Text(savepeer::kCostCode))) << ErrorText();
+    EXPECT_EQ(S_OK, detail->put_MaterialPriceAmount(kDetailPrice)) << ErrorText();
+    EXPECT_EQ(S_OK, detail->put_MaterialCostAmount(kDetailCost)) << ErrorText();
   }
   // The saved event, loaded, locked for writing and given the managers.
   CComPtr<IChangeEvent> ForDeleting(LONG id) {
@@ -216,6 +233,28 @@ TEST_F(Deletion, SentRevenueIsReversed) {
   for (const vysuite::jc::Row& row : JobCostTransactions()) EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
   EXPECT_FALSE(ReadSavedEvents(Folder()).at(id).row);
   EXPECT_EQ(0, AddonsOnFile());
+}
+
+// A saved detail's estimate goes out with the event's and is taken back
+// with it; the detail's row goes too.
+TEST_F(Deletion, ASavedDetailsSentEstimateIsReversedWithItsEvent) {
+  constexpr long kPendingEstimate = 2;
+  const LONG id = SaveEvent(true, false, true);
+  std::map<long, std::vector<double>> sent = AmountsByType();
+  ASSERT_EQ(1u, sent.count(kPendingEstimate));
+  std::sort(sent[kPendingEstimate].begin(), sent[kPendingEstimate].end());
+  ASSERT_EQ((std::vector<double>{savepeer::kCost, kDetailCost}), sent[kPendingEstimate]);
+  ASSERT_EQ(1, ReadSavedEvents(Folder()).at(id).details);
+
+  CComPtr<IChangeEvent> event = ForDeleting(id);
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Delete()) << ErrorText();
+  std::vector<double> amounts = AmountsByType()[kPendingEstimate];
+  std::sort(amounts.begin(), amounts.end());
+  EXPECT_EQ((std::vector<double>{-kDetailCost, -savepeer::kCost, savepeer::kCost, kDetailCost}), amounts);
+  const SavedEvent files = ReadSavedEvents(Folder()).at(id);
+  EXPECT_FALSE(files.row);
+  EXPECT_EQ(0, files.details);
+  EXPECT_EQ(0.0, files.transactionAmount);
 }
 
 }  // namespace

@@ -392,10 +392,8 @@ TEST_F(Detail, TheDescriptionOfAnAmountLineIsToldToTheTransactionHandler) {
     CComObject<DescriptionHandler>* handler = nullptr;
     ASSERT_EQ(S_OK, CComObject<DescriptionHandler>::CreateInstance(&handler));
     CComPtr<ICETransactionHandler> held(handler);
+    ASSERT_EQ(S_OK, detail->SetTransactionHandler(handler)) << ErrorText();
     handler->refusal = c.refusal;
-    const HRESULT attached = detail->SetTransactionHandler(handler);
-    if (attached == E_NOTIMPL) GTEST_SKIP() << "the detail takes no transaction handler yet";
-    ASSERT_EQ(S_OK, attached) << ErrorText();
     handler->told.clear();
     EXPECT_EQ(c.refusal, detail->put_Description(Text(c.after)));
     LONG id = 0;

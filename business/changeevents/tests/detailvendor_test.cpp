@@ -76,6 +76,8 @@ class DetailVendor : public DetailRulesFixture {
                    {"QZJobID", CComVariant(static_cast<LONG>(1))},
                    {"JCJobID", CComVariant("J-100")},
                    {"Contract", CComVariant("K-1")}});
+    // The contract frees the contract item, as putting it would.
+    EXPECT_EQ(S_OK, detail->ResetContractItemReadOnlyStatus()) << ErrorText();
     return detail;
   }
   void InstallContracts() { ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), QStringLiteral("CN"), true)); }
