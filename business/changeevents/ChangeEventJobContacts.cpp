@@ -10,10 +10,7 @@
 #include "business/shared/JobContactLists.h"
 #include "com/runtime.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/XmlDocuments.h"
 #include "suite/contacts/vyJobContactList.h"
-#include "suite/dataaccess/vyStringCollection.h"
-#include "suite/vyComUtils.h"
 
 namespace {
 
@@ -71,24 +68,17 @@ HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown* job) {
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     CComPtr<vyJobContactList::IJobContactList> list = MemberAs<vyJobContactList::IJobContactList>(job);
     if (!list) return E_NOINTERFACE;
-    CComPtr<vyComUtils::IStringCollection> ids;
-    if (const HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &ids); FAILED(hr))
-      return ReportError<IChangeEvent>(
-          hr, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to create StringCollection."), kMethod);
+    std::vector<CComBSTR> contactsXml;
     for (const char* name : kContactProperties) {
-      CComBSTR xml;
-      ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Text>(*this, name, &xml));
-      CContactsXML contacts;
-      if (xml.Length() != 0 && contacts.LoadXML(xml.ToQString())) ThrowIfFailed(_AddContactIDToJCLCollection(contacts, ids));
+      ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Text>(*this, name, &contactsXml.emplace_back()));
     }
-    long count = 0;
-    ThrowIfFailed(ids->get_Count(&count));
-    if (count > 0) {
-      if (const HRESULT hr = list->AddNewContacts(ids); FAILED(hr))
-        return ReportError<IChangeEvent>(
-            hr, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to add contacts to job contact list."),
-            kMethod);
+    jobcontacts::AddStep failed = jobcontacts::AddStep::kAdded;
+    const HRESULT added = jobcontacts::AddContactsNamedIn(list, contactsXml, &failed);
+    if (const char* text = jobcontacts::FailureText(failed)) {
+      return ReportError<IChangeEvent>(added, Literal("CChangeEvent::AddContactsToJobContactCollection - ") + Literal(text),
+                                       kMethod);
     }
+    ThrowIfFailed(added);
     CComPtr<ICEDetailMemoryContainer> details;
     ThrowIfFailed(GetDetailContainer(&details));
     CComPtr<IPersistentObjectSet> members = MemberAs<IPersistentObjectSet>(details);

@@ -10,7 +10,6 @@
 #include "business/shared/JobContactLists.h"
 #include "com/runtime.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/XmlDocuments.h"
 #include "suite/contacts/vyJobContactList.h"
 #include "suite/vyComUtils.h"
 
@@ -128,24 +127,17 @@ HRESULT CChangeOrder::AddContactsToJobContactCollection(IUnknown* job) {
   CComQIPtr<vyJobContactList::IJobContactList> list(job);
   if (!list) return E_FAIL;
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
-    CComPtr<vyComUtils::IStringCollection> ids;
-    if (const HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &ids); FAILED(hr))
-      return ReportError<IChangeOrder>(
-          hr, QStringLiteral("CChangeOrder::AddContactsToJobContactCollection - Failed to create StringCollection."), kMethod);
+    std::vector<CComBSTR> contactsXml;
     for (const char* name : {"ToContact", "FromContact"}) {
-      CComBSTR xml;
-      ThrowIfFailed(StoredValue<Text>(*this, name, &xml));
-      CContactsXML contacts;
-      if (xml.Length() != 0 && contacts.LoadXML(xml.ToQString())) ThrowIfFailed(_AddContactIDToJCLCollection(contacts, ids));
+      ThrowIfFailed(StoredValue<Text>(*this, name, &contactsXml.emplace_back()));
     }
-    long count = 0;
-    ThrowIfFailed(ids->get_Count(&count));
-    if (count > 0) {
-      if (const HRESULT hr = list->AddNewContacts(ids); FAILED(hr))
-        return ReportError<IChangeOrder>(
-            hr, QStringLiteral("CChangeOrder::AddContactsToJobContactCollection - Failed to add contacts to job contact list."),
-            kMethod);
+    jobcontacts::AddStep failed = jobcontacts::AddStep::kAdded;
+    const HRESULT added = jobcontacts::AddContactsNamedIn(list, contactsXml, &failed);
+    if (const char* text = jobcontacts::FailureText(failed)) {
+      return ReportError<IChangeOrder>(
+          added, QStringLiteral("CChangeOrder::AddContactsToJobContactCollection - ") + QString::fromLatin1(text), kMethod);
     }
+    ThrowIfFailed(added);
     CComQIPtr<IPersistentObjectSet> members(changeEvents_.p);
     if (!members) return S_OK;
     changeevents::WalkEnd end = changeevents::WalkEnd::kDone;

@@ -276,7 +276,7 @@ TEST_F(Detail, MembersAreReachedByNameInTheDetailsOwnTableOrder) {
 }
 
 // ---------------------------------------------------------------------------
-// The job, the specification section and the texts.
+// The job, the section and the texts.
 
 TEST_F(Detail, TheJobBringsItsJobCostJobAndARefusedJobChangesNothing) {
   struct Case {
