@@ -49,22 +49,26 @@ function(vy_executable name)
   target_precompile_headers(${name} REUSE_FROM vy_pch_exe)
 endfunction()
 
-# vy_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets...])
+# vy_test(<name> [WHOLE_ONLY] SOURCES ... [LIBS ...] [DEPENDS targets...])
 #   A GoogleTest program, run two ways: every test case as its own CTest test,
 #   and the whole program in one process as the test "<name>.whole", so that
 #   no case passes only alone.  Each run has a fresh temporary registry root,
-#   state and data folder (see platform/testsupport).
+#   state and data folder (see platform/testsupport).  WHOLE_ONLY runs the
+#   program only whole: for a program of one long case, which would otherwise
+#   run twice and be held to a single case's time.
 function(vy_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ONLY" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   vy_reject_unknown_arguments(vy_test)
   vy_executable(${name} SOURCES ${ARG_SOURCES} LIBS vy_testmain ${ARG_LIBS})
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  if(NOT ARG_WHOLE_ONLY)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300)
+  endif()
   add_test(NAME ${name}.whole COMMAND ${name})
   set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1200)
 endfunction()

@@ -142,11 +142,7 @@ class CrashSafety : public SavingFolder {
   std::set<long> checked_;
 };
 
-// Off by default: a saver takes about 3 s in a sanitizer build to make its
-// event (most of it adding the 20 details to their set) before its save
-// begins, so 200 kills take longer than one test may there.  Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(CrashSafety, DISABLED_AKilledSaverLeavesEveryEventWholeOrAbsentAndHoldsNoLock) {
+TEST_F(CrashSafety, AKilledSaverLeavesEveryEventWholeOrAbsentAndHoldsNoLock) {
   SaverServer server;
   ASSERT_TRUE(server.Start(Folder())) << server.Said();
   // One saver first, left to finish its first save: how long the first

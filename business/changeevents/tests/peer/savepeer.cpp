@@ -69,7 +69,11 @@ class SavePeer {
     if (SUCCEEDED(hr)) hr = event->put_QZJobID(savepeer::kJob);
     if (SUCCEEDED(hr)) hr = event->put_Description(Text(savepeer::kDescription));
     if (SUCCEEDED(hr)) hr = event->put_ToContact(Text(savepeer::kContact));
+    // The lines go in with the totals held, and are totalled once after.
+    if (SUCCEEDED(hr)) hr = event->SuspendTotaling(VARIANT_TRUE);
     if (SUCCEEDED(hr)) hr = AddChildren(event);
+    if (SUCCEEDED(hr)) hr = event->SuspendTotaling(VARIANT_FALSE);
+    if (SUCCEEDED(hr)) hr = event->UpdateTotals();
     if (SUCCEEDED(hr)) hr = event->SetTransactionManagers(jobCost_, contracts_);
     if (SUCCEEDED(hr)) hr = event->ProposeEstimateStatus(CEES_PENDING);
     if (SUCCEEDED(hr)) hr = event->ProposeEstimateSendDate(savepeer::kSendDate, CComVariant(true));
