@@ -42,6 +42,9 @@ CChangeEvent::~CChangeEvent() {
 // members locked stay locked.
 void CChangeEvent::ReleaseTotaller() {
   if (!totaller_) return;
+  // The totaller holds no reference on its sinks: the event takes itself off
+  // before it goes.
+  (void)totaller_->RemoveSink(static_cast<ICETotalsSink*>(this));
   (void)totaller_->ReleaseContainers();
   totaller_.Release();
 }

@@ -52,6 +52,7 @@ class CChangeEvent
       public ISupportPropertyTypeInfoImpl<CChangeEvent>,
       public CObjectSupportPropertyTypeInfoImpl<CChangeEvent>,
       public IConcurrencyImpl<CChangeEvent>,
+      public ICETotalsSink,
       public IChangeEventDetailAccess,
       public IObjectInfoImpl<CChangeEvent>,
       public ISupportCloningImpl<CChangeEvent>,
@@ -73,6 +74,7 @@ class CChangeEvent
                     VY_COM_ENTRY(vyMiddleLayer::ISupportPropertyTypeInfo),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::INamedProperty),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IConcurrency),
+                    VY_COM_ENTRY(ICETotalsSink),
                     VY_COM_ENTRY(IChangeEventDetailAccess),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IObjectInfo),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportCloning),
@@ -192,6 +194,10 @@ class CChangeEvent
   CComPtr<IUnknown> Addons();
   // The totaller, made with the child sets on first need.
   CComPtr<ICETotaller> Totaller();
+
+  // ICETotalsSink: the totaller's sums copied into the event's totals and
+  // into the price column of its status.
+  HRESULT OnTotalsChange(ICETotals* totals, EnumCETotallerOriginator originator, VARIANT_BOOL newRow) override;
 
   // IChangeEventDetailAccess
   HRESULT GetDetailContainer(ICEDetailMemoryContainer** details) override;

@@ -6,6 +6,8 @@
 #include "business/framework/MiddleLayerMessages.h"
 #include "core/suite/qztiming.h"
 
+#include <utility>
+
 namespace {
 constexpr char kSource[] = "changeeventtotalsaccess";
 }  // namespace
@@ -45,6 +47,46 @@ HRESULT CChangeEvent::GetTotals(ICETotals** totals) {
   *totals = nullptr;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     return Totaller()->QueryInterface(IIDOf<ICETotals>, reinterpret_cast<void**>(totals));
+  });
+}
+
+namespace {
+
+// The price column that holds the total at a status level; none for the
+// statuses beyond approval.
+const char* StatusPriceColumn(EnumCEStatusType status) {
+  switch (status) {
+    case CES_NOT_ISSUED: return "NotIssuedPrice";
+    case CES_PENDING_1: return "Pending_1_Price";
+    case CES_PENDING_2: return "Pending_2_Price";
+    case CES_PENDING_3: return "Pending_3_Price";
+    case CES_APPROVED_NOT_RELEASED:
+    case CES_APPROVED_RELEASED:
+    case CES_APPROVED_POSTED: return "ApprovedPrice";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+HRESULT CChangeEvent::OnTotalsChange(ICETotals* totals, EnumCETotallerOriginator, VARIANT_BOOL) {
+  const qzTiming timing("CChangeEvent::OnTotalsChange", kSource);
+  return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::OnTotalsChanged()", [&] {
+    if (GetReadOnly()) return S_OK;
+    if (!totals) return E_POINTER;
+    double price = 0.0;
+    for (const auto& [kind, name] : {std::pair{CETT_CE_TOTAL_ESTIMATE, "TotalEstimate"}, std::pair{CETT_CE_TOTAL_PRICE, "TotalPrice"}}) {
+      double total = 0.0;
+      ThrowIfFailed(totals->GetTotal(kind, &total));
+      StoreDirect(name, CComVariant(total));
+      FirePropertyUpdateEvent(CComBSTR(QString::fromLatin1(name)), VARIANT_TRUE, CComVariant(total));
+      price = total;
+    }
+    EnumCEStatusType status = CES_UNKNOWN;
+    ThrowIfFailed(get_Status(&status));
+    const char* column = StatusPriceColumn(status);
+    if (!column) return S_OK;
+    return UpdateValue(CComBSTR(QString::fromLatin1(column)), CComVariant(price));
   });
 }
 

@@ -115,6 +115,14 @@ class EndToEnd : public SavingFolder {
     ASSERT_EQ(S_OK, event->ProposeEstimateStatus(CEES_PENDING)) << ErrorText();
     ASSERT_EQ(S_OK, event->ProposeEstimateSendDate(savepeer::kSendDate, CComVariant(true)));
   }
+  // A property that the event gives by name only.
+  static double NamedAmount(IChangeEvent* event, const char* name) {
+    CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(event);
+    VARIANT_BOOL readOnly = VARIANT_FALSE;
+    CComVariant value;
+    EXPECT_EQ(S_OK, named->GetProperty(Text(name), &readOnly, &value)) << name;
+    return value.vt == VT_R8 ? value.dblVal : -1.0;
+  }
   std::vector<vysuite::jc::Row> JobCostTransactions() {
     return vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kTransactions)).Select({});
   }
@@ -200,6 +208,34 @@ TEST_F(EndToEnd, AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions
   EXPECT_EQ(CES_PENDING_1, revenueStatus);
   ASSERT_EQ(S_OK, loaded->get_ActualRevenueSentDate(&date));
   EXPECT_EQ(kRevenueDate, date);
+  // So are its totals, and its price at its status.
+  double total = 0.0;
+  ASSERT_EQ(S_OK, loaded->get_TotalPrice(&total));
+  EXPECT_EQ(savepeer::kPrice, total);
+  ASSERT_EQ(S_OK, loaded->get_TotalEstimate(&total));
+  EXPECT_EQ(savepeer::kCost, total);
+  EXPECT_EQ(savepeer::kPrice, NamedAmount(loaded, "Pending_1_Price"));
+}
+
+// The event follows its totaller: each recalculation puts the totals into
+// the event and the total price into the column of the event's status,
+// leaving the columns of the other statuses as they were.
+TEST_F(EndToEnd, TheEventHoldsItsTotalsAndItsPriceAtItsStatus) {
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+  AddChildren(event, 1);
+  double total = 0.0;
+  ASSERT_EQ(S_OK, event->get_TotalPrice(&total));
+  EXPECT_EQ(savepeer::kPrice, total);
+  ASSERT_EQ(S_OK, event->get_TotalEstimate(&total));
+  EXPECT_EQ(savepeer::kCost, total);
+  EXPECT_EQ(savepeer::kPrice, NamedAmount(event, "NotIssuedPrice"));
+
+  ASSERT_EQ(S_OK, event->put_Status(CES_PENDING_2)) << ErrorText();
+  ASSERT_EQ(S_OK, event->UpdateTotals()) << ErrorText();
+  EXPECT_EQ(savepeer::kPrice, NamedAmount(event, "Pending_2_Price"));
+  EXPECT_EQ(savepeer::kPrice, NamedAmount(event, "NotIssuedPrice"));
+  EXPECT_EQ(0.0, NamedAmount(event, "Pending_1_Price"));
 }
 
 // Revenue follows the event's status: moved from the first pending level to
