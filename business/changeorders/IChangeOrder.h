@@ -6,13 +6,11 @@
 #include "business/ChangeManagementDispatch.h"
 #include "business/ChangeManagementEnums.h"
 #include "com/dispatch.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/vyMiddleLayerBusiness.h"
 
 struct IChangeEventMemoryContainer;
-namespace vyMiddleLayerBusiness {
-struct IPersistentObject;
-}
 namespace vyComUtils {
-struct IStringCollection;
 struct IPairCollection;
 }  // namespace vyComUtils
 
@@ -129,8 +127,8 @@ template <> struct DispType<QZChangeOrderStatusEnum> : EnumDispType<QZChangeOrde
 template <> struct DispType<AddChangeEventStatusEnum> : EnumDispType<AddChangeEventStatusEnum> {};
 }  // namespace vycom::dispatch
 
-// Members whose arguments have no VARIANT form (interface out-pointers of
-// our own sets, several results) are reached through the vtable only.
+// Members whose arguments have no VARIANT form (the sets handed in and out
+// again, several boolean results) are reached through the vtable only.
 #define CO_DISP_PROPERTY(Name, id) DispGet<&IChangeOrder::get_##Name>(#Name, id), DispPut<&IChangeOrder::put_##Name>(#Name, id)
 #define CO_DISP_DATE(Name, id) \
   DispGet<&IChangeOrder::get_##Name>(#Name, id).ResultAs(VT_DATE), DispPut<&IChangeOrder::put_##Name>(#Name, id)
@@ -146,6 +144,8 @@ VY_DISPATCH_TABLE(IChangeOrder,
                   DispGet<&IChangeOrder::get_TotalPrice>("TotalPrice", 14),
                   DispGet<&IChangeOrder::get_JCJobID>("JCJobID", 15), CO_DISP_PROPERTY(ToContact, 16),
                   CO_DISP_PROPERTY(FromContact, 17),
+                  DispMethod<&IChangeOrder::RemoveChangeEvent>("RemoveChangeEvent", 20),
+                  DispMethod<&IChangeOrder::AddChangeEvent>("AddChangeEvent", 21),
                   DispGet<&IChangeOrder::get_ChangeOrderReadOnlyStatus>("ChangeOrderReadOnlyStatus", 22),
                   CO_DISP_QUESTION(IsContractAvailable, 23), CO_DISP_QUESTION(IsContractItemAvailable, 24),
                   CO_DISP_QUESTION(CanAddExistingChangeEvents, 25), CO_DISP_QUESTION(CanAddNewChangeEvents, 26),
@@ -157,6 +157,7 @@ VY_DISPATCH_TABLE(IChangeOrder,
                   DispMethod<&IChangeOrder::UpdateJobContactList>("UpdateJobContactList", 33),
                   DispMethod<&IChangeOrder::AddContactsToJobContactCollection>("AddContactsToJobContactCollection", 34),
                   DispMethod<&IChangeOrder::UpdateTotal>("UpdateTotal", 35), CO_DISP_PROPERTY(Notes, 36),
+                  DispMethod<&IChangeOrder::AddNewChangeEvent>("AddNewChangeEvent", 39),
                   CO_DISP_QUESTION(CanEditChangeEvents, 41), CO_DISP_QUESTION(CanPostApproved, 43),
                   CO_DISP_QUESTION(CanReleaseToAccounting, 44), CO_DISP_QUESTION(GetWasPostApprovedAtLastSave, 45),
                   CO_DISP_QUESTION(ContractInUseForApprovedCO, 46))

@@ -54,4 +54,11 @@ HRESULT ScriptObject::Invoke(const char* name, WORD kind, std::initializer_list<
   return hr;
 }
 
+CComVariant ByReference(VARIANT* variable) {
+  CComVariant reference;
+  reference.vt = VT_BYREF | VT_VARIANT;
+  reference.pvarVal = variable;
+  return reference;
+}
+
 }  // namespace scripttest

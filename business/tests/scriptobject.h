@@ -34,4 +34,8 @@ class ScriptObject {
   CComPtr<IDispatch> dispatch_;
 };
 
+// A script's variable handed to a member by reference, as a script passes
+// one for an out argument: the member writes its value into `variable`.
+CComVariant ByReference(VARIANT* variable);
+
 }  // namespace scripttest

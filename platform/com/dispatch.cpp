@@ -97,6 +97,65 @@ HRESULT DispatchTable::Invoke(void* instance, DISPID id, WORD flags, DISPPARAMS*
   return S_OK;
 }
 
+namespace vycom::dispatch {
+
+namespace {
+
+// The types an out argument can be written to by reference, besides VARIANT.
+bool IsWritableByReference(VARTYPE base) {
+  switch (base) {
+    case VT_I2: case VT_BOOL: case VT_I4: case VT_R8: case VT_DATE: case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Moves plain `value` of type `base` into the storage `reference` points at,
+// freeing what was there.
+void MoveInto(const VARIANT& reference, VARTYPE base, VARIANT& value) {
+  switch (base) {
+    case VT_I2: case VT_BOOL: *reference.piVal = value.iVal; break;
+    case VT_I4: *reference.plVal = value.lVal; break;
+    case VT_R8: case VT_DATE: *reference.pdblVal = value.dblVal; break;
+    case VT_BSTR:
+      SysFreeString(*reference.pbstrVal);
+      *reference.pbstrVal = value.bstrVal;
+      break;
+    default:  // VT_DISPATCH, VT_UNKNOWN
+      if (*reference.ppunkVal) (*reference.ppunkVal)->Release();
+      *reference.ppunkVal = value.punkVal;
+      break;
+  }
+  VariantInit(&value);  // the storage owns it now
+}
+
+}  // namespace
+
+bool IsOutArgument(const VARIANT& reference) {
+  if (!(reference.vt & VT_BYREF) || !reference.byref) return false;
+  const VARTYPE base = reference.vt & ~VT_BYREF;
+  return base == VT_VARIANT || IsWritableByReference(base);
+}
+
+HRESULT StoreOutArgument(const VARIANT& reference, VARIANT* value) {
+  const VARTYPE base = reference.vt & ~VT_BYREF;
+  if (base == VT_VARIANT) {
+    VariantClear(reference.pvarVal);
+    *reference.pvarVal = *value;
+    VariantInit(value);
+    return S_OK;
+  }
+  CComVariant converted;
+  const HRESULT hr = VariantChangeType(&converted, value, 0, base);
+  VariantClear(value);
+  if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
+  MoveInto(reference, base, converted);
+  return S_OK;
+}
+
+}  // namespace vycom::dispatch
+
 HRESULT CreateDispatchTypeInfo(const DispatchTable& table, ITypeInfo** info) {
   if (!info) return E_POINTER;
   *info = nullptr;

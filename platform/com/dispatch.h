@@ -10,7 +10,14 @@
 //
 // A method's (or property get's) last parameter is its result when it points
 // to a type that a VARIANT carries (long*, BSTR*, VARIANT*, IDispatch**, ...);
-// the other parameters are arguments, converted with VariantChangeType.  The
+// the other parameters are arguments, converted with VariantChangeType.  A
+// pointer to such a type before the last parameter is an out argument: the
+// caller passes a VARIANT by reference (VT_BYREF | VT_VARIANT, or VT_BYREF
+// with the type it wants) and gets the value there when the method succeeds.
+// A dual interface (one derived from IDispatch) travels as VT_DISPATCH: an
+// argument is queried for the parameter's interface (an object without it is
+// DISP_E_TYPEMISMATCH; VT_EMPTY or a null object passes null), a result or
+// an out argument is handed back as the IDispatch it derives from.  The
 // C++ types map to VARIANT types as: short VT_I2 (VARIANT_BOOL is a short:
 // say ResultAs(VT_BOOL) for a boolean result), int/LONG VT_I4, long VT_I4
 // (read as VT_I8, so no argument is cut), unsigned char VT_UI1, unsigned short
@@ -23,6 +30,7 @@
 // methods over I's table.
 #pragma once
 
+#include "com/ptr.h"
 #include "com/unknwn.h"
 #include "com/variant.h"
 
@@ -256,6 +264,19 @@ VY_DISP_TYPE(IDispatch*, VT_DISPATCH, pdispVal, InterfaceDispType<IDispatch, VT_
 #undef VY_DISP_SCALAR
 #undef VY_DISP_TYPE
 
+// An interface that a script reaches by name: derived from IDispatch.
+template <class T>
+concept DualInterface = std::is_class_v<T> && std::is_base_of_v<IDispatch, T> && !std::is_same_v<T, IDispatch>;
+
+template <DualInterface Interface>
+struct DispType<Interface*> : InterfaceDispType<Interface, VT_DISPATCH> {
+  static HRESULT Put(VARIANT* v, Interface* value) {
+    v->vt = VT_DISPATCH;
+    v->pdispVal = value;
+    return S_OK;
+  }
+};
+
 // The automation "long": 32 bits in a VARIANT.  Arguments are read as VT_I8 so
 // that none is cut; a result beyond 32 bits gives DISP_E_OVERFLOW.
 template <>
@@ -327,6 +348,67 @@ struct InArg<const VARIANT*> : VariantInArg<VARIANT> {
   const VARIANT* Get() { return &value; }
 };
 
+// A dual interface argument: the caller's object as the parameter's interface.
+template <DualInterface Interface>
+struct InArg<Interface*> {
+  CComPtr<Interface> value;
+  HRESULT Load(const VARIANT& source) {
+    CComVariant object;
+    if (FAILED(VariantChangeType(&object, &source, 0, VT_UNKNOWN))) return DISP_E_TYPEMISMATCH;
+    if (!object.punkVal) return S_OK;
+    return SUCCEEDED(object.punkVal->QueryInterface(IIDOf<Interface>, reinterpret_cast<void**>(&value)))
+               ? S_OK
+               : DISP_E_TYPEMISMATCH;
+  }
+  Interface* Get() { return value; }
+};
+
+// Whether `reference` is a by-reference VARIANT that an out argument can be
+// written to.
+bool IsOutArgument(const VARIANT& reference);
+// Writes `value` (which it takes over) where `reference` points, converted to
+// the type the reference gives; DISP_E_TYPEMISMATCH when it cannot be.
+HRESULT StoreOutArgument(const VARIANT& reference, VARIANT* value);
+
+// An out argument before the result (T*): written back through the caller's
+// by-reference VARIANT once the method succeeded.
+template <class T>
+  requires(DispType<T>::supported && !std::is_same_v<T, VARIANT>)
+struct InArg<T*> {
+  VARIANT reference{};
+  T value = DispType<T>::Empty();
+
+  InArg() = default;
+  InArg(const InArg&) = delete;
+  InArg& operator=(const InArg&) = delete;
+  ~InArg() { DispType<T>::Free(value); }
+
+  HRESULT Load(const VARIANT& source) {
+    if (!IsOutArgument(source)) return DISP_E_TYPEMISMATCH;
+    reference = source;
+    return S_OK;
+  }
+  T* Get() { return &value; }
+  HRESULT Store() {
+    VARIANT out;
+    VariantInit(&out);
+    const HRESULT hr = DispType<T>::Put(&out, value);
+    if (FAILED(hr)) return hr;
+    value = DispType<T>::Empty();  // `out` owns it now
+    return StoreOutArgument(reference, &out);
+  }
+};
+
+// Writes the out arguments back; the first failure is the result.
+template <class Argument>
+HRESULT StoreIfOut(Argument& argument) {
+  if constexpr (requires { argument.Store(); }) {
+    return argument.Store();
+  } else {
+    return S_OK;
+  }
+}
+
 template <class... Args>
 using LastOf = std::tuple_element_t<sizeof...(Args) - 1, std::tuple<Args...>>;
 
@@ -366,12 +448,19 @@ HRESULT CallMember(HRESULT (I::*method)(Args...), I* self, const DISPPARAMS& par
     Result value = DispType<Result>::Empty();
     *methodResult = (self->*method)(std::get<In>(arguments).Get()..., &value);
     if (FAILED(*methodResult)) return S_OK;
+    (void)(SUCCEEDED(hr = StoreIfOut(std::get<In>(arguments))) && ...);
+    if (FAILED(hr)) {
+      DispType<Result>::Free(value);
+      return hr;
+    }
     if (result) return DispType<Result>::Put(result, value);
     DispType<Result>::Free(value);
   } else {
     *methodResult = (self->*method)(std::get<In>(arguments).Get()...);
+    if (FAILED(*methodResult)) return S_OK;
+    (void)(SUCCEEDED(hr = StoreIfOut(std::get<In>(arguments))) && ...);
   }
-  return S_OK;
+  return hr;
 }
 
 template <bool ResultAllowed, class I, class... Args>

@@ -73,5 +73,7 @@ VY_DISPATCH_TABLE(vyComUtils::IPair,
                   DispMethod<&vyComUtils::IPair::Reset>("Reset", 3))
 
 VY_DISPATCH_TABLE(vyComUtils::IPairCollection,
+                  DispMethod<&vyComUtils::IPairCollection::Item>("Item", 1),
                   DispGet<&vyComUtils::IPairCollection::get_Count>("Count", 2),
+                  DispMethod<&vyComUtils::IPairCollection::Add>("Add", 3),
                   DispMethod<&vyComUtils::IPairCollection::Remove>("Remove", 4))

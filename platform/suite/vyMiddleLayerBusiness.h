@@ -101,6 +101,7 @@ VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IPersistentObject,
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObject::Load>("Load", 2),
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObject::Save>("Save", 3),
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObject::Delete>("Delete", 4),
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObject::IsValid>("IsValid", 5).ResultAs(VT_BOOL),
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObject::IsPersisted>("IsPersisted", 6).ResultAs(VT_BOOL),
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObject::IsDirty>("IsDirty", 7).ResultAs(VT_BOOL))
 
@@ -112,7 +113,11 @@ VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IBeforePropertyUpdateSink,
                       "OnBeforePropertyUpdate", 2))
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::INamedProperty,
+                  DispMethod<&vyMiddleLayerBusiness::INamedProperty::GetProperty>("GetProperty", 1),
                   DispMethod<&vyMiddleLayerBusiness::INamedProperty::PutProperty>("PutProperty", 2),
+                  DispMethod<&vyMiddleLayerBusiness::INamedProperty::IsValidValueForProperty>("IsValidValueForProperty", 3)
+                      .ResultAs(VT_BOOL),
+                  DispMethod<&vyMiddleLayerBusiness::INamedProperty::Advise>("Advise", 4),
                   DispMethod<&vyMiddleLayerBusiness::INamedProperty::UnAdvise>("UnAdvise", 5))
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::ISupportCloning,
@@ -223,24 +228,41 @@ template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::ISupportMemorySet>
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IPersistentObjectIterator,
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObjectIterator::Previous>("Previous", 1).ResultAs(VT_BOOL),
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObjectIterator::Next>("Next", 2).ResultAs(VT_BOOL),
+                  DispGet<&vyMiddleLayerBusiness::IPersistentObjectIterator::get_Object>("Object", 3),
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObjectIterator::EqualTo>("EqualTo", 4).ResultAs(VT_BOOL),
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObjectIterator::LessThan>("LessThan", 5).ResultAs(VT_BOOL),
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObjectIterator::Clone>("Clone", 6),
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObjectIterator::IsValid>("IsValid", 7).ResultAs(VT_BOOL))
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IPersistentObjectSet,
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObjectSet::Find>("Find", 1),
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObjectSet::FindObject>("FindObject", 2),
                   DispMethod<&vyMiddleLayerBusiness::IPersistentObjectSet::Contains>("Contains", 3).ResultAs(VT_BOOL),
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObjectSet::Begin>("Begin", 4),
+                  DispMethod<&vyMiddleLayerBusiness::IPersistentObjectSet::End>("End", 5),
                   DispGet<&vyMiddleLayerBusiness::IPersistentObjectSet::get_ReadOnly>("ReadOnly", 6).ResultAs(VT_BOOL),
                   DispPut<&vyMiddleLayerBusiness::IPersistentObjectSet::put_ReadOnly>("ReadOnly", 6),
                   DispGet<&vyMiddleLayerBusiness::IPersistentObjectSet::get_ObjectCategory>("ObjectCategory", 7),
                   DispPut<&vyMiddleLayerBusiness::IPersistentObjectSet::put_ObjectCategory>("ObjectCategory", 7))
 
-// Members that take or give interfaces other than IDispatch are reached
-// early-bound only.
-VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRelativeIteratorFind)
+VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRelativeIteratorFind,
+                  DispMethod<&vyMiddleLayerBusiness::IRelativeIteratorFind::FindGE>("FindGE", 1),
+                  DispMethod<&vyMiddleLayerBusiness::IRelativeIteratorFind::FindGT>("FindGT", 2))
 
-VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRelativeIteratorPosition)
+// SetRelativePosition reads and writes one argument, which a table cannot
+// say: it is reached early-bound only.
+VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRelativeIteratorPosition,
+                  DispMethod<&vyMiddleLayerBusiness::IRelativeIteratorPosition::GetRelativePosition>("GetRelativePosition", 1))
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::ISupportMemorySet,
                   DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::Initialize>("Initialize", 1),
+                  DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::LoadSet>("LoadSet", 2),
                   DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::ClearSet>("ClearSet", 3),
+                  DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::AddObjectToSet>("AddObjectToSet", 4),
+                  DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::AddToSet>("AddToSet", 5),
                   DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::ReorderSet>("ReorderSet", 6),
+                  DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::RemoveFromSet>("RemoveFromSet", 7),
+                  DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::DeleteOnUpdate>("DeleteOnUpdate", 8),
                   DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::UpdateSet>("UpdateSet", 9),
+                  DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::IsValidSet>("IsValidSet", 10).ResultAs(VT_BOOL),
                   DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::RelockSet>("RelockSet", 11))

@@ -24,10 +24,21 @@ struct IText : IDispatch {
   virtual HRESULT Length(BSTR text, short* length) = 0;
 };
 
+// Members that take and give a dual interface.
+struct ILender : IDispatch {
+  // "none" for a null text, else the text's upper case of "abc".
+  virtual HRESULT Read(IText* text, BSTR* read) = 0;
+  // The calculator's text, with the number of loans so far before it.
+  virtual HRESULT Lend(long* loans, IText** text) = 0;
+  // The text by reference when `give`, else null; the result says which.
+  virtual HRESULT Hand(VARIANT_BOOL give, IText** text, VARIANT_BOOL* given) = 0;
+};
+
 }  // namespace
 
 template <> inline constexpr IID IIDOf<ICalc> = MakeGuid("0F3C2A1E-9B7D-4E55-A1C2-3D4E5F607182");
 template <> inline constexpr IID IIDOf<IText> = MakeGuid("1A2B3C4D-5E6F-4A0B-8C1D-2E3F40516273");
+template <> inline constexpr IID IIDOf<ILender> = MakeGuid("2B3C4D5E-6F70-4B1C-9D2E-3F4051627384");
 
 VY_DISPATCH_TABLE(ICalc,
                   DispMethod<&ICalc::Subtract>("Subtract", 1),
@@ -40,11 +51,20 @@ VY_DISPATCH_TABLE(ICalc,
 
 VY_DISPATCH_TABLE(IText, DispMethod<&IText::Upper>("Upper", 1), DispMethod<&IText::Length>("Length", 2))
 
+VY_DISPATCH_TABLE(ILender,
+                  DispMethod<&ILender::Read>("Read", 1),
+                  DispMethod<&ILender::Lend>("Lend", 2),
+                  DispMethod<&ILender::Hand>("Hand", 3).ResultAs(VT_BOOL))
+
 namespace {
 
-class CCalc : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<ICalc>, public IDispatchImpl<IText> {
+class CCalc : public CComObjectRootEx<CComSingleThreadModel>,
+              public IDispatchImpl<ICalc>,
+              public IDispatchImpl<IText>,
+              public IDispatchImpl<ILender> {
  public:
-  VY_COM_INTERFACES(CCalc, VY_COM_ENTRY(ICalc), VY_COM_ENTRY(IText), VY_COM_ENTRY2(IDispatch, ICalc))
+  VY_COM_INTERFACES(CCalc, VY_COM_ENTRY(ICalc), VY_COM_ENTRY(IText), VY_COM_ENTRY(ILender),
+                    VY_COM_ENTRY2(IDispatch, ICalc))
 
   HRESULT Subtract(long left, long right, long* difference) override {
     *difference = left - right;
@@ -88,10 +108,38 @@ class CCalc : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchIm
     *length = static_cast<short>(SysStringLen(text));
     return S_OK;
   }
+  HRESULT Read(IText* text, BSTR* read) override {
+    if (!text) {
+      *read = SysAllocStringFromQString(QStringLiteral("none"));
+      return S_OK;
+    }
+    return text->Upper(CComBSTR(u"abc"), read);
+  }
+  HRESULT Lend(long* loans, IText** text) override {
+    *loans = ++loans_;
+    *text = this;
+    (*text)->AddRef();
+    return S_OK;
+  }
+  HRESULT Hand(VARIANT_BOOL give, IText** text, VARIANT_BOOL* given) override {
+    *text = nullptr;
+    if (give == VARIANT_TRUE) Lend(&loans_, text);
+    *given = give;
+    return S_OK;
+  }
 
  private:
   QString name_ = QStringLiteral("calc");
+  long loans_ = 0;
 };
+
+// A VARIANT by reference to `target`, as a script passes a variable.
+CComVariant ByReference(VARIANT* target) {
+  CComVariant reference;
+  reference.vt = VT_BYREF | VT_VARIANT;
+  reference.pvarVal = target;
+  return reference;
+}
 
 // Arguments in call order; DISPPARAMS gets them last first.
 class Arguments {
@@ -261,6 +309,93 @@ TEST_F(DispatchTest, SeveralInterfacesShareOneDispatchBySelector) {
   EXPECT_EQ(3, result.iVal);
   for (DISPID missing : {DISPID{1}, DISPID{(3 << 16) | 1}, DISPID_UNKNOWN})
     EXPECT_EQ(DISP_E_MEMBERNOTFOUND, MultiDispatchInvoke(parts, missing, DISPATCH_METHOD, text.get(), &result, nullptr, nullptr));
+}
+
+// A dual interface argument arrives as the parameter's interface, or null.
+TEST_F(DispatchTest, InterfaceArgumentsAreQueriedForTheParameterInterface) {
+  CComPtr<ICreateErrorInfo> stranger;  // an object without IText
+  ASSERT_EQ(S_OK, CreateErrorInfo(&stranger));
+  const DISPID read = (3 << 16) | 1;
+  struct Case {
+    const char* what;
+    CComVariant argument;
+    HRESULT expected;
+    const char* read;
+  } const cases[] = {
+      {"the object", CComVariant(static_cast<IDispatch*>(dispatch_.p)), S_OK, "ABC"},
+      {"as IUnknown", CComVariant(static_cast<IUnknown*>(dispatch_.p)), S_OK, "ABC"},
+      {"null", CComVariant(static_cast<IDispatch*>(nullptr)), S_OK, "none"},
+      {"empty", CComVariant(), S_OK, "none"},
+      {"wrong interface", CComVariant(static_cast<IUnknown*>(stranger.p)), DISP_E_TYPEMISMATCH, ""},
+      {"a number", CComVariant(7), DISP_E_TYPEMISMATCH, ""},
+  };
+  CCalc* calc = static_cast<CCalc*>(calc_.p);
+  const auto parts = DispatchPartsOf<ICalc, IText, ILender>(calc);
+  for (const Case& c : cases) {
+    CComVariant result;
+    UINT argErr = 99;
+    Arguments arguments{c.argument};
+    EXPECT_EQ(c.expected, MultiDispatchInvoke(parts, read, DISPATCH_METHOD, arguments.get(), &result, nullptr, &argErr))
+        << c.what;
+    EXPECT_EQ(QString::fromLatin1(c.read), result.vt == VT_BSTR ? QStringFromBSTR(result.bstrVal) : QString()) << c.what;
+    if (FAILED(c.expected)) {
+      EXPECT_EQ(0u, argErr) << c.what;
+    }
+  }
+}
+
+// An interface result and out arguments before it come back to the caller.
+TEST_F(DispatchTest, InterfaceResultsAndOutArgumentsReturnByReference) {
+  CCalc* calc = static_cast<CCalc*>(calc_.p);
+  const auto parts = DispatchPartsOf<ICalc, IText, ILender>(calc);
+  const DISPID lend = (3 << 16) | 2;
+  const DISPID hand = (3 << 16) | 3;
+
+  // Into a variable of the script.
+  CComVariant loans;
+  CComVariant result;
+  Arguments toVariable{ByReference(&loans)};
+  ASSERT_EQ(S_OK, MultiDispatchInvoke(parts, lend, DISPATCH_METHOD, toVariable.get(), &result, nullptr, nullptr));
+  EXPECT_EQ(VT_I4, loans.vt);
+  EXPECT_EQ(1, loans.lVal);
+  ASSERT_EQ(VT_DISPATCH, result.vt);
+  CComQIPtr<IText> lent(result.pdispVal);
+  EXPECT_TRUE(lent);
+
+  // Into a typed reference, converted to its type.
+  double count = 0;
+  CComVariant typed;
+  typed.vt = VT_BYREF | VT_R8;
+  typed.pdblVal = &count;
+  result.Clear();
+  Arguments toDouble{typed};
+  ASSERT_EQ(S_OK, MultiDispatchInvoke(parts, lend, DISPATCH_METHOD, toDouble.get(), &result, nullptr, nullptr));
+  EXPECT_EQ(2.0, count);
+
+  // An out argument must be a reference.
+  UINT argErr = 99;
+  result.Clear();
+  Arguments byValue{CComVariant(0)};
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, MultiDispatchInvoke(parts, lend, DISPATCH_METHOD, byValue.get(), &result, nullptr, &argErr));
+  EXPECT_EQ(0u, argErr);
+  EXPECT_EQ(VT_EMPTY, result.vt);
+
+  // An out interface, given and not given (null), into a variable and into
+  // a reference of its own type.
+  CComVariant text(42);
+  Arguments give{CComVariant(true), ByReference(&text)};
+  ASSERT_EQ(S_OK, MultiDispatchInvoke(parts, hand, DISPATCH_METHOD, give.get(), &result, nullptr, nullptr));
+  EXPECT_EQ(VT_BOOL, result.vt);
+  ASSERT_EQ(VT_DISPATCH, text.vt);
+  EXPECT_TRUE(CComQIPtr<IText>(text.pdispVal));
+  IDispatch* held = static_cast<IText*>(calc);
+  held->AddRef();
+  CComVariant dispatchReference;
+  dispatchReference.vt = VT_BYREF | VT_DISPATCH;
+  dispatchReference.ppdispVal = &held;
+  Arguments withhold{CComVariant(false), dispatchReference};
+  ASSERT_EQ(S_OK, MultiDispatchInvoke(parts, hand, DISPATCH_METHOD, withhold.get(), &result, nullptr, nullptr));
+  EXPECT_EQ(nullptr, held);  // the earlier reference was released
 }
 
 }  // namespace
