@@ -58,11 +58,35 @@ HRESULT CChangeEvent::AfterObjectPopulated() {
   });
 }
 
+namespace {
+
+// Lifts an object's read-only flag for the length of a scope.  A read-only
+// set makes its members read-only before it loads them, and the number of
+// the linked change order, which the event fills in itself while it is
+// populated, must not be refused for it.
+template <class Object>
+class ReadOnlyLifted {
+ public:
+  explicit ReadOnlyLifted(Object& object) : object_(object), readOnly_(object.GetReadOnly()) {
+    object_.SetReadOnly(false);
+  }
+  ~ReadOnlyLifted() { object_.SetReadOnly(readOnly_); }
+  ReadOnlyLifted(const ReadOnlyLifted&) = delete;
+  ReadOnlyLifted& operator=(const ReadOnlyLifted&) = delete;
+
+ private:
+  Object& object_;
+  const bool readOnly_;
+};
+
+}  // namespace
+
 HRESULT CChangeEvent::PopulateSavedEvent() {
   LONG changeOrder = 0;
   ThrowIfFailed(get_ChangeOrderID(&changeOrder));
   if (changeOrder > 0) {
     ThrowIfFailed(UpdateReadOnlyStatus(Name("Contract"), true));
+    const ReadOnlyLifted<CChangeEvent> lifted(*this);
     ThrowIfFailed(Built(UpdateChangeOrderNumber()));
   }
   EnumCEStatusType status = CES_UNKNOWN;

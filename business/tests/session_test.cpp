@@ -14,6 +14,11 @@
 #include "com/runtime.h"
 #include "suite/dataaccess/vyTransactionGroup.h"
 #include "suite/vyObjectFactory.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/jobcostdata/tables.h"
+
+#include <set>
+#include <vector>
 
 
 // The test program's own COM module: the factory manager's lender counts on it.
@@ -43,6 +48,11 @@ constexpr Line kLines[] = {{"01-100", 4.0, 10.0, 15.0}, {"01-100", 2.0, 25.0, 40
 // The add-on: an amount typed in.
 constexpr double kAddonCost = 12.0;
 constexpr double kAddonPrice = 20.0;
+
+// The job-cost transaction type of a pending estimate.
+constexpr long kPendingEstimate = 2;
+constexpr double kTotalCost = 4.0 * 10.0 + 2.0 * 25.0 + kAddonCost;
+constexpr double kTotalPrice = 4.0 * 15.0 + 2.0 * 40.0 + kAddonPrice;
 
 class AutomationSession : public sharedtest::JobCostFolder {
  protected:
@@ -86,6 +96,11 @@ class AutomationSession : public sharedtest::JobCostFolder {
     CComVariant converted;
     EXPECT_EQ(S_OK, VariantChangeType(&converted, &value, 0, VT_I4));
     return converted.lVal;
+  }
+  static double Double(const CComVariant& value) {
+    CComVariant converted;
+    EXPECT_EQ(S_OK, VariantChangeType(&converted, &value, 0, VT_R8));
+    return converted.dblVal;
   }
   static QString Text(const CComVariant& value) {
     return value.vt == VT_BSTR ? QStringFromBSTR(value.bstrVal) : QString();
@@ -136,6 +151,9 @@ class AutomationSession : public sharedtest::JobCostFolder {
     EXPECT_EQ(0, Long(lockStatus));
     return member;
   }
+  std::vector<vysuite::jc::Row> JobCostTransactions() const {
+    return vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kTransactions)).Select({});
+  }
   // Both transaction managers, as a script makes them by name.
   void GiveTransactionManagers(const ScriptObject& object) {
     ScriptObject jobCost = Create("Costledge.JCTransactionManager");
@@ -162,7 +180,8 @@ TEST_F(AutomationSession, AChangeEventForAJobIsMadeWritableAndEditedByName) {
 // through sets of their own classes, the event loaded again, given its
 // transaction managers, totalled and saved with a proposed estimate, a
 // property without an accessor of its own read by name, and the event put
-// on a change order and approved there.
+// on a change order and approved there; then the event read back from the
+// files with its order, status and totals.
 TEST_F(AutomationSession, AScriptAddsLinesThroughSetsOfTheirOwnAndPutsTheEventOnAChangeOrder) {
   long id = 0;
   CComVariant job;
@@ -215,7 +234,20 @@ TEST_F(AutomationSession, AScriptAddsLinesThroughSetsOfTheirOwnAndPutsTheEventOn
     GiveTransactionManagers(event);
     Call(event, "UpdateTotals");
     Call(event, "ProposeEstimateStatus", {CComVariant(static_cast<long>(CEES_PENDING))});
+    Call(event, "ProposeEstimateSendDate", {CComVariant(kEventDate, VT_DATE), CComVariant(true)});
     Call(event, "Save");
+    EXPECT_EQ(kTotalPrice, Double(Get(event, "TotalPrice")));
+    EXPECT_EQ(kTotalCost, Double(Get(event, "TotalEstimate")));
+    // The pending estimate of each line and of the add-on went to job
+    // costing with the save.
+    std::multiset<double> sent;
+    for (const vysuite::jc::Row& row : JobCostTransactions()) {
+      EXPECT_EQ(kPendingEstimate, row.Integer(QStringLiteral("TransactionType")));
+      EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
+      EXPECT_EQ(kEventDate, row.Real(QStringLiteral("TransactionDate")));
+      sent.insert(row.Real(QStringLiteral("Amount")));
+    }
+    EXPECT_EQ((std::multiset<double>{4.0 * 10.0, 2.0 * 25.0, kAddonCost}), sent);
   }
 
   // A property that IChangeEvent has no accessor for, read by its name: the
@@ -245,6 +277,19 @@ TEST_F(AutomationSession, AScriptAddsLinesThroughSetsOfTheirOwnAndPutsTheEventOn
   GiveTransactionManagers(order);
   Put(order, "Status", CComVariant(static_cast<long>(qzcosAPPROVED)));
   EXPECT_EQ(static_cast<long>(qzcosAPPROVED), Long(Get(order, "Status")));
+  Call(order, "Save");
+  const long orderId = Long(Get(order, "ID"));
+
+  // The event as the files hold it now: on the order, approved, with its
+  // totals; and the job-cost transactions its saves sent.
+  ScriptObject saved = Create(kChangeEvent);
+  Call(saved, "Load", {Key(id)});
+  EXPECT_EQ(orderId, Long(Get(saved, "ChangeOrderID")));
+  EXPECT_EQ(static_cast<long>(CES_APPROVED_NOT_RELEASED), Long(Get(saved, "Status")));
+  EXPECT_EQ(static_cast<long>(CEES_PENDING), Long(Get(saved, "ActualEstimateStatus")));
+  EXPECT_EQ(kTotalPrice, Double(Get(saved, "TotalPrice")));
+  EXPECT_EQ(kTotalCost, Double(Get(saved, "TotalEstimate")));
+  EXPECT_FALSE(JobCostTransactions().empty());
 }
 
 }  // namespace
