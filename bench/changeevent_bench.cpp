@@ -2,9 +2,10 @@
 //
 // Two pairs, each measured on a real data folder with a job: a new event
 // with 20 details saved (its row, its details, its report totals and
-// whatever transactions it sends, given the transaction managers and a
-// proposed estimate date), and the edit of a saved event (new prices on its
-// 20 details) saved.  Only the save is timed; building or loading the event
+// the estimate transactions it sends, given the transaction managers and
+// its estimate proposed as pending on a date), and the edit of a saved event
+// (new prices on its 20 details) saved, with its totals and the estimate
+// changes it sends.  Only the save is timed; building or loading the event
 // is not.
 //
 // The raw side writes exactly the rows that one such save wrote: before the
@@ -27,6 +28,7 @@
 #include "com/errorinfo.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzrecordids.h"
 #include "suite/Costledge.h"
 #include "suite/jobcostdata/fixture.h"
@@ -380,7 +382,7 @@ class Folder {
   const QString& Path() const { return folder_; }
 
   // A new, writable change event of the job with 20 priced details, given
-  // the transaction managers and a proposed estimate date.
+  // the transaction managers and its estimate proposed as pending.
   CComPtr<IChangeEvent> NewEvent() {
     CComPtr<IChangeEvent> event = Make<IChangeEvent>(CLSID_ChangeEvent);
     RequireOk(CComQIPtr<IPersistentObject>(event.p)->New(), "new event");
@@ -388,7 +390,10 @@ class Folder {
     RequireOk(event->EnableObjectForWrites(VARIANT_TRUE, &status), "writable");
     RequireOk(event->put_QZJobID(kJob), "job");
     RequireOk(event->put_Description(CComBSTR(QStringLiteral("Extra footing"))), "description");
-    GiveTransactionManagers(event);
+    // Priced by time and material, a line's price and cost are its unit
+    // amounts times its quantity: what the totals add up and the estimate
+    // sends.  (Without a pricing method a line has no amounts.)
+    RequireOk(event->put_PricingMethod(CE_PRICINGMETHODTYPE_TIMEANDMATERIAL), "pricing method");
     LONG id = 0;
     RequireOk(event->get_ID(&id), "id");
     CComPtr<ICEDetailMemoryContainer> details = Details(event);
@@ -404,11 +409,12 @@ class Folder {
       if (FAILED(detail->put_Category(CComBSTR(QStringLiteral("M"))))) ++refused;
       Price(detail, line, 0);
     }
+    GiveTransactionManagers(event);
     return event;
   }
 
   // The saved event, loaded and made writable, given the transaction
-  // managers and a proposed estimate date.
+  // managers and its estimate proposed as pending.
   CComPtr<IChangeEvent> Loaded(LONG id) {
     CComPtr<IChangeEvent> event = Make<IChangeEvent>(CLSID_ChangeEvent);
     RequireOk(CComQIPtr<IPersistentObject>(event.p)->Load(ObjectId(id)), "load");
@@ -439,6 +445,7 @@ class Folder {
 
   void Shutdown() {
     qzRecordIds::DeleteKeyFactory();
+    qzJCControls::DeleteInstance();  // a send reads the job-cost controls, kept for the process
     jobCost_.Release();
     contracts_.Release();
     if (manager_) (void)manager_->RemoveInitializer(CComBSTR(QStringLiteral("FactoryManagerLender")));
@@ -504,15 +511,21 @@ class Folder {
   }
 
 
-  // The transaction managers and the estimate date; a change event that
-  // does not send transactions yet answers E_NOTIMPL, and the probe save
-  // shows what it wrote.
+  // The transaction managers and the estimate proposed as pending on its
+  // date, so that the save sends it (a new event its estimate, an edited
+  // one the changes of its estimate since it was loaded); a change event
+  // that does not send transactions yet answers E_NOTIMPL, and the probe
+  // save shows what it wrote.  Given after the details are in, as a caller
+  // proposes a send: proposing the status gathers the loaded children's
+  // transaction data, the baseline that an edit is sent against.
   void GiveTransactionManagers(IChangeEvent* event) {
     const HRESULT given = event->SetTransactionManagers(jobCost_, contracts_);
     Require(SUCCEEDED(given) || given == E_NOTIMPL, "transaction managers");
+    const HRESULT status = event->ProposeEstimateStatus(CEES_PENDING);
+    Require(SUCCEEDED(status) || status == E_NOTIMPL, "estimate status");
     const HRESULT proposed = event->ProposeEstimateSendDate(kEstimateDate, CComVariant(true));
     Require(SUCCEEDED(proposed) || proposed == E_NOTIMPL, "estimate date");
-    sendsTransactions = given != E_NOTIMPL && proposed != E_NOTIMPL;
+    sendsTransactions = given != E_NOTIMPL && status != E_NOTIMPL && proposed != E_NOTIMPL;
   }
 
   static CComPtr<ICEDetailMemoryContainer> Details(IChangeEvent* event) {

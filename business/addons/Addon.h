@@ -13,6 +13,7 @@
 #include "business/framework/NamedPropertyImpl.h"
 #include "business/framework/ObjectInfoImpl.h"
 #include "business/framework/PersistentObjectImpl.h"
+#include "business/framework/SavedReadOnlyStates.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "dataaccess/Alterstore_i.h"
@@ -199,7 +200,7 @@ class CAddon : public ChangeManagementValidationHelper,
   [[nodiscard]] HRESULT Announce(const char* name, const CComVariant& value);
   [[nodiscard]] HRESULT AnnounceReadOnly(const char* name, bool readOnly);
 
-  std::map<QString, bool> savedReadOnly_;
+  CSavedReadOnlyStates savedReadOnly_;
   CComPtr<ICETotaller> totaller_;
   CComPtr<ICETransactionHandler> handler_;
   LONG jobBillingMethod_ = 1;

@@ -133,19 +133,13 @@ HRESULT CAddon::SetPropertyReadOnlyStatus(BSTR name, VARIANT_BOOL readOnly) {
   });
 }
 
+// Put back in the order of the properties; those kept out of a line lock
+// are switched back silently.
 void CAddon::SaveReadOnlyStateAndAllowWrite() {
-  savedReadOnly_.clear();
-  for (auto& [name, property] : DomainProperties()) {
-    savedReadOnly_[name.ToQString()] = property->IsReadOnly();
-    property->SetReadOnly(false);
-  }
+  savedReadOnly_.SaveAndAllowWrite(DomainProperties(),
+                                   [](QStringView name) { return !KeptOutOfLineLock(name.toString()); });
 }
 
 void CAddon::RestoreReadOnlyState() {
-  for (auto& [name, property] : DomainProperties()) {
-    const auto saved = savedReadOnly_.find(name.ToQString());
-    if (saved == savedReadOnly_.end()) continue;
-    property->SetReadOnly(saved->second);
-    if (!KeptOutOfLineLock(saved->first)) (void)UpdateReadOnlyStatus(name, saved->second);
-  }
+  savedReadOnly_.Restore([this](BSTR name, bool readOnly) { (void)UpdateReadOnlyStatus(name, readOnly); });
 }

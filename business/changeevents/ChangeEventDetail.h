@@ -16,6 +16,7 @@
 #include "business/framework/NamedPropertyImpl.h"
 #include "business/framework/ObjectInfoImpl.h"
 #include "business/framework/PersistentObjectImpl.h"
+#include "business/framework/SavedReadOnlyStates.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "dataaccess/framework/ConnectionSupport.h"

@@ -512,22 +512,15 @@ HRESULT CChangeEventDetail::SetTotaller(ICETotaller* totaller) {
   return S_OK;
 }
 
+// The carried properties are switched back silently.
 void CChangeEventDetail::SaveReadOnlyStateAndAllowWrite() {
-  savedReadOnlyStates_.clear();
-  for (auto& [name, property] : DomainProperties()) {
-    savedReadOnlyStates_[CComBSTR(name).ToQString()] = property->IsReadOnly();
-    property->SetReadOnly(false);
-  }
+  savedReadOnlyStates_.SaveAndAllowWrite(
+      DomainProperties(), [](QStringView name) { return !IsCarriedProperty(name.toString()); },
+      [](QStringView left, QStringView right) { return left.compare(right) < 0; });
 }
 
 void CChangeEventDetail::RestoreReadOnlyState() {
-  for (const auto& [name, readOnly] : savedReadOnlyStates_) {
-    const CComBSTR key(name);
-    CDomainPropertyBase* property = GetDomainProperty(key);
-    if (!property) continue;
-    property->SetReadOnly(readOnly);
-    if (!IsCarriedProperty(name)) (void)UpdateReadOnlyStatus(key, readOnly);
-  }
+  savedReadOnlyStates_.Restore([this](BSTR name, bool readOnly) { (void)UpdateReadOnlyStatus(name, readOnly); });
 }
 
 bool CChangeEventDetail::_IsTransactionRow() {

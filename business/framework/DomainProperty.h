@@ -5,6 +5,7 @@
 
 #include "business/framework/CountedPtr.h"
 #include "business/framework/DomainPropertyPolicies.h"
+#include "com/bstrorder.h"
 #include "vyMiddleLayerException.h"
 
 #include <map>
@@ -243,9 +244,10 @@ class CDomainPropertySpec : public CDomainPropertySpecBase {
   Setter setter_ = nullptr;
 };
 
-// A class's properties by name, ordered by VarBstrCmp (exact in case).
-using CDomainPropertySpecMap = std::map<CComBSTR, CCountedPtr<CDomainPropertySpecBase>>;
-using CDomainPropertyMap = std::map<CComBSTR, CCountedPtr<CDomainPropertyBase>>;
+// A class's properties by name, ordered by VarBstrCmp (exact in case), and
+// found by a name held anywhere, without making a BSTR.
+using CDomainPropertySpecMap = std::map<CComBSTR, CCountedPtr<CDomainPropertySpecBase>, CComBSTRLess>;
+using CDomainPropertyMap = std::map<CComBSTR, CCountedPtr<CDomainPropertyBase>, CComBSTRLess>;
 
 // What a class's builder hands out: its property description map, its key properties in
 // the builder's order and its custom-field count.

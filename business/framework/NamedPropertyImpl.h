@@ -26,7 +26,7 @@ class INamedPropertyImpl : public vyMiddleLayerBusiness::INamedProperty {
     return Run(kMethod, [&] {
       if (!Self().DomainProperty(name)) return Report(E_INVALIDARG, vyMiddleLayerMessage::kUnknownProperty, kMethod);
       if (!readOnly || !value) return Report(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
-      CDomainPropertyBase* property = Self().GetDomainProperty(CComBSTR(name));
+      CDomainPropertyBase* property = Self().FindDomainProperty(BstrView(name));
       *readOnly = Self().GetReadOnly() || property->IsReadOnly() ? VARIANT_TRUE : VARIANT_FALSE;
       return property->GetSpec()->InvokeGetter(&Self(), value);
     });
@@ -39,7 +39,7 @@ class INamedPropertyImpl : public vyMiddleLayerBusiness::INamedProperty {
       // An unknown name is a bad argument, as for GetProperty.
       if (!Self().DomainProperty(name)) return Report(E_INVALIDARG, vyMiddleLayerMessage::kUnknownProperty, kMethod);
       if (IsEmptyValue(value)) return Report(E_INVALIDARG, vyMiddleLayerMessage::kEmptyPropertyValue, kMethod);
-      return Self().GetDomainProperty(CComBSTR(name))->GetSpec()->InvokeSetter(&Self(), value);
+      return Self().FindDomainProperty(BstrView(name))->GetSpec()->InvokeSetter(&Self(), value);
     });
   }
 
@@ -99,12 +99,18 @@ class INamedPropertyImpl : public vyMiddleLayerBusiness::INamedProperty {
     });
   }
 
+  // Without a sink nobody hears the events, and the value they would carry
+  // is not read.
   [[nodiscard]] virtual HRESULT UpdateReadOnlyStatus(BSTR name, bool readOnly) {
     static constexpr char kMethod[] = "INamedPropertyImpl::UpdateReadOnlyStatus()";
     return Run(kMethod, [&] {
       if (SysStringLen(name) == 0) return Report(E_INVALIDARG, vyMiddleLayerMessage::kEmptyPropertyName, kMethod);
       if (!Self().DomainProperty(name)) return Report(E_INVALIDARG, vyMiddleLayerMessage::kUnknownProperty, kMethod);
-      CDomainPropertyBase* property = Self().GetDomainProperty(CComBSTR(name));
+      CDomainPropertyBase* property = Self().FindDomainProperty(BstrView(name));
+      if (sinks_.empty()) {
+        property->SetReadOnly(readOnly);
+        return S_OK;
+      }
       CComVariant current;
       (void)property->GetSpec()->InvokeGetter(&Self(), &current);
       const VARIANT_BOOL r = readOnly ? VARIANT_TRUE : VARIANT_FALSE;
@@ -121,7 +127,7 @@ class INamedPropertyImpl : public vyMiddleLayerBusiness::INamedProperty {
       FireBeforePropertyUpdateEvent(name, r, value);
       const HRESULT hr = PutProperty(name, value);
       if (FAILED(hr)) return hr;
-      Self().GetDomainProperty(CComBSTR(name))->SetReadOnly(readOnly);
+      Self().FindDomainProperty(BstrView(name))->SetReadOnly(readOnly);
       FirePropertyUpdateEvent(name, r, value);
       return hr;
     });
@@ -147,7 +153,7 @@ class INamedPropertyImpl : public vyMiddleLayerBusiness::INamedProperty {
   static bool IsEmptyValue(const VARIANT& value) { return value.vt == VT_EMPTY || value.vt == VT_ERROR; }
 
   VARIANT_BOOL PropertyReadOnly(BSTR name) {
-    return Self().GetDomainProperty(CComBSTR(name))->IsReadOnly() ? VARIANT_TRUE : VARIANT_FALSE;
+    return Self().FindDomainProperty(BstrView(name))->IsReadOnly() ? VARIANT_TRUE : VARIANT_FALSE;
   }
 
   // Calls `notify` for each sink in advise order; a sink may un-advise

@@ -100,7 +100,9 @@ class CObjectImpl : public CDataSourceProxyOwner {
   }
   virtual const std::vector<CComBSTR>& KeyPropertyNames() const { return T::GetDomainPropertySpecMap().keyNames; }
   // The property of that name; null for a name the object does not have.
-  virtual CDomainPropertyBase* GetDomainProperty(const CComBSTR& name) {
+  virtual CDomainPropertyBase* GetDomainProperty(const CComBSTR& name) { return FindDomainProperty(BstrView(name)); }
+  // The same for a name held anywhere: no BSTR is made for the look-up.
+  CDomainPropertyBase* FindDomainProperty(QStringView name) {
     CDomainPropertyMap& map = DomainProperties();
     const auto found = map.find(name);
     return found == map.end() ? nullptr : found->second.Get();
@@ -108,7 +110,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
   // False for a null or empty name.
   virtual bool DomainProperty(BSTR name) {
     try {
-      return SysStringLen(name) > 0 && GetDomainProperty(CComBSTR(name)) != nullptr;
+      return SysStringLen(name) > 0 && FindDomainProperty(BstrView(name)) != nullptr;
     } catch (...) {
       (void)Report(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, "CObjectImpl::DomainProperty()");
       return false;
@@ -384,7 +386,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
 
   // A property's stored value (for the object validators).
   HRESULT GetDomainPropertyValue(const QString& name, VARIANT* value) {
-    CDomainPropertyBase* property = GetDomainProperty(CComBSTR(name));
+    CDomainPropertyBase* property = FindDomainProperty(name);
     return property ? property->GetValue(value) : E_INVALIDARG;
   }
 

@@ -199,5 +199,31 @@ TEST_F(NamedProperty, SinksAreToldBeforeAndAfterInAdviseOrder) {
             log);
 }
 
+// Without a sink a read-only switch only sets the flag, with the same
+// answers as with one; a sink advised later hears the next switch.
+TEST_F(NamedProperty, AReadOnlySwitchWithoutSinksSetsTheFlag) {
+  CComPtr<PersistentObject> object = Loaded(1);
+  const auto readOnly = [&] {
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    CComVariant value;
+    EXPECT_EQ(S_OK, object->GetProperty(Name("Name"), &flag, &value));
+    return flag;
+  };
+  ASSERT_EQ(S_OK, object->UpdateReadOnlyStatus(Name("Name"), true));
+  EXPECT_EQ(VARIANT_TRUE, readOnly());
+  ASSERT_EQ(S_OK, object->UpdateReadOnlyStatus(Name("Name"), false));
+  EXPECT_EQ(VARIANT_FALSE, readOnly());
+  EXPECT_EQ(E_INVALIDARG, object->UpdateReadOnlyStatus(Name("NoSuchProperty"), true));
+  EXPECT_EQ(E_INVALIDARG, object->UpdateReadOnlyStatus(Name(""), true));
+
+  QStringList log;
+  CComPtr<IPropertyUpdateSink> sink = MakeSink<CBothSink>("sink", &log);
+  DWORD cookie = 0;
+  ASSERT_EQ(S_OK, object->Advise(sink, &cookie));
+  ASSERT_EQ(S_OK, object->UpdateReadOnlyStatus(Name("Name"), true));
+  EXPECT_EQ((QStringList{"sink before Name -1 Foundations", "sink after Name -1 Foundations"}), log);
+  EXPECT_EQ(VARIANT_TRUE, readOnly());
+}
+
 }  // namespace
 }  // namespace businesstest

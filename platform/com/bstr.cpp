@@ -1,4 +1,5 @@
 #include "com/bstr.h"
+#include "com/bstrorder.h"
 
 #include <climits>
 #include <cstdint>
@@ -154,6 +155,12 @@ QString QStringFromBSTR(const OLECHAR* text) {
   if (length == 0) return QString(QLatin1StringView(""));
   return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(length));
 }
+
+int CompareBstrText(QStringView left, QStringView right, bool ignoreCase) {
+  return bstrimpl::CompareTexts(left, right, ignoreCase);
+}
+
+QStringView BstrView(const OLECHAR* text) { return bstrimpl::ViewOf(text); }
 
 HRESULT VarBstrCmp(const OLECHAR* left, const OLECHAR* right, LCID, ULONG flags) {
   const int order = bstrimpl::CompareTexts(bstrimpl::ViewOf(left), bstrimpl::ViewOf(right), (flags & NORM_IGNORECASE) != 0);

@@ -5,6 +5,8 @@
 
 #include "com/bstr.h"
 
+#include <algorithm>
+
 namespace changeeventtest {
 namespace {
 
@@ -83,6 +85,56 @@ TEST_F(DetailPricing, TimeAndMaterialPriceAndCostAreRoundedRateTimesQuantity) {
     EXPECT_EQ(CETO_CHANGEEVENTDETAIL, totaller->lastOriginator);
     EXPECT_EQ(1, totaller->lastNewRow);
     EXPECT_FALSE(totaller->Suspended());
+  }
+}
+
+// Hears the after-events of a detail: "<name> <read-only>" for each.
+class CReadOnlyLog : public CComObjectRootEx<CComSingleThreadModel>,
+                     public IDispatchImpl<vyMiddleLayerBusiness::IPropertyUpdateSink,
+                                          &IIDOf<vyMiddleLayerBusiness::IPropertyUpdateSink>> {
+ public:
+  VY_COM_INTERFACES(CReadOnlyLog, VY_COM_ENTRY(vyMiddleLayerBusiness::IPropertyUpdateSink),
+                    VY_COM_ENTRY2(IDispatch, vyMiddleLayerBusiness::IPropertyUpdateSink))
+  HRESULT OnPropertyUpdate(BSTR name, VARIANT_BOOL readOnly, VARIANT) override {
+    heard << QStringFromBSTR(name) + (readOnly == VARIANT_TRUE ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+    return S_OK;
+  }
+  QStringList heard;
+};
+
+// A recalculation opens every property and then puts each read-only state
+// back: silently for the four carried properties, and for every other one
+// with its events, in the order of the names as text (letter case counts).
+TEST_F(DetailPricing, ARecalculationPutsTheReadOnlyStatesBackAndAnnouncesThemByName) {
+  CComPtr<RecordingTotaller> totaller = NewTotaller();
+  CComPtr<IChangeEventDetail> detail = PricedLine(kTimeAndMaterial, totaller);
+  CChangeEventDetail* object = DetailObject(detail);
+  object->GetDomainProperty(Text("PricingMethod"))->SetReadOnly(true);
+  CComObject<CReadOnlyLog>* log = nullptr;
+  ASSERT_EQ(S_OK, CComObject<CReadOnlyLog>::CreateInstance(&log));
+  CComPtr<vyMiddleLayerBusiness::IPropertyUpdateSink> sink(log);
+  DWORD cookie = 0;
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::INamedProperty>(detail.p)->Advise(sink, &cookie));
+
+  // The second round sees the state of its own time, not the first one's.
+  for (int round = 0; round < 2; ++round) {
+    const bool described = round == 0;
+    object->GetDomainProperty(Text("Description"))->SetReadOnly(described);
+    log->heard.clear();
+    ASSERT_EQ(S_OK, detail->put_UnitPrice(10.5 + round)) << ErrorText();
+    const QStringList carried = {"CEStatus", "HasRevenueBeenSent", "HaveEstimatesBeenSent", "PricingMethod"};
+    QStringList expected;
+    for (const auto& [name, property] : object->DomainProperties()) {
+      if (carried.contains(name.ToQString())) continue;
+      expected << name.ToQString() + (property->IsReadOnly() ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GE(log->heard.size(), expected.size());
+    EXPECT_EQ(expected, log->heard.mid(log->heard.size() - expected.size())) << round;
+    EXPECT_TRUE(expected.contains(described ? QStringLiteral("Description 1") : QStringLiteral("Description 0")));
+    EXPECT_EQ(described, object->GetDomainProperty(Text("Description"))->IsReadOnly());
+    EXPECT_TRUE(object->GetDomainProperty(Text("PricingMethod"))->IsReadOnly());
+    EXPECT_FALSE(object->GetDomainProperty(Text("Price"))->IsReadOnly());
   }
 }
 

@@ -1,4 +1,5 @@
 #include "com/bstr.h"
+#include "com/bstrorder.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,28 @@ TEST(ComBstr, ServesAsAnExactMapKey) {
   EXPECT_TRUE(CComBSTR() == nullptr);
   EXPECT_FALSE(CComBSTR(u"") == nullptr);
   EXPECT_FALSE(CComBSTR(u"a") == u"A");
+}
+
+// A text view, compared with a BSTR either way round, falls where the same
+// text made a BSTR would: a map keyed by CComBSTR finds it by the view alone.
+TEST(ComBstr, ViewsCompareInTheMapKeysOrder) {
+  const std::vector<QString> words = {"", "a", "A", "aA", "Aa", "ID", "Id", "id", "IDs", "a_b", "\u00e9", "E", "e",
+                                      "\u212a", "k", QString(QChar(0)) + "x"};
+  const CComBSTRLess less;
+  for (const QString& x : words) {
+    for (const QString& y : words) {
+      const CComBSTR left(x), right(y);
+      EXPECT_EQ(less(left, QStringView(y)), left < right) << x.toStdString() << " / " << y.toStdString();
+      EXPECT_EQ(less(QStringView(x), right), left < right) << x.toStdString() << " / " << y.toStdString();
+    }
+  }
+  EXPECT_TRUE(BstrView(nullptr).isEmpty());
+  EXPECT_EQ(BstrView(CComBSTR(words.back())).size(), 2);  // the embedded NUL counts
+
+  std::map<CComBSTR, int, CComBSTRLess> map{{CComBSTR(u"Name"), 1}, {CComBSTR(u"name"), 2}};
+  EXPECT_EQ(map.find(QStringView(u"Name"))->second, 1);
+  EXPECT_EQ(map.find(QStringView(u"name"))->second, 2);
+  EXPECT_EQ(map.find(QStringView(u"NAME")), map.end());
 }
 
 }  // namespace
