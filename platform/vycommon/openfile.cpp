@@ -152,7 +152,8 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
                                                  vyioStatus::Status& status) {
   const QString path = vyPath::ResolveExisting(QDir::cleanPath(QDir::fromNativeSeparators(requestedPath)));
   const QFileInfo info(path);
-  if (info.dir().exists()) RemoveStaleTemporaries(path);
+  // Only a writer tidies the folder: a reader leaves it as it finds it.
+  if ((options.create || options.openMode != 1) && info.dir().exists()) RemoveStaleTemporaries(path);
   if (!info.exists()) {
     if (!options.create) {
       status = info.dir().exists() ? vyioStatus::FileNotFound : vyioStatus::PathNotFound;
@@ -320,7 +321,7 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   vyioStatus::Status status = vyioStatus::Success;
   auto connection = vyioGroupConnection::Of(options.group, QFileInfo(path).path(), status);
   if (!connection) return status;
-  const vyioGroupConnection::Attached* attached = connection->Find(path);
+  const vyioGroupConnection::Attached* attached = connection->Find(path, !ReadOnly());
   Inspection found;
   if (attached) {
     found.code = attached->code;
@@ -334,6 +335,7 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   schema_ = attached->schema;
   code_ = attached->code;
   dictionary_ = attached->dictionary;
+  statements_ = connection_->TakeStatements(path);
   return vyioStatus::Success;
 }
 
@@ -348,10 +350,9 @@ void vyioOpenFile::Close() {
   extensions_.clear();
   extensions.clear();
   if (connection_) {
-    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-    statements_.clear();
     // Writes made inside an open transaction stay with the group.
-    connection_->Release(path_, !ReadOnly());
+    connection_->Release(path_, !ReadOnly(), std::move(statements_));
+    statements_.clear();
     connection_.reset();
   }
   locks_.reset();  // closing the descriptor drops every lock of this open
