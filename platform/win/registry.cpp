@@ -3,6 +3,8 @@
 // under the hive's lock file, applies itself and saves the file atomically.
 #include "win/registry.h"
 
+#include <atomic>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -236,6 +239,12 @@ class HiveFile {
     return root_;
   }
 
+  // Changes whenever current() may answer another tree (unique in the process).
+  quint64 generation() {
+    current();
+    return generation_;
+  }
+
   // Applies a change to the newest tree under the lock file and saves it
   // when the change reports success; inside a batch the saving waits for
   // the batch's end.
@@ -253,6 +262,7 @@ class HiveFile {
       (batched ? batchLock_ : ownLock) = std::move(lock);
     }
     const LONG status = change(root_);
+    generation_ = nextGeneration();
     if (status != ERROR_SUCCESS) return status;
     if (batched) {
       dirty_ = true;
@@ -271,7 +281,13 @@ class HiveFile {
   }
 
  private:
+  static quint64 nextGeneration() {
+    static std::atomic<quint64> generations{0};
+    return ++generations;
+  }
+
   void load() {
+    generation_ = nextGeneration();
     stamp_ = FileStamp::of(path_);
     loaded_ = true;
     damaged_ = false;
@@ -322,6 +338,7 @@ class HiveFile {
   QString path_;
   RegNode root_;
   FileStamp stamp_;
+  quint64 generation_ = 0;
   bool loaded_ = false;
   bool damaged_ = false;
   std::unique_ptr<QLockFile> batchLock_;  // held from a batch's first write to its end
@@ -587,6 +604,12 @@ LONG RegQueryValueEx(HKEY key, const QString& name, DWORD* type, QString* text, 
 
 LONG RegDeleteValue(HKEY key, const QString& name) {
   return changeKey(key, {}, [&](RegNode& node) { return node.removeValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+}
+
+quint64 RegGeneration(HKEY key) {
+  std::lock_guard lock(Registry::instance().mutex());
+  if (!Registry::instance().isValid(key)) return 0;
+  return Registry::instance().hive(key->hive).generation();
 }
 
 std::optional<QString> RegGetString(HKEY key, const QString& subKey, const QString& name) {
