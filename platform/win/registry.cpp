@@ -3,8 +3,6 @@
 // under the hive's lock file, applies itself and saves the file atomically.
 #include "win/registry.h"
 
-#include <atomic>
-
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +11,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -168,14 +168,25 @@ struct FileStamp {
   timespec modified{};
   timespec changed{};
 
+  nlink_t links = 0;
+
   static FileStamp of(const QString& path) {
     struct stat info {};
     if (stat(QFile::encodeName(path).constData(), &info) != 0) return {};
-    return {true, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    return of(info);
+  }
+  // The file open at `fd`; none when it has lost its name (replaced or deleted).
+  static FileStamp ofOpen(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_nlink == 0) return {};
+    return of(info);
+  }
+  static FileStamp of(const struct stat& info) {
+    return {true, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, info.st_nlink};
   }
 
   bool operator==(const FileStamp& other) const {
-    return exists == other.exists && inode == other.inode && size == other.size &&
+    return exists == other.exists && inode == other.inode && size == other.size && links == other.links &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
   }
@@ -231,12 +242,21 @@ QJsonDocument readHiveText(const QByteArray& bytes, bool* salvaged) {
 class HiveFile {
  public:
   explicit HiveFile(QString path) : path_(std::move(path)) {}
+  ~HiveFile() { unwatch(); }
+  HiveFile(const HiveFile&) = delete;
+  HiveFile& operator=(const HiveFile&) = delete;
 
   // The tree as the file holds it now (inside a batch: as the batch left it).
   const RegNode& current() {
     if (batchLock_) return root_;
-    if (!loaded_ || !(FileStamp::of(path_) == stamp_)) load();
+    if (!loaded_ || !(onDisk() == stamp_)) load();
     return root_;
+  }
+
+  // Lets go of the descriptor that watches the file (see watch()).
+  void unwatch() {
+    if (watched_ >= 0) ::close(watched_);
+    watched_ = -1;
   }
 
   // Changes whenever current() may answer another tree (unique in the process).
@@ -286,9 +306,23 @@ class HiveFile {
     return ++generations;
   }
 
+  // The file as it is now: through the descriptor kept on the file read
+  // last, which needs no walk of its path (it loses its name when another
+  // process saves the hive), else through the path.
+  FileStamp onDisk() const { return watched_ >= 0 ? FileStamp::ofOpen(watched_) : FileStamp::of(path_); }
+
+  // Keeps a descriptor on the file that stamp_ describes.
+  void watch() {
+    unwatch();
+    if (!stamp_.exists) return;
+    watched_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (watched_ >= 0 && !(FileStamp::ofOpen(watched_) == stamp_)) unwatch();
+  }
+
   void load() {
     generation_ = nextGeneration();
     stamp_ = FileStamp::of(path_);
+    watch();
     loaded_ = true;
     damaged_ = false;
     root_ = RegNode{};
@@ -332,12 +366,14 @@ class HiveFile {
       return false;
     }
     stamp_ = FileStamp::of(path_);
+    watch();
     return true;
   }
 
   QString path_;
   RegNode root_;
   FileStamp stamp_;
+  int watched_ = -1;
   quint64 generation_ = 0;
   bool loaded_ = false;
   bool damaged_ = false;
@@ -394,7 +430,12 @@ class Registry {
   HiveFile& hive(Hive which) {
     const QString path = QDir(registryRoot()).filePath(hiveFileName(which));
     std::unique_ptr<HiveFile>& slot = hives_[path];
-    if (!slot) slot = std::make_unique<HiveFile>(path);
+    if (!slot) {
+      // Another registry folder: the hives of the folders before keep no descriptor.
+      for (auto& [other, hive] : hives_)
+        if (hive) hive->unwatch();
+      slot = std::make_unique<HiveFile>(path);
+    }
     return *slot;
   }
 
