@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -131,13 +132,17 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
 // ("<file>.new-<pid>") behind; those of processes that are gone are removed.
 void RemoveStaleTemporaries(const QString& path) {
   const QFileInfo info(path);
-  const QString prefix = info.fileName() + QStringLiteral(".new-");
-  const QStringList entries = info.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& entry : entries) {
+  const QByteArray prefix = QFile::encodeName(info.fileName() + QStringLiteral(".new-"));
+  const QByteArray folder = QFile::encodeName(info.path());
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), &::closedir);
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const QByteArray name(entry->d_name);
+    if (!name.startsWith(prefix)) continue;
     bool number = false;
-    const qint64 pid = entry.mid(prefix.size()).toLongLong(&number);
+    const qint64 pid = name.mid(prefix.size()).toLongLong(&number);
     if (!number || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) QFile::remove(info.dir().filePath(entry));
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((folder + '/' + name).constData());
   }
 }
 
