@@ -432,8 +432,9 @@ class Registry {
     std::unique_ptr<HiveFile>& slot = hives_[path];
     if (!slot) {
       // Another registry folder: the hives of the folders before keep no descriptor.
+      const QString folder = QFileInfo(path).path();
       for (auto& [other, hive] : hives_)
-        if (hive) hive->unwatch();
+        if (hive && QFileInfo(other).path() != folder) hive->unwatch();
       slot = std::make_unique<HiveFile>(path);
     }
     return *slot;
