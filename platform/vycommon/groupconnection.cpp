@@ -17,11 +17,15 @@ namespace {
 // folder that is never written.  SQLite makes the super-journal of a group's
 // commit beside it ("groups.vyio-mj...").
 const char* const kAnchorName = "groups.vyio";
+// How many groups keep an idle connection: the least recently idle goes
+// first, so that groups used once do not keep their files open.
+constexpr size_t kMostIdleConnections = 4;
 
 struct GroupState {
   std::weak_ptr<vyioGroupConnection> connection;
   // The connection stays while it holds idle files (see the header).
   std::shared_ptr<vyioGroupConnection> idle;
+  quint64 idleSince = 0;
   // The connection stays while its group's transaction is open, even when
   // every open of the group has closed: their writes belong to the group.
   std::shared_ptr<vyioGroupConnection> pinned;
@@ -67,6 +71,22 @@ bool Identity(const QString& path, dev_t* device, ino_t* inode) {
   *device = info.st_dev;
   *inode = info.st_ino;
   return true;
+}
+
+// Drops the idle connections of the groups idle longest beyond the few
+// that are kept (the caller holds the groups' lock).
+void DropOldIdleConnections() {
+  for (;;) {
+    GroupState* oldest = nullptr;
+    size_t idle = 0;
+    for (auto& [group, state] : Groups()) {
+      if (!state.idle) continue;
+      ++idle;
+      if (!oldest || state.idleSince < oldest->idleSince) oldest = &state;
+    }
+    if (idle <= kMostIdleConnections) return;
+    oldest->idle.reset();
+  }
 }
 
 }  // namespace
@@ -264,7 +284,10 @@ void vyioGroupConnection::KeepWhileIdle() {
   GroupState& state = Groups()[group_];
   if (state.connection.lock().get() != this) return;
   if (keep) {
+    static quint64 idleStamps = 0;
     state.idle = shared_from_this();
+    state.idleSince = ++idleStamps;
+    DropOldIdleConnections();
   } else if (state.idle.get() == this) {
     state.idle.reset();  // the caller still holds the connection
   }

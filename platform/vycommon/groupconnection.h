@@ -25,7 +25,8 @@
 // detached and attached anew; its cached pages are dropped, so that it is
 // read from the file again.  An idle connection serves only opens in the
 // folder of its anchor (while the anchor is the same file) and only the
-// process that made it.  Idle files give way to new attachments.  Rows are
+// process that made it.  Idle files give way to new attachments, and only
+// the few groups idle most recently keep an idle connection.  Rows are
 // never kept: every read asks SQLite, which sees what others committed.
 //
 // Like every connection of the layer, it is opened without a mutex of its

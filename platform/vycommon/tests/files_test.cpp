@@ -201,6 +201,21 @@ TEST(DataFiles, AFileReplacedBetweenOpensIsReadAnew) {
   }
 }
 
+// Groups that each read a file once keep only a few of their connections
+// (and the files attached to them) open.
+TEST(DataFiles, GroupsUsedOnceKeepFewFilesOpen) {
+  DataFolder folder;
+  {
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+  }
+  auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+  const auto before = openDescriptors();
+  for (short group = 100; group < 160; ++group) ASSERT_EQ(NameOf(1, group), "Ann");
+  EXPECT_LT(openDescriptors() - before, 20);
+}
+
 TEST(DataFiles, TheTemporaryFilesOfDeadProcessesAreRemovedWhenTheFolderIsOpened) {
   DataFolder folder;
   QProcess gone;
