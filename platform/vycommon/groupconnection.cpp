@@ -385,6 +385,12 @@ vyioStatus::Status vyioGroups::Start(short group) {
     GroupState& state = Groups()[group];
     if (state.started) return vyioStatus::TransactionActive;
     connection = state.connection.lock();
+    if (connection && connection->Idle()) {
+      // A transaction begins on the connection of its first open, anchored
+      // in that open's folder, as if the idle one had not stayed.
+      state.idle.reset();
+      connection.reset();
+    }
     if (!connection) {
       state.started = true;
       return vyioStatus::Success;

@@ -83,6 +83,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // The statements an earlier open of the file left (see Release).
   Statements TakeStatements(const QString& path);
 
+  // Whether no open uses the connection and no transaction is open.
+  bool Idle() const;
+
   // The transaction of the group: every writer's file takes part.
   bool InTransaction() const { return inTransaction_; }
   [[nodiscard]] vyioStatus::Status Begin();
@@ -112,7 +115,6 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     Statements statements;  // left by the last open
   };
   vyioGroupConnection(short group, sqlite3* db, const QString& anchor);
-  bool Idle() const;
   // Whether the anchor is still the file this process made the connection on.
   bool AnchorSound() const;
   // Whether an idle connection may serve an open in the folder.
