@@ -260,8 +260,10 @@ bool vyioGroupConnection::InTransaction(const Entry& entry) const {
 
 void vyioGroupConnection::Detach(std::map<QString, Entry>::iterator entry) {
   for (auto& [sql, stmt] : entry->second.statements) sqlite3_finalize(stmt);
-  vyiosql::Exec(db_, ("DETACH DATABASE " + entry->second.attached.schema).constData());
-  files_.erase(entry);
+  entry->second.statements.clear();
+  // A file that SQLite keeps (one taking part in the transaction) stays known.
+  if (vyiosql::Exec(db_, ("DETACH DATABASE " + entry->second.attached.schema).constData()) == SQLITE_OK)
+    files_.erase(entry);
 }
 
 void vyioGroupConnection::DetachIdle(size_t keep) {
@@ -272,7 +274,9 @@ void vyioGroupConnection::DetachIdle(size_t keep) {
           (oldest == files_.end() || it->second.lastUse < oldest->second.lastUse))
         oldest = it;
     if (oldest == files_.end()) return;
+    const size_t before = files_.size();
     Detach(oldest);
+    if (files_.size() == before) return;
   }
 }
 
