@@ -210,14 +210,18 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
     // The journal settings of the group's atomic commit (see the header).
     vyiosql::Exec(db_, ("PRAGMA " + schema + ".journal_mode = TRUNCATE").constData());
     vyiosql::Exec(db_, ("PRAGMA " + schema + ".synchronous = FULL").constData());
-    if (writer && Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) != 0) {
+    const bool truncating =
+        Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) == 0;
+    if (writer && !truncating) {
       vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData());
       return vyioStatus::FileInUse;
     }
     Entry made;
     made.attached = Attached{schema, code, std::move(dictionary)};
     made.writable = writer;
-    if (!Identity(path, &made.device, &made.inode)) made.dataVersion = -1;  // never used idle
+    // A file another process keeps in WAL mode is never left idle: a writer
+    // here must be able to switch it over.
+    if (!truncating || !Identity(path, &made.device, &made.inode)) made.dataVersion = -1;
     else made.dataVersion = DataVersion(schema);
     it = files_.emplace(path, std::move(made)).first;
   }
@@ -250,7 +254,9 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
     sqlite3_clear_bindings(stmt);
     if (!entry.statements.emplace(sql, stmt).second) sqlite3_finalize(stmt);
   }
-  if (!inTransaction_) KeepWhileIdle();
+  if (inTransaction_) return;
+  if (entry.opens == 0 && entry.dataVersion < 0) Detach(it);  // never used idle
+  KeepWhileIdle();
 }
 
 bool vyioGroupConnection::InTransaction(const Entry& entry) const {

@@ -258,6 +258,12 @@ TEST(Transactions, AFileLeftInWalModeIsSwitchedOverWithNothingLost) {
 
   const QString path = earlier + "/tests.tst";
   {
+    // A reader of another group that has closed the file holds nothing up.
+    vyioDataFile reader(1, 0, 0, kGroup + 1);
+    ASSERT_EQ(reader.Open(path), vyioStatus::Success);
+    EXPECT_EQ(CountPeople(reader), 3);
+  }
+  {
     vyioDataFile file(0, 0, 0, kGroup);
     ASSERT_EQ(file.Open(path), vyioStatus::Success);
     EXPECT_EQ(CountPeople(file), 3);
