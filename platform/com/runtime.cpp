@@ -162,6 +162,40 @@ std::optional<CLSID> ClassOfProgId(const QString& progId) {
   return ParseGuid(*text);
 }
 
+// What this thread read of the class registry, kept while HKCR's generation
+// stands (see RegGeneration): a creation then neither searches the hive nor
+// spells out the class id.  Per thread, so it needs no lock; as small as the
+// set of classes the thread makes.
+template <class Key>
+class RegistryReads {
+ public:
+  template <class Read>
+  std::optional<QString> Get(const Key& key, Read read) {
+    const quint64 generation = RegGeneration(HKEY_CLASSES_ROOT);
+    if (generation != generation_) {
+      texts_.clear();
+      generation_ = generation;
+    }
+    if (const auto found = texts_.find(key); found != texts_.end()) return found->second;
+    std::optional<QString> text = read();
+    // A read that raced a change of the hive is not kept.
+    if (RegGeneration(HKEY_CLASSES_ROOT) == generation) texts_.emplace(key, text);
+    return text;
+  }
+
+ private:
+  quint64 generation_ = 0;
+  std::map<Key, std::optional<QString>> texts_;
+};
+
+// The registered server path of a class.
+std::optional<QString> ServerPathOf(REFCLSID clsid) {
+  thread_local RegistryReads<GUID> reads;
+  return reads.Get(clsid, [&] {
+    return RegGetString(HKEY_CLASSES_ROOT, ClassKey(clsid) + QStringLiteral("\\InprocServer32"), {});
+  });
+}
+
 OLECHAR* CopyToTaskMemory(const QString& text) {
   const std::size_t units = static_cast<std::size_t>(text.size()) + 1;
   auto* copy = static_cast<OLECHAR*>(CoTaskMemAlloc(units * sizeof(OLECHAR)));
@@ -273,8 +307,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
   if (CComPtr<IUnknown> registered = servers.FindClassObject(clsid)) return registered->QueryInterface(iid, out);
   if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
 
-  const std::optional<QString> path =
-      RegGetString(HKEY_CLASSES_ROOT, ClassKey(clsid) + QStringLiteral("\\InprocServer32"), {});
+  const std::optional<QString> path = ServerPathOf(clsid);
   if (!path || path->isEmpty()) return REGDB_E_CLASSNOTREG;
   DllGetClassObjectFunction getClassObject = nullptr;
   const HRESULT hr = servers.ClassObjectEntry(*path, &getClassObject);

@@ -64,23 +64,32 @@ bool vyioFileKinds::Declare(const vyioFileDecl& decl) {
   return true;
 }
 
-std::optional<vyioFileDecl> vyioFileKinds::Find(const QString& code) {
+namespace {
+
+// What `take` makes of the declared kind of a code (null for none), under
+// the kinds' lock: no copy of the whole declaration for a part of it.
+template <class Take>
+auto WithKind(const QString& code, Take take) {
   std::lock_guard lock(KindsMutex());
   for (const auto& kind : Kinds())
-    if (kind.code.compare(code, Qt::CaseInsensitive) == 0) return kind;
-  return std::nullopt;
+    if (kind.code.compare(code, Qt::CaseInsensitive) == 0) return take(&kind);
+  return take(nullptr);
+}
+
+}  // namespace
+
+std::optional<vyioFileDecl> vyioFileKinds::Find(const QString& code) {
+  return WithKind(code, [](const vyioFileDecl* kind) { return kind ? std::optional(*kind) : std::nullopt; });
 }
 
 QString vyioFileKinds::FileName(const QString& code) {
-  const auto kind = Find(code);
-  return kind ? kind->FileName() : QString();
+  return WithKind(code, [](const vyioFileDecl* kind) { return kind ? kind->FileName() : QString(); });
 }
 
 QString vyioFileKinds::CodeOfPath(const QString& path) {
   const QString suffix = QFileInfo(path).suffix();
   if (suffix.isEmpty()) return QString();
-  const auto kind = Find(suffix);
-  return kind ? kind->code : QString();
+  return WithKind(suffix, [](const vyioFileDecl* kind) { return kind ? kind->code : QString(); });
 }
 
 // ---- the dictionary inside a file

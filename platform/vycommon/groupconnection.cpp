@@ -5,8 +5,11 @@
 #include "vycommon/sqlitecall.h"
 
 #include <QDir>
+#include <algorithm>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,9 +17,15 @@ namespace {
 // folder that is never written.  SQLite makes the super-journal of a group's
 // commit beside it ("groups.vyio-mj...").
 const char* const kAnchorName = "groups.vyio";
+// How many groups keep an idle connection: the least recently idle goes
+// first, so that groups used once do not keep their files open.
+constexpr size_t kMostIdleConnections = 4;
 
 struct GroupState {
   std::weak_ptr<vyioGroupConnection> connection;
+  // The connection stays while it holds idle files (see the header).
+  std::shared_ptr<vyioGroupConnection> idle;
+  quint64 idleSince = 0;
   // The connection stays while its group's transaction is open, even when
   // every open of the group has closed: their writes belong to the group.
   std::shared_ptr<vyioGroupConnection> pinned;
@@ -33,12 +42,14 @@ std::map<short, GroupState>& Groups() {
   return groups;
 }
 
-sqlite3* OpenAnchor(const QString& folder) {
+// The anchor's path in `anchor`; empty when the private main database serves.
+sqlite3* OpenAnchor(const QString& folder, QString* anchor) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
-  const QByteArray anchor = QDir(folder).absoluteFilePath(QString::fromLatin1(kAnchorName)).toUtf8();
-  if (sqlite3_open_v2(anchor.constData(), &db, flags, nullptr) == SQLITE_OK) return db;
+  *anchor = QDir(folder).absoluteFilePath(QString::fromLatin1(kAnchorName));
+  if (sqlite3_open_v2(anchor->toUtf8().constData(), &db, flags, nullptr) == SQLITE_OK) return db;
   sqlite3_close_v2(db);
+  anchor->clear();
   // A folder that cannot take the anchor cannot take a journal either, so
   // nothing will be written; a private temporary main database serves.
   db = nullptr;
@@ -53,22 +64,59 @@ QString Text(sqlite3* db, const QByteArray& sql) {
   return vyiosql::ReadText(statement.Get(), 0);
 }
 
+// The device and inode of a path; false when it does not exist.
+bool Identity(const QString& path, dev_t* device, ino_t* inode) {
+  struct stat info {};
+  if (::stat(path.toUtf8().constData(), &info) != 0) return false;
+  *device = info.st_dev;
+  *inode = info.st_ino;
+  return true;
+}
+
+// Drops the idle connections of the groups idle longest beyond the few
+// that are kept (the caller holds the groups' lock).
+void DropOldIdleConnections() {
+  for (;;) {
+    GroupState* oldest = nullptr;
+    size_t idle = 0;
+    for (auto& [group, state] : Groups()) {
+      if (!state.idle) continue;
+      ++idle;
+      if (!oldest || state.idleSince < oldest->idleSince) oldest = &state;
+    }
+    if (idle <= kMostIdleConnections) return;
+    oldest->idle.reset();
+  }
+}
+
 }  // namespace
 
 // ---- the connection
+
+vyioGroupConnection::vyioGroupConnection(short group, sqlite3* db, const QString& anchor)
+    : group_(group), db_(db), anchor_(anchor), pid_(::getpid()) {
+  if (!anchor_.isEmpty() && !Identity(anchor_, &anchorDevice_, &anchorInode_)) anchor_.clear();
+}
 
 std::shared_ptr<vyioGroupConnection> vyioGroupConnection::Of(short group, const QString& folder,
                                                              vyioStatus::Status& status) {
   std::lock_guard lock(GroupsMutex());
   GroupState& state = Groups()[group];
-  if (auto existing = state.connection.lock()) return existing;
-  sqlite3* db = OpenAnchor(folder);
+  if (auto existing = state.connection.lock()) {
+    if (!existing->Idle() || existing->Serves(folder)) return existing;
+    // An idle connection of another folder (or process) goes; the new one
+    // anchors in this open's folder.
+    state.idle.reset();
+    existing.reset();
+  }
+  QString anchor;
+  sqlite3* db = OpenAnchor(folder, &anchor);
   if (!db) {
     status = vyioStatus::WriteProtected;
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 0);
-  std::shared_ptr<vyioGroupConnection> connection(new vyioGroupConnection(group, db));
+  std::shared_ptr<vyioGroupConnection> connection(new vyioGroupConnection(group, db, anchor));
   state.connection = connection;
   if (state.started) {
     // The group started before any of its files was open.
@@ -79,13 +127,66 @@ std::shared_ptr<vyioGroupConnection> vyioGroupConnection::Of(short group, const 
 }
 
 vyioGroupConnection::~vyioGroupConnection() {
+  for (auto& [path, entry] : files_)
+    for (auto& [sql, stmt] : entry.statements) sqlite3_finalize(stmt);
   if (inTransaction_) vyiosql::Exec(db_, "ROLLBACK");
   sqlite3_close_v2(db_);
 }
 
-const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& path) {
+bool vyioGroupConnection::Idle() const {
+  return !inTransaction_ &&
+         std::none_of(files_.begin(), files_.end(), [](const auto& file) { return file.second.opens > 0; });
+}
+
+bool vyioGroupConnection::AnchorSound() const {
+  dev_t device = 0;
+  ino_t inode = 0;
+  return pid_ == ::getpid() && !anchor_.isEmpty() && Identity(anchor_, &device, &inode) && device == anchorDevice_ &&
+         inode == anchorInode_;
+}
+
+bool vyioGroupConnection::Serves(const QString& folder) const {
+  return anchor_ == QDir(folder).absoluteFilePath(QString::fromLatin1(kAnchorName)) && AnchorSound();
+}
+
+qint64 vyioGroupConnection::DataVersion(const QByteArray& schema) const {
+  vyiosql::Statement statement(db_, "PRAGMA " + schema + ".data_version");
+  if (!statement.Valid() || sqlite3_step(statement.Get()) != SQLITE_ROW) return -1;
+  return sqlite3_column_int64(statement.Get(), 0);
+}
+
+bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool writer) const {
+  if (writer && !entry.writable) return false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  if (!Identity(path, &device, &inode) || device != entry.device || inode != entry.inode) return false;
+  if (entry.dataVersion < 0 || DataVersion(entry.attached.schema) != entry.dataVersion) return false;
+  if (!writer) return true;
+  // A writer's open brings the file up to its declared kind.
+  const auto decl = vyioFileKinds::Find(entry.attached.code);
+  return !decl || !entry.attached.dictionary->Lacks(*decl);
+}
+
+const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& path, bool writer) {
   auto it = files_.find(path);
-  return it == files_.end() ? nullptr : &it->second.attached;
+  if (it == files_.end()) return nullptr;
+  // A file in use, or taking part in the open transaction, is shared as it is.
+  if (it->second.opens > 0 || InTransaction(it->second)) return &it->second.attached;
+  if (!Sound(path, it->second, writer)) {
+    Detach(it);
+    return nullptr;
+  }
+  // Pages are read from the file again: SQLite keeps its cached pages while
+  // the file's change counter stands, which a write that passed SQLite by
+  // (damage) leaves as it was.
+  sqlite3_db_release_memory(db_);
+  return &it->second.attached;
+}
+
+vyioGroupConnection::Statements vyioGroupConnection::TakeStatements(const QString& path) {
+  auto it = files_.find(path);
+  if (it == files_.end() || it->second.opens > 1) return {};
+  return std::move(it->second.statements);
 }
 
 vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QString& code,
@@ -94,6 +195,9 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
   sqlite3_busy_timeout(db_, vyioBusyTimeout());
   auto it = files_.find(path);
   if (it == files_.end()) {
+    // Idle files give way to a new one.
+    const int most = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
+    DetachIdle(most > 1 ? static_cast<size_t>(most - 1) : 0);
     const QByteArray schema = vyiosql::Quote(QStringLiteral("f%1").arg(nextSchema_++));
     vyiosql::Statement attach(db_, "ATTACH DATABASE ? AS " + schema);
     if (!attach.Valid()) return vyiosql::StatusOf(attach.PrepareResult());
@@ -106,16 +210,26 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
     // The journal settings of the group's atomic commit (see the header).
     vyiosql::Exec(db_, ("PRAGMA " + schema + ".journal_mode = TRUNCATE").constData());
     vyiosql::Exec(db_, ("PRAGMA " + schema + ".synchronous = FULL").constData());
-    if (writer && Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) != 0) {
+    const bool truncating =
+        Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) == 0;
+    if (writer && !truncating) {
       vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData());
       return vyioStatus::FileInUse;
     }
-    it = files_.emplace(path, Entry{Attached{schema, code, std::move(dictionary)}, 0, 0}).first;
+    Entry made;
+    made.attached = Attached{schema, code, std::move(dictionary)};
+    made.writable = writer;
+    // A file another process keeps in WAL mode is never left idle: a writer
+    // here must be able to switch it over.
+    if (!truncating || !Identity(path, &made.device, &made.inode)) made.dataVersion = -1;
+    else made.dataVersion = DataVersion(schema);
+    it = files_.emplace(path, std::move(made)).first;
   }
   Entry& entry = it->second;
+  entry.lastUse = ++uses_;
   if (writer && inTransaction_ && entry.writers == 0) {
     if (const auto status = LockForWriting(entry.attached.schema)) {
-      if (entry.opens == 0) DetachUnused();
+      if (entry.opens == 0) Detach(it);
       return status;
     }
   }
@@ -125,22 +239,67 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
   return vyioStatus::Success;
 }
 
-void vyioGroupConnection::Release(const QString& path, bool writer) {
+void vyioGroupConnection::Release(const QString& path, bool writer, Statements statements) {
   auto it = files_.find(path);
-  if (it == files_.end()) return;
-  --it->second.opens;
-  if (writer) --it->second.writers;
-  if (!inTransaction_) DetachUnused();
+  if (it == files_.end()) {
+    for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+    return;
+  }
+  Entry& entry = it->second;
+  --entry.opens;
+  if (writer) --entry.writers;
+  // A reset statement holds no lock; the next open of the file takes them.
+  for (auto& [sql, stmt] : statements) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!entry.statements.emplace(sql, stmt).second) sqlite3_finalize(stmt);
+  }
+  if (inTransaction_) return;
+  if (entry.opens == 0 && entry.dataVersion < 0) Detach(it);  // never used idle
+  KeepWhileIdle();
 }
 
-void vyioGroupConnection::DetachUnused() {
-  for (auto it = files_.begin(); it != files_.end();) {
-    if (it->second.opens > 0) {
-      ++it;
-      continue;
-    }
-    vyiosql::Exec(db_, ("DETACH DATABASE " + it->second.attached.schema).constData());
-    it = files_.erase(it);
+bool vyioGroupConnection::InTransaction(const Entry& entry) const {
+  const QByteArray name = entry.attached.schema.mid(1, entry.attached.schema.size() - 2);  // unquoted
+  return sqlite3_txn_state(db_, name.constData()) != SQLITE_TXN_NONE;
+}
+
+void vyioGroupConnection::Detach(std::map<QString, Entry>::iterator entry) {
+  for (auto& [sql, stmt] : entry->second.statements) sqlite3_finalize(stmt);
+  entry->second.statements.clear();
+  // A file that SQLite keeps (one taking part in the transaction) stays known.
+  if (vyiosql::Exec(db_, ("DETACH DATABASE " + entry->second.attached.schema).constData()) == SQLITE_OK)
+    files_.erase(entry);
+}
+
+void vyioGroupConnection::DetachIdle(size_t keep) {
+  while (files_.size() > keep) {
+    auto oldest = files_.end();
+    for (auto it = files_.begin(); it != files_.end(); ++it)
+      if (it->second.opens == 0 && !InTransaction(it->second) &&
+          (oldest == files_.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest == files_.end()) return;
+    const size_t before = files_.size();
+    Detach(oldest);
+    if (files_.size() == before) return;
+  }
+}
+
+void vyioGroupConnection::KeepWhileIdle() {
+  if (!Idle()) return;  // the opens hold the connection
+  const bool keep = !files_.empty() && AnchorSound();
+  if (!keep) DetachIdle(0);
+  std::lock_guard lock(GroupsMutex());
+  GroupState& state = Groups()[group_];
+  if (state.connection.lock().get() != this) return;
+  if (keep) {
+    static quint64 idleStamps = 0;
+    state.idle = shared_from_this();
+    state.idleSince = ++idleStamps;
+    DropOldIdleConnections();
+  } else if (state.idle.get() == this) {
+    state.idle.reset();  // the caller still holds the connection
   }
 }
 
@@ -204,7 +363,7 @@ vyioStatus::Status vyioGroupConnection::Rollback() {
 
 void vyioGroupConnection::EndTransaction() {
   inTransaction_ = false;
-  DetachUnused();
+  KeepWhileIdle();
 }
 
 // ---- the groups of the process
@@ -236,6 +395,12 @@ vyioStatus::Status vyioGroups::Start(short group) {
     GroupState& state = Groups()[group];
     if (state.started) return vyioStatus::TransactionActive;
     connection = state.connection.lock();
+    if (connection && connection->Idle()) {
+      // A transaction begins on the connection of its first open, anchored
+      // in that open's folder, as if the idle one had not stayed.
+      state.idle.reset();
+      connection.reset();
+    }
     if (!connection) {
       state.started = true;
       return vyioStatus::Success;

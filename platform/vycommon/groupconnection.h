@@ -15,6 +15,20 @@
 // starts with BEGIN and then takes the write lock of each of its files, so
 // the anchor is never locked and groups of other processes never wait on it.
 //
+// A file whose last open closes stays attached, idle, so that opening it
+// again costs neither a look at its dictionary nor a new parse of its
+// schema; the connection stays with its group while it holds idle files.
+// An idle file is used again only when it is still the same file (device
+// and inode of its path), no other connection has committed to it since it
+// was attached (SQLite's data_version), a writer finds it checked for
+// writing and its dictionary holds what its kind declares; else it is
+// detached and attached anew; its cached pages are dropped, so that it is
+// read from the file again.  An idle connection serves only opens in the
+// folder of its anchor (while the anchor is the same file) and only the
+// process that made it.  Idle files give way to new attachments, and only
+// the few groups idle most recently keep an idle connection.  Rows are
+// never kept: every read asks SQLite, which sees what others committed.
+//
 // Like every connection of the layer, it is opened without a mutex of its
 // own: the opens of one group are used by one thread at a time.
 #pragma once
@@ -25,11 +39,14 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <sys/types.h>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class vyioDictionary;
 
-class vyioGroupConnection {
+class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnection> {
  public:
   // A data file as it is attached to the connection.
   struct Attached {
@@ -48,18 +65,26 @@ class vyioGroupConnection {
   sqlite3* Db() const { return db_; }
   short Group() const { return group_; }
 
-  // The attachment of a file that another open of the group made; null when
-  // the file is not attached.
-  const Attached* Find(const QString& path);
+  // The attachment of a file that another open of the group made, or an
+  // idle one that is still sound for the open (see above); null when the
+  // file is not attached.
+  const Attached* Find(const QString& path, bool writer);
   // Attaches a data file (checked by the caller) for one more open; a
   // writer's file is locked for writing at once when the group's
   // transaction is open.
   [[nodiscard]] vyioStatus::Status Attach(const QString& path, const QString& code,
                                           std::shared_ptr<const vyioDictionary> dictionary, bool writer,
                                           const Attached** attached);
-  // Gives back one open's share; the last share detaches the file (at the
-  // end of the group's transaction when one is open).
-  void Release(const QString& path, bool writer);
+  // Gives back one open's share; the last share leaves the file idle (at
+  // the end of the group's transaction when one is open).  The open's
+  // prepared statements (reset) are kept for the next open of the file.
+  using Statements = std::unordered_map<QByteArray, sqlite3_stmt*>;
+  void Release(const QString& path, bool writer, Statements statements);
+  // The statements an earlier open of the file left (see Release).
+  Statements TakeStatements(const QString& path);
+
+  // Whether no open uses the connection and no transaction is open.
+  bool Idle() const;
 
   // The transaction of the group: every writer's file takes part.
   bool InTransaction() const { return inTransaction_; }
@@ -82,13 +107,38 @@ class vyioGroupConnection {
     Attached attached;
     int opens = 0;
     int writers = 0;
+    bool writable = false;  // checked for writing when attached
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 dataVersion = -1;
+    quint64 lastUse = 0;
+    Statements statements;  // left by the last open
   };
-  vyioGroupConnection(short group, sqlite3* db) : group_(group), db_(db) {}
-  void DetachUnused();
+  vyioGroupConnection(short group, sqlite3* db, const QString& anchor);
+  // Whether the anchor is still the file this process made the connection on.
+  bool AnchorSound() const;
+  // Whether an idle connection may serve an open in the folder.
+  bool Serves(const QString& folder) const;
+  bool Sound(const QString& path, const Entry& entry, bool writer) const;
+  qint64 DataVersion(const QByteArray& schema) const;
+  // Whether the file takes part in the connection's open SQL transaction
+  // (then it stays attached until the transaction ends).
+  bool InTransaction(const Entry& entry) const;
+  void Detach(std::map<QString, Entry>::iterator entry);
+  // Detaches idle files, the least recently used first, until at most
+  // `keep` remain.
+  void DetachIdle(size_t keep);
   void EndTransaction();
+  // Keeps the connection with its group while it holds idle files.
+  void KeepWhileIdle();
 
   short group_;
   sqlite3* db_;
+  QString anchor_;  // the anchor's path; empty for a private main database
+  dev_t anchorDevice_ = 0;
+  ino_t anchorInode_ = 0;
+  pid_t pid_;
+  quint64 uses_ = 0;
   std::map<QString, Entry> files_;  // by path
   int nextSchema_ = 1;
   bool inTransaction_ = false;

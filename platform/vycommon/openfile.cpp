@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -131,13 +132,17 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
 // ("<file>.new-<pid>") behind; those of processes that are gone are removed.
 void RemoveStaleTemporaries(const QString& path) {
   const QFileInfo info(path);
-  const QString prefix = info.fileName() + QStringLiteral(".new-");
-  const QStringList entries = info.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& entry : entries) {
+  const QByteArray prefix = QFile::encodeName(info.fileName() + QStringLiteral(".new-"));
+  const QByteArray folder = QFile::encodeName(info.path());
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), &::closedir);
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const QByteArray name(entry->d_name);
+    if (!name.startsWith(prefix)) continue;
     bool number = false;
-    const qint64 pid = entry.mid(prefix.size()).toLongLong(&number);
+    const qint64 pid = name.mid(prefix.size()).toLongLong(&number);
     if (!number || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) QFile::remove(info.dir().filePath(entry));
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((folder + '/' + name).constData());
   }
 }
 
@@ -152,7 +157,8 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
                                                  vyioStatus::Status& status) {
   const QString path = vyPath::ResolveExisting(QDir::cleanPath(QDir::fromNativeSeparators(requestedPath)));
   const QFileInfo info(path);
-  if (info.dir().exists()) RemoveStaleTemporaries(path);
+  // Only a writer tidies the folder: a reader leaves it as it finds it.
+  if ((options.create || options.openMode != 1) && info.dir().exists()) RemoveStaleTemporaries(path);
   if (!info.exists()) {
     if (!options.create) {
       status = info.dir().exists() ? vyioStatus::FileNotFound : vyioStatus::PathNotFound;
@@ -320,7 +326,7 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   vyioStatus::Status status = vyioStatus::Success;
   auto connection = vyioGroupConnection::Of(options.group, QFileInfo(path).path(), status);
   if (!connection) return status;
-  const vyioGroupConnection::Attached* attached = connection->Find(path);
+  const vyioGroupConnection::Attached* attached = connection->Find(path, !ReadOnly());
   Inspection found;
   if (attached) {
     found.code = attached->code;
@@ -334,6 +340,7 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   schema_ = attached->schema;
   code_ = attached->code;
   dictionary_ = attached->dictionary;
+  statements_ = connection_->TakeStatements(path);
   return vyioStatus::Success;
 }
 
@@ -348,10 +355,9 @@ void vyioOpenFile::Close() {
   extensions_.clear();
   extensions.clear();
   if (connection_) {
-    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-    statements_.clear();
     // Writes made inside an open transaction stay with the group.
-    connection_->Release(path_, !ReadOnly());
+    connection_->Release(path_, !ReadOnly(), std::move(statements_));
+    statements_.clear();
     connection_.reset();
   }
   locks_.reset();  // closing the descriptor drops every lock of this open

@@ -11,8 +11,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -165,14 +168,25 @@ struct FileStamp {
   timespec modified{};
   timespec changed{};
 
+  nlink_t links = 0;
+
   static FileStamp of(const QString& path) {
     struct stat info {};
     if (stat(QFile::encodeName(path).constData(), &info) != 0) return {};
-    return {true, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    return of(info);
+  }
+  // The file open at `fd`; none when it has lost its name (replaced or deleted).
+  static FileStamp ofOpen(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_nlink == 0) return {};
+    return of(info);
+  }
+  static FileStamp of(const struct stat& info) {
+    return {true, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, info.st_nlink};
   }
 
   bool operator==(const FileStamp& other) const {
-    return exists == other.exists && inode == other.inode && size == other.size &&
+    return exists == other.exists && inode == other.inode && size == other.size && links == other.links &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
   }
@@ -228,12 +242,27 @@ QJsonDocument readHiveText(const QByteArray& bytes, bool* salvaged) {
 class HiveFile {
  public:
   explicit HiveFile(QString path) : path_(std::move(path)) {}
+  ~HiveFile() { unwatch(); }
+  HiveFile(const HiveFile&) = delete;
+  HiveFile& operator=(const HiveFile&) = delete;
 
   // The tree as the file holds it now (inside a batch: as the batch left it).
   const RegNode& current() {
     if (batchLock_) return root_;
-    if (!loaded_ || !(FileStamp::of(path_) == stamp_)) load();
+    if (!loaded_ || !(onDisk() == stamp_)) load();
     return root_;
+  }
+
+  // Lets go of the descriptor that watches the file (see watch()).
+  void unwatch() {
+    if (watched_ >= 0) ::close(watched_);
+    watched_ = -1;
+  }
+
+  // Changes whenever current() may answer another tree (unique in the process).
+  quint64 generation() {
+    current();
+    return generation_;
   }
 
   // Applies a change to the newest tree under the lock file and saves it
@@ -253,6 +282,7 @@ class HiveFile {
       (batched ? batchLock_ : ownLock) = std::move(lock);
     }
     const LONG status = change(root_);
+    generation_ = nextGeneration();
     if (status != ERROR_SUCCESS) return status;
     if (batched) {
       dirty_ = true;
@@ -271,8 +301,28 @@ class HiveFile {
   }
 
  private:
+  static quint64 nextGeneration() {
+    static std::atomic<quint64> generations{0};
+    return ++generations;
+  }
+
+  // The file as it is now: through the descriptor kept on the file read
+  // last, which needs no walk of its path (it loses its name when another
+  // process saves the hive), else through the path.
+  FileStamp onDisk() const { return watched_ >= 0 ? FileStamp::ofOpen(watched_) : FileStamp::of(path_); }
+
+  // Keeps a descriptor on the file that stamp_ describes.
+  void watch() {
+    unwatch();
+    if (!stamp_.exists) return;
+    watched_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (watched_ >= 0 && !(FileStamp::ofOpen(watched_) == stamp_)) unwatch();
+  }
+
   void load() {
+    generation_ = nextGeneration();
     stamp_ = FileStamp::of(path_);
+    watch();
     loaded_ = true;
     damaged_ = false;
     root_ = RegNode{};
@@ -316,12 +366,15 @@ class HiveFile {
       return false;
     }
     stamp_ = FileStamp::of(path_);
+    watch();
     return true;
   }
 
   QString path_;
   RegNode root_;
   FileStamp stamp_;
+  int watched_ = -1;
+  quint64 generation_ = 0;
   bool loaded_ = false;
   bool damaged_ = false;
   std::unique_ptr<QLockFile> batchLock_;  // held from a batch's first write to its end
@@ -377,7 +430,13 @@ class Registry {
   HiveFile& hive(Hive which) {
     const QString path = QDir(registryRoot()).filePath(hiveFileName(which));
     std::unique_ptr<HiveFile>& slot = hives_[path];
-    if (!slot) slot = std::make_unique<HiveFile>(path);
+    if (!slot) {
+      // Another registry folder: the hives of the folders before keep no descriptor.
+      const QString folder = QFileInfo(path).path();
+      for (auto& [other, hive] : hives_)
+        if (hive && QFileInfo(other).path() != folder) hive->unwatch();
+      slot = std::make_unique<HiveFile>(path);
+    }
     return *slot;
   }
 
@@ -587,6 +646,12 @@ LONG RegQueryValueEx(HKEY key, const QString& name, DWORD* type, QString* text, 
 
 LONG RegDeleteValue(HKEY key, const QString& name) {
   return changeKey(key, {}, [&](RegNode& node) { return node.removeValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
+}
+
+quint64 RegGeneration(HKEY key) {
+  std::lock_guard lock(Registry::instance().mutex());
+  if (!Registry::instance().isValid(key)) return 0;
+  return Registry::instance().hive(key->hive).generation();
 }
 
 std::optional<QString> RegGetString(HKEY key, const QString& subKey, const QString& name) {

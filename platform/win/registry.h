@@ -66,6 +66,11 @@ LONG RegDeleteValue(HKEY key, const QString& name);
 std::optional<QString> RegGetString(HKEY key, const QString& subKey, const QString& name);
 std::optional<DWORD> RegGetNumber(HKEY key, const QString& subKey, const QString& name);
 bool RegKeyExists(HKEY key, const QString& subKey);
+// A number that changes whenever the key's hive may hold other keys or
+// values than when it was last asked (read anew from its file, or written
+// here); unique in the process, 0 for an invalid key.  Lets a caller keep
+// what it read for as long as the number stands.
+quint64 RegGeneration(HKEY key);
 // The whole tree below a key as text lines ("path", "path\@name = value"),
 // sorted: compares registry states in tests and diagnostics.
 QStringList RegDumpTree(HKEY key, const QString& subKey = {});

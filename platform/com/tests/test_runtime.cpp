@@ -116,6 +116,18 @@ TEST_F(RuntimeTest, RegistrationWritesTheClassesAndUnregistrationRestoresTheRegi
   EXPECT_EQ(before_, RegDumpTree(HKEY_CLASSES_ROOT));
 }
 
+TEST_F(RuntimeTest, ACreationFollowsTheRegistryAsItChanges) {
+  ASSERT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
+  const QString server = ClassKey(CLSID_TestGreeter) + QStringLiteral("\\InprocServer32");
+  SetDefault(server, QStringLiteral("/nowhere/libgone.so"));
+  CComPtr<IGreeter> greeter;
+  EXPECT_EQ(CO_E_DLLNOTFOUND, CoCreateInstance(CLSID_TestGreeter, nullptr, CLSCTX_ALL, &greeter));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTree(HKEY_CLASSES_ROOT, ClassKey(CLSID_TestGreeter)));
+  EXPECT_EQ(REGDB_E_CLASSNOTREG, CoCreateInstance(CLSID_TestGreeter, nullptr, CLSCTX_ALL, &greeter));
+  ASSERT_EQ(S_OK, RegisterServerLibrary(ServerPath()));
+  EXPECT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
+}
+
 TEST_F(RuntimeTest, ClassIsFoundByEitherProgIdAndByItsClsid) {
   CLSID clsid{};
   ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));

@@ -92,6 +92,18 @@ TEST_F(CrossProcess, WhatOneProcessWritesTheOtherReads) {
   EXPECT_EQ(peer_.Ask("insert 11 Again"), "ok 8");
 }
 
+// A reader's file stays attached to its group between opens; what others
+// commit meanwhile, in another process or another group, is read.
+TEST_F(CrossProcess, AFileOpenedAgainSeesWhatOthersWroteMeanwhile) {
+  constexpr short kReaders = 7;
+  EXPECT_EQ(NameOf(1, kReaders), "Ann");
+  ASSERT_EQ(peer_.Ask("insert 12 Later"), "ok 0");
+  EXPECT_EQ(NameOf(12, kReaders), "Later");
+  ASSERT_EQ(AddPeople(file_, {{13, "Mine", "Kiel", 40}}), vyioStatus::Success);
+  EXPECT_EQ(NameOf(13, kReaders), "Mine");
+  EXPECT_EQ(NameOf(14, kReaders), QString());
+}
+
 TEST_F(CrossProcess, ALockHeldByAnotherProcessAnswers9UntilItIsGivenBack) {
   ASSERT_EQ(peer_.Ask("lock 1"), "ok 0");
   EXPECT_EQ(FetchWithLock(1), vyioStatus::RecordLocked);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -166,6 +167,53 @@ TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
   EXPECT_EQ(later.Insert(), vyioStatus::Success);
   vyioCursor rows(again, 1, 0);
   EXPECT_EQ(rows.FetchFirst(), vyioStatus::Success);  // the old rows are kept
+}
+
+// A file that is closed stays attached to its group for the next open; one
+// replaced in between, or made again in a folder made again, is read anew.
+TEST(DataFiles, AFileReplacedBetweenOpensIsReadAnew) {
+  constexpr short kReaders = 7;
+  for (const bool wholeFolder : {false, true}) {
+    SCOPED_TRACE(wholeFolder ? "folder made again" : "file replaced");
+    DataFolder folder;
+    {
+      vyioDataFile file;
+      ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+      ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    }
+    const QString copy = folder.Path() + QStringLiteral(".copy");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(folder.FilePath(), copy));
+    {
+      vyioDataFile file;
+      ASSERT_EQ(file.OpenPrenamed("TST"), vyioStatus::Success);
+      ASSERT_EQ(AddPeople(file, {{2, "Bob", "Bergen", 25}}), vyioStatus::Success);
+    }
+    EXPECT_EQ(NameOf(2, kReaders), "Bob");
+    EXPECT_EQ(NameOf(2, kReaders), "Bob");
+    if (wholeFolder) {
+      ASSERT_TRUE(QDir(folder.Path()).removeRecursively());
+      ASSERT_TRUE(QDir().mkpath(folder.Path()));
+    }
+    ASSERT_EQ(std::rename(copy.toUtf8().constData(), folder.FilePath().toUtf8().constData()), 0);
+    EXPECT_EQ(NameOf(1, kReaders), "Ann");
+    EXPECT_EQ(NameOf(2, kReaders), QString());
+  }
+}
+
+// Groups that each read a file once keep only a few of their connections
+// (and the files attached to them) open.
+TEST(DataFiles, GroupsUsedOnceKeepFewFilesOpen) {
+  DataFolder folder;
+  {
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+  }
+  auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+  const auto before = openDescriptors();
+  for (short group = 100; group < 160; ++group) ASSERT_EQ(NameOf(1, group), "Ann");
+  EXPECT_LT(openDescriptors() - before, 20);
 }
 
 TEST(DataFiles, TheTemporaryFilesOfDeadProcessesAreRemovedWhenTheFolderIsOpened) {

@@ -63,6 +63,16 @@ DataFolder::DataFolder() {
 
 QString DataFolder::FilePath() const { return QDir(folder_).filePath(QStringLiteral("tests.tst")); }
 
+QString NameOf(long id, short group) {
+  vyioDataFile reader(1, 0, 0, group);
+  if (reader.OpenPrenamed(QStringLiteral("TST")) != vyioStatus::Success) return QStringLiteral("(not open)");
+  vyioCursor cursor(reader, kPeople, 0);
+  Person person;
+  person.Bind(cursor);
+  person.id = id;
+  return cursor.FetchEQ() == vyioStatus::Success ? person.name.Format() : QString();
+}
+
 vyioStatus::Status AddPeople(const vyioDataFile& file,
                std::initializer_list<std::tuple<long, const char*, const char*, short>> rows) {
   vyioCursor cursor(file, kPeople, 0);

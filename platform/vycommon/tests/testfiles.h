@@ -55,6 +55,11 @@ class DataFolder {
 // first failing status.
 vyioStatus::Status AddPeople(const vyioDataFile& file, std::initializer_list<std::tuple<long, const char*, const char*, short>> rows);
 
+// The name of person `id` as a reader of its own in transaction group
+// `group` finds it in the test file (opened and closed for the call); empty
+// when there is no such person, "(not open)" when the file does not open.
+QString NameOf(long id, short group);
+
 // The five people most tests use:
 //   1 Ann Oslo 30, 2 Bob Bergen 25, 3 Cid Oslo 41, 4 Dan Aalborg 25, 5 Eve Bergen 35.
 // Index 1 (city, name) orders them 4, 2, 5, 1, 3; index 2 (age) 2, 4, 1, 5, 3.

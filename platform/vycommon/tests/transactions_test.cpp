@@ -106,6 +106,31 @@ TEST(Transactions, FilesOpenedAfterTheGroupStartedTakePartInIt) {
   EXPECT_EQ(CountPeople(file), 0);
 }
 
+// A group whose files went idle in a folder that is gone since commits two
+// files of another folder as one: its transaction anchors where it opens.
+TEST(Transactions, AGroupStartedAfterItsFolderWentAwayCommitsInTheNewFolder) {
+  constexpr short kMoving = 14;
+  {
+    DataFolder gone;
+    vyioDataFile file(0, 0, 0, kMoving);
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    file.Close();
+    ASSERT_TRUE(QDir(gone.Path()).removeRecursively());
+  }
+  DataFolder folder;
+  vyioDataFile first(0, 0, 0, kMoving);
+  vyioDataFile second(0, 0, 0, kMoving);
+  ASSERT_EQ(xio_start_transaction(kMoving), vyioStatus::Success);
+  ASSERT_EQ(first.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  ASSERT_EQ(second.OpenOrCreatePrenamed(kSecondKind), vyioStatus::Success);
+  ASSERT_EQ(AddPeople(first, {{2, "Bob", "Bergen", 25}}), vyioStatus::Success);
+  ASSERT_EQ(AddPeople(second, {{2, "Bob", "Bergen", 25}}), vyioStatus::Success);
+  EXPECT_EQ(xio_commit_transaction(kMoving), vyioStatus::Success);
+  EXPECT_EQ(CountPeople(first), 1);
+  EXPECT_EQ(CountPeople(second), 1);
+}
+
 // ---- a group over two files
 
 constexpr short kGroup = 12;
@@ -232,6 +257,12 @@ TEST(Transactions, AFileLeftInWalModeIsSwitchedOverWithNothingLost) {
   sqlite3_close(db);
 
   const QString path = earlier + "/tests.tst";
+  {
+    // A reader of another group that has closed the file holds nothing up.
+    vyioDataFile reader(1, 0, 0, kGroup + 1);
+    ASSERT_EQ(reader.Open(path), vyioStatus::Success);
+    EXPECT_EQ(CountPeople(reader), 3);
+  }
   {
     vyioDataFile file(0, 0, 0, kGroup);
     ASSERT_EQ(file.Open(path), vyioStatus::Success);

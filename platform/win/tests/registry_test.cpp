@@ -155,6 +155,22 @@ TEST(Registry, DumpsTheTreeAsSortedLines) {
             (QStringList{"Inner", "Inner\\@ = \"two\\nlines\"", "Inner\\@N = dword:42"}));
 }
 
+TEST(Registry, TheGenerationStandsUntilTheHiveChangesHereOrElsewhere) {
+  const quint64 first = RegGeneration(HKEY_CURRENT_USER);
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(RegGeneration(HKEY_CURRENT_USER), first);
+  EXPECT_EQ(RegGeneration(nullptr), 0u);
+
+  Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Software\Generation"));
+  RegSetValueEx(key.get(), QStringLiteral("Here"), DWORD{1});
+  const quint64 afterWrite = RegGeneration(HKEY_CURRENT_USER);
+  EXPECT_NE(afterWrite, first);
+  EXPECT_EQ(RegGeneration(HKEY_CURRENT_USER), afterWrite);
+
+  runHelper({"set", "Software\\Generation", "Elsewhere", "one"});
+  EXPECT_NE(RegGeneration(HKEY_CURRENT_USER), afterWrite);
+}
+
 TEST(Registry, ChangesAreSeenByOtherProcessesBothWays) {
   runHelper({"set", "Software\\Shared", "FromChild", "one"});
   EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("Software\\Shared"), QStringLiteral("FromChild")),
