@@ -5,6 +5,7 @@
 #include "vycommon/xio.h"
 
 #include <QThread>
+#include <optional>
 
 namespace vysuite::costledge {
 namespace {
@@ -77,11 +78,12 @@ HRESULT Batch::Commit(const QString& folder, long* batch) {
   const jc::TableStore store(folder, transactions_);
   long number = 0;
   const HRESULT hr = InTransaction(folder, [&](const vyioDataFile& file) {
+    // The table is kept in batch order: its last row holds the largest
+    // batch number.
     HRESULT read = S_OK;
-    long largest = 0;
-    for (const jc::Row& row : store.Select(file, {}, &read)) largest = std::max(largest, row.Integer(QStringLiteral("Batch")));
+    const std::optional<jc::Row> last = store.Last(file, &read);
     if (FAILED(read)) return read;
-    number = largest + 1;
+    number = (last ? last->Integer(QStringLiteral("Batch")) : 0) + 1;
     long sequence = 0;
     for (jc::Row row : rows_) {
       row.SetInteger(QStringLiteral("Batch"), number);

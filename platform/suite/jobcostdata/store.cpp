@@ -181,6 +181,21 @@ std::optional<Row> TableStore::Find(const Criteria& criteria, HRESULT* result) c
   return std::move(rows.front());
 }
 
+std::optional<Row> TableStore::Last(const vyioDataFile& file, HRESULT* result) const {
+  HRESULT ignored = S_OK;
+  HRESULT& answer = result ? *result : ignored;
+  answer = S_OK;
+  try {
+    RowCursor cursor(file, table_);
+    const vyioStatus::Status status = cursor.FetchLast();
+    if (status == vyioStatus::Success) return cursor.Read();
+    if (status != vyioStatus::BeginOfFile) answer = toHResult(status);
+  } catch (const x_abort_exception&) {
+    answer = VYIO_E_ABORT;
+  }
+  return std::nullopt;
+}
+
 HRESULT TableStore::Write(const vyioDataFile& file, const Row& row) const {
   try {
     RowCursor cursor(file, table_);

@@ -60,6 +60,9 @@ class TableStore {
   // The first such row; nothing (with VYIO_E_NO_SUCH_ROW in *result) when
   // none matches.
   std::optional<Row> Find(const Criteria& criteria, HRESULT* result = nullptr) const;
+  // The row last in key order in an open file of the table's kind; nothing
+  // (with S_OK in *result) when the table is empty.
+  std::optional<Row> Last(const vyioDataFile& file, HRESULT* result = nullptr) const;
   bool Contains(const Criteria& criteria) const { return Find(criteria).has_value(); }
 
   // Writes a row into an open file of the table's kind: inserted, or

@@ -120,6 +120,21 @@ TEST_F(Transactions, ACommittedBatchIsWrittenWholeAndAnAbandonedOneNotAtAll) {
   }
 }
 
+// The next batch follows the largest one in the file: in number order, past
+// a batch 10 (which sorts before 9 as text).
+TEST_F(Transactions, TheNextBatchFollowsTheLargestInNumberOrder) {
+  auto manager = CreateThroughFactory<IJCTransactionManager>(Costledge::CLSID_JCTransactionManager);
+  ASSERT_TRUE(manager);
+  for (long expected = 1; expected <= 11; ++expected) {
+    ASSERT_EQ(S_OK, manager->OpenBatch());
+    ASSERT_EQ(S_OK, process(manager, transaction("J-100", static_cast<double>(expected))));
+    long batch = 0;
+    ASSERT_EQ(S_OK, manager->CommitBatch(&batch));
+    EXPECT_EQ(expected, batch);
+  }
+  EXPECT_EQ(11u, written().size());
+}
+
 TEST_F(Transactions, ABatchRefusesWhatDoesNotBelongInIt) {
   auto manager = CreateThroughFactory<IJCTransactionManager>(Costledge::CLSID_JCTransactionManager);
   long batch = 0;
