@@ -154,6 +154,12 @@ HRESULT CChangeEvent::PopulateEither(bool persisted) {
     for (auto& [name, property] : DomainProperties()) property->SetDirty(false);
     (void)details->SetDetailsDirty(VARIANT_FALSE);
     (void)addons->SetAddonsDirty(VARIANT_FALSE);
+    // Totalling the loaded children puts the amounts they derive (a line
+    // saved without its event's totals holds none on file) through their
+    // recording setters; those are what the children hold, not edits, so
+    // the next send must take them as its baseline rather than post them
+    // again.
+    ClearCollectedTransactions();
   }
   SetReadOnly(true);
   for (const char* name : {"ChangeOrderNumber", "Sequence", "TotalPrice", "TotalEstimate"}) {

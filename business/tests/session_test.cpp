@@ -154,6 +154,18 @@ class AutomationSession : public sharedtest::JobCostFolder {
   std::vector<vysuite::jc::Row> JobCostTransactions() const {
     return vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kTransactions)).Select({});
   }
+  // The job-cost transactions hold exactly one pending estimate of each line
+  // and of the add-on of event `id`, dated the event's date.
+  void ExpectOnlyThePendingEstimatesOf(long id) const {
+    std::multiset<double> sent;
+    for (const vysuite::jc::Row& row : JobCostTransactions()) {
+      EXPECT_EQ(kPendingEstimate, row.Integer(QStringLiteral("TransactionType")));
+      EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
+      EXPECT_EQ(kEventDate, row.Real(QStringLiteral("TransactionDate")));
+      sent.insert(row.Real(QStringLiteral("Amount")));
+    }
+    EXPECT_EQ((std::multiset<double>{4.0 * 10.0, 2.0 * 25.0, kAddonCost}), sent);
+  }
   // Both transaction managers, as a script makes them by name.
   void GiveTransactionManagers(const ScriptObject& object) {
     ScriptObject jobCost = Create("Costledge.JCTransactionManager");
@@ -240,14 +252,7 @@ TEST_F(AutomationSession, AScriptAddsLinesThroughSetsOfTheirOwnAndPutsTheEventOn
     EXPECT_EQ(kTotalCost, Double(Get(event, "TotalEstimate")));
     // The pending estimate of each line and of the add-on went to job
     // costing with the save.
-    std::multiset<double> sent;
-    for (const vysuite::jc::Row& row : JobCostTransactions()) {
-      EXPECT_EQ(kPendingEstimate, row.Integer(QStringLiteral("TransactionType")));
-      EXPECT_EQ(id, row.Integer(QStringLiteral("RequestIndex")));
-      EXPECT_EQ(kEventDate, row.Real(QStringLiteral("TransactionDate")));
-      sent.insert(row.Real(QStringLiteral("Amount")));
-    }
-    EXPECT_EQ((std::multiset<double>{4.0 * 10.0, 2.0 * 25.0, kAddonCost}), sent);
+    ExpectOnlyThePendingEstimatesOf(id);
   }
 
   // A property that IChangeEvent has no accessor for, read by its name: the
@@ -289,7 +294,9 @@ TEST_F(AutomationSession, AScriptAddsLinesThroughSetsOfTheirOwnAndPutsTheEventOn
   EXPECT_EQ(static_cast<long>(CEES_PENDING), Long(Get(saved, "ActualEstimateStatus")));
   EXPECT_EQ(kTotalPrice, Double(Get(saved, "TotalPrice")));
   EXPECT_EQ(kTotalCost, Double(Get(saved, "TotalEstimate")));
-  EXPECT_FALSE(JobCostTransactions().empty());
+  // The order changed neither the lines nor the estimate status: job
+  // costing holds the estimates of the event's own save and nothing more.
+  ExpectOnlyThePendingEstimatesOf(id);
 }
 
 }  // namespace
