@@ -84,6 +84,7 @@ K-3        | Harbour roof   | 1           | 0
 ContractID | ContractItemID | JobID | JobLink | BillingType | UnitPrice
 K-1        | 100            | J-100 | 3       | 3           | 12.5
 K-1        | 200            | J-100 | 1       | 1           | 0
+K-3        | 300            | J-100 | 3       | 1           | 0
 K-2        | 100            | J-200 | 3       | 1           | 4
 )";
 

@@ -186,12 +186,11 @@ TEST_F(OrderEvents, AnEventJoinsOnlyAnOrderOfItsContractThatIsCompleteAndWhoseLo
 TEST_F(OrderEvents, ARemovedEventIsSavedUnlinkedAndCanBeTakenBackBeforeThat) {
   StoreChangeEvent(701, "CE-1", kContract, 100.5);
   StoreChangeEvent(702, "CE-2", kContract, 200.25);
-  // The events have no lines: their totals, worked out again once they are
-  // linked, are 0, and so is the order's.
+  // The order's total is the sum of its events' lines.
   CComPtr<IChangeOrder> made = OrderWithEvents({701, 702});
   double total = -1.0;
   ASSERT_EQ(S_OK, made->get_TotalPrice(&total));
-  EXPECT_DOUBLE_EQ(0.0, total);
+  EXPECT_DOUBLE_EQ(300.75, total);
   CComPtr<IChangeOrder> order = Reloaded(made);
   EXPECT_EQ((std::vector<long>{701, 702}), LinkedEvents(order));
 
@@ -201,8 +200,10 @@ TEST_F(OrderEvents, ARemovedEventIsSavedUnlinkedAndCanBeTakenBackBeforeThat) {
   EXPECT_EQ((std::vector<long>{702}), LinkedEvents(order));
   EXPECT_EQ((std::vector<long>{701}), RemovedEvents(order));
   ASSERT_EQ(S_OK, order->get_TotalPrice(&total));
-  EXPECT_DOUBLE_EQ(0.0, total);
+  EXPECT_DOUBLE_EQ(200.25, total);
   EXPECT_EQ(aceOK, Add(order, 701));  // back from the removed set
+  ASSERT_EQ(S_OK, order->get_TotalPrice(&total));
+  EXPECT_DOUBLE_EQ(300.75, total);
   EXPECT_TRUE(RemovedEvents(order).empty());
   removed.Release();
   ASSERT_EQ(S_OK, order->RemoveChangeEvent(701, &removed)) << ErrorText();
@@ -212,6 +213,8 @@ TEST_F(OrderEvents, ARemovedEventIsSavedUnlinkedAndCanBeTakenBackBeforeThat) {
   EXPECT_EQ(0, saved[701].changeOrder);
   EXPECT_EQ(IdOf(order), saved[702].changeOrder);
   EXPECT_TRUE(RemovedEvents(order).empty());  // a save writes them and lets them go
+  ASSERT_EQ(S_OK, LoadedOrder(IdOf(order))->get_TotalPrice(&total));
+  EXPECT_DOUBLE_EQ(200.25, total);
 }
 
 TEST_F(OrderEvents, VoidingAnOrderUnlinksEveryEventInsteadOfVoidingIt) {

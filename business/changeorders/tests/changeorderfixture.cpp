@@ -94,12 +94,27 @@ long ChangeOrderFixture::SavedOrder(long job, const char* number) {
 void ChangeOrderFixture::StoreChangeEvent(long id, const char* number, const char* contract, double totalPrice) {
   InsertRow(CLSID_ChangeEventDataSource, {{"ID", CComVariant(static_cast<LONG>(id))},
                                           {"QZJobID", CComVariant(static_cast<LONG>(kContractJob))},
+                                          {"JCJobID", CComVariant(Text("J-100"))},
                                           {"Number", CComVariant(Text(number))},
                                           {"NumberSortAs", CComVariant(Text(number))},
                                           {"Description", CComVariant(Text("Extra work"))},
                                           {"Contract", CComVariant(Text(contract))},
                                           {"Status", CComVariant(static_cast<LONG>(CES_NOT_ISSUED))},
+                                          {"PricingMethod", CComVariant(static_cast<LONG>(CE_PRICINGMETHODTYPE_LUMPSUM))},
                                           {"TotalPrice", CComVariant(totalPrice)}});
+  if (totalPrice == 0.0) return;
+  // One lump-sum line of one unit of material at that price, on the
+  // contract's item.
+  InsertRow(CLSID_ChangeEventDetailDataSource, {{"ID", CComVariant(static_cast<LONG>(id * 100 + 1))},
+                                                {"ChangeEventID", CComVariant(static_cast<LONG>(id))},
+                                                {"QZJobID", CComVariant(static_cast<LONG>(kContractJob))},
+                                                {"JCJobID", CComVariant(Text("J-100"))},
+                                                {"Sequence", CComVariant(1.0)},
+                                                {"DetailType", CComVariant(static_cast<LONG>(DT_AMOUNT))},
+                                                {"MaterialQuantity", CComVariant(1.0)},
+                                                {"MaterialUnitPrice", CComVariant(totalPrice)},
+                                                {"Contract", CComVariant(Text(contract))},
+                                                {"ContractItem", CComVariant(Text(kContractItem))}});
 }
 
 CComPtr<IChangeOrder> ChangeOrderFixture::OrderWithEvents(std::initializer_list<long> events) {

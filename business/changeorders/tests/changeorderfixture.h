@@ -19,11 +19,12 @@ using changeeventtest::Text;
 
 // Job 1 (J-100) is dual, on the new change-order method and billed through
 // Contracts; job 2 (J-200) is none of these.  K-3 is a contract of J-100's
-// method that no change order uses.
+// method that no change order uses; its item 300 bills J-100.
 inline constexpr long kContractJob = 1;
 inline constexpr long kOtherContractJob = 3;
 inline constexpr long kPlainJob = 2;
 inline constexpr char kContract[] = "K-3";
+inline constexpr char kContractItem[] = "300";
 
 class ChangeOrderFixture : public changeeventtest::ChangeEventFixture {
  public:
@@ -52,7 +53,7 @@ class ChangeOrderFixture : public changeeventtest::ChangeEventFixture {
   // Denies the user a security task ("QZ:<task>").
   void DenyTask(long task);
   // A change event of the job stored as another program would store it,
-  // linked to no order.
+  // linked to no order; an event with a price has one line of that price.
   void StoreChangeEvent(long id, const char* number, const char* contract, double totalPrice = 0.0);
   // An order of the contract job with its contract, the job's next number
   // and these stored change events added; the order is new and writable.
