@@ -6,8 +6,6 @@
 #include "business/framework/MiddleLayerMessages.h"
 #include "core/suite/qztiming.h"
 
-#include <utility>
-
 namespace {
 constexpr char kSource[] = "changeeventtotalsaccess";
 }  // namespace
@@ -74,14 +72,15 @@ HRESULT CChangeEvent::OnTotalsChange(ICETotals* totals, EnumCETotallerOriginator
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::OnTotalsChanged()", [&] {
     if (GetReadOnly()) return S_OK;
     if (!totals) return E_POINTER;
-    double price = 0.0;
-    for (const auto& [kind, name] : {std::pair{CETT_CE_TOTAL_ESTIMATE, "TotalEstimate"}, std::pair{CETT_CE_TOTAL_PRICE, "TotalPrice"}}) {
+    const auto copy = [&](EnumCETotalType kind, const char* name) {
       double total = 0.0;
       ThrowIfFailed(totals->GetTotal(kind, &total));
       StoreDirect(name, CComVariant(total));
       FirePropertyUpdateEvent(CComBSTR(QString::fromLatin1(name)), VARIANT_TRUE, CComVariant(total));
-      price = total;
-    }
+      return total;
+    };
+    (void)copy(CETT_CE_TOTAL_ESTIMATE, "TotalEstimate");
+    const double price = copy(CETT_CE_TOTAL_PRICE, "TotalPrice");
     EnumCEStatusType status = CES_UNKNOWN;
     ThrowIfFailed(get_Status(&status));
     const char* column = StatusPriceColumn(status);

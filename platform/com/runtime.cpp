@@ -162,38 +162,35 @@ std::optional<CLSID> ClassOfProgId(const QString& progId) {
   return ParseGuid(*text);
 }
 
-// What this thread read of the class registry, kept while HKCR's generation
-// stands (see RegGeneration): a creation then neither searches the hive nor
-// spells out the class id.  Per thread, so it needs no lock; as small as the
-// set of classes the thread makes.
-template <class Key>
-class RegistryReads {
+// The registered server paths this thread read, kept while HKCR's
+// generation stands (see RegGeneration): a creation then neither searches
+// the hive nor spells out the class id.  Per thread, so it needs no lock; as
+// small as the set of classes the thread makes.
+class ServerPaths {
  public:
-  template <class Read>
-  std::optional<QString> Get(const Key& key, Read read) {
+  std::optional<QString> Of(REFCLSID clsid) {
     const quint64 generation = RegGeneration(HKEY_CLASSES_ROOT);
     if (generation != generation_) {
-      texts_.clear();
+      paths_.clear();
       generation_ = generation;
     }
-    if (const auto found = texts_.find(key); found != texts_.end()) return found->second;
-    std::optional<QString> text = read();
+    if (const auto found = paths_.find(clsid); found != paths_.end()) return found->second;
+    std::optional<QString> path =
+        RegGetString(HKEY_CLASSES_ROOT, ClassKey(clsid) + QStringLiteral("\\InprocServer32"), {});
     // A read that raced a change of the hive is not kept.
-    if (RegGeneration(HKEY_CLASSES_ROOT) == generation) texts_.emplace(key, text);
-    return text;
+    if (RegGeneration(HKEY_CLASSES_ROOT) == generation) paths_.emplace(clsid, path);
+    return path;
   }
 
  private:
   quint64 generation_ = 0;
-  std::map<Key, std::optional<QString>> texts_;
+  std::map<GUID, std::optional<QString>> paths_;
 };
 
 // The registered server path of a class.
 std::optional<QString> ServerPathOf(REFCLSID clsid) {
-  thread_local RegistryReads<GUID> reads;
-  return reads.Get(clsid, [&] {
-    return RegGetString(HKEY_CLASSES_ROOT, ClassKey(clsid) + QStringLiteral("\\InprocServer32"), {});
-  });
+  thread_local ServerPaths paths;
+  return paths.Of(clsid);
 }
 
 OLECHAR* CopyToTaskMemory(const QString& text) {

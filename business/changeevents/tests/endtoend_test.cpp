@@ -123,6 +123,16 @@ class EndToEnd : public SavingFolder {
     EXPECT_EQ(S_OK, named->GetProperty(Text(name), &readOnly, &value)) << name;
     return value.vt == VT_R8 ? value.dblVal : -1.0;
   }
+  // The event's totals are those of the saving peer's children, and its
+  // total price stands in the column of its status.
+  static void ExpectThePeersTotals(IChangeEvent* event, const char* statusPriceColumn) {
+    double total = 0.0;
+    ASSERT_EQ(S_OK, event->get_TotalPrice(&total));
+    EXPECT_EQ(savepeer::kPrice, total);
+    ASSERT_EQ(S_OK, event->get_TotalEstimate(&total));
+    EXPECT_EQ(savepeer::kCost, total);
+    EXPECT_EQ(savepeer::kPrice, NamedAmount(event, statusPriceColumn));
+  }
   std::vector<vysuite::jc::Row> JobCostTransactions() {
     return vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kTransactions)).Select({});
   }
@@ -209,12 +219,7 @@ TEST_F(EndToEnd, AnEventEditedByNameIsSavedWholeWithItsTotalsAndCostTransactions
   ASSERT_EQ(S_OK, loaded->get_ActualRevenueSentDate(&date));
   EXPECT_EQ(kRevenueDate, date);
   // So are its totals, and its price at its status.
-  double total = 0.0;
-  ASSERT_EQ(S_OK, loaded->get_TotalPrice(&total));
-  EXPECT_EQ(savepeer::kPrice, total);
-  ASSERT_EQ(S_OK, loaded->get_TotalEstimate(&total));
-  EXPECT_EQ(savepeer::kCost, total);
-  EXPECT_EQ(savepeer::kPrice, NamedAmount(loaded, "Pending_1_Price"));
+  ExpectThePeersTotals(loaded, "Pending_1_Price");
 }
 
 // The event follows its totaller: each recalculation puts the totals into
@@ -224,12 +229,7 @@ TEST_F(EndToEnd, TheEventHoldsItsTotalsAndItsPriceAtItsStatus) {
   CComPtr<IChangeEvent> event = NewWritableChangeEvent();
   ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
   AddChildren(event, 1);
-  double total = 0.0;
-  ASSERT_EQ(S_OK, event->get_TotalPrice(&total));
-  EXPECT_EQ(savepeer::kPrice, total);
-  ASSERT_EQ(S_OK, event->get_TotalEstimate(&total));
-  EXPECT_EQ(savepeer::kCost, total);
-  EXPECT_EQ(savepeer::kPrice, NamedAmount(event, "NotIssuedPrice"));
+  ExpectThePeersTotals(event, "NotIssuedPrice");
 
   ASSERT_EQ(S_OK, event->put_Status(CES_PENDING_2)) << ErrorText();
   ASSERT_EQ(S_OK, event->UpdateTotals()) << ErrorText();
