@@ -44,8 +44,6 @@ QString CAddon::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CAddon::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 const CDomainPropertySpecMapInfo& CAddon::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;

@@ -7,6 +7,7 @@
 // the transaction rows it records for job costing.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/addons/IAddon.h"
 #include "business/framework/ConcurrencyImpl.h"
@@ -70,7 +71,7 @@ class CAddon : public ChangeManagementValidationHelper,
   ~CAddon() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
 
   // The validation helper's questions: stored values, without the read check.

@@ -28,8 +28,6 @@ QString CAddonMemoryContainer::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CAddonMemoryContainer::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 HRESULT CAddonMemoryContainer::ReportText(HRESULT hr, const char* text) {
   return ReportError<IAddonMemoryContainer>(hr, QString::fromLatin1(text), nullptr);
 }

@@ -6,6 +6,7 @@
 // operations (read-only, dirty, validity).
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/addons/Addon.h"
 #include "business/framework/CloneImpl.h"
@@ -58,7 +59,7 @@ class CAddonMemoryContainer
   ~CAddonMemoryContainer() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   // IAddonMemoryContainer
   HRESULT GetTotalCostAmount(double* amount) override;

@@ -43,8 +43,6 @@ QString CBatch::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CBatch::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 HRESULT CBatch::get_Batch(BSTR* pVal) {
   qzTiming timing("CBatch::get_Batch", __FILE__);
   if (!pVal) return ReportMiddleLayerError<IBatch>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);

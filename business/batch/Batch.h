@@ -4,6 +4,7 @@
 // same number without touching the file again.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/batch/IBatch.h"
 #include "business/framework/ServiceImpl.h"
@@ -29,7 +30,7 @@ class CBatch : public CComObjectRootEx<CComSingleThreadModel>,
   VY_SUPPORTS_ERROR_INFO_FOR(IBatch)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   // The object's batch number; the first read takes the next one from the
   // master file.  E_POINTER for a null pointer.

@@ -61,8 +61,6 @@ QString CCEDetailMemoryContainer::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CCEDetailMemoryContainer::ResourceInstance() { return BusinessResourceInstance(); }
-
 // ---------------------------------------------------------------------------
 // The event's context.
 

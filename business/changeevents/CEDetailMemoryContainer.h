@@ -8,6 +8,7 @@
 // are linked to, locked while the event is edited and saved with it.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventDetail.h"
@@ -67,7 +68,7 @@ class CCEDetailMemoryContainer
   void FinalRelease();
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   // The services this set does not offer.
   HRESULT GetChangeEventDetails(EnumGetCEDMode, BSTR, ICEDetailMemoryContainer**) override { return E_NOTIMPL; }

@@ -54,8 +54,6 @@ QString CChangeEvent::GetRegistryScript() {
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CChangeEvent::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 const CDomainPropertySpecMapInfo& CChangeEvent::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;

@@ -5,6 +5,7 @@
 // accessors of IChangeEvent, the object state's limited form and the hooks.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/ChangeEventServiceInterfaces.h"
 #include "business/IChangeEvent.h"
@@ -96,7 +97,7 @@ class CChangeEvent
   ~CChangeEvent() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
 
   // The validation helper's questions.

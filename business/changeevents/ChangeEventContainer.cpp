@@ -10,8 +10,6 @@ QString CChangeEventIterator::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CChangeEventIterator::ResourceInstance() { return BusinessResourceInstance(); }
-
 HRESULT CChangeEventIterator::InterfaceSupportsErrorInfo(REFIID iid) {
   qzTiming timing("CChangeEventIterator::InterfaceSupportsErrorInfo", "changeeventiterator");
   return iid == IIDOf<vyMiddleLayerBusiness::IPersistentObjectIterator> ? S_OK : S_FALSE;
@@ -22,8 +20,6 @@ QString CChangeEventContainer::GetRegistryScript() {
                                      "Brackwater Change Management ChangeEventContainer Class", APPID_Alterwise,
                                      LIBID_Alterwise);
 }
-
-HINSTANCE CChangeEventContainer::ResourceInstance() { return BusinessResourceInstance(); }
 
 HRESULT CChangeEventContainer::InterfaceSupportsErrorInfo(REFIID iid) {
   qzTiming timing("CChangeEventContainer::InterfaceSupportsErrorInfo", "changeeventcontainer");

@@ -4,6 +4,7 @@
 // iterator has no class object: only the container makes it.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "business/Alterwise_i.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "business/framework/DataSourceSet.h"
@@ -15,7 +16,7 @@ class CChangeEventIterator
   VY_DATA_SOURCE_ITERATOR_INTERFACES(CChangeEventIterator, CLSID_ChangeEventIterator)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   [[nodiscard]] HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 };
 
@@ -27,6 +28,6 @@ class CChangeEventContainer
   VY_DATA_SOURCE_CONTAINER_INTERFACES(CChangeEventContainer, IChangeEventContainer)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   [[nodiscard]] HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 };

@@ -26,7 +26,6 @@ constexpr long kFailedToCreateKey = 106;
 constexpr const char* kComputedProperties[] = {"ProductionUnitDescription", "TotalCost", "TotalAmount", "PhaseCodeItem",
                                                "CommitmentCONumber"};
 
-
 }  // namespace
 
 using changeevents::StoredValue;
@@ -43,8 +42,6 @@ QString CChangeEventDetail::GetRegistryScript() {
                                      "Brackwater Change Management ChangeEventDetail Class", APPID_Alterwise,
                                      LIBID_Alterwise);
 }
-
-HINSTANCE CChangeEventDetail::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
 
 const CDomainPropertySpecMapInfo& CChangeEventDetail::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {

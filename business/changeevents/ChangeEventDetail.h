@@ -6,6 +6,7 @@
 // table, the accessors of IChangeEventDetail and the persistence hooks.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/IChangeEventDetail.h"
 #include "business/commitments/ILightObjects.h"
@@ -81,7 +82,7 @@ class CChangeEventDetail
   ~CChangeEventDetail() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
 
   // The validation helper's questions.

@@ -48,8 +48,6 @@ QString CChangeEventMemoryContainer::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CChangeEventMemoryContainer::ResourceInstance() { return BusinessResourceInstance(); }
-
 HRESULT CChangeEventMemoryContainer::ForEachEvent(const Step& step) {
   return WalkMembers(static_cast<IPersistentObjectSet*>(this), [&](vyMiddleLayerBusiness::IPersistentObject* member) {
     CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);

@@ -6,6 +6,7 @@
 // of them.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/IChangeEventMemoryContainer.h"
 #include "business/changeevents/ChangeEvent.h"
@@ -55,7 +56,7 @@ class CChangeEventMemoryContainer
   VY_SUPPORTS_ERROR_INFO_FOR(IChangeEventMemoryContainer)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   // What the change order pushes into all its change events.
   HRESULT DownfillChangeEventsStatusFromChangeOrder(EnumCEStatusType status, long changeOrderId) override;

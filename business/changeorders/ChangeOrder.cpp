@@ -48,8 +48,6 @@ QString CChangeOrder::GetRegistryScript() {
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CChangeOrder::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 const CDomainPropertySpecMapInfo& CChangeOrder::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;

@@ -8,6 +8,7 @@
 // ChangeOrderChangeEvents.cpp.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/changeorders/IChangeOrder.h"
 #include "business/framework/ConcurrencyImpl.h"
@@ -86,7 +87,7 @@ class CChangeOrder
   ~CChangeOrder() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
 
   // The validation helper's questions.

@@ -4,12 +4,9 @@
 #include "dataaccess/framework/Registration.h"
 #include "win/module.h"
 
-HINSTANCE CChangeOrderIterator::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 QString CChangeOrderContainer::GetRegistryScript() {
   return ChangeManagementClassScript(CLSID_ChangeOrderContainer, "ChangeOrderContainer",
                                      "Brackwater Change Management ChangeOrderContainer Class", APPID_Alterwise,
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CChangeOrderContainer::ResourceInstance() { return GetModuleHandleA("Alterwise"); }

@@ -2,6 +2,7 @@
 // iterator: the framework's sets, with nothing of their own.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "business/changeorders/ChangeOrder.h"
 #include "business/framework/DataSourceSet.h"
 
@@ -13,7 +14,7 @@ class CChangeOrderIterator
   VY_SUPPORTS_ERROR_INFO_FOR(vyMiddleLayerBusiness::IPersistentObjectIterator)
 
   // Registered by the module as a class that is not created on its own.
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 };
 
 class CChangeOrderContainer
@@ -25,5 +26,5 @@ class CChangeOrderContainer
   VY_SUPPORTS_ERROR_INFO_FOR(IChangeOrderContainer)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 };

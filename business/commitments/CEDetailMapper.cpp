@@ -46,8 +46,6 @@ QString CCEDtoCCODMapper::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CCEDtoCCODMapper::ResourceInstance() { return BusinessResourceInstance(); }
-
 HRESULT CCEDtoCCODMapper::Clear() {
   details_.clear();
   return S_OK;

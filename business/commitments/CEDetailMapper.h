@@ -4,6 +4,7 @@
 // for lump-sum change events, from the job-cost commitment the detail names.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/commitments/ICCODPrefiller.h"
 #include "business/framework/ServiceImpl.h"
@@ -29,7 +30,7 @@ class CCEDtoCCODMapper : public CComObjectRootEx<CComSingleThreadModel>,
   VY_SUPPORTS_ERROR_INFO_FOR(ICEDtoCCODMapper)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   HRESULT Clear() override;
   HRESULT SetObjectFactory(IUnknown* objectFactory) override;

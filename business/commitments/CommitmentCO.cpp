@@ -35,8 +35,6 @@ QString CCommitmentCO::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CCommitmentCO::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 const CDomainPropertySpecMapInfo& CCommitmentCO::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;

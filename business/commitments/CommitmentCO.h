@@ -7,6 +7,7 @@
 // gives the property table, the accessors of ICommitmentCO and the hooks.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/commitments/CommitmentCOHeldDetails.h"
 #include "business/commitments/ICommitmentCO.h"
@@ -76,7 +77,7 @@ class CCommitmentCO
   ~CCommitmentCO() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
 
   // The validation helper's questions.

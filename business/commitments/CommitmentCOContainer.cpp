@@ -9,11 +9,8 @@ QString CCommitmentCOIterator::GetRegistryScript() {
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CCommitmentCOIterator::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 QString CCommitmentCOContainer::GetRegistryScript() {
   return ChangeManagementClassScript(CLSID_CommitmentCOContainer, "CommitmentCOContainer",
                                      "CommitmentCOContainer Class", APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CCommitmentCOContainer::ResourceInstance() { return GetModuleHandleA("Alterwise"); }

@@ -2,6 +2,7 @@
 // iterator: the framework's sets, with nothing of their own.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "business/commitments/CommitmentCO.h"
 #include "business/framework/DataSourceSet.h"
 
@@ -13,7 +14,7 @@ class CCommitmentCOIterator
   VY_SUPPORTS_ERROR_INFO_FOR(vyMiddleLayerBusiness::IPersistentObjectIterator)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 };
 
 class CCommitmentCOContainer
@@ -25,5 +26,5 @@ class CCommitmentCOContainer
   VY_SUPPORTS_ERROR_INFO_FOR(ICommitmentCOContainer)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 };

@@ -44,8 +44,6 @@ QString CCommitmentCODetail::GetRegistryScript() {
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CCommitmentCODetail::ResourceInstance() { return BusinessResourceInstance(); }
-
 const CDomainPropertySpecMapInfo& CCommitmentCODetail::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;

@@ -7,6 +7,7 @@
 // values to the commitment change-order transaction handler.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/commitments/ICommitmentCODetail.h"
 #include "business/framework/ConcurrencyImpl.h"
@@ -69,7 +70,7 @@ class CCommitmentCODetail
   ~CCommitmentCODetail() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
 
   // The validation helper's questions.

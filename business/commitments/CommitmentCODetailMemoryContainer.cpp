@@ -45,8 +45,6 @@ QString CCommitmentCODetailMemoryContainer::GetRegistryScript() {
                                      "CommitmentCODetailMemoryContainer Class", APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CCommitmentCODetailMemoryContainer::ResourceInstance() { return BusinessResourceInstance(); }
-
 // ---------------------------------------------------------------------------
 // The order's context.
 
@@ -185,7 +183,6 @@ void CCommitmentCODetailMemoryContainer::_DropLockedSet() {
   (void)lockedChangeEventDetails_->ClearSet();
   lockedChangeEventDetails_.Release();
 }
-
 
 HRESULT CCommitmentCODetailMemoryContainer::_CreateLockedSet() {
   CComPtr<ICEDetailMemoryContainer> made;

@@ -7,6 +7,7 @@
 // details' contacts to the job contact lists.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/IChangeEventDetail.h"
 #include "business/commitments/CommitmentCODetail.h"
@@ -64,7 +65,7 @@ class CCommitmentCODetailMemoryContainer
   void FinalRelease();
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   HRESULT IsAMemberDirty(VARIANT_BOOL* dirty) override;
   HRESULT SetCommitmentCOID(long id) override;

@@ -56,8 +56,6 @@ QString CCItoCCODMapper::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CCItoCCODMapper::ResourceInstance() { return BusinessResourceInstance(); }
-
 HRESULT CCItoCCODMapper::AddCommitmentItem(BSTR commitmentId, short itemNumber) {
   const qzTiming timing("CCItoCCODMapper::AddCommitmentItem", kSource);
   try {

@@ -4,6 +4,7 @@
 // and reads one record per item through ICCODPrefiller.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/commitments/ICCODPrefiller.h"
 #include "business/framework/ServiceImpl.h"
@@ -26,7 +27,7 @@ class CCItoCCODMapper : public CComObjectRootEx<CComSingleThreadModel>,
   VY_SUPPORTS_ERROR_INFO_FOR(ICItoCCODMapper)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   HRESULT AddCommitmentItem(BSTR commitmentId, short itemNumber) override;
   HRESULT AddCommitmentItems(BSTR commitmentId, vyComUtils::IPairCollection* itemNumbers) override;

@@ -44,8 +44,6 @@ QString CCEPricingView::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CCEPricingView::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 // Built once per process, in the order of the view's record.
 const CDomainPropertySpecMapInfo& CCEPricingView::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {

@@ -5,6 +5,7 @@
 // record id for a new view.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/framework/ConcurrencyImpl.h"
 #include "business/framework/NamedPropertyImpl.h"
@@ -56,7 +57,7 @@ class CCEPricingView : public CComObjectRootEx<CComSingleThreadModel>,
   ~CCEPricingView() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   static const CDomainPropertySpecMapInfo& GetDomainPropertySpecMap();
 
   [[nodiscard]] HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;

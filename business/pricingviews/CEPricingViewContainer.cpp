@@ -10,8 +10,6 @@ QString CCEPricingViewIterator::GetRegistryScript() {
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CCEPricingViewIterator::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 HRESULT CCEPricingViewIterator::InterfaceSupportsErrorInfo(REFIID iid) {
   qzTiming timing("CCEPricingViewIterator::InterfaceSupportsErrorInfo", __FILE__);
   return iid == IIDOf<vyMiddleLayerBusiness::IPersistentObjectIterator> ? S_OK : S_FALSE;
@@ -21,8 +19,6 @@ QString CCEPricingViewContainer::GetRegistryScript() {
   return ChangeManagementClassScript(CLSID_CEPricingViewContainer, "CEPricingViewContainer",
                                      "CEPricingViewContainer Class", APPID_Alterwise, LIBID_Alterwise);
 }
-
-HINSTANCE CCEPricingViewContainer::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
 
 HRESULT CCEPricingViewContainer::InterfaceSupportsErrorInfo(REFIID iid) {
   qzTiming timing("CCEPricingViewContainer::InterfaceSupportsErrorInfo", __FILE__);

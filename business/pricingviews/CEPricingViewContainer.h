@@ -3,6 +3,7 @@
 // iterator CCEPricingViewIterator hands out one CCEPricingView per row.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "business/framework/DataSourceSet.h"
 #include "business/pricingviews/CEPricingView.h"
 
@@ -13,7 +14,7 @@ class CCEPricingViewIterator
   VY_DATA_SOURCE_ITERATOR_INTERFACES(CCEPricingViewIterator, CLSID_CEPricingViewIterator)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   [[nodiscard]] HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 };
 
@@ -25,6 +26,6 @@ class CCEPricingViewContainer
   VY_DATA_SOURCE_CONTAINER_INTERFACES(CCEPricingViewContainer, ICEPricingViewContainer)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
   [[nodiscard]] HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 };

@@ -29,8 +29,6 @@ QString CCCOTransactionHandler::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CCCOTransactionHandler::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 HRESULT CCCOTransactionHandler::Report(HRESULT hr, const char* text, const char* method) {
   return ReportError<ICCOTransactionHandler>(hr, QString::fromLatin1(text), method);
 }

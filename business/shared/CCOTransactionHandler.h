@@ -8,6 +8,7 @@
 // detail the commitment item the manager made and the non-costed tax sent.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ICCOTransactionHandler.h"
@@ -47,7 +48,7 @@ class CCCOTransactionHandler : public CComObjectRootEx<CComSingleThreadModel>,
   ~CCCOTransactionHandler() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   // ICCOTransactionHandler
   [[nodiscard]] HRESULT StoreTransactionData(LONG index, EnumTransactionItemType itemType,

@@ -79,8 +79,6 @@ QString CCETotaller::GetRegistryScript() {
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CCETotaller::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 // ---- ICETotaller
 
 HRESULT CCETotaller::CalculateTotals(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) {

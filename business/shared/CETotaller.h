@@ -6,6 +6,7 @@
 // after each recalculation.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ICETotaller.h"
@@ -36,7 +37,7 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
   ~CCETotaller();
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   // ICETotaller
   [[nodiscard]] HRESULT CalculateTotals(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) override;

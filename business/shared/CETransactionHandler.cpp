@@ -44,8 +44,6 @@ QString CCETransactionHandler::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CCETransactionHandler::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 HRESULT CCETransactionHandler::Report(HRESULT hr, const char* text, const char* method) {
   return ReportError<ICETransactionHandler>(hr, QString::fromLatin1(text), method);
 }

@@ -7,6 +7,7 @@
 // the rest to the transaction managers.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ICETransactionHandler.h"
@@ -50,7 +51,7 @@ class CCETransactionHandler : public CComObjectRootEx<CComSingleThreadModel>,
   ~CCETransactionHandler() override;
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   // ICETransactionHandler
   [[nodiscard]] HRESULT StoreTransactionData(LONG index, EnumTransactionItemType itemType,

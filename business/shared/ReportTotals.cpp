@@ -106,8 +106,6 @@ QString CReportTotals::GetRegistryScript() {
                                      APPID_Alterwise, LIBID_Alterwise);
 }
 
-HINSTANCE CReportTotals::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 template <class Body>
 HRESULT CReportTotals::Guarded(const char* method, Body&& body) {
   try {

@@ -5,6 +5,7 @@
 // of a deleted change event or change order.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/framework/ServiceImpl.h"
 #include "com/atlbase.h"
@@ -43,7 +44,7 @@ class CReportTotals : public CComObjectRootEx<CComSingleThreadModel>,
   VY_SUPPORTS_ERROR_INFO_FOR(IReportTotals)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   [[nodiscard]] HRESULT UpdateReportTotals(IChangeEvent* changeEvent) override;
   [[nodiscard]] HRESULT DeleteChangeOrderTotal(LONG changeOrderId) override;

@@ -35,8 +35,6 @@ QString CJCAndCNValidationHelper::GetRegistryScript() {
                                      LIBID_Alterwise);
 }
 
-HINSTANCE CJCAndCNValidationHelper::ResourceInstance() { return GetModuleHandleA("Alterwise"); }
-
 // The look-ups make their job-cost lists through the factory manager, so a
 // question before the caller gave one is refused with a message rather than
 // answered as if nothing existed.

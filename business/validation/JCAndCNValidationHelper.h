@@ -4,6 +4,7 @@
 // its job-cost lists through the factory manager the caller gave.
 #pragma once
 
+#include "business/framework/BusinessModule.h"
 #include "CMultiDispatch.h"
 #include "business/framework/ServiceImpl.h"
 #include "business/shared/ChangeManagementValidationHelper.h"
@@ -28,7 +29,7 @@ class CJCAndCNValidationHelper : public ChangeManagementValidationHelper,
   VY_SUPPORTS_ERROR_INFO_FOR(IJCValidationHelper)
 
   static QString GetRegistryScript();
-  static HINSTANCE ResourceInstance();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
 
   [[nodiscard]] HRESULT IsCostCodeValid(LONG QZJobID, BSTR Extra, BSTR CostCode, VARIANT_BOOL* pvbValid) override;
   [[nodiscard]] HRESULT IsExtraValid(LONG QZJobID, BSTR Extra, VARIANT_BOOL* pvbValid) override;
