@@ -3,27 +3,6 @@
 #include "business/AlterwiseModule.h"
 
 #include "business/Alterwise_i.h"
-#include "business/addons/Addon.h"
-#include "business/addons/AddonMemoryContainer.h"
-#include "business/changeevents/ChangeEvent.h"
-#include "business/changeevents/CEDetailMemoryContainer.h"
-#include "business/changeevents/ChangeEventDetail.h"
-#include "business/shared/CETotaller.h"
-#include "business/shared/CETransactionHandler.h"
-#include "business/shared/ReportTotals.h"
-#include "business/shared/ChangeManagementFamilySharedObject.h"
-#include "business/changeevents/ChangeEventMemoryContainer.h"
-#include "business/changeevents/ChangeEventContainer.h"
-#include "business/shared/CCOTransactionHandler.h"
-#include "business/commitments/CommitmentCOContainer.h"
-#include "business/commitments/CommitmentCODetailMemoryContainer.h"
-#include "business/commitments/LightMemoryContainers.h"
-#include "business/commitments/CEDetailMapper.h"
-#include "business/commitments/CommitmentItemMapper.h"
-#include "business/batch/Batch.h"
-#include "business/changeorders/ChangeOrderContainer.h"
-#include "business/pricingviews/CEPricingViewContainer.h"
-#include "business/validation/JCAndCNValidationHelper.h"
 #include "business/memory/MemoryIterators.h"
 #include "ComponentServerExports.h"
 #include "com/atlbase.h"
@@ -32,6 +11,77 @@
 #include <span>
 
 CComModule theModule;
+
+// The entries are made in objectmap/, a family of classes a source, with the
+// registry script of the change events' iterator.
+QString ChangeEventIteratorScript();
+class CAddon;
+class CAddonMemoryContainer;
+class CBatch;
+class CCCOTransactionHandler;
+class CCEDetailMemoryContainer;
+class CCEDtoCCODMapper;
+class CCEPricingView;
+class CCEPricingViewContainer;
+class CCEPricingViewIterator;
+class CCETotaller;
+class CCETransactionHandler;
+class CCItoCCODMapper;
+class CChangeEvent;
+class CChangeEventContainer;
+class CChangeEventDetail;
+class CChangeEventMemoryContainer;
+class CChangeManagementFamilySharedObject;
+class CChangeOrder;
+class CChangeOrderContainer;
+class CCommitmentCO;
+class CCommitmentCOContainer;
+class CCommitmentCODetail;
+class CCommitmentCODetailMemoryContainer;
+class CCommitmentCODetailMemoryIterator;
+class CCommitmentCOIterator;
+class CJCAndCNValidationHelper;
+class CLightCEDetail;
+class CLightCEDetailMemoryContainer;
+class CLightCEMemoryContainer;
+class CLightChangeEvent;
+class CLightChangeOrder;
+class CLightCommitmentCODetailMemoryContainer;
+class CReportTotals;
+
+VY_EXTERN_OBJECT_ENTRY(CAddon);
+VY_EXTERN_OBJECT_ENTRY(CAddonMemoryContainer);
+VY_EXTERN_OBJECT_ENTRY(CBatch);
+VY_EXTERN_OBJECT_ENTRY(CCCOTransactionHandler);
+VY_EXTERN_OBJECT_ENTRY(CCEDetailMemoryContainer);
+VY_EXTERN_OBJECT_ENTRY(CCEDtoCCODMapper);
+VY_EXTERN_OBJECT_ENTRY(CCEPricingView);
+VY_EXTERN_OBJECT_ENTRY(CCEPricingViewContainer);
+VY_EXTERN_OBJECT_ENTRY(CCEPricingViewIterator);
+VY_EXTERN_OBJECT_ENTRY(CCETotaller);
+VY_EXTERN_OBJECT_ENTRY(CCETransactionHandler);
+VY_EXTERN_OBJECT_ENTRY(CCItoCCODMapper);
+VY_EXTERN_OBJECT_ENTRY(CChangeEvent);
+VY_EXTERN_OBJECT_ENTRY(CChangeEventContainer);
+VY_EXTERN_OBJECT_ENTRY(CChangeEventDetail);
+VY_EXTERN_OBJECT_ENTRY(CChangeEventMemoryContainer);
+VY_EXTERN_OBJECT_ENTRY(CChangeManagementFamilySharedObject);
+VY_EXTERN_OBJECT_ENTRY(CChangeOrder);
+VY_EXTERN_OBJECT_ENTRY(CChangeOrderContainer);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCO);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCOContainer);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetail);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailMemoryContainer);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailMemoryIterator);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCOIterator);
+VY_EXTERN_OBJECT_ENTRY(CJCAndCNValidationHelper);
+VY_EXTERN_OBJECT_ENTRY(CLightCEDetail);
+VY_EXTERN_OBJECT_ENTRY(CLightCEDetailMemoryContainer);
+VY_EXTERN_OBJECT_ENTRY(CLightCEMemoryContainer);
+VY_EXTERN_OBJECT_ENTRY(CLightChangeEvent);
+VY_EXTERN_OBJECT_ENTRY(CLightChangeOrder);
+VY_EXTERN_OBJECT_ENTRY(CLightCommitmentCODetailMemoryContainer);
+VY_EXTERN_OBJECT_ENTRY(CReportTotals);
 
 namespace {
 
@@ -54,44 +104,44 @@ QString ChangeOrderIteratorScript() { return RegisteredOnlyScript(CLSID_ChangeOr
 // The library's classes, one a line, in their order of registration.
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {
-      ObjectEntry<CAddon>(),
-      ObjectEntry<CCETotaller>(),
-      ObjectEntry<CAddonMemoryContainer>(),
+      ClassObjectEntry<CAddon>(),
+      ClassObjectEntry<CCETotaller>(),
+      ClassObjectEntry<CAddonMemoryContainer>(),
       NonCreatableObjectEntry(&CLSID_AddonMemoryIterator, &AddonMemoryIteratorScript),
-      ObjectEntry<CBatch>(),
-      ObjectEntry<CCCOTransactionHandler>(),
-      ObjectEntry<CCEDetailMemoryContainer>(),
-      ObjectEntry<CChangeEventDetail>(),
+      ClassObjectEntry<CBatch>(),
+      ClassObjectEntry<CCCOTransactionHandler>(),
+      ClassObjectEntry<CCEDetailMemoryContainer>(),
+      ClassObjectEntry<CChangeEventDetail>(),
       NonCreatableObjectEntry(&CLSID_CEDetailMemoryIterator, &CEDetailMemoryIteratorScript),
-      ObjectEntry<CCEDtoCCODMapper>(),
-      ObjectEntry<CCEPricingView>(),
-      ObjectEntry<CCEPricingViewIterator>(),
-      ObjectEntry<CCEPricingViewContainer>(),
-      ObjectEntry<CCETransactionHandler>(),
-      ObjectEntry<CChangeEvent>(),
-      NonCreatableObjectEntry(&CLSID_ChangeEventIterator, &CChangeEventIterator::GetRegistryScript),
-      ObjectEntry<CChangeEventContainer>(),
-      ObjectEntry<CChangeEventMemoryContainer>(),
+      ClassObjectEntry<CCEDtoCCODMapper>(),
+      ClassObjectEntry<CCEPricingView>(),
+      ClassObjectEntry<CCEPricingViewIterator>(),
+      ClassObjectEntry<CCEPricingViewContainer>(),
+      ClassObjectEntry<CCETransactionHandler>(),
+      ClassObjectEntry<CChangeEvent>(),
+      NonCreatableObjectEntry(&CLSID_ChangeEventIterator, &ChangeEventIteratorScript),
+      ClassObjectEntry<CChangeEventContainer>(),
+      ClassObjectEntry<CChangeEventMemoryContainer>(),
       NonCreatableObjectEntry(&CLSID_ChangeEventMemoryIterator, &ChangeEventMemoryIteratorScript),
-      ObjectEntry<CChangeManagementFamilySharedObject>(),
-      ObjectEntry<CChangeOrder>(),
-      ObjectEntry<CChangeOrderContainer>(),
+      ClassObjectEntry<CChangeManagementFamilySharedObject>(),
+      ClassObjectEntry<CChangeOrder>(),
+      ClassObjectEntry<CChangeOrderContainer>(),
       NonCreatableObjectEntry(&CLSID_ChangeOrderIterator, &ChangeOrderIteratorScript),
-      ObjectEntry<CCItoCCODMapper>(),
-      ObjectEntry<CCommitmentCO>(),
-      ObjectEntry<CCommitmentCOIterator>(),
-      ObjectEntry<CCommitmentCOContainer>(),
-      ObjectEntry<CCommitmentCODetail>(),
-      ObjectEntry<CCommitmentCODetailMemoryContainer>(),
-      ObjectEntry<CCommitmentCODetailMemoryIterator>(),
-      ObjectEntry<CJCAndCNValidationHelper>(),
-      ObjectEntry<CLightCEDetail>(),
-      ObjectEntry<CLightCEDetailMemoryContainer>(),
-      ObjectEntry<CLightChangeEvent>(),
-      ObjectEntry<CLightCEMemoryContainer>(),
-      ObjectEntry<CLightChangeOrder>(),
-      ObjectEntry<CLightCommitmentCODetailMemoryContainer>(),
-      ObjectEntry<CReportTotals>(),
+      ClassObjectEntry<CCItoCCODMapper>(),
+      ClassObjectEntry<CCommitmentCO>(),
+      ClassObjectEntry<CCommitmentCOIterator>(),
+      ClassObjectEntry<CCommitmentCOContainer>(),
+      ClassObjectEntry<CCommitmentCODetail>(),
+      ClassObjectEntry<CCommitmentCODetailMemoryContainer>(),
+      ClassObjectEntry<CCommitmentCODetailMemoryIterator>(),
+      ClassObjectEntry<CJCAndCNValidationHelper>(),
+      ClassObjectEntry<CLightCEDetail>(),
+      ClassObjectEntry<CLightCEDetailMemoryContainer>(),
+      ClassObjectEntry<CLightChangeEvent>(),
+      ClassObjectEntry<CLightCEMemoryContainer>(),
+      ClassObjectEntry<CLightChangeOrder>(),
+      ClassObjectEntry<CLightCommitmentCODetailMemoryContainer>(),
+      ClassObjectEntry<CReportTotals>(),
   };
   return objectMap;
 }

@@ -21,19 +21,37 @@
 
 CComModule theModule;
 
+// Each data source's source file makes its entries.
+VY_EXTERN_OBJECT_ENTRY(CAddonDataSource);
+VY_EXTERN_OBJECT_ENTRY(CAddonBookmark);
+VY_EXTERN_OBJECT_ENTRY(CChangeEventDataSource);
+VY_EXTERN_OBJECT_ENTRY(CChangeEventBookmark);
+VY_EXTERN_OBJECT_ENTRY(CChangeEventDetailDataSource);
+VY_EXTERN_OBJECT_ENTRY(CChangeEventDetailBookmark);
+VY_EXTERN_OBJECT_ENTRY(CChangeOrderDataSource);
+VY_EXTERN_OBJECT_ENTRY(CChangeOrderBookmark);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCODataSource);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCOBookmark);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailDataSource);
+VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailBookmark);
+VY_EXTERN_OBJECT_ENTRY(CCEPricingViewDataSource);
+VY_EXTERN_OBJECT_ENTRY(CCEPricingViewBookmark);
+VY_EXTERN_OBJECT_ENTRY(CBatchDataSource);
+VY_EXTERN_OBJECT_ENTRY(CReportTotalsDataSource);
+
 namespace {
 
-// The creatable classes; each data-source class adds its entry here.
+// The creatable classes; each data-source class adds its entries here.
 std::span<ObjectMapEntry> ObjectMap() {
   static ObjectMapEntry objectMap[] = {
-      ObjectEntry<CAddonDataSource>(),         ObjectEntry<CAddonBookmark>(),
-      ObjectEntry<CChangeEventDataSource>(),   ObjectEntry<CChangeEventBookmark>(),
-      ObjectEntry<CChangeEventDetailDataSource>(), ObjectEntry<CChangeEventDetailBookmark>(),
-      ObjectEntry<CChangeOrderDataSource>(),   ObjectEntry<CChangeOrderBookmark>(),
-      ObjectEntry<CCommitmentCODataSource>(),  ObjectEntry<CCommitmentCOBookmark>(),
-      ObjectEntry<CCommitmentCODetailDataSource>(), ObjectEntry<CCommitmentCODetailBookmark>(),
-      ObjectEntry<CCEPricingViewDataSource>(), ObjectEntry<CCEPricingViewBookmark>(),
-      ObjectEntry<CBatchDataSource>(),        ObjectEntry<CReportTotalsDataSource>(),
+      ClassObjectEntry<CAddonDataSource>(),         ClassObjectEntry<CAddonBookmark>(),
+      ClassObjectEntry<CChangeEventDataSource>(),   ClassObjectEntry<CChangeEventBookmark>(),
+      ClassObjectEntry<CChangeEventDetailDataSource>(), ClassObjectEntry<CChangeEventDetailBookmark>(),
+      ClassObjectEntry<CChangeOrderDataSource>(),   ClassObjectEntry<CChangeOrderBookmark>(),
+      ClassObjectEntry<CCommitmentCODataSource>(),  ClassObjectEntry<CCommitmentCOBookmark>(),
+      ClassObjectEntry<CCommitmentCODetailDataSource>(), ClassObjectEntry<CCommitmentCODetailBookmark>(),
+      ClassObjectEntry<CCEPricingViewDataSource>(), ClassObjectEntry<CCEPricingViewBookmark>(),
+      ClassObjectEntry<CBatchDataSource>(),        ClassObjectEntry<CReportTotalsDataSource>(),
   };
   return objectMap;
 }

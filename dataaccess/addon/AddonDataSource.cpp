@@ -35,3 +35,7 @@ std::span<const CComBSTR> CAddonDataSource::FilterTemplates() {
 std::unique_ptr<vyioCursor> CAddonDataSource::MakeCursor(short index) {
   return std::make_unique<vyioCursor>(File(), kTable, index);
 }
+
+// The entries of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CAddonDataSource);
+VY_OBJECT_ENTRY(CAddonBookmark);

@@ -111,3 +111,6 @@ HRESULT CBatchDataSource::put_LastBatch(BSTR newVal) {
     return S_OK;
   });
 }
+
+// The entry of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CBatchDataSource);

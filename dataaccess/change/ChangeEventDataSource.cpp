@@ -37,3 +37,6 @@ std::span<const CComBSTR> CChangeEventDataSource::FilterTemplates() {
   return templates;
 }
 
+// The entries of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CChangeEventDataSource);
+VY_OBJECT_ENTRY(CChangeEventBookmark);

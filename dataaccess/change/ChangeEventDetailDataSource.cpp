@@ -32,3 +32,6 @@ std::span<const CComBSTR> CChangeEventDetailDataSource::FilterTemplates() {
   return templates;
 }
 
+// The entries of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CChangeEventDetailDataSource);
+VY_OBJECT_ENTRY(CChangeEventDetailBookmark);

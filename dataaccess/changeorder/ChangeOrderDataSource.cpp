@@ -27,3 +27,7 @@ std::span<const CComBSTR> CChangeOrderDataSource::FilterTemplates() {
   static const std::array<CComBSTR, 1> templates{MakeFilterTemplate({{"QZJobID", 0}})};
   return templates;
 }
+
+// The entries of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CChangeOrderDataSource);
+VY_OBJECT_ENTRY(CChangeOrderBookmark);

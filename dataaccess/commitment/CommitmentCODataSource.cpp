@@ -28,3 +28,7 @@ std::span<const CComBSTR> CCommitmentCODataSource::FilterTemplates() {
   };
   return templates;
 }
+
+// The entries of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CCommitmentCODataSource);
+VY_OBJECT_ENTRY(CCommitmentCOBookmark);

@@ -31,3 +31,7 @@ std::span<const CComBSTR> CCommitmentCODetailDataSource::FilterTemplates() {
   };
   return templates;
 }
+
+// The entries of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CCommitmentCODetailDataSource);
+VY_OBJECT_ENTRY(CCommitmentCODetailBookmark);

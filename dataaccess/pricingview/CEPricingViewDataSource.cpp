@@ -127,3 +127,7 @@ std::unique_ptr<CCEPricingViewCursor> CCEPricingViewDataSource::MakeCursor(short
 }
 
 void CCEPricingViewDataSource::OnTableClosing() { viewFile_.Close(); }
+
+// The entries of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CCEPricingViewDataSource);
+VY_OBJECT_ENTRY(CCEPricingViewBookmark);

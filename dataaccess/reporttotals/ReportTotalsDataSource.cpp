@@ -220,3 +220,6 @@ HRESULT CReportTotalsDataSource::DeleteChangeEventTotal(long lCEID) {
     return DeleteTotals(*changeEventTotals_, lCEID);
   });
 }
+
+// The entry of the component's object map (AlterstoreModule.cpp).
+VY_OBJECT_ENTRY(CReportTotalsDataSource);

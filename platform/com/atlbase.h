@@ -208,6 +208,19 @@ template <class T>
 constexpr ObjectMapEntry ObjectEntry() {
   return {T::kObjectClsid, &T::GetRegistryScript, &T::CreateInstance, nullptr};
 }
+// The entry of class T made in another source file, for a module of many
+// classes: making an entry instantiates all of its class's COM templates,
+// so the module's object map only declares the entries, and a few sources
+// of the module make them, each for a family of classes:
+//   VY_EXTERN_OBJECT_ENTRY(CFoo);             // beside the object map
+//   ... {ClassObjectEntry<CFoo>()} ...        // in the map
+//   VY_OBJECT_ENTRY(CFoo);                    // where CFoo's header is included
+template <class T>
+ObjectMapEntry ClassObjectEntry() {
+  return ObjectEntry<T>();
+}
+#define VY_EXTERN_OBJECT_ENTRY(T) extern template ObjectMapEntry ClassObjectEntry<T>()
+#define VY_OBJECT_ENTRY(T) template ObjectMapEntry ClassObjectEntry<T>()
 // The entry of a class that is registered but has no class object: the
 // module does not make it (CLASS_E_CLASSNOTAVAILABLE); only the objects that
 // hand it out do, in process.
