@@ -49,26 +49,67 @@ function(vy_executable name)
   target_precompile_headers(${name} REUSE_FROM vy_pch_exe)
 endfunction()
 
-# vy_test(<name> [WHOLE_ONLY] SOURCES ... [LIBS ...] [DEPENDS targets...])
-#   A GoogleTest program, run two ways: every test case as its own CTest test,
-#   and the whole program in one process as the test "<name>.whole", so that
-#   no case passes only alone.  Each run has a fresh temporary registry root,
-#   state and data folder (see platform/testsupport).  WHOLE_ONLY runs the
-#   program only whole: for a program of one long case, which would otherwise
-#   run twice and be held to a single case's time.
+# vy_test_code(<target>)
+#   Marks a target as the tests' own code: compiled with the tests'
+#   precompiled header (GoogleTest included) and, in the Sanitize build,
+#   without optimisation.  Test code is most of the build, and its own speed
+#   matters little beside the code it drives.
+function(vy_test_code target)
+  target_compile_options(${target} PRIVATE ${VY_TEST_CODE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM vy_pch_test)
+endfunction()
+
+# vy_test(<name> [ISOLATED] SOURCES ... [LIBS ...] [DEPENDS targets...])
+#   A GoogleTest program.  CTest runs it whole in one process as the test
+#   "<name>.whole".  Each run has a fresh temporary registry root, state and
+#   data folder (see platform/testsupport).
+#   ISOLATED: a program whose cases cannot share one process runs each case in
+#   a process of its own instead.
+#   With VY_TEST_ISOLATION=ON every program's cases are also registered one by
+#   one under the label "isolation" ("ctest -L isolation"), which shows that
+#   each case passes alone.  With VY_TEST_SHUFFLE=ON the whole runs take their
+#   cases in a random order (GoogleTest prints the seed, and
+#   "--gtest_random_seed=N" repeats an order), which shows that no case
+#   passes only after others.
+option(VY_TEST_ISOLATION "Also run every test case in a process of its own (label isolation)" OFF)
+option(VY_TEST_SHUFFLE "Run the cases of each whole test program in a random order" OFF)
+
 function(vy_test name)
-  cmake_parse_arguments(ARG "WHOLE_ONLY" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "ISOLATED" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   vy_reject_unknown_arguments(vy_test)
-  vy_executable(${name} SOURCES ${ARG_SOURCES} LIBS vy_testmain ${ARG_LIBS})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vy_qt vy_testmain ${ARG_LIBS})
+  vy_test_code(${name})
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
-  if(NOT ARG_WHOLE_ONLY)
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300)
+  if(ARG_ISOLATED)
+    vy_test_each_case(${name} "")
+  else()
+    set(order "")
+    if(VY_TEST_SHUFFLE)
+      set(order --gtest_shuffle)
+    endif()
+    add_test(NAME ${name}.whole COMMAND ${name} ${order})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800)
   endif()
-  add_test(NAME ${name}.whole COMMAND ${name})
-  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1200)
+  if(VY_TEST_ISOLATION)
+    vy_test_each_case(${name} isolation)
+  endif()
+endfunction()
+
+# Every case of a test program as a CTest test of its own, found when CTest
+# runs (the program lists its cases), with the given label.
+function(vy_test_each_case name label)
+  set(prefix "")
+  set(properties TIMEOUT 300)
+  if(label)
+    set(prefix "${label}:")
+    list(APPEND properties LABELS ${label})
+  endif()
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${prefix}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${properties})
 endfunction()

@@ -7,7 +7,9 @@ endif()
 # "Sanitize": the build the tests run in, with AddressSanitizer and
 # UndefinedBehaviorSanitizer in one.  The vptr check is left out: components
 # are loaded at run time with their own copies of type information.
-set(VY_SANITIZE_FLAGS "-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined")
+# Line tables only (-g1): enough for the sanitizers' stack traces, and a
+# much lighter build; a debugger wants the Debug or RelWithDebInfo build.
+set(VY_SANITIZE_FLAGS "-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined")
 set(CMAKE_CXX_FLAGS_SANITIZE "${VY_SANITIZE_FLAGS}" CACHE STRING "" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_SANITIZE "-fsanitize=address,undefined" CACHE STRING "" FORCE)
 set(CMAKE_SHARED_LINKER_FLAGS_SANITIZE "-fsanitize=address,undefined" CACHE STRING "" FORCE)
@@ -26,3 +28,7 @@ endif()
 
 option(VY_UNITY_BUILD "Build targets as unity builds" OFF)
 set(CMAKE_UNITY_BUILD ${VY_UNITY_BUILD})
+
+# The tests' own code (see vy_test_code) is not optimised in the Sanitize
+# build: it compiles in half the time and runs only once.
+set(VY_TEST_CODE_OPTIONS $<$<CONFIG:Sanitize>:-O0>)

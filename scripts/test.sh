@@ -13,4 +13,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Every test program runs once, whole and in a random order.  The long run
+# of the crash-safety test (label "long") and, when configured, the
+# one-case-a-process runs (label "isolation") are left to "ctest -L".
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE 'long|isolation'

@@ -23,7 +23,14 @@
 namespace changeeventtest {
 namespace {
 
-constexpr int kKills = 200;
+// How many savers are killed: "VY_CRASH_KILLS" names another count (the
+// quick run of the test command kills fewer).
+constexpr int kDefaultKills = 200;
+int Kills() {
+  bool ok = false;
+  const int kills = qEnvironmentVariableIntValue("VY_CRASH_KILLS", &ok);
+  return ok && kills > 0 ? kills : kDefaultKills;
+}
 // How long one line of the savers' server may take.
 constexpr int kLineWaitMs = 60000;
 
@@ -162,11 +169,13 @@ TEST_F(CrashSafety, AKilledSaverLeavesEveryEventWholeOrAbsentAndHoldsNoLock) {
   std::random_device seeds;
   const unsigned seed = seeds();
   std::mt19937 random(seed);
-  SCOPED_TRACE(testing::Message() << "seed " << seed << ", a save takes " << saveMs << " ms");
+  SCOPED_TRACE(testing::Message() << "seed " << seed << ", a save takes " << saveMs << " ms, " << Kills()
+                                   << " kills");
   // A saver says when its first save begins: a kill within one save's time
   // of that lands anywhere in the save (or just after it).
   std::uniform_int_distribution<int> moment(0, saveMs);
-  for (int kill = 0; kill < kKills; ++kill) {
+  const int kills = Kills();
+  for (int kill = 0; kill < kills; ++kill) {
     saver = server.StartSaver();
     ASSERT_NE(0, saver) << "kill " << kill << ": " << server.Said();
     ASSERT_TRUE(server.ReadUntil("saving ", line)) << "kill " << kill << ": " << server.Said();
