@@ -4,6 +4,7 @@
 // 100,000-row ones (a grid that reads rows only as it shows them costs the
 // same for both); the ratios are printed at the end.
 
+#include "ratioreporter.h"
 #include "../platform/vydm/tests/gridfixture.h"
 #include "vydm/grid.h"
 
@@ -103,15 +104,6 @@ void PageToEnd(benchmark::State& state) {
 BENCHMARK(FirstPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each run's time, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "vycommon/paths.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
@@ -148,3 +149,57 @@ short xk_type(short code) { return static_cast<short>(KeyFormatValue(code, "type
 QString xk_punctuation(short code) { return KeyFormatValue(code, "punctuation", QString()).toString(); }
 bool xk_capitals(short code) { return KeyFormatValue(code, "capitals", false).toBool(); }
 bool xk_right_justify(short code) { return KeyFormatValue(code, "rightjustify", false).toBool(); }
+
+namespace {
+
+constexpr QChar kKeyCharacter = u'#';
+constexpr short kKeyFieldDone = 0;
+
+}  // namespace
+
+xk_key_format xk_key_format::Of(short code) {
+  xk_key_format format;
+  format.width = xk_width(code);
+  format.capitals = xk_capitals(code);
+  format.rightJustify = xk_right_justify(code);
+  format.punctuation = xk_punctuation(code);
+  return format;
+}
+
+QString xk_key_format::Format(const QString& stored) const {
+  QString key = stored.trimmed();
+  if (key.isEmpty()) return key;
+  if (capitals) key = key.toUpper();
+  QString shown;
+  qsizetype next = 0;
+  for (const QChar mark : punctuation) {
+    if (next >= key.size()) break;
+    shown += mark == kKeyCharacter ? key[next++] : mark;
+  }
+  shown += key.mid(next);
+  const qsizetype shownWidth = std::max<qsizetype>(width, punctuation.size());
+  return rightJustify ? shown.rightJustified(shownWidth, u' ') : shown;
+}
+
+QString xk_key_format::Unformat(const QString& shown) const {
+  QString key;
+  for (const QChar character : shown.trimmed()) {
+    if (character == kKeyCharacter || !punctuation.contains(character)) key += character;
+  }
+  return capitals ? key.toUpper() : key;
+}
+
+short xk_format_field(short code, short, const QString& stored, QString& shown) {
+  const xk_key_format format = xk_key_format::Of(code);
+  if (stored.trimmed().size() > format.width) return kKeyFieldTooLong;
+  shown = format.Format(stored);
+  return kKeyFieldDone;
+}
+
+short xk_unformat_field(short code, short, const QString& shown, QString& stored) {
+  const xk_key_format format = xk_key_format::Of(code);
+  const QString key = format.Unformat(shown);
+  if (key.size() > format.width) return kKeyFieldTooLong;
+  stored = key;
+  return kKeyFieldDone;
+}

@@ -66,3 +66,31 @@ short xk_type(short code);
 QString xk_punctuation(short code);
 bool xk_capitals(short code);
 bool xk_right_justify(short code);
+
+// A key format read once: what xk_format_field and xk_unformat_field apply.
+// The punctuation is a mask: "#" stands for one character of the key, any
+// other character is shown between them and never stored ("##-###" shows
+// "AB123" as "AB-123").  A right-justified key is shown padded on the left
+// to the mask's width (or the key's width, when wider).
+struct xk_key_format {
+  short width = 25;
+  bool capitals = false;
+  bool rightJustify = false;
+  QString punctuation;
+
+  // The format of a code in the process's data folder.
+  static xk_key_format Of(short code);
+  QString Format(const QString& stored) const;
+  QString Unformat(const QString& shown) const;
+};
+
+inline constexpr short kKeyFieldTooLong = 1;
+
+// A stored key of a code as the suite shows it.  0; kKeyFieldTooLong (and
+// `shown` untouched) when the key is longer than the code's width.  The mode
+// is kept for the callers' sake.
+short xk_format_field(short code, short mode, const QString& stored, QString& shown);
+// The stored form of a shown key: punctuation and surrounding blanks taken
+// out, capitals when the code asks for them.  0; kKeyFieldTooLong (and
+// `stored` untouched) when the result is longer than the code's width.
+short xk_unformat_field(short code, short mode, const QString& shown, QString& stored);

@@ -29,6 +29,14 @@ quint64 NextVersion() {
   return ++version;
 }
 
+// Choices, item lists and social-security numbers take -1 (and nothing
+// else) for their greatest value in a high key: no bound.
+bool IsGreatestOfItsKind(const vyioFieldInfo& field, const x_value_def& value) {
+  const bool kind = field.type == vyioFieldType::Choice || field.type == vyioFieldType::ItemList ||
+                    field.type == vyioFieldType::SSNum;
+  return kind && value.number == -1.0 && value.word == 0 && value.text.isEmpty();
+}
+
 // The stored form of a value record's member for a field of a kind.  A high
 // key filled with the greatest date or time keeps it (no such date or time
 // exists as a value).
@@ -83,6 +91,10 @@ short xr_put_field(short handle, xr_key_def& key, short field, const x_value_def
   }
   const vyioFieldInfo* info = file ? file->Dictionary().Field(field) : nullptr;
   if (!info) return 1;
+  if (IsGreatestOfItsKind(*info, value)) {
+    key.fields.erase(field);
+    return 0;
+  }
   key.fields[field] = StoredValue(*info, value);
   return 0;
 }

@@ -36,6 +36,7 @@ vydmBufferedFileDataSource::~vydmBufferedFileDataSource() {
 
 void vydmBufferedFileDataSource::Open() {
   const vyioFileSpec& spec = query_->Spec();
+  index_ = query_->Index();
   if (!files_->IsOpen(spec)) {
     openStatus_ = files_->Open(spec);
     if (openStatus_ != kFound) return;
@@ -46,7 +47,6 @@ void vydmBufferedFileDataSource::Open() {
     openStatus_ = vydmStatusNotOpen;
     return;
   }
-  cursor_ = std::make_unique<vyioCursor>(file, query_->Table(), query_->Index());
   for (const auto& column : query_->Root()->Columns()) {
     const bool attachments = column->ColumnID().compare(vydmAttachmentsColumnId, Qt::CaseInsensitive) == 0;
     attachments_.push_back(attachments ? std::make_unique<vydmDSColumnAttachments>() : nullptr);
@@ -63,9 +63,37 @@ void vydmBufferedFileDataSource::Open() {
       column->SetCustomList(texts);
     }
     values_.push_back(vyioValueForField(field));
-    cursor_->AttachColumn(column->ColumnID(), *values_.back());
   }
+  OpenCursor();
   openStatus_ = kFound;
+}
+
+// A cursor in the order of the current index, with the columns bound and the
+// conditions and range attached that the source holds.
+void vydmBufferedFileDataSource::OpenCursor() {
+  cursor_ = std::make_unique<vyioCursor>(File(), query_->Table(), index_);
+  const auto& columns = query_->Root()->Columns();
+  for (size_t column = 0; column < columns.size(); ++column) {
+    if (values_[column]) cursor_->AttachColumn(columns[column]->ColumnID(), *values_[column]);
+  }
+  for (const AttachedCondition& condition : conditions_) {
+    (void)cursor_->AttachCondition(condition.handle, condition.apply, condition.invert, condition.connector);
+  }
+  if (range_ != 0) (void)cursor_->AttachRange(range_);
+}
+
+bool vydmBufferedFileDataSource::SetCurrentIndex(short index) {
+  if (!cursor_) return false;
+  if (index == index_) return true;
+  const vyioTableInfo* table = File().OpenFile()->Dictionary().Table(query_->Table());
+  if (!table || !table->Index(index)) return false;
+  marks_.clear();
+  Rows().clear();
+  index_ = index;
+  OpenCursor();
+  SetFocus(-1, 0, false);
+  SetEnds(true, false);
+  return true;
 }
 
 QString vydmBufferedFileDataSource::ColHeading(int index) const {
@@ -113,14 +141,22 @@ const vyioBookmark* vydmBufferedFileDataSource::MarkOf(int row) const {
   return row >= 0 && static_cast<size_t>(row) < marks_.size() ? &marks_[static_cast<size_t>(row)] : nullptr;
 }
 
-void vydmBufferedFileDataSource::Append() {
-  Rows().push_back(CurrentRow());
+// The cursor's record joins the window at its end (or its start) unless the
+// row-fetch call-back leaves it out; whether it joined.
+bool vydmBufferedFileDataSource::Append() {
+  Row row = CurrentRow();
+  if (!KeepsFetchedRow(row.values)) return false;
+  Rows().push_back(std::move(row));
   marks_.emplace_back(*cursor_, false);
+  return true;
 }
 
-void vydmBufferedFileDataSource::Prepend() {
-  Rows().insert(Rows().begin(), CurrentRow());
+bool vydmBufferedFileDataSource::Prepend() {
+  Row row = CurrentRow();
+  if (!KeepsFetchedRow(row.values)) return false;
+  Rows().insert(Rows().begin(), std::move(row));
   marks_.emplace_front(*cursor_, false);
+  return true;
 }
 
 void vydmBufferedFileDataSource::TrimFront() {
@@ -147,7 +183,7 @@ bool vydmBufferedFileDataSource::ReadFirst() {
   if (!cursor_) return false;
   bool more = cursor_->FetchFirst() == kFound;
   while (more && static_cast<int>(marks_.size()) < WindowSize()) {
-    Append();
+    (void)Append();
     more = PeekNext();
   }
   SetEnds(true, !more);
@@ -160,7 +196,7 @@ bool vydmBufferedFileDataSource::ReadLast() {
   if (!cursor_) return false;
   bool more = cursor_->FetchLast() == kFound;
   while (more && static_cast<int>(marks_.size()) < WindowSize()) {
-    Prepend();
+    (void)Prepend();
     more = PeekPrev();
   }
   SetEnds(!more, true);
@@ -174,8 +210,7 @@ int vydmBufferedFileDataSource::ReadAfter(int count) {
   int added = 0;
   bool more = true;
   while (added < count && (more = PeekNext())) {
-    Append();
-    ++added;
+    if (Append()) ++added;
   }
   if (more) more = PeekNext();
   const size_t before = marks_.size();
@@ -191,8 +226,7 @@ int vydmBufferedFileDataSource::ReadBefore(int count) {
   int added = 0;
   bool more = true;
   while (added < count && (more = PeekPrev())) {
-    Prepend();
-    ++added;
+    if (Prepend()) ++added;
   }
   if (more) more = PeekPrev();
   const size_t before = marks_.size();
@@ -208,7 +242,7 @@ void vydmBufferedFileDataSource::ReadFromCurrent() {
   Append();
   while (static_cast<int>(marks_.size()) < WindowSize() && (more = PeekNext())) Append();
   if (more) more = PeekNext();
-  const bool before = marks_.front().GoTo() == kFound && PeekPrev();
+  const bool before = !marks_.empty() && marks_.front().GoTo() == kFound && PeekPrev();
   SetEnds(!before, !more);
 }
 
@@ -226,7 +260,7 @@ void vydmBufferedFileDataSource::Requery() {
 std::vector<int> vydmBufferedFileDataSource::IndexColumns() const {
   std::vector<int> places;
   const vyioTableInfo* table = cursor_ ? File().OpenFile()->Dictionary().Table(query_->Table()) : nullptr;
-  const vyioIndexInfo* index = table ? table->Index(query_->Index()) : nullptr;
+  const vyioIndexInfo* index = table ? table->Index(index_) : nullptr;
   if (!index) return places;
   for (int position : index->positions) {
     const int place = IndexForColumn(table->fields[static_cast<size_t>(position)].name);
@@ -238,9 +272,8 @@ std::vector<int> vydmBufferedFileDataSource::IndexColumns() const {
 // Every find value is a key column of a unique index, and every key column
 // has one: the key names one place in the index.
 bool vydmBufferedFileDataSource::IsKeyFind() const {
-  const vyioTableInfo* table = cursor_ ? File().OpenFile()->Dictionary().Table(query_->Table()) : nullptr;
-  const vyioIndexInfo* index = table ? table->Index(query_->Index()) : nullptr;
-  if (!index || !index->unique) return false;
+  const vyioIndexInfo* index = CurrentIndex();
+  if (!index) return false;
   const std::vector<int> key = IndexColumns();
   if (key.size() != index->positions.size() || key.size() != FindValues().size()) return false;
   return std::all_of(FindValues().begin(), FindValues().end(), [&key](const auto& find) {
@@ -265,9 +298,25 @@ bool vydmBufferedFileDataSource::FindByKey(bool after) {
   return true;
 }
 
-bool vydmBufferedFileDataSource::FindGE() { return IsKeyFind() ? FindByKey(false) : ScanFind(false); }
+const vyioIndexInfo* vydmBufferedFileDataSource::CurrentIndex() const {
+  const vyioTableInfo* table = cursor_ ? File().OpenFile()->Dictionary().Table(query_->Table()) : nullptr;
+  return table ? table->Index(index_) : nullptr;
+}
 
-bool vydmBufferedFileDataSource::FindGT() { return IsKeyFind() ? FindByKey(true) : ScanFind(true); }
+// A unique index answers the key's place.  Other indexes order their keys as
+// stored (case counts), while the finds compare without case: a row found by
+// key that does not match so is looked for by a scan.
+bool vydmBufferedFileDataSource::Find(bool after) {
+  if (!IsKeyFind()) return ScanFind(after);
+  const bool found = FindByKey(after);
+  if (CurrentIndex()->unique) return found;
+  if (found && FocusRowMatchesFind(after)) return true;
+  return ScanFind(after);
+}
+
+bool vydmBufferedFileDataSource::FindGE() { return Find(false); }
+
+bool vydmBufferedFileDataSource::FindGT() { return Find(true); }
 
 // The bound values take the focus row's new texts; false when one does not fit.
 bool vydmBufferedFileDataSource::ApplyNewValues() {
@@ -341,3 +390,60 @@ bool vydmBufferedFileDataSource::MoveCursorToFocus() {
 }
 
 const vyioDataFile& vydmBufferedFileDataSource::File() const { return files_->File(query_->Spec()); }
+
+namespace {
+
+// The stand-in's bookmark of a record of the file.
+class vydmFileRowBookmark : public vydmBookmark {
+ public:
+  explicit vydmFileRowBookmark(const vyioBookmark& mark) : mark(mark) {}
+  vyioBookmark mark;
+};
+
+}  // namespace
+
+std::unique_ptr<vydmBookmark> vydmBufferedFileDataSource::GetFocusRowBookmark() const {
+  const vyioBookmark* mark = IsNewRow() ? nullptr : MarkOf(FocusRow());
+  return mark ? std::make_unique<vydmFileRowBookmark>(*mark) : nullptr;
+}
+
+bool vydmBufferedFileDataSource::GoToBookmark(const vydmBookmark& mark, bool notify) {
+  const auto* fileMark = dynamic_cast<const vydmFileRowBookmark*>(&mark);
+  if (!fileMark || !cursor_ || fileMark->mark.GoTo() != kFound) return false;
+  EndNewRow();
+  ClearNewValues();
+  ReadFromCurrent();
+  if (NumRows() == 0) return false;
+  SetFocus(0, 0, false);
+  if (notify) Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+vyioStatus::Status vydmBufferedFileDataSource::AttachCondition(short handle, bool apply, bool invert,
+                                                               vyioCursor::ConditionConnector connector) {
+  if (!cursor_) return vyioStatus::Convert(vydmStatusNotOpen);
+  const vyioStatus::Status status = cursor_->AttachCondition(handle, apply, invert, connector);
+  if (status == vyioStatus::Success) conditions_.push_back({handle, apply, invert, connector});
+  return status;
+}
+
+vyioStatus::Status vydmBufferedFileDataSource::DetachCondition(short handle) {
+  if (!cursor_) return vyioStatus::Convert(vydmStatusNotOpen);
+  std::erase_if(conditions_, [handle](const AttachedCondition& c) { return handle == 0 || c.handle == handle; });
+  return cursor_->DetachCondition(handle);
+}
+
+vyioStatus::Status vydmBufferedFileDataSource::AttachRange(short handle) {
+  if (!cursor_) return vyioStatus::Convert(vydmStatusNotOpen);
+  const vyioStatus::Status status = cursor_->AttachRange(handle);
+  if (status == vyioStatus::Success) range_ = handle;
+  return status;
+}
+
+vyioStatus::Status vydmBufferedFileDataSource::DetachRange() {
+  if (!cursor_) return vyioStatus::Convert(vydmStatusNotOpen);
+  range_ = 0;
+  return cursor_->DetachRange();
+}
+
+vyioCursor* vydmBufferedFileDataSource::FileCursor() const { return cursor_.get(); }

@@ -11,14 +11,15 @@
 
 #include "vydm/datasource.h"
 #include "vydm/query.h"
+#include "vycommon/cursor.h"
 
 #include <deque>
 #include <memory>
 
 class vyData;
 class vydmDSColumnAttachments;
-class vyioCursor;
 class vyioBookmark;
+struct vyioIndexInfo;
 class vyTask;
 
 // SaveRow's answer when a new value does not fit its column (a letter in a
@@ -57,6 +58,22 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   // source does.
   bool FindGE() override;
   bool FindGT() override;
+  std::unique_ptr<vydmBookmark> GetFocusRowBookmark() const override;
+  bool GoToBookmark(const vydmBookmark& mark, bool notify) override;
+  // Record conditions and key ranges of the file's cursor (see vyioCursor);
+  // they take effect when the rows are read again.
+  vyioStatus::Status AttachCondition(short handle, bool apply = true, bool invert = false,
+                                     vyioCursor::ConditionConnector connector = vyioCursor::ConditionAnd);
+  vyioStatus::Status DetachCondition(short handle = 0);
+  vyioStatus::Status AttachRange(short handle);
+  vyioStatus::Status DetachRange();
+  // The cursor the source reads through (null when the file did not open).
+  vyioCursor* FileCursor() const;
+  // Reads in the order of another index of the table (its conditions and
+  // range kept); the source then has no rows until it moves or finds.
+  // False when the table has no such index.
+  bool SetCurrentIndex(short index);
+  short CurrentIndexId() const { return index_; }
   // The attachments column at a place (the column "#ATTACH"); null for any
   // other column.
   vydmDSColumnAttachments* AttachmentsColumn(int index) const;
@@ -76,13 +93,16 @@ class vydmBufferedFileDataSource : public vydmDataSource {
 
  private:
   void Open();
+  void OpenCursor();
   // The window read again from the cursor's record down.
   void ReadFromCurrent();
   bool IsKeyFind() const;
+  const vyioIndexInfo* CurrentIndex() const;
+  bool Find(bool after);
   bool FindByKey(bool after);
   Row CurrentRow() const;
-  void Append();
-  void Prepend();
+  bool Append();
+  bool Prepend();
   void TrimFront();
   void TrimBack();
   bool PeekNext();
@@ -97,6 +117,15 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   vydmFileManager* files_;
   short openStatus_ = vydmStatusNotOpen;
   std::unique_ptr<vyioCursor> cursor_;
+  short index_ = 0;
+  struct AttachedCondition {
+    short handle;
+    bool apply;
+    bool invert;
+    vyioCursor::ConditionConnector connector;
+  };
+  std::vector<AttachedCondition> conditions_;
+  short range_ = 0;
   std::vector<std::unique_ptr<vyData>> values_;  // bound to the cursor, one per column
   std::deque<vyioBookmark> marks_;               // one per stored row of the window
   // One per column; set for attachments columns only.

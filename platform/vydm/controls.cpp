@@ -14,7 +14,7 @@ vydmEditLine::vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attr
   SetFormatter(formatter);
   if (auto* line = qobject_cast<QLineEdit*>(GetSafeHwnd())) {
     QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) {
-      if (!reading_) dex_.SetValue(GetFormatter() ? GetFormatter()->Unformat(text) : text, 0, true);
+      if (!reading_) (void)dex_.SetValue(GetFormatter() ? GetFormatter()->Unformat(text) : text, 0, true);
     });
   }
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
@@ -57,7 +57,9 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
   popup_->layout()->setContentsMargins(0, 0, 0, 0);
   QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDownGrid(!IsDroppedDown()); });
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
-    if (!reading_) dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
+    if (reading_) return;
+    (void)dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
+    if (IsDroppedDown()) FindText(text);
   });
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   ReplaceDropDown(dropDown);
@@ -81,12 +83,19 @@ void vydmDBComboBox::ReplaceDropDown(vydmGridWnd* grid) {
 QString vydmDBComboBox::CtrlValue() const { return edit_ ? edit_->text() : QString(); }
 
 
+void vydmDBComboBox::SetText(const QString& text) {
+  if (!edit_) return;
+  reading_ = true;
+  edit_->setText(text);
+  reading_ = false;
+}
+
 void vydmDBComboBox::SetNewValue(const QString& text) {
   if (!edit_) return;
   reading_ = true;
   edit_->setText(formatter_ ? formatter_->Format(text) : text);
   reading_ = false;
-  dex_.SetValue(text, 0, true);
+  (void)dex_.SetValue(text, 0, true);
 }
 
 void vydmDBComboBox::Read() {
@@ -98,6 +107,7 @@ void vydmDBComboBox::Read() {
 }
 
 void vydmDBComboBox::SetReadOnly(bool readOnly, bool) {
+  dex_.SetReadOnly(readOnly);
   if (!edit_ || !button_) return;
   edit_->setReadOnly(readOnly || !combo_.AllowEntry());
   button_->setEnabled(!readOnly);
@@ -113,13 +123,26 @@ void vydmDBComboBox::DropDownGrid(bool drop) {
   }
   if (!dropDown_) return;
   edit_->setReadOnly(edit_->isReadOnly() || !combo_.AllowEntry());
-  dropDown_->DataSource()->MoveToTop();
   const QRect rect(GetSafeHwnd()->mapToGlobal(QPoint(0, GetSafeHwnd()->height())),
-                   QSize(std::max(GetSafeHwnd()->width(), 240), 180));
+                   QSize(std::max({GetSafeHwnd()->width(), dropDown_->PreferredWidth(), 240}), 180));
   popup_->setGeometry(rect);
   combo_.SetDroppedControlRect(rect);
+  // Shown first: the list then reads as many rows as its grid shows.
   popup_->show();
+  dropDown_->DataSource()->MoveToTop();
   dropDown_->SetFocus();
+}
+
+bool vydmDBComboBox::FindText(const QString& text) {
+  if (!dropDown_) return false;
+  vydmDataSource* list = dropDown_->DataSource();
+  const int column = list->IndexForColumn(combo_.DisplayColumn());
+  if (column < 0 || text.isEmpty()) return false;
+  list->ClearFindValues();
+  list->SetFindValue(column, text);
+  const bool found = list->FindGE();
+  list->ClearFindValues();
+  return found;
 }
 
 bool vydmDBComboBox::PickFocusRow() {

@@ -59,6 +59,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
   vyGridCombo* ImplControl() { return &combo_; }
   // The text shown.
   QString CtrlValue() const;
+  // Shows a text as it is, without writing it to the exchange.
+  void SetText(const QString& text);
   // Shows a text and writes it to the exchange.
   void SetNewValue(const QString& text);
   // Shows the exchange's value again.
@@ -70,6 +72,9 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
   // Drops the grid down under the edit, or closes it.
   void DropDownGrid(bool drop);
   bool IsDroppedDown() const;
+  // Moves the drop-down's list to the first row whose display column is at
+  // or after a text (what the user types while the list is down).
+  bool FindText(const QString& text);
   // Takes the drop-down's focus row's display column and closes it.
   bool PickFocusRow();
   QLineEdit* Edit() const { return edit_; }

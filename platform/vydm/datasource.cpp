@@ -8,6 +8,43 @@ void vydmDataSource::SetColumns(const QStringList& ids, const QString& nodeLabel
   columnIds_ = ids;
   nodeLabel_ = nodeLabel;
   newValues_.assign(static_cast<size_t>(ids.size()), std::nullopt);
+  defaults_.assign(static_cast<size_t>(ids.size()), QString());
+}
+
+void vydmDataSource::SetDefault(int index, const QString& text) {
+  if (index >= 0 && static_cast<size_t>(index) < defaults_.size()) defaults_[static_cast<size_t>(index)] = text;
+}
+
+QString vydmDataSource::Default(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < defaults_.size() ? defaults_[static_cast<size_t>(index)] : QString();
+}
+
+namespace {
+
+// The memory sources' mark: the row's place.
+class vydmRowPlaceBookmark : public vydmBookmark {
+ public:
+  explicit vydmRowPlaceBookmark(int row) : row(row) {}
+  int row;
+};
+
+}  // namespace
+
+std::unique_ptr<vydmBookmark> vydmDataSource::GetFocusRowBookmark() const {
+  if (!HasFocusRow() || newRow_) return nullptr;
+  return std::make_unique<vydmRowPlaceBookmark>(focus_);
+}
+
+bool vydmDataSource::GoToBookmark(const vydmBookmark& mark, bool notify) {
+  const auto* place = dynamic_cast<const vydmRowPlaceBookmark*>(&mark);
+  if (!place || place->row >= NumRows()) return false;
+  SetFocus(place->row, 0, notify);
+  return true;
+}
+
+bool vydmDataSource::KeepsFetchedRow(const QStringList& values) {
+  if (!callbacks_ || !callbacks_->HasRowCallback(nodeLabel_, vydmCB_ROWFETCH)) return true;
+  return callbacks_->FireRow(this, vydmCB_ROWFETCH, &values) == 0;
 }
 
 QString vydmDataSource::ColID(int index) const {
@@ -68,6 +105,7 @@ void vydmDataSource::CancelChanges() {
     focus_ = NumRows() - 1;
   }
   Notify(vydmDataSourceListener::Change::Values);
+  if (callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWREAD);
 }
 
 void vydmDataSource::StartNewRow() {
@@ -77,6 +115,12 @@ void vydmDataSource::StartNewRow() {
   newRow_ = true;
   ClearNewValues();
   focus_ = NumRows() - 1;
+  if (prefills_) {
+    for (size_t column = 0; column < defaults_.size(); ++column) {
+      if (!defaults_[column].isEmpty()) newValues_[column] = defaults_[column];
+    }
+  }
+  if (callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWNEW);
 }
 
 void vydmDataSource::EndNewRow() {
@@ -210,6 +254,10 @@ bool vydmDataSource::Matches(const Row& row, bool after) const {
   return true;
 }
 
+bool vydmDataSource::FocusRowMatchesFind(bool after) const {
+  return HasFocusRow() && !find_.empty() && Matches(rows_[static_cast<size_t>(focus_)], after);
+}
+
 bool vydmDataSource::FindGE() { return ScanFind(false); }
 
 bool vydmDataSource::FindGT() { return ScanFind(true); }
@@ -258,6 +306,7 @@ void vydmDataSource::FinishSave() {
   newRow_ = false;
   ClearNewValues();
   Notify(vydmDataSourceListener::Change::Values);
+  if (callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWSAVED);
 }
 
 short vydmDataSource::DeleteRow() {
@@ -284,7 +333,10 @@ void vydmDataSource::SupressNotification(bool suppress) {
 
 void vydmDataSource::Notify(vydmDataSourceListener::Change change) {
   if (suppressed_) return;
-  if (callbacks_ && change != vydmDataSourceListener::Change::Values) callbacks_->FireRow(this, vydmCB_ROWCHANGE);
+  if (callbacks_ && change != vydmDataSourceListener::Change::Values) {
+    callbacks_->FireRow(this, vydmCB_ROWREAD);
+    callbacks_->FireRow(this, vydmCB_ROWCHANGE);
+  }
   const std::vector<vydmDataSourceListener*> listeners = listeners_;
   for (vydmDataSourceListener* listener : listeners) listener->OnDataSourceChanged(this, change);
 }

@@ -12,11 +12,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class vydmDataSource;
 class vydmCallbackMgr;
+
+// A place in a source that the source can go back to (GoToBookmark).
+class vydmBookmark {
+ public:
+  virtual ~vydmBookmark() = default;
+};
 
 class vydmDataSourceListener {
  public:
@@ -65,6 +72,18 @@ class vydmDataSource {
   void SetRowChanged(bool changed) { changed_ = changed; }
   // Drops the focus row's new values (and a new row).
   virtual void CancelChanges();
+  // A column's default: what a new row starts with while new-row prefills
+  // are on.
+  void SetDefault(int index, const QString& text);
+  QString Default(int index) const;
+  void SetNeedNewRowPrefills(bool on) { prefills_ = on; }
+  bool NeedNewRowPrefills() const { return prefills_; }
+
+  // ---- bookmarks
+  // A mark of the focus row (null without one); GoToBookmark makes that row
+  // the focus row again, false when it is gone.
+  virtual std::unique_ptr<vydmBookmark> GetFocusRowBookmark() const;
+  virtual bool GoToBookmark(const vydmBookmark& mark, bool notify);
 
   // ---- moving
   virtual bool MoveToTop();
@@ -119,6 +138,9 @@ class vydmDataSource {
   const std::vector<Row>& Rows() const { return rows_; }
   void Notify(vydmDataSourceListener::Change change);
   void StartNewRow();
+  // Whether a row read from where the source keeps its rows is shown: the
+  // row-fetch call-back (vydmCB_ROWFETCH) may leave it out.
+  bool KeepsFetchedRow(const QStringList& values);
   void EndNewRow();
   const std::vector<std::optional<QString>>& NewValues() const { return newValues_; }
   // The find values set, by column place, in the order they were set.
@@ -126,6 +148,8 @@ class vydmDataSource {
   // Scans the rows from the first for the find values (strictly after them
   // with `after`); the generic find of every source.
   bool ScanFind(bool after);
+  // Whether the focus row holds the find values as ScanFind tests them.
+  bool FocusRowMatchesFind(bool after) const;
   void ClearNewValues();
   // The end of a successful save: the row is stored and unchanged.
   void FinishSave();
@@ -162,6 +186,8 @@ class vydmDataSource {
   bool suppressed_ = false;
   std::vector<std::optional<QString>> newValues_;
   std::vector<std::pair<int, QString>> find_;
+  std::vector<QString> defaults_;
+  bool prefills_ = false;
   std::vector<vydmDataSourceListener*> listeners_;
   vydmCallbackMgr* callbacks_ = nullptr;
 };

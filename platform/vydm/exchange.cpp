@@ -16,12 +16,27 @@ int vydmCallbackMgr::FireCol(vydmDataSource* source, int column, int item) {
   return callback(&info);
 }
 
-int vydmCallbackMgr::FireRow(vydmDataSource* source, int item) {
+bool vydmCallbackMgr::HasRowCallback(const QString& nodeLabel, int item) const {
+  auto found = rows_.find({nodeLabel, item});
+  return found != rows_.end() && found->second;
+}
+
+int vydmCallbackMgr::FireRow(vydmDataSource* source, int item, const QStringList* fetched) {
   auto found = rows_.find({source->NodeLabel(), item});
   if (found == rows_.end() || !found->second) return 0;
-  vydmCallbackInfo info{source, item, -1, source->FocusRow()};
+  vydmCallbackInfo info{source, item, -1, source->FocusRow(), fetched};
   const vydmCallback callback = found->second;
   return callback(&info);
+}
+
+QString vydmDEXtoDSCol::Value() const { return source_ ? source_->NewValueAsString(column_) : QString(); }
+
+QString vydmDEXtoDSCol::Value(int row) const { return source_ ? source_->RowValue(row, column_) : QString(); }
+
+bool vydmDEXtoDSCol::SetValue(const QString& text, int, bool) {
+  if (!source_ || !source_->HasFocusRow() || column_ < 0 || column_ >= source_->NumColumns()) return false;
+  source_->SetNewValue(column_, text);
+  return true;
 }
 
 QString vydmDEXProxy::Value() const {
@@ -29,11 +44,18 @@ QString vydmDEXProxy::Value() const {
   return source_ ? source_->NewValueAsString(column_) : QString();
 }
 
-void vydmDEXProxy::SetValue(const QString& text, int flags, bool notify) {
+bool vydmDEXProxy::SetValue(const QString& text, int flags, bool notify) {
+  if (other_) return other_->SetValue(text, flags, notify);
+  if (!source_ || !source_->HasFocusRow()) return false;
+  source_->SetNewValue(column_, text);
+  return true;
+}
+
+void vydmDEXProxy::SetReadOnly(bool readOnly, unsigned long flags, bool notify) {
   if (other_) {
-    other_->SetValue(text, flags, notify);
-  } else if (source_ && source_->HasFocusRow()) {
-    source_->SetNewValue(column_, text);
+    other_->SetReadOnly(readOnly, flags, notify);
+  } else {
+    vydmDEXBase::SetReadOnly(readOnly, flags, notify);
   }
 }
 

@@ -14,11 +14,17 @@ struct vydmCallbackInfo {
   int item = 0;
   int column = -1;  // the column of a column call-back
   int row = -1;     // the focus row
+  // A row being read (vydmCB_ROWFETCH): its values, by column place.
+  const QStringList* fetched = nullptr;
 };
 
 // Call-back items.
 constexpr int vydmCB_COLCHANGED = 1;  // a column's new value changed
+constexpr int vydmCB_ROWNEW = 2;      // a new row was started
+constexpr int vydmCB_ROWSAVED = 6;    // the focus row was written
+constexpr int vydmCB_ROWREAD = 7;     // the focus row was read again (moved, re-read or cancelled)
 constexpr int vydmCB_ROWCHANGE = 8;   // the focus row changed
+constexpr int vydmCB_ROWFETCH = 14;   // a row is read from the file: answer 1 leaves it out
 
 using vydmCallback = std::function<int(vydmCallbackInfo*)>;
 
@@ -31,7 +37,8 @@ class vydmCallbackMgr {
   void SetRowCallback(const QString& nodeLabel, int item, vydmCallback callback);
   // Calls the call-back of the column (or of the source), when there is one.
   int FireCol(vydmDataSource* source, int column, int item);
-  int FireRow(vydmDataSource* source, int item);
+  int FireRow(vydmDataSource* source, int item, const QStringList* fetched = nullptr);
+  bool HasRowCallback(const QString& nodeLabel, int item) const;
 
  private:
   std::map<std::pair<QString, int>, vydmCallback> columns_;
@@ -43,19 +50,44 @@ class vydmDEXBase {
  public:
   virtual ~vydmDEXBase() = default;
   virtual QString Value() const = 0;
-  virtual void SetValue(const QString& text, int flags, bool notify) = 0;
+  // Writes a value; false when it could not be written.
+  virtual bool SetValue(const QString& text, int flags, bool notify) = 0;
   virtual vydmDataSource* Source() const { return nullptr; }
+  virtual bool IsReadOnly() const { return readOnly_; }
+  virtual void SetReadOnly(bool readOnly, unsigned long = 0, bool = true) { readOnly_ = readOnly; }
+
+ private:
+  bool readOnly_ = false;
 };
 
-// The value of one column of a source's focus row (its new value).
+// The value of one column of a source's focus row (its new value); a row of
+// the window shows the stored value.
+class vydmDEXtoDSCol : public vydmDEXBase {
+ public:
+  vydmDEXtoDSCol(vydmDataSource* source, int column, int = 0) : source_(source), column_(column) {}
+  QString Value() const override;
+  virtual QString Value(int row) const;
+  bool SetValue(const QString& text, int flags = 0, bool notify = true) override;
+  vydmDataSource* Source() const override { return source_; }
+  int Column() const { return column_; }
+
+ private:
+  vydmDataSource* source_;
+  int column_;
+};
+
+// A control's exchange: a column of a source, or another exchange (not owned).
 class vydmDEXProxy : public vydmDEXBase {
  public:
   vydmDEXProxy(vydmDataSource* source, int column) : source_(source), column_(column) {}
   explicit vydmDEXProxy(vydmDEXBase* other) : other_(other) {}
   QString Value() const override;
-  void SetValue(const QString& text, int flags = 0, bool notify = true) override;
+  bool SetValue(const QString& text, int flags = 0, bool notify = true) override;
   vydmDataSource* Source() const override;
+  bool IsReadOnly() const override { return other_ ? other_->IsReadOnly() : vydmDEXBase::IsReadOnly(); }
+  void SetReadOnly(bool readOnly, unsigned long flags = 0, bool notify = true) override;
   int Column() const { return column_; }
+  vydmDEXBase* Other() const { return other_; }
 
  private:
   vydmDataSource* source_ = nullptr;

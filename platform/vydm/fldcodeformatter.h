@@ -11,6 +11,7 @@
 // is refused.
 #pragma once
 
+#include "vycommon/controlfile.h"
 #include "vydm/vywin.h"
 
 class vyFldCodeEditFormatter : public vyEditFormatter {
@@ -19,20 +20,14 @@ class vyFldCodeEditFormatter : public vyEditFormatter {
   // number is kept for the callers' sake.
   vyFldCodeEditFormatter(short kind, short mode);
 
-  QString Format(const QString& stored) const override;
-  QString Unformat(const QString& shown) const override;
-  bool IsValid(const QString& shown) const override;
+  QString Format(const QString& stored) const override { return format_.Format(stored); }
+  QString Unformat(const QString& shown) const override { return format_.Unformat(shown); }
+  bool IsValid(const QString& shown) const override { return Unformat(shown).size() <= format_.width; }
 
   short Kind() const { return kind_; }
-  short Width() const { return width_; }
+  short Width() const { return format_.width; }
 
  private:
-  QString ApplyMask(const QString& stored) const;
-  bool IsPunctuation(QChar character) const;
-
   short kind_;
-  short width_;
-  bool capitals_;
-  bool rightJustify_;
-  QString mask_;
+  xk_key_format format_;
 };

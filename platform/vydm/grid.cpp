@@ -1,5 +1,7 @@
 #include "vydm/grid.h"
 
+#include "vydm/vywin.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
@@ -43,7 +45,8 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->verticalHeader()->setVisible(false);
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->horizontalHeader()->setVisible(gridAttribs.rowStyle & COLS_HDR);
+  view->horizontalHeader()->setVisible(gridAttribs.columnStyle & COLS_HDR);
+  preferredWidth_ = attribs.rect.width();
   view->horizontalHeader()->setStretchLastSection(true);
   view->setGeometry(attribs.rect);
   model_ = new vydmGridModel(this, view);
@@ -97,8 +100,12 @@ QString vydmGridWnd::ColumnLabel(int column) const {
 
 QString vydmGridWnd::CellText(int row, int column) const {
   const int sourceColumn = SourceColumn(column);
-  if (row == source_->FocusRow()) return source_->NewValueAsString(sourceColumn);
-  return source_->RowValue(row, sourceColumn);
+  const QString value =
+      row == source_->FocusRow() ? source_->NewValueAsString(sourceColumn) : source_->RowValue(row, sourceColumn);
+  const vyEditFormatter* formatter =
+      column >= 0 && static_cast<size_t>(column) < columns_.size() ? columns_[static_cast<size_t>(column)].formatter
+                                                                   : nullptr;
+  return formatter ? formatter->Format(value) : value;
 }
 
 int vydmGridWnd::VisibleRows() const {

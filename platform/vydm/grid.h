@@ -12,6 +12,7 @@
 #include <vector>
 
 class QTableView;
+class vyEditFormatter;
 class vydmGridModel;
 
 // Where and how big a control is, in pixels of its parent.
@@ -26,8 +27,14 @@ struct vydmControlAttribs {
 constexpr DWORD RECSELECT_GRID_STYLE = 0x1;
 constexpr DWORD GRID_SHRINKTOFIT = 0x2;
 constexpr DWORD GRID_DELETE_DATABUFFER = 0x4;
-constexpr DWORD STD_GRIDCOL_STYLE = 0x1;
+constexpr DWORD GRID_DISTWHITESPACE = 0x8;
+constexpr DWORD GRID_RECSELECT_NOSELOK = 0x10;
+constexpr DWORD GRID_DISALLOW_FREEZE_COLS_UI = 0x20;
+// Column styles: the grid shows column headings with COLS_HDR (part of the
+// standard style); columns may be resized with COLS_RESIZE.
 constexpr DWORD COLS_HDR = 0x1;
+constexpr DWORD COLS_RESIZE = 0x2;
+constexpr DWORD STD_GRIDCOL_STYLE = COLS_HDR;
 
 struct vydmGridAttribs {
   vydmGridAttribs(DWORD grid = RECSELECT_GRID_STYLE, DWORD column = STD_GRIDCOL_STYLE, DWORD row = COLS_HDR)
@@ -45,6 +52,8 @@ struct vydmGridColAttribs {
       : label(label), minimumWidth(minimumWidth), width(width), sourceColumn(sourceColumn), style(style) {}
   void SetLive(bool on) { live = on; }
   QString label;
+  // Shows the column's values (not owned; none: as stored).
+  const vyEditFormatter* formatter = nullptr;
   int minimumWidth;
   int width;
   int sourceColumn;
@@ -69,6 +78,8 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // The text the grid shows in a cell of its visible rows.
   QString CellText(int row, int column) const;
   int VisibleRows() const;
+  // The width the grid was made with (a drop-down opens at least so wide).
+  int PreferredWidth() const { return preferredWidth_; }
 
   bool IsLockUpdate() const { return locked_; }
   void LockUpdate(bool lock);
@@ -90,4 +101,5 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   std::vector<vydmGridColAttribs> columns_;
   vydmGridModel* model_ = nullptr;
   bool locked_ = false;
+  int preferredWidth_ = 0;
 };

@@ -46,6 +46,15 @@ struct vyChildKillFocus {
   HWND gained = nullptr;
 };
 
+// Checks a field when the focus leaves it: the control that lost the focus
+// is asked to verify its text (vyWM_VERIFY); a text it refuses takes the
+// focus back.  Otherwise the owner's frame is told (vyWM_CHILDKILLFOCUS).
+class vyEditValidator {
+ public:
+  // 0 when the field may be left, 1 when it took the focus back.
+  LRESULT OnChildKillFocus(CWnd* owner, bool beep, WPARAM wParam, LPARAM lParam);
+};
+
 class vyEdit : public CEdit {
  public:
   vyEdit();

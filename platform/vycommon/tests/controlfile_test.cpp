@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QUuid>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace vytestfiles;
@@ -100,3 +101,38 @@ TEST(ControlFile, TheControlDefinitionLeavesTheSectionsAlone) {
 }
 
 }  // namespace
+
+TEST(ControlFile, KeyFieldsAreFormattedAndUnformattedByTheirCodesFormat) {
+  DataFolder folder;
+  QSettings control(QDir(folder.Path()).filePath(QStringLiteral("control.xcf")), QSettings::IniFormat);
+  control.setValue(QStringLiteral("keyformat16/width"), 12);
+  control.setValue(QStringLiteral("keyformat16/capitals"), true);
+  control.setValue(QStringLiteral("keyformat16/punctuation"), QStringLiteral("##-###-####"));
+  control.sync();
+  struct Case {
+    QString stored;
+    QString shown;
+  };
+  const std::vector<Case> cases = {
+      {"ab123", "AB-123"},                     // a short key stops where it ends
+      {"ab1234567", "AB-123-4567"},
+      {"ab12345678xy", "AB-123-45678XY"},      // past the mask: as stored
+      {"", ""},
+  };
+  for (const Case& test : cases) {
+    QString shown = QStringLiteral("untouched");
+    EXPECT_EQ(xk_format_field(16, 0, test.stored, shown), 0);
+    EXPECT_EQ(shown, test.shown) << test.stored.toStdString();
+    QString stored;
+    EXPECT_EQ(xk_unformat_field(16, 0, test.shown, stored), 0);
+    EXPECT_EQ(stored, test.stored.toUpper());
+  }
+  // Longer than the width: refused, and the out value is left alone.
+  QString out = QStringLiteral("untouched");
+  EXPECT_EQ(xk_format_field(16, 0, QStringLiteral("ABCDEFGHIJKLM"), out), kKeyFieldTooLong);
+  EXPECT_EQ(xk_unformat_field(16, 0, QStringLiteral("AB-CDE-FGHI-JKLM"), out), kKeyFieldTooLong);
+  EXPECT_EQ(out, "untouched");
+  // A code without a format of its own keeps the text, blanks trimmed.
+  EXPECT_EQ(xk_unformat_field(303, 0, QStringLiteral(" c-12 "), out), 0);
+  EXPECT_EQ(out, "c-12");
+}

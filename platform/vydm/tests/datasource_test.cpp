@@ -6,6 +6,8 @@
 #include "testsupport/testenv.h"
 #include "vydm/grid.h"
 #include "vydm/stringmem.h"
+#include "vycommon/conditions.h"
+#include "vydm/exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -251,3 +253,106 @@ TEST_F(BufferedSourceTest, ALockedGridIgnoresChangesUntilUnlocked) {
 }
 
 }  // namespace
+
+TEST_F(BufferedSourceTest, AKeyOfAnIndexThatRepeatsKeysIsFoundWhereItStandsWithoutReadingTheRowsBefore) {
+  vydmBufferedFileDataSource source(RowsQuery(objects, 1), nullptr);
+  source.SetWindowSize(3);
+  source.SetAutoNewRow(false);
+  int fetched = 0;
+  vydmCallbackMgr callbacks;
+  callbacks.SetRowCallback(source.NodeLabel(), vydmCB_ROWFETCH, [&fetched](vydmCallbackInfo*) {
+    ++fetched;
+    return 0;
+  });
+  source.SetCallbacks(0, &callbacks, 0);
+  const int name = source.IndexForColumn("NAME");
+  source.SetFindValue(name, "Name 00020");
+  ASSERT_TRUE(source.FindGE());
+  EXPECT_EQ(source.ColValue(0), "20");
+  EXPECT_LE(fetched, 4);  // the window from the key on, not the 19 rows before it
+  // Another case is still found (by a scan): names compare without case.
+  source.SetFindValue(name, "NAME 00007");
+  ASSERT_TRUE(source.FindGE());
+  EXPECT_EQ(source.ColValue(0), "7");
+}
+
+TEST_F(BufferedSourceTest, TheRowFetchCallBackLeavesRowsOutOfEveryWindow) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetWindowSize(4);
+  source.SetAutoNewRow(false);
+  vydmCallbackMgr callbacks;
+  // Only the rows whose city is "City 3" stay.
+  callbacks.SetRowCallback(source.NodeLabel(), vydmCB_ROWFETCH, [](vydmCallbackInfo* info) {
+    return info->fetched && info->fetched->value(2) == "City 3" ? 0 : 1;
+  });
+  source.SetCallbacks(0, &callbacks, 0);
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_EQ(source.NumRows(), 3);  // 3, 13 and 23
+  EXPECT_EQ(source.RowValue(0, 0), "3");
+  EXPECT_EQ(source.RowValue(2, 0), "23");
+  ASSERT_TRUE(source.FetchNext());
+  ASSERT_TRUE(source.FetchNext());
+  EXPECT_FALSE(source.FetchNext());  // the rows after 23 are all left out
+  EXPECT_EQ(source.ColValue(0), "23");
+  source.MoveToBottom();
+  EXPECT_EQ(source.ColValue(0), "23");
+}
+
+TEST_F(BufferedSourceTest, AConditionOrARangeLimitsTheRowsReadAgain) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetAutoNewRow(false);
+  xc_init_def setup;
+  setup.fileNum = source.File().FileNum();
+  setup.table = kRowsTable;
+  const short condition = xc_init_conditions(setup, true);
+  ASSERT_NE(condition, 0);
+  ASSERT_EQ(xc_put_conditions(condition, vyioConditionList(kRowsTable, "CITY", XC_EQ, vyioValue::FromText(QStringLiteral("City 5")))), 0);
+  ASSERT_EQ(source.AttachCondition(condition), 0);
+  source.Requery();
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_EQ(source.NumRows(), 3);  // 5, 15, 25
+  ASSERT_EQ(source.DetachCondition(condition), 0);
+  (void)xc_term_conditions(condition, true);
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_EQ(source.NumRows(), 25);
+}
+
+TEST_F(BufferedSourceTest, ABookmarkTakesTheSourceBackToItsRowAfterAFind) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetWindowSize(5);
+  source.SetAutoNewRow(false);
+  source.SetFindValue(0, "8");
+  ASSERT_TRUE(source.FindGE());
+  const std::unique_ptr<vydmBookmark> mark = source.GetFocusRowBookmark();
+  ASSERT_TRUE(mark);
+  source.SetFindValue(0, "22");
+  ASSERT_TRUE(source.FindGE());
+  ASSERT_TRUE(source.GoToBookmark(*mark, false));
+  EXPECT_EQ(source.ColValue(0), "8");
+  source.SetFocus(-1, 0, true);
+  EXPECT_FALSE(source.GetFocusRowBookmark());
+}
+
+TEST(StringMemSourceTest, ANewRowTakesTheDefaultsWhilePrefillsAreOnAndRowEventsAreCalledBack) {
+  vydmStringMemDataSource source(1, {"JOB", "NOTE"}, {"", ""}, "Doc");
+  std::vector<int> items;
+  vydmCallbackMgr callbacks;
+  for (int item : {vydmCB_ROWNEW, vydmCB_ROWSAVED, vydmCB_ROWREAD}) {
+    callbacks.SetRowCallback("Doc", item, [&items](vydmCallbackInfo* info) {
+      items.push_back(info->item);
+      return 0;
+    });
+  }
+  source.SetCallbacks(0, &callbacks, 0);
+  source.SetDefault(0, "17");
+  source.MoveToBottom();
+  EXPECT_EQ(source.NewValueAsString(0), "");  // prefills off
+  source.SetNeedNewRowPrefills(true);
+  source.MoveToBottom();
+  EXPECT_EQ(source.NewValueAsString(0), "17");
+  EXPECT_FALSE(source.IsRowChanged());
+  ASSERT_EQ(source.SaveRow(), 0);
+  EXPECT_NE(std::find(items.begin(), items.end(), vydmCB_ROWNEW), items.end());
+  EXPECT_NE(std::find(items.begin(), items.end(), vydmCB_ROWSAVED), items.end());
+  EXPECT_NE(std::find(items.begin(), items.end(), vydmCB_ROWREAD), items.end());
+}

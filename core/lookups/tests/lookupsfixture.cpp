@@ -1,0 +1,74 @@
+#include "lookupsfixture.h"
+
+#include "core/suite/qzjcapcontrols.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzsuitemanager.h"
+#include "testsupport/testenv.h"
+
+#include <QPixmap>
+#include <QSettings>
+
+namespace lookupstest {
+
+std::vector<JobRow> StandardJobs() {
+  return {
+      {1, "101234", "Harbour Bridge"},
+      {2, "101300", "Harbour Tunnel", JobData::JobStatusOpen, true, false},
+      {3, "123000", "Civic Library", JobData::JobStatusClosed},
+      {4, "123400", "City Hall", JobData::JobStatusOpen, false, true},
+      {5, "ab9000", "Airport Apron"},
+      {6, "123456789012", "Long Number Depot"},
+  };
+}
+
+void LookupsTest::SetUp() {
+  SuiteTest::SetUp();
+  QSettings control(QDir(Folder()).filePath(QStringLiteral("control.xcf")), QSettings::IniFormat);
+  control.setValue(QStringLiteral("keyformat16/width"), 12);
+  control.setValue(QStringLiteral("keyformat16/capitals"), true);
+  control.setValue(QStringLiteral("keyformat16/punctuation"), QStringLiteral("##-####"));
+  control.sync();
+  (void)qzVYOrmoSuiteManager::CreateFactory(true);
+  ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  scopedSink = std::make_unique<hqmScopedMessageSink>(sink);
+}
+
+void LookupsTest::TearDown() {
+  scopedSink.reset();
+  qzJobDBCombo::_ClearAllHandlers();
+  qzPreferredJob::DeleteInstance();
+  qzJCControls::DeleteInstance();
+  master.Close();
+  qzVYOrmoSuiteManager::DeleteFactory();
+  SuiteTest::TearDown();
+}
+
+void LookupsTest::AddJobs(const std::vector<JobRow>& jobs) {
+  Job cursor(master, 0);
+  for (const JobRow& row : jobs) {
+    cursor.Initialize();
+    JobData& job = cursor.Data();
+    job.JID = row.id;
+    job.JNUM = row.number;
+    job.JDESC = row.description;
+    job.JNAME = qzJobDBCombo::GenerateJobName(row.description, row.number);
+    job.JSTATUS = row.status;
+    job.JCOMETH = row.moduleMethod;
+    job.JDUAL = row.dual;
+    ASSERT_EQ(cursor.Insert(nullptr), vyioStatus::Success) << row.number.toStdString();
+  }
+}
+
+QString LookupsTest::ScreenshotFolder() {
+  QDir folder(vytest::ComponentFolder());
+  folder.cdUp();
+  folder.mkpath(QStringLiteral("screenshots"));
+  return folder.filePath(QStringLiteral("screenshots"));
+}
+
+bool LookupsTest::SaveScreenshot(QWidget* widget, const QString& name) {
+  const QPixmap picture = widget->grab();
+  return !picture.isNull() && picture.save(QDir(ScreenshotFolder()).filePath(name));
+}
+
+}  // namespace lookupstest

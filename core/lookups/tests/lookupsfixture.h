@@ -1,0 +1,49 @@
+// A data folder of the suite with jobs in its master file, the suite's
+// servers for the checks of the job field, and the messages recorded and
+// answered from a script.
+#pragma once
+
+#include "core/lookups/qzjobdbcombo.h"
+#include "core/records/jobrecords.h"
+#include "hqm/messagebox.h"
+#include "mfc/vytask.h"
+#include "platform/suite/tests/suitetest.h"
+#include "testsupport/scriptedsink.h"
+#include "vycommon/datafile.h"
+
+#include <QDir>
+#include <QString>
+#include <memory>
+
+namespace lookupstest {
+
+struct JobRow {
+  long id;
+  QString number;  // as stored
+  QString description;
+  JobData::JobStatusEnum status = JobData::JobStatusOpen;
+  bool moduleMethod = true;
+  bool dual = true;
+};
+
+// The standard jobs of the tests.
+std::vector<JobRow> StandardJobs();
+
+class LookupsTest : public suitetest::SuiteTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Adds jobs to the master file.
+  void AddJobs(const std::vector<JobRow>& jobs);
+  // The folder where the build keeps the pictures of the windows.
+  static QString ScreenshotFolder();
+  static bool SaveScreenshot(QWidget* widget, const QString& name);
+
+  vytest::ScriptedSink sink;
+  std::unique_ptr<hqmScopedMessageSink> scopedSink;
+  vyTask task{4711, QStringLiteral("Lookups")};
+  vyioDataFile master;
+};
+
+}  // namespace lookupstest
