@@ -104,5 +104,31 @@ TEST_F(SavedLines, ASubtotalLineMadeByItsTypeIsLockedNamedPricedAndLoadedBack) {
   EXPECT_TRUE(ReadOnly(lines[2], "DetailType"));
 }
 
+// Amounts are stored to the cent: once saved, the event and its line show
+// what the row holds, as a load of it does.
+TEST_F(SavedLines, ASavedAmountShowsWhatWasStored) {
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+  ASSERT_EQ(S_OK, event->put_MiscAmount(0.125)) << ErrorText();
+  CComPtr<IChangeEventDetail> line = AddLine(event);
+  ASSERT_EQ(S_OK, line->put_MiscAmount(-2.5049)) << ErrorText();
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+  double shown = 0.0;
+  ASSERT_EQ(S_OK, event->get_MiscAmount(&shown));
+  EXPECT_DOUBLE_EQ(0.13, shown);
+  ASSERT_EQ(S_OK, line->get_MiscAmount(&shown));
+  EXPECT_DOUBLE_EQ(-2.5, shown);
+
+  LONG id = 0;
+  ASSERT_EQ(S_OK, event->get_ID(&id));
+  CComPtr<IChangeEvent> loaded = Reloaded(id);
+  ASSERT_EQ(S_OK, loaded->get_MiscAmount(&shown));
+  EXPECT_DOUBLE_EQ(0.13, shown);
+  const std::vector<CComPtr<IChangeEventDetail>> lines = Lines(loaded);
+  ASSERT_EQ(1u, lines.size());
+  ASSERT_EQ(S_OK, lines[0]->get_MiscAmount(&shown));
+  EXPECT_DOUBLE_EQ(-2.5, shown);
+}
+
 }  // namespace
 }  // namespace changeeventtest
