@@ -19,6 +19,7 @@ using vyMiddleLayerBusiness::IPersistentObject;
 
 HRESULT Save(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Save(); }
 
+
 VARIANT_BOOL FlagOf(IUnknown* order, const char* name) {
   CComVariant value = ChangeOrderFixture::Value(order, name);
   EXPECT_EQ(S_OK, VariantChangeType(&value, &value, 0, VT_BOOL));
@@ -117,6 +118,37 @@ TEST_F(Order, TakingThePostingBackWithTheReleaseRightFreesTheReleaseButKeepsIt) 
   ASSERT_EQ(S_OK, order->put_PostApproved(VARIANT_FALSE)) << ErrorText();
   EXPECT_FALSE(Locked(order, "ReleaseToAccounting"));
   EXPECT_EQ(VARIANT_TRUE, FlagOf(order, "ReleaseToAccounting"));
+}
+
+// A script reaches the order's sets by name, each through an argument it
+// passes by reference; what it held goes in and the set comes back there.
+TEST_F(Order, TheSetsAreHandedOutByNameThroughAnInOutArgument) {
+  CComPtr<IChangeOrder> order = NewOrder();
+  CComQIPtr<IDispatch> dispatch(order.p);
+  const struct {
+    const char16_t* name;
+    HRESULT (IChangeOrder::*early)(IChangeEventMemoryContainer**);
+  } members[] = {{u"GetChangeEventSet", &IChangeOrder::GetChangeEventSet},
+                 {u"GetRemovedChangeEventSet", &IChangeOrder::GetRemovedChangeEventSet}};
+  for (const auto& member : members) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(member.name)};
+    DISPID id = 0;
+    ASSERT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+    CComPtr<IChangeEventMemoryContainer> direct;
+    ASSERT_EQ(S_OK, (order.p->*member.early)(&direct)) << ErrorText();
+    for (CComVariant held : {CComVariant(), CComVariant(CComQIPtr<IDispatch>(direct.p).p)}) {
+      CComVariant reference;
+      reference.vt = VT_BYREF | VT_VARIANT;
+      reference.pvarVal = &held;
+      DISPPARAMS params{&reference, nullptr, 1, 0};
+      ASSERT_EQ(S_OK, dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr));
+      ASSERT_EQ(VT_DISPATCH, held.vt);
+      EXPECT_TRUE(direct.IsEqualObject(held.pdispVal));
+    }
+    // Without the reference the call cannot be made.
+    DISPPARAMS none{};
+    EXPECT_EQ(DISP_E_BADPARAMCOUNT, dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+  }
 }
 
 TEST_F(Order, ANewOrdersNotesAndFileLinksReadBack) {
