@@ -167,8 +167,8 @@ class CChangeEvent
   [[nodiscard]] HRESULT _CreateAndLoadJobObjectForJCL(IUnknown** job);
 
   // Rules of the numbering, prefill and status parts that population and
-  // saving call; each answers E_NOTIMPL until its rule is built, and the
-  // step that calls it is then passed over.
+  // saving call; a failure of any of them, E_NOTIMPL included, fails the
+  // load or save that called it.
   [[nodiscard]] virtual HRESULT PrefillPricingMethod();
   [[nodiscard]] virtual HRESULT PrefillFromField();
   [[nodiscard]] virtual HRESULT PrefillCustomLists();

@@ -76,16 +76,13 @@ HRESULT CChangeEvent::Initialize() {
     {
       CSuppressTotaller suspended(totaller_);
       SetUpChildObjects();
-      const HRESULT hr = _PrefillTotallerJCJobID();
-      if (FAILED(hr) && hr != E_NOTIMPL) return hr;
+      ThrowIfFailed(_PrefillTotallerJCJobID());
     }
     EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
     ThrowIfFailed(get_PricingMethod(&pricing));
     CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(details_);
-    // A detail that cannot take prefills yet still joins with the set's record.
-    const HRESULT prefilled = details->PrefillProperty(CComBSTR(QStringLiteral("PricingMethod")),
-                                                       CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE);
-    if (prefilled != E_NOTIMPL) ThrowIfFailed(prefilled);
+    ThrowIfFailed(details->PrefillProperty(CComBSTR(QStringLiteral("PricingMethod")),
+                                           CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE));
     ThrowIfFailed(totaller_->CalculateTotals(CETO_OTHER, VARIANT_FALSE));
     initialized_ = true;
     return S_OK;

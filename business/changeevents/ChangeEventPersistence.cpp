@@ -167,7 +167,7 @@ HRESULT CChangeEvent::BeforeSave() {
     ThrowIfFailed(IsPersisted(&persisted));
     if (persisted != VARIANT_TRUE) {
       const HRESULT hr = PrefillSequence();
-      if (FAILED(hr) && hr != E_NOTIMPL) {
+      if (FAILED(hr)) {
         return ReportError<IChangeEvent>(hr, QStringLiteral("CChangeEvent::BeforeSave() - failed to set the sequence."),
                                          kMethod);
       }

@@ -20,9 +20,6 @@ using changeevents::MemberAs;
 constexpr char kSource[] = "changeeventpopulation";
 constexpr double kDateTolerance = 0.00001;
 
-// A step of a rule that is not built yet is passed over.
-HRESULT Built(HRESULT hr) { return hr == E_NOTIMPL ? S_OK : hr; }
-
 CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
 
 // Now as an OLE date: days since 30 December 1899, local time.
@@ -87,7 +84,7 @@ HRESULT CChangeEvent::PopulateSavedEvent() {
   if (changeOrder > 0) {
     ThrowIfFailed(UpdateReadOnlyStatus(Name("Contract"), true));
     const ReadOnlyLifted<CChangeEvent> lifted(*this);
-    ThrowIfFailed(Built(UpdateChangeOrderNumber()));
+    ThrowIfFailed(UpdateChangeOrderNumber());
   }
   EnumCEStatusType status = CES_UNKNOWN;
   ThrowIfFailed(get_Status(&status));
@@ -101,7 +98,7 @@ HRESULT CChangeEvent::PopulateSavedEvent() {
   }
   ThrowIfFailed(UpdateReadOnlyStatus(Name("QZJobID"), true));
   ThrowIfFailed(UpdateReadOnlyStatus(Name("PricingMethod"), true));
-  ThrowIfFailed(Built(_PopulatePrefillMap()));
+  ThrowIfFailed(_PopulatePrefillMap());
 
   CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(Details());
   CComPtr<IAddonMemoryContainer> addons = MemberAs<IAddonMemoryContainer>(Addons());
@@ -119,7 +116,7 @@ HRESULT CChangeEvent::PopulateSavedEvent() {
 }
 
 HRESULT CChangeEvent::PopulateNewEvent() {
-  ThrowIfFailed(Built(SetNextID()));
+  ThrowIfFailed(SetNextID());
   (void)PrefillPricingMethod();
   const DATE now = Now();
   (void)put_Date(now);
@@ -132,19 +129,18 @@ HRESULT CChangeEvent::PopulateNewEvent() {
   VARIANT_BOOL persisted = VARIANT_FALSE;
   ThrowIfFailed(_PopulateQZJobIDField(&persisted));
   ThrowIfFailed(UpdateReadOnlyStatus(Name("QZJobID"), false));
-  ThrowIfFailed(Built(PrefillFromField()));
-  ThrowIfFailed(Built(PrefillCustomLists()));
+  ThrowIfFailed(PrefillFromField());
+  ThrowIfFailed(PrefillCustomLists());
   return S_OK;
 }
 
 HRESULT CChangeEvent::PopulateEither(bool persisted) {
-  ThrowIfFailed(Built(SetCEStatusReadOnlyState()));
+  ThrowIfFailed(SetCEStatusReadOnlyState());
   CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(Details());
   CComPtr<IAddonMemoryContainer> addons = MemberAs<IAddonMemoryContainer>(Addons());
   EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
   ThrowIfFailed(get_PricingMethod(&pricing));
-  // A detail that cannot take prefills yet still joins with the set's record.
-  ThrowIfFailed(Built(details->PrefillProperty(Name("PricingMethod"), CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE)));
+  ThrowIfFailed(details->PrefillProperty(Name("PricingMethod"), CComVariant(static_cast<LONG>(pricing)), VARIANT_FALSE));
   EnumCEStatusType status = CES_UNKNOWN;
   ThrowIfFailed(get_Status(&status));
   const CComVariant ceStatus(static_cast<LONG>(status));
@@ -176,11 +172,8 @@ HRESULT CChangeEvent::_PopulateQZJobIDField(VARIANT_BOOL* persisted) {
     const long job = qzPreferredJob::Instance()->JobIndex();
     if (job > 0) {
       VARIANT_BOOL valid = VARIANT_FALSE;
-      const HRESULT asked = IsJobValidToPrefill(job, &valid);
-      if (asked != E_NOTIMPL) {
-        ThrowIfFailed(asked);
-        if (valid == VARIANT_TRUE) ThrowIfFailed(UpdateValue(Name("QZJobID"), CComVariant(static_cast<LONG>(job))));
-      }
+      ThrowIfFailed(IsJobValidToPrefill(job, &valid));
+      if (valid == VARIANT_TRUE) ThrowIfFailed(UpdateValue(Name("QZJobID"), CComVariant(static_cast<LONG>(job))));
     }
     return UpdateReadOnlyStatus(Name("QZJobID"), false);
   });

@@ -348,6 +348,16 @@ HRESULT CChangeOrder::GetRemovedChangeEventSet(IChangeEventMemoryContainer** set
 // ---------------------------------------------------------------------------
 // Adding and removing a change event.
 
+namespace {
+
+bool BelongsToAChangeOrder(IUnknown* object) {
+  CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(object);
+  LONG changeOrder = 0;
+  return event && SUCCEEDED(event->get_ChangeOrderID(&changeOrder)) && changeOrder != 0;
+}
+
+}  // namespace
+
 HRESULT CChangeOrder::AddChangeEvent(LONG changeEventId, AddChangeEventStatusEnum* status,
                                      vyComUtils::IStringCollection* lockedDetails) {
   static constexpr char kMethod[] = "CChangeOrder::AddChangeEvent()";
@@ -374,6 +384,12 @@ HRESULT CChangeOrder::AddChangeEvent(LONG changeEventId, AddChangeEventStatusEnu
       CComPtr<vyComUtils::IPairCollection> key;
       ThrowIfFailed(PairsOf(GetFactoryManager(), {{"ChangeOrderID", CComVariant(0L)}, {"ID", CComVariant(changeEventId)}}, &key));
       ThrowIfFailed(linkedSet->AddToSet(DispatchOf(key), &lockStatus, &object));
+      // The row is found by its id alone: one that belongs to a change order
+      // does not pass the filter, and is let go again as not found.
+      if (BelongsToAChangeOrder(object)) {
+        ThrowIfFailed(linkedSet->RemoveFromSet(object));
+        return vyMiddleLayerMessage::kObjectRowNotFound;
+      }
     }
     const HRESULT hr = LinkAddedChangeEvent(*this, object, lockStatus, status, lockedDetails);
     const bool stays = SUCCEEDED(hr) && *status == aceOK;

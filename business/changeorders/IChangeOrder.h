@@ -5,11 +5,11 @@
 #include "business/Alterwise_i.h"
 #include "business/ChangeManagementDispatch.h"
 #include "business/ChangeManagementEnums.h"
+#include "business/IChangeEventMemoryContainer.h"
 #include "com/dispatch.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
-struct IChangeEventMemoryContainer;
 namespace vyComUtils {
 struct IPairCollection;
 }  // namespace vyComUtils
@@ -127,8 +127,8 @@ template <> struct DispType<QZChangeOrderStatusEnum> : EnumDispType<QZChangeOrde
 template <> struct DispType<AddChangeEventStatusEnum> : EnumDispType<AddChangeEventStatusEnum> {};
 }  // namespace vycom::dispatch
 
-// Members whose arguments have no VARIANT form (the sets handed in and out
-// again, several boolean results) are reached through the vtable only.
+// Members whose arguments have no VARIANT form are reached through the
+// vtable only; the sets are handed in and out again by reference.
 #define CO_DISP_PROPERTY(Name, id) DispGet<&IChangeOrder::get_##Name>(#Name, id), DispPut<&IChangeOrder::put_##Name>(#Name, id)
 #define CO_DISP_DATE(Name, id) \
   DispGet<&IChangeOrder::get_##Name>(#Name, id).ResultAs(VT_DATE), DispPut<&IChangeOrder::put_##Name>(#Name, id)
@@ -144,6 +144,8 @@ VY_DISPATCH_TABLE(IChangeOrder,
                   DispGet<&IChangeOrder::get_TotalPrice>("TotalPrice", 14),
                   DispGet<&IChangeOrder::get_JCJobID>("JCJobID", 15), CO_DISP_PROPERTY(ToContact, 16),
                   CO_DISP_PROPERTY(FromContact, 17),
+                  DispMethodInOut<&IChangeOrder::GetRemovedChangeEventSet, false>("GetRemovedChangeEventSet", 18),
+                  DispMethodInOut<&IChangeOrder::GetChangeEventSet, false>("GetChangeEventSet", 19),
                   DispMethod<&IChangeOrder::RemoveChangeEvent>("RemoveChangeEvent", 20),
                   DispMethod<&IChangeOrder::AddChangeEvent>("AddChangeEvent", 21),
                   DispGet<&IChangeOrder::get_ChangeOrderReadOnlyStatus>("ChangeOrderReadOnlyStatus", 22),

@@ -80,10 +80,8 @@ const CDomainPropertySpecMapInfo& CCommitmentCO::GetDomainPropertySpecMap() {
 // ---------------------------------------------------------------------------
 // The validation helper's questions: the stored values, without the read check.
 
-HRESULT CCommitmentCO::GetContract(BSTR* contract) {
-  *contract = SysAllocString(u"");
-  return S_OK;
-}
+// A commitment change order belongs to no contract: it has none to give.
+HRESULT CCommitmentCO::GetContract(BSTR* contract) { return contract ? E_NOTIMPL : E_POINTER; }
 HRESULT CCommitmentCO::GetJCJobID(BSTR* jcJobId) { return changeevents::StoredValue<Text>(*this, "JCJobID", jcJobId); }
 HRESULT CCommitmentCO::GetQZJobID(long* jobIndex) {
   LONG job = 0;

@@ -24,6 +24,8 @@
 #include "suite/vyComUtils.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace vyObjectImpl {
 
@@ -205,6 +207,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
         property->SetWasDirty(property->IsDirty());
         property->SetDirty(false);
       }
+      ShowStoredAmounts(ds);
       ThrowIfFailed(GetTimestampsFromDataSource(ds, nullptr));
       SetSaved(true);
       return S_OK;
@@ -227,6 +230,48 @@ class CObjectImpl : public CDataSourceProxyOwner {
       SetDeleted(true);
       return S_OK;
     });
+  }
+
+  // A column stores an amount rounded to its decimals: the amounts just
+  // written are read back from the row, so that the object shows what was
+  // stored (0.13, not the 0.125 it was given).  The row is written by now:
+  // a row that cannot be found again, or a value that cannot be read,
+  // leaves the value the object had.
+  void ShowStoredAmounts(IDataSource* ds) {
+    std::vector<std::pair<CComBSTR, CDomainPropertyBase*>> amounts;
+    for (auto& [name, property] : DomainProperties()) {
+      const long flags = property->GetSpec()->GetFlags();
+      const bool readBack = (flags & vyPropertyPass::kWrite) != 0 && (flags & vyPropertyPass::kRead) != 0;
+      if (readBack && property->WasDirty() && property->StoredValue().vt == VT_R8 && Accessible(*property)) {
+        amounts.emplace_back(name, property.Get());
+      }
+    }
+    if (amounts.empty() || !StandsOnOwnRow(ds)) return;
+    for (const auto& [name, property] : amounts) {
+      CComVariant stored;
+      if (SUCCEEDED(ds->GetColumnValue(name, &stored)) && SUCCEEDED(stored.ChangeType(VT_R8))) {
+        property->PutValue(stored, false);
+      }
+    }
+  }
+  // Moves the data source to the object's row, and makes sure it is that
+  // row: each key column holds the object's key value.
+  bool StandsOnOwnRow(IDataSource* ds) {
+    VARIANT_BOOL found = VARIANT_FALSE;
+    try {
+      CComPtr<vyComUtils::IPairCollection> key = KeyPairs();
+      CComQIPtr<IDispatch> keyDispatch(key.p);
+      if (FAILED(ds->FindRowEQ(CComVariant(keyDispatch.p), &found)) || found != VARIANT_TRUE) return false;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+    for (const CComBSTR& name : KeyPropertyNames()) {
+      CComVariant onRow;
+      const CDomainPropertyBase* property = FindDomainProperty(BstrView(name));
+      if (!property || FAILED(ds->GetColumnValue(name, &onRow))) return false;
+      if (VarCmp(&onRow, const_cast<VARIANT*>(&property->StoredValue()), 0, 0) != VARCMP_EQ) return false;
+    }
+    return true;
   }
 
   // Class hooks.

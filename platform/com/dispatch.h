@@ -14,6 +14,8 @@
 // pointer to such a type before the last parameter is an out argument: the
 // caller passes a VARIANT by reference (VT_BYREF | VT_VARIANT, or VT_BYREF
 // with the type it wants) and gets the value there when the method succeeds.
+// DispMethodInOut declares a member whose pointer parameters are in-out: the
+// value the reference holds goes in as well.
 // A dual interface (one derived from IDispatch) travels as VT_DISPATCH: an
 // argument is queried for the parameter's interface (an object without it is
 // DISP_E_TYPEMISMATCH; VT_EMPTY or a null object passes null), a result or
@@ -399,6 +401,64 @@ struct InArg<T*> {
   }
 };
 
+// The caller's own copy of a value that a member lent back unchanged: a
+// string copied, an object with a reference of its own.
+template <class T>
+T OwnedCopy(T value) {
+  if constexpr (std::is_same_v<T, BSTR>) {
+    return value ? SysAllocStringLen(value, SysStringLen(value)) : nullptr;
+  } else if constexpr (std::is_pointer_v<T>) {
+    if (value) value->AddRef();
+    return value;
+  } else {
+    return value;
+  }
+}
+
+// An in-out argument (T* of a member declared with DispMethodInOut): the
+// value the caller's by-reference VARIANT holds is handed to the member, and
+// what the member leaves there is written back once it succeeded.  A string
+// or object handed in is lent to the member, which does not free it: a
+// member that replaces it leaves the caller's reference to let it go.
+template <class T>
+struct InOutArg : InArg<T> {};
+template <class T>
+  requires(DispType<T>::supported && !std::is_same_v<T, VARIANT>)
+struct InOutArg<T*> {
+  InArg<T*> out;
+  InArg<T> in;
+  bool lent = false;
+
+  InOutArg() = default;
+  InOutArg(const InOutArg&) = delete;
+  InOutArg& operator=(const InOutArg&) = delete;
+  ~InOutArg() {
+    if (Unchanged()) out.value = DispType<T>::Empty();  // borrowed from `in`
+  }
+
+  HRESULT Load(const VARIANT& source) {
+    if (const HRESULT hr = out.Load(source); FAILED(hr)) return hr;
+    CComVariant given;
+    if (FAILED(VariantCopyInd(&given, &source))) return DISP_E_TYPEMISMATCH;
+    if (given.vt == VT_EMPTY) return S_OK;  // nothing handed in
+    if (FAILED(in.Load(given))) return DISP_E_TYPEMISMATCH;
+    out.value = in.Get();
+    lent = true;
+    return S_OK;
+  }
+  T* Get() { return out.Get(); }
+  HRESULT Store() {
+    if (Unchanged()) {
+      out.value = OwnedCopy(out.value);
+      lent = false;
+    }
+    return out.Store();
+  }
+
+ private:
+  bool Unchanged() { return lent && out.value == in.Get(); }
+};
+
 // Writes the out arguments back; the first failure is the result.
 template <class Argument>
 HRESULT StoreIfOut(Argument& argument) {
@@ -428,11 +488,16 @@ constexpr UINT ArgumentCount(HRESULT (I::*)(Args...)) {
   return static_cast<UINT>(sizeof...(Args) - (HasResult<ResultAllowed, Args...>() ? 1 : 0));
 }
 
-template <bool WithResult, class I, class... Args, std::size_t... In>
+// The argument holder of a parameter: an in-out one for the pointers of a
+// member declared with DispMethodInOut.
+template <bool InOut, class P>
+using ArgumentOf = std::conditional_t<InOut && std::is_pointer_v<P>, InOutArg<P>, InArg<P>>;
+
+template <bool WithResult, bool InOut, class I, class... Args, std::size_t... In>
 HRESULT CallMember(HRESULT (I::*method)(Args...), I* self, const DISPPARAMS& params, VARIANT* result, UINT* argErr,
                    HRESULT* methodResult, std::index_sequence<In...>) {
   using ArgTuple = std::tuple<Args...>;
-  std::tuple<InArg<std::tuple_element_t<In, ArgTuple>>...> arguments;
+  std::tuple<ArgumentOf<InOut, std::tuple_element_t<In, ArgTuple>>...> arguments;
   HRESULT hr = S_OK;
   UINT failed = 0;
   // rgvarg holds the arguments last first.
@@ -463,22 +528,22 @@ HRESULT CallMember(HRESULT (I::*method)(Args...), I* self, const DISPPARAMS& par
   return hr;
 }
 
-template <bool ResultAllowed, class I, class... Args>
+template <bool ResultAllowed, bool InOut, class I, class... Args>
 HRESULT InvokeMember(HRESULT (I::*method)(Args...), void* instance, const DISPPARAMS& params, VARIANT* result,
                      UINT* argErr, HRESULT* methodResult) {
   constexpr bool withResult = HasResult<ResultAllowed, Args...>();
-  return CallMember<withResult>(method, static_cast<I*>(instance), params, result, argErr, methodResult,
-                                std::make_index_sequence<sizeof...(Args) - (withResult ? 1 : 0)>());
+  return CallMember<withResult, InOut>(method, static_cast<I*>(instance), params, result, argErr, methodResult,
+                                       std::make_index_sequence<sizeof...(Args) - (withResult ? 1 : 0)>());
 }
 
-template <auto Method, bool ResultAllowed>
+template <auto Method, bool ResultAllowed, bool InOut>
 HRESULT Invoker(void* instance, const DISPPARAMS& params, VARIANT* result, UINT* argErr, HRESULT* methodResult) {
-  return InvokeMember<ResultAllowed>(Method, instance, params, result, argErr, methodResult);
+  return InvokeMember<ResultAllowed, InOut>(Method, instance, params, result, argErr, methodResult);
 }
 
-template <auto Method, bool ResultAllowed>
+template <auto Method, bool ResultAllowed, bool InOut = false>
 constexpr DispMember Member(const char* name, DISPID id, WORD kind) {
-  return {name, id, kind, ArgumentCount<ResultAllowed>(Method), &Invoker<Method, ResultAllowed>};
+  return {name, id, kind, ArgumentCount<ResultAllowed>(Method), &Invoker<Method, ResultAllowed, InOut>};
 }
 
 }  // namespace vycom::dispatch
@@ -487,6 +552,12 @@ constexpr DispMember Member(const char* name, DISPID id, WORD kind) {
 template <auto Method>
 constexpr DispMember DispMethod(const char* name, DISPID id) {
   return vycom::dispatch::Member<Method, true>(name, id, DISPATCH_METHOD);
+}
+// A method whose pointer parameters are read and written back (in-out, by
+// reference); with `WithResult` its last parameter is still the result.
+template <auto Method, bool WithResult>
+constexpr DispMember DispMethodInOut(const char* name, DISPID id) {
+  return vycom::dispatch::Member<Method, WithResult, true>(name, id, DISPATCH_METHOD);
 }
 // A property read (get_X(T* value)).
 template <auto Method>

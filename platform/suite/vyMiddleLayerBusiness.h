@@ -249,10 +249,12 @@ VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRelativeIteratorFind,
                   DispMethod<&vyMiddleLayerBusiness::IRelativeIteratorFind::FindGE>("FindGE", 1),
                   DispMethod<&vyMiddleLayerBusiness::IRelativeIteratorFind::FindGT>("FindGT", 2))
 
-// SetRelativePosition reads and writes one argument, which a table cannot
-// say: it is reached early-bound only.
+// SetRelativePosition reads the position asked for and writes back the one
+// reached.
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRelativeIteratorPosition,
-                  DispMethod<&vyMiddleLayerBusiness::IRelativeIteratorPosition::GetRelativePosition>("GetRelativePosition", 1))
+                  DispMethod<&vyMiddleLayerBusiness::IRelativeIteratorPosition::GetRelativePosition>("GetRelativePosition", 1),
+                  DispMethodInOut<&vyMiddleLayerBusiness::IRelativeIteratorPosition::SetRelativePosition, true>(
+                      "SetRelativePosition", 2))
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::ISupportMemorySet,
                   DispMethod<&vyMiddleLayerBusiness::ISupportMemorySet::Initialize>("Initialize", 1),

@@ -286,6 +286,23 @@ void ChangeEventFixture::InsertRow(const CLSID& dataSource,
   ASSERT_EQ(S_OK, source->Close());
 }
 
+CComVariant ChangeEventFixture::RowValue(const CLSID& dataSource, long id, const char* column) {
+  CComPtr<vyMiddleLayerDataAccess::IDataSource> source;
+  EXPECT_EQ(S_OK, CComQIPtr<IObjectFactory>(FactoryManager())
+                      ->CreateObject(dataSource, IIDOf<vyMiddleLayerDataAccess::IDataSource>,
+                                     reinterpret_cast<void**>(&source)));
+  CComVariant value;
+  if (!source) return value;
+  EXPECT_EQ(S_OK, CComQIPtr<vyDataConnection::IRequireDataConnection>(source.p)->put_DataConnection(Connection()));
+  EXPECT_EQ(S_OK, source->Open());
+  VARIANT_BOOL found = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, source->FindRowEQ(ObjectId(id), &found));
+  EXPECT_EQ(VARIANT_TRUE, found) << id;
+  if (found == VARIANT_TRUE) EXPECT_EQ(S_OK, source->GetColumnValue(Text(column), &value)) << column;
+  EXPECT_EQ(S_OK, source->Close());
+  return value;
+}
+
 CComVariant ChangeEventFixture::ObjectId(long id) {
   CComPtr<vyComUtils::IPairCollection> pairs;
   CComPtr<vyComUtils::IPair> pair;

@@ -62,6 +62,9 @@ class ChangeEventFixture : public ::testing::Test {
   QString LockElsewhere(addontest::Peer& peer, const char* open, long id) const;
   // Lets go of the lock that the detail set holds on the row of that detail.
   static void UnlockInSet(ICEDetailMemoryContainer* details, long detailId);
+  // What the row of that id holds in that column, read through the data
+  // source of that class as another program would read it.
+  CComVariant RowValue(const CLSID& dataSource, long id, const char* column);
   // Adds a row to the data source of that class, as another program would.
   void InsertRow(const CLSID& dataSource, std::initializer_list<std::pair<const char*, CComVariant>> columns);
 

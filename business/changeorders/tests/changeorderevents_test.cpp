@@ -157,12 +157,13 @@ TEST_F(OrderEvents, AnEventJoinsOnlyAnOrderOfItsContractThatIsCompleteAndWhoseLo
     EXPECT_EQ(aceLOCK_FAILED, Add(order, 604));
   }
   ASSERT_EQ(S_OK, Save(order)) << ErrorText();
-  // Another order cannot take a linked event: it finds no free event of
-  // that id, or the event answers that it is linked already.
+  // Another order cannot take a linked event by its id: it finds no free
+  // event of that id, as for an id no event has, and holds nothing.
   CComPtr<IChangeOrder> other = OrderWithEvents({});
-  AddChangeEventStatusEnum status = aceOK;
-  const HRESULT taken = other->AddChangeEvent(601, &status, Texts());
-  EXPECT_TRUE(taken == kKeyNotFound || (taken == S_OK && status == aceALREADY_LINKED)) << std::hex << taken;
+  for (const long id : {601L, 9999L}) {
+    AddChangeEventStatusEnum status = aceOK;
+    EXPECT_EQ(kKeyNotFound, other->AddChangeEvent(id, &status, Texts())) << id;
+  }
   EXPECT_TRUE(LinkedEvents(other).empty());
 
   // An order that is denied, or whose job bills by contract without one,

@@ -31,6 +31,17 @@ HRESULT Save(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Save
 
 class Order : public CommitmentCOFixture {};
 
+// The validation helper's questions: the job's values, and no contract.
+TEST_F(Order, AnOrderAnswersItsJobButHasNoContractToGive) {
+  CComPtr<ICommitmentCO> order = NewOrder();
+  ASSERT_TRUE(order);
+  CComBSTR contract;
+  EXPECT_EQ(E_NOTIMPL, Implementation(order)->GetContract(&contract));
+  EXPECT_EQ(E_POINTER, Implementation(order)->GetContract(nullptr));
+  CComBSTR jcJob;
+  EXPECT_EQ(S_OK, Implementation(order)->GetJCJobID(&jcJob));
+}
+
 TEST_F(Order, EachStateIsSentUnderItsTransactionStatus) {
   struct Case {
     long status;

@@ -40,6 +40,20 @@ INSTANTIATE_TEST_SUITE_P(Utils, RoundTest,
                                            RoundCase{1250, -2, 1300}, RoundCase{-1249, -2, -1200},
                                            RoundCase{15, -1, 20}, RoundCase{0, 2, 0}));
 
+// Amounts whose halves a double holds just below or above the half: each
+// rounds as the decimal it stands for, away from zero for both signs.
+INSTANTIATE_TEST_SUITE_P(DecimalHalves, RoundTest,
+                         ::testing::Values(RoundCase{1.005, 2, 1.01}, RoundCase{-1.005, 2, -1.01},
+                                           RoundCase{2.675, 2, 2.68}, RoundCase{-2.675, 2, -2.68},
+                                           RoundCase{1.015, 2, 1.02}, RoundCase{-1.015, 2, -1.02},
+                                           RoundCase{8.345, 2, 8.35}, RoundCase{-8.345, 2, -8.35},
+                                           RoundCase{0.285, 2, 0.29}, RoundCase{-0.285, 2, -0.29},
+                                           RoundCase{0.005, 2, 0.01}, RoundCase{-0.005, 2, -0.01},
+                                           RoundCase{999.995, 2, 1000}, RoundCase{-999.995, 2, -1000},
+                                           RoundCase{1.1 * 1.15, 2, 1.27}, RoundCase{-1.1 * 1.15, 2, -1.27},
+                                           RoundCase{1.0049, 2, 1.0}, RoundCase{-1.0049, 2, -1.0},
+                                           RoundCase{0.0004, 2, 0}, RoundCase{1.23, 20, 1.23}));
+
 TEST(Utils, RoundingZeroGivesPositiveZero) { EXPECT_FALSE(std::signbit(Round(0.0, 2))); }
 
 TEST(Utils, SanitizeFileNameDropsOnlyTheForbiddenCharacters) {

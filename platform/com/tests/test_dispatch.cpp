@@ -398,4 +398,110 @@ TEST_F(DispatchTest, InterfaceResultsAndOutArgumentsReturnByReference) {
   EXPECT_EQ(nullptr, held);  // the earlier reference was released
 }
 
+// Members whose pointer arguments are read and written back.
+struct IShelf : IDispatch {
+  // Moves to the position asked for, held to 0..1, and answers the text
+  // found there.
+  virtual HRESULT Move(double* position, IText** found) = 0;
+  // Keeps a text handed in; without one, hands the shelf's own.
+  virtual HRESULT Keep(IText** text) = 0;
+  // Appends "!" to the text.
+  virtual HRESULT Shout(BSTR* text) = 0;
+};
+
+}  // namespace
+
+template <> inline constexpr IID IIDOf<IShelf> = MakeGuid("3C4D5E6F-7081-4C2D-8E3F-405162738495");
+
+VY_DISPATCH_TABLE(IShelf,
+                  DispMethodInOut<&IShelf::Move, true>("Move", 1),
+                  DispMethodInOut<&IShelf::Keep, false>("Keep", 2),
+                  DispMethodInOut<&IShelf::Shout, false>("Shout", 3))
+
+namespace {
+
+class CShelf : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IShelf> {
+ public:
+  VY_COM_INTERFACES(CShelf, VY_COM_ENTRY(IShelf), VY_COM_ENTRY2(IDispatch, IShelf))
+
+  HRESULT Move(double* position, IText** found) override {
+    if (*position < 0 || *position > 1) *position = *position < 0 ? 0.0 : 1.0;
+    *found = nullptr;
+    return S_OK;
+  }
+  HRESULT Keep(IText** text) override {
+    kept = *text;
+    if (*text) return S_OK;
+    if (FAILED(CComObject<CCalc>::CreateInstance(&made))) return E_FAIL;
+    *text = made;
+    (*text)->AddRef();
+    return S_OK;
+  }
+  HRESULT Shout(BSTR* text) override {
+    const QString loud = QStringFromBSTR(*text) + QStringLiteral("!");
+    *text = SysAllocStringFromQString(loud);  // the text handed in is lent, not freed here
+    return S_OK;
+  }
+
+  IText* kept = nullptr;
+  CComObject<CCalc>* made = nullptr;
+};
+
+TEST(DispatchInOut, ArgumentsReadAndWrittenBackByReference) {
+  CComObject<CShelf>* shelf = nullptr;
+  ASSERT_EQ(S_OK, CComObject<CShelf>::CreateInstance(&shelf));
+  CComPtr<IShelf> held(shelf);
+  CComQIPtr<IDispatch> dispatch(held.p);
+  const auto call = [&](DISPID id, Arguments arguments, CComVariant* result) {
+    return dispatch->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, arguments.get(), result, nullptr, nullptr);
+  };
+
+  // A number goes in and comes back as the member left it, in a variable
+  // of the script and in a typed reference; the result is still the last
+  // parameter.
+  const struct {
+    double asked;
+    double reached;
+  } positions[] = {{0.25, 0.25}, {1.5, 1.0}, {-3.0, 0.0}};
+  for (const auto& p : positions) {
+    CComVariant position(p.asked);
+    CComVariant result(7);
+    ASSERT_EQ(S_OK, call(1, Arguments{ByReference(&position)}, &result)) << p.asked;
+    EXPECT_EQ(VT_R8, position.vt);
+    EXPECT_EQ(p.reached, position.dblVal);
+    EXPECT_EQ(VT_DISPATCH, result.vt);
+    double typed = p.asked;
+    CComVariant reference;
+    reference.vt = VT_BYREF | VT_R8;
+    reference.pdblVal = &typed;
+    ASSERT_EQ(S_OK, call(1, Arguments{reference}, &result));
+    EXPECT_EQ(p.reached, typed);
+  }
+  // The argument must still be a reference.
+  CComVariant result;
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, call(1, Arguments{CComVariant(0.5)}, &result));
+
+  // An object handed in is the member's to see and comes back as it was;
+  // with none, the member's own comes back.
+  CComObject<CCalc>* calc = nullptr;
+  ASSERT_EQ(S_OK, CComObject<CCalc>::CreateInstance(&calc));
+  CComPtr<IText> given(static_cast<IText*>(calc));
+  CComVariant text(CComQIPtr<IDispatch>(given.p).p);
+  ASSERT_EQ(S_OK, call(2, Arguments{ByReference(&text)}, nullptr));
+  EXPECT_EQ(static_cast<IText*>(calc), shelf->kept);
+  ASSERT_EQ(VT_DISPATCH, text.vt);
+  EXPECT_TRUE(CComQIPtr<IText>(text.pdispVal).IsEqualObject(given));
+  CComVariant none;
+  ASSERT_EQ(S_OK, call(2, Arguments{ByReference(&none)}, nullptr));
+  EXPECT_EQ(nullptr, shelf->kept);
+  ASSERT_EQ(VT_DISPATCH, none.vt);
+  EXPECT_TRUE(CComQIPtr<IText>(none.pdispVal).IsEqualObject(static_cast<IText*>(shelf->made)));
+
+  // A text goes in and the member's new text comes back.
+  CComVariant words(QStringLiteral("hello"));
+  ASSERT_EQ(S_OK, call(3, Arguments{ByReference(&words)}, nullptr));
+  ASSERT_EQ(VT_BSTR, words.vt);
+  EXPECT_EQ(QStringLiteral("hello!"), QStringFromBSTR(words.bstrVal));
+}
+
 }  // namespace
