@@ -2,6 +2,7 @@
 
 #include "vycommon/datafile.h"
 
+#include "vycommon/damage.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/sqlitecall.h"
@@ -266,6 +267,16 @@ bool RollBackHotJournal(const QString& path) {
   return rc == SQLITE_OK;
 }
 
+// Reads a file's dictionary and checks it against itself and against the
+// declaration of its kind, for readers as for writers; the event log hears
+// what is wrong with a file that fails.
+bool LoadDictionary(sqlite3* db, const std::optional<vyioFileDecl>& decl, vyioDictionary& dictionary,
+                    const QString& path) {
+  if (dictionary.Load(db) && (!decl || dictionary.Fits(*decl))) return true;
+  if (!dictionary.Damage().isEmpty()) vyioDamage::Report(path, dictionary.Damage());
+  return false;
+}
+
 vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& options, Inspection& found) {
   const bool readOnly = options.openMode == 1;
   PrivateConnection connection(path, readOnly);
@@ -288,11 +299,11 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
 
   found.code = QueryText(db, "SELECT code FROM vyio_file");
   if (found.code.isEmpty()) return vyioStatus::NotDataFile;
-  if (!found.dictionary->Load(db)) return vyioStatus::NotDataFile;
   const auto decl = vyioFileKinds::Find(found.code);
+  if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
   if (!readOnly && decl && found.dictionary->Lacks(*decl)) {
     if (const auto status = ExtendDictionary(db, *decl)) return status;
-    if (!found.dictionary->Load(db)) return vyioStatus::NotDataFile;
+    if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
   }
   return vyioStatus::Success;
 }
