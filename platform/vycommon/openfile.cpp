@@ -4,6 +4,7 @@
 
 #include "vycommon/damage.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/journals.h"
 #include "vycommon/paths.h"
 #include "vycommon/sqlitecall.h"
 
@@ -140,8 +141,9 @@ void RemoveStaleTemporaries(const QString& path) {
   while (const dirent* entry = ::readdir(entries.get())) {
     const QByteArray name(entry->d_name);
     if (!name.startsWith(prefix)) continue;
+    // "<pid>", or "<pid>-journal" for the journal of one.
     bool number = false;
-    const qint64 pid = name.mid(prefix.size()).toLongLong(&number);
+    const qint64 pid = name.mid(prefix.size()).split('-').first().toLongLong(&number);
     if (!number || pid <= 0 || pid == ::getpid()) continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((folder + '/' + name).constData());
   }
@@ -338,6 +340,9 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   auto connection = vyioGroupConnection::Of(options.group, QFileInfo(path).path(), status);
   if (!connection) return status;
   const vyioGroupConnection::Attached* attached = connection->Find(path, !ReadOnly());
+  // A writer tidies what dead writers left: a reader leaves the folder as
+  // it finds it.
+  if (!ReadOnly()) vyioJournals::Tidy(path);
   Inspection found;
   if (attached) {
     found.code = attached->code;
