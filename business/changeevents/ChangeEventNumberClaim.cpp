@@ -15,28 +15,7 @@ namespace {
 
 constexpr long kDuplicateEntry = 109;  // the module's "Duplicate Entry"
 
-// The claims this process holds, by lock file; an entry lives as long as
-// one of its holders.
-std::map<QString, std::weak_ptr<QLockFile>>& HeldClaims() {
-  static std::map<QString, std::weak_ptr<QLockFile>> held;
-  return held;
-}
-
 }  // namespace
-
-CChangeEventNumberClaim::CChangeEventNumberClaim(const QString& dataFolder, long jobId)
-    : path_(PathOf(dataFolder, jobId)) {}
-
-bool CChangeEventNumberClaim::Take(int waitMs) {
-  if (lock_) return true;
-  std::weak_ptr<QLockFile>& entry = HeldClaims()[path_];
-  if ((lock_ = entry.lock())) return true;
-  auto lock = std::make_shared<QLockFile>(path_);
-  if (!lock->tryLock(waitMs)) return false;
-  entry = lock;
-  lock_ = std::move(lock);
-  return true;
-}
 
 // A number that this event was given by a proposal is proposed again when
 // another user stored it meanwhile (under the claim the stored numbers stay

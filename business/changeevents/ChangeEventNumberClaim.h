@@ -6,11 +6,14 @@
 //
 // The claim belongs to the process: the change events of one job that a
 // set writes together share it, rather than each waiting for the claim
-// that the one before it holds until the set's write ends.
+// that the one before it holds until the set's write ends.  It is a lock
+// the kernel holds for the process (see vycommon/locks.h): the claim of a
+// process that died is gone with it, whatever moment it died at.
 #pragma once
 
+#include "vycommon/locks.h"
+
 #include <QDir>
-#include <QLockFile>
 #include <QString>
 #include <memory>
 
@@ -29,10 +32,12 @@ class CChangeEventNumberClaim {
   // The lock file through which the users of `dataFolder` share the claim
   // of job `jobId`.
   static QString PathOf(const QString& dataFolder, long jobId) {
-    return QDir(dataFolder).filePath(QStringLiteral("QZD-CE-numbers-%1.lock").arg(jobId));
+    return QDir(dataFolder).filePath(QStringLiteral("QZD-CE-numbers-%1.lck").arg(jobId));
   }
 
  private:
+  static constexpr qint64 kClaimOffset = 0;
+
   QString path_;
-  std::shared_ptr<QLockFile> lock_;
+  std::shared_ptr<vyioLockFile> lock_;
 };

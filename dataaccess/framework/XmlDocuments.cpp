@@ -70,11 +70,16 @@ CBaseDoc::CBaseDoc(QString rootName, QString listName, QString itemName)
 
 bool CBaseDoc::LoadXML(const QString& text) {
   items_.clear();
+  namespaces_ = CBaseNode();
   if (text.isEmpty()) return true;
   if (!ShallowEnough(text)) return false;
   QDomDocument document;
   if (!document.setContent(text) || document.documentElement().tagName() != root_) return false;
   const QDomElement list = document.documentElement().firstChildElement(list_);
+  // Prefixes the items' attributes may use, declared above them: written
+  // back on the root, so that the text written reads back.
+  KeepNamespaces(document.documentElement());
+  KeepNamespaces(list);
   for (QDomElement element = list.firstChildElement(item_); !element.isNull();
        element = element.nextSiblingElement(item_)) {
     CBaseNode& node = Append();
@@ -87,12 +92,22 @@ bool CBaseDoc::LoadXML(const QString& text) {
   return true;
 }
 
+void CBaseDoc::KeepNamespaces(const QDomElement& element) {
+  const QDomNamedNodeMap attributes = element.attributes();
+  for (int i = 0; i < attributes.count(); ++i) {
+    const QDomAttr attribute = attributes.item(i).toAttr();
+    if (attribute.name() == u"xmlns" || attribute.name().startsWith(u"xmlns:"))
+      namespaces_.SetAttribute(attribute.name(), attribute.value());
+  }
+}
+
 std::optional<QString> CBaseDoc::GetXML() const {
   for (const CBaseNode& node : items_)
     if (!node.IsXmlText()) return std::nullopt;
   QString text;
   QXmlStreamWriter writer(&text);
   writer.writeStartElement(root_);
+  namespaces_.WriteAttributes(writer);
   if (!items_.empty()) {
     writer.writeStartElement(list_);
     for (const CBaseNode& node : items_) {
@@ -102,6 +117,9 @@ std::optional<QString> CBaseDoc::GetXML() const {
     writer.writeEndElement();
   }
   writer.writeEndElement();
+  // What is written must read back: an item's prefix that no element above
+  // it declares would not.
+  if (!ShallowEnough(text)) return std::nullopt;
   return text;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class QDomElement;
 class QXmlStreamWriter;
 
 class CBaseNode {
@@ -44,8 +45,11 @@ class CBaseDoc {
   bool LoadXML(const QString& text);
   // The document as text; nothing when a name or value holds a character
   // that XML cannot carry (NUL and other control characters but tab and
-  // line breaks, U+FFFE, U+FFFF, a lone surrogate): such text is never
-  // dropped or changed on the way out.
+  // line breaks, U+FFFE, U+FFFF, a lone surrogate), or when the text would
+  // not read back (an attribute's namespace prefix that nothing declares):
+  // such text is never dropped or changed on the way out.  The namespace
+  // declarations of a loaded document's root and list are written on the
+  // root.
   std::optional<QString> GetXML() const;
 
   int ItemCount() const { return static_cast<int>(items_.size()); }
@@ -55,9 +59,12 @@ class CBaseDoc {
   CBaseNode& Append();
 
  private:
+  void KeepNamespaces(const QDomElement& element);
+
   QString root_;
   QString list_;
   QString item_;
+  CBaseNode namespaces_;  // the declarations, as attributes of the root
   std::vector<CBaseNode> items_;
 };
 

@@ -56,6 +56,32 @@ TEST(XmlDocuments, NestingDeeperThanTheDocumentIsRefused) {
   }
 }
 
+TEST(XmlDocuments, WhatIsWrittenReadsBackWhenTheTextDeclaresNamespaces) {
+  const char* const texts[] = {
+      R"(<Contacts xmlns:c="urn:contacts"><ContactList><Contact Id="C1" Name="Ann" c:Role="Owner"/></ContactList></Contacts>)",
+      R"(<Contacts xmlns="urn:contacts"><ContactList><Contact Id="C1" Name="Ann"/></ContactList></Contacts>)",
+      R"(<Contacts><ContactList xmlns:c="urn:contacts"><Contact Id="C1" Name="Ann" c:Role="Owner"/></ContactList></Contacts>)",
+      R"(<Contacts><ContactList><Contact xmlns:c="urn:contacts" Id="C1" Name="Ann" c:Role="Owner"/></ContactList></Contacts>)",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    CContactsXML contacts;
+    ASSERT_TRUE(contacts.LoadXML(QString::fromUtf8(text)));
+    contacts.AddContact(QStringLiteral("C2"), QStringLiteral("Bo"));
+    const std::optional<QString> written = contacts.GetXML();
+    ASSERT_TRUE(written.has_value());
+    CContactsXML read;
+    ASSERT_TRUE(read.LoadXML(*written)) << written->toStdString();
+    QString id;
+    QString name;
+    ASSERT_TRUE(read.GetContact(0, &id, &name));
+    EXPECT_EQ(QStringLiteral("Ann"), name);
+    ASSERT_TRUE(read.GetContact(1, &id, &name));
+    EXPECT_EQ(QStringLiteral("Bo"), name);
+    EXPECT_TRUE(read.GetXML().has_value());
+  }
+}
+
 TEST(XmlDocuments, TextThatXmlCannotCarryIsNeverWrittenChanged) {
   for (const QString& name : {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("bell\a"),
                               QString(QChar(0xFFFE)), QStringLiteral("x") + QChar(0xD800),

@@ -1,11 +1,14 @@
 #include "vycommon/cursor.h"
 
 #include "vycommon/conditions.h"
+#include "vycommon/damage.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/misfits.h"
 #include "vycommon/openfile.h"
 #include "vycommon/ranges.h"
 #include "vycommon/sqlitecall.h"
 
+#include <cmath>
 #include <sqlite3.h>
 #include <time.h>
 
@@ -323,7 +326,7 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
     if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records");
     Row& row = rows.Append(static_cast<size_t>(columns));
     row.id = sqlite3_column_int64(stmt, 0);
-    for (int c = 0; c < columns; ++c) vyiosql::Read(stmt, c + 1, row.values[static_cast<size_t>(c)]);
+    ReadCells(stmt, row);
     row.surelyPasses = !conditions || (sqlite3_column_type(stmt, columns + 1) == SQLITE_INTEGER &&
                                        sqlite3_column_int(stmt, columns + 1) != 0);
   }
@@ -346,8 +349,14 @@ bool vyioCursor::ReadRowById(qint64 id, Row& row) {
   const int columns = static_cast<int>(table_->fields.size());
   row.id = id;
   row.values.resize(static_cast<size_t>(columns));
-  for (int c = 0; c < columns; ++c) vyiosql::Read(stmt, c + 1, row.values[static_cast<size_t>(c)]);
+  ReadCells(stmt, row);
   return true;
+}
+
+void vyioCursor::ReadCells(sqlite3_stmt* stmt, Row& row) const {
+  row.blobs.clear();
+  for (size_t c = 0; c < row.values.size(); ++c)
+    if (!vyiosql::Read(stmt, static_cast<int>(c) + 1, row.values[c])) row.blobs.push_back(c);
 }
 
 // ---- fetching
@@ -443,10 +452,25 @@ vyioStatus::Status vyioCursor::Accept(Row& row, bool lock) {
     }
     accepted = &lockedRow_;
   }
+  const std::vector<size_t> misfits = vyioMisfits::Find(table_->fields, accepted->values, accepted->blobs, bound_);
   std::swap(buffer_, accepted->values);
   GiveBoundValues();
   Position(accepted->id);
+  misfits_.Keep(accepted->id, misfits, buffer_, bound_);
+  if (!misfits.empty()) ReportMisfits(accepted->id, misfits);
   return vyioStatus::Success;
+}
+
+// Once a record for each cursor: a scan does not fill the log.
+void vyioCursor::ReportMisfits(qint64 row, const std::vector<size_t>& columns) {
+  if (!misfitsReported_.insert(row).second) return;
+  QStringList names;
+  for (size_t column : columns) names << table_->fields[column].name;
+  vyioDamage::Report(open_->Path(),
+                     QStringLiteral("record %1 of table %2 holds in %3 a value that does not fit its column; it is read "
+                                    "as the column's type and left as stored unless it is changed")
+                         .arg(row)
+                         .arg(table_->name, names.join(QStringLiteral(", "))));
 }
 
 void vyioCursor::Position(qint64 id) {
@@ -789,18 +813,24 @@ vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
   WriteLock lock(open_->Locks(), vyioLockFile::RecordOffset(tableId_, id), held);
   if (const auto status = lock.Status()) return status;
 
-  sqlite3_stmt*& stmt = writes_[1];
+  // Values read from misfits and not changed stay as they are stored.
+  const std::vector<bool> unchanged = misfits_.Unchanged(id, buffer_);
+  sqlite3_stmt* stmt = unchanged.empty() ? writes_[1] : nullptr;
   if (!stmt) {
     QByteArray sets;
-    for (const auto& field : table_->fields) {
+    for (size_t i = 0; i < table_->fields.size(); ++i) {
+      if (!unchanged.empty() && unchanged[i]) continue;
       if (!sets.isEmpty()) sets += ',';
-      sets += vyiosql::Quote(field.name) + " = ?";
+      sets += vyiosql::Quote(table_->fields[i].name) + " = ?";
     }
     stmt = open_->Prepare("UPDATE " + open_->Qualified(table_->sqlName) + " SET " + sets + " WHERE \"_vyrow\" = ?");
+    if (unchanged.empty()) writes_[1] = stmt;
   }
   vyiosql::ResetOnExit reset(stmt);
-  for (size_t i = 0; i < buffer_.size(); ++i) BindStored(stmt, static_cast<int>(i) + 1, buffer_[i], table_->fields[i]);
-  sqlite3_bind_int64(stmt, static_cast<int>(buffer_.size()) + 1, id);
+  int parameter = 1;
+  for (size_t i = 0; i < buffer_.size(); ++i)
+    if (unchanged.empty() || !unchanged[i]) BindStored(stmt, parameter++, buffer_[i], table_->fields[i]);
+  sqlite3_bind_int64(stmt, parameter, id);
   const qint64 previousRow = row_;
   row_ = id;  // a duplicate is looked for among the other records
   const int rc = sqlite3_step(stmt);

@@ -14,7 +14,9 @@
 // 14 no current record; 9 the record is locked by another user (a fetch
 // with lock, Update, Delete, Lock); 8 a unique key exists already (Insert,
 // Update); 1 a text that cannot be stored as it is (a lone surrogate;
-// Insert, Update: nothing is written); 15 the file is closed.  A fetch that finds nothing leaves the
+// Insert, Update: nothing is written); 15 the file is closed.  A stored
+// value that does not fit its column is read as the column's type, and the
+// event log is told (see misfits.h).  A fetch that finds nothing leaves the
 // buffer and the position as they were.  Hard failures throw
 // x_abort_exception.
 //
@@ -28,12 +30,14 @@
 #pragma once
 
 #include "vycommon/conditionsql.h"
+#include "vycommon/misfits.h"
 #include "vycommon/datafile.h"
 #include "vycommon/status.h"
 #include "vycommon/values.h"
 
 #include <QString>
 #include <memory>
+#include <set>
 #include <vector>
 
 class vyioOpenFile;
@@ -175,6 +179,7 @@ class vyioCursor {
     qint64 id = 0;
     std::vector<vyioValue> values;
     bool surelyPasses = false;  // the SQL found that it passes the conditions
+    std::vector<size_t> blobs;  // the columns that held a blob
   };
   // Rows read ahead, kept with their storage so that a scan reuses it.
   class RowQueue {
@@ -198,6 +203,8 @@ class vyioCursor {
   sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
   bool Passes(const Row& row);
   vyioStatus::Status Accept(Row& row, bool lock);
+  void ReadCells(sqlite3_stmt* stmt, Row& row) const;
+  void ReportMisfits(qint64 row, const std::vector<size_t>& columns);
   bool ReadRowById(qint64 id, Row& row);
   vyioStatus::Status GoTo(qint64 id, const std::vector<vyioValue>& key);
   void Position(qint64 id);
@@ -234,6 +241,8 @@ class vyioCursor {
   std::vector<vyioValue> key_;  // the current record's key in this index
   std::vector<vyioValue> lookupKey_;  // the key a fetch starts from
   Row lockedRow_;                     // a record read again under its lock
+  vyioMisfits misfits_;               // of the record in the buffer
+  std::set<qint64> misfitsReported_;
   quint64 stamp_ = 0;
 
   mutable RowQueue ahead_;  // rows read ahead of the current one, in fetch direction

@@ -260,29 +260,77 @@ bool vyioDictionary::Extend(sqlite3* db, const vyioFileDecl& decl) {
   return RecordSchemaVersion(db, decl) || changed;
 }
 
+namespace {
+
+constexpr int kLastFieldType = static_cast<int>(vyioFieldType::SSNum);
+constexpr int kMostDecimals = 15;
+
+// The columns an SQL table of the file really has, in upper case; empty
+// when the file has no such table.
+std::set<QString> SqlColumns(sqlite3* db, const QString& table) {
+  std::set<QString> columns;
+  vyiosql::Statement statement(db, "SELECT name FROM pragma_table_info(?)");
+  if (!statement.Valid()) return columns;
+  vyiosql::BindText(statement.Get(), 1, table);
+  while (sqlite3_step(statement.Get()) == SQLITE_ROW) columns.insert(vyiosql::ReadText(statement.Get(), 0).toUpper());
+  return columns;
+}
+
+QString FieldFault(const vyioFieldInfo& field) {
+  if (!vyiosql::IsSafeName(field.name)) return QStringLiteral("a field has the unusable name \"%1\"").arg(field.name);
+  const int type = static_cast<int>(field.type);
+  if (type < 0 || type > kLastFieldType) return QStringLiteral("field %1 has the unknown type %2").arg(field.name).arg(type);
+  if (field.length < 0 || field.decimals < 0 || field.decimals > kMostDecimals)
+    return QStringLiteral("field %1 has an impossible length or number of decimals").arg(field.name);
+  return QString();
+}
+
+}  // namespace
+
 bool vyioDictionary::Load(sqlite3* db) {
   tables_.clear();
   fields_.clear();
   items_.clear();
+  damage_.clear();
+  if (!LoadTables(db) || !LoadFields(db) || !LoadKeys(db) || !LoadItems(db)) return false;
+  if (!MatchesStoredTables(db)) return false;
+  schemaVersion_ = StoredSchemaVersion(db);
+  return true;
+}
+
+bool vyioDictionary::Damaged(const QString& text) {
+  damage_ = text;
+  return false;
+}
+
+bool vyioDictionary::LoadTables(sqlite3* db) {
   vyiosql::Statement tables(db, "SELECT tnum, name, marker FROM vyio_tables ORDER BY tnum");
-  if (!tables.Valid()) return false;
+  if (!tables.Valid()) return Damaged(QStringLiteral("the file has no table list"));
   while (sqlite3_step(tables.Get()) == SQLITE_ROW) {
     vyioTableInfo table;
-    table.number = static_cast<short>(sqlite3_column_int(tables.Get(), 0));
+    const qint64 number = sqlite3_column_int64(tables.Get(), 0);
+    table.number = static_cast<short>(number);
     table.name = vyiosql::ReadText(tables.Get(), 1);
+    if (table.number != number || !vyiosql::IsSafeName(table.name) || tables_.count(table.number))
+      return Damaged(QStringLiteral("the table list names an unusable table \"%1\" (%2)").arg(table.name).arg(number));
     table.sqlName = Quote(table.name);
     table.marker = static_cast<short>(sqlite3_column_int(tables.Get(), 2));
     tables_.emplace(table.number, std::move(table));
   }
+  return true;
+}
+
+bool vyioDictionary::LoadFields(sqlite3* db) {
   vyiosql::Statement fields(db,
                             "SELECT fnum, tnum, name, type, length, decimals, isreal, description, lookup,"
                             " (SELECT COUNT(*) FROM vyio_items i WHERE i.fnum = f.fnum)"
                             " FROM vyio_fields f ORDER BY tnum, seq");
-  if (!fields.Valid()) return false;
+  if (!fields.Valid()) return Damaged(QStringLiteral("the file has no field list"));
   while (sqlite3_step(fields.Get()) == SQLITE_ROW) {
     sqlite3_stmt* s = fields.Get();
     vyioFieldInfo field;
-    field.number = static_cast<short>(sqlite3_column_int(s, 0));
+    const qint64 number = sqlite3_column_int64(s, 0);
+    field.number = static_cast<short>(number);
     field.table = static_cast<short>(sqlite3_column_int(s, 1));
     field.name = vyiosql::ReadText(s, 2);
     field.type = static_cast<vyioFieldType>(sqlite3_column_int(s, 3));
@@ -292,33 +340,78 @@ bool vyioDictionary::Load(sqlite3* db) {
     field.description = vyiosql::ReadText(s, 7);
     field.lookupId = static_cast<short>(sqlite3_column_int(s, 8));
     field.itemCount = static_cast<short>(sqlite3_column_int(s, 9));
+    if (const QString fault = FieldFault(field); !fault.isEmpty()) return Damaged(fault);
     auto table = tables_.find(field.table);
-    if (table == tables_.end()) return false;
+    if (table == tables_.end() || field.number != number || fields_.count(field.number) ||
+        table->second.positionOf.contains(field.name.toUpper()))
+      return Damaged(QStringLiteral("field %1 belongs to no table or is listed twice").arg(field.name));
     field.position = static_cast<int>(table->second.fields.size());
     table->second.positionOf.insert(field.name.toUpper(), field.position);
     fields_[field.number] = {field.table, field.position};
     table->second.fields.push_back(std::move(field));
   }
-  vyiosql::Statement keys(db, "SELECT k.tnum, k.inum, k.isunique, f.seq FROM vyio_keys k"
-                              " JOIN vyio_fields f ON f.fnum = k.fnum ORDER BY k.tnum, k.inum, k.seq");
-  if (!keys.Valid()) return false;
+  return true;
+}
+
+// An index's key columns are found by field number, and must be fields of
+// the index's own table: a place read from the file is never used as it is.
+bool vyioDictionary::LoadKeys(sqlite3* db) {
+  vyiosql::Statement keys(db, "SELECT tnum, inum, isunique, fnum FROM vyio_keys ORDER BY tnum, inum, seq");
+  if (!keys.Valid()) return Damaged(QStringLiteral("the file has no key list"));
   while (sqlite3_step(keys.Get()) == SQLITE_ROW) {
     sqlite3_stmt* s = keys.Get();
-    auto table = tables_.find(static_cast<short>(sqlite3_column_int(s, 0)));
-    if (table == tables_.end()) return false;
+    const short tableNumber = static_cast<short>(sqlite3_column_int(s, 0));
+    auto table = tables_.find(tableNumber);
+    const auto field = fields_.find(static_cast<short>(sqlite3_column_int(s, 3)));
+    if (table == tables_.end() || field == fields_.end() || field->second.first != tableNumber)
+      return Damaged(QStringLiteral("an index of table %1 names a column the table does not have").arg(tableNumber));
     const short number = static_cast<short>(sqlite3_column_int(s, 1));
     auto& indexes = table->second.indexes;
     if (indexes.empty() || indexes.back().number != number) {
       indexes.push_back(vyioIndexInfo{number, {}, sqlite3_column_int(s, 2) != 0});
     }
-    indexes.back().positions.push_back(sqlite3_column_int(s, 3));
+    indexes.back().positions.push_back(field->second.second);
   }
+  return true;
+}
+
+bool vyioDictionary::LoadItems(sqlite3* db) {
   vyiosql::Statement items(db, "SELECT fnum, code, text FROM vyio_items ORDER BY fnum, item");
-  if (!items.Valid()) return false;
+  if (!items.Valid()) return Damaged(QStringLiteral("the file has no item list"));
   while (sqlite3_step(items.Get()) == SQLITE_ROW)
     items_[static_cast<short>(sqlite3_column_int(items.Get(), 0))].emplace_back(
         vyiosql::ReadText(items.Get(), 1), vyiosql::ReadText(items.Get(), 2));
-  schemaVersion_ = StoredSchemaVersion(db);
+  return true;
+}
+
+// Every table and column the dictionary lists is really in the file.
+bool vyioDictionary::MatchesStoredTables(sqlite3* db) {
+  for (const auto& [number, table] : tables_) {
+    const std::set<QString> columns = SqlColumns(db, table.name);
+    if (columns.empty()) return Damaged(QStringLiteral("table %1 (%2) is missing").arg(table.name).arg(number));
+    for (const auto& field : table.fields)
+      if (!columns.count(field.name.toUpper()))
+        return Damaged(QStringLiteral("table %1 has no column %2").arg(table.name, field.name));
+  }
+  return true;
+}
+
+bool vyioDictionary::Fits(const vyioFileDecl& decl) {
+  for (const auto& declared : decl.tables) {
+    const vyioTableInfo* table = Table(declared.number);
+    if (!table) continue;
+    if (table->name.compare(declared.name, Qt::CaseInsensitive) != 0)
+      return Damaged(QStringLiteral("table %1 is \"%2\" where \"%3\" was declared")
+                         .arg(declared.number)
+                         .arg(table->name, declared.name));
+    for (const auto& column : declared.columns) {
+      const int position = table->Position(column.id);
+      if (position < 0) continue;
+      const vyioFieldInfo& field = table->fields[static_cast<size_t>(position)];
+      if (field.type != column.type || field.real != column.real)
+        return Damaged(QStringLiteral("column %1 of table %2 is not of its declared type").arg(column.id, declared.name));
+    }
+  }
   return true;
 }
 

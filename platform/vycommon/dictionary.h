@@ -166,8 +166,14 @@ class vyioDictionary {
   // Adds to an existing file the tables, columns and indexes declared since
   // it was made; true when something was added.
   static bool Extend(sqlite3* db, const vyioFileDecl& decl);
-  // Reads the dictionary of a data file; false when the file has none.
+  // Reads the dictionary of a data file; false when the file has none, or
+  // one that does not hold together (a key column of another table, a field
+  // of no table, a column the table lacks): Damage() says what is wrong.
   bool Load(sqlite3* db);
+  // Whether the tables and columns a declaration shares with the file have
+  // the names and types declared; false, with Damage() set, when not.
+  bool Fits(const vyioFileDecl& decl);
+  const QString& Damage() const { return damage_; }
   // Whether a declaration holds tables, columns or indexes this dictionary
   // lacks, or a later schema version than the file records.
   bool Lacks(const vyioFileDecl& decl) const;
@@ -184,8 +190,16 @@ class vyioDictionary {
   const std::vector<std::pair<QString, QString>>* Items(short field) const;
 
  private:
+  bool Damaged(const QString& text);
+  bool LoadTables(sqlite3* db);
+  bool LoadFields(sqlite3* db);
+  bool LoadKeys(sqlite3* db);
+  bool LoadItems(sqlite3* db);
+  bool MatchesStoredTables(sqlite3* db);
+
   std::map<short, vyioTableInfo> tables_;
   std::map<short, std::pair<short, int>> fields_;  // field number -> table, place
   std::map<short, std::vector<std::pair<QString, QString>>> items_;
   short schemaVersion_ = 0;
+  QString damage_;
 };

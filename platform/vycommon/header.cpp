@@ -43,7 +43,7 @@ vyioStatus::Status vyioHeader::Get(bool lock) {
     const int rc = sqlite3_step(stmt);
     vyioValue stored;
     if (rc == SQLITE_ROW)
-      vyiosql::Read(stmt, 0, stored);
+      (void)vyiosql::Read(stmt, 0, stored);
     else if (rc != SQLITE_DONE)
       vyiosql::Abort(file.Db(), rc, "reading a header");
     value->Load(stored);

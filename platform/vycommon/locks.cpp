@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 vyioLockFile::vyioLockFile(const QString& dataFilePath) {
+  // A link in the lock file's place is never followed: it could make the
+  // open create or truncate a file outside the data folder.
   const QByteArray path = (dataFilePath + QStringLiteral(".lck")).toLocal8Bit();
-  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
 vyioLockFile::~vyioLockFile() {

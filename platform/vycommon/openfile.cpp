@@ -2,7 +2,9 @@
 
 #include "vycommon/datafile.h"
 
+#include "vycommon/damage.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/journals.h"
 #include "vycommon/paths.h"
 #include "vycommon/sqlitecall.h"
 
@@ -139,8 +141,9 @@ void RemoveStaleTemporaries(const QString& path) {
   while (const dirent* entry = ::readdir(entries.get())) {
     const QByteArray name(entry->d_name);
     if (!name.startsWith(prefix)) continue;
+    // "<pid>", or "<pid>-journal" for the journal of one.
     bool number = false;
-    const qint64 pid = name.mid(prefix.size()).toLongLong(&number);
+    const qint64 pid = name.mid(prefix.size()).split('-').first().toLongLong(&number);
     if (!number || pid <= 0 || pid == ::getpid()) continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((folder + '/' + name).constData());
   }
@@ -266,6 +269,16 @@ bool RollBackHotJournal(const QString& path) {
   return rc == SQLITE_OK;
 }
 
+// Reads a file's dictionary and checks it against itself and against the
+// declaration of its kind, for readers as for writers; the event log hears
+// what is wrong with a file that fails.
+bool LoadDictionary(sqlite3* db, const std::optional<vyioFileDecl>& decl, vyioDictionary& dictionary,
+                    const QString& path) {
+  if (dictionary.Load(db) && (!decl || dictionary.Fits(*decl))) return true;
+  if (!dictionary.Damage().isEmpty()) vyioDamage::Report(path, dictionary.Damage());
+  return false;
+}
+
 vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& options, Inspection& found) {
   const bool readOnly = options.openMode == 1;
   PrivateConnection connection(path, readOnly);
@@ -288,11 +301,11 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
 
   found.code = QueryText(db, "SELECT code FROM vyio_file");
   if (found.code.isEmpty()) return vyioStatus::NotDataFile;
-  if (!found.dictionary->Load(db)) return vyioStatus::NotDataFile;
   const auto decl = vyioFileKinds::Find(found.code);
+  if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
   if (!readOnly && decl && found.dictionary->Lacks(*decl)) {
     if (const auto status = ExtendDictionary(db, *decl)) return status;
-    if (!found.dictionary->Load(db)) return vyioStatus::NotDataFile;
+    if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
   }
   return vyioStatus::Success;
 }
@@ -327,6 +340,9 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   auto connection = vyioGroupConnection::Of(options.group, QFileInfo(path).path(), status);
   if (!connection) return status;
   const vyioGroupConnection::Attached* attached = connection->Find(path, !ReadOnly());
+  // A writer tidies what dead writers left: a reader leaves the folder as
+  // it finds it.
+  if (!ReadOnly()) vyioJournals::Tidy(path);
   Inspection found;
   if (attached) {
     found.code = attached->code;

@@ -117,12 +117,13 @@ void BindText(sqlite3_stmt* stmt, int parameter, const QString& text) {
   sqlite3_bind_text(stmt, parameter, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void Read(sqlite3_stmt* stmt, int column, vyioValue& value) {
+bool Read(sqlite3_stmt* stmt, int column, vyioValue& value) {
   // One call for the column, then the cheap value calls.  The value is an
   // unprotected one; that is sound because every connection of the layer is
   // opened without a mutex and used by one thread at a time.
   sqlite3_value* stored = sqlite3_column_value(stmt, column);
-  switch (sqlite3_value_type(stored)) {
+  const int type = sqlite3_value_type(stored);
+  switch (type) {
     case SQLITE_INTEGER:
       value.kind = vyioValue::Kind::Integer;
       value.integer = sqlite3_value_int64(stored);
@@ -142,6 +143,7 @@ void Read(sqlite3_stmt* stmt, int column, vyioValue& value) {
       break;
     }
   }
+  return type != SQLITE_BLOB;
 }
 
 QString ReadText(sqlite3_stmt* stmt, int column) {

@@ -60,7 +60,9 @@ bool Storable(const vyioValue& value);
 // and 0 as in SQLite).
 void Bind(sqlite3_stmt* stmt, int parameter, const vyioValue& value);
 void BindText(sqlite3_stmt* stmt, int parameter, const QString& text);
-void Read(sqlite3_stmt* stmt, int column, vyioValue& value);
+// Read gives false for a blob, which no column of a data file holds (its
+// bytes are read as text).
+bool Read(sqlite3_stmt* stmt, int column, vyioValue& value);
 QString ReadText(sqlite3_stmt* stmt, int column);
 
 // Resets a statement and clears its bindings when it goes out of scope.

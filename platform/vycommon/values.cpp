@@ -84,6 +84,8 @@ void vyData::Print(QTextStream& out) const { out << Format(); }
 
 bool vyData::SetVal(const vyData& other) { return SetVal(other.Format(), nullptr); }
 
+bool vyData::Holds(const vyioValue&) const { return true; }
+
 // ---- vyNum
 
 namespace {
@@ -184,6 +186,11 @@ template <class T>
 void vyNum<T>::Load(const vyioValue& stored) {
   const qint64 v = stored.AsInteger();
   value_ = FitsIn<T>(v) ? static_cast<T>(v) : T(0);
+}
+
+template <class T>
+bool vyNum<T>::Holds(const vyioValue& stored) const {
+  return stored.kind != vyioValue::Kind::Integer || FitsIn<T>(stored.integer);
 }
 
 template class vyNum<long>;

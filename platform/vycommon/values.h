@@ -139,6 +139,9 @@ class vyData {
   // stored value of another kind is converted as well as it can be.
   virtual void Store(vyioValue& stored) const = 0;
   virtual void Load(const vyioValue& stored) = 0;
+  // Whether Load takes a stored value as it is, converting nothing away (a
+  // short cannot hold 70000).
+  virtual bool Holds(const vyioValue& stored) const;
   // The kind of field this value fits.
   virtual vyioFieldType FieldType() const = 0;
 
@@ -181,6 +184,7 @@ class vyNum : public vyData {
   bool SetVal(const vyData& other) override;
   void Store(vyioValue& stored) const override;
   void Load(const vyioValue& stored) override;
+  bool Holds(const vyioValue& stored) const override;
   vyioFieldType FieldType() const override { return vyioFieldType::Number; }
 
  private:

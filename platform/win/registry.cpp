@@ -3,6 +3,9 @@
 // under the hive's lock file, applies itself and saves the file atomically.
 #include "win/registry.h"
 
+#include "win/eventlog.h"
+#include "win/hivetext.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +59,9 @@ QString registryRoot() {
   if (!root.isEmpty()) return root;
   return QDir::homePath() + QStringLiteral("/.config/Brackwater/registry");
 }
+
+// Event id of the entry about a damaged hive file.
+constexpr DWORD kDamagedHiveEvent = 0x0D01;
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -127,34 +134,90 @@ RegNode* findNode(RegNode& root, const QStringList& path) {
   return const_cast<RegNode*>(findNode(static_cast<const RegNode&>(root), path));
 }
 
-QJsonObject toJson(const RegNode& node) {
-  QJsonArray values;
-  for (const RegValue& value : node.values) {
-    QJsonObject json{{"name", value.name}};
-    if (value.type == REG_DWORD) {
-      json["dword"] = static_cast<qint64>(value.number);
+// A JSON string.
+QByteArray jsonString(const QString& text) {
+  QByteArray out = "\"";
+  for (const QChar c : text) {
+    const char16_t unit = c.unicode();
+    if (unit == u'"' || unit == u'\\') {
+      out += '\\';
+      out += static_cast<char>(unit);
+    } else if (unit < 0x20) {
+      out += QStringLiteral("\\u%1").arg(static_cast<int>(unit), 4, 16, QLatin1Char('0')).toLatin1();
     } else {
-      json["sz"] = value.text;
+      out += QString(c).toUtf8();
     }
-    values.append(json);
   }
-  QJsonArray keys;
-  for (const RegNode& child : node.keys) keys.append(toJson(child));
-  return QJsonObject{{"name", node.name}, {"values", values}, {"keys", keys}};
+  return out + '"';
 }
 
-RegNode fromJson(const QJsonObject& json) {
+// The text of a key, one member a line (not indented, so that a deep key
+// costs no more than a shallow one), with its name first and its subkeys
+// last: a file cut short keeps the names of the keys it holds, and so every
+// key and value before the cut.
+void writeKey(const RegNode& node, QByteArray* out) {
+  *out += "{\"name\": " + jsonString(node.name) + ",\n\"values\": [";
+  for (size_t i = 0; i < node.values.size(); ++i) {
+    const RegValue& value = node.values[i];
+    *out += i ? ",\n{\"name\": " : "\n{\"name\": ";
+    *out += jsonString(value.name);
+    *out += value.type == REG_DWORD ? ", \"dword\": " + QByteArray::number(value.number) : ", \"sz\": " + jsonString(value.text);
+    *out += '}';
+  }
+  *out += "],\n\"keys\": [";
+  for (size_t i = 0; i < node.keys.size(); ++i) {
+    *out += i ? ",\n" : "\n";
+    writeKey(node.keys[i], out);
+  }
+  *out += "]}";
+}
+
+QByteArray hiveText(const RegNode& root) {
+  QByteArray text;
+  writeKey(root, &text);
+  return text + '\n';
+}
+
+// A value as the hive's text holds it; nothing, and what was wrong in
+// `lost`, for a value without a name or of a type or range a value cannot
+// have (a number is a DWORD: 0 to 4294967295, never wrapped).
+std::optional<RegValue> valueFromJson(const QJsonObject& json, const QString& where, QStringList* lost) {
+  const QString name = json["name"].toString();
+  const QString at = where + QStringLiteral("\\@") + name;
+  if (!json["name"].isString()) {
+    lost->append(where + QStringLiteral(": a value without a name"));
+    return std::nullopt;
+  }
+  if (json.contains("dword")) {
+    const double number = json["dword"].toDouble(-1);
+    if (!json["dword"].isDouble() || number < 0 || number > 4294967295.0 || number != std::floor(number)) {
+      lost->append(at + QStringLiteral(": a number that is no DWORD"));
+      return std::nullopt;
+    }
+    return RegValue{name, REG_DWORD, {}, static_cast<DWORD>(number)};
+  }
+  if (!json["sz"].isString()) {
+    lost->append(at + QStringLiteral(": no text"));
+    return std::nullopt;
+  }
+  return RegValue{name, REG_SZ, json["sz"].toString(), 0};
+}
+
+// The tree of a hive's text.  What cannot be read as a key or value is left
+// out and described in `lost`.
+RegNode fromJson(const QJsonObject& json, const QString& where, QStringList* lost) {
   RegNode node;
   node.name = json["name"].toString();
-  for (const QJsonValue& item : json["values"].toArray()) {
-    const QJsonObject value = item.toObject();
-    if (value.contains("dword")) {
-      node.values.push_back({value["name"].toString(), REG_DWORD, {}, static_cast<DWORD>(value["dword"].toInteger())});
-    } else {
-      node.values.push_back({value["name"].toString(), REG_SZ, value["sz"].toString(), 0});
+  for (const QJsonValue& item : json["values"].toArray())
+    if (auto value = valueFromJson(item.toObject(), where, lost)) node.values.push_back(std::move(*value));
+  for (const QJsonValue& item : json["keys"].toArray()) {
+    const QJsonObject child = item.toObject();
+    if (!child["name"].isString() || child["name"].toString().isEmpty()) {
+      lost->append(where + QStringLiteral(": a key without a name"));
+      continue;
     }
+    node.keys.push_back(fromJson(child, where + u'\\' + child["name"].toString(), lost));
   }
-  for (const QJsonValue& child : json["keys"].toArray()) node.keys.push_back(fromJson(child.toObject()));
   return node;
 }
 
@@ -193,50 +256,17 @@ struct FileStamp {
 };
 
 // The JSON text of a hive file, readable again even when it was damaged:
-// bytes that are not UTF-8 are read as U+FFFD and keys nested deeper than
-// a hive holds are dropped, so that every other key is kept.
+// a damaged text is read member by member (see hivetext.h), so that every
+// key that can be read is kept.
 QJsonDocument readHiveText(const QByteArray& bytes, bool* salvaged) {
   QJsonParseError error{};
   QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-  *salvaged = false;
-  if (error.error == QJsonParseError::NoError) return document;
-  *salvaged = true;
-  QByteArray text = QString::fromUtf8(bytes).toUtf8();
+  *salvaged = error.error != QJsonParseError::NoError;
+  if (!*salvaged) return document;
   // Each key is an object inside its parent's "keys" array: two levels.
   constexpr int kDeepest = 2 * (kRegMaxKeyDepth + 1) + 2;
-  QByteArray kept;
-  kept.reserve(text.size());
-  int level = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {  // a string, copied whole
-      const qsizetype start = i;
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
-      kept += text.mid(start, i - start + 1);
-      continue;
-    }
-    if ((c == '[' || c == '{') && level + 1 > kDeepest) {
-      // Skip the whole too-deep value; an empty one takes its place.
-      int depth = 0;
-      for (; i < text.size(); ++i) {
-        if (text[i] == '"') {
-          for (++i; i < text.size() && text[i] != '"'; ++i)
-            if (text[i] == '\\') ++i;
-        } else if (text[i] == '[' || text[i] == '{') {
-          ++depth;
-        } else if ((text[i] == ']' || text[i] == '}') && --depth == 0) {
-          break;
-        }
-      }
-      kept += c == '[' ? "[]" : "{}";
-      continue;
-    }
-    if (c == '[' || c == '{') ++level;
-    if (c == ']' || c == '}') --level;
-    kept += c;
-  }
-  return QJsonDocument::fromJson(kept);
+  const QJsonValue read = ReadTolerantJson(bytes, kDeepest);
+  return read.isObject() ? QJsonDocument(read.toObject()) : QJsonDocument(QJsonObject());
 }
 
 class HiveFile {
@@ -333,12 +363,28 @@ class HiveFile {
       return;
     }
     const QJsonDocument document = readHiveText(file.readAll(), &damaged_);
+    QStringList lost;
     if (document.isObject()) {
-      root_ = fromJson(document.object());
+      root_ = fromJson(document.object(), QFileInfo(path_).completeBaseName(), &lost);
     } else {
       damaged_ = true;
     }
-    if (damaged_) qWarning("registry: %s is damaged; the keys that can be read are kept", qPrintable(path_));
+    damaged_ = damaged_ || !lost.isEmpty();
+    if (damaged_) reportDamage(lost);
+  }
+
+  // Tells the event log that the hive was damaged and what could not be read.
+  void reportDamage(const QStringList& lost) const {
+    qWarning("registry: %s is damaged; the keys that can be read are kept", qPrintable(path_));
+    constexpr int kListed = 20;
+    QStringList lines{QStringLiteral("The settings file %1 is damaged; every key and value that could be read is kept, "
+                                     "and the file is kept aside before it is next written.")
+                          .arg(path_)};
+    if (!lost.isEmpty()) lines << QStringLiteral("Not read:") << lost.mid(0, kListed);
+    if (lost.size() > kListed) lines << QStringLiteral("... and %1 more").arg(lost.size() - kListed);
+    HANDLE source = RegisterEventSource(QStringLiteral("Registry"));
+    (void)ReportEvent(source, EVENTLOG_WARNING_TYPE, 0, kDamagedHiveEvent, lines);
+    (void)DeregisterEventSource(source);
   }
 
   // A damaged hive file is copied aside before it is first written again.
@@ -352,7 +398,7 @@ class HiveFile {
   // Writes the tree, unless the text could not be read back: then the
   // change is forgotten and the file stays as it was.
   bool save() {
-    const QByteArray text = QJsonDocument(toJson(root_)).toJson(QJsonDocument::Indented);
+    const QByteArray text = hiveText(root_);
     QJsonParseError error{};
     QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {

@@ -2,7 +2,9 @@
 
 #include "suite/comerror.h"
 
-#include <QDomDocument>
+#include <QXmlStreamReader>
+#include <optional>
+#include <vector>
 
 HRESULT CStringCollection::Item(long index, BSTR* text) {
   if (!text) return E_POINTER;
@@ -169,29 +171,65 @@ HRESULT CFilterItemCollection::get_TemplateXml(BSTR* templateXml) {
   return *templateXml ? S_OK : E_OUTOFMEMORY;
 }
 
+namespace {
+
+// A template is a <Root> of <FilterItem> elements; text nested deeper than
+// this is no template and is refused as it is read, so that reading stays
+// linear in the text however deep it goes.
+constexpr int kDeepestTemplateElement = 8;
+
+struct TemplateItem {
+  QString tag;
+  QString property;
+  QString type;
+  QString operation;
+};
+
+// The elements under a template's root, in order; nothing when the text is
+// not well-formed XML, nests too deep or has another root.
+std::optional<std::vector<TemplateItem>> ReadTemplate(const QString& text) {
+  QXmlStreamReader reader(text);
+  reader.setNamespaceProcessing(false);
+  std::vector<TemplateItem> items;
+  int depth = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::EndElement) --depth;
+    if (token != QXmlStreamReader::StartElement) continue;
+    if (++depth > kDeepestTemplateElement) return std::nullopt;
+    if (depth == 1 && reader.qualifiedName() != u"Root") return std::nullopt;
+    if (depth != 2) continue;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    items.push_back({reader.qualifiedName().toString(), attributes.value(QStringLiteral("Property")).toString(),
+                     attributes.value(QStringLiteral("Type")).toString(), attributes.value(QStringLiteral("Operation")).toString()});
+  }
+  if (reader.hasError()) return std::nullopt;
+  return items;
+}
+
+}  // namespace
+
 HRESULT CFilterItemCollection::IsEqualToTemplate(BSTR templateXml, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
-  QDomDocument document;
-  if (!document.setContent(QStringFromBSTR(templateXml)) || document.documentElement().tagName() != u"Root") {
+  const auto read = ReadTemplate(QStringFromBSTR(templateXml));
+  if (!read) {
     return vysuite::ReportError(E_INVALIDARG, QString::fromLatin1(vyMiddleLayer::kFilterItemCollectionProgId),
                                 QStringLiteral("The filter template is not a <Root> element of filter items."));
   }
-  const QDomElement root = document.documentElement();
-  size_t position = 0;
-  for (QDomElement element = root.firstChildElement(); !element.isNull();
-       element = element.nextSiblingElement(), ++position) {
-    if (element.tagName() != u"FilterItem" || position >= items_.size()) return S_OK;
+  if (read->size() != items_.size()) return S_OK;
+  for (size_t position = 0; position < items_.size(); ++position) {
+    const TemplateItem& element = (*read)[position];
     const CFilterItem& item = *items_[position];
     bool typeRead = false;
     bool operationRead = false;
-    const long type = element.attribute(QStringLiteral("Type")).toLong(&typeRead);
-    const long operation = element.attribute(QStringLiteral("Operation")).toLong(&operationRead);
-    if (!typeRead || !operationRead || element.attribute(QStringLiteral("Property")) != item.PropertyName() ||
+    const long type = element.type.toLong(&typeRead);
+    const long operation = element.operation.toLong(&operationRead);
+    if (element.tag != u"FilterItem" || !typeRead || !operationRead || element.property != item.PropertyName() ||
         type != item.JoinType() || operation != item.Operation()) {
       return S_OK;
     }
   }
-  if (position == items_.size()) *equal = VARIANT_TRUE;
+  *equal = VARIANT_TRUE;
   return S_OK;
 }

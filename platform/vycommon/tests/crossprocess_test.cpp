@@ -163,6 +163,16 @@ TEST_F(CrossProcess, ACommittedGroupIsSeenWhole) {
 
 // ---- killed while saving to two files of a group
 
+// The journals a writer leaves when it is killed in a commit: a rollback
+// journal that is not empty, or the super-journal of a group's commit.
+QStringList JournalsLeft(const QString& folder) {
+  QStringList left;
+  const QDir dir(folder);
+  for (const QFileInfo& info : dir.entryInfoList({"*-journal", "*-mj*"}, QDir::Files | QDir::Hidden))
+    if (info.size() > 0 || info.fileName().contains("-mj")) left << info.fileName();
+  return left;
+}
+
 std::vector<long> SavedIds(const vyioDataFile& file) {
   vyioCursor cursor(file, kPeople, 0);
   vyNum<long> id;
@@ -181,6 +191,7 @@ TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
   std::uniform_int_distribution<int> pauseMs(0, 50);
   int halfWritten = 0;
   int locksLeft = 0;
+  int journalsLeft = 0;
   size_t saved = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     {
@@ -195,6 +206,10 @@ TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
     vyioDataFile second(0, 0, 0, kCheckGroup);
     ASSERT_EQ(first.OpenPrenamed("TST"), vyioStatus::Success);
     ASSERT_EQ(second.OpenPrenamed(kSecondKind), vyioStatus::Success);
+    // A dead writer's journals are rolled back and gone once its files are open.
+    const QStringList journals = JournalsLeft(folder.Path());
+    if (!journals.isEmpty() && ++journalsLeft <= 3)
+      ADD_FAILURE() << "left after kill " << kill << ": " << journals.join(", ").toStdString();
     const auto ids = SavedIds(first);
     if (ids != SavedIds(second)) ++halfWritten;
     saved = ids.size();
@@ -205,6 +220,7 @@ TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
   }
   EXPECT_EQ(halfWritten, 0);
   EXPECT_EQ(locksLeft, 0);
+  EXPECT_EQ(journalsLeft, 0);
   // The saver got on with its work between kills (a loaded machine with a
   // slow disk commits a group in tens of milliseconds, so not once a kill).
   EXPECT_GT(saved, 0u);

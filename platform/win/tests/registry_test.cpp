@@ -1,4 +1,5 @@
 #include "builtprogram.h"
+#include "win/eventlog.h"
 #include "win/registry.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,8 @@ TEST(Registry, ADamagedHiveKeepsEveryKeyThatCanStillBeRead) {
                     R"({"name":"Good","values":[{"name":"Colour","sz":"red"}],"keys":[]},)"
                     R"({"name":"Odd)" "\xff" R"(","values":[],"keys":[]},)";
   text += deep + closing + "]}";
+  const QDir root(qEnvironmentVariable("VY_REGISTRY_ROOT"));
+  const qsizetype asideBefore = root.entryList({QStringLiteral("HKCU.json.damaged-*")}).size();
   writeHive(QStringLiteral("HKCU.json"), text);
 
   EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("Good"), QStringLiteral("Colour")),
@@ -303,9 +306,95 @@ TEST(Registry, ADamagedHiveKeepsEveryKeyThatCanStillBeRead) {
 
   // The next write keeps the damaged file aside and writes what was read.
   createKey(HKEY_CURRENT_USER, QStringLiteral("Fresh"));
-  const QDir root(qEnvironmentVariable("VY_REGISTRY_ROOT"));
-  EXPECT_EQ(root.entryList({QStringLiteral("HKCU.json.damaged-*")}).size(), 1);
+  EXPECT_EQ(root.entryList({QStringLiteral("HKCU.json.damaged-*")}).size(), asideBefore + 1);
   EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Good")));
+}
+
+// ---- salvaging a damaged hive
+
+bool eventLogMentions(const QString& text) {
+  for (const auto& entry : ReadEventLog())
+    if (entry.text.contains(text)) return true;
+  return false;
+}
+
+// A hive of 100 keys with a text and a number each.
+void writeHundredKeys() {
+  RegWriteBatch batch;
+  for (int i = 0; i < 100; ++i) {
+    Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Settings\\Key%1").arg(i));
+    ASSERT_EQ(RegSetValueEx(key.get(), QStringLiteral("Text"), QStringLiteral("value %1").arg(i)), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key.get(), QStringLiteral("Number"), DWORD(i)), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(batch.End(), ERROR_SUCCESS);
+}
+
+int keysReadBack() {
+  int found = 0;
+  for (int i = 0; i < 100; ++i) {
+    const QString path = QStringLiteral("Settings\\Key%1").arg(i);
+    if (RegGetString(HKEY_CURRENT_USER, path, QStringLiteral("Text")) == QStringLiteral("value %1").arg(i) &&
+        RegGetNumber(HKEY_CURRENT_USER, path, QStringLiteral("Number")) == std::optional<DWORD>(i))
+      ++found;
+  }
+  return found;
+}
+
+TEST(Registry, ATruncatedOrMistypedHiveKeepsEveryKeyThatCanBeReadAndTheNextWriteKeepsThemToo) {
+  const struct {
+    const char* damage;
+    int leastKept;
+  } cases[] = {{"cut 1%", 97}, {"cut 10%", 85}, {"one syntax error", 98}, {"two stray bytes", 98}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    RegDeleteTree(HKEY_CURRENT_USER, QStringLiteral("Settings"));
+    const qsizetype before = hiveText(QStringLiteral("HKCU.json")).size();
+    writeHundredKeys();
+    QByteArray text = hiveText(QStringLiteral("HKCU.json"));
+    // The keys are the hive's last: a cut takes a share of their text.
+    const qsizetype keysText = text.size() - before;
+    const QByteArray damage(c.damage);
+    if (damage == "cut 1%") text.chop(keysText / 100);
+    if (damage == "cut 10%") text.chop(keysText / 10);
+    if (damage == "one syntax error") text[text.indexOf("\"Key50\"") - 3] = ';';
+    if (damage == "two stray bytes") text.insert(text.indexOf("\"Key60\""), "x}");
+    writeHive(QStringLiteral("HKCU.json"), text);
+
+    const int kept = keysReadBack();
+    EXPECT_GE(kept, c.leastKept);
+    EXPECT_TRUE(eventLogMentions(QStringLiteral("is damaged")));
+    // The next write adds its key to what was salvaged, never replaces it.
+    createKey(HKEY_CURRENT_USER, QStringLiteral("Settings\\AfterTheDamage"));
+    EXPECT_EQ(keysReadBack(), kept);
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("Settings\\AfterTheDamage")));
+    QJsonParseError error{};
+    QJsonDocument::fromJson(hiveText(QStringLiteral("HKCU.json")), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+  }
+}
+
+TEST(Registry, ValuesOfAnImpossibleRangeOrTypeAreRefusedAndReportedNotWrapped) {
+  const QDir root(qEnvironmentVariable("VY_REGISTRY_ROOT"));
+  const qsizetype asideBefore = root.entryList({QStringLiteral("HKCU.json.damaged-*")}).size();
+  writeHive(QStringLiteral("HKCU.json"),
+            R"({"name":"","values":[],"keys":[{"name":"Odd","values":[)"
+            R"({"name":"Negative","dword":-5},{"name":"Huge","dword":4294967296},{"name":"Half","dword":2.5},)"
+            R"({"name":"Texty","dword":"7"},{"name":"Numbery","sz":12},{"name":"Largest","dword":4294967295},)"
+            R"({"name":"Fine","sz":"yes"}],"keys":[]}]})");
+  const QString odd = QStringLiteral("Odd");
+  EXPECT_EQ(RegGetNumber(HKEY_CURRENT_USER, odd, QStringLiteral("Largest")), std::optional<DWORD>(4294967295u));
+  EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, odd, QStringLiteral("Fine")), std::optional<QString>(QStringLiteral("yes")));
+  for (const char* name : {"Negative", "Huge", "Half", "Texty", "Numbery"}) {
+    SCOPED_TRACE(name);
+    DWORD type = 0;
+    QString text;
+    DWORD number = 0;
+    Key key = createKey(HKEY_CURRENT_USER, odd);
+    EXPECT_EQ(RegQueryValueEx(key.get(), QString::fromLatin1(name), &type, &text, &number), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(eventLogMentions(QStringLiteral("HKCU\\Odd\\@%1").arg(QString::fromLatin1(name))));
+  }
+  // The file with the refused values is kept aside when the hive is written.
+  EXPECT_EQ(root.entryList({QStringLiteral("HKCU.json.damaged-*")}).size(), asideBefore + 1);
 }
 
 }  // namespace

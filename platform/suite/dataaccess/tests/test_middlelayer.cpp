@@ -110,6 +110,24 @@ TEST_F(MiddleLayer, AFilterMatchesTheTemplateOfItsShapeNotOfItsValues) {
   EXPECT_EQ(S_OK, GetErrorInfo(0, &info));
 }
 
+TEST_F(MiddleLayer, AFilterTemplateNestedDeeperThanATemplateGoesIsRefused) {
+  auto filter = Make<IFilterItemCollection>(CLSID_FilterItemCollection);
+  long index = -1;
+  ASSERT_EQ(S_OK, filter->Add(Item("Status", 0, 0, CComVariant(1L)), &index));
+  const QString item = QStringLiteral("<FilterItem Property=\"Status\" Type=\"0\" Operation=\"0\"/>");
+  for (int depth : {9, 2000}) {
+    SCOPED_TRACE(depth);
+    const QString text = QStringLiteral("<Root>") + item + QStringLiteral("<a>").repeated(depth) +
+                         QStringLiteral("</a>").repeated(depth) + QStringLiteral("</Root>");
+    VARIANT_BOOL equal = VARIANT_TRUE;
+    EXPECT_EQ(E_INVALIDARG, filter->IsEqualToTemplate(CComBSTR(text), &equal));
+    EXPECT_EQ(VARIANT_FALSE, equal);
+  }
+  // A filter item with something inside it is still a template, of its own shape.
+  EXPECT_TRUE(Matches(filter, "<Root><FilterItem Property=\"Status\" Type=\"0\" Operation=\"0\"><x/></FilterItem></Root>"));
+  EXPECT_FALSE(Matches(filter, "<Root><Other Property=\"Status\" Type=\"0\" Operation=\"0\"/></Root>"));
+}
+
 TEST_F(MiddleLayer, AFilterCopyHoldsItsOwnItems) {
   auto filter = Make<IFilterItemCollection>(CLSID_FilterItemCollection);
   long index = -1;

@@ -1,0 +1,84 @@
+#include "vycommon/journals.h"
+
+#include "vycommon/sqlitecall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+const QString kJournalSuffix = QStringLiteral("-journal");
+const QString kSuperJournals = QStringLiteral("groups.vyio-mj*");
+
+// The write lock of one data file, through a connection of its own: while
+// it is held no other writer is in a transaction on the file, and taking it
+// has rolled back the file's hot journal, if it had one.
+class WriteLock {
+ public:
+  explicit WriteLock(const QString& path) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      return;
+    held_ = vyiosql::Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+  }
+  ~WriteLock() {
+    if (held_) vyiosql::Exec(db_, "ROLLBACK");
+    sqlite3_close_v2(db_);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
+
+bool NonEmpty(const QString& path) { return QFileInfo(path).size() > 0; }
+
+// Empties the journal of a file whose write lock is held: what is left in
+// it is nothing SQLite will ever play back.
+void EmptyJournal(const QString& dataFilePath) {
+  const QString journal = dataFilePath + kJournalSuffix;
+  if (NonEmpty(journal)) (void)QFile::resize(journal, 0);
+}
+
+// The journals a super-journal names (NUL-separated paths).
+QStringList NamedJournals(const QString& superJournal) {
+  QFile file(superJournal);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList journals;
+  for (const QByteArray& name : file.readAll().split('\0'))
+    if (name.endsWith(kJournalSuffix.toUtf8())) journals << QString::fromUtf8(name);
+  return journals;
+}
+
+// Removes a super-journal once the write lock of every file it names is
+// held: taking the locks played back every journal that still needed it.
+void TidySuperJournal(const QString& superJournal) {
+  std::vector<std::unique_ptr<WriteLock>> locks;
+  QStringList files;
+  for (const QString& journal : NamedJournals(superJournal)) {
+    const QString file = journal.chopped(kJournalSuffix.size());
+    if (!QFileInfo::exists(file)) continue;
+    locks.push_back(std::make_unique<WriteLock>(file));
+    if (!locks.back()->Held()) return;
+    files << file;
+  }
+  for (const QString& file : files) EmptyJournal(file);
+  (void)QFile::remove(superJournal);
+}
+
+}  // namespace
+
+void vyioJournals::Tidy(const QString& dataFilePath) {
+  const QDir folder = QFileInfo(dataFilePath).dir();
+  for (const QString& name : folder.entryList({kSuperJournals}, QDir::Files | QDir::Hidden))
+    TidySuperJournal(folder.filePath(name));
+  if (!NonEmpty(dataFilePath + kJournalSuffix)) return;
+  const WriteLock lock(dataFilePath);
+  if (lock.Held()) EmptyJournal(dataFilePath);
+}

@@ -1,0 +1,38 @@
+// Stored values that do not fit their columns: a blob, text in a number
+// column, a fraction in a column of whole numbers, a number too large for
+// the value bound to the column.  Such a value is read as the column's type
+// (converted as well as it can be), and an update of the record leaves it
+// as it is stored unless the value was changed: an update never writes back
+// a converted value that was not there.
+#pragma once
+
+#include "vycommon/values.h"
+
+#include <QtGlobal>
+#include <vector>
+
+struct vyioFieldInfo;
+
+class vyioMisfits {
+ public:
+  // The columns of a record whose stored values do not fit; `blobs` are
+  // the columns that held a blob, `bound` the values bound to the columns.
+  static std::vector<size_t> Find(const std::vector<vyioFieldInfo>& fields, const std::vector<vyioValue>& values,
+                                  const std::vector<size_t>& blobs, const std::vector<vyData*>& bound);
+
+  // Remembers, for the record `row` now in the buffer, how each of its
+  // misfits was read.
+  void Keep(qint64 row, const std::vector<size_t>& columns, const std::vector<vyioValue>& buffer,
+            const std::vector<vyData*>& bound);
+  // Which columns an update of `row` leaves as they are stored: its misfits
+  // whose values are still the ones read.  Empty when there are none.
+  std::vector<bool> Unchanged(qint64 row, const std::vector<vyioValue>& buffer) const;
+
+ private:
+  struct Kept {
+    size_t column;
+    vyioValue readAs;
+  };
+  qint64 row_ = 0;
+  std::vector<Kept> kept_;
+};

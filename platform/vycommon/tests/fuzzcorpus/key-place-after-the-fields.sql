@@ -1,0 +1,1 @@
+UPDATE vyio_fields SET seq = 99 WHERE name = 'NAME';

@@ -1,0 +1,1 @@
+UPDATE vyio_fields SET seq = -62 WHERE name = 'NAME';
