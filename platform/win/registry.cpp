@@ -3,13 +3,14 @@
 // under the hive's lock file, applies itself and saves the file atomically.
 #include "win/registry.h"
 
+#include "win/userfolders.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,11 +51,6 @@ QString hiveFileName(Hive hive) {
   return {};
 }
 
-QString registryRoot() {
-  const QString root = qEnvironmentVariable("VY_REGISTRY_ROOT");
-  if (!root.isEmpty()) return root;
-  return QDir::homePath() + QStringLiteral("/.config/Brackwater/registry");
-}
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -428,7 +424,7 @@ class Registry {
   }
 
   HiveFile& hive(Hive which) {
-    const QString path = QDir(registryRoot()).filePath(hiveFileName(which));
+    const QString path = QDir(RegistryRootFolder()).filePath(hiveFileName(which));
     std::unique_ptr<HiveFile>& slot = hives_[path];
     if (!slot) {
       // Another registry folder: the hives of the folders before keep no descriptor.
@@ -693,3 +689,5 @@ LONG RegWriteBatch::End() {
   std::lock_guard lock(Registry::instance().mutex());
   return Registry::instance().endBatch();
 }
+
+QString RegistryRootFolder() { return OverridableUserFolder("VY_REGISTRY_ROOT", UserFolderKind::Config, "registry"); }
