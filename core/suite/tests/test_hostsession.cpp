@@ -16,10 +16,16 @@ namespace {
 
 class HostSession : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
+  // A data folder that the tests before chose is let go, so that no folder
+  // is named unless a test names one.
+  void SetUp() override {
+    vyPath::SetDataFolder(QString());
+    ASSERT_EQ(S_OK, CoInitialize(nullptr));
+  }
   void TearDown() override {
     CoFreeUnusedLibraries();
     CoUninitialize();
+    vyPath::SetDataFolder(QString());
   }
 };
 
