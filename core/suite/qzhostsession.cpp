@@ -17,13 +17,8 @@ bool qzHostSession::Start(const CString& dataFolder) {
   if (dataFolder.isEmpty()) {
     m_sDataFolder = vysuite::EnsureDefaultDataFolder(&m_sError);
     if (m_sDataFolder.isEmpty()) return false;
-  } else {
-    m_sDataFolder = QFileInfo(dataFolder).absoluteFilePath();
-    if (!QFileInfo(m_sDataFolder).isDir()) {
-      m_sError = QStringLiteral("The data folder \"%1\" does not exist.").arg(dataFolder);
-      return false;
-    }
-    vyPath::SetDataFolder(m_sDataFolder);
+  } else if (!OpenNamedFolder(dataFolder)) {
+    return false;
   }
   const HRESULT registered = vysuite::RegisterSuiteServers();
   if (FAILED(registered)) {
@@ -37,6 +32,22 @@ bool qzHostSession::Start(const CString& dataFolder) {
     m_sError = QString::fromStdString(text);
     return false;
   }
+  return true;
+}
+
+bool qzHostSession::OpenNamedFolder(const CString& dataFolder) {
+  const vysuite::NamedFolderCheck check = vysuite::CheckNamedDataFolder(dataFolder);
+  if (!check.Usable()) {
+    m_sError = check.message;
+    m_bFolderRefused = true;
+    return false;
+  }
+  if (check.kind == vysuite::NamedFolderKind::EmptyFolder) {
+    m_sDataFolder = vysuite::EnsureDataFolder(dataFolder, &m_sError);
+    return !m_sDataFolder.isEmpty();
+  }
+  m_sDataFolder = QFileInfo(dataFolder).absoluteFilePath();
+  vyPath::SetDataFolder(m_sDataFolder);
   return true;
 }
 

@@ -1,7 +1,8 @@
 // What a host program does around its run: opens its data folder (the
 // per-user default when none is named, made with its data files and the
-// suite's settings at their defaults), registers the suite's servers, and
-// brackets the run with CreateFactory and DeleteFactory.
+// suite's settings at their defaults; a named folder is checked first, and
+// made a data folder the same way when it is empty), registers the suite's
+// servers, and brackets the run with CreateFactory and DeleteFactory.
 //
 //   qzHostSession session(folderFromCommandLine);   // empty: the default
 //   if (!session.Started()) { report session.Error(); return 1; }
@@ -24,11 +25,16 @@ class qzHostSession {
   const CString& Error() const { return m_sError; }
   // The data folder in use.
   const CString& DataFolder() const { return m_sDataFolder; }
+  // Whether it did not start because the named folder cannot be a data
+  // folder (a file, missing, unwritable, or holding other files).
+  bool FolderRefused() const { return m_bFolderRefused; }
 
  private:
   bool Start(const CString& dataFolder);
+  bool OpenNamedFolder(const CString& dataFolder);
 
   bool m_bStarted = false;
+  bool m_bFolderRefused = false;
   CString m_sError;
   CString m_sDataFolder;
 };

@@ -160,7 +160,15 @@ class CTableDataSourceImpl : public CDataSourceImpl<T, Accessor, Handler> {
   const vyioDataFilePoolReference& File() const { return file_; }
   Cursor* GetCursor() const { return cursor_.get(); }
 
-  static std::string Method(const char* operation) { return std::string(T::kClassName) + "::" + operation; }
+  // "<class>::<operation>", built in one buffer of the final size.
+  static std::string Method(std::string_view operation) {
+    constexpr std::string_view kSeparator = "::";
+    const std::string_view className = T::kClassName;
+    std::string method;
+    method.reserve(className.size() + kSeparator.size() + operation.size());
+    method.append(className).append(kSeparator).append(operation);
+    return method;
+  }
 
   // Runs a class operation: an abort of the data-file layer becomes
   // 0x80440200 with its text, any other exception E_ABORT with message 151.

@@ -2,12 +2,13 @@
 // unless one is named), starts the suite for the run, registers the
 // components built beside it, lists them with the COM classes they serve, and
 // shows its task desktop (the tasks of the components, and that list) when
-// there is a display.
+// there is a display.  "--help" tells the folders it uses and its exit codes.
 
 #include "com/runtime.h"
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
 #include "host/hostreport.h"
+#include "host/hostusage.h"
 #include "host/taskdesktop.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 
 #include <cstdio>
@@ -26,6 +28,18 @@ bool hasDisplay() {
          !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// An argument that is not UTF-8 text (a folder's name in another encoding)
+// would silently name another folder.
+bool argumentsAreText(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!vyPath::IsUtf8Text(QByteArray(argv[i]))) {
+      std::fprintf(stderr, "The argument \"%s\" is not UTF-8 text; a folder of that name cannot be opened.\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
 // COM for the life of the program.
 class ComScope {
  public:
@@ -35,18 +49,41 @@ class ComScope {
   ComScope& operator=(const ComScope&) = delete;
 };
 
-// The task desktop: the tasks of the loaded components, and under them what
-// the host found.
-int showDesktop(const QList<ComponentInfo>& components, const QStringList& lines) {
+struct HostOptions {
+  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")};
+  QCommandLineOption listOnly{QStringLiteral("list"), QStringLiteral("Print the components and exit.")};
+  QCommandLineOption components{QStringLiteral("components"),
+                                QStringLiteral("Folder of the components (default: the folder of qzhost)."),
+                                QStringLiteral("folder"), QFileInfo(GetModuleFileName(nullptr)).absolutePath()};
+  QCommandLineOption dataFolder{QStringLiteral("data-folder"),
+                                QStringLiteral("Data folder to open (default: the per-user data folder). It must "
+                                               "exist; an empty folder is made a data folder."),
+                                QStringLiteral("folder")};
+};
+
+// Starts another run of the host on a data folder, with the same components.
+bool startHostOn(const QString& folder, const QString& componentFolder) {
+  return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--data-folder"), folder, QStringLiteral("--components"),
+                                  componentFolder});
+}
+
+// The task desktop: the tasks of the loaded components, and the report of
+// what the host found.
+int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info) {
   vyTaskDesktop desktop;
-  if (!desktop.LoadFrame(1)) return 1;
+  if (!desktop.LoadFrame(1)) return HostExit::kStartFailed;
   QStringList paths;
   for (const ComponentInfo& component : components) {
     if (component.loaded) paths << component.path;
   }
+  desktop.ShowRunInfo(info);
   desktop.LoadTaskComponents(paths);
-  desktop.ShowReport(lines);
-  desktop.GetSafeHwnd()->resize(900, 500);
+  desktop.ShowComponents(components);
+  desktop.SetFolderOpener([componentFolder = info.componentFolder](const QString& folder) {
+    return startHostOn(folder, componentFolder);
+  });
+  desktop.GetSafeHwnd()->resize(960, 560);
   desktop.ShowWindow(SW_SHOW);
   return QApplication::exec();
 }
@@ -54,47 +91,47 @@ int showDesktop(const QList<ComponentInfo>& components, const QStringList& lines
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An argument that is not UTF-8 text (a folder's name in another
-  // encoding) would silently name another folder: it is refused.
-  for (int i = 1; i < argc; ++i) {
-    if (!vyPath::IsUtf8Text(QByteArray(argv[i]))) {
-      std::fprintf(stderr, "The argument \"%s\" is not UTF-8 text; a folder of that name cannot be opened.\n", argv[i]);
-      return 1;
-    }
-  }
+  if (!argumentsAreText(argc, argv)) return HostExit::kUsage;
   const bool headless = !hasDisplay();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("qzhost"));
+  QApplication::setApplicationVersion(HostVersion());
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Host of the Corvell project-administration components."));
-  parser.addHelpOption();
-  QCommandLineOption listOnly(QStringLiteral("list"), QStringLiteral("Print the components and exit."));
-  QCommandLineOption folder(QStringLiteral("components"), QStringLiteral("Folder of the components."),
-                            QStringLiteral("folder"), QFileInfo(GetModuleFileName(nullptr)).absolutePath());
-  QCommandLineOption dataFolder(QStringLiteral("data-folder"),
-                                QStringLiteral("Data folder to open (default: the per-user data folder)."),
-                                QStringLiteral("folder"));
-  parser.addOptions({listOnly, folder, dataFolder});
-  parser.process(app);
+  const HostOptions options;
+  parser.addOption(options.help);
+  parser.addVersionOption();
+  parser.addOptions({options.listOnly, options.components, options.dataFolder});
+  parser.process(app);  // an unknown option ends the program with exit code 1 (HostExit::kUsage)
 
   QTextStream out(stdout);
+  if (parser.isSet(options.help)) {
+    out << parser.helpText() << HostHelpEpilogue();
+    return HostExit::kOk;
+  }
+  const QString namedFolder = parser.value(options.dataFolder);
+  QString error;
+  if (namedFolder.isEmpty() && !vyPath::DataRootIsText(&error)) {
+    QTextStream(stderr) << error << '\n';
+    return HostExit::kUsage;
+  }
   if (headless) out << "No display: running headless.\n";
 
   ComScope com;
-  qzHostSession session(parser.value(dataFolder));
+  qzHostSession session(namedFolder);
   if (!session.Started()) {
     QTextStream(stderr) << "Cannot open the data folder: " << session.Error() << '\n';
-    return 1;
+    return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   out << "Data folder: " << session.DataFolder() << '\n';
 
-  const QList<ComponentInfo> components = ComponentCatalog::Discover(parser.value(folder));
-  const QStringList lines = FormatComponentReport(components);
-  for (const QString& line : lines) out << line << '\n';
+  const QString componentFolder = parser.value(options.components);
+  const QList<ComponentInfo> components = ComponentCatalog::Discover(componentFolder);
+  for (const QString& line : FormatComponentReport(components)) out << line << '\n';
   out.flush();
 
-  if (headless || parser.isSet(listOnly)) return 0;
-  return showDesktop(components, lines);
+  if (headless || parser.isSet(options.listOnly)) return HostExit::kOk;
+  return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()});
 }

@@ -1,20 +1,31 @@
 #include "host/taskdesktop.h"
 
 #include "core/dialogs/qzpreferredjobitem.h"
+#include "host/componenttable.h"
 #include "mfc/icons.h"
 #include "mfc/vygetapp.h"
+#include "suite/datafolder.h"
 #include "win/module.h"
 
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
-#include <QSplitter>
+#include <QStackedWidget>
+
+#include <algorithm>
 
 namespace {
 
 constexpr UINT kAppIconId = 1;
+const char* const kTitle = "Corvell (QZ)";
 
 QIcon HostIcon() {
   QPixmap pixmap(32, 32);
@@ -33,6 +44,20 @@ QIcon HostIcon() {
   return QIcon(pixmap);
 }
 
+QString EmptyStateText(const QString& componentFolder) {
+  return QStringLiteral(
+             "No component here offers tasks.\n\n"
+             "The host lists the tasks of the task components it finds in\n%1\n"
+             "(another folder can be named with --components).\n"
+             "View > Component Report shows what was found there.")
+      .arg(componentFolder.isEmpty() ? QStringLiteral("the host's own folder") : componentFolder);
+}
+
+bool AnyWindowVisible() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) { return window->isVisible(); });
+}
+
 }  // namespace
 
 vyTaskDesktop::vyTaskDesktop() = default;
@@ -46,27 +71,60 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   if (CFrameWnd::OnCreate(create) == -1) return -1;
   QMainWindow* window = MainWindow();
   window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->setWindowTitle(QStringLiteral("Corvell (QZ)"));
+  window->setWindowTitle(QString::fromLatin1(kTitle));
   // The program's icon 1 is the application icon of every window.
   vyRegisterIcon(GetModuleHandleA(nullptr), kAppIconId, HostIcon());
   window->setWindowIcon(*LoadIconA(GetModuleHandleA(nullptr), kAppIconId));
-  auto* split = new QSplitter(Qt::Vertical, window);
-  tasks_ = new QListWidget(split);
+
+  taskArea_ = new QStackedWidget(window);
+  tasks_ = new QListWidget(taskArea_);
   tasks_->setObjectName(QStringLiteral("tasks"));
-  report_ = new QListWidget(split);
-  report_->setObjectName(QStringLiteral("report"));
-  split->setStretchFactor(0, 2);
-  split->setStretchFactor(1, 1);
-  window->setCentralWidget(split);
+  emptyTasks_ = new QLabel(EmptyStateText(QString()), taskArea_);
+  emptyTasks_->setObjectName(QStringLiteral("noTasks"));
+  emptyTasks_->setAlignment(Qt::AlignCenter);
+  emptyTasks_->setWordWrap(true);
+  emptyTasks_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  taskArea_->addWidget(tasks_);
+  taskArea_->addWidget(emptyTasks_);
+  window->setCentralWidget(taskArea_);
   QObject::connect(tasks_, &QListWidget::itemActivated, tasks_, [this](QListWidgetItem* item) {
     RunTask(tasks_->row(item));
   });
+
+  componentPane_ = new QDockWidget(QStringLiteral("Component Report"), window);
+  componentPane_->setObjectName(QStringLiteral("componentPane"));
+  componentTable_ = new ComponentReportTable(componentPane_);
+  componentPane_->setWidget(componentTable_);
+  window->addDockWidget(Qt::BottomDockWidgetArea, componentPane_);
+
+  CreateMenus();
+  ShowTasksOrEmptyState();
   VYGetApp()->SetMainFrame(this);
   auto item = std::make_unique<qzPreferredJobItem>(nullptr);
   jobItem_ = item.get();
   GetStatusBar()->Adopt(std::move(item));
   RefreshPreferredJob();
   return 0;
+}
+
+void vyTaskDesktop::CreateMenus() {
+  QMenuBar* bar = MainWindow()->menuBar();
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+  QAction* open = file->addAction(QStringLiteral("&Open Data Folder..."), [this] { ChooseDataFolder(); });
+  open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("&Quit"), [this] { (void)Quit(); });
+  quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+
+  QMenu* view = bar->addMenu(QStringLiteral("&View"));
+  view->setObjectName(QStringLiteral("viewMenu"));
+  view->addAction(componentPane_->toggleViewAction());
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("helpMenu"));
+  QAction* about = help->addAction(QStringLiteral("&About Corvell (QZ)"), [this] { ShowAbout(); });
+  about->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 int vyTaskDesktop::LoadTaskComponents(const QStringList& paths) {
@@ -88,15 +146,76 @@ int vyTaskDesktop::LoadTaskComponents(const QStringList& paths) {
     }
   }
   if (tasks_->count() > 0 && tasks_->currentRow() < 0) tasks_->setCurrentRow(0);
+  ShowTasksOrEmptyState();
   return static_cast<int>(entries_.size());
 }
 
-void vyTaskDesktop::ShowReport(const QStringList& lines) { report_->addItems(lines); }
+void vyTaskDesktop::ShowTasksOrEmptyState() {
+  taskArea_->setCurrentWidget(entries_.empty() ? static_cast<QWidget*>(emptyTasks_) : tasks_);
+}
+
+void vyTaskDesktop::ShowComponents(const QList<ComponentInfo>& components) {
+  componentTable_->ShowComponents(components);
+}
+
+void vyTaskDesktop::ShowRunInfo(const HostRunInfo& info) {
+  runInfo_ = info;
+  emptyTasks_->setText(EmptyStateText(info.componentFolder));
+}
 
 bool vyTaskDesktop::RunTask(int row) {
   if (row < 0 || static_cast<size_t>(row) >= entries_.size() || !entries_[static_cast<size_t>(row)].run) return false;
   entries_[static_cast<size_t>(row)].run();
   RefreshPreferredJob();
+  return true;
+}
+
+QString vyTaskDesktop::AboutText() const {
+  const QString unknown = QStringLiteral("unknown");
+  return QStringLiteral("Corvell (QZ) project administration\n\n"
+                        "Host qzhost, version %1\n"
+                        "Data folder in use: %2\n"
+                        "Components from: %3")
+      .arg(runInfo_.version.isEmpty() ? unknown : runInfo_.version,
+           runInfo_.dataFolder.isEmpty() ? unknown : runInfo_.dataFolder,
+           runInfo_.componentFolder.isEmpty() ? unknown : runInfo_.componentFolder);
+}
+
+void vyTaskDesktop::ShowAbout() {
+  QMessageBox::about(MainWindow(), QStringLiteral("About Corvell (QZ)"), AboutText());
+}
+
+void vyTaskDesktop::ChooseDataFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(MainWindow(), QStringLiteral("Open Data Folder"),
+                                                           runInfo_.dataFolder);
+  if (!folder.isEmpty()) (void)OpenDataFolder(folder);
+}
+
+bool vyTaskDesktop::OpenDataFolder(const QString& folder) {
+  const vysuite::NamedFolderCheck check = vysuite::CheckNamedDataFolder(folder);
+  if (!check.Usable()) {
+    QMessageBox::warning(MainWindow(), QStringLiteral("Open Data Folder"), check.message);
+    return false;
+  }
+  if (!folderOpener_) return false;
+  // The windows close first: one with unsaved work may refuse, and then this
+  // run goes on as it was.
+  QApplication::closeAllWindows();
+  if (AnyWindowVisible()) return false;
+  if (!folderOpener_(folder)) {
+    ShowWindow(SW_SHOW);
+    QMessageBox::critical(MainWindow(), QStringLiteral("Open Data Folder"),
+                          QStringLiteral("The host could not be started on \"%1\".").arg(folder));
+    return false;
+  }
+  QCoreApplication::quit();
+  return true;
+}
+
+bool vyTaskDesktop::Quit() {
+  QApplication::closeAllWindows();
+  if (AnyWindowVisible()) return false;
+  QCoreApplication::quit();
   return true;
 }
 

@@ -1,19 +1,28 @@
 // The host's task desktop: the main window that lists the tasks of the
 // loaded task components and runs them (each task opens its own frame),
-// with the "Last job used" item in its status bar.
+// with the component report in a pane of its own, the menus File (open
+// another data folder, quit) and Help (about), and the "Last job used" item
+// in its status bar.
 //
 // A task component exports
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
 // and each entry's `run` opens the task's window.
 #pragma once
 
+#include "host/componentcatalog.h"
 #include "mfc/afxframe.h"
 #include "win/windef.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
+class ComponentReportTable;
+class QAction;
+class QDockWidget;
+class QLabel;
 class QListWidget;
+class QStackedWidget;
 class qzPreferredJobItem;
 
 extern "C" {
@@ -25,19 +34,46 @@ struct vyTaskEntry {
 using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
 }
 
+// What the About box and the empty task list tell of this run.
+struct HostRunInfo {
+  QString version;          // the host's version ("20.3.1.49")
+  QString dataFolder;       // the data folder in use
+  QString componentFolder;  // where the components were looked for
+};
+
 class vyTaskDesktop : public CFrameWnd {
  public:
+  // Starts the host anew on a data folder that passed the checks; false when
+  // it could not be started.
+  using FolderOpener = std::function<bool(const QString& folder)>;
+
   vyTaskDesktop();
   ~vyTaskDesktop() override;
 
   // Loads the components (by path) and lists the tasks of those that have
   // some; answers the number of tasks found.
   int LoadTaskComponents(const QStringList& paths);
-  // Extra lines shown under the tasks (what the host found).
-  void ShowReport(const QStringList& lines);
+  // The component report pane.
+  void ShowComponents(const QList<ComponentInfo>& components);
+  void ShowRunInfo(const HostRunInfo& info);
+  void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
+
   // Runs the task of a row of the list; false for a row without a task.
   bool RunTask(int row);
+  // Opens a data folder in place of this one: a folder that cannot be a data
+  // folder is refused with a message box saying why; otherwise the windows
+  // are closed (each may refuse) and the host started anew on it.
+  bool OpenDataFolder(const QString& folder);
+  // Closes every window (each may refuse) and ends the program when all
+  // closed; false when one stayed open.
+  bool Quit();
+
   QListWidget* TaskList() const { return tasks_; }
+  // The line shown in place of the task list when no component offers tasks.
+  QLabel* EmptyTaskListLabel() const { return emptyTasks_; }
+  ComponentReportTable* ComponentTable() const { return componentTable_; }
+  QDockWidget* ComponentPane() const { return componentPane_; }
+  QString AboutText() const;
   const std::vector<vyTaskEntry>& Tasks() const { return entries_; }
   // Shows the preferred job again (after a job field changed it).
   void RefreshPreferredJob();
@@ -50,9 +86,19 @@ class vyTaskDesktop : public CFrameWnd {
   void PostNcDestroy() override {}  // the program owns the desktop
 
  private:
+  void CreateMenus();
+  void ChooseDataFolder();
+  void ShowAbout();
+  void ShowTasksOrEmptyState();
+
+  QStackedWidget* taskArea_ = nullptr;
   QListWidget* tasks_ = nullptr;
-  QListWidget* report_ = nullptr;
+  QLabel* emptyTasks_ = nullptr;
+  QDockWidget* componentPane_ = nullptr;
+  ComponentReportTable* componentTable_ = nullptr;
   qzPreferredJobItem* jobItem_ = nullptr;
+  HostRunInfo runInfo_;
+  FolderOpener folderOpener_;
   std::vector<vyTaskEntry> entries_;
   std::vector<HMODULE> modules_;
 };

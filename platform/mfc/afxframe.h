@@ -31,8 +31,9 @@ class CStatusBarPanes {
   // The bar keeps the item as long as it lives.
   void Adopt(std::unique_ptr<CStatusBarItem> item) { items_.push_back(std::move(item)); }
   explicit CStatusBarPanes(QMainWindow* frame);
-  // Adds a pane after the others (width in pixels, 0 = as wide as the text).
-  QLabel* AddPane(UINT id, int width);
+  // Adds a pane after the others (width in pixels, 0 = as wide as the text),
+  // with its caption ("Last job used:") before it when one is given.
+  QLabel* AddPane(UINT id, int width, const QString& caption = QString());
   QLabel* Pane(UINT id) const;
   void SetPaneText(UINT id, const QString& text);
   QString GetPaneText(UINT id) const;

@@ -9,7 +9,8 @@
 
 CStatusBarPanes::CStatusBarPanes(QMainWindow* frame) : frame_(frame) {}
 
-QLabel* CStatusBarPanes::AddPane(UINT id, int width) {
+QLabel* CStatusBarPanes::AddPane(UINT id, int width, const QString& caption) {
+  if (!caption.isEmpty()) frame_->statusBar()->addPermanentWidget(new QLabel(caption + QLatin1Char(':')));
   auto* label = new QLabel;
   label->setProperty("vyCtrlId", id);
   if (width > 0) label->setMinimumWidth(width);

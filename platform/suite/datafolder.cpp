@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace vysuite {
 namespace {
@@ -51,6 +54,28 @@ bool createMissingDataFiles(const QString& folder, QString* error) {
   return true;
 }
 
+// Whether a file can be made in the folder (a probe, removed again): the
+// permission bits alone do not tell, for the superuser or a read-only mount.
+bool canMakeFileIn(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-probe-XXXXXX")));
+  return probe.open();
+}
+
+// A file that only the suite puts in a data folder: its stores or a data
+// file of a declared kind.
+bool isSuiteFile(const QString& name) {
+  return name == SuiteStore::FileName() || name == RightsStore::FileName() ||
+         !vyioFileKinds::CodeOfPath(name).isEmpty();
+}
+
+// The first few names of a list, for a message.
+QString namesForMessage(const QStringList& names) {
+  constexpr qsizetype kNamesShown = 3;
+  QString text = QStringList(names.mid(0, kNamesShown)).join(QStringLiteral(", "));
+  if (names.size() > kNamesShown) text += QStringLiteral(" and %1 more").arg(names.size() - kNamesShown);
+  return text;
+}
+
 QString userName() {
   for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
     const QString name = qEnvironmentVariable(variable);
@@ -89,13 +114,42 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
   return true;
 }
 
+QString EnsureDataFolder(const QString& folder, QString* error) {
+  const QString absolute = QFileInfo(folder).absoluteFilePath();
+  if (!InitializeDataFolder(absolute, error)) return {};
+  vyPath::SetDataFolder(absolute);
+  if (!createMissingDataFiles(absolute, error)) return {};
+  return absolute;
+}
+
 QString EnsureDefaultDataFolder(QString* error) {
   if (!vyPath::DataRootIsText(error)) return {};
-  const QString folder = QFileInfo(vyPath::DataFolder()).absoluteFilePath();
-  if (!InitializeDataFolder(folder, error)) return {};
-  vyPath::SetDataFolder(folder);
-  if (!createMissingDataFiles(folder, error)) return {};
-  return folder;
+  return EnsureDataFolder(vyPath::DataFolder(), error);
+}
+
+NamedFolderCheck CheckNamedDataFolder(const QString& folder) {
+  const QFileInfo info(folder);
+  if (!info.exists()) {
+    return {NamedFolderKind::Missing,
+            QStringLiteral("The data folder \"%1\" does not exist. Name an existing folder; an empty one is made a "
+                           "data folder.").arg(folder)};
+  }
+  if (!info.isDir()) {
+    return {NamedFolderKind::File,
+            QStringLiteral("\"%1\" is a file, not a folder. Name a folder to hold the data files.").arg(folder)};
+  }
+  if (!canMakeFileIn(folder)) {
+    return {NamedFolderKind::Unwritable,
+            QStringLiteral("The data folder \"%1\" cannot be written to. The data files need a folder you can "
+                           "write to.").arg(folder)};
+  }
+  const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                     QDir::NoDotAndDotDot, QDir::Name);
+  if (entries.isEmpty()) return {NamedFolderKind::EmptyFolder, {}};
+  if (std::any_of(entries.begin(), entries.end(), isSuiteFile)) return {NamedFolderKind::DataFolder, {}};
+  return {NamedFolderKind::ForeignFiles,
+          QStringLiteral("The folder \"%1\" holds files that are not data files (%2). Name an empty folder or a "
+                         "data folder.").arg(folder, namesForMessage(entries))};
 }
 
 }  // namespace vysuite

@@ -18,11 +18,34 @@ QString CurrentUserName();
 // `error`, when the folder or a store cannot be written.
 bool InitializeDataFolder(const QString& folder, QString* error = nullptr);
 
-// The per-user data folder used when none is named: made when missing (see
-// InitializeDataFolder), with an empty data file, with its dictionary, of
-// every kind of data file that the loaded components declared and the folder
-// lacks; it becomes the process's data folder.  Answers its path, or an
-// empty text with the reason in `error`.
+// Makes `folder` a data folder (see InitializeDataFolder), with an empty
+// data file, with its dictionary, of every kind of data file that the loaded
+// components declared and the folder lacks; it becomes the process's data
+// folder.  Answers its absolute path, or an empty text with the reason in
+// `error`.
+QString EnsureDataFolder(const QString& folder, QString* error = nullptr);
+
+// The per-user data folder used when none is named, made as EnsureDataFolder
+// makes one.
 QString EnsureDefaultDataFolder(QString* error = nullptr);
+
+// What a folder that a user names as the data folder turns out to be.
+enum class NamedFolderKind {
+  DataFolder,    // holds the suite's stores or data files: used as it is
+  EmptyFolder,   // nothing in it yet: made a data folder
+  File,          // not a folder
+  Missing,       // nothing of that name
+  Unwritable,    // a file cannot be made in it
+  ForeignFiles,  // holds files, none of them the suite's
+};
+
+struct NamedFolderCheck {
+  NamedFolderKind kind = NamedFolderKind::Missing;
+  QString message;  // why the folder cannot be used; empty when it can
+  bool Usable() const { return kind == NamedFolderKind::DataFolder || kind == NamedFolderKind::EmptyFolder; }
+};
+
+// Looks at a named data folder without changing anything in it.
+NamedFolderCheck CheckNamedDataFolder(const QString& folder);
 
 }  // namespace vysuite

@@ -1,6 +1,8 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QPixmap>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <map>
@@ -31,6 +33,14 @@ QString MakeTestFolder(const QString& name) {
 QString ComponentFolder() { return qEnvironmentVariable("VY_MODULE_PATH").section(':', 0, 0); }
 
 QString SourceFolder() { return qEnvironmentVariable("VY_SOURCE_DIR"); }
+
+bool SaveScreenshot(QWidget* widget, const QString& name) {
+  QDir folder(ComponentFolder());
+  folder.cdUp();
+  folder.mkpath(QStringLiteral("screenshots"));
+  const QPixmap picture = widget->grab();
+  return !picture.isNull() && picture.save(QDir(folder.filePath(QStringLiteral("screenshots"))).filePath(name));
+}
 
 }  // namespace vytest
 

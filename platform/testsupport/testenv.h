@@ -5,6 +5,8 @@
 
 #include <iosfwd>
 
+class QWidget;
+
 namespace vytest {
 
 // A fresh temporary folder made for this test program; it holds the registry
@@ -16,6 +18,9 @@ QString MakeTestFolder(const QString& name);
 QString ComponentFolder();
 // The project's source folder (for data files that tests compare against).
 QString SourceFolder();
+// Draws a window into the build's "screenshots" folder as `name` (a PNG),
+// so that it can be looked at without a display; false when it could not.
+bool SaveScreenshot(QWidget* widget, const QString& name);
 
 }  // namespace vytest
 

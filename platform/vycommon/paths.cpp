@@ -1,8 +1,9 @@
 #include "vycommon/paths.h"
 
+#include "win/userfolders.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUtf8StringView>
 #include <mutex>
 
@@ -25,9 +26,7 @@ QString vyPath::DataFolder(const QString&) {
     std::lock_guard lock(FolderMutex());
     if (!ChosenFolder().isEmpty()) return ChosenFolder();
   }
-  const QString fromEnvironment = qEnvironmentVariable("VY_DATA_ROOT");
-  if (!fromEnvironment.isEmpty()) return QDir::cleanPath(fromEnvironment);
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("data"));
+  return QDir::cleanPath(OverridableUserFolder("VY_DATA_ROOT", UserFolderKind::Data, "data"));
 }
 
 void vyPath::SetDataFolder(const QString& folder) {

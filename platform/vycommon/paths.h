@@ -7,7 +7,8 @@ namespace vyPath {
 
 // The data folder that data files are opened in by code: the one set with
 // SetDataFolder, else the folder named by the environment variable
-// VY_DATA_ROOT, else "data" in the user's application-data folder.  The
+// VY_DATA_ROOT, else "data" in the suite's per-user data folder
+// ($XDG_DATA_HOME/Brackwater, see win/userfolders.h).  The
 // argument (a company name) is accepted for the suite's callers and unused.
 QString DataFolder(const QString& company = QString());
 void SetDataFolder(const QString& folder);

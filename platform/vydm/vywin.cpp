@@ -85,7 +85,7 @@ QString vyBmpButton::ToolTipText() const { return GetSafeHwnd() ? GetSafeHwnd()-
 vyStatusItem::vyStatusItem(CStatusBarPanes* bar, int, const QString& label, UINT id, int, int width)
     : bar_(bar), label_(label), id_(id) {
   if (!bar_) return;
-  QLabel* pane = bar_->AddPane(id_, width);
+  QLabel* pane = bar_->AddPane(id_, width, label_);
   pane->setToolTip(label_);
   pane->setObjectName(label_);
 }

@@ -2,6 +2,8 @@
 // under a lock file so that the lines of concurrent writers never mix.
 #include "win/eventlog.h"
 
+#include "win/userfolders.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,9 +107,10 @@ bool append(const EventLogEntry& entry) {
 
 }  // namespace
 
+QString UserStateFolderPath() { return OverridableUserFolder("VY_STATE_DIR", UserFolderKind::State); }
+
 QString UserStateFolder() {
-  QString folder = qEnvironmentVariable("VY_STATE_DIR");
-  if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/.local/state/Brackwater");
+  const QString folder = UserStateFolderPath();
   QDir().mkpath(folder);
   return folder;
 }

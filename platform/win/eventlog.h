@@ -34,8 +34,11 @@ struct EventLogEntry {
 // Every entry of the log, oldest first.
 QList<EventLogEntry> ReadEventLog();
 QString EventLogPath();
-// The user's state folder (created when missing).
+// The user's state folder: the one VY_STATE_DIR names, else the suite's
+// folder in $XDG_STATE_HOME (created when missing).
 QString UserStateFolder();
+// The same folder, not created.
+QString UserStateFolderPath();
 
 // Milliseconds since the system started.
 DWORD GetTickCount();

@@ -5,6 +5,7 @@
 
 #include "win/eventlog.h"
 #include "win/hivetext.h"
+#include "win/userfolders.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,11 +54,6 @@ QString hiveFileName(Hive hive) {
   return {};
 }
 
-QString registryRoot() {
-  const QString root = qEnvironmentVariable("VY_REGISTRY_ROOT");
-  if (!root.isEmpty()) return root;
-  return QDir::homePath() + QStringLiteral("/.config/Brackwater/registry");
-}
 
 // Event id of the entry about a damaged hive file.
 constexpr DWORD kDamagedHiveEvent = 0x0D01;
@@ -474,7 +469,7 @@ class Registry {
   }
 
   HiveFile& hive(Hive which) {
-    const QString path = QDir(registryRoot()).filePath(hiveFileName(which));
+    const QString path = QDir(RegistryRootFolder()).filePath(hiveFileName(which));
     std::unique_ptr<HiveFile>& slot = hives_[path];
     if (!slot) {
       // Another registry folder: the hives of the folders before keep no descriptor.
@@ -739,3 +734,5 @@ LONG RegWriteBatch::End() {
   std::lock_guard lock(Registry::instance().mutex());
   return Registry::instance().endBatch();
 }
+
+QString RegistryRootFolder() { return OverridableUserFolder("VY_REGISTRY_ROOT", UserFolderKind::Config, "registry"); }

@@ -5,7 +5,8 @@
 //
 // The hives persist in the per-user settings store: one file per hive under
 // the folder named by the environment variable VY_REGISTRY_ROOT, or else
-// under the user's configuration folder ("~/.config/Brackwater/registry").
+// under the suite's configuration folder ("$XDG_CONFIG_HOME/Brackwater/registry",
+// see win/userfolders.h).
 // Every change is written at once and is seen by other processes (inside a
 // RegWriteBatch: once, when the batch ends); writers of one hive are
 // serialised by a lock file.  A hive is never written in a form that cannot
@@ -24,6 +25,9 @@ using HKEY = VyRegKey*;
 extern const HKEY HKEY_CLASSES_ROOT;
 extern const HKEY HKEY_CURRENT_USER;
 extern const HKEY HKEY_LOCAL_MACHINE;
+
+// The folder of the hive files (not created).
+QString RegistryRootFolder();
 
 // Status codes of the registry calls.
 constexpr LONG ERROR_SUCCESS = 0;

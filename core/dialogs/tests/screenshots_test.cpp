@@ -15,25 +15,12 @@
 
 #include <QDir>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QTableView>
 #include <QTest>
 
 using namespace qzdlgtest;
 
 namespace {
-
-QString ScreenshotFolder() {
-  QDir folder(vytest::ComponentFolder());
-  folder.cdUp();
-  folder.mkpath("screenshots");
-  return folder.filePath("screenshots");
-}
-
-bool Save(QWidget* widget, const QString& name) {
-  const QPixmap picture = widget->grab();
-  return !picture.isNull() && picture.save(QDir(ScreenshotFolder()).filePath(name));
-}
 
 void AddDocuments(int count) {
   DeclareTestDocuments();
@@ -72,8 +59,8 @@ TEST(ScreenshotTest, TaskFrameDocumentDialogAndGrid) {
   frame->ShowWindow(SW_SHOW);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(frameWindow));
   EXPECT_EQ(frame->GetWindowText(), "Submittal");
-  EXPECT_TRUE(Save(frameWindow, "taskframe.png"));
-  EXPECT_TRUE(Save(dialog->GetSafeHwnd(), "documentdialog.png"));
+  EXPECT_TRUE(vytest::SaveScreenshot(frameWindow, "taskframe.png"));
+  EXPECT_TRUE(vytest::SaveScreenshot(dialog->GetSafeHwnd(), "documentdialog.png"));
 
   // A grid over the same documents.
   QWidget parent;
@@ -97,7 +84,7 @@ TEST(ScreenshotTest, TaskFrameDocumentDialogAndGrid) {
   parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
   EXPECT_EQ(grid.CellText(0, 0), "S-001");
-  EXPECT_TRUE(Save(&parent, "grid.png"));
+  EXPECT_TRUE(vytest::SaveScreenshot(&parent, "grid.png"));
   frameWindow->close();
 }
 

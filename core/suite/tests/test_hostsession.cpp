@@ -9,16 +9,23 @@
 #include "vycommon/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 class HostSession : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
+  // A data folder that the tests before chose is let go, so that no folder
+  // is named unless a test names one.
+  void SetUp() override {
+    vyPath::SetDataFolder(QString());
+    ASSERT_EQ(S_OK, CoInitialize(nullptr));
+  }
   void TearDown() override {
     CoFreeUnusedLibraries();
     CoUninitialize();
+    vyPath::SetDataFolder(QString());
   }
 };
 
@@ -43,16 +50,24 @@ TEST_F(HostSession, WithoutANamedFolderTheDefaultIsMadeWithItsDataFilesAndSettin
   EXPECT_FALSE(qzVYOrmoSuiteManager::GetFactory());
 }
 
-TEST_F(HostSession, ANamedFolderIsUsedAsItIs) {
+TEST_F(HostSession, AnEmptyNamedFolderIsMadeADataFolderAndADataFolderUsedAsItIs) {
   const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
   {
     qzHostSession session(folder);
     ASSERT_TRUE(session.Started()) << session.Error().toStdString();
     EXPECT_EQ(vyPath::DataFolder(), folder);
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("vysuite.ini"))));
+    for (const char* file : {"master.qzm", "document.qzd", "vysuite.ini", "vyrights.ini"})
+      EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(file)))) << file;
+  }
+  ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("master.qzm"))));
+  {
+    qzHostSession session(folder);
+    ASSERT_TRUE(session.Started()) << session.Error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("master.qzm"))));
   }
   qzHostSession missing(folder + QStringLiteral("/not here"));
   EXPECT_FALSE(missing.Started());
+  EXPECT_TRUE(missing.FolderRefused());
   EXPECT_TRUE(missing.Error().contains(QStringLiteral("does not exist")));
   EXPECT_EQ(qzVYOrmoSuiteManager::m_refCount, 0);
 }

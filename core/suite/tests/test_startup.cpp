@@ -55,9 +55,11 @@ TEST(EventLog, AnEntryThatCannotBeWrittenFails) {
   QFile file(blocked);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
+  const QByteArray stateFolder = qgetenv("VY_STATE_DIR");
   qputenv("VY_STATE_DIR", blocked.toUtf8());  // a file where the folder should be
   wchar_t message[] = L"lost";
   EXPECT_EQ(E_FAIL, LogEvent(message, QStringLiteral("test")));
+  qputenv("VY_STATE_DIR", stateFolder);  // the tests after it log again
 }
 
 

@@ -1,7 +1,10 @@
 // The task desktop: it lists the tasks of a task component, runs the chosen
-// one in a frame of its own (by double click or Enter) and shows the
-// preferred job in its status bar.
+// one in a frame of its own (by double click or Enter), says what to do when
+// no component offers tasks, has its File, View and Help menus, reports the
+// components in a table of its own pane, and shows the preferred job in its
+// status bar.
 
+#include "host/componenttable.h"
 #include "host/taskdesktop.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
@@ -9,10 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -29,18 +39,66 @@ QList<QMainWindow*> TaskFrames() {
   return frames;
 }
 
-TEST(TaskDesktopTest, ListsTasksAndRunsTheChosenOneInItsOwnFrame) {
-  vyTaskDesktop desktop;
-  ASSERT_TRUE(desktop.LoadFrame(1));
-  EXPECT_EQ(desktop.GetWindowText(), "Corvell (QZ)");
-  EXPECT_EQ(desktop.LoadTaskComponents(TestComponent()), 1);  // Phrasebank has no tasks
-  ASSERT_EQ(desktop.TaskList()->count(), 1);
-  EXPECT_EQ(desktop.TaskList()->item(0)->text(), "vyhost_taskcomponent: Test Task");
-  desktop.ShowWindow(SW_SHOW);
-  desktop.GetSafeHwnd()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(desktop.GetSafeHwnd()));
-  desktop.TaskList()->setFocus();
-  QTest::keyClick(desktop.TaskList(), Qt::Key_Return);
+// The text of the next message box, which is closed at once.
+class MessageBoxWatch {
+ public:
+  MessageBoxWatch() {
+    QTimer::singleShot(0, &context_, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        title_ = box->windowTitle();
+        text_ = box->text();
+        box->close();
+      }
+    });
+  }
+  const QString& Title() const { return title_; }
+  const QString& Text() const { return text_; }
+
+ private:
+  QObject context_;  // ends the watch with the object
+  QString title_;
+  QString text_;
+};
+
+QAction* MenuAction(QMainWindow* window, const QString& menuTitle, const QString& actionText) {
+  for (QAction* menu : window->menuBar()->actions()) {
+    if (menu->text() != menuTitle || !menu->menu()) continue;
+    for (QAction* action : menu->menu()->actions()) {
+      if (action->text() == actionText) return action;
+    }
+  }
+  return nullptr;
+}
+
+const HostRunInfo kRunInfo{QStringLiteral("20.3.1.49"), QStringLiteral("/srv/qz/company"),
+                           QStringLiteral("/opt/qz/components")};
+
+class TaskDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(desktop_.LoadFrame(1));
+    desktop_.ShowRunInfo(kRunInfo);
+  }
+  QMainWindow* Window() const { return desktop_.MainWindow(); }
+  void ShowActive() {
+    desktop_.ShowWindow(SW_SHOW);
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  }
+
+  vyTaskDesktop desktop_;
+};
+
+TEST_F(TaskDesktopTest, ListsTasksAndRunsTheChosenOneInItsOwnFrame) {
+  EXPECT_EQ(desktop_.GetWindowText(), "Corvell (QZ)");
+  EXPECT_EQ(desktop_.LoadTaskComponents(TestComponent()), 1);  // Phrasebank has no tasks
+  ASSERT_EQ(desktop_.TaskList()->count(), 1);
+  EXPECT_EQ(desktop_.TaskList()->item(0)->text(), "vyhost_taskcomponent: Test Task");
+  ShowActive();
+  EXPECT_TRUE(desktop_.TaskList()->isVisible());
+  EXPECT_FALSE(desktop_.EmptyTaskListLabel()->isVisible());
+  desktop_.TaskList()->setFocus();
+  QTest::keyClick(desktop_.TaskList(), Qt::Key_Return);
   const QList<QMainWindow*> frames = TaskFrames();
   ASSERT_EQ(frames.size(), 1);
   EXPECT_EQ(frames.first()->windowTitle(), "Test Task");
@@ -49,13 +107,141 @@ TEST(TaskDesktopTest, ListsTasksAndRunsTheChosenOneInItsOwnFrame) {
   EXPECT_TRUE(TaskFrames().isEmpty());
 }
 
-TEST(TaskDesktopTest, StatusBarShowsTheLastJobUsed) {
-  vyTaskDesktop desktop;
-  ASSERT_TRUE(desktop.LoadFrame(1));
-  QLabel* pane = desktop.GetStatusBar()->Pane(16261);
+TEST_F(TaskDesktopTest, WithoutTasksSaysWhyAndWhatToDo) {
+  EXPECT_EQ(desktop_.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Phrasebank.so")}), 0);
+  desktop_.GetSafeHwnd()->resize(900, 520);
+  ShowActive();
+  QLabel* empty = desktop_.EmptyTaskListLabel();
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_FALSE(desktop_.TaskList()->isVisible());
+  EXPECT_TRUE(empty->text().startsWith("No component here offers tasks.")) << empty->text().toStdString();
+  EXPECT_TRUE(empty->text().contains("/opt/qz/components")) << empty->text().toStdString();
+  EXPECT_TRUE(empty->text().contains("--components")) << empty->text().toStdString();
+  EXPECT_TRUE(vytest::SaveScreenshot(Window(), "taskdesktop-empty.png"));
+}
+
+TEST_F(TaskDesktopTest, MenusHaveTheirShortcuts) {
+  const struct {
+    const char* menu;
+    const char* action;
+    QKeySequence shortcut;
+  } expected[] = {
+      {"&File", "&Open Data Folder...", QKeySequence("Ctrl+O")},
+      {"&File", "&Quit", QKeySequence("Ctrl+Q")},
+      {"&View", "Component Report", QKeySequence()},
+      {"&Help", "&About Corvell (QZ)", QKeySequence(Qt::Key_F1)},
+  };
+  for (const auto& item : expected) {
+    QAction* action = MenuAction(Window(), item.menu, item.action);
+    ASSERT_NE(action, nullptr) << item.menu << " " << item.action;
+    EXPECT_EQ(action->shortcut(), item.shortcut) << item.action;
+  }
+}
+
+TEST_F(TaskDesktopTest, F1ShowsTheVersionAndTheDataFolderInUse) {
+  ShowActive();
+  MessageBoxWatch about;
+  QTest::keyClick(Window(), Qt::Key_F1);
+  EXPECT_EQ(about.Title(), "About Corvell (QZ)");
+  EXPECT_TRUE(about.Text().contains("version 20.3.1.49")) << about.Text().toStdString();
+  EXPECT_TRUE(about.Text().contains("Data folder in use: /srv/qz/company")) << about.Text().toStdString();
+}
+
+TEST_F(TaskDesktopTest, CtrlQClosesEveryWindow) {
+  desktop_.LoadTaskComponents(TestComponent());
+  ShowActive();
+  ASSERT_TRUE(desktop_.RunTask(0));
+  ASSERT_EQ(TaskFrames().size(), 1);
+  Window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(Window()->isVisible());
+  EXPECT_TRUE(TaskFrames().isEmpty());
+}
+
+TEST_F(TaskDesktopTest, ComponentReportIsATableWhereARegisteredOnlyClassIsNoFailure) {
+  ComponentInfo business;
+  business.name = "Alterwise";
+  business.path = "/opt/qz/components/Alterwise.so";
+  business.fileVersion = "20.3.1.49";
+  business.loaded = true;
+  ComClassInfo made{GUID_NULL, "Brackwater.Alterwise.ChangeEvent.1", "Brackwater.Alterwise.ChangeEvent",
+                    "ChangeEvent Class", S_OK};
+  ComClassInfo registeredOnly{GUID_NULL, "Brackwater.Alterwise.ChangeEventBookmark.1", {}, "ChangeEventBookmark Class",
+                              CLASS_E_CLASSNOTAVAILABLE};
+  ComClassInfo broken{GUID_NULL, "Brackwater.Alterwise.Broken.1", {}, "Broken Class", E_NOINTERFACE};
+  business.classes = {made, registeredOnly, broken};
+  ComponentInfo missing;
+  missing.name = "Tallykit";
+  missing.loadError = "undefined symbol: qzTallyStart";
+  desktop_.ShowComponents({business, missing});
+
+  ComponentReportTable* table = desktop_.ComponentTable();
+  ASSERT_EQ(table->columnCount(), 5);
+  QStringList headers;
+  for (int column = 0; column < table->columnCount(); ++column) headers << table->horizontalHeaderItem(column)->text();
+  EXPECT_EQ(headers, QStringList({"Component", "Version", "Class", "ProgID", "State"}));
+  ASSERT_EQ(table->rowCount(), 4);
+  const auto text = [table](int row, int column) { return table->item(row, column)->text(); };
+  EXPECT_EQ(text(0, ComponentReportTable::kComponentColumn), "Alterwise");
+  EXPECT_EQ(text(0, ComponentReportTable::kVersionColumn), "20.3.1.49");
+  EXPECT_EQ(text(0, ComponentReportTable::kClassColumn), "ChangeEvent Class");
+  EXPECT_EQ(text(0, ComponentReportTable::kProgIdColumn), "Brackwater.Alterwise.ChangeEvent.1");
+  EXPECT_EQ(text(0, ComponentReportTable::kStateColumn), "create ok");
+  EXPECT_EQ(text(1, ComponentReportTable::kStateColumn), "registered without a class object");
+  EXPECT_EQ(text(2, ComponentReportTable::kStateColumn), "create failed (0x80004002)");
+  EXPECT_EQ(text(3, ComponentReportTable::kComponentColumn), "Tallykit");
+  EXPECT_EQ(text(3, ComponentReportTable::kStateColumn), "cannot be loaded: undefined symbol: qzTallyStart");
+  // Only failures are marked.
+  const QBrush plain = table->item(0, ComponentReportTable::kStateColumn)->foreground();
+  EXPECT_EQ(table->item(1, ComponentReportTable::kStateColumn)->foreground(), plain);
+  EXPECT_NE(table->item(2, ComponentReportTable::kStateColumn)->foreground(), plain);
+  EXPECT_NE(table->item(3, ComponentReportTable::kStateColumn)->foreground(), plain);
+
+  // The table is in a pane of its own, which the View menu shows and hides.
+  desktop_.LoadTaskComponents(TestComponent());
+  desktop_.GetSafeHwnd()->resize(960, 560);
+  ShowActive();
+  EXPECT_EQ(desktop_.ComponentPane()->widget(), table);
+  EXPECT_TRUE(table->isVisible());
+  EXPECT_TRUE(vytest::SaveScreenshot(Window(), "taskdesktop.png"));
+  MenuAction(Window(), "&View", "Component Report")->trigger();
+  EXPECT_FALSE(table->isVisible());
+}
+
+TEST_F(TaskDesktopTest, StatusBarShowsTheLastJobUsedWithItsCaption) {
+  QLabel* pane = desktop_.GetStatusBar()->Pane(16261);
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->toolTip(), "Last job used");
-  EXPECT_EQ(desktop.PreferredJobText(), "None");
+  EXPECT_EQ(desktop_.PreferredJobText(), "None");
+  QStringList captions;
+  for (QLabel* label : Window()->statusBar()->findChildren<QLabel*>()) captions << label->text();
+  EXPECT_TRUE(captions.contains("Last job used:")) << captions.join('|').toStdString();
+}
+
+TEST_F(TaskDesktopTest, OpeningAFolderThatCannotBeADataFolderSaysWhyAndKeepsThisRun) {
+  QStringList opened;
+  desktop_.SetFolderOpener([&opened](const QString& folder) {
+    opened << folder;
+    return true;
+  });
+  const QString foreign = vytest::MakeTestFolder("photos");
+  QFile photo(QDir(foreign).filePath("beach.jpg"));
+  ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+  photo.close();
+  ShowActive();
+  MessageBoxWatch refusal;
+  EXPECT_FALSE(desktop_.OpenDataFolder(foreign));
+  EXPECT_EQ(refusal.Title(), "Open Data Folder");
+  EXPECT_TRUE(refusal.Text().contains("holds files that are not data files (beach.jpg)")) << refusal.Text().toStdString();
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(Window()->isVisible());
+
+  const QString empty = vytest::MakeTestFolder("next company");
+  EXPECT_TRUE(desktop_.OpenDataFolder(empty));
+  EXPECT_EQ(opened, QStringList{empty});
+  EXPECT_FALSE(Window()->isVisible());
 }
 
 }  // namespace

@@ -1,33 +1,16 @@
 // The host, run as a user runs it: registers what is built and lists it.
 
+#include "hostrun.h"
 #include "testsupport/testenv.h"
 #include "win/registry.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
-
-struct HostRun {
-  int exitCode = -1;
-  QString output;
-};
-
-HostRun runHost(const QStringList& arguments, bool withDisplay) {
-  QProcess host;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (!withDisplay) {
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  }
-  host.setProcessEnvironment(env);
-  host.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), arguments);
-  host.waitForFinished(120000);
-  return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput())};
-}
 
 TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
   const HostRun run = runHost({}, false);
@@ -40,6 +23,78 @@ TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
       "class {7BB007AE-4E3C-48E6-B345-205DEA45E2E3} Brackwater.Phrasebank.PhrasebankLoader.1 "
       "\"Brackwater PhrasebankLoader Class\": create ok")))
       << run.output.toStdString();
+}
+
+TEST(Host, ReportsClassesRegisteredWithoutAClassObjectAsSuchNotAsFailures) {
+  const HostRun run = runHost({QStringLiteral("--list")}, true);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral(": registered without a class object\n"))) << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(QStringLiteral("0x80040111"))) << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(QStringLiteral("failed"))) << run.output.toStdString();
+}
+
+TEST(Host, VersionHelpAndUnknownOptions) {
+  const HostRun version = runHost({QStringLiteral("--version")}, true);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output, QStringLiteral("qzhost 20.3.1.49\n"));
+
+  const HostRun help = runHost({QStringLiteral("--help")}, true);
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* named : {"--data-folder", "--components", "--list", "--version", "VY_DATA_ROOT", "VY_REGISTRY_ROOT",
+                            "VY_STATE_DIR", "VY_MODULE_PATH", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+                            "~/.local/share/Brackwater/data", "Exit codes:", "  2  the data folder named"})
+    EXPECT_TRUE(help.output.contains(QString::fromLatin1(named))) << named << "\n" << help.output.toStdString();
+  // The folders in use now, as the variables of this run set them.
+  EXPECT_TRUE(help.output.contains(QStringLiteral("now: ") + qEnvironmentVariable("VY_DATA_ROOT")))
+      << help.output.toStdString();
+
+  const HostRun unknown = runHost({QStringLiteral("--no-such-option")}, true);
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_TRUE(unknown.errors.contains(QStringLiteral("no-such-option"))) << unknown.errors.toStdString();
+}
+
+// Without the VY_* variables the per-user folders follow the XDG variables,
+// all under one name; a variable that is not an absolute path is ignored.
+TEST(Host, PerUserFoldersFollowTheXdgVariables) {
+  const QDir root(vytest::MakeTestFolder(QStringLiteral("xdg")));
+  const QString home = root.filePath(QStringLiteral("home"));
+  const struct {
+    const char* name;
+    QString configHome;
+    QString dataHome;
+    QString expectedRegistry;
+    QString expectedData;
+  } cases[] = {
+      {"absolute variables", root.filePath(QStringLiteral("config")), root.filePath(QStringLiteral("share")),
+       root.filePath(QStringLiteral("config/Brackwater/registry")), root.filePath(QStringLiteral("share/Brackwater/data"))},
+      {"relative variables", QStringLiteral("config"), QStringLiteral("share"),
+       home + QStringLiteral("/.config/Brackwater/registry"), home + QStringLiteral("/.local/share/Brackwater/data")},
+      {"unset variables", QString(), QString(), home + QStringLiteral("/.config/Brackwater/registry"),
+       home + QStringLiteral("/.local/share/Brackwater/data")},
+  };
+  for (const auto& c : cases) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"VY_DATA_ROOT", "VY_REGISTRY_ROOT", "VY_STATE_DIR"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
+    const auto set = [&env](const char* name, const QString& value) {
+      if (value.isNull()) env.remove(QString::fromLatin1(name));
+      else env.insert(QString::fromLatin1(name), value);
+    };
+    set("XDG_CONFIG_HOME", c.configHome);
+    set("XDG_DATA_HOME", c.dataHome);
+    const HostRun help = runHost({QStringLiteral("--help")}, true, env);
+    EXPECT_TRUE(help.output.contains(QStringLiteral("now: ") + root.filePath(QStringLiteral("state/Brackwater/eventlog.txt"))))
+        << c.name << "\n" << help.output.toStdString();
+    const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--components"),
+                                 vytest::MakeTestFolder(QStringLiteral("no components"))},
+                                true, env);
+    ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + c.expectedData)) << c.name << "\n"
+                                                                                        << run.output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(c.expectedRegistry).filePath(QStringLiteral("HKCR.json")))) << c.name;
+    EXPECT_TRUE(QFileInfo::exists(QDir(c.expectedData).filePath(QStringLiteral("master.qzm")))) << c.name;
+  }
 }
 
 TEST(Host, RegistersTheComponentsItFinds) {

@@ -1,0 +1,106 @@
+// A data folder named on the command line is checked before anything is
+// made in it: what cannot be a data folder is refused with a message saying
+// why and exit code 2, and nothing is written there; an empty folder is made
+// a data folder, and a data folder is used as it is.
+
+#include "hostrun.h"
+#include "testsupport/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write("not ours\n");
+}
+
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A folder in which no file can be made.  The superuser writes past the
+// permission bits, so for it a folder of the kernel's that takes no new
+// files stands in.
+QString unwritableFolder() {
+  if (geteuid() == 0) return QStringLiteral("/sys");
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("read-only"));
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  return folder;
+}
+
+struct FolderCase {
+  const char* name;
+  std::function<QString()> make;  // answers the folder to name
+  int exitCode;
+  const char* said;              // in the output (exit 0) or the errors
+  bool madeADataFolder;
+};
+
+TEST(NamedDataFolder, IsCheckedBeforeItIsUsed) {
+  const FolderCase cases[] = {
+      {"a file",
+       [] {
+         const QString file = QDir(vytest::MakeTestFolder(QStringLiteral("file"))).filePath(QStringLiteral("notes.txt"));
+         writeFile(file);
+         return file;
+       },
+       2, "is a file, not a folder. Name a folder to hold the data files.", false},
+      {"a missing folder",
+       [] { return QDir(vytest::MakeTestFolder(QStringLiteral("missing"))).filePath(QStringLiteral("not here")); }, 2,
+       "does not exist. Name an existing folder; an empty one is made a data folder.", false},
+      {"an unwritable folder", unwritableFolder, 2,
+       "cannot be written to. The data files need a folder you can write to.", false},
+      {"a folder of other files",
+       [] {
+         const QString folder = vytest::MakeTestFolder(QStringLiteral("photos"));
+         for (const char* name : {"beach.jpg", "dune.jpg", "harbour.jpg", "pier.jpg"})
+           writeFile(QDir(folder).filePath(QString::fromLatin1(name)));
+         return folder;
+       },
+       2, "holds files that are not data files (beach.jpg, dune.jpg, harbour.jpg and 1 more). Name an empty folder or "
+          "a data folder.",
+       false},
+      {"an empty folder", [] { return vytest::MakeTestFolder(QStringLiteral("new company")); }, 0, "Data folder: ",
+       true},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = c.make();
+    const QStringList before = entriesOf(folder);
+    const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+    const QString& said = c.exitCode == 0 ? run.output : run.errors;
+    EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
+    EXPECT_TRUE(said.contains(folder)) << said.toStdString();
+    if (c.madeADataFolder) {
+      for (const char* file : {"master.qzm", "document.qzd", "log.qzl", "vysuite.ini", "vyrights.ini"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(file)))) << file;
+    } else {
+      EXPECT_EQ(entriesOf(folder), before);
+      EXPECT_FALSE(run.output.contains(QStringLiteral("Data folder: ")));
+    }
+  }
+}
+
+// A data folder is used as it is, though it holds other files beside the
+// suite's.
+TEST(NamedDataFolder, ADataFolderWithOtherFilesBesideIsUsed) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  ASSERT_EQ(runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false).exitCode, 0);
+  writeFile(QDir(folder).filePath(QStringLiteral("minutes.pdf")));
+  const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + folder)) << run.output.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("minutes.pdf"))));
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Runs the built host program as a user would, and collects what it says.
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct HostRun {
+  int exitCode = -1;
+  QString output;
+  QString errors;
+};
+
+// With `withDisplay` false the display variables are removed, so that the
+// host runs headless.
+HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env);
+HostRun runHost(const QStringList& arguments, bool withDisplay);
