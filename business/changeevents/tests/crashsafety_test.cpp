@@ -10,6 +10,7 @@
 
 #include "com/bstr.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "testsupport/killcount.h"
 #include "testsupport/testenv.h"
 
 #include <QDir>
@@ -23,14 +24,8 @@
 namespace changeeventtest {
 namespace {
 
-// How many savers are killed: "VY_CRASH_KILLS" names another count (the
-// quick run of the test command kills fewer).
-constexpr int kDefaultKills = 200;
-int Kills() {
-  bool ok = false;
-  const int kills = qEnvironmentVariableIntValue("VY_CRASH_KILLS", &ok);
-  return ok && kills > 0 ? kills : kDefaultKills;
-}
+// How many savers are killed in the full run.
+constexpr int kFullKills = 200;
 // How long one line of the savers' server may take.
 constexpr int kLineWaitMs = 60000;
 
@@ -169,12 +164,11 @@ TEST_F(CrashSafety, AKilledSaverLeavesEveryEventWholeOrAbsentAndHoldsNoLock) {
   std::random_device seeds;
   const unsigned seed = seeds();
   std::mt19937 random(seed);
-  SCOPED_TRACE(testing::Message() << "seed " << seed << ", a save takes " << saveMs << " ms, " << Kills()
-                                   << " kills");
+  const int kills = vytest::KillCount(kFullKills);
+  SCOPED_TRACE(testing::Message() << "seed " << seed << ", a save takes " << saveMs << " ms, " << kills << " kills");
   // A saver says when its first save begins: a kill within one save's time
   // of that lands anywhere in the save (or just after it).
   std::uniform_int_distribution<int> moment(0, saveMs);
-  const int kills = Kills();
   for (int kill = 0; kill < kills; ++kill) {
     saver = server.StartSaver();
     ASSERT_NE(0, saver) << "kill " << kill << ": " << server.Said();

@@ -4,6 +4,7 @@
 // and one killed at any moment while it saves to two files of a group
 // leaves both files with the save or both without it.
 
+#include "testsupport/killcount.h"
 #include "testsupport/testenv.h"
 #include "testfiles.h"
 #include "vycommon/xio.h"
@@ -183,7 +184,7 @@ std::vector<long> SavedIds(const vyioDataFile& file) {
 }
 
 TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
-  constexpr int kKills = 200;
+  const int kills = vytest::KillCount(200);
   constexpr short kSaverGroup = 8;
   constexpr short kCheckGroup = 9;
   DataFolder folder;
@@ -193,7 +194,7 @@ TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
   int locksLeft = 0;
   int journalsLeft = 0;
   size_t saved = 0;
-  for (int kill = 0; kill < kKills; ++kill) {
+  for (int kill = 0; kill < kills; ++kill) {
     {
       Peer saver;
       ASSERT_TRUE(saver.Started());
