@@ -388,7 +388,7 @@ HRESULT CChangeOrder::AddChangeEvent(LONG changeEventId, AddChangeEventStatusEnu
       // does not pass the filter, and is let go again as not found.
       if (BelongsToAChangeOrder(object)) {
         ThrowIfFailed(linkedSet->RemoveFromSet(object));
-        return vyMiddleLayerMessage::kObjectRowNotFound;
+        return kObjectRowNotFound;
       }
     }
     const HRESULT hr = LinkAddedChangeEvent(*this, object, lockStatus, status, lockedDetails);
