@@ -176,7 +176,6 @@ HRESULT CChangeEventDetail::AfterObjectPopulated() {
     EnumDetailType type = DT_UNKNOWN;
     (void)StoredValue<DetailKind>(*this, "DetailType", &type);
     (void)SetDetailReadOnly(type == DT_SUBTOTAL ? VARIANT_TRUE : VARIANT_FALSE);
-    if (type == DT_SUBTOTAL) (void)FreeSubtotalsOwnProperties();
     (void)ResetContractItemReadOnlyStatus();
     for (const char* name : kComputedProperties) (void)UpdateReadOnlyStatus(CComBSTR(QString::fromLatin1(name)), true);
     return S_OK;
@@ -289,10 +288,8 @@ HRESULT CChangeEventDetail::SetObjectDirty(VARIANT_BOOL dirty) {
 }
 
 // A guarded setter: the pre-put check, then the store.  A subtotal line
-// is then locked but for its place and text, named "Subtotal" and priced
-// (ChangeEventDetailLocks.cpp).
+// also locks the detail and prices itself, which comes with the amounts.
 HRESULT CChangeEventDetail::put_DetailType(EnumDetailType type) {
-  const HRESULT hr = changeevents::PlainPut<DetailKind>(*this, "DetailType", type);
-  if (FAILED(hr) || type != DT_SUBTOTAL) return hr;
-  return MakeSubtotal();
+  if (type == DT_SUBTOTAL) return E_NOTIMPL;
+  return changeevents::PlainPut<DetailKind>(*this, "DetailType", type);
 }

@@ -18,10 +18,6 @@ constexpr char kSource[] = "changeeventdetaillocks";
 
 CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
 
-// What a subtotal line keeps editable, and the text it shows.
-constexpr const char* kSubtotalOwnProperties[] = {"ChangeEventID", "Sequence", "Description"};
-constexpr char kSubtotalDescription[] = "Subtotal";
-
 }  // namespace
 
 // Only VARIANT_TRUE locks; any other value frees every property.  Each
@@ -40,28 +36,6 @@ HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL readOnly) {
     }
     return last;
   });
-}
-
-// The values the line carries from its change event stay writable, as
-// under the whole-detail lock, so that a later status still reaches it.
-HRESULT CChangeEventDetail::MakeSubtotal() {
-  const qzTiming timing("CChangeEventDetail::MakeSubtotal", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_DetailType()", [&] {
-    for (auto& [name, property] : DomainProperties()) {
-      const CComBSTR key(name);
-      if (!IsCarriedProperty(key.ToQString())) ThrowIfFailed(UpdateReadOnlyStatus(key, true));
-    }
-    ThrowIfFailed(FreeSubtotalsOwnProperties());
-    ThrowIfFailed(UpdateValue(Name("Description"), CComVariant(Name(kSubtotalDescription))));
-    return CalculateTotals();
-  });
-}
-
-HRESULT CChangeEventDetail::FreeSubtotalsOwnProperties() {
-  for (const char* name : kSubtotalOwnProperties) {
-    if (const HRESULT hr = UpdateReadOnlyStatus(Name(name), false); FAILED(hr)) return hr;
-  }
-  return S_OK;
 }
 
 // The contract item needs a contract, and at approved-and-posted a set item

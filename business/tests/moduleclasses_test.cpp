@@ -228,10 +228,12 @@ TEST_F(ServedClasses, TheHostListsEveryClassWithTheLibrarysVersion) {
   ASSERT_EQ(0, host.exitCode()) << output.toStdString();
   EXPECT_TRUE(output.contains(QStringLiteral("Alterwise 20.3.1.49 (Corvell (QZ))"))) << output.toStdString();
   for (const ServedClass& served : kServed) {
-    const QString line = QStringLiteral("  class %1 %2 \"%3\": create %4")
+    // A class registered without a class object reads as such, not as a failure.
+    const QString line = QStringLiteral("  class %1 %2 \"%3\": %4")
                              .arg(QString::fromLatin1(served.clsid), served.ProgId(),
                                   QString::fromLatin1(served.description),
-                                  served.classObject ? QStringLiteral("ok") : QStringLiteral("failed (0x80040111)"));
+                                  served.classObject ? QStringLiteral("create ok")
+                                                     : QStringLiteral("registered without a class object"));
     EXPECT_TRUE(output.contains(line)) << line.toStdString();
   }
 }

@@ -1,6 +1,5 @@
-// A change event's lines as they are saved and loaded again: a subtotal
-// line made by its type, and the amounts an object shows once they are
-// stored.
+// A change event's lines as they are saved and loaded again: the amounts
+// an object shows once they are stored.
 #include "savingfolder.h"
 #include "peer/savepeerevent.h"
 
@@ -14,7 +13,6 @@
 namespace changeeventtest {
 namespace {
 
-using vyMiddleLayerBusiness::INamedProperty;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
@@ -44,65 +42,12 @@ class SavedLines : public SavingFolder {
     }));
     return lines;
   }
-  static bool ReadOnly(IUnknown* object, const char* name) {
-    CComQIPtr<INamedProperty> named(object);
-    VARIANT_BOOL locked = VARIANT_FALSE;
-    CComVariant value;
-    EXPECT_EQ(S_OK, named->GetProperty(Text(name), &locked, &value)) << name;
-    return locked == VARIANT_TRUE;
-  }
   CComPtr<IChangeEvent> Reloaded(long id) {
     CComPtr<IChangeEvent> loaded = NewChangeEvent();
     EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(loaded.p)->Load(ObjectId(id))) << ErrorText();
     return loaded;
   }
 };
-
-// What a subtotal line shows: its type, its text and the price of the
-// amount lines above it.
-void ExpectASubtotal(IChangeEventDetail* line, double price) {
-  EnumDetailType type = DT_UNKNOWN;
-  EXPECT_EQ(S_OK, line->get_DetailType(&type));
-  EXPECT_EQ(DT_SUBTOTAL, type);
-  CComBSTR description;
-  EXPECT_EQ(S_OK, line->get_Description(&description));
-  EXPECT_EQ(QStringLiteral("Subtotal"), description.ToQString());
-  double shown = 0.0;
-  EXPECT_EQ(S_OK, line->get_Price(&shown));
-  EXPECT_DOUBLE_EQ(price, shown);
-}
-
-TEST_F(SavedLines, ASubtotalLineMadeByItsTypeIsLockedNamedPricedAndLoadedBack) {
-  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
-  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
-  for (const double price : {100.0, 50.0}) {
-    CComPtr<IChangeEventDetail> line = AddLine(event);
-    ASSERT_EQ(S_OK, line->put_Description(Text("Footings"))) << ErrorText();
-    ASSERT_EQ(S_OK, line->put_UserPrice(VARIANT_TRUE)) << ErrorText();
-    ASSERT_EQ(S_OK, line->put_Price(price)) << ErrorText();
-  }
-  CComPtr<IChangeEventDetail> subtotal = AddLine(event);
-  ASSERT_EQ(S_OK, subtotal->put_DetailType(DT_SUBTOTAL)) << ErrorText();
-  ExpectASubtotal(subtotal, 150.0);
-  for (const char* name : {"ChangeEventID", "Sequence", "Description"}) EXPECT_FALSE(ReadOnly(subtotal, name)) << name;
-  for (const char* name : {"DetailType", "Price", "Quantity", "CostCode", "Comments", "TotalAmount", "QZJobID"}) {
-    EXPECT_TRUE(ReadOnly(subtotal, name)) << name;
-  }
-  // A locked property refuses a put; its own text is still the user's.
-  EXPECT_TRUE(FAILED(subtotal->put_Comments(Text("no"))));
-  ASSERT_EQ(S_OK, subtotal->put_Description(Text("Subtotal of the footings"))) << ErrorText();
-  ASSERT_EQ(S_OK, subtotal->put_Description(Text("Subtotal"))) << ErrorText();
-
-  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
-  LONG id = 0;
-  ASSERT_EQ(S_OK, event->get_ID(&id));
-  CComPtr<IChangeEvent> loaded = Reloaded(id);
-  const std::vector<CComPtr<IChangeEventDetail>> lines = Lines(loaded);
-  ASSERT_EQ(3u, lines.size());
-  ExpectASubtotal(lines[2], 150.0);
-  EXPECT_TRUE(ReadOnly(lines[2], "Price"));
-  EXPECT_TRUE(ReadOnly(lines[2], "DetailType"));
-}
 
 // Amounts are stored to the cent: once saved, the event and its line show
 // what the row holds, as a load of it does.

@@ -15,7 +15,6 @@
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
-#include <QLockFile>
 
 #include <functional>
 #include <optional>
@@ -283,9 +282,10 @@ TEST_F(OrderEvents, DeletingAnOrderUnlinksItsEventsOrLeavesEverythingWhenItFails
 TEST_F(OrderEvents, TheEventsNumberClaimLastsUntilTheOrderHasCommitted) {
   StoreChangeEvent(1001, "CE-1", kContract);
   CComPtr<IChangeOrder> order = OrderWithEvents({1001});
+  // A second open of the claim's lock file looks as another user would.
   const auto heldElsewhere = [&] {
-    QLockFile other(CChangeEventNumberClaim::PathOf(Folder(), kContractJob));
-    return !other.tryLock(0);
+    const vyioLockFile other(CChangeEventNumberClaim::PathOf(Folder(), kContractJob).chopped(4));
+    return other.HeldElsewhere(0);
   };
   ASSERT_FALSE(heldElsewhere());
   // The order's last step inside its save: the contract item's state after

@@ -1,5 +1,5 @@
 // The range filter: the high key of each field type, a condition that fixes
-// a key part, and the specification-section combo that shows one job's
+// a key part, and the combo of specification sections that shows one job's
 // sections through its job filter.
 
 #include "core/lookups/qzrangefilter.h"
