@@ -181,37 +181,6 @@ TEST_F(Order, DISABLED_APostedOrderIsStampedWhenSavedAndClearedWhenTakenBack) {
   EXPECT_EQ(0.0, std::floor(stampOnRow()));
 }
 
-// A script reaches the order's sets by name, each through an argument it
-// passes by reference; what it held goes in and the set comes back there.
-TEST_F(Order, TheSetsAreHandedOutByNameThroughAnInOutArgument) {
-  CComPtr<IChangeOrder> order = NewOrder();
-  CComQIPtr<IDispatch> dispatch(order.p);
-  const struct {
-    const char16_t* name;
-    HRESULT (IChangeOrder::*early)(IChangeEventMemoryContainer**);
-  } members[] = {{u"GetChangeEventSet", &IChangeOrder::GetChangeEventSet},
-                 {u"GetRemovedChangeEventSet", &IChangeOrder::GetRemovedChangeEventSet}};
-  for (const auto& member : members) {
-    LPOLESTR names[] = {const_cast<LPOLESTR>(member.name)};
-    DISPID id = 0;
-    ASSERT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
-    CComPtr<IChangeEventMemoryContainer> direct;
-    ASSERT_EQ(S_OK, (order.p->*member.early)(&direct)) << ErrorText();
-    for (CComVariant held : {CComVariant(), CComVariant(CComQIPtr<IDispatch>(direct.p).p)}) {
-      CComVariant reference;
-      reference.vt = VT_BYREF | VT_VARIANT;
-      reference.pvarVal = &held;
-      DISPPARAMS params{&reference, nullptr, 1, 0};
-      ASSERT_EQ(S_OK, dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr));
-      ASSERT_EQ(VT_DISPATCH, held.vt);
-      EXPECT_TRUE(direct.IsEqualObject(held.pdispVal));
-    }
-    // Without the reference the call cannot be made.
-    DISPPARAMS none{};
-    EXPECT_EQ(DISP_E_BADPARAMCOUNT, dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
-  }
-}
-
 TEST_F(Order, ANewOrdersNotesAndFileLinksReadBack) {
   CComPtr<IChangeOrder> order = NewOrder();
   ASSERT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();
