@@ -12,76 +12,46 @@
 
 CComModule theModule;
 
-// The entries are made in objectmap/, a family of classes a source, with the
-// registry script of the change events' iterator.
+// The registry script of the change events' iterator, made in objectmap/.
 QString ChangeEventIteratorScript();
-class CAddon;
-class CAddonMemoryContainer;
-class CBatch;
-class CCCOTransactionHandler;
-class CCEDetailMemoryContainer;
-class CCEDtoCCODMapper;
-class CCEPricingView;
-class CCEPricingViewContainer;
-class CCEPricingViewIterator;
-class CCETotaller;
-class CCETransactionHandler;
-class CCItoCCODMapper;
-class CChangeEvent;
-class CChangeEventContainer;
-class CChangeEventDetail;
-class CChangeEventMemoryContainer;
-class CChangeManagementFamilySharedObject;
-class CChangeOrder;
-class CChangeOrderContainer;
-class CCommitmentCO;
-class CCommitmentCOContainer;
-class CCommitmentCODetail;
-class CCommitmentCODetailMemoryContainer;
-class CCommitmentCODetailMemoryIterator;
-class CCommitmentCOIterator;
-class CJCAndCNValidationHelper;
-class CLightCEDetail;
-class CLightCEDetailMemoryContainer;
-class CLightCEMemoryContainer;
-class CLightChangeEvent;
-class CLightChangeOrder;
-class CLightCommitmentCODetailMemoryContainer;
-class CReportTotals;
 
-VY_EXTERN_OBJECT_ENTRY(CAddon);
-VY_EXTERN_OBJECT_ENTRY(CAddonMemoryContainer);
-VY_EXTERN_OBJECT_ENTRY(CBatch);
-VY_EXTERN_OBJECT_ENTRY(CCCOTransactionHandler);
-VY_EXTERN_OBJECT_ENTRY(CCEDetailMemoryContainer);
-VY_EXTERN_OBJECT_ENTRY(CCEDtoCCODMapper);
-VY_EXTERN_OBJECT_ENTRY(CCEPricingView);
-VY_EXTERN_OBJECT_ENTRY(CCEPricingViewContainer);
-VY_EXTERN_OBJECT_ENTRY(CCEPricingViewIterator);
-VY_EXTERN_OBJECT_ENTRY(CCETotaller);
-VY_EXTERN_OBJECT_ENTRY(CCETransactionHandler);
-VY_EXTERN_OBJECT_ENTRY(CCItoCCODMapper);
-VY_EXTERN_OBJECT_ENTRY(CChangeEvent);
-VY_EXTERN_OBJECT_ENTRY(CChangeEventContainer);
-VY_EXTERN_OBJECT_ENTRY(CChangeEventDetail);
-VY_EXTERN_OBJECT_ENTRY(CChangeEventMemoryContainer);
-VY_EXTERN_OBJECT_ENTRY(CChangeManagementFamilySharedObject);
-VY_EXTERN_OBJECT_ENTRY(CChangeOrder);
-VY_EXTERN_OBJECT_ENTRY(CChangeOrderContainer);
-VY_EXTERN_OBJECT_ENTRY(CCommitmentCO);
-VY_EXTERN_OBJECT_ENTRY(CCommitmentCOContainer);
-VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetail);
-VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailMemoryContainer);
-VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailMemoryIterator);
-VY_EXTERN_OBJECT_ENTRY(CCommitmentCOIterator);
-VY_EXTERN_OBJECT_ENTRY(CJCAndCNValidationHelper);
-VY_EXTERN_OBJECT_ENTRY(CLightCEDetail);
-VY_EXTERN_OBJECT_ENTRY(CLightCEDetailMemoryContainer);
-VY_EXTERN_OBJECT_ENTRY(CLightCEMemoryContainer);
-VY_EXTERN_OBJECT_ENTRY(CLightChangeEvent);
-VY_EXTERN_OBJECT_ENTRY(CLightChangeOrder);
-VY_EXTERN_OBJECT_ENTRY(CLightCommitmentCODetailMemoryContainer);
-VY_EXTERN_OBJECT_ENTRY(CReportTotals);
+// Each class and its entry, made in objectmap/, a family of classes a source.
+#define VY_BUSINESS_ENTRY(T) \
+  class T;                   \
+  VY_EXTERN_OBJECT_ENTRY(T)
+VY_BUSINESS_ENTRY(CAddon);
+VY_BUSINESS_ENTRY(CAddonMemoryContainer);
+VY_BUSINESS_ENTRY(CBatch);
+VY_BUSINESS_ENTRY(CCCOTransactionHandler);
+VY_BUSINESS_ENTRY(CCEDetailMemoryContainer);
+VY_BUSINESS_ENTRY(CCEDtoCCODMapper);
+VY_BUSINESS_ENTRY(CCEPricingView);
+VY_BUSINESS_ENTRY(CCEPricingViewContainer);
+VY_BUSINESS_ENTRY(CCEPricingViewIterator);
+VY_BUSINESS_ENTRY(CCETotaller);
+VY_BUSINESS_ENTRY(CCETransactionHandler);
+VY_BUSINESS_ENTRY(CCItoCCODMapper);
+VY_BUSINESS_ENTRY(CChangeEvent);
+VY_BUSINESS_ENTRY(CChangeEventContainer);
+VY_BUSINESS_ENTRY(CChangeEventDetail);
+VY_BUSINESS_ENTRY(CChangeEventMemoryContainer);
+VY_BUSINESS_ENTRY(CChangeManagementFamilySharedObject);
+VY_BUSINESS_ENTRY(CChangeOrder);
+VY_BUSINESS_ENTRY(CChangeOrderContainer);
+VY_BUSINESS_ENTRY(CCommitmentCO);
+VY_BUSINESS_ENTRY(CCommitmentCOContainer);
+VY_BUSINESS_ENTRY(CCommitmentCODetail);
+VY_BUSINESS_ENTRY(CCommitmentCODetailMemoryContainer);
+VY_BUSINESS_ENTRY(CCommitmentCODetailMemoryIterator);
+VY_BUSINESS_ENTRY(CCommitmentCOIterator);
+VY_BUSINESS_ENTRY(CJCAndCNValidationHelper);
+VY_BUSINESS_ENTRY(CLightCEDetail);
+VY_BUSINESS_ENTRY(CLightCEDetailMemoryContainer);
+VY_BUSINESS_ENTRY(CLightCEMemoryContainer);
+VY_BUSINESS_ENTRY(CLightChangeEvent);
+VY_BUSINESS_ENTRY(CLightChangeOrder);
+VY_BUSINESS_ENTRY(CLightCommitmentCODetailMemoryContainer);
+VY_BUSINESS_ENTRY(CReportTotals);
 
 namespace {
 
