@@ -63,7 +63,9 @@ TEST(Registry, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
   EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("software\\BRACKWATER\\settings"), QStringLiteral("colour")),
             QStringLiteral("blue"));
   Key software = createKey(HKEY_CURRENT_USER, QStringLiteral("software"));
-  EXPECT_EQ(subkeys(software.get()), QStringList{QStringLiteral("Brackwater")});
+  // Other tests may leave keys of their own under "Software": only this one's spellings count.
+  const QStringList spellings = subkeys(software.get()).filter(QStringLiteral("brackwater"), Qt::CaseInsensitive);
+  EXPECT_EQ(spellings, QStringList{QStringLiteral("Brackwater")});
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, QStringLiteral("Software")));
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, QStringLiteral("Software")));
 }
@@ -162,7 +164,7 @@ TEST(Registry, TheGenerationStandsUntilTheHiveChangesHereOrElsewhere) {
   EXPECT_EQ(RegGeneration(HKEY_CURRENT_USER), first);
   EXPECT_EQ(RegGeneration(nullptr), 0u);
 
-  Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Software\Generation"));
+  Key key = createKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Generation"));
   RegSetValueEx(key.get(), QStringLiteral("Here"), DWORD{1});
   const quint64 afterWrite = RegGeneration(HKEY_CURRENT_USER);
   EXPECT_NE(afterWrite, first);
