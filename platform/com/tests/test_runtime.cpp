@@ -85,6 +85,8 @@ class RuntimeTest : public ::testing::Test {
     // A class that a test before registered by hand is gone (a test program
     // run whole shares one registry between its tests).
     RegDeleteTree(HKEY_CLASSES_ROOT, ClassKey(CLSID_Unregistered));
+    // So is the server's own registration by a test before.
+    UnregisterServerLibrary(QString::fromLatin1(kTestServerName));
     before_ = RegDumpTree(HKEY_CLASSES_ROOT);
     ASSERT_EQ(S_OK, RegisterServerLibrary(QString::fromLatin1(kTestServerName)));
   }
