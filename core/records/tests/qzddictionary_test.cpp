@@ -102,6 +102,12 @@ TEST(DocumentDictionary, ANewFileHoldsEveryTableColumnAndIndexOfTheDictionary) {
   }
   QStringList storedTables = Rows(db.get(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                            "name NOT LIKE 'vyio%' AND name NOT LIKE 'sqlite%'"));
+  // Tests of other components may add tables of their own to the document
+  // file's kind in the same program: those are the only others allowed.
+  const auto kind = vyioFileKinds::Find(QStringLiteral("QZD"));
+  ASSERT_TRUE(kind);
+  for (const auto& table : kind->tables)
+    if (!FindTable(tables, table.number)) expectedTables << table.name;
   storedTables.sort();
   expectedTables.sort();
   EXPECT_EQ(storedTables, expectedTables);
