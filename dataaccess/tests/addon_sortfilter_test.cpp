@@ -207,7 +207,9 @@ TEST_F(AddonSortFilter, AnUnknownFilterIsRefusedAndTheHeldOneStays) {
 // translated: the failure is answered and the rows stay filtered as before.
 TEST_F(AddonSortFilter, ATranslatorFailureLeavesTheHeldFilterOnTheRows) {
   for (long sort : {0L, 38L}) {
-    if (sort == 38) ASSERT_EQ(S_OK, sorting_->put_Sort(Sort({"ChangeEventID", "Sequence"})));
+    if (sort == 38) {
+      ASSERT_EQ(S_OK, sorting_->put_Sort(Sort({"ChangeEventID", "Sequence"})));
+    }
     ASSERT_EQ(S_OK, filtering_->put_Filter(Filter({{"ChangeEventID", 0, CComVariant(8L)}})));
     const std::vector<long> filtered = Walk(source_);
     ASSERT_EQ(3u, filtered.size());

@@ -133,7 +133,9 @@ TEST_F(Routing, AValueOfTheWrongTypeOrSizeWritesNothingAndSaysWhy) {
     ASSERT_EQ(1, events.size());
     EXPECT_TRUE(events[0].text.startsWith(QStringLiteral(
         "Message Source: Brackwater.ChangeManagement.TestDataSource\nIDataSourceImpl::SetColumnValue()\n\n")));
-    if (before.vt != VT_DISPATCH) EXPECT_EQ(before, Get(c.property)) << c.property;
+    if (before.vt != VT_DISPATCH) {
+      EXPECT_EQ(before, Get(c.property)) << c.property;
+    }
   }
 }
 

@@ -18,7 +18,9 @@ class AddonPartners : public AddonFixture {
     CComPtr<I> made;
     EXPECT_EQ(S_OK, factory->CreateObject(clsid, IIDOf<I>, reinterpret_cast<void**>(&made))) << ErrorText();
     CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(made.p);
-    if (needs) EXPECT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+    if (needs) {
+      EXPECT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+    }
     return made;
   }
 };

@@ -114,7 +114,9 @@ QString Catalogue(long id) {
   CComPtr<vyComUtils::ILoadString> strings;
   EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &strings));
   CComBSTR text;
-  if (strings) EXPECT_EQ(S_OK, strings->GetString(id, &text)) << id;
+  if (strings) {
+    EXPECT_EQ(S_OK, strings->GetString(id, &text)) << id;
+  }
   return text.ToQString();
 }
 
@@ -298,7 +300,9 @@ CComVariant ChangeEventFixture::RowValue(const CLSID& dataSource, long id, const
   VARIANT_BOOL found = VARIANT_FALSE;
   EXPECT_EQ(S_OK, source->FindRowEQ(ObjectId(id), &found));
   EXPECT_EQ(VARIANT_TRUE, found) << id;
-  if (found == VARIANT_TRUE) EXPECT_EQ(S_OK, source->GetColumnValue(Text(column), &value)) << column;
+  if (found == VARIANT_TRUE) {
+    EXPECT_EQ(S_OK, source->GetColumnValue(Text(column), &value)) << column;
+  }
   EXPECT_EQ(S_OK, source->Close());
   return value;
 }

@@ -103,7 +103,9 @@ class DetailSet : public ChildDoublesFixture {
     VARIANT_BOOL found = VARIANT_FALSE;
     EXPECT_EQ(S_OK, source->FindRowEQ(CComVariant(static_cast<LONG>(id)), &found));
     CComVariant order;
-    if (found == VARIANT_TRUE) EXPECT_EQ(S_OK, source->GetColumnValue(Text("ChangeOrderID"), &order));
+    if (found == VARIANT_TRUE) {
+      EXPECT_EQ(S_OK, source->GetColumnValue(Text("ChangeOrderID"), &order));
+    }
     (void)source->Close();
     return SUCCEEDED(order.ChangeType(VT_I4)) ? order.lVal : -1;
   }

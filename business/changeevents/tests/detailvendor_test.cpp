@@ -302,7 +302,9 @@ TEST_F(DetailVendor, ANewUnitPriceContractItemFixesTheUnitPriceAndAnyOtherFreesI
     EXPECT_EQ(c.fixed, FlagSet(detail, "UnitPriceContractItem")) << c.what;
     EXPECT_EQ(c.fixed, ReadOnly(detail, "UnitPrice")) << c.what;
     EXPECT_EQ(c.fixed, ReadOnly(detail, "Price")) << c.what;
-    if (c.fixed) EXPECT_FALSE(FlagSet(detail, "UserPrice")) << c.what;
+    if (c.fixed) {
+      EXPECT_FALSE(FlagSet(detail, "UserPrice")) << c.what;
+    }
   }
 }
 

@@ -254,7 +254,10 @@ TEST_F(Persistence, APartThatCannotBeSavedWritesNothingAndTheNextSaveWritesAll) 
       addontest::Peer peer;
       ASSERT_TRUE(peer.Started());
       ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(open + Folder()));
-      if (id < 0) ASSERT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("insert %1").arg(-id)));
+      if (id < 0) {
+        ASSERT_EQ(QStringLiteral("ok 0"),
+                  peer.Ask(QStringLiteral("insert %1").arg(-id)));
+      }
       ASSERT_EQ(QStringLiteral("ok 0 1"), peer.Ask(QStringLiteral("find %1").arg(id < 0 ? -id : id)));
       EXPECT_EQ(QStringLiteral("ok 0"), peer.Ask(QStringLiteral("lock")));
     }

@@ -145,7 +145,9 @@ TEST_F(Validation, EachPropertysRulesInTheirOrder) {
     const Failure failure = Check(event, c.property, c.value);
     EXPECT_EQ(c.code == 0, failure.valid);
     EXPECT_EQ(c.code, failure.code);
-    if (!c.description.isEmpty()) EXPECT_EQ(c.description.toStdString(), failure.description.toStdString());
+    if (!c.description.isEmpty()) {
+      EXPECT_EQ(c.description.toStdString(), failure.description.toStdString());
+    }
   }
   // The contract's change-order method names what it is entered on.
   const Failure method = Check(event, "Contract", CComVariant("K-2"));
@@ -209,7 +211,10 @@ TEST_F(Validation, AContractInUseStopsAnApprovedAndPostedEventOnly) {
                       {"ActualRevenueStatus", CComVariant(c.revenueStatus)}});
     const Failure failure = CheckWhole(event);
     EXPECT_EQ(c.code, failure.code);
-    if (c.code != 0) EXPECT_EQ(Catalogue(1939).toStdString(), failure.description.toStdString());
+    if (c.code != 0) {
+      EXPECT_EQ(Catalogue(1939).toStdString(),
+                failure.description.toStdString());
+    }
     // A single value put is not checked against the contract's other users.
     EXPECT_TRUE(Check(event, "Contract", CComVariant(c.contract)).valid);
   }

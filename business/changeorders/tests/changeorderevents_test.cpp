@@ -54,7 +54,9 @@ CComPtr<IChangeEvent> LinkedEvent(IChangeOrder* order, long id) {
 long EventStatus(IChangeOrder* order, long id) {
   CComPtr<IChangeEvent> event = LinkedEvent(order, id);
   EnumCEStatusType status = CES_UNKNOWN;
-  if (event) EXPECT_EQ(S_OK, event->get_Status(&status));
+  if (event) {
+    EXPECT_EQ(S_OK, event->get_Status(&status));
+  }
   return status;
 }
 

@@ -263,7 +263,9 @@ TEST_F(Order, ANewOrderIsSavedWithItsNotesAndFileLinksOnItsOwnRecord) {
     EXPECT_EQ(S_OK, loaded->get_FileLinks(&found)) << ErrorText();
     QStringList all{notes.ToQString()};
     long count = 0;
-    if (found) EXPECT_EQ(S_OK, found->get_Count(&count));
+    if (found) {
+      EXPECT_EQ(S_OK, found->get_Count(&count));
+    }
     for (long i = 0; i < count; ++i) {
       CComBSTR link;
       EXPECT_EQ(S_OK, found->Item(i, &link));

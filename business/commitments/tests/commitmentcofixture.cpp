@@ -41,7 +41,9 @@ void CommitmentCOFixture::SetUp() {
   detailSets_ = std::make_unique<ScriptedDetailSetClass>();
   ASSERT_EQ(S_OK, CoCreateInstance(vyAuthInterfaces::CLSID_Security, nullptr, CLSCTX_ALL, &security_));
   CComQIPtr<vyDataConnection::IRequireDataConnection> needs(security_.p);
-  if (needs) ASSERT_EQ(S_OK, needs->put_DataConnection(Connection()));
+  if (needs) {
+    ASSERT_EQ(S_OK, needs->put_DataConnection(Connection()));
+  }
 }
 
 void CommitmentCOFixture::TearDown() {

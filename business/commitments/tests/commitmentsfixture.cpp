@@ -145,7 +145,12 @@ void CommitmentsFixture::InsertRow(const CLSID& dataSource,
 
 CComPtr<ICommitmentCODetail> CommitmentsFixture::NewCommitmentDetail() {
   CComPtr<ICommitmentCODetail> detail = Create<ICommitmentCODetail>(CLSID_CommitmentCODetail);
-  if (detail) EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(detail.p)->New()) << ErrorText();
+  if (detail) {
+    EXPECT_EQ(
+        S_OK,
+        CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(detail.p)->New())
+        << ErrorText();
+  }
   return detail;
 }
 

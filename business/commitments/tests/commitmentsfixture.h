@@ -69,7 +69,9 @@ class CommitmentsFixture : public changeeventtest::ChangeEventFixture {
     CComPtr<I> made;
     EXPECT_EQ(S_OK, factory->CreateObject(clsid, IIDOf<I>, reinterpret_cast<void**>(&made)));
     CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(made.p);
-    if (needs) EXPECT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+    if (needs) {
+      EXPECT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+    }
     return made;
   }
 

@@ -88,7 +88,9 @@ std::vector<UINT> BarLayout(bool customAllowed) {
   if (customAllowed) {
     CWnd* custom = bar.GetDlgItem(qzCustomPressgateButtonId);
     EXPECT_NE(custom, nullptr);
-    if (custom) EXPECT_EQ(custom->GetWindowText().remove('&'), "Transmittal...");
+    if (custom) {
+      EXPECT_EQ(custom->GetWindowText().remove('&'), "Transmittal...");
+    }
     EXPECT_EQ(bar.MapButtonTypeToID(pgCustom), qzCustomPressgateButtonId);
     EXPECT_FALSE(bar.ButtonOfType(pgClose)->GetSafeHwnd()->isVisibleTo(bar.GetSafeHwnd()));
   }

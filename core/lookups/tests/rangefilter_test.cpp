@@ -63,8 +63,12 @@ TEST_F(RangeFilterTest, WithoutConditionsEveryRecordPassesAndEachTypeGetsItsGrea
   for (const Case& test : cases) {
     const auto* bound = BoundOf(bounds, test.column);
     EXPECT_EQ(bound && bound->hasHigh, test.bounded) << test.column;
-    if (bound && test.bounded) EXPECT_EQ(vyioCompare(bound->high, test.high), 0) << test.column;
-    if (bound) EXPECT_FALSE(bound->hasLow) << test.column;
+    if (bound && test.bounded) {
+      EXPECT_EQ(vyioCompare(bound->high, test.high), 0) << test.column;
+    }
+    if (bound) {
+      EXPECT_FALSE(bound->hasLow) << test.column;
+    }
   }
   EXPECT_EQ(CountJobs(range), 6);
   (void)xr_term_ranges(range);
