@@ -3,9 +3,10 @@
 #include "business/framework/MethodGuard.h"
 #include "com/bstr.h"
 #include "com/registrar.h"
-#include "dataaccess/framework/Registration.h"
 #include "com/runtime.h"
+#include "dataaccess/framework/Registration.h"
 #include "suite/vyComUtils.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
 
@@ -97,9 +98,7 @@ HRESULT CTestBusinessObject::OwnResetToNew() {
 void BusinessTest::SetUp() {
   DataSourceTest::SetUp();
   for (const char* component : {"Phrasebank", "Alterwise"}) {
-    ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(component) +
-                                                                                 QStringLiteral(".so"))))
-        << component;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(component)) << component;
   }
   CRegObject registrar;
   registrar.AddReplacement(QStringLiteral("MODULE"), QStringLiteral("alterwise_tests"));

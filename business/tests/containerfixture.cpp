@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "suite/vyOrmoSuiteManager.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
 
@@ -30,9 +31,7 @@ class CFactoryManagerGiver : public CComObjectRootEx<CComSingleThreadModel>, pub
 void ContainerTest::SetUp() {
   AddonTest::SetUp();
   for (const char* component : {"Phrasebank", "Alterwise"}) {
-    ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(component) +
-                                                                                 QStringLiteral(".so"))))
-        << component;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(component)) << component;
   }
   alterwise_ = LoadLibraryA("Alterwise");
   ASSERT_NE(nullptr, alterwise_);

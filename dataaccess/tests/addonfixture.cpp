@@ -6,6 +6,7 @@
 #include "suite/dataaccess/vyTransactionGroup.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyDataConnection.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/cursor.h"
 #include "vycommon/datafile.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr short kAddonTable = 20;
 // The group in which Seed writes its rows.
 constexpr short kSeedGroup = 31;
-
-QString ComponentPath(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
-}
 
 CComBSTR Name(const char* text) { return CComBSTR(QString::fromLatin1(text)); }
 
@@ -55,7 +52,7 @@ void AddonTest::SetUp() {
   vyPath::SetDataFolder(folder_);
   for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer",
                              "vyMiddleLayerErrors", "vyDataFileManager", "Alterstore"}) {
-    ASSERT_EQ(S_OK, RegisterServerLibrary(ComponentPath(server))) << server;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
   }
   {
     vyioDataFile file;

@@ -4,6 +4,7 @@
 #include "com/registrar.h"
 #include "dataaccess/framework/Registration.h"
 #include "suite/vyComUtils.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
@@ -147,10 +148,6 @@ HRESULT CTestDataSource::AddResourcesToDataFileManager() {
 
 namespace {
 
-QString ComponentPath(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
-}
-
 }  // namespace
 
 void DataSourceTest::SetUp() {
@@ -164,7 +161,7 @@ void DataSourceTest::SetUp() {
   // The suite's servers that the data access uses, and its own.
   for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer",
                              "vyMiddleLayerErrors", "vyDataFileManager", "Alterstore"}) {
-    ASSERT_EQ(S_OK, RegisterServerLibrary(ComponentPath(server))) << server;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
   }
   CRegObject registrar;
   registrar.AddReplacement(QStringLiteral("MODULE"), QStringLiteral("testsource"));

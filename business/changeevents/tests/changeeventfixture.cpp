@@ -11,7 +11,6 @@
 #include "suite/dataaccess/vyTransactionGroup.h"
 #include "vyDataAccess.h"
 
-#include "suite/vyMiddleLayerBusiness.h"
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/errorinfo.h"
@@ -21,9 +20,11 @@
 #include "core/suite/qzrecordids.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/vyComUtils.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyOrmoSuiteManager.h"
-#include "vyDataAccess.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
+#include "vyDataAccess.h"
 #include "vycommon/datafile.h"
 #include "vycommon/paths.h"
 
@@ -100,10 +101,6 @@ class FactoryManagerLender : public CComObjectRootEx<CComSingleThreadModel>, pub
   IFactoryManager* manager = nullptr;
 };
 
-QString ComponentPath(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
-}
-
 }  // namespace
 
 CComBSTR Text(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
@@ -128,7 +125,7 @@ void ChangeEventFixture::SetUp() {
   vyPath::SetDataFolder(folder_);
   for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer", "vyMiddleLayerErrors",
                              "vyDataFileManager", "vyKeyFactory", "Costrail", "Pactrail", "Phrasebank", "Alterstore", "Alterwise"}) {
-    ASSERT_EQ(S_OK, RegisterServerLibrary(ComponentPath(server))) << server;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
   }
   {
     vyioDataFile file;

@@ -2,6 +2,7 @@
 
 #include "com/runtime.h"
 #include "suite/jobcostdata/fixture.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
 
 #include <QDir>
@@ -20,8 +21,7 @@ void SavingFolder::SetUp() {
   ChangeEventFixture::SetUp();
   if (HasFatalFailure()) return;
   for (const char* server : {"vyAddressBook", "Costledge"}) {
-    const QString path = QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(server) + QStringLiteral(".so"));
-    ASSERT_EQ(S_OK, RegisterServerLibrary(path)) << server;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
   }
   const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QString::fromLatin1(kContacts));
   ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();

@@ -4,7 +4,6 @@
 #include "com/registrar.h"
 #include "testsupport/testenv.h"
 
-#include <QDir>
 #include "com/errorinfo.h"
 #include "com/runtime.h"
 #include "core/suite/qzjcapcontrols.h"
@@ -14,7 +13,9 @@
 #include "suite/jobcostdata/fixture.h"
 #include "suite/options.h"
 #include "suite/vyComUtils.h"
+#include "testsupport/keptservers.h"
 #include "vyDataAccess.h"
+#include <QDir>
 
 namespace commitmentstest {
 
@@ -94,8 +95,7 @@ void CommitmentsFixture::SetUp() {
   ChangeEventFixture::SetUp();
   // Payables and the job contact lists, which the other tests need not.
   for (const char* server : {"vyAPBusiness", "vyJobContactList"}) {
-    const QString path = QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(server) + QStringLiteral(".so"));
-    ASSERT_EQ(S_OK, RegisterServerLibrary(path)) << server;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
   }
   const vysuite::jc::FixtureResult loaded =
       vysuite::jc::FixtureLoader(Folder()).LoadText(QString::fromLatin1(kCommitmentData));

@@ -7,16 +7,17 @@
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzrecordids.h"
 #include "core/suite/qzsuitemanager.h"
+#include "suite/companysettings.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/tables.h"
-#include "suite/companysettings.h"
 #include "suite/options.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyOrmoSuiteManager.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
+#include "vyDataAccess.h"
 #include "vycommon/datafile.h"
 #include "vycommon/paths.h"
-#include "vyDataAccess.h"
 
 #include <QDir>
 
@@ -50,10 +51,6 @@ K-1        | 100            | J-100 | 3       | 3           | 12.5      |
 K-1        | 200            | J-100 | 3       | 1           | 0         | E1
 )";
 
-QString ComponentPath(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
-}
-
 }  // namespace
 
 std::string ErrorText() {
@@ -86,7 +83,7 @@ void JobCostFolder::SetUp() {
   for (const char* server : {"VYOrmoSuiteManager", "vyComUtils", "vyEventLogger", "vyMiddleLayer", "vyMiddleLayerErrors",
                              "vyDataFileManager", "vyKeyFactory", "Costrail", "Costledge", "Pactrail", "Phrasebank",
                              "Alterstore", "Alterwise"}) {
-    ASSERT_EQ(S_OK, RegisterServerLibrary(ComponentPath(server))) << server;
+    ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
   }
   {
     vyioDataFile file;
