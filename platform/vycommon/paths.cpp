@@ -45,6 +45,10 @@ bool vyPath::DataRootIsText(QString* error) {
   return false;
 }
 
+QString vyPath::Dictionaries(const QString& name) {
+  return name.isEmpty() ? DataFolder() : Join(DataFolder(), name);
+}
+
 QString vyPath::Join(const QString& folder, const QString& name) {
   QString left = QDir::fromNativeSeparators(folder);
   QString right = QDir::fromNativeSeparators(name);

@@ -20,6 +20,9 @@ bool DataRootIsText(QString* error);
 // The same for any name given as bytes (a program argument).
 bool IsUtf8Text(const QByteArray& bytes);
 
+// The folder of the company's dictionaries (the data folder), or a file in it.
+QString Dictionaries(const QString& name = QString());
+
 // Joins a folder and a name with one separator ("\" and "/" both separate).
 QString Join(const QString& folder, const QString& name);
 
