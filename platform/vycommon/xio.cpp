@@ -105,7 +105,9 @@ short xio_get_def(short file, xio_file_def& def, short) {
     def.firstNumber = kind->firstNumber;
     def.secondNumber = kind->secondNumber;
   }
-  def.version = QStringLiteral("1");
+  // The data version: the schema version the file records, else the first.
+  const short schema = open->Dictionary().SchemaVersion();
+  def.version = QString::number(schema > 0 ? schema : 1);
   return vyioStatus::Success;
 }
 
@@ -347,6 +349,25 @@ short xio_del_record(short file, short table) {
     auto status = cursor.FetchEQ(false);
     if (status == vyioStatus::Success) status = cursor.Delete();
     if (status == vyioStatus::Success && buffer.last == &cursor) buffer.last = nullptr;
+    return RecordStatus(status);
+  });
+}
+
+short xio_rd_first(short file, short table) {
+  return RecordCall(file, table, [](RecordBuffer& buffer) {
+    vyioCursor& cursor = buffer.Cursor(0);
+    const auto status = cursor.FetchFirst(false);
+    if (status == vyioStatus::Success) buffer.last = &cursor;
+    return RecordStatus(status);
+  });
+}
+
+short xio_rd_next(short file, short table) {
+  return RecordCall(file, table, [](RecordBuffer& buffer) {
+    vyioCursor& cursor = buffer.Cursor(0);
+    const auto status = cursor.FetchNext(false);
+    if (status == vyioStatus::Success) buffer.last = &cursor;
+    if (status == vyioStatus::EndOfFile) return kXioNoMoreRecords;
     return RecordStatus(status);
   });
 }

@@ -126,6 +126,12 @@ short xio_rd_record(short file, short table, short index, short lock);
 short xio_wr_record(short file, short table);
 short xio_rep_record(short file, short table);
 short xio_del_record(short file, short table);
+// Walks the records of a table in primary-key order: xio_rd_first reads the
+// first into the buffer (11 when there is none), xio_rd_next the next one
+// (kXioNoMoreRecords after the last).
+constexpr short kXioNoMoreRecords = 10;
+short xio_rd_first(short file, short table);
+short xio_rd_next(short file, short table);
 short xio_lock_record(short file, short table);
 // Takes the lock of the record read last when it is free (0) and answers 7
 // when another session holds it.
