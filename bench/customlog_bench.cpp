@@ -6,6 +6,7 @@
 // printed at the end.
 
 #include "ratioreporter.h"
+#include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
