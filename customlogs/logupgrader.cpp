@@ -206,11 +206,11 @@ short UpgradeCustomLogFile(short oldFile, short newFile) {
     }
     return 0;
   }
-  // A dictionary that never held a log would take every design, and every
-  // entry's values, out of the file: the file's designs go back into the
-  // dictionary first (LogUpgrader::Restore), so the upgrade stops here.
+  // A dictionary that never held a log would take every design the file
+  // holds, and its entries' values, out of it: those designs go back into
+  // the dictionary first (LogUpgrader::Restore), so the upgrade stops here.
   (void)newFile;
-  return LogUpgrader::kUpgradeRefused;
+  return LogDictionary(oldFile).LogCount() > 0 ? short(LogUpgrader::kUpgradeRefused) : short(0);
 }
 
 }  // namespace

@@ -271,4 +271,22 @@ TEST_F(LogManagerTest, ADesignChangeKeepsEveryEntryAndDeletedLogsLoseTheirsInOne
   EXPECT_EQ(entry.LogCount(), 1);
 }
 
+TEST_F(LogManagerTest, TheHookActsOnlyOnceAndKeepsDesignsADictionaryLacks) {
+  UpgradeCallInfo other;
+  other.stage = 2;
+  other.recordType = 1;
+  EXPECT_EQ(qzl_upgrade_callback(&other), 0);
+  other.stage = 1;
+  other.recordType = 2;
+  EXPECT_EQ(qzl_upgrade_callback(&other), 0);
+
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  QFile::remove(vyPath::Dictionaries("QZL.DCT"));  // a dictionary that never held a log
+  EXPECT_EQ(x_upgrade_file(0, DataPath(), 1), LogUpgrader::kUpgradeRefused);
+  FileManager files(1);
+  ASSERT_EQ(files.OpenDataFile(0, 0, FileManager::kOpenExisting), 0);
+  EXPECT_EQ(files.DataFileDictionary()->GetLogNumber("Permits"), 1);
+}
+
 }  // namespace
