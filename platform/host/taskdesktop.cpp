@@ -5,6 +5,7 @@
 #include "mfc/icons.h"
 #include "mfc/vygetapp.h"
 #include "suite/datafolder.h"
+#include "suite/messageservice.h"
 #include "win/module.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ bool AnyWindowVisible() {
 vyTaskDesktop::vyTaskDesktop() = default;
 
 vyTaskDesktop::~vyTaskDesktop() {
+  if (listener_ != 0) vyMessageService::StopListening(listener_);
   if (VYGetApp()->MainFrame() == this) VYGetApp()->SetMainFrame(nullptr);
   for (HMODULE module : modules_) FreeLibrary(module);
 }
@@ -132,23 +134,66 @@ int vyTaskDesktop::LoadTaskComponents(const QStringList& paths) {
     HMODULE module = LoadLibraryW(path);
     if (!module) continue;
     auto tasks = reinterpret_cast<vyGetTasksFn>(GetProcAddress(module, "vyGetTasks"));
+    auto lister = reinterpret_cast<vyListTasksFn>(GetProcAddress(module, "vyListTasks"));
     int count = 0;
     const vyTaskEntry* entries = tasks ? tasks(&count) : nullptr;
-    if (!entries || count <= 0) {
+    if ((!entries || count <= 0) && !lister) {
       FreeLibrary(module);
       continue;
     }
     modules_.push_back(module);
     const QString component = QFileInfo(path).completeBaseName();
-    for (int at = 0; at < count; ++at) {
-      entries_.push_back(entries[at]);
-      tasks_->addItem(QStringLiteral("%1: %2").arg(component, QString::fromUtf16(entries[at].name)));
+    for (int at = 0; entries && at < count; ++at) fixedRows_.push_back({component, entries[at]});
+    if (lister) listers_.push_back({component, lister});
+  }
+  if (!listers_.empty() && listener_ == 0)
+    listener_ = vyMessageService::Listen(vyMessageService::EVENT_CHANNEL, [this](const QString& message) {
+      if (message.contains(QLatin1String("TaskInfo.Changed"))) RelistTasks();
+    });
+  ShowRows();
+  return static_cast<int>(entries_.size());
+}
+
+namespace {
+
+struct Listing {
+  std::vector<std::pair<unsigned, QString>> tasks;
+};
+
+void AddListed(void* context, unsigned commandId, const char16_t* name) {
+  static_cast<Listing*>(context)->tasks.emplace_back(commandId, QString::fromUtf16(name));
+}
+
+}  // namespace
+
+void vyTaskDesktop::ShowRows() {
+  entries_.clear();
+  listedNames_.clear();
+  tasks_->clear();
+  for (const Row& row : fixedRows_) {
+    entries_.push_back(row.entry);
+    tasks_->addItem(QStringLiteral("%1: %2").arg(row.component, QString::fromUtf16(row.entry.name)));
+  }
+  std::vector<std::pair<QString, Listing>> listed;
+  for (const Lister& lister : listers_) {
+    Listing listing;
+    lister.list(&AddListed, &listing);
+    listed.emplace_back(lister.component, std::move(listing));
+  }
+  for (const auto& [component, listing] : listed)
+    for (const auto& task : listing.tasks) listedNames_.push_back(task.second);
+  size_t name = 0;
+  for (const auto& [component, listing] : listed) {
+    for (const auto& [commandId, text] : listing.tasks) {
+      entries_.push_back({commandId, reinterpret_cast<const char16_t*>(listedNames_[name++].utf16()), nullptr});
+      tasks_->addItem(QStringLiteral("%1: %2").arg(component, text));
     }
   }
   if (tasks_->count() > 0 && tasks_->currentRow() < 0) tasks_->setCurrentRow(0);
   ShowTasksOrEmptyState();
-  return static_cast<int>(entries_.size());
 }
+
+void vyTaskDesktop::RelistTasks() { ShowRows(); }
 
 void vyTaskDesktop::ShowTasksOrEmptyState() {
   taskArea_->setCurrentWidget(entries_.empty() ? static_cast<QWidget*>(emptyTasks_) : tasks_);

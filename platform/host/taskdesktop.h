@@ -6,7 +6,12 @@
 //
 // A task component exports
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
-// and each entry's `run` opens the task's window.
+// and each entry's `run` opens the task's window.  A component whose tasks
+// change while the program runs (custom logs) exports instead, or besides,
+//   extern "C" int vyListTasks(vyTaskSink add, void* context);
+// which calls `add` once a task and answers how many it listed; those tasks
+// are listed anew whenever the suite's event channel says a task list
+// changed ("TaskInfo.Changed...").
 #pragma once
 
 #include "host/componentcatalog.h"
@@ -32,6 +37,8 @@ struct vyTaskEntry {
   void (*run)();
 };
 using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
+using vyTaskSink = void (*)(void* context, unsigned commandId, const char16_t* name);
+using vyListTasksFn = int (*)(vyTaskSink add, void* context);
 }
 
 // What the About box and the empty task list tell of this run.
@@ -78,6 +85,9 @@ class vyTaskDesktop : public CFrameWnd {
   // Shows the preferred job again (after a job field changed it).
   void RefreshPreferredJob();
   QString PreferredJobText() const;
+  // Lists again the tasks of the components that list their own (after
+  // the event channel said a task list changed).
+  void RelistTasks();
 
   BOOL PreTranslateMessage(MSG* message) override;
 
@@ -99,6 +109,20 @@ class vyTaskDesktop : public CFrameWnd {
   qzPreferredJobItem* jobItem_ = nullptr;
   HostRunInfo runInfo_;
   FolderOpener folderOpener_;
+  struct Lister {
+    QString component;
+    vyListTasksFn list;
+  };
+  struct Row {
+    QString component;
+    vyTaskEntry entry;
+  };
+  void ShowRows();
+
   std::vector<vyTaskEntry> entries_;
+  std::vector<Row> fixedRows_;
+  std::vector<Lister> listers_;
+  std::vector<QString> listedNames_;  // names of the listed tasks (their entries point into them)
   std::vector<HMODULE> modules_;
+  int listener_ = 0;
 };

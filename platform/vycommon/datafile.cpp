@@ -1,10 +1,13 @@
 #include "vycommon/datafile.h"
 
 #include "vycommon/dictionary.h"
+#include "vycommon/globalfiles.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <mutex>
 #include <tuple>
@@ -27,6 +30,33 @@ vyioStatus::Status vyioDataFile::OpenPath(const QString& path, const QString& ex
 }
 
 vyioStatus::Status vyioDataFile::Open(const QString& fullPath) { return OpenPath(fullPath, QString(), false); }
+
+vyioStatus::Status vyioDataFile::OpenGlobalPrenamed(const QString& code, bool) {
+  vyioDeclareGlobalFiles();
+  return OpenOrCreatePrenamed(code);
+}
+
+vyioStatus::Status vyioDataFile::OpenAs(const QString& fullPath, const QString& code, bool create) {
+  return OpenPath(fullPath, code, create);
+}
+
+vyioStatus::Status vyioDataFile::Create(const QString& fullPath, const QString& code) {
+  if (QFileInfo::exists(vyPath::ResolveExisting(fullPath))) return vyioStatus::DuplicateKey;
+  return OpenPath(fullPath, code, true);
+}
+
+vyioStatus::Status vyioDataFile::Remove() {
+  if (!file_ || !file_->IsOpen()) return vyioStatus::FileNotOpen;
+  if (file_->ReadOnly()) return vyioStatus::ReadOnly;
+  const QString path = file_->Path();
+  auto connection = file_;
+  Close();
+  connection.reset();
+  vyioGroups::ForgetFile(path);
+  for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral(".lck")})
+    QFile::remove(path + suffix);
+  return QFileInfo::exists(path) ? vyioStatus::WriteProtected : vyioStatus::Success;
+}
 
 vyioStatus::Status vyioDataFile::OpenPrenamed(const QString& code, short resource) {
   resource_ = resource;

@@ -70,6 +70,17 @@ class vyioDataFile {
   // As OpenPrenamed, creating the file with its declared tables when it is
   // missing.
   vyioStatus::Status OpenOrCreatePrenamed(const QString& code, short resource = 0);
+  // Opens a global file of the suite by its code (kept in the data folder),
+  // making it when it is missing; the flag is kept for the suite's callers.
+  vyioStatus::Status OpenGlobalPrenamed(const QString& code, bool flag);
+  // Opens the data file at a full path as a file of a code, whatever its
+  // name; create makes it, with the code's declared tables, when missing.
+  vyioStatus::Status OpenAs(const QString& fullPath, const QString& code, bool create = false);
+  // Makes a new, empty data file of a code at a full path and opens it; 8
+  // when a file is there already.
+  vyioStatus::Status Create(const QString& fullPath, const QString& code);
+  // Closes the open file and deletes it (with its journal and lock file).
+  vyioStatus::Status Remove();
   virtual void Close();
 
   bool IsOpen() const;

@@ -116,6 +116,16 @@ const char* const kDictionarySql =
 
 constexpr int kFormatVersion = 1;
 
+// The record and field definitions of a run-time dictionary (rundict.h),
+// made in a file when it first needs them.
+const char* const kRunTimeTablesSql =
+    "CREATE TABLE IF NOT EXISTS %1.vyio_recdefs(tnum INTEGER PRIMARY KEY, recname TEXT NOT NULL,"
+    " free INTEGER NOT NULL, access INTEGER NOT NULL, word INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS %1.vyio_fielddefs(fnum INTEGER PRIMARY KEY, owner INTEGER NOT NULL,"
+    " width INTEGER NOT NULL, deleted INTEGER NOT NULL, access INTEGER NOT NULL, longtext INTEGER NOT NULL,"
+    " userdef INTEGER NOT NULL, stdkind INTEGER NOT NULL, lookupflag INTEGER NOT NULL, equipflag INTEGER NOT NULL,"
+    " numwords INTEGER NOT NULL, itemflag INTEGER NOT NULL)";
+
 QByteArray ColumnSql(const vyioColumnDecl& column) {
   QByteArray sql = Quote(column.id);
   switch (column.type) {
@@ -197,14 +207,19 @@ void AddTable(sqlite3* db, const vyioTableDecl& table) {
   Run(db, sql, "creating a table");
   RunBound(db, "INSERT INTO vyio_tables(tnum, name, marker) VALUES(?, ?, ?)",
            {Int(table.number), Txt(table.name), Int(table.marker)});
+  if (table.startsFree) {
+    vyioDictionary::MakeRunTimeTables(db, "main");
+    RunBound(db, "INSERT INTO vyio_recdefs(tnum, recname, free, access, word) VALUES(?, '', 1, 0, 0)",
+             {Int(table.number)});
+  }
   qint64 next = QueryInteger(db, "SELECT IFNULL(MAX(fnum), 0) + 1 FROM vyio_fields");
   int seq = 0;
   for (const auto& column : table.columns) AddField(db, table.number, seq++, next++, column);
   for (const auto& index : table.indexes) AddIndex(db, table, index);
 }
 
-short StoredSchemaVersion(sqlite3* db) {
-  vyiosql::Statement statement(db, "SELECT value FROM vyio_headers WHERE hnum = ? AND colid = ?");
+short StoredSchemaVersion(sqlite3* db, const QByteArray& schema = "main") {
+  vyiosql::Statement statement(db, "SELECT value FROM " + schema + ".vyio_headers WHERE hnum = ? AND colid = ?");
   if (!statement.Valid()) return 0;
   sqlite3_bind_int(statement.Get(), 1, vyioDictionary::kSchemaHeader);
   vyiosql::BindText(statement.Get(), 2, QString::fromLatin1(vyioDictionary::kSchemaColumn));
@@ -222,6 +237,12 @@ bool RecordSchemaVersion(sqlite3* db, const vyioFileDecl& decl) {
 }
 
 }  // namespace
+
+void vyioDictionary::MakeRunTimeTables(sqlite3* db, const QByteArray& schema) {
+  Run(db, QByteArray(kRunTimeTablesSql).replace("%1", schema), "making the run-time definitions");
+}
+
+QByteArray vyioDictionary::ColumnDefinition(const vyioColumnDecl& column) { return ColumnSql(column); }
 
 void vyioDictionary::Create(sqlite3* db, const vyioFileDecl& decl) {
   Run(db, kDictionarySql, "creating the dictionary");
@@ -267,11 +288,12 @@ constexpr int kMostDecimals = 15;
 
 // The columns an SQL table of the file really has, in upper case; empty
 // when the file has no such table.
-std::set<QString> SqlColumns(sqlite3* db, const QString& table) {
+std::set<QString> SqlColumns(sqlite3* db, const QString& schema, const QString& table) {
   std::set<QString> columns;
-  vyiosql::Statement statement(db, "SELECT name FROM pragma_table_info(?)");
+  vyiosql::Statement statement(db, "SELECT name FROM pragma_table_info(?, ?)");
   if (!statement.Valid()) return columns;
   vyiosql::BindText(statement.Get(), 1, table);
+  vyiosql::BindText(statement.Get(), 2, schema);
   while (sqlite3_step(statement.Get()) == SQLITE_ROW) columns.insert(vyiosql::ReadText(statement.Get(), 0).toUpper());
   return columns;
 }
@@ -287,15 +309,76 @@ QString FieldFault(const vyioFieldInfo& field) {
 
 }  // namespace
 
-bool vyioDictionary::Load(sqlite3* db) {
+bool vyioDictionary::Load(sqlite3* db, const QString& schema) {
   tables_.clear();
   fields_.clear();
+  fileFields_.clear();
   items_.clear();
   damage_.clear();
-  if (!LoadTables(db) || !LoadFields(db) || !LoadKeys(db) || !LoadItems(db)) return false;
+  schema_ = Quote(schema);
+  schemaName_ = schema;
+  if (!LoadTables(db) || !LoadRecordDefs(db) || !LoadFields(db) || !LoadKeys(db) || !LoadItems(db)) return false;
+  LoadFieldExtras(db);
   if (!MatchesStoredTables(db)) return false;
-  schemaVersion_ = StoredSchemaVersion(db);
+  schemaVersion_ = StoredSchemaVersion(db, schema_);
   return true;
+}
+
+QByteArray vyioDictionary::Sql(const char* text) const {
+  return QByteArray(text).replace("vyio_", schema_ + ".vyio_");
+}
+
+namespace {
+
+bool HasTable(sqlite3* db, const QByteArray& schema, const char* table) {
+  vyiosql::Statement statement(db, "SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?");
+  if (!statement.Valid()) return false;
+  vyiosql::BindText(statement.Get(), 1, QString::fromLatin1(table));
+  return sqlite3_step(statement.Get()) == SQLITE_ROW;
+}
+
+}  // namespace
+
+// The record definitions of a run-time dictionary, where the file has them.
+bool vyioDictionary::LoadRecordDefs(sqlite3* db) {
+  if (!HasTable(db, schema_, "vyio_recdefs")) return true;
+  vyiosql::Statement defs(db, Sql("SELECT tnum, recname, free, access, word FROM vyio_recdefs"));
+  if (!defs.Valid()) return Damaged(QStringLiteral("the file's record definitions cannot be read"));
+  while (sqlite3_step(defs.Get()) == SQLITE_ROW) {
+    auto table = tables_.find(static_cast<short>(sqlite3_column_int(defs.Get(), 0)));
+    if (table == tables_.end()) return Damaged(QStringLiteral("a record definition names no table"));
+    table->second.runtime = true;
+    table->second.recordName = vyiosql::ReadText(defs.Get(), 1);
+    table->second.freeFlag = static_cast<short>(sqlite3_column_int(defs.Get(), 2));
+    table->second.accessMask = static_cast<short>(sqlite3_column_int(defs.Get(), 3));
+    table->second.word = static_cast<short>(sqlite3_column_int(defs.Get(), 4));
+  }
+  return true;
+}
+
+// What run-time definitions add to fields (rundict.h), where the file has it.
+void vyioDictionary::LoadFieldExtras(sqlite3* db) {
+  if (!HasTable(db, schema_, "vyio_fielddefs")) return;
+  vyiosql::Statement extras(db, Sql("SELECT fnum, owner, width, deleted, access, longtext, userdef, stdkind,"
+                                    " lookupflag, equipflag, numwords, itemflag FROM vyio_fielddefs"));
+  if (!extras.Valid()) return;
+  while (sqlite3_step(extras.Get()) == SQLITE_ROW) {
+    sqlite3_stmt* s = extras.Get();
+    auto* field = const_cast<vyioFieldInfo*>(Field(static_cast<short>(sqlite3_column_int(s, 0))));
+    if (!field) continue;
+    auto word = [s](int column) { return static_cast<short>(sqlite3_column_int(s, column)); };
+    field->ownerKind = word(1);
+    field->width = word(2);
+    field->deleted = word(3);
+    field->accessMask = word(4);
+    field->longText = word(5);
+    field->userDefined = word(6) != 0;
+    field->standardKind = word(7);
+    field->lookupFlag = word(8);
+    field->equipmentFlag = word(9);
+    field->numberWords = word(10);
+    field->itemField = word(11);
+  }
 }
 
 bool vyioDictionary::Damaged(const QString& text) {
@@ -304,7 +387,7 @@ bool vyioDictionary::Damaged(const QString& text) {
 }
 
 bool vyioDictionary::LoadTables(sqlite3* db) {
-  vyiosql::Statement tables(db, "SELECT tnum, name, marker FROM vyio_tables ORDER BY tnum");
+  vyiosql::Statement tables(db, Sql("SELECT tnum, name, marker FROM vyio_tables ORDER BY tnum"));
   if (!tables.Valid()) return Damaged(QStringLiteral("the file has no table list"));
   while (sqlite3_step(tables.Get()) == SQLITE_ROW) {
     vyioTableInfo table;
@@ -322,9 +405,9 @@ bool vyioDictionary::LoadTables(sqlite3* db) {
 
 bool vyioDictionary::LoadFields(sqlite3* db) {
   vyiosql::Statement fields(db,
-                            "SELECT fnum, tnum, name, type, length, decimals, isreal, description, lookup,"
-                            " (SELECT COUNT(*) FROM vyio_items i WHERE i.fnum = f.fnum)"
-                            " FROM vyio_fields f ORDER BY tnum, seq");
+                            Sql("SELECT fnum, tnum, name, type, length, decimals, isreal, description, lookup,"
+                                " (SELECT COUNT(*) FROM vyio_items i WHERE i.fnum = f.fnum)"
+                                " FROM vyio_fields f ORDER BY tnum, seq"));
   if (!fields.Valid()) return Damaged(QStringLiteral("the file has no field list"));
   while (sqlite3_step(fields.Get()) == SQLITE_ROW) {
     sqlite3_stmt* s = fields.Get();
@@ -341,6 +424,14 @@ bool vyioDictionary::LoadFields(sqlite3* db) {
     field.lookupId = static_cast<short>(sqlite3_column_int(s, 8));
     field.itemCount = static_cast<short>(sqlite3_column_int(s, 9));
     if (const QString fault = FieldFault(field); !fault.isEmpty()) return Damaged(fault);
+    if (field.table == 0 && field.number == number && !fields_.count(field.number)) {
+      // A field of the whole file: no table, no column.
+      field.ownerKind = 1;
+      field.position = static_cast<int>(fileFields_.size());
+      fields_[field.number] = {0, field.position};
+      fileFields_.push_back(std::move(field));
+      continue;
+    }
     auto table = tables_.find(field.table);
     if (table == tables_.end() || field.number != number || fields_.count(field.number) ||
         table->second.positionOf.contains(field.name.toUpper()))
@@ -356,7 +447,7 @@ bool vyioDictionary::LoadFields(sqlite3* db) {
 // An index's key columns are found by field number, and must be fields of
 // the index's own table: a place read from the file is never used as it is.
 bool vyioDictionary::LoadKeys(sqlite3* db) {
-  vyiosql::Statement keys(db, "SELECT tnum, inum, isunique, fnum FROM vyio_keys ORDER BY tnum, inum, seq");
+  vyiosql::Statement keys(db, Sql("SELECT tnum, inum, isunique, fnum FROM vyio_keys ORDER BY tnum, inum, seq"));
   if (!keys.Valid()) return Damaged(QStringLiteral("the file has no key list"));
   while (sqlite3_step(keys.Get()) == SQLITE_ROW) {
     sqlite3_stmt* s = keys.Get();
@@ -376,7 +467,7 @@ bool vyioDictionary::LoadKeys(sqlite3* db) {
 }
 
 bool vyioDictionary::LoadItems(sqlite3* db) {
-  vyiosql::Statement items(db, "SELECT fnum, code, text FROM vyio_items ORDER BY fnum, item");
+  vyiosql::Statement items(db, Sql("SELECT fnum, code, text FROM vyio_items ORDER BY fnum, item"));
   if (!items.Valid()) return Damaged(QStringLiteral("the file has no item list"));
   while (sqlite3_step(items.Get()) == SQLITE_ROW)
     items_[static_cast<short>(sqlite3_column_int(items.Get(), 0))].emplace_back(
@@ -387,7 +478,7 @@ bool vyioDictionary::LoadItems(sqlite3* db) {
 // Every table and column the dictionary lists is really in the file.
 bool vyioDictionary::MatchesStoredTables(sqlite3* db) {
   for (const auto& [number, table] : tables_) {
-    const std::set<QString> columns = SqlColumns(db, table.name);
+    const std::set<QString> columns = SqlColumns(db, schemaName_, table.name);
     if (columns.empty()) return Damaged(QStringLiteral("table %1 (%2) is missing").arg(table.name).arg(number));
     for (const auto& field : table.fields)
       if (!columns.count(field.name.toUpper()))
@@ -442,6 +533,7 @@ const vyioTableInfo* vyioDictionary::Table(short number) const {
 const vyioFieldInfo* vyioDictionary::Field(short number) const {
   auto it = fields_.find(number);
   if (it == fields_.end()) return nullptr;
+  if (it->second.first == 0) return &fileFields_[static_cast<size_t>(it->second.second)];
   return &tables_.at(it->second.first).fields[static_cast<size_t>(it->second.second)];
 }
 
@@ -458,6 +550,8 @@ short vyioDictionary::FieldNumber(short kind, short table, const QString& name) 
   }
   for (const auto& [number, info] : tables_)
     if (short field = match(info)) return field;
+  for (const auto& field : fileFields_)
+    if (field.name.compare(wanted, Qt::CaseInsensitive) == 0) return field.number;
   return 0;
 }
 

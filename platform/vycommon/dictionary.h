@@ -81,6 +81,10 @@ struct vyioTableDecl {
   std::vector<vyioColumnDecl> columns;
   std::vector<vyioIndexDecl> indexes;
   short marker = 0;  // the record definition's marker (0: none)
+  // A slot of a file whose record definitions change while the program
+  // runs (see rundict.h): it starts free, nameless and without fields of
+  // its own beyond those declared.
+  bool startsFree = false;
 };
 
 struct vyioFileDecl {
@@ -127,6 +131,19 @@ struct vyioFieldInfo {
   QString description;
   short lookupId = 0;
   short itemCount = 0;
+  // What a run-time definition adds (rundict.h); declared fields keep the
+  // defaults.
+  short ownerKind = 2;    // 2 a field of a table, 1 a field of the whole file
+  short width = -1;       // display width; -1: the length
+  short deleted = 0;
+  short accessMask = 3;
+  short longText = -1;    // -1: a long text is a Text field
+  bool userDefined = false;
+  short standardKind = 0;
+  short lookupFlag = 0;
+  short equipmentFlag = 0;
+  short numberWords = 0;
+  short itemField = 0;
 };
 
 struct vyioIndexInfo {
@@ -140,6 +157,14 @@ struct vyioTableInfo {
   QString name;
   QByteArray sqlName;  // quoted
   short marker = 0;
+  // The record definition a run-time dictionary keeps for the table: the
+  // record's name (not the SQL name), whether the slot is free, its access
+  // mask and one word kept for the caller.
+  bool runtime = false;
+  QString recordName;
+  short freeFlag = 0;
+  short accessMask = 3;
+  short word = 0;
   std::vector<vyioFieldInfo> fields;
   std::vector<vyioIndexInfo> indexes;
   QHash<QString, int> positionOf;  // column id in upper case -> place
@@ -166,10 +191,16 @@ class vyioDictionary {
   // Adds to an existing file the tables, columns and indexes declared since
   // it was made; true when something was added.
   static bool Extend(sqlite3* db, const vyioFileDecl& decl);
+  // The SQL definition of a column ("name" TYPE ... DEFAULT ...).
+  static QByteArray ColumnDefinition(const vyioColumnDecl& column);
+  // Makes, where they are missing, the tables of run-time definitions
+  // (rundict.h) in the attached database of a schema (quoted).
+  static void MakeRunTimeTables(sqlite3* db, const QByteArray& schema);
   // Reads the dictionary of a data file; false when the file has none, or
   // one that does not hold together (a key column of another table, a field
   // of no table, a column the table lacks): Damage() says what is wrong.
-  bool Load(sqlite3* db);
+  // The schema names the attached database that holds the file.
+  bool Load(sqlite3* db, const QString& schema = QStringLiteral("main"));
   // Whether the tables and columns a declaration shares with the file have
   // the names and types declared; false, with Damage() set, when not.
   bool Fits(const vyioFileDecl& decl);
@@ -183,6 +214,9 @@ class vyioDictionary {
   const vyioTableInfo* Table(short number) const;
   const vyioFieldInfo* Field(short number) const;
   const std::map<short, vyioTableInfo>& Tables() const { return tables_; }
+  // Fields that belong to the whole file rather than to a table (the item
+  // fields of a run-time dictionary); they have no column.
+  const std::vector<vyioFieldInfo>& FileFields() const { return fileFields_; }
   // The number of a field by name: kind 2 searches the given table, any
   // other kind every table of the file; 0 when there is none.
   short FieldNumber(short kind, short table, const QString& name) const;
@@ -192,13 +226,19 @@ class vyioDictionary {
  private:
   bool Damaged(const QString& text);
   bool LoadTables(sqlite3* db);
+  bool LoadRecordDefs(sqlite3* db);
   bool LoadFields(sqlite3* db);
+  void LoadFieldExtras(sqlite3* db);
   bool LoadKeys(sqlite3* db);
   bool LoadItems(sqlite3* db);
   bool MatchesStoredTables(sqlite3* db);
+  QByteArray Sql(const char* text) const;
 
   std::map<short, vyioTableInfo> tables_;
-  std::map<short, std::pair<short, int>> fields_;  // field number -> table, place
+  std::map<short, std::pair<short, int>> fields_;  // field number -> table (0: the file), place
+  std::vector<vyioFieldInfo> fileFields_;
+  QByteArray schema_ = "\"main\"";
+  QString schemaName_ = QStringLiteral("main");
   std::map<short, std::vector<std::pair<QString, QString>>> items_;
   short schemaVersion_ = 0;
   QString damage_;

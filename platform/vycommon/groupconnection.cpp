@@ -5,8 +5,10 @@
 #include "vycommon/sqlitecall.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <mutex>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +167,18 @@ bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool wr
   // A writer's open brings the file up to its declared kind.
   const auto decl = vyioFileKinds::Find(entry.attached.code);
   return !decl || !entry.attached.dictionary->Lacks(*decl);
+}
+
+void vyioGroupConnection::ReplaceDictionary(const QString& path, std::shared_ptr<const vyioDictionary> dictionary) {
+  auto it = files_.find(path);
+  if (it != files_.end()) it->second.attached.dictionary = std::move(dictionary);
+}
+
+void vyioGroupConnection::Forget(const QString& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) return;
+  if (it->second.opens == 0 && !InTransaction(it->second)) Detach(it);
+  else it->second.dataVersion = -1;  // not sound once idle: detached then
 }
 
 const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& path, bool writer) {
@@ -413,6 +427,17 @@ vyioStatus::Status vyioGroups::Start(short group) {
   state.started = true;
   state.pinned = std::move(connection);
   return vyioStatus::Success;
+}
+
+void vyioGroups::ForgetFile(const QString& path) {
+  std::vector<std::shared_ptr<vyioGroupConnection>> connections;
+  {
+    std::lock_guard lock(GroupsMutex());
+    for (auto& [group, state] : Groups())
+      if (auto connection = state.connection.lock()) connections.push_back(std::move(connection));
+  }
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  for (const auto& connection : connections) connection->Forget(canonical.isEmpty() ? path : canonical);
 }
 
 vyioStatus::Status vyioGroups::Commit(short group) {

@@ -83,6 +83,12 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // The statements an earlier open of the file left (see Release).
   Statements TakeStatements(const QString& path);
 
+  // Puts a file's dictionary, read again after its definitions changed,
+  // in place of the one it was attached with.
+  void ReplaceDictionary(const QString& path, std::shared_ptr<const vyioDictionary> dictionary);
+  // Makes the next open of a file look at it afresh (its definitions were
+  // changed through another way, or a change of them was undone).
+  void Forget(const QString& path);
   // Whether no open uses the connection and no transaction is open.
   bool Idle() const;
 
@@ -152,6 +158,9 @@ namespace vyioGroups {
 // Whether the group's transaction is open.
 bool IsStarted(short group);
 [[nodiscard]] vyioStatus::Status Start(short group);
+// Every group's connection forgets a file (vyioGroupConnection::Forget):
+// it was removed, replaced or changed through another connection.
+void ForgetFile(const QString& path);
 [[nodiscard]] vyioStatus::Status Commit(short group);
 vyioStatus::Status Rollback(short group);
 }  // namespace vyioGroups

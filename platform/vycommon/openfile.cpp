@@ -430,7 +430,42 @@ vyioOpenFile::Position vyioOpenFile::Requested(short table) const {
   return it == requested_.end() ? Position{} : it->second;
 }
 
+// ---- run-time changes of the dictionary
+
+vyioStatus::Status vyioOpenFile::ReloadDictionary() {
+  if (!connection_) return vyioStatus::FileNotOpen;
+  auto fresh = std::make_shared<vyioDictionary>();
+  const QString schema = QString::fromUtf8(schema_.mid(1, schema_.size() - 2));
+  if (!fresh->Load(Db(), schema)) return vyioStatus::NotDataFile;
+  connection_->ReplaceDictionary(path_, fresh);
+  const bool inTransaction = InTransaction();
+  for (const auto& open : vyioFileTable::All()) {
+    if (open->connection_ != connection_ || open->path_ != path_) continue;
+    open->retired_.push_back(std::move(open->dictionary_));
+    open->dictionary_ = fresh;
+    open->extensions_.erase(kRecordBuffers);
+    open->changedInTransaction_ = open->changedInTransaction_ || inTransaction;
+  }
+  return vyioStatus::Success;
+}
+
+void vyioOpenFile::ReloadAfterRollback(short group) {
+  for (const auto& open : vyioFileTable::All()) {
+    if (!open->connection_ || open->Group() != group || !open->changedInTransaction_) continue;
+    open->changedInTransaction_ = false;
+    (void)open->ReloadDictionary();
+  }
+}
+
 // ---- the file table
+
+std::vector<std::shared_ptr<vyioOpenFile>> vyioFileTable::All() {
+  std::vector<std::shared_ptr<vyioOpenFile>> all;
+  std::lock_guard lock(TableMutex());
+  for (const auto& [number, entry] : OpenFiles())
+    if (auto open = entry.lock()) all.push_back(std::move(open));
+  return all;
+}
 
 std::shared_ptr<vyioOpenFile> vyioFileTable::Find(short fileNum) {
   std::lock_guard lock(TableMutex());

@@ -52,6 +52,13 @@ class vyioOpenFile {
   // A table of this file as SQL names it on the group's connection.
   QByteArray Qualified(const QByteArray& table) const { return schema_ + '.' + table; }
   const vyioDictionary& Dictionary() const { return *dictionary_; }
+  // Reads the file's dictionary again after its definitions changed, for
+  // every open of the file in the group.  The dictionaries they held stay
+  // alive with them (cursors point into them); record buffers are dropped.
+  // While the group's transaction is open the change is remembered, so
+  // that a rollback reads the dictionary again (ReloadAfterRollback).
+  vyioStatus::Status ReloadDictionary();
+  static void ReloadAfterRollback(short group);
   vyioLockFile& Locks() { return *locks_; }
   short FileNum() const { return fileNum_; }
   short Group() const { return options_.group; }
@@ -110,6 +117,8 @@ class vyioOpenFile {
   std::shared_ptr<vyioGroupConnection> connection_;
   QByteArray schema_;
   std::shared_ptr<const vyioDictionary> dictionary_;
+  std::vector<std::shared_ptr<const vyioDictionary>> retired_;
+  bool changedInTransaction_ = false;
   std::unique_ptr<vyioLockFile> locks_;
   Options options_;
   QString code_;
@@ -126,6 +135,7 @@ class vyioOpenFile {
 // The process's open data files by number (the numbers of the xio_ calls).
 namespace vyioFileTable {
 std::shared_ptr<vyioOpenFile> Find(short fileNum);
+std::vector<std::shared_ptr<vyioOpenFile>> All();
 }  // namespace vyioFileTable
 
 // Several statements written as one: inside an open transaction of the

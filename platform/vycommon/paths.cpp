@@ -45,6 +45,34 @@ bool vyPath::DataRootIsText(QString* error) {
   return false;
 }
 
+namespace {
+
+QString& ChosenDefaultFolder() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+void vyPath::SetDefaultDataFolder(const QString& folder) {
+  std::lock_guard lock(FolderMutex());
+  ChosenDefaultFolder() = folder;
+}
+
+QString vyPath::DefaultData(const QString& name) {
+  QString folder;
+  {
+    std::lock_guard lock(FolderMutex());
+    folder = ChosenDefaultFolder();
+  }
+  if (folder.isEmpty()) folder = QDir::cleanPath(OverridableUserFolder("VY_DEFAULT_DATA", UserFolderKind::Data, "defaultdata"));
+  return name.isEmpty() ? folder : Join(folder, name);
+}
+
+QString vyPath::Dictionaries(const QString& name) {
+  return name.isEmpty() ? DataFolder() : Join(DataFolder(), name);
+}
+
 QString vyPath::Join(const QString& folder, const QString& name) {
   QString left = QDir::fromNativeSeparators(folder);
   QString right = QDir::fromNativeSeparators(name);

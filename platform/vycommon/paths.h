@@ -20,6 +20,16 @@ bool DataRootIsText(QString* error);
 // The same for any name given as bytes (a program argument).
 bool IsUtf8Text(const QByteArray& bytes);
 
+// The suite's default data (what a new company starts with): the folder
+// set with SetDefaultDataFolder, else the one VY_DEFAULT_DATA names, else
+// "defaultdata" in the suite's per-user data folder; or a folder or file in
+// it.
+QString DefaultData(const QString& name = QString());
+void SetDefaultDataFolder(const QString& folder);
+
+// The folder of the company's dictionaries (the data folder), or a file in it.
+QString Dictionaries(const QString& name = QString());
+
 // Joins a folder and a name with one separator ("\" and "/" both separate).
 QString Join(const QString& folder, const QString& name);
 

@@ -75,7 +75,11 @@ short xa_get_vy_nam(short, xa_vy_nam_info& info, const QString& code) {
 
 short xio_start_transaction(short group) { return vyioGroups::Start(group); }
 short xio_commit_transaction(short group) { return vyioGroups::Commit(group); }
-short xio_rollback_transaction(short group) { return vyioGroups::Rollback(group); }
+short xio_rollback_transaction(short group) {
+  const short status = vyioGroups::Rollback(group);
+  vyioOpenFile::ReloadAfterRollback(group);
+  return status;
+}
 bool xio_in_transaction(short group) { return vyioGroups::IsStarted(group); }
 
 // ---- dictionary
@@ -101,7 +105,9 @@ short xio_get_def(short file, xio_file_def& def, short) {
     def.firstNumber = kind->firstNumber;
     def.secondNumber = kind->secondNumber;
   }
-  def.version = QStringLiteral("1");
+  // The data version: the schema version the file records, else the first.
+  const short schema = open->Dictionary().SchemaVersion();
+  def.version = QString::number(schema > 0 ? schema : 1);
   return vyioStatus::Success;
 }
 
@@ -111,7 +117,12 @@ short xio_get_rec_def(short file, short table, xio_rec_def& def, short) {
   const vyioTableInfo* info = open->Dictionary().Table(table);
   if (!info) return vyioStatus::Failed;
   def = xio_rec_def();
-  def.name = info->name;
+  def.name = info->runtime ? info->recordName : info->name;
+  if (info->runtime) {
+    def.freeFlag = info->freeFlag;
+    def.accessMask = info->accessMask;
+    def.word = info->word;
+  }
   def.table = table;
   def.marker = info->marker;
   def.fieldCount = static_cast<short>(info->fields.size());
@@ -135,11 +146,20 @@ short xio_get_fld_def(short file, short field, xio_fld_def& def, short, bool) {
   def.decimals = info->decimals;
   def.digits = info->type == vyioFieldType::Number ? info->length : 0;
   def.real = info->real;
-  def.ownerRecord = info->table;
+  def.ownerKind = info->ownerKind;
+  def.ownerRecord = info->table == 0 ? 1 : info->table;
   def.lookupId = info->lookupId;
   def.itemCount = info->itemCount;
-  def.width = info->length;
-  def.longText = info->type == vyioFieldType::Text;
+  def.width = info->width >= 0 ? info->width : info->length;
+  def.longText = info->longText >= 0 ? info->longText != 0 : info->type == vyioFieldType::Text;
+  def.deleted = info->deleted;
+  def.accessMask = info->accessMask;
+  def.userDefined = info->userDefined;
+  def.standardKind = info->standardKind;
+  def.lookupFlag = info->lookupFlag;
+  def.equipmentFlag = info->equipmentFlag;
+  def.numberWords = info->numberWords;
+  def.itemField = info->itemField;
   return vyioStatus::Success;
 }
 
@@ -329,6 +349,25 @@ short xio_del_record(short file, short table) {
     auto status = cursor.FetchEQ(false);
     if (status == vyioStatus::Success) status = cursor.Delete();
     if (status == vyioStatus::Success && buffer.last == &cursor) buffer.last = nullptr;
+    return RecordStatus(status);
+  });
+}
+
+short xio_rd_first(short file, short table) {
+  return RecordCall(file, table, [](RecordBuffer& buffer) {
+    vyioCursor& cursor = buffer.Cursor(0);
+    const auto status = cursor.FetchFirst(false);
+    if (status == vyioStatus::Success) buffer.last = &cursor;
+    return RecordStatus(status);
+  });
+}
+
+short xio_rd_next(short file, short table) {
+  return RecordCall(file, table, [](RecordBuffer& buffer) {
+    vyioCursor& cursor = buffer.Cursor(0);
+    const auto status = cursor.FetchNext(false);
+    if (status == vyioStatus::Success) buffer.last = &cursor;
+    if (status == vyioStatus::EndOfFile) return kXioNoMoreRecords;
     return RecordStatus(status);
   });
 }

@@ -53,6 +53,7 @@ struct xio_file_def {
   QString code;
   QString baseName;
   short recordCount = 0;  // tables (record types) of the file
+  short headerCount = 0;  // header definitions (vyio_get_head_def)
   short firstNumber = 0;
   short secondNumber = 0;
   QString version;
@@ -69,6 +70,7 @@ struct xio_rec_def {
   short marker = 0;
   short freeFlag = 0;
   short accessMask = 3;
+  short word = 0;  // kept for the caller by a run-time dictionary
 };
 
 struct xio_fld_def {
@@ -88,6 +90,11 @@ struct xio_fld_def {
   short accessMask = 3;
   bool longText = false;
   bool userDefined = false;
+  short standardKind = 0;  // the suite's standard field that a lookup field stands for
+  short lookupFlag = 0;
+  short equipmentFlag = 0;
+  short numberWords = 0;
+  short itemField = 0;     // 1 for a field that holds a list's items
 };
 
 struct xio_key_def {
@@ -119,6 +126,12 @@ short xio_rd_record(short file, short table, short index, short lock);
 short xio_wr_record(short file, short table);
 short xio_rep_record(short file, short table);
 short xio_del_record(short file, short table);
+// Walks the records of a table in primary-key order: xio_rd_first reads the
+// first into the buffer (11 when there is none), xio_rd_next the next one
+// (kXioNoMoreRecords after the last).
+constexpr short kXioNoMoreRecords = 10;
+short xio_rd_first(short file, short table);
+short xio_rd_next(short file, short table);
 short xio_lock_record(short file, short table);
 // Takes the lock of the record read last when it is free (0) and answers 7
 // when another session holds it.

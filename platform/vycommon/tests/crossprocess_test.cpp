@@ -6,6 +6,7 @@
 
 #include "testsupport/killcount.h"
 #include "testsupport/testenv.h"
+#include "peerprocess.h"
 #include "testfiles.h"
 #include "vycommon/xio.h"
 
@@ -18,43 +19,6 @@
 using namespace vytestfiles;
 
 namespace {
-
-// The peer program, driven line by line.
-class Peer {
- public:
-  Peer() {
-    process_.setProgram(QDir(vytest::ComponentFolder()).filePath("vycommon_testpeer"));
-    process_.start();
-    started_ = process_.waitForStarted(10000);
-  }
-  ~Peer() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(10000);
-    }
-  }
-
-  bool Started() const { return started_; }
-
-  // Sends a command and returns the peer's answer line.
-  QString Ask(const QString& command) {
-    process_.write((command + u'\n').toUtf8());
-    process_.waitForBytesWritten(10000);
-    while (!process_.canReadLine()) {
-      if (!process_.waitForReadyRead(20000)) return QStringLiteral("no answer");
-    }
-    return QString::fromUtf8(process_.readLine()).trimmed();
-  }
-
-  void Kill() {
-    process_.kill();
-    process_.waitForFinished(10000);
-  }
-
- private:
-  QProcess process_;
-  bool started_ = false;
-};
 
 class CrossProcess : public ::testing::Test {
  protected:

@@ -37,6 +37,20 @@ void DeclareTestKind() {
   decl.code = QString::fromLatin1(kSecondKind);
   decl.baseName = QStringLiteral("second");
   vyioFileKinds::Declare(decl);
+
+  vyioFileDecl runtime;
+  runtime.code = QString::fromLatin1(kRunTimeKind);
+  runtime.baseName = QStringLiteral("runtime");
+  for (short slot = 1; slot <= kSlots; ++slot) {
+    vyioTableDecl table;
+    table.number = slot;
+    table.name = QStringLiteral("SLOT%1").arg(slot);
+    table.columns = {vyioColumnDecl::Long("JOBID")};
+    table.indexes = {{0, {"JOBID"}, false}};
+    table.startsFree = true;
+    runtime.tables.push_back(table);
+  }
+  vyioFileKinds::Declare(runtime);
 }
 
 void Person::Bind(vyioCursor& cursor) {

@@ -22,6 +22,11 @@ constexpr short kPeople = 1;
 constexpr short kItems = 2;
 inline constexpr char kSecondKind[] = "TS2";
 void DeclareTestKind();
+// A kind whose tables are slots of a run-time dictionary: "RTL", file
+// "runtime.rtl", dictionary "RTL.DCT"; slots 1 to 3 ("SLOT1" ...), each
+// with the declared column JOBID (index 0) and no record definition.
+inline constexpr char kRunTimeKind[] = "RTL";
+constexpr short kSlots = 3;
 
 // A row of table 1 as bound values.
 struct Person {

@@ -15,12 +15,16 @@
 //                          person n to both files in one group
 //                          transaction, n = first id, first id + 1, ...
 //                          until killed
+//   upgrade <folder> <path>
+//                          upgrade the data file at the path to its
+//                          dictionary in that data folder (x_upgrade_file)
 //   quit
 //
 // It stays alive until it is told to quit or is killed.
 
 #include "../testfiles.h"
 #include "vycommon/paths.h"
+#include "vycommon/upgradefile.h"
 #include "vycommon/xio.h"
 
 #include <QCoreApplication>
@@ -71,6 +75,11 @@ int main(int argc, char** argv) {
     if (command == u"saveloop" && words.size() == 4) {
       vyPath::SetDataFolder(words[1]);
       SaveForever(out, static_cast<short>(words[2].toInt()), words[3].toLong());
+    }
+    if (command == u"upgrade" && words.size() == 3) {
+      vyPath::SetDataFolder(words[1]);
+      answer(x_upgrade_file(0, words[2], 1));
+      continue;
     }
     if (command == u"open" && words.size() == 3) {
       vyPath::SetDataFolder(words[1]);

@@ -1,0 +1,47 @@
+#include "customlogs/logcolumntype.h"
+
+#include "vycommon/dictionary.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr char kLetters[] = "ALNDTBPCSUMQEOG";  // Text .. Category
+
+}  // namespace
+
+char ColumnTypeLetter(LogColumnType type) {
+  const int value = static_cast<int>(type);
+  return value >= 1 && value <= 15 ? kLetters[value - 1] : '\0';
+}
+
+LogColumnType ColumnTypeOfFieldName(const QString& name) {
+  if (name.size() < 4) return LogColumnType::None;
+  for (int value = 1; value <= 15; ++value)
+    if (name[3] == QLatin1Char(kLetters[value - 1])) return static_cast<LogColumnType>(value);
+  return LogColumnType::None;
+}
+
+QString ItemFieldName(const QString& name) { return name.isEmpty() ? name : u'H' + name.mid(1); }
+
+void DeclareCustomLogFile() {
+  static std::once_flag declared;
+  std::call_once(declared, [] {
+    vyioFileDecl decl;
+    decl.code = QString::fromLatin1(kLogFileCode);
+    decl.baseName = QStringLiteral("log");
+    decl.firstNumber = 1;
+    for (short log = 1; log <= kLogCapacity; ++log) {
+      vyioTableDecl table;
+      table.number = log;
+      table.name = QStringLiteral("LOG%1").arg(log);
+      const QString job = QStringLiteral("L%1JID").arg(log);
+      const QString id = QStringLiteral("L%1ID").arg(log);
+      table.columns = {vyioColumnDecl::Alpha(id, 12), vyioColumnDecl::Alpha(job, 12)};
+      table.indexes = {{0, {id}, false}, {1, {job, id}, false}};
+      table.startsFree = true;
+      decl.tables.push_back(table);
+    }
+    vyioFileKinds::Declare(decl);
+  });
+}

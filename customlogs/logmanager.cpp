@@ -1,0 +1,270 @@
+#include "customlogs/logmanager.h"
+
+#include "customlogs/logdesign.h"
+#include "customlogs/logdictionary.h"
+#include "customlogs/logupgrader.h"
+#include "hqm/ioerror.h"
+#include "hqm/rcstring.h"
+#include "mfc/vygetapp.h"
+#include "suite/messageservice.h"
+#include "vycommon/rundict.h"
+#include "vycommon/suitelog.h"
+
+namespace {
+
+constexpr int kHelpMajor = 605;
+constexpr UINT kMessageInUse = 100;
+constexpr UINT kMessageDesignsChanged = 1;
+constexpr UINT kMessageUpdateSystem = 105;
+constexpr UINT kStringCompany = 1137;
+constexpr UINT kStringData = 1138;
+constexpr UINT kStringRestricted = 1140;
+constexpr UINT kStringIoError = 1141;
+constexpr UINT kStringCorrupt = 1142;
+constexpr char kTaskListChanged[] = "TaskInfo.Changed.QZ.CustomLogs";
+// The data version of the custom-log file that this library writes.
+constexpr int kCustomLogDataVersion = 1;
+
+LogManagerStatus DataFileStatus(short status) {
+  switch (status) {
+    case 0: return kLogFilesOpen;
+    case vyioStatus::RecordLocked: return kDataFileInUse;
+    case vyioStatus::FileNotOpen: return kDataFileMissing;
+    default: return kDataFileFailed;
+  }
+}
+
+LogManagerStatus DictionaryStatus(short status) {
+  switch (status) {
+    case 0: return kLogFilesOpen;
+    case vyioStatus::RecordLocked: return kDictionaryLocked;
+    case vyioStatus::PathNotFound: return kDictionaryFailed;
+    default: return kDataFileFailed;
+  }
+}
+
+}  // namespace
+
+LogManager::LogManager(Mode mode, unsigned short taskId) : m_Mode(mode), m_nTaskId(taskId), m_Files(taskId) {}
+
+LogManager::~LogManager() {
+  m_pDesign.reset();
+  Close();
+}
+
+void LogManager::Close() {
+  m_Files.CloseDataFile();
+  m_Files.CloseDictionary();
+  m_Files.GlobalFile().Close();
+  m_pDictionary = nullptr;
+  m_Status = kNothingOpen;
+}
+
+LogManagerStatus LogManager::OpenFiles(int openKind) {
+  const bool print = m_Mode == Print;
+  const bool setup = m_Mode == Setup;
+  m_nLastStatus = m_Files.OpenDataFile(print || setup ? 0 : 1, setup ? 1 : 0, static_cast<unsigned>(openKind));
+  LogManagerStatus status = DataFileStatus(m_nLastStatus);
+  if (status != kLogFilesOpen || print) return status;
+  m_nLastStatus = m_Files.OpenGlobalFile();
+  if ((status = DataFileStatus(m_nLastStatus)) != kLogFilesOpen) return status;
+  m_nLastStatus = setup ? m_Files.OpenDictionary(0, 1) : m_Files.OpenDictionary(1, 0);
+  return DictionaryStatus(m_nLastStatus);
+}
+
+LogManagerStatus LogManager::CompareDesigns() {
+  LogDictionary* dictionary = m_Files.DictionaryDefinitions();
+  LogDictionary* data = m_Files.DataFileDictionary();
+  if (!dictionary || !data) return kLogFilesOpen;  // a print run reads the designs of the data file
+  if (dictionary->SameLayout(*data))
+    return data->FileDefinition().version.toInt() < kCustomLogDataVersion ? kDataVersionOld : kLogFilesOpen;
+  if (dictionary->IsUnused()) return data->IsUnused() ? kDesignsDiffer : kDictionaryNeverUsed;
+  return kDesignsDiffer;
+}
+
+LogManagerStatus LogManager::Open(int openKind) {
+  LogManagerStatus status = OpenFiles(openKind);
+  if (status == kLogFilesOpen) status = CompareDesigns();
+  if (status == kDesignsDiffer && m_Mode == Setup) status = kLogFilesOpen;  // the designer upgrades afterwards
+  if (status != kLogFilesOpen) {
+    Close();
+    m_Status = status;
+    return status;
+  }
+  if (m_Mode != Setup) m_Files.CloseDictionary();
+  m_pDictionary = m_Mode == Setup ? m_Files.DictionaryDefinitions() : m_Files.DataFileDictionary();
+  m_Status = kLogFilesOpen;
+  return m_Status;
+}
+
+// ---- reporting and repairs
+
+LogManagerStatus LogManager::ReportOpenStatus() {
+  switch (m_Status) {
+    case kDataFileInUse:
+    case kDictionaryLocked: return ReportInUse();
+    case kDesignsDiffer: return ReportDesignsDiffer();
+    case kDictionaryNeverUsed: return ReportNeverUsed();
+    case kDataVersionOld: return Open(kOpenAsking);
+    case kDataFileMissing: return m_Status;
+    case kLogFilesOpen: return kLogFilesOpen;
+    default: return ReportFailure();
+  }
+}
+
+LogManagerStatus LogManager::ReportInUse() {
+  hqmRCString message("Phrasebank");
+  message.Set(kMessageInUse);
+  (void)message.DisplayWithHelp(hqmStyleError, kHelpMajor, static_cast<int>(kMessageInUse));
+  const QString text = message.Get();
+  const int lineBreak = text.indexOf(u'\n');
+  if (lineBreak > 0)
+    (void)x_log(QStringLiteral("%1 (QZ%2)").arg(text.left(lineBreak)).arg(kMessageInUse), static_cast<short>(m_nTaskId));
+  return m_Status;
+}
+
+LogManagerStatus LogManager::AfterRepair(short result, int openKind) {
+  if (result == LogUpgrader::kDone) return Open(openKind);
+  if (result == LogUpgrader::kUpgradeRefused) return static_cast<LogManagerStatus>(result);
+  (void)xio_io_error(0, m_nLastStatus);
+  return static_cast<LogManagerStatus>(result);
+}
+
+LogManagerStatus LogManager::ReportDesignsDiffer() {
+  hqmRCString message("Phrasebank");
+  message.Set(kMessageDesignsChanged);
+  if (message.DisplayWithHelp(hqmStyleOKCancel, kHelpMajor, static_cast<int>(kMessageDesignsChanged)) != hqmAnswerOK)
+    return kDesignsDiffer;
+  return AfterRepair(UpgradeLogs(), kOpenExisting);
+}
+
+LogManagerStatus LogManager::ReportNeverUsed() {
+  hqmRCString strings("Tallykit");
+  const QString folder = strings.Get(kStringData);
+  hqmRCString message("Phrasebank");
+  message.Set(kMessageUpdateSystem, folder.isEmpty() ? hqmRCString("Tallykit").Get(kStringCompany) : folder);
+  const int answer = message.DisplayWithHelp(hqmStyleYesNoCancel, kHelpMajor, static_cast<int>(kMessageUpdateSystem));
+  // Only a plain No empties the data file; any answer but Yes or No keeps both files.
+  if (answer != hqmAnswerYes && answer != hqmAnswerNo) return kDictionaryNeverUsed;
+  short result = LogUpgrader::kDone;
+  if (answer == hqmAnswerYes) {
+    result = RestoreLogs();
+  } else {
+    m_nLastStatus = m_Files.RecreateDataFile();
+    if (m_nLastStatus != 0) result = LogUpgrader::kFailed;
+  }
+  NotifyTaskListChanged();
+  return AfterRepair(result, kOpenAsking);
+}
+
+LogManagerStatus LogManager::ReportFailure() {
+  const QString path = FileManager::DataFilePath();
+  hqmRCString message("Tallykit");
+  if (m_nLastStatus == vyioStatus::ReadOnly || m_nLastStatus == vyioStatus::WriteProtected)
+    message.Set(kStringRestricted, path);
+  else if (m_nLastStatus == vyioStatus::NotDataFile)
+    message.Set(kStringCorrupt, path);
+  else
+    message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::Convert(m_nLastStatus)), path);
+  (void)message.Display(hqmStyleError);
+  return m_Status;
+}
+
+// ---- logs and designs
+
+unsigned short LogManager::LogCount() const {
+  return m_pDictionary ? static_cast<unsigned short>(m_pDictionary->LogCount()) : 0;
+}
+
+unsigned short LogManager::Capacity() const { return m_pDictionary ? m_pDictionary->Capacity() : 0; }
+
+short LogManager::LogName(unsigned short n, QString& name) const {
+  if (!m_pDictionary) {
+    name.clear();
+    return kNoSuchLogNumber;
+  }
+  return m_pDictionary->GetLogName(n, name);
+}
+
+short LogManager::NewLog(const QString& name, LogDesign*& design) {
+  design = nullptr;
+  if (name.isEmpty() || name.size() > kLongestLogName) return kBadLogName;
+  if (m_pDictionary && m_pDictionary->HasLog(name)) return kLogNameTaken;
+  if (LogCount() >= Capacity()) return kNoFreeSlot;
+  m_pDesign = std::make_unique<LogDesign>(name, &m_Files);
+  design = m_pDesign.get();
+  return kLogOk;
+}
+
+short LogManager::LoadDesign(const QString& name, LogDesign*& design) {
+  design = nullptr;
+  auto loaded = std::make_unique<LogDesign>(name, &m_Files);
+  if (!m_pDictionary || m_pDictionary->LoadDesign(*loaded) != kLogOk) {
+    m_pDesign.reset();
+    return kBadLogName;
+  }
+  m_pDesign = std::move(loaded);
+  design = m_pDesign.get();
+  return kLogOk;
+}
+
+short LogManager::SaveDesign() {
+  if (m_pDesign && m_pDictionary) {
+    const bool existed = m_pDictionary->HasLog(m_pDesign->Name());
+    const short status = m_pDictionary->StoreDesign(*m_pDesign);
+    if (!existed) NotifyTaskListChanged();
+    if (status != 0) return status;
+  }
+  m_pDesign.reset();
+  return kLogOk;
+}
+
+void LogManager::DiscardDesign() { m_pDesign.reset(); }
+
+short LogManager::RenameLog(const QString& oldName, const QString& newName) {
+  LogDictionary* dictionary = m_Files.DictionaryDefinitions();
+  if (!dictionary) return kBadLogName;
+  if (const short status = dictionary->RenameLog(oldName, newName)) return status;
+  if (LogDictionary* data = m_Files.DataFileDictionary()) (void)data->RenameLog(oldName, newName);
+  NotifyTaskListChanged();
+  return kLogOk;
+}
+
+short LogManager::DeleteLog(const QString& name) {
+  if (!m_pDictionary || m_pDictionary->GetLogNumber(name) == 0) return kBadLogName;
+  if (m_pDesign) {
+    (void)m_pDesign->DeleteOrder();
+  } else {
+    LogDesign* design = nullptr;
+    if (const short status = LoadDesign(name, design)) return status;
+    (void)design->DeleteOrder();
+    m_pDesign.reset();
+  }
+  const short status = m_pDictionary->DeleteLog(name);
+  NotifyTaskListChanged();
+  return status;
+}
+
+short LogManager::UpgradeLogs() {
+  vyWaitCursor wait;
+  LogUpgrader upgrader(m_Files.DataFileHandle() != 0 ? &m_Files : nullptr, m_nTaskId);
+  const short result = upgrader.Upgrade();
+  m_nLastStatus = upgrader.LastDataFileStatus();
+  return result;
+}
+
+short LogManager::RestoreLogs() {
+  LogUpgrader upgrader(m_Files.DataFileHandle() != 0 ? &m_Files : nullptr, m_nTaskId);
+  const short result = upgrader.Restore();
+  m_nLastStatus = upgrader.LastDataFileStatus();
+  return result;
+}
+
+void LogManager::NotifyTaskListChanged() {
+  try {
+    vyMessageService service(vyMessageService::EVENT_CHANNEL);
+    (void)service.SendMessage(QStringLiteral("<MessageTypeDescriptor MessageId='%1' />").arg(kTaskListChanged));
+  } catch (...) {
+    // The broadcast never fails its caller.
+  }
+}

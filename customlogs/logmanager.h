@@ -1,0 +1,81 @@
+// The one door of the custom-log tasks (set-up, entry, print) to the
+// custom-log files: opens the data file and the dictionary, tells whether
+// their designs agree, reports and repairs what it found, and offers the
+// log-level operations of the designer.
+#pragma once
+
+#include "customlogs/filemanager.h"
+
+#include <QString>
+#include <memory>
+
+class LogDesign;
+class LogDictionary;
+
+enum LogManagerStatus : int {
+  kLogFilesOpen = 0,
+  kDataFileInUse = 1,        // the data file (or "SDM") is in use
+  kDictionaryLocked = 2,     // the dictionary's lock is held elsewhere, or the dictionary is in use
+  kDesignsDiffer = 3,        // the dictionary's designs differ from the data file's
+  kDictionaryNeverUsed = 4,  // the dictionary never held a log; the data file holds designs
+  kNothingOpen = 16,
+  kDictionaryFailed = 17,
+  kDataVersionOld = 18,
+  kUpgradeStopped = 19,      // the upgrade answered 15 (no message)
+  kDataFileMissing = 20,
+  kDataFileFailed = 21,
+};
+
+class LogManager {
+ public:
+  enum Mode : int { Entry = 0, Setup = 1, Print = 2 };
+  static constexpr int kOpenExisting = 1;  // open kind: an existing data file directly
+  static constexpr int kOpenAsking = 2;    // open kind: always the asking open
+  // The id offsets of a log's tasks (log number + offset).
+  static constexpr short kEntryTaskBase = 3600;
+  static constexpr short kPrintTaskBase = 3700;
+
+  LogManager(Mode mode, unsigned short taskId);
+  virtual ~LogManager();
+  LogManager(const LogManager&) = delete;
+  LogManager& operator=(const LogManager&) = delete;
+
+  LogManagerStatus Open(int openKind);
+  LogManagerStatus ReportOpenStatus();
+  void Close();
+  LogManagerStatus Status() const { return m_Status; }
+
+  unsigned short LogCount() const;
+  unsigned short Capacity() const;
+  short LogName(unsigned short n, QString& name) const;
+  short NewLog(const QString& name, LogDesign*& design);
+  short LoadDesign(const QString& name, LogDesign*& design);
+  short SaveDesign();
+  void DiscardDesign();
+  short RenameLog(const QString& oldName, const QString& newName);
+  short DeleteLog(const QString& name);
+  short UpgradeLogs();
+  short RestoreLogs();
+  void NotifyTaskListChanged();
+
+  FileManager& Files() { return m_Files; }
+  LogDictionary* CurrentDictionary() const { return m_pDictionary; }
+  short LastDataFileStatus() const { return m_nLastStatus; }
+
+ private:
+  LogManagerStatus OpenFiles(int openKind);
+  LogManagerStatus CompareDesigns();
+  LogManagerStatus ReportInUse();
+  LogManagerStatus ReportDesignsDiffer();
+  LogManagerStatus ReportNeverUsed();
+  LogManagerStatus ReportFailure();
+  LogManagerStatus AfterRepair(short result, int openKind);
+
+  Mode m_Mode;
+  LogManagerStatus m_Status = kNothingOpen;
+  unsigned short m_nTaskId;
+  short m_nLastStatus = 0;
+  FileManager m_Files;
+  LogDictionary* m_pDictionary = nullptr;
+  std::unique_ptr<LogDesign> m_pDesign;
+};

@@ -1,0 +1,49 @@
+// The host's desktop lists the custom logs' tasks through Tallykit's
+// export, and lists them anew when a log is added.
+
+#include "customlogs/logdesign.h"
+#include "customlogs/logmanager.h"
+#include "host/taskdesktop.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Rows(const vyTaskDesktop& desktop) {
+  QStringList rows;
+  for (int row = 0; row < desktop.TaskList()->count(); ++row) rows << desktop.TaskList()->item(row)->text();
+  return rows;
+}
+
+void AddLog(const QString& name) {
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  ASSERT_EQ(setup.NewLog(name, design), kLogOk);
+  ASSERT_EQ(setup.SaveDesign(), kLogOk);
+}
+
+TEST(HostDesktop, ListsEveryCustomLogsTasksAndFollowsNewLogs) {
+  vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+  AddLog("Permits");
+  vyTaskDesktop desktop;
+  ASSERT_TRUE(desktop.LoadFrame(1));
+  EXPECT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 2);
+  EXPECT_EQ(Rows(desktop), QStringList({"Tallykit: Permits Entry", "Tallykit: Permits Print"}));
+  EXPECT_EQ(desktop.Tasks()[0].commandId, 3601u);
+  EXPECT_EQ(desktop.Tasks()[1].commandId, 3701u);
+
+  AddLog("deliveries");  // the designer's broadcast makes the desktop list again
+  EXPECT_EQ(Rows(desktop), QStringList({"Tallykit: deliveries Entry", "Tallykit: deliveries Print",
+                                        "Tallykit: Permits Entry", "Tallykit: Permits Print"}));
+  desktop.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(vytest::SaveScreenshot(desktop.MainWindow(), "taskdesktop-customlogs.png"));
+}
+
+}  // namespace

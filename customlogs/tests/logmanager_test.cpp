@@ -1,0 +1,292 @@
+// The log manager: open statuses by mode, the messages and repairs of
+// ReportOpenStatus, the new-log codes, the broadcast, and the upgrader's
+// comparison of a log's designs and its deletion of entries.
+
+#include "core/suite/qzlocks.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logdictionary.h"
+#include "customlogs/logmanager.h"
+#include "customlogs/logupgrader.h"
+#include "suite/messageservice.h"
+#include "testsupport/scriptedsink.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+#include "vycommon/rundict.h"
+#include "vycommon/suitelog.h"
+#include "vycommon/upgradefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// The suite's upgrade hands the custom-log file to Tallykit's hook (what
+// the upgrade library does by file code).
+short CustomLogHook(UpgradeCallInfo* info) {
+  return qstrcmp(info->code, "QZL") == 0 ? qzl_upgrade_callback(info) : short(0);
+}
+
+QString Text(const QString& path, const QString& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  QString text;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+  return text;
+}
+
+class LogManagerTest : public ::testing::Test {
+ protected:
+  LogManagerTest() {
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    x_add_upgrade_call(&CustomLogHook);
+  }
+  ~LogManagerTest() override { x_remove_upgrade_call(&CustomLogHook); }
+
+  // The designer adds a log of the given columns (and an item list).
+  void Design(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns,
+              std::initializer_list<const char*> items = {}) {
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    LogDesign* design = nullptr;
+    ASSERT_EQ(setup.NewLog(name, design), kLogOk);
+    for (const auto& [type, heading] : columns) {
+      LogColumn* column = design->AddColumn();
+      column->SetType(type);
+      (void)column->SetHeading(heading);
+      if (type == LogColumnType::Text) column->Text().SetMaxCharacters(20);
+      for (const char* item : items)
+        if (type == LogColumnType::List) column->List().AddItem(item);
+      design->AppendOrdered(column);
+    }
+    ASSERT_EQ(setup.SaveDesign(), kLogOk);
+  }
+  // Brings the data file to the dictionary as the entry task does after OK.
+  void Upgrade() {
+    vytest::ScriptedSink sink;
+    hqmScopedMessageSink scope(sink);
+    sink.answers = {hqmAnswerOK};
+    LogManager entry(LogManager::Entry, 2);
+    if (entry.Open(LogManager::kOpenExisting) != kLogFilesOpen) {
+      ASSERT_EQ(entry.ReportOpenStatus(), kLogFilesOpen);
+    }
+  }
+  static QString DataPath() { return FileManager::DataFilePath(); }
+};
+
+TEST_F(LogManagerTest, ChangedDesignsOpenForTheDesignerAndAskTheOtherTasks) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  LogManager setup(LogManager::Setup, 1);
+  EXPECT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  setup.Close();
+  for (auto mode : {LogManager::Entry, LogManager::Print}) {
+    LogManager task(mode, 2);
+    const auto status = task.Open(LogManager::kOpenExisting);
+    // A print run reads the designs of the data file alone.
+    EXPECT_EQ(status, mode == LogManager::Print ? kLogFilesOpen : kDesignsDiffer);
+  }
+  LogManager entry(LogManager::Entry, 2);
+  ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDesignsDiffer);
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  sink.answers = {hqmAnswerCancel, hqmAnswerOK};
+  EXPECT_EQ(entry.ReportOpenStatus(), kDesignsDiffer);
+  EXPECT_EQ(entry.ReportOpenStatus(), kLogFilesOpen);
+  EXPECT_EQ(sink.Ids(), QList<UINT>({1, 1}));
+  EXPECT_EQ(sink.messages[0].style, hqmStyleOKCancel);
+  EXPECT_EQ(sink.messages[0].majorHelpId, 605);
+  EXPECT_EQ(entry.LogCount(), 1);
+  QString name;
+  EXPECT_EQ(entry.LogName(1, name), kLogOk);
+  EXPECT_EQ(name, "Permits");
+  EXPECT_EQ(entry.LogName(2, name), kNoSuchLogNumber);
+}
+
+TEST_F(LogManagerTest, FilesInUseAreReportedAndLogged) {
+  Design("Permits", {{LogColumnType::Date, "When"}});
+  Upgrade();
+  LogManager designer(LogManager::Setup, 1);
+  ASSERT_EQ(designer.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogManager entry(LogManager::Entry, 7);
+  EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kDataFileInUse);
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  EXPECT_EQ(entry.ReportOpenStatus(), kDataFileInUse);
+  EXPECT_EQ(sink.Ids(), QList<UINT>({100}));
+  EXPECT_EQ(sink.messages[0].style, hqmStyleError);
+  QFile log(x_log_path());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("task 7: Custom Log Program in Use (QZ100)"));
+  designer.Close();
+
+  qzSystemFileLock lock("QZLDCT.LCK");
+  ASSERT_EQ(lock.Status(), qzSystemFileLock::Held);
+  LogManager second(LogManager::Setup, 1);
+  EXPECT_EQ(second.Open(LogManager::kOpenExisting), kDictionaryLocked);
+}
+
+TEST_F(LogManagerTest, ADictionaryThatNeverHeldALogOffersToRestoreOrEmpty) {
+  Design("Permits", {{LogColumnType::List, "Status"}}, {"Open", "Shut"});
+  Upgrade();
+  const QString dictionary = vyPath::Dictionaries("QZL.DCT");
+  const QString kept = dictionary + ".kept";
+  ASSERT_TRUE(QFile::rename(dictionary, kept));  // a company without its dictionary
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  {
+    LogManager entry(LogManager::Entry, 2);
+    ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDictionaryNeverUsed);
+    sink.answers = {hqmAnswerCancel};
+    EXPECT_EQ(entry.ReportOpenStatus(), kDictionaryNeverUsed);
+    EXPECT_TRUE(sink.messages.back().text.contains("in this data folder"));
+    sink.answers = {hqmAnswerYes};
+    ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDictionaryNeverUsed);
+    EXPECT_EQ(entry.ReportOpenStatus(), kLogFilesOpen);
+    LogDesign* design = nullptr;
+    ASSERT_EQ(entry.LoadDesign("permits", design), kLogOk);
+    EXPECT_EQ(design->OrderedColumnAt(1)->List().Items(), std::vector<QString>({"Open", "Shut"}));
+  }
+  // Without the dictionary again, No empties the data file.
+  QFile::remove(dictionary);
+  LogManager entry(LogManager::Entry, 2);
+  ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDictionaryNeverUsed);
+  sink.answers = {hqmAnswerNo};
+  EXPECT_EQ(entry.ReportOpenStatus(), kLogFilesOpen);
+  EXPECT_EQ(entry.LogCount(), 0);
+  QFile::remove(kept);
+}
+
+TEST_F(LogManagerTest, NewLogNamesAndCapacityAnswerTheirCodes) {
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  const QString longest(25, u'p');
+  EXPECT_EQ(setup.NewLog("", design), kBadLogName);
+  EXPECT_EQ(setup.NewLog(longest + u'p', design), kBadLogName);
+  ASSERT_EQ(setup.NewLog(longest, design), kLogOk);
+  ASSERT_EQ(setup.SaveDesign(), kLogOk);
+  EXPECT_EQ(setup.NewLog(longest.toUpper(), design), kLogNameTaken);
+  for (int log = 2; log <= setup.Capacity(); ++log) {
+    ASSERT_EQ(setup.NewLog(QStringLiteral("Log %1").arg(log), design), kLogOk);
+    ASSERT_EQ(setup.SaveDesign(), kLogOk);
+  }
+  EXPECT_EQ(setup.NewLog("One more", design), kNoFreeSlot);
+  EXPECT_EQ(setup.RenameLog("Log 2", "LOG 3"), kLogNameTaken);
+  EXPECT_EQ(setup.RenameLog("Log 2", "Log Two"), kLogOk);
+  EXPECT_EQ(setup.DeleteLog("Nope"), kBadLogName);
+  EXPECT_EQ(setup.DeleteLog("Log Two"), kLogOk);
+  EXPECT_EQ(setup.LogCount(), setup.Capacity() - 1);
+}
+
+TEST_F(LogManagerTest, ANewLogIsBroadcast) {
+  QStringList heard;
+  const int listener = vyMessageService::Listen(vyMessageService::EVENT_CHANNEL,
+                                                [&](const QString& message) { heard << message; });
+  Design("Permits", {});
+  vyMessageService::StopListening(listener);
+  EXPECT_EQ(heard, QStringList({"<MessageTypeDescriptor MessageId='TaskInfo.Changed.QZ.CustomLogs' />"}));
+}
+
+TEST_F(LogManagerTest, CompareRecordTellsWhatBecomesOfTheEntries) {
+  Design("Kept", {{LogColumnType::Text, "A"}});
+  Design("Gone", {{LogColumnType::Text, "A"}});
+  Design("Reused", {{LogColumnType::Text, "A"}});
+  Design("Shrunk", {{LogColumnType::List, "S"}}, {"One", "Two", "Three"});
+  Design("Grown", {{LogColumnType::Text, "A"}});
+  Upgrade();
+  {
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    ASSERT_EQ(setup.DeleteLog("Gone"), kLogOk);
+    ASSERT_EQ(setup.DeleteLog("Reused"), kLogOk);
+    LogDesign* design = nullptr;
+    ASSERT_EQ(setup.LoadDesign("Shrunk", design), kLogOk);
+    design->OrderedColumnAt(1)->List().Clear();
+    design->OrderedColumnAt(1)->List().AddItem("One");
+    ASSERT_EQ(setup.SaveDesign(), kLogOk);
+    ASSERT_EQ(setup.LoadDesign("Grown", design), kLogOk);
+    LogColumn* added = design->AddColumn();
+    added->SetType(LogColumnType::Date);
+    (void)added->SetHeading("B");
+    design->AppendOrdered(added);
+    ASSERT_EQ(setup.SaveDesign(), kLogOk);
+  }
+  Design("Reuser", {{LogColumnType::Number, "N"}});  // takes slot 2, the first free one
+  Design("Newest", {{LogColumnType::Number, "N"}});  // slot 3
+  FileManager files(1);
+  ASSERT_EQ(files.OpenDictionary(1, 0), 0);
+  ASSERT_EQ(files.OpenDataFile(0, 0, FileManager::kOpenExisting), 0);
+  const short expected[] = {LogUpgrader::kSame, LogUpgrader::kDeleteEntries, LogUpgrader::kDeleteEntries,
+                            LogUpgrader::kUpdate, LogUpgrader::kSame, LogUpgrader::kSame};
+  for (short record = 1; record <= 6; ++record)
+    EXPECT_EQ(LogUpgrader::CompareRecord(files.DictionaryHandle(), files.DataFileHandle(), record),
+              expected[record - 1])
+        << record;
+}
+
+TEST_F(LogManagerTest, ADesignChangeKeepsEveryEntryAndDeletedLogsLoseTheirsInOneGo) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}, {LogColumnType::List, "Status"}}, {"Open", "Shut", "Held"});
+  Design("Scrap", {{LogColumnType::Date, "When"}});
+  Upgrade();
+  {
+    FileManager files(1);
+    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
+    LogDesign design("Permits", &files);
+    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
+    const QString text = design.OrderedColumnAt(1)->FieldName();
+    const QString list = design.OrderedColumnAt(2)->FieldName();
+    files.CloseDictionary();
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
+        " INSERT INTO %1(L%2ID, L%2JID, %3, %4) SELECT i, i %% 7, 'permit ' || i, 'Shut' FROM n");
+    ASSERT_EQ(Text(DataPath(), sql.arg("LOG1").arg(1).arg(text, list).replace("%%", "%")), "");
+    ASSERT_EQ(Text(DataPath(), QStringLiteral("INSERT INTO LOG2(L2ID) VALUES('1'), ('2')")), "");
+  }
+  {
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    LogDesign* design = nullptr;
+    ASSERT_EQ(setup.LoadDesign("Permits", design), kLogOk);
+    LogColumn* due = design->AddColumn();
+    due->SetType(LogColumnType::Date);
+    (void)due->SetHeading("Due");
+    design->AppendOrdered(due);
+    ASSERT_EQ(setup.SaveDesign(), kLogOk);
+    ASSERT_EQ(setup.DeleteLog("Scrap"), kLogOk);
+  }
+  Upgrade();
+  EXPECT_EQ(Text(DataPath(), "SELECT COUNT(*) FROM LOG1"), "10000");
+  EXPECT_EQ(Text(DataPath(), "SELECT COUNT(*) FROM LOG2"), "0");
+  LogManager entry(LogManager::Entry, 2);
+  ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  ASSERT_EQ(entry.LoadDesign("Permits", design), kLogOk);
+  EXPECT_EQ(design->ColumnCount(LogDesign::kVisibleColumns), 3);
+  EXPECT_EQ(entry.LogCount(), 1);
+}
+
+TEST_F(LogManagerTest, TheHookActsOnlyOnceAndKeepsDesignsADictionaryLacks) {
+  UpgradeCallInfo other;
+  other.stage = 2;
+  other.recordType = 1;
+  EXPECT_EQ(qzl_upgrade_callback(&other), 0);
+  other.stage = 1;
+  other.recordType = 2;
+  EXPECT_EQ(qzl_upgrade_callback(&other), 0);
+
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  QFile::remove(vyPath::Dictionaries("QZL.DCT"));  // a dictionary that never held a log
+  EXPECT_EQ(x_upgrade_file(0, DataPath(), 1), LogUpgrader::kUpgradeRefused);
+  FileManager files(1);
+  ASSERT_EQ(files.OpenDataFile(0, 0, FileManager::kOpenExisting), 0);
+  EXPECT_EQ(files.DataFileDictionary()->GetLogNumber("Permits"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The exported task list: ids and names of every log's tasks, sorted by
+// name ignoring case, the default dictionary installed by its rules, and
+// the host listing the tasks (anew after a broadcast).
+
+#include "customlogs/customlogtasklist.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logmanager.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+#include "vycommon/rundict.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+class TaskList : public ::testing::Test {
+ protected:
+  TaskList() {
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    vyPath::SetDefaultDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+  }
+  ~TaskList() override { vyPath::SetDefaultDataFolder(QString()); }
+
+  static void AddLogs(std::initializer_list<const char*> names) {
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    for (const char* name : names) {
+      LogDesign* design = nullptr;
+      ASSERT_EQ(setup.NewLog(name, design), kLogOk);
+      ASSERT_EQ(setup.SaveDesign(), kLogOk);
+    }
+  }
+  // A default dictionary with one log, recording a data version.
+  static void MakeDefault(int version) {
+    const QString own = vyPath::Dictionaries("QZL.DCT");
+    AddLogs({"Default log"});
+    const QString folder = vyPath::DefaultData("Logs");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(own, QDir(folder).filePath("QZL.DCT")));
+    if (version != 1) {
+      sqlite3* db = nullptr;
+      sqlite3_open(QDir(folder).filePath("QZL.DCT").toUtf8().constData(), &db);
+      sqlite3_exec(db, QStringLiteral("INSERT OR REPLACE INTO vyio_headers VALUES(0, 'SCHEMA', %1)").arg(version).toUtf8().constData(),
+                   nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    // The company starts without logs and without custom-log data.
+    QFile::remove(own);
+    QFile::remove(FileManager::DataFilePath());
+  }
+};
+
+TEST_F(TaskList, LogsAreListedByNameIgnoringCaseWithTheirIds) {
+  AddLogs({"b", "A", "c"});
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::NoDefaultCheck));
+  ASSERT_EQ(list.NumTasks(), 3);
+  QStringList names;
+  for (unsigned short i = 0; i < list.NumTasks(); ++i) names << list.GetTaskInfo(i).TaskName();
+  EXPECT_EQ(names, QStringList({"A", "b", "c"}));
+  const qzCustomLogTaskInfo& a = list.GetTaskInfo(0);
+  EXPECT_EQ(a.EntryTaskID(), 3602);
+  EXPECT_EQ(a.PrintTaskID(), 3702);
+  EXPECT_EQ(a.SecurityID(), "CL0002");
+  const qzCustomLogTaskInfo& invalid = list.GetTaskInfo(list.NumTasks());
+  EXPECT_EQ(invalid.TaskName(), "");
+  EXPECT_EQ(invalid.EntryTaskID(), 3600);
+  EXPECT_EQ(invalid.PrintTaskID(), 3700);
+  EXPECT_EQ(invalid.SecurityID(), "CL0000");
+  EXPECT_TRUE(qzCustomLogTaskInfo("Permits", 1) == qzCustomLogTaskInfo("PERMITS", 9));
+  EXPECT_EQ(qzCustomLogTaskInfo("x", 12).SecurityID(), "CL0012");
+  EXPECT_EQ(qzCustomLogTaskInfo("x", 12).EntryTaskID(), 3612);
+  EXPECT_EQ(qzCustomLogTaskInfo("x", 12).PrintTaskID(), 3712);
+}
+
+TEST_F(TaskList, TheDefaultDictionaryIsCopiedOnlyByItsRules) {
+  MakeDefault(1);
+  {
+    // The data file is there: nothing is copied, though the company has no log.
+    FileManager files(1);
+    ASSERT_EQ(files.OpenDataFile(0, 0, FileManager::kOpenExisting), 0);
+    files.CloseDataFile();
+    qzCustomLogTaskList list;
+    ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+    EXPECT_EQ(list.NumTasks(), 0);
+  }
+  QFile::remove(FileManager::DataFilePath());
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::NoDefaultCheck));
+  EXPECT_EQ(list.NumTasks(), 0);
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  ASSERT_EQ(list.NumTasks(), 1);
+  EXPECT_EQ(list.GetTaskInfo(0).TaskName(), "Default log");
+}
+
+TEST_F(TaskList, ADefaultOfAnotherVersionIsNotCopied) {
+  MakeDefault(5);
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  EXPECT_EQ(list.NumTasks(), 0);
+}
+
+TEST(TallykitVersion, ComesFromTheVersionResource) {
+  char name[64] = {};
+  char version[16] = {};
+  x_dll_version(name, sizeof name, version, sizeof version);
+  EXPECT_STREQ(name, "Corvell Custom Logs Functions");
+  EXPECT_STREQ(version, "20.03.01");
+}
+
+}  // namespace
