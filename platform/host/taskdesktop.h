@@ -10,6 +10,7 @@
 #pragma once
 
 #include "host/componentcatalog.h"
+#include "host/vytaskentry.h"
 #include "mfc/afxframe.h"
 #include "win/windef.h"
 
@@ -25,14 +26,6 @@ class QListWidget;
 class QStackedWidget;
 class qzPreferredJobItem;
 
-extern "C" {
-struct vyTaskEntry {
-  unsigned commandId;
-  const char16_t* name;
-  void (*run)();
-};
-using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
-}
 
 // What the About box and the empty task list tell of this run.
 struct HostRunInfo {

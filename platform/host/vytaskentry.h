@@ -1,0 +1,14 @@
+// What a task component offers the host's task desktop: its tasks, each
+// with a command id, a name and the function that runs it.  A task
+// component exports
+//   extern "C" const vyTaskEntry* vyGetTasks(int* count);
+#pragma once
+
+extern "C" {
+struct vyTaskEntry {
+  unsigned commandId;
+  const char16_t* name;
+  void (*run)();
+};
+using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
+}
