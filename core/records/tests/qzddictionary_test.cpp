@@ -102,6 +102,8 @@ TEST(DocumentDictionary, ANewFileHoldsEveryTableColumnAndIndexOfTheDictionary) {
   }
   QStringList storedTables = Rows(db.get(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                            "name NOT LIKE 'vyio%' AND name NOT LIKE 'sqlite%'"));
+  // The dialog tests declare a table of their own for the whole process.
+  storedTables.removeAll(QStringLiteral("TESTDOCUMENT"));
   storedTables.sort();
   expectedTables.sort();
   EXPECT_EQ(storedTables, expectedTables);
