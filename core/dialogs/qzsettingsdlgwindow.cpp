@@ -128,6 +128,8 @@ BOOL qzSettingsDlg::OnInitDialog() {
   if (CWnd* useLastJob = m_pGeneralPage->GetDlgItem(1005)) useLastJob->SetFocus();
   if (m_bMasterFileCreated) m_pGeneralPage->MarkUsePreferredJobChanged();
   CreateSizers();
+  // The smallest and the largest size are both the template's.
+  GetSafeHwnd()->setFixedSize(GetSafeHwnd()->size());
   if (HICON icon = AppIcon(false)) SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
   m_nHelpContext = 0;
   return FALSE;  // the focus was set
