@@ -8,7 +8,7 @@
 #include "business/addons/IAddon.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/SetWalk.h"
-#include "business/shared/DefaultSendingContact.h"
+#include "core/suite/qzdefaultsendingcontact.h"
 #include "business/shared/SuppressTotaller.h"
 #include "com/runtime.h"
 #include "core/contacts/qzaddressbook.h"
@@ -147,7 +147,7 @@ HRESULT CChangeEvent::PrefillFromField() {
     CContactsXML listed;
     if (listed.LoadXML(from.ToQString()) && listed.ItemCount() > 0) return S_OK;
     CDataConnectionScope scope(DataConnection());
-    const QString id = DefaultSendingContact();
+    const QString id = GetDefaultSendingContact();
     if (id.isEmpty()) return S_OK;
     CComVariant xml;
     ThrowIfFailed(OneContactXml(id, &xml));

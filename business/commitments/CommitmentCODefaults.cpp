@@ -4,7 +4,7 @@
 #include "business/commitments/CommitmentCO.h"
 
 #include "business/commitments/CommitmentCOPolicies.h"
-#include "business/shared/DefaultSendingContact.h"
+#include "core/suite/qzdefaultsendingcontact.h"
 #include "com/runtime.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/suite/qzpreferredjob.h"
@@ -50,7 +50,7 @@ HRESULT CCommitmentCO::PrefillFromContact() {
   if (from.Length() != 0 && listed.LoadXML(from.ToQString()) && listed.GetContact(0, &id, &name) && !id.isEmpty())
     return S_OK;
   CDataConnectionScope scope(DataConnection());
-  id = DefaultSendingContact();
+  id = GetDefaultSendingContact();
   if (id.isEmpty()) return S_OK;
   CContactsXML contacts;
   contacts.AddContact(id, qzAddressBookInterface::Instance()->GetName(id));

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "host/componentcatalog.h"
+#include "host/vytaskentry.h"
 #include "mfc/afxframe.h"
 #include "win/windef.h"
 
@@ -29,17 +30,6 @@ class QLabel;
 class QListWidget;
 class QStackedWidget;
 class qzPreferredJobItem;
-
-extern "C" {
-struct vyTaskEntry {
-  unsigned commandId;
-  const char16_t* name;
-  void (*run)();
-};
-using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
-using vyTaskSink = void (*)(void* context, unsigned commandId, const char16_t* name);
-using vyListTasksFn = int (*)(vyTaskSink add, void* context);
-}
 
 // What the About box and the empty task list tell of this run.
 struct HostRunInfo {

@@ -51,7 +51,7 @@ QStringList SuiteServerNames() {
           QStringLiteral("QZSettings"),         QStringLiteral("vyMiddleLayer"), QStringLiteral("vyMiddleLayerErrors"),
           QStringLiteral("vyDataFileManager"),  QStringLiteral("vyDataFileManagerInit"), QStringLiteral("vyJobContactList"),
           QStringLiteral("vyEstimating"),       QStringLiteral("vyAddressBook"),
-          QStringLiteral("Pactrail"),           QStringLiteral("Costledge")};
+          QStringLiteral("Pactrail"),           QStringLiteral("Costledge"), QStringLiteral("vyReports")};
 }
 
 // The suite's servers register as one batch of registry writes.

@@ -57,18 +57,10 @@ struct OpenControlFile {
   std::map<short, xc_section_def> sections;
 };
 
-std::unique_ptr<OpenControlFile>& Open() {
-  static std::unique_ptr<OpenControlFile> open;
-  return open;
-}
-
-}  // namespace
-
-short xc_open_control_file(short mode) {
-  const QString path = ControlFilePath();
-  if (path.isEmpty() || !QFileInfo(QFileInfo(path).path()).isDir()) return kControlFileNotOpened;
+std::unique_ptr<OpenControlFile> LoadControlFile(const QString& path, short mode) {
+  if (path.isEmpty() || !QFileInfo(QFileInfo(path).path()).isDir()) return nullptr;
   QSettings file(path, QSettings::IniFormat);
-  if (file.status() != QSettings::NoError) return kControlFileNotOpened;
+  if (file.status() != QSettings::NoError) return nullptr;
   auto open = std::make_unique<OpenControlFile>();
   open->path = path;
   open->mode = mode;
@@ -77,6 +69,27 @@ short xc_open_control_file(short mode) {
     const short code = static_cast<short>(group.mid(7).toShort(&number));
     if (group.startsWith(QStringLiteral("section")) && number) open->sections[code] = ReadSection(file, code);
   }
+  return open;
+}
+
+short WriteControlFile(const OpenControlFile& open) {
+  if (open.mode != kOpenToWrite) return kControlFileNotOpen;
+  QSettings file(open.path, QSettings::IniFormat);
+  for (const auto& [code, def] : open.sections) WriteSection(file, code, def);
+  file.sync();
+  return file.status() == QSettings::NoError ? kSuccess : kCannotWrite;
+}
+
+std::unique_ptr<OpenControlFile>& Open() {
+  static std::unique_ptr<OpenControlFile> open;
+  return open;
+}
+
+}  // namespace
+
+short xc_open_control_file(short mode) {
+  auto open = LoadControlFile(ControlFilePath(), mode);
+  if (!open) return kControlFileNotOpened;
   Open() = std::move(open);
   return kSuccess;
 }
@@ -94,17 +107,57 @@ short xc_put_section_def(short code, short, const xc_section_def& def) {
   return kSuccess;
 }
 
-short xc_write_control_file() {
-  if (!Open() || Open()->mode != kOpenToWrite) return kControlFileNotOpen;
-  QSettings file(Open()->path, QSettings::IniFormat);
-  for (const auto& [code, def] : Open()->sections) WriteSection(file, code, def);
-  file.sync();
-  return file.status() == QSettings::NoError ? kSuccess : kCannotWrite;
-}
+short xc_write_control_file() { return Open() ? WriteControlFile(*Open()) : kControlFileNotOpen; }
 
 short xc_close_control_file() {
   if (!Open()) return kControlFileNotOpen;
   Open().reset();
+  return kSuccess;
+}
+
+struct xcf_file {
+  std::unique_ptr<OpenControlFile> open;
+};
+
+short xcf_init_handle(xcf_handle* handle) {
+  if (!handle) return kControlFileNotOpen;
+  *handle = new xcf_file;
+  return kSuccess;
+}
+
+short xcf_open(xcf_handle handle, const QString& folder, short mode, short) {
+  if (!handle) return kControlFileNotOpen;
+  handle->open = folder.isEmpty() ? nullptr : LoadControlFile(QDir(folder).filePath(QStringLiteral("control.xcf")), mode);
+  return handle->open ? kSuccess : kControlFileNotOpened;
+}
+
+short xcf_info_get_section(xcf_handle handle, short code, short, xc_section_def& def) {
+  if (!handle || !handle->open) return kControlFileNotOpen;
+  const auto found = handle->open->sections.find(code);
+  def = found == handle->open->sections.end() ? xc_section_def() : found->second;
+  return kSuccess;
+}
+
+short xcf_info_put_section(xcf_handle handle, short code, short, const xc_section_def& def) {
+  if (!handle || !handle->open) return kControlFileNotOpen;
+  handle->open->sections[code] = def;
+  return kSuccess;
+}
+
+short xcf_write(xcf_handle handle) {
+  return handle && handle->open ? WriteControlFile(*handle->open) : kControlFileNotOpen;
+}
+
+short xcf_close(xcf_handle handle) {
+  if (!handle || !handle->open) return kControlFileNotOpen;
+  handle->open.reset();
+  return kSuccess;
+}
+
+short xcf_term_handle(xcf_handle* handle) {
+  if (!handle || !*handle) return kControlFileNotOpen;
+  delete *handle;
+  *handle = nullptr;
   return kSuccess;
 }
 
@@ -129,6 +182,18 @@ short xc_get_control_def(xc_control_def& def) {
   }
   def.companyName = file.value(kCompanyNameKey).toString();
   def.dataFolderGUID = guid;
+  return kSuccess;
+}
+
+short xc_get_file_control_def(const QString& code, xc_file_control_def& def) {
+  const QString path = ControlFilePath();
+  if (path.isEmpty()) return kControlFileNotOpened;
+  QString folder;
+  if (QFileInfo::exists(path))
+    folder = QSettings(path, QSettings::IniFormat)
+                 .value(QStringLiteral("filecontrol%1/folder").arg(code.toUpper()))
+                 .toString();
+  def.folder = folder.isEmpty() ? QFileInfo(path).path() : folder;
   return kSuccess;
 }
 

@@ -57,6 +57,47 @@ short xc_close_control_file();
 // the folder answers the same GUID from then on.  Needs no open control file.
 short xc_get_control_def(xc_control_def& def);
 
+// The file-control definition of a kind of file: the folder its files live
+// in.  The control file's "filecontrol<code>/folder" names it; a code with
+// none keeps its files in the data folder itself.
+struct xc_file_control_def {
+  QString folder;
+};
+
+// 0, or -1 when there is no data folder.
+short xc_get_file_control_def(const QString& code, xc_file_control_def& def);
+
+// The custom-description file of a data folder (its control file) through a
+// handle of the caller's own, so that any folder's file can be changed
+// while the process's control file stays as it is:
+//
+//   xcf_handle handle = nullptr;
+//   xcf_init_handle(&handle);
+//   if (xcf_open(handle, folder, 1, 1) == 0) {
+//     xcf_info_get_section(handle, 536, 0, def); ...; xcf_info_put_section(handle, 536, 0, def);
+//     xcf_write(handle);
+//     xcf_close(handle);
+//   }
+//   xcf_term_handle(&handle);
+//
+// Every call answers 0 on success; 15 for a handle with no file open (or a
+// null handle), -1 when the file cannot be opened, 3 when it cannot be
+// written.
+struct xcf_file;
+using xcf_handle = xcf_file*;
+
+short xcf_init_handle(xcf_handle* handle);
+// Mode 1 opens the file to be written; the share mode is kept for the
+// suite's callers.  A folder without a control file opens with no
+// definitions; a folder that does not exist cannot be opened.
+short xcf_open(xcf_handle handle, const QString& folder, short mode, short share);
+short xcf_info_get_section(xcf_handle handle, short code, short mode, xc_section_def& def);
+short xcf_info_put_section(xcf_handle handle, short code, short mode, const xc_section_def& def);
+short xcf_write(xcf_handle handle);
+short xcf_close(xcf_handle handle);
+// Frees the handle (closing its file without writing) and nulls it.
+short xcf_term_handle(xcf_handle* handle);
+
 // The key format of a term's code, as the suite shows values of it: its
 // width, type, punctuation, capitals and right-justification, from the
 // control file's "keyformat<code>" group.  A code without a format of its

@@ -2,7 +2,12 @@
 // existence of contact ids, the name cache, the contact of an id.
 
 #include "core/contacts/qzaddressbook.h"
+#include "core/suite/qzdefaultsendingcontact.h"
 #include "core/suite/qzsuitemanager.h"
+#include "suite/datafolder.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/jobcostdata/tables.h"
+#include "vycommon/paths.h"
 #include "platform/suite/tests/jobcostsample.h"
 #include "platform/suite/tests/suitetest.h"
 #include "suite/vyAddressBook.h"
@@ -81,6 +86,35 @@ TEST_F(AddressBookGateway, WithoutTheSuitesFactoryNothingIsFound) {
   bool valid = true;
   EXPECT_TRUE(FAILED(gateway()->IsValidContact("P-010", valid)));
   EXPECT_FALSE(valid);
+}
+
+}  // namespace
+
+namespace {
+
+void SetDefaultSendingContact(const QString& id) {
+  vysuite::jc::Row row;
+  row.SetText("UserName", vysuite::CurrentUserName());
+  row.SetText("DefaultSendingContact", id);
+  ASSERT_EQ(S_OK, vysuite::jc::TableStore(vyPath::DataFolder(), vysuite::jc::TableNamed(vysuite::jc::kUserProfiles))
+                      .Write(row));
+}
+
+TEST_F(AddressBookGateway, TheDefaultSendingContactIsTheProfilesWhenTheAddressBookKnowsIt) {
+  const short users = qzVYOrmoSuiteManager::m_refCount;
+  EXPECT_EQ(GetDefaultSendingContact(), "");  // no profile
+  SetDefaultSendingContact("P-010");
+  EXPECT_EQ(GetDefaultSendingContact(), "P-010");
+  SetDefaultSendingContact("P-999");  // gone from the address book
+  EXPECT_EQ(GetDefaultSendingContact(), "");
+  EXPECT_EQ(qzVYOrmoSuiteManager::m_refCount, users);  // its own bracket is closed again
+
+  // Without a suite of its own running, it starts one and tears it down.
+  SetDefaultSendingContact("C-001");
+  while (qzVYOrmoSuiteManager::m_refCount > 0) qzVYOrmoSuiteManager::DeleteFactory();
+  EXPECT_EQ(GetDefaultSendingContact(), "C-001");
+  EXPECT_EQ(qzVYOrmoSuiteManager::m_refCount, 0);
+  EXPECT_FALSE(qzVYOrmoSuiteManager::m_spObjectFactory);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The address book's component.
 
 #include "suite/addressbook/AddressBook.h"
+#include "suite/addressbook/Subscriptions.h"
 
 namespace {
 ObjectMapEntry objectMap[] = {
     ObjectEntry<CContactContainer>(),
     ObjectEntry<CContact>(),
     ObjectEntry<CUserProfile>(),
+    ObjectEntry<CABSubscription>(),
+    ObjectEntry<CABEventPublisher>(),
 };
 }  // namespace
 

@@ -92,6 +92,11 @@ std::vector<Table> makeTables() {
             {"ID"}),
       table(kAddressBookFile, 2, kUserProfiles, {text("UserName", 60), text("DefaultSendingContact", 20)},
             {"UserName"}),
+      table(kAddressBookFile, 3, kABSubscriptions,
+            {text("PublishingApplicationID", 38), text("PublishingApplicationCategory", 60),
+             text("InterfaceID", 38), text("ClassID", 38), text("Owner", 10), text("Description", 60),
+             integer("Enabled")},
+            {"PublishingApplicationID", "InterfaceID", "ClassID"}),
   };
 }
 

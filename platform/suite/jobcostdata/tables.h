@@ -52,6 +52,7 @@ inline constexpr char kTransactions[] = "transactions";
 inline constexpr char kContractTransactions[] = "contracttransactions";
 inline constexpr char kContacts[] = "contacts";
 inline constexpr char kUserProfiles[] = "userprofiles";
+inline constexpr char kABSubscriptions[] = "subscriptions";
 
 // Every table of both files.
 const std::vector<Table>& Tables();

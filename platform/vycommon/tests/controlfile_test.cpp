@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <vector>
 #include <gtest/gtest.h>
@@ -135,4 +136,63 @@ TEST(ControlFile, KeyFieldsAreFormattedAndUnformattedByTheirCodesFormat) {
   // A code without a format of its own keeps the text, blanks trimmed.
   EXPECT_EQ(xk_unformat_field(303, 0, QStringLiteral(" c-12 "), out), 0);
   EXPECT_EQ(out, "c-12");
+}
+
+TEST(ControlFile, AHandleChangesTheCustomDescriptionsOfTheFolderItNames) {
+  DataFolder process;
+  QTemporaryDir other;
+  ASSERT_TRUE(other.isValid());
+
+  xcf_handle handle = nullptr;
+  ASSERT_EQ(xcf_init_handle(&handle), 0);
+  ASSERT_NE(handle, nullptr);
+  xc_section_def def;
+  EXPECT_EQ(xcf_info_get_section(handle, 536, 0, def), kControlFileNotOpen);  // nothing open yet
+  ASSERT_EQ(xcf_open(handle, other.path(), 1, 1), 0);
+  ASSERT_EQ(xcf_info_get_section(handle, 536, 0, def), 0);
+  EXPECT_TRUE(def.description.isEmpty());
+  def.description = QStringLiteral("potential");
+  def.width = 25;
+  ASSERT_EQ(xcf_info_put_section(handle, 536, 0, def), 0);
+  ASSERT_EQ(xcf_write(handle), 0);
+  ASSERT_EQ(xcf_close(handle), 0);
+  EXPECT_EQ(xcf_write(handle), kControlFileNotOpen);
+
+  // Read back through a second handle; the process's own file is untouched.
+  xcf_handle reader = nullptr;
+  ASSERT_EQ(xcf_init_handle(&reader), 0);
+  ASSERT_EQ(xcf_open(reader, other.path(), 0, 1), 0);
+  xc_section_def read;
+  ASSERT_EQ(xcf_info_get_section(reader, 536, 0, read), 0);
+  EXPECT_EQ(read.description, "potential");
+  EXPECT_EQ(read.width, 25);
+  EXPECT_EQ(xcf_write(reader), kControlFileNotOpen);  // opened to be read only
+  ASSERT_EQ(xcf_term_handle(&reader), 0);
+  EXPECT_EQ(reader, nullptr);
+  ASSERT_EQ(xc_open_control_file(0), 0);
+  ASSERT_EQ(xc_get_section_def(536, 0, read), 0);
+  EXPECT_TRUE(read.description.isEmpty());
+  ASSERT_EQ(xc_close_control_file(), 0);
+
+  EXPECT_EQ(xcf_open(handle, QDir(other.path()).filePath(QStringLiteral("missing")), 1, 1), kControlFileNotOpened);
+  EXPECT_EQ(xcf_open(nullptr, other.path(), 1, 1), kControlFileNotOpen);
+  ASSERT_EQ(xcf_term_handle(&handle), 0);
+  EXPECT_EQ(xcf_term_handle(&handle), kControlFileNotOpen);
+}
+
+TEST(ControlFile, AFileKindLivesInTheDataFolderUnlessItsFileControlNamesAnother) {
+  DataFolder folder;
+  xc_file_control_def def;
+  ASSERT_EQ(xc_get_file_control_def(QStringLiteral("QZD"), def), 0);
+  EXPECT_EQ(QDir(def.folder), QDir(folder.Path()));
+
+  QTemporaryDir reports;
+  {
+    QSettings control(QDir(folder.Path()).filePath(QStringLiteral("control.xcf")), QSettings::IniFormat);
+    control.setValue(QStringLiteral("filecontrolRPT/folder"), reports.path());
+  }
+  ASSERT_EQ(xc_get_file_control_def(QStringLiteral("rpt"), def), 0);
+  EXPECT_EQ(def.folder, reports.path());
+  ASSERT_EQ(xc_get_file_control_def(QStringLiteral("QZM"), def), 0);
+  EXPECT_EQ(QDir(def.folder), QDir(folder.Path()));
 }

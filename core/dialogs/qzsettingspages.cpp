@@ -1,0 +1,471 @@
+#include "core/dialogs/qzsettingspages.h"
+
+#include "core/dialogs/qzwindowhelpers.h"
+#include "core/suite/qzsuitemanager.h"
+#include "ccledger/scrolldialog.h"
+#include "hqm/reportnames.h"
+#include "suite/Costrail.h"
+#include "suite/options.h"
+#include "vycommon/controlfile.h"
+#include "vycommon/paths.h"
+#include "vydm/filechooser.h"
+#include "vydm/tabnotebook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr DWORD kPageStyle = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kField = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr int kFormNameLength = 255;
+constexpr int kStrippedNameLength = 259;
+constexpr unsigned kDocFormsStaticHelp = 13013;
+
+vyDialogItem Check(UINT id, int x, int y, int width, const char* text) {
+  return {id, vyControlKind::CheckBox, QRect(x, y, width, 10), QString::fromUtf8(text), kCheck, {}};
+}
+vyDialogItem Text(int x, int y, int width, int height, const char* text, UINT id = 0xFFFF) {
+  return {id, vyControlKind::Text, QRect(x, y, width, height), QString::fromUtf8(text), WS_VISIBLE, {}};
+}
+vyDialogItem Edit(UINT id, int x, int y, int width) {
+  return {id, vyControlKind::Edit, QRect(x, y, width, 12), QString(), kField, {}};
+}
+vyDialogItem Button(UINT id, int x, int y, const char* text) {
+  return {id, vyControlKind::PushButton, QRect(x, y, 40, 13), QString::fromUtf8(text), WS_VISIBLE | WS_TABSTOP, {}};
+}
+
+vyDialogTemplate Page(std::vector<vyDialogItem> items) {
+  vyDialogTemplate page;
+  page.size = QSize(314, 182);
+  page.style = kPageStyle;
+  page.items = std::move(items);
+  return page;
+}
+
+vyDialogTemplate GeneralTemplate() {
+  return Page({
+      Check(1005, 10, 10, 280, "Use last <16>"),
+      Text(22, 22, 280, 18, "Select this check box if you want the <16I> fields to prefill with the last <16> entered."),
+      Check(1006, 10, 46, 290, "Allow limited entry of <303> amounts in Enter <48IP> in Corvell"),
+      Check(1013, 10, 64, 290, "Include attachments with documents when sending"),
+      Check(1014, 10, 82, 290, "Include document attachments on <616P>"),
+      Text(22, 94, 280, 10, "Applies only to <616P> created after you check this box."),
+  });
+}
+
+// A label, an edit and its browse button, one form a row.
+void AddFormRow(std::vector<vyDialogItem>& items, int y, const char* label, UINT edit, UINT browse, UINT labelId = 0xFFFF) {
+  items.push_back(Text(10, y + 2, 86, 10, label, labelId));
+  items.push_back(Edit(edit, 98, y, 160));
+  items.push_back(Button(browse, 262, y - 1, "Browse..."));
+}
+
+vyDialogTemplate DocFormsTemplate() {
+  std::vector<vyDialogItem> items{Text(10, 8, 290, 18,
+                                       "For each document listed, select the default form that you want to use "
+                                       "whenever you create one of those documents.")};
+  AddFormRow(items, 34, "<616I>:", 1001, 1007);
+  AddFormRow(items, 54, "<603I>:", 1002, 1008);
+  AddFormRow(items, 74, "<605I>:", 1003, 1009);
+  AddFormRow(items, 94, "<608I>:", 1004, 1010);
+  AddFormRow(items, 114, "<611I> History:", 1011, 1012);
+  AddFormRow(items, 134, "Field Report:", 1060, 1061, 1072);
+  return Page(std::move(items));
+}
+
+vyDialogTemplate ChangeMgtTemplate() {
+  std::vector<vyDialogItem> items;
+  AddFormRow(items, 10, "<650I>:", 129, 130, 1015);
+  AddFormRow(items, 30, "<652I>:", 131, 132, 1016);
+  AddFormRow(items, 50, "Subcontract CO:", 139, 140, 1032);
+  AddFormRow(items, 70, "Purchase Order CO:", 141, 142, 1033);
+  items.push_back(Check(143, 10, 92, 296, "In the <682I> window, automatically assign the <20I> Item column"));
+  items.push_back({1017, vyControlKind::Frame, QRect(10, 108, 294, 1), QString(), WS_VISIBLE, {}});
+  items.push_back(Text(10, 114, 290, 10, "If you use <673> pricing, select the default <12> for each cost type."));
+  items.push_back(Text(10, 134, 50, 10, "Category:", 1018));
+  const std::pair<UINT, const char*> labels[] = {{1019, "<535I>"}, {1020, "Material"}, {1021, "<69I>"},
+                                                 {1030, "Subcontract"}, {1031, "Other"}, {1023, "Overhead"}};
+  int x = 66;
+  for (const auto& [id, text] : labels) {
+    items.push_back(Text(x, 134, 35, 10, text, id));
+    x += 39;
+  }
+  return Page(std::move(items));
+}
+
+vyDialogTemplate FieldReportTemplate() {
+  return Page({
+      Text(10, 8, 290, 10, "Select the items that you want to track on your field reports."),
+      Check(1062, 10, 26, 140, "<586I>/Site Conditions"),
+      Check(1063, 10, 42, 140, "<535I> (not integrated with Payroll)"),
+      Check(1064, 10, 58, 140, "Subcontractors"),
+      Check(1065, 10, 74, 140, "<69I>"),
+      Check(1066, 10, 90, 140, "Materials"),
+      Check(1067, 10, 106, 140, "Work Activities and Progress"),
+      Check(1068, 160, 26, 146, "Extras/Work Orders/Change Orders"),
+      Check(1069, 160, 42, 146, "Events"),
+      Check(1070, 160, 58, 146, "Visitors"),
+      Check(1071, 160, 74, 146, "Journal Entries"),
+      Check(1073, 160, 90, 146, "Payroll Time (requires Payroll)"),
+  });
+}
+
+const vyDialogTemplates::Registration generalTemplate(qzGeneralPageId, GeneralTemplate());
+const vyDialogTemplates::Registration docFormsTemplate(qzDocFormsPageId, DocFormsTemplate());
+const vyDialogTemplates::Registration changeMgtTemplate(qzChangeMgtPageId, ChangeMgtTemplate());
+const vyDialogTemplates::Registration fieldReportTemplate(qzFieldReportPageId, FieldReportTemplate());
+
+const QString kReportExtension = QStringLiteral(".rpt");
+
+// The check boxes of the general page with their columns.
+struct GeneralFlag {
+  UINT id;
+  vyBool qzSettingsValues::*column;
+};
+const GeneralFlag kGeneralFlags[] = {{1005, &qzSettingsValues::usePreferredJob},
+                                     {1006, &qzSettingsValues::showContractAmounts},
+                                     {1013, &qzSettingsValues::includeAttachmentsSending},
+                                     {1014, &qzSettingsValues::includeAttachmentsOnTransmittals}};
+
+const GeneralFlag kFieldReportFlags[] = {
+    {1062, &qzSettingsValues::trackWeather},        {1063, &qzSettingsValues::trackLabor},
+    {1064, &qzSettingsValues::trackSubcontractors}, {1065, &qzSettingsValues::trackEquipment},
+    {1066, &qzSettingsValues::trackMaterials},      {1067, &qzSettingsValues::trackWorkActivities},
+    {1068, &qzSettingsValues::trackExtras},         {1069, &qzSettingsValues::trackEvents},
+    {1070, &qzSettingsValues::trackVisitors},       {1071, &qzSettingsValues::trackJournal},
+    {1073, &qzSettingsValues::trackPayrollTime}};
+constexpr UINT kPayrollTime = 1073;
+
+bool JobCostInstalled() { return xa_appl_installed("JC") == 1; }
+
+}  // namespace
+
+// ---- every page
+
+qzSettingsPage::qzSettingsPage(UINT templateId, unsigned majorHelpId)
+    : vyDialog(templateId, nullptr), m_help(this, majorHelpId) {
+  OnMessage(WM_HELP, [this](WPARAM, LPARAM) -> LRESULT { return m_help.OnHelpInfo(0); });
+}
+
+BOOL qzSettingsPage::Create(CWnd* parent) { return CDialog::Create(TemplateId(), parent); }
+
+BOOL qzSettingsPage::OnInitDialog() {
+  vyDialog::OnInitDialog();
+  // Static texts wrap at their width, as the system's own do.
+  for (auto* label : GetSafeHwnd()->findChildren<QLabel*>()) label->setWordWrap(true);
+  ccReplaceCustomDescriptions(this);
+  return TRUE;
+}
+
+BOOL qzSettingsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == IDHELP) {
+    m_help.OnHelp();
+    return TRUE;
+  }
+  if (OnNotify(LOWORD(wParam), HIWORD(wParam))) return TRUE;
+  return vyDialog::OnCommand(wParam, lParam);
+}
+
+void qzSettingsPage::SetCheck(UINT id, bool checked) {
+  if (auto* button = static_cast<CButton*>(GetDlgItem(id))) button->SetCheck(checked ? 1 : 0);
+}
+
+bool qzSettingsPage::IsChecked(UINT id) const {
+  const auto* button = static_cast<const CButton*>(GetDlgItem(id));
+  return button && button->GetCheck() == 1;
+}
+
+// ---- the form pages
+
+qzFormsPage::qzFormsPage(UINT templateId, unsigned majorHelpId, std::vector<qzFormField> fields)
+    : qzSettingsPage(templateId, majorHelpId),
+      m_fields(std::move(fields)),
+      m_loaded(m_fields.size()),
+      m_changed(m_fields.size(), false) {}
+
+QString qzFormsPage::DisplayName(const QString& stored) {
+  const qsizetype extension = stored.toLower().indexOf(kReportExtension);
+  return extension < 0 ? stored : stored.left(extension);
+}
+
+QString qzFormsPage::FormName(const QString& text) {
+  return text.toLower().contains(kReportExtension) ? text : text + kReportExtension;
+}
+
+bool qzFormsPage::IsFormChanged(int position) const {
+  return position >= 0 && position < FormCount() && m_changed[size_t(position)];
+}
+
+UINT qzFormsPage::FormControlId(int position) const {
+  return position >= 0 && position < FormCount() ? m_fields[size_t(position)].edit : 0;
+}
+
+BOOL qzFormsPage::OnInitDialog() {
+  qzSettingsPage::OnInitDialog();
+  for (const qzFormField& field : m_fields) {
+    auto edit = std::make_unique<vyEdit>();
+    edit->SubclassDlgItem(field.edit, this);
+    auto formatter = std::make_unique<vyStrEditFormatter>(kFormNameLength, 0, 0);
+    formatter->Attach(*edit);
+    auto button = std::make_unique<vyButton>();
+    button->SubclassDlgItem(field.browse, this);
+    m_edits.push_back(std::move(edit));
+    m_formatters.push_back(std::move(formatter));
+    m_buttons.push_back(std::move(button));
+  }
+  return TRUE;
+}
+
+QString qzFormsPage::FieldText(int position) const {
+  const CWnd* edit = GetDlgItem(m_fields[size_t(position)].edit);
+  return edit ? edit->GetWindowText() : QString();
+}
+
+bool qzFormsPage::DiffersFromLoaded(int position) const {
+  return FormName(FieldText(position)).compare(m_loaded[size_t(position)], Qt::CaseInsensitive) != 0;
+}
+
+void qzFormsPage::LoadForms(const std::vector<const vyText*>& stored) {
+  for (size_t i = 0; i < m_fields.size(); ++i) {
+    m_loaded[i] = stored[i]->Format();
+    if (CWnd* edit = GetDlgItem(m_fields[i].edit)) edit->SetWindowText(DisplayName(m_loaded[i]));
+    m_changed[i] = false;
+  }
+  ClearModified();
+}
+
+void qzFormsPage::SaveForms(const std::vector<vyText*>& stored) const {
+  for (size_t i = 0; i < m_fields.size(); ++i) stored[i]->SetVal(FieldText(int(i)), nullptr);
+}
+
+bool qzFormsPage::OnNotify(UINT id, WORD code) {
+  for (int position = 0; position < FormCount(); ++position) {
+    const qzFormField& field = m_fields[size_t(position)];
+    if (id == field.browse && code == BN_CLICKED) {
+      Browse(position);
+      return true;
+    }
+    if (id == field.edit && code == EN_CHANGE) {
+      OnFormTextChanged(position);
+      return true;
+    }
+  }
+  return false;
+}
+
+void qzFormsPage::Browse(int position) {
+  const QString formName = FormName(FieldText(position));
+  QString startFolder;
+  const qsizetype lastSeparator = std::max(formName.lastIndexOf(u'\\'), formName.lastIndexOf(u'/'));
+  if (lastSeparator < 0) {
+    xc_file_control_def control;
+    startFolder = xc_get_file_control_def(QStringLiteral("RPT"), control) == 0 && QFileInfo(control.folder).isDir() &&
+                          QDir(control.folder) != QDir(vyPath::DataFolder())
+                      ? control.folder
+                      : vyPath::Reports();
+  } else {
+    startFolder = formName.left(lastSeparator + 1);
+  }
+  vyfdlgFileChooseOne chooser(QStringLiteral("Find Design"), QStringLiteral("*"), QStringLiteral("All Files"), formName,
+                              startFolder, 0);
+  if (!chooser.DoModal()) return;
+  QString chosen = chooser.FileName();
+  if (!chosen.isEmpty()) chosen = hqmStripReportPathFromFilename(chosen, kStrippedNameLength);
+  if (CWnd* edit = GetDlgItem(m_fields[size_t(position)].edit)) edit->SetWindowText(DisplayName(chosen));
+}
+
+// ---- general
+
+qzGeneralPage::qzGeneralPage(const qzSettingsValues&) : qzSettingsPage(qzGeneralPageId, 0) {}
+
+BOOL qzGeneralPage::OnInitDialog() {
+  qzSettingsPage::OnInitDialog();
+  if (!JobCostInstalled()) GetDlgItem(1006)->ShowWindow(SW_HIDE);
+  for (size_t i = 0; i < m_checks.size(); ++i) m_checks[i].SubclassDlgItem(kGeneralFlags[i].id, this);
+  return TRUE;
+}
+
+bool qzGeneralPage::OnNotify(UINT id, WORD code) {
+  if (code != BN_CLICKED) return false;
+  if (id == 1005) m_bUsePreferredJobChanged = true;
+  if (id == 1005 || id == 1006 || id == 1013 || id == 1014) {
+    SetModified();
+    return true;
+  }
+  return false;
+}
+
+void qzGeneralPage::Load(const qzSettingsValues& values) {
+  for (const GeneralFlag& flag : kGeneralFlags) SetCheck(flag.id, (values.*flag.column).Value());
+  ClearModified();
+}
+
+void qzGeneralPage::Save(qzSettingsValues& values) const {
+  for (const GeneralFlag& flag : kGeneralFlags) (values.*flag.column) = IsChecked(flag.id);
+}
+
+// ---- document forms
+
+qzSettingsDocFormsPage::qzSettingsDocFormsPage(const qzSettingsValues& values)
+    : qzFormsPage(qzDocFormsPageId, 0,
+                  {{1001, 1007}, {1002, 1008}, {1003, 1009}, {1004, 1010}, {1011, 1012}, {1060, 1061}}) {
+  const vyText* stored[] = {&values.transmittalForm, &values.rfiForm, &values.submittalForm,
+                            &values.meetingMinutesForm, &values.drawingHistoryForm, &values.fieldReportForm};
+  for (size_t i = 0; i < m_loaded.size(); ++i) m_loaded[i] = stored[i]->Format();
+}
+
+BOOL qzSettingsDocFormsPage::OnInitDialog() {
+  qzFormsPage::OnInitDialog();
+  if (!JobCostInstalled())
+    for (UINT id : {1072u, 1060u, 1061u}) GetDlgItem(id)->ShowWindow(SW_HIDE);
+  SetStaticTextHelp(this, kDocFormsStaticHelp);
+  return TRUE;
+}
+
+void qzSettingsDocFormsPage::OnFormTextChanged(int position) {
+  if (!DiffersFromLoaded(position)) return;
+  SetModified();
+  m_changed[size_t(position)] = true;
+}
+
+void qzSettingsDocFormsPage::Load(const qzSettingsValues& values) {
+  LoadForms({&values.transmittalForm, &values.rfiForm, &values.submittalForm, &values.meetingMinutesForm,
+             &values.drawingHistoryForm, &values.fieldReportForm});
+}
+
+void qzSettingsDocFormsPage::Save(qzSettingsValues& values) const {
+  SaveForms({&values.transmittalForm, &values.rfiForm, &values.submittalForm, &values.meetingMinutesForm,
+             &values.drawingHistoryForm, &values.fieldReportForm});
+}
+
+// ---- change management
+
+qzSettingsChangeMgtPage::qzSettingsChangeMgtPage(const qzSettingsValues& values, vyTabNotebook* notebook)
+    : qzFormsPage(qzChangeMgtPageId, qzChangeMgtPageId, {{129, 130}, {131, 132}, {139, 140}, {141, 142}}),
+      m_pNotebook(notebook) {
+  const vyText* stored[] = {&values.changeEventForm, &values.changeOrderForm, &values.subcontractCOForm,
+                            &values.purchaseOrderCOForm};
+  for (size_t i = 0; i < m_loaded.size(); ++i) m_loaded[i] = stored[i]->Format();
+}
+
+BOOL qzSettingsChangeMgtPage::OnInitDialog() {
+  qzFormsPage::OnInitDialog();
+  m_autoAssign.SubclassDlgItem(143, this);
+  TrackFocusLoss();
+  // The standard categories of job cost are not offered here: the row of
+  // category combos stays hidden and the six columns keep their values.
+  if (!CategoryRowOffered() || !m_bCategoriesShown) HideCategoryGroup();
+  SetStaticTextHelp(this, qzChangeMgtPageId);
+  return TRUE;
+}
+
+bool qzSettingsChangeMgtPage::CategoryRowOffered() const {
+  IObjectFactory* factory = qzVYOrmoSuiteManager::m_spObjectFactory;
+  if (!factory) return false;
+  CComPtr<Costrail::IJCControls> controls;
+  if (FAILED(factory->CreateObject(Costrail::CLSID_JCControls, IIDOf<Costrail::IJCControls>,
+                                   reinterpret_cast<void**>(&controls))) ||
+      !controls)
+    return false;
+  Costrail::CategoryUsage usage{};
+  return SUCCEEDED(controls->Setup(CComVariant(0L))) && SUCCEEDED(controls->get_CategoryUsage(&usage)) &&
+         static_cast<long>(usage) == 1;
+}
+
+void qzSettingsChangeMgtPage::HideCategoryGroup() {
+  for (UINT id : {1018u, 1019u, 1020u, 1021u, 1030u, 1031u, 1023u})
+    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
+}
+
+void qzSettingsChangeMgtPage::TrackFocusLoss() {
+  for (int position = 0; position < FormCount(); ++position) {
+    auto* line = qobject_cast<QLineEdit*>(GetDlgItem(m_fields[size_t(position)].edit)->GetSafeHwnd());
+    if (line) QObject::connect(line, &QLineEdit::editingFinished, line, [this, position] { OnFormTextChanged(position); });
+  }
+}
+
+bool qzSettingsChangeMgtPage::OnNotify(UINT id, WORD code) {
+  if (id == 143 && code == BN_CLICKED) {
+    SetModified();
+    return true;
+  }
+  for (int position = 0; position < FormCount(); ++position) {
+    const qzFormField& field = m_fields[size_t(position)];
+    if (id == field.edit && code == EN_CHANGE) return true;  // judged when the field is left
+    if (id == field.browse && code == BN_CLICKED) {
+      Browse(position);
+      OnFormTextChanged(position);
+      return true;
+    }
+  }
+  return qzFormsPage::OnNotify(id, code);
+}
+
+void qzSettingsChangeMgtPage::OnFormTextChanged(int position) {
+  const bool differs = DiffersFromLoaded(position);
+  m_changed[size_t(position)] = differs;
+  if (differs) SetModified();
+}
+
+BOOL qzSettingsChangeMgtPage::PreTranslateMessage(MSG* message) {
+  if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
+    if (CWnd* parent = GetParent()) parent->SendMessage(WM_KEYDOWN, 0, 0);
+    return TRUE;
+  }
+  if (TranslateReturnToTab(message)) return TRUE;
+  return qzFormsPage::PreTranslateMessage(message);
+}
+
+void qzSettingsChangeMgtPage::ClearChanged() {
+  std::fill(m_changed.begin(), m_changed.end(), false);
+  ClearModified();
+}
+
+void qzSettingsChangeMgtPage::CheckCategories() {}
+
+void qzSettingsChangeMgtPage::Load(const qzSettingsValues& values) {
+  LoadForms({&values.changeEventForm, &values.changeOrderForm, &values.subcontractCOForm, &values.purchaseOrderCOForm});
+  SetCheck(143, values.autoAssignContractItem.Value());
+  ClearModified();
+}
+
+void qzSettingsChangeMgtPage::Save(qzSettingsValues& values) const {
+  SaveForms({&values.changeEventForm, &values.changeOrderForm, &values.subcontractCOForm, &values.purchaseOrderCOForm});
+  values.autoAssignContractItem = IsChecked(143);
+}
+
+// ---- field reports
+
+qzFieldReportPage::qzFieldReportPage(const qzSettingsValues&)
+    : qzSettingsPage(qzFieldReportPageId, qzFieldReportPageId), m_bPayrollInstalled(xa_appl_installed("PR") == 1) {}
+
+BOOL qzFieldReportPage::OnInitDialog() {
+  qzSettingsPage::OnInitDialog();
+  for (size_t i = 0; i < m_checks.size(); ++i) m_checks[i].SubclassDlgItem(kFieldReportFlags[i].id, this);
+  if (!m_bPayrollInstalled) GetDlgItem(kPayrollTime)->EnableWindow(FALSE);
+  return TRUE;
+}
+
+bool qzFieldReportPage::OnNotify(UINT id, WORD code) {
+  if (code != BN_CLICKED) return false;
+  for (const GeneralFlag& flag : kFieldReportFlags)
+    if (flag.id == id) {
+      SetModified();
+      return true;
+    }
+  return false;
+}
+
+void qzFieldReportPage::Load(const qzSettingsValues& values) {
+  for (const GeneralFlag& flag : kFieldReportFlags)
+    SetCheck(flag.id, (values.*flag.column).Value() && (flag.id != kPayrollTime || m_bPayrollInstalled));
+  ClearModified();
+}
+
+void qzFieldReportPage::Save(qzSettingsValues& values) const {
+  for (const GeneralFlag& flag : kFieldReportFlags) (values.*flag.column) = IsChecked(flag.id);
+}

@@ -1,0 +1,157 @@
+// The pages of the settings dialog: general options, the default forms of
+// the documents, change management, and what field reports track.  Each
+// page loads its controls from the settings values, tracks whether the user
+// changed something, and copies its controls back when the dialog saves.
+#pragma once
+
+#include "core/dialogs/qzsettingsheader.h"
+#include "mfc/afxframe.h"
+#include "vydm/strformatter.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class vyTabNotebook;
+
+constexpr UINT qzGeneralPageId = 13014;
+constexpr UINT qzDocFormsPageId = 13015;
+constexpr UINT qzChangeMgtPageId = 13016;
+constexpr UINT qzFieldReportPageId = 13040;
+
+// What every page shares: the help of its Help button and F1, the user's
+// terms in its texts, and the modified flag.
+class qzSettingsPage : public vyDialog {
+ public:
+  qzSettingsPage(UINT templateId, unsigned majorHelpId);
+  BOOL Create(CWnd* parent);
+  bool IsModified() const { return m_bModified; }
+  void ClearModified() { m_bModified = false; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // A control's notification (BN_CLICKED, EN_CHANGE); true when handled.
+  virtual bool OnNotify(UINT, WORD) { return false; }
+  void SetModified() { m_bModified = true; }
+  void SetCheck(UINT id, bool checked);
+  bool IsChecked(UINT id) const;
+
+  vyHelp m_help;
+
+ private:
+  bool m_bModified = false;
+};
+
+// The edit and browse button of one document form, and what the field's
+// text means: the stored name shown without ".rpt", compared and browsed
+// with it.
+struct qzFormField {
+  UINT edit;
+  UINT browse;
+};
+
+// Shared by the two form pages.
+class qzFormsPage : public qzSettingsPage {
+ public:
+  qzFormsPage(UINT templateId, unsigned majorHelpId, std::vector<qzFormField> fields);
+  // The changed flag and control id of a position (false / 0 for others).
+  bool IsFormChanged(int position) const;
+  UINT FormControlId(int position) const;
+  int FormCount() const { return static_cast<int>(m_fields.size()); }
+
+  // The shown text of a stored name: cut before the first ".rpt".
+  static QString DisplayName(const QString& stored);
+  // The form name of a field's text: ".rpt" added when it holds none.
+  static QString FormName(const QString& text);
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnNotify(UINT id, WORD code) override;
+  void LoadForms(const std::vector<const vyText*>& stored);
+  void SaveForms(const std::vector<vyText*>& stored) const;
+  QString FieldText(int position) const;
+  bool DiffersFromLoaded(int position) const;
+  // The position's change flag after a change of its text.
+  virtual void OnFormTextChanged(int position) = 0;
+  void Browse(int position);
+
+  std::vector<qzFormField> m_fields;
+  std::vector<QString> m_loaded;
+  std::vector<bool> m_changed;
+
+ private:
+  std::vector<std::unique_ptr<vyEdit>> m_edits;
+  std::vector<std::unique_ptr<vyButton>> m_buttons;
+  std::vector<std::unique_ptr<vyStrEditFormatter>> m_formatters;
+};
+
+class qzGeneralPage : public qzSettingsPage {
+ public:
+  explicit qzGeneralPage(const qzSettingsValues& values);
+  void Load(const qzSettingsValues& values);
+  void Save(qzSettingsValues& values) const;
+  bool UsePreferredJobChanged() const { return m_bUsePreferredJobChanged; }
+  void MarkUsePreferredJobChanged() { m_bUsePreferredJobChanged = true; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnNotify(UINT id, WORD code) override;
+
+ private:
+  bool m_bUsePreferredJobChanged = false;
+  std::array<vyButton, 4> m_checks;
+};
+
+class qzSettingsDocFormsPage : public qzFormsPage {
+ public:
+  explicit qzSettingsDocFormsPage(const qzSettingsValues& values);
+  void Load(const qzSettingsValues& values);
+  void Save(qzSettingsValues& values) const;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnFormTextChanged(int position) override;
+};
+
+class qzSettingsChangeMgtPage : public qzFormsPage {
+ public:
+  qzSettingsChangeMgtPage(const qzSettingsValues& values, vyTabNotebook* notebook);
+  void Load(const qzSettingsValues& values);
+  void Save(qzSettingsValues& values) const;
+  // Clears the form changed flags (the dialog's Cancel).
+  void ClearChanged();
+  // The category check of every category combo; warns and always goes on.
+  void CheckCategories();
+  bool CategoriesShown() const { return m_bCategoriesShown; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnNotify(UINT id, WORD code) override;
+  void OnFormTextChanged(int position) override;
+  BOOL PreTranslateMessage(MSG* message) override;
+
+ private:
+  bool CategoryRowOffered() const;
+  void HideCategoryGroup();
+  void TrackFocusLoss();
+
+  vyTabNotebook* m_pNotebook;
+  bool m_bCategoriesShown = false;
+  vyButton m_autoAssign;
+};
+
+class qzFieldReportPage : public qzSettingsPage {
+ public:
+  explicit qzFieldReportPage(const qzSettingsValues& values);
+  void Load(const qzSettingsValues& values);
+  void Save(qzSettingsValues& values) const;
+
+ protected:
+  BOOL OnInitDialog() override;
+  bool OnNotify(UINT id, WORD code) override;
+
+ private:
+  bool m_bPayrollInstalled;
+  std::array<vyButton, 11> m_checks;
+};

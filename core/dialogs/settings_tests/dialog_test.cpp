@@ -1,0 +1,380 @@
+// The settings dialog driven as a user would: its pages load and save their
+// columns (read back by another process), the form fields' change tracking
+// and browsing, the checks of a save (an empty form, a form the report
+// engine does not know), another user's save in between, a held lock, and
+// what Cancel and the close box ask.
+
+#include "settingstest.h"
+
+#include "core/dialogs/qzsettingspages.h"
+#include "hqm/rcstring.h"
+#include "hqm/reportnames.h"
+#include "hqm/terminology.h"
+#include "vycommon/controlfile.h"
+#include "vycommon/paths.h"
+#include "suite/options.h"
+#include "testsupport/testenv.h"
+#include "vydm/filechooser.h"
+#include "vydm/tabnotebook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using settingstest::SettingsPeer;
+using settingstest::SettingsTest;
+using settingstest::TestSettingsDlg;
+
+QWidget* Control(CWnd* page, UINT id) {
+  CWnd* control = page ? page->GetDlgItem(id) : nullptr;
+  return control ? control->GetSafeHwnd() : nullptr;
+}
+QLineEdit* Field(CWnd* page, UINT id) { return qobject_cast<QLineEdit*>(Control(page, id)); }
+QAbstractButton* Box(CWnd* page, UINT id) { return qobject_cast<QAbstractButton*>(Control(page, id)); }
+void Press(TestSettingsDlg& dialog, UINT id) { qobject_cast<QAbstractButton*>(Control(&dialog, id))->click(); }
+
+class SettingsDialog : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    for (const char* form : {"Transmittal.rpt", "Letter.rpt", "Other.rpt"}) AddForm(QString::fromLatin1(form));
+    TestSettingsDlg first;  // makes the files
+    ASSERT_TRUE(first.OpenFiles());
+  }
+
+  // Opens a dialog, does `act` once it is up, and answers what DoModal did.
+  static int Run(TestSettingsDlg& dialog, const std::function<void(TestSettingsDlg&)>& act) {
+    EXPECT_TRUE(dialog.OpenFiles());
+    EXPECT_TRUE(dialog.ReadSettings());
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+      acted = true;
+      dialog.Window()->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.Window()));
+      act(dialog);
+    });
+    const int result = static_cast<int>(dialog.DoModal());
+    EXPECT_TRUE(acted);
+    return result;
+  }
+
+  std::map<QString, QString> Stored() const { return SettingsPeer::Read(Folder()); }
+};
+
+TEST_F(SettingsDialog, EachPageShowsItsColumnsAndSavesWhatTheUserChanged) {
+  StoreSettings([](qzSettingsValues& values) {
+    values.transmittalForm = vyText("Transmittal.rpt");
+    values.changeOrderForm = vyText("Other.rpt");
+    values.usePreferredJob = true;
+    values.trackEvents = true;
+    values.archive = true;
+    values.laborCategory = vyAlpha("LAB");
+  });
+  TestSettingsDlg dialog;
+  const int result = Run(dialog, [this](TestSettingsDlg& d) {
+    auto* tabs = qobject_cast<QTabWidget*>(d.Notebook()->GetSafeHwnd());
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(0), "General");
+    EXPECT_EQ(tabs->tabText(1), "Document Forms");
+    EXPECT_EQ(tabs->tabText(2), hqmRepTermCode("<668I> Management"));
+    EXPECT_EQ(tabs->tabText(3), "Field Reports");
+    EXPECT_EQ(d.Window()->windowTitle(), "QZ Settings");
+
+    EXPECT_TRUE(Box(d.GeneralPage(), 1005)->isChecked());
+    EXPECT_FALSE(Box(d.GeneralPage(), 1013)->isChecked());
+    EXPECT_FALSE(Box(d.GeneralPage(), 1005)->text().contains('<'));  // the user's terms
+    Box(d.GeneralPage(), 1013)->click();
+    EXPECT_TRUE(d.GeneralPage()->IsModified());
+    EXPECT_FALSE(d.GeneralPage()->UsePreferredJobChanged());
+    EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), "settings-general.png"));
+
+    d.Notebook()->SetCurSel(1);
+    EXPECT_EQ(Field(d.DocFormsPage(), 1001)->text(), "Transmittal");  // shown without ".rpt"
+    Field(d.DocFormsPage(), 1002)->setText("Letter");
+    EXPECT_TRUE(d.DocFormsPage()->IsFormChanged(1));
+    EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), "settings-documentforms.png"));
+
+    d.Notebook()->SetCurSel(2);
+    EXPECT_EQ(Field(d.ChangeMgtPage(), 131)->text(), "Other");
+    Field(d.ChangeMgtPage(), 129)->setText("Letter");
+    emit Field(d.ChangeMgtPage(), 129)->editingFinished();
+    EXPECT_TRUE(d.ChangeMgtPage()->IsFormChanged(0));
+    EXPECT_FALSE(Control(d.ChangeMgtPage(), 1018)->isVisible());  // no category row
+    EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), "settings-changemanagement.png"));
+
+    d.Notebook()->SetCurSel(3);
+    EXPECT_TRUE(Box(d.FieldReportPage(), 1069)->isChecked());
+    Box(d.FieldReportPage(), 1064)->click();
+    EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), "settings-fieldreports.png"));
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(sink.shown.empty()) << sink.Shown().join(",").toStdString();
+
+  const auto stored = Stored();
+  EXPECT_EQ(stored.at("STFORM"), "Transmittal");      // every field stores its text
+  EXPECT_EQ(stored.at("SRFORM"), "Letter");           // stored as typed
+  EXPECT_EQ(stored.at("SCEFORM"), "Letter");
+  EXPECT_EQ(stored.at("SCOFORM"), "Other");
+  EXPECT_EQ(stored.at("SINCASD"), QString(vyBool(true).Format()));
+  EXPECT_EQ(stored.at("SPREJOB"), QString(vyBool(true).Format()));
+  EXPECT_EQ(stored.at("SFRISUB"), QString(vyBool(true).Format()));
+  EXPECT_EQ(stored.at("SFRIEVT"), QString(vyBool(true).Format()));
+  EXPECT_EQ(stored.at("SARCHIV"), QString(vyBool(true).Format()));  // no page edits it
+  EXPECT_EQ(stored.at("SLCAT"), "LAB");                               // no category row: kept
+  EXPECT_FALSE(stored.at("SDTSTMP").isEmpty());                       // the save is stamped
+}
+
+TEST_F(SettingsDialog, FormFieldsTrackChangesByTheFormNameAndBrowseTheReportFolder) {
+  StoreSettings([](qzSettingsValues& values) {
+    values.transmittalForm = vyText("Transmittal.rpt");
+    values.rfiForm = vyText("Plain");
+    values.changeEventForm = vyText("Letter.rpt");
+  });
+  std::vector<QString> asked;
+  vyfdlgScriptedChoice chooser([&](const vyfdlgFileChooseOne& dialog) -> std::optional<QString> {
+    asked.push_back(dialog.Title() + "|" + dialog.InitialFile() + "|" + QDir(dialog.StartFolder()).absolutePath());
+    if (asked.size() == 1) return std::nullopt;  // the first is cancelled
+    return QDir(vyPath::Reports()).filePath("Other.rpt");
+  });
+  TestSettingsDlg dialog;
+  Run(dialog, [&](TestSettingsDlg& d) {
+    qzSettingsDocFormsPage* forms = d.DocFormsPage();
+    for (const char* text : {"TRANSMITTAL", "transmittal.RPT", "Transmittal"}) {
+      Field(forms, 1001)->setText(text);
+      EXPECT_FALSE(forms->IsFormChanged(0)) << text;
+    }
+    Field(forms, 1002)->setText("Plai");  // stored without ".rpt": any edit counts,
+    Field(forms, 1002)->setText("Plain");  // even back to the stored name
+    EXPECT_TRUE(forms->IsFormChanged(1));
+    EXPECT_EQ(forms->FormControlId(5), 1060u);
+    EXPECT_EQ(forms->FormControlId(6), 0u);
+    EXPECT_FALSE(forms->IsFormChanged(6));
+
+    qzSettingsChangeMgtPage* change = d.ChangeMgtPage();
+    Field(change, 129)->setText("Other");
+    emit Field(change, 129)->editingFinished();
+    EXPECT_TRUE(change->IsFormChanged(0));
+    Field(change, 129)->setText("letter");  // back to the loaded name
+    emit Field(change, 129)->editingFinished();
+    EXPECT_FALSE(change->IsFormChanged(0));
+
+    Box(forms, 1008)->click();  // cancelled: nothing changes
+    EXPECT_EQ(Field(forms, 1002)->text(), "Plain");
+    Box(forms, 1008)->click();
+    EXPECT_EQ(Field(forms, 1002)->text(), "Other");
+    sink.byId[800] = hqmAnswerYes;
+    Press(d, IDCANCEL);
+  });
+  const QString reports = QDir(vyPath::Reports()).absolutePath();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Find Design|Plain.rpt|" + reports);
+  EXPECT_EQ(Stored().at("SRFORM"), "Plain");  // cancelled
+}
+
+TEST_F(SettingsDialog, AnEmptyOrUnknownFormStopsTheSaveAtItsField) {
+  StoreSettings([](qzSettingsValues& values) { values.transmittalForm = vyText("Transmittal.rpt"); });
+  TestSettingsDlg dialog;
+  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+    d.Notebook()->SetCurSel(0);
+    Field(d.DocFormsPage(), 1001)->setText("");
+    Press(d, IDOK);
+    EXPECT_EQ(sink.Shown(), QStringList{"802"});
+    EXPECT_EQ(d.Notebook()->GetCurSel(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), Field(d.DocFormsPage(), 1001));
+    EXPECT_EQ(d.HelpContext(), 0x025D0322u);
+
+    Field(d.DocFormsPage(), 1001)->setText("Missing");  // no such form: no message
+    Press(d, IDOK);
+    EXPECT_EQ(sink.Shown(), QStringList{"802"});
+    // A form from outside the report folder is not taken either.
+    Field(d.DocFormsPage(), 1001)->setText(QDir(Folder()).filePath("master"));
+    Press(d, IDOK);
+    EXPECT_EQ(sink.Shown(), QStringList{"802"});
+
+    Field(d.DocFormsPage(), 1001)->setText("Letter");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Stored().at("STFORM"), "Letter");
+}
+
+TEST_F(SettingsDialog, AnotherUsersSaveInBetweenAsksWhetherToSaveAnyway) {
+  StoreSettings([](qzSettingsValues& values) { values.transmittalForm = vyText("Transmittal.rpt"); });
+  TestSettingsDlg dialog;
+  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+    ASSERT_EQ(SettingsPeer::Save(Folder(), "Other.rpt"), 0);
+    Box(d.GeneralPage(), 1013)->click();
+    sink.byTitle["Data Conflict!"] = hqmAnswerCancel;
+    Press(d, IDOK);  // Cancel: the stored values come back, the entries go
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].body, hqmRCString("Fieldcore").Get(13028));
+    EXPECT_EQ(Field(d.DocFormsPage(), 1001)->text(), "Other");
+    EXPECT_FALSE(Box(d.GeneralPage(), 1013)->isChecked());
+    EXPECT_EQ(Stored().at("SINCASD"), QString(vyBool(false).Format()));
+
+    ASSERT_EQ(SettingsPeer::Save(Folder(), "Letter.rpt"), 0);
+    Box(d.GeneralPage(), 1014)->click();
+    sink.byTitle["Data Conflict!"] = hqmAnswerOK;
+    Press(d, IDOK);  // OK: the entries are written over the other save
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(sink.shown.size(), 2u);
+  const auto stored = Stored();
+  EXPECT_EQ(stored.at("SINCATR"), QString(vyBool(true).Format()));
+  EXPECT_EQ(stored.at("STFORM"), "Other");  // the page's text, as reloaded
+}
+
+TEST_F(SettingsDialog, AHeldHeaderLockRefusesTheSaveWithNothingWritten) {
+  TestSettingsDlg dialog;
+  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+    {
+      SettingsPeer holder(Folder());
+      ASSERT_EQ(holder.Status(), 0);
+      Box(d.GeneralPage(), 1013)->click();
+      Press(d, IDOK);
+      EXPECT_EQ(sink.Shown(), QStringList{"804"});
+      EXPECT_EQ(Stored().at("SINCASD"), QString(vyBool(false).Format()));
+    }
+    Press(d, IDOK);  // the other user let go
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Stored().at("SINCASD"), QString(vyBool(true).Format()));
+}
+
+TEST_F(SettingsDialog, CancelAndTheCloseBoxAskAboutChanges) {
+  TestSettingsDlg cancelled;
+  int result = Run(cancelled, [&](TestSettingsDlg& d) {
+    Box(d.FieldReportPage(), 1070)->click();
+    sink.byId[800] = hqmAnswerNo;
+    Press(d, IDCANCEL);  // No: stays open
+    sink.byId[800] = hqmAnswerYes;
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(sink.Shown(), (QStringList{"800", "800"}));
+
+  sink.shown.clear();
+  TestSettingsDlg closed;
+  result = Run(closed, [&](TestSettingsDlg& d) {
+    Box(d.FieldReportPage(), 1070)->click();
+    sink.byId[801] = hqmAnswerCancel;
+    d.Window()->close();  // Cancel: stays open
+    EXPECT_TRUE(d.Window()->isVisible());
+    sink.byId[801] = hqmAnswerNo;
+    d.Window()->close();
+  });
+  EXPECT_EQ(result, qzSettingsClosed);
+  EXPECT_EQ(sink.Shown(), (QStringList{"801", "801"}));
+  EXPECT_EQ(Stored().at("SFRIVST"), QString(vyBool(false).Format()));
+
+  sink.shown.clear();
+  TestSettingsDlg saved;
+  result = Run(saved, [&](TestSettingsDlg& d) {
+    Box(d.FieldReportPage(), 1070)->click();
+    sink.byId[801] = hqmAnswerYes;
+    d.Window()->close();
+  });
+  EXPECT_EQ(result, qzSettingsClosed);
+  EXPECT_EQ(Stored().at("SFRIVST"), QString(vyBool(true).Format()));
+
+  // Nothing changed: closing asks nothing.
+  sink.shown.clear();
+  TestSettingsDlg untouched;
+  result = Run(untouched, [](TestSettingsDlg& d) { d.Window()->close(); });
+  EXPECT_EQ(result, qzSettingsClosed);
+  EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(SettingsDialog, WithoutJobCostOrPayrollTheirPartsStayAsStored) {
+  StoreSettings([](qzSettingsValues& values) {
+    values.changeEventForm = vyText("Letter.rpt");
+    values.autoAssignContractItem = true;
+    values.trackPayrollTime = true;
+    values.trackVisitors = true;
+  });
+  ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "PR", false));
+  TestSettingsDlg withoutPayroll;
+  Run(withoutPayroll, [](TestSettingsDlg& d) {
+    EXPECT_FALSE(Box(d.FieldReportPage(), 1073)->isEnabled());
+    EXPECT_FALSE(Box(d.FieldReportPage(), 1073)->isChecked());
+    Press(d, IDOK);
+  });
+  const auto before = Stored();
+  EXPECT_EQ(before.at("SFRIPR"), QString(vyBool(false).Format()));
+
+  ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", false));
+  TestSettingsDlg withoutJobCost;
+  Run(withoutJobCost, [](TestSettingsDlg& d) {
+    EXPECT_EQ(d.Notebook()->GetItemCount(), 2);
+    EXPECT_EQ(d.ChangeMgtPage(), nullptr);
+    EXPECT_FALSE(Control(d.GeneralPage(), 1006)->isVisible());
+    EXPECT_FALSE(Control(d.DocFormsPage(), 1060)->isVisible());
+    Box(d.GeneralPage(), 1013)->click();
+    Press(d, IDOK);
+  });
+  const auto stored = Stored();
+  EXPECT_EQ(stored.at("SINCASD"), QString(vyBool(true).Format()));
+  for (const char* column : {"SCEFORM", "SCOFORM", "SPCFORM", "SSCFORM", "SACITEM", "SFRIVST", "SFRIPR", "SLCAT"})
+    EXPECT_EQ(stored.at(column), before.at(column)) << column;
+  EXPECT_EQ(stored.at("SACITEM"), QString(vyBool(true).Format()));
+}
+
+TEST_F(SettingsDialog, AMasterFileMadeByTheDialogIsSetUpOnItsFirstSaveOrGoneOnCancel) {
+  QFile::remove(MasterPath());
+  {
+    QSettings control(QDir(Folder()).filePath("control.xcf"), QSettings::IniFormat);
+    control.setValue("section536/description", "potential CO");
+  }
+  TestSettingsDlg cancelled;
+  Run(cancelled, [](TestSettingsDlg& d) {
+    EXPECT_TRUE(d.MasterFileCreated());
+    Press(d, IDCANCEL);
+  });
+  EXPECT_TRUE(cancelled.UsePreferredJobChanged());
+  EXPECT_FALSE(QFileInfo::exists(MasterPath()));
+
+  TestSettingsDlg saved;
+  Run(saved, [](TestSettingsDlg& d) { Press(d, IDOK); });
+  EXPECT_FALSE(saved.MasterFileCreated());
+  ASSERT_EQ(xc_open_control_file(0), 0);
+  xc_section_def def;
+  ASSERT_EQ(xc_get_section_def(536, 0, def), 0);
+  EXPECT_EQ(def.description, "potential");
+  xc_close_control_file();
+}
+
+TEST_F(SettingsDialog, TheProgramLockOfAnotherSessionKeepsTheDialogClosed) {
+  QProcess other;
+  other.start(QDir(vytest::ComponentFolder()).filePath("fieldcore_lockclient"),
+              {"program", Folder(), "7010", "QZ Settings"});
+  ASSERT_TRUE(other.waitForReadyRead(60000));
+  ASSERT_EQ(other.readLine().trimmed().toInt(), 0);
+  TestSettingsDlg dialog;
+  EXPECT_FALSE(dialog.OpenFiles());
+  ASSERT_EQ(sink.shown.size(), 1u);
+  EXPECT_EQ(sink.shown[0].ids.first(), 404u);
+  EXPECT_TRUE(sink.shown[0].text.contains("QZ Settings")) << sink.shown[0].text.toStdString();
+  other.closeWriteChannel();
+  other.waitForFinished(60000);
+}
+
+TEST_F(SettingsDialog, AnUnreadableHeaderSays606NamingTheMasterFile) {
+  TestSettingsDlg dialog;  // files never opened
+  EXPECT_FALSE(dialog.ReadSettings());
+  ASSERT_EQ(sink.Shown(), QStringList{"606"});
+  EXPECT_TRUE(sink.shown[0].text.contains("QZ QZM file")) << sink.shown[0].text.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "settingstest.h"
+
+#include "core/suite/qzsuitemanager.h"
+
+#include "hqm/reportnames.h"
+#include "testsupport/testenv.h"
+#include "vycommon/datafile.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace settingstest {
+
+void SettingsTest::SetUp() {
+  SuiteTest::SetUp();
+  scoped_ = std::make_unique<hqmScopedMessageSink>(sink);
+  ASSERT_TRUE(qzVYOrmoSuiteManager::CreateFactory(true));
+}
+
+void SettingsTest::TearDown() {
+  qzVYOrmoSuiteManager::DeleteFactory();
+  scoped_.reset();
+  SuiteTest::TearDown();
+}
+
+int AnsweringSink::Answer(const hqmMessage& message) {
+  shown.push_back(message);
+  if (!message.ids.isEmpty())
+    if (auto found = byId.find(message.ids.first()); found != byId.end()) return found->second;
+  if (auto found = byTitle.find(message.title); found != byTitle.end()) return found->second;
+  return hqmDefaultAnswer(message.style);
+}
+
+QStringList AnsweringSink::Shown() const {
+  QStringList list;
+  for (const hqmMessage& message : shown)
+    list << (message.ids.isEmpty() ? message.title : QString::number(message.ids.first()));
+  return list;
+}
+
+namespace {
+QString PeerProgram() { return QDir(vytest::ComponentFolder()).filePath(QStringLiteral("fieldcore_settingspeer")); }
+}  // namespace
+
+int SettingsPeer::Save(const QString& folder, const QString& form) {
+  QProcess peer;
+  peer.start(PeerProgram(), {QStringLiteral("save"), folder, form});
+  if (!peer.waitForFinished(60000)) return -1;
+  return peer.readAllStandardOutput().trimmed().toInt();
+}
+
+std::map<QString, QString> SettingsPeer::Read(const QString& folder) {
+  QProcess peer;
+  peer.start(PeerProgram(), {QStringLiteral("read"), folder});
+  std::map<QString, QString> values;
+  if (!peer.waitForFinished(60000) || peer.exitCode() != 0) return values;
+  for (const QByteArray& line : peer.readAllStandardOutput().split('\n')) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals > 0) values[QString::fromUtf8(line.left(equals))] = QString::fromUtf8(line.mid(equals + 1));
+  }
+  return values;
+}
+
+SettingsPeer::SettingsPeer(const QString& folder) { process_.start(PeerProgram(), {QStringLiteral("hold"), folder}); }
+
+SettingsPeer::~SettingsPeer() {
+  process_.closeWriteChannel();
+  process_.waitForFinished(60000);
+}
+
+int SettingsPeer::Status() {
+  if (!process_.canReadLine() && !process_.waitForReadyRead(60000)) return -1;
+  return process_.readLine().trimmed().toInt();
+}
+
+void SettingsTest::StoreSettings(const std::function<void(qzSettingsValues&)>& change) const {
+  vyioDataFile master;
+  ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  qzSettingsValues values;
+  qzSettingsHeader header(master, values);
+  ASSERT_EQ(header.Get(true), vyioStatus::Success);
+  change(values);
+  ASSERT_EQ(header.Update(), vyioStatus::Success);
+}
+
+void SettingsTest::AddForm(const QString& fileName) const {
+  const QString reports = vyPath::Reports();
+  ASSERT_TRUE(QDir().mkpath(reports));
+  QFile form(QDir(reports).filePath(fileName));
+  ASSERT_TRUE(form.open(QIODevice::WriteOnly));
+  form.write("report design");
+}
+
+QString SettingsTest::DocumentPath() const { return QDir(Folder()).filePath(QStringLiteral("document.qzd")); }
+QString SettingsTest::MasterPath() const { return QDir(Folder()).filePath(QStringLiteral("master.qzm")); }
+
+}  // namespace settingstest
