@@ -44,6 +44,9 @@ VY_BUSINESS_ENTRY(CCommitmentCODetail);
 VY_BUSINESS_ENTRY(CCommitmentCODetailMemoryContainer);
 VY_BUSINESS_ENTRY(CCommitmentCODetailMemoryIterator);
 VY_BUSINESS_ENTRY(CCommitmentCOIterator);
+VY_BUSINESS_ENTRY(CCorrLogEntry);
+VY_BUSINESS_ENTRY(CCorrLogEntryContainer);
+VY_BUSINESS_ENTRY(CCorrLogEntryIterator);
 VY_BUSINESS_ENTRY(CJCAndCNValidationHelper);
 VY_BUSINESS_ENTRY(CLightCEDetail);
 VY_BUSINESS_ENTRY(CLightCEDetailMemoryContainer);
@@ -104,6 +107,9 @@ std::span<ObjectMapEntry> ObjectMap() {
       ClassObjectEntry<CCommitmentCODetail>(),
       ClassObjectEntry<CCommitmentCODetailMemoryContainer>(),
       ClassObjectEntry<CCommitmentCODetailMemoryIterator>(),
+      ClassObjectEntry<CCorrLogEntry>(),
+      ClassObjectEntry<CCorrLogEntryIterator>(),
+      ClassObjectEntry<CCorrLogEntryContainer>(),
       ClassObjectEntry<CJCAndCNValidationHelper>(),
       ClassObjectEntry<CLightCEDetail>(),
       ClassObjectEntry<CLightCEDetailMemoryContainer>(),

@@ -12,6 +12,7 @@
 #include "dataaccess/change/ChangeEventDetailDataSource.h"
 #include "dataaccess/changeorder/ChangeOrderDataSource.h"
 #include "dataaccess/commitment/CommitmentCODataSource.h"
+#include "dataaccess/corrlog/CorrLogEntryDataSource.h"
 #include "dataaccess/commitment/CommitmentCODetailDataSource.h"
 #include "dataaccess/framework/Registration.h"
 #include "dataaccess/pricingview/CEPricingViewDataSource.h"
@@ -34,6 +35,8 @@ VY_EXTERN_OBJECT_ENTRY(CCommitmentCODataSource);
 VY_EXTERN_OBJECT_ENTRY(CCommitmentCOBookmark);
 VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailDataSource);
 VY_EXTERN_OBJECT_ENTRY(CCommitmentCODetailBookmark);
+VY_EXTERN_OBJECT_ENTRY(CCorrLogEntryDataSource);
+VY_EXTERN_OBJECT_ENTRY(CCorrLogEntryBookmark);
 VY_EXTERN_OBJECT_ENTRY(CCEPricingViewDataSource);
 VY_EXTERN_OBJECT_ENTRY(CCEPricingViewBookmark);
 VY_EXTERN_OBJECT_ENTRY(CBatchDataSource);
@@ -50,6 +53,7 @@ std::span<ObjectMapEntry> ObjectMap() {
       ClassObjectEntry<CChangeOrderDataSource>(),   ClassObjectEntry<CChangeOrderBookmark>(),
       ClassObjectEntry<CCommitmentCODataSource>(),  ClassObjectEntry<CCommitmentCOBookmark>(),
       ClassObjectEntry<CCommitmentCODetailDataSource>(), ClassObjectEntry<CCommitmentCODetailBookmark>(),
+      ClassObjectEntry<CCorrLogEntryDataSource>(),  ClassObjectEntry<CCorrLogEntryBookmark>(),
       ClassObjectEntry<CCEPricingViewDataSource>(), ClassObjectEntry<CCEPricingViewBookmark>(),
       ClassObjectEntry<CBatchDataSource>(),        ClassObjectEntry<CReportTotalsDataSource>(),
   };

@@ -42,3 +42,7 @@ inline constexpr CLSID CLSID_ReportTotalsDataSource = MakeGuid("F9C7D3CB-3019-47
 // The pricing-view data source and its bookmark.
 inline constexpr CLSID CLSID_CEPricingViewDataSource = MakeGuid("12E88B2A-EFB6-4CCC-A509-66FBFBD9AE75");
 inline constexpr CLSID CLSID_CEPricingViewBookmark = MakeGuid("E1F05BCF-1DF2-4911-97FA-9F8C3B47A8A1");
+
+// The correspondence-log entry data source and its bookmark.
+inline constexpr CLSID CLSID_CorrLogEntryDataSource = MakeGuid("A1508A62-60AB-4A84-A6E2-FA68AC8FEDE6");
+inline constexpr CLSID CLSID_CorrLogEntryBookmark = MakeGuid("986E496F-FB0A-46B7-A19D-B3F16CF1B457");

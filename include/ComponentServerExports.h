@@ -27,3 +27,16 @@
     const HRESULT module = theModule.UpdateRegistryFromScript(moduleScript(), false);     \
     return FAILED(hr) ? hr : module;                                                      \
   }
+
+// The same four exports for a component without a script of its own:
+// registration is its classes and its type library alone.
+#define VY_CLASS_SERVER_EXPORTS()                                                         \
+  extern "C" HRESULT DllCanUnloadNow() {                                                  \
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());                                          \
+    return AfxDllCanUnloadNow() == S_OK && theModule.GetLockCount() == 0 ? S_OK : S_FALSE; \
+  }                                                                                       \
+  extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {          \
+    return theModule.GetClassObject(clsid, iid, out);                                     \
+  }                                                                                       \
+  extern "C" HRESULT DllRegisterServer() { return theModule.RegisterServer(true); }       \
+  extern "C" HRESULT DllUnregisterServer() { return theModule.UnregisterServer(true); }

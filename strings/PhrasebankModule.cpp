@@ -3,6 +3,7 @@
 
 #include "strings/PhrasebankModule.h"
 
+#include "ComponentServerExports.h"
 #include "mfc/modulestate.h"
 #include "strings/PhrasebankLoader.h"
 
@@ -50,15 +51,4 @@ void InitPhrasebankModule(HINSTANCE instance) {
 
 void TermPhrasebankModule() { theModule.Term(); }
 
-extern "C" HRESULT DllCanUnloadNow() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return AfxDllCanUnloadNow() == S_OK && theModule.GetLockCount() == 0 ? S_OK : S_FALSE;
-}
-
-extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theModule.GetClassObject(clsid, iid, out);
-}
-
-extern "C" HRESULT DllRegisterServer() { return theModule.RegisterServer(true); }
-
-extern "C" HRESULT DllUnregisterServer() { return theModule.UnregisterServer(true); }
+VY_CLASS_SERVER_EXPORTS()

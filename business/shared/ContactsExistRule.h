@@ -13,6 +13,8 @@
 #include "dataaccess/framework/DataConnectionScope.h"
 #include "dataaccess/framework/XmlDocuments.h"
 
+#include <utility>
+
 template <class T>
 class CQZContactsExistRule;
 
@@ -22,7 +24,11 @@ class CQZContactsExistRule<T*> : public CPropertyValidatorBase {
   // Alterwise's message "Invalid Contact - the contact does not exist in the AddressBook."
   static constexpr long kInvalidContact = 117;
 
+  // Alterwise's message, followed by the name of the contact that is not there.
   explicit CQZContactsExistRule(long code) : CPropertyValidatorBase(kInvalidContact, code) {}
+  // A message of a string server, as it stands.
+  CQZContactsExistRule(QString messageSource, long messageId, long code)
+      : CPropertyValidatorBase(std::move(messageSource), messageId, code), namesContact_(false) {}
 
   // The address book is asked inside the object's data connection and with
   // the object's factory manager lent to the suite for the test.
@@ -48,10 +54,15 @@ class CQZContactsExistRule<T*> : public CPropertyValidatorBase {
       qzAddressBookInterface* book = qzAddressBookInterface::Instance();
       if (SUCCEEDED(book->IsValidContact(id, known)) && !known) {
         result = Conclude(false, valid, *value, failure);
-        if (SUCCEEDED(result) && failure && *failure) (void)(*failure)->put_Description(CComBSTR(Message() + name));
+        if (SUCCEEDED(result) && namesContact_ && failure && *failure) {
+          (void)(*failure)->put_Description(CComBSTR(Message() + name));
+        }
       }
       book->ReleaseContactSet();
     }
     return result;
   }
+
+ private:
+  bool namesContact_ = true;
 };

@@ -28,6 +28,7 @@ enum DocumentType : long {
   FieldReportEntrySB = 20,
   FieldReportEntryRV = 21,
   FieldReportEntryWA = 22,
+  CorrespondenceLogEntry = 23,
 };
 
 // The role of a contact on its document (stored in "DCTYPE").  Codes 17 to

@@ -5,6 +5,7 @@
 std::vector<vyioTableDecl> qzdDictionary::Tables() {
   std::vector<vyioTableDecl> tables = DocumentTables();
   for (auto& table : ChangeManagementTables()) tables.push_back(std::move(table));
+  tables.push_back(CorrespondenceLogTable());
   return tables;
 }
 

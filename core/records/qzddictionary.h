@@ -16,9 +16,9 @@
 namespace qzdDictionary {
 
 // 1: the earlier build, whose document file held the document contacts
-// (table 11) only.  2: every table below.
+// (table 11) only.  2: the tables up to 25.  3: every table below.
 inline constexpr short kEarlierSchemaVersion = 1;
-inline constexpr short kSchemaVersion = 2;
+inline constexpr short kSchemaVersion = 3;
 
 // The declaration of the document file with all its tables.
 vyioFileDecl FileDecl();
@@ -31,5 +31,7 @@ std::vector<vyioTableDecl> DocumentTables();
 // Tables 18 to 25: change events, their details, add-ons and report totals,
 // change orders and commitment change orders with their details.
 std::vector<vyioTableDecl> ChangeManagementTables();
+// Table 26: the correspondence log.
+vyioTableDecl CorrespondenceLogTable();
 
 }  // namespace qzdDictionary

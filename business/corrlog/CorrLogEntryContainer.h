@@ -1,0 +1,32 @@
+// The correspondence-log entries as a set: CCorrLogEntryContainer walks,
+// finds, sorts and filters the entries of the entry data source (a job's
+// entries in the log window's order), and its iterator hands out one
+// CCorrLogEntry per row.
+#pragma once
+
+#include "business/corrlog/CorrLogEntry.h"
+#include "business/framework/BusinessModule.h"
+#include "business/framework/DataSourceSet.h"
+
+class CCorrLogEntryIterator
+    : public CDataSourceIterator<CCorrLogEntryIterator, &CLSID_CorrLogEntryIterator, CCorrLogEntry> {
+ public:
+  static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CorrLogEntryIterator";
+  VY_DATA_SOURCE_ITERATOR_INTERFACES(CCorrLogEntryIterator, CLSID_CorrLogEntryIterator)
+  VY_SUPPORTS_ERROR_INFO_FOR(vyMiddleLayerBusiness::IPersistentObjectIterator)
+
+  static QString GetRegistryScript();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
+};
+
+class CCorrLogEntryContainer
+    : public CDataSourceContainer<CCorrLogEntryContainer, &CLSID_CorrLogEntryContainer, ICorrLogEntryContainer,
+                                  &CLSID_CorrLogEntryDataSource, CCorrLogEntryIterator> {
+ public:
+  static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CorrLogEntryContainer";
+  VY_DATA_SOURCE_CONTAINER_INTERFACES(CCorrLogEntryContainer, ICorrLogEntryContainer)
+  VY_SUPPORTS_ERROR_INFO_FOR(ICorrLogEntryContainer)
+
+  static QString GetRegistryScript();
+  static HINSTANCE ResourceInstance() { return BusinessResourceInstance(); }
+};

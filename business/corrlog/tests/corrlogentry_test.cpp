@@ -1,0 +1,422 @@
+// The correspondence-log entry as its callers use it, through the factory
+// manager of a real data folder: a new entry gets a log id, every property
+// is saved and read back (by a fresh process and straight from the data
+// file), an entry is loaded by its "ID" pair, its edit holds its row against
+// a second process, a stale save is refused, the job and contact rules give
+// failures 101 and 102, the custom lists come from the data folder's lookup
+// lists, and the container walks a job's entries in the log's order.
+#include "business/corrlog/ICorrLogEntry.h"
+#include "entrytext.h"
+#include "jobcostfolder.h"
+
+#include "business/framework/MiddleLayerMessages.h"
+#include "com/atlbase.h"
+#include "com/bstr.h"
+#include "com/runtime.h"
+#include "core/records/jobrecords.h"
+#include "suite/dataaccess/vyFilterItems.h"
+#include "suite/dataaccess/vyPropertyTypeInfo.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/jobcostdata/fixture.h"
+#include "suite/vyComUtils.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "testsupport/testenv.h"
+#include "vycommon/datafile.h"
+#include "vycommon/status.h"
+#include "vyDataAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <sqlite3.h>
+
+#include <vector>
+
+// The test program's own COM module.
+CComModule theModule;
+
+namespace {
+
+using sharedtest::ErrorText;
+using sharedtest::ObjectId;
+using vyMiddleLayerBusiness::INamedProperty;
+using vyMiddleLayerBusiness::IPersistentObject;
+using vyMiddleLayerBusiness::IPersistentObjectIterator;
+using vyMiddleLayerBusiness::IPersistentObjectSet;
+
+constexpr long kJob = 7;
+constexpr long kOtherJob = 8;
+constexpr long kFound = 0;
+
+const char kOwner[] = R"(<Contacts><ContactList><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
+const char kArchitect[] =
+    R"(<Contacts><ContactList><Contact Id="ARCH-2" Name="Quay Architects"/><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
+const char kGhost[] = R"(<Contacts><ContactList><Contact Id="GHOST-9" Name="Nobody Known"/></ContactList></Contacts>)";
+
+CComBSTR Text(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
+
+class CorrLogEntries : public sharedtest::JobCostFolder {
+ protected:
+  void SetUp() override {
+    JobCostFolder::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(S_OK, RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vyAddressBook.so"))));
+    const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(
+        QStringLiteral("[contacts]\nID | Name\nOWNER-1 | Harbour Owner\nARCH-2 | Quay Architects\n"));
+    ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+    AddJobs({kJob, kOtherJob});
+    QFile lists(QDir(Folder()).filePath(QString::fromLatin1(vyMiddleLayer::kLookupListFile)));
+    ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
+    lists.write("[646]\n1=Open\n2=Answered\n[600]\n1=Normal\n2=Urgent\n[647]\n1=Letter\n2=Drawing\n"
+                "[648]\n1=Courier\n2=E-mail\n");
+  }
+
+  static void AddJobs(std::initializer_list<long> ids) {
+    vyioDataFile file;
+    ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
+    Job cursor(file, 0);
+    for (long id : ids) {
+      cursor.Initialize();
+      cursor.Data().JID = id;
+      cursor.Data().JNUM = QStringLiteral("J-%1").arg(id);
+      cursor.Data().JDESC = QStringLiteral("Harbour Offices %1").arg(id);
+      ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
+    }
+  }
+  static void DeleteJob(long id) {
+    vyioDataFile file;
+    ASSERT_EQ(vyioStatus::Success, file.OpenPrenamed(QStringLiteral("QZM")));
+    Job cursor(file, 0);
+    cursor.Data().JID = id;
+    ASSERT_EQ(vyioStatus::Success, cursor.FetchEQ(true));
+    ASSERT_EQ(vyioStatus::Success, cursor.Delete());
+  }
+
+  CComPtr<ICorrLogEntry> NewEntry() {
+    CComPtr<ICorrLogEntry> entry = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
+    EXPECT_TRUE(entry);
+    if (entry) EXPECT_EQ(S_OK, Persistent(entry)->New()) << ErrorText();
+    return entry;
+  }
+  CComPtr<ICorrLogEntry> LoadedEntry(long id) {
+    CComPtr<ICorrLogEntry> entry = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
+    EXPECT_TRUE(entry);
+    if (entry) EXPECT_EQ(S_OK, Persistent(entry)->Load(ObjectId(id))) << ErrorText();
+    return entry;
+  }
+  static CComPtr<IPersistentObject> Persistent(ICorrLogEntry* entry) { return CComQIPtr<IPersistentObject>(entry); }
+  static long Id(ICorrLogEntry* entry) {
+    LONG id = 0;
+    EXPECT_EQ(S_OK, entry->get_ID(&id));
+    return id;
+  }
+  // An entry of the job with every property given.
+  CComPtr<ICorrLogEntry> FilledEntry(long job, DATE date) {
+    CComPtr<ICorrLogEntry> entry = NewEntry();
+    if (!entry) return entry;
+    CComPtr<vyComUtils::IStringCollection> links;
+    EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &links));
+    long index = -1;
+    EXPECT_EQ(S_OK, links->Add(Text("/jobs/harbour/drawings/A-101.pdf"), &index));
+    EXPECT_EQ(S_OK, links->Add(Text("https://example.com/harbour"), &index));
+    const std::vector<HRESULT> puts{
+        entry->put_JobID(job),
+        entry->put_Date(date),
+        entry->put_Time(0.5),
+        entry->put_FileName(Text("Letter to owner.docx")),
+        entry->put_From(Text(kOwner)),
+        entry->put_To(Text(kArchitect)),
+        entry->put_Cc(Text(kOwner)),
+        entry->put_Subject(Text("Façade samples – second round")),
+        entry->put_Status(Text("Answered")),
+        entry->put_DueBy(46100.0),
+        entry->put_Urgency(Text("Urgent")),
+        entry->put_CompletedOn(46110.0),
+        entry->put_Resolution(Text("Samples approved")),
+        entry->put_Type(Text("Letter")),
+        entry->put_SentVia(Text("Courier")),
+        entry->put_Comments(Text("Two boxes, signed for")),
+        entry->put_SpecSection(Text("04 20 00")),
+        entry->put_EntryType(kEntryFromWordDocument),
+        entry->put_Notes(Text("Call before delivery.")),
+        entry->put_FileLinks(links),
+        entry->put_DocumentPath(Text("/home/site/Letter to owner.docx")),
+    };
+    for (size_t i = 0; i < puts.size(); ++i) EXPECT_EQ(S_OK, puts[i]) << "put " << i << ": " << ErrorText();
+    return entry;
+  }
+
+  // Starts the peer on an entry ("read", "hold" or "ask") and answers its
+  // first line; with `all`, every line it printed.
+  QByteArray StartPeer(QProcess& peer, long id, const char* mode) {
+    const QString program = QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer"));
+    peer.start(program, {Folder(), QString::number(id), QString::fromLatin1(mode)});
+    EXPECT_TRUE(peer.waitForStarted(10000));
+    EXPECT_TRUE(peer.waitForReadyRead(30000)) << peer.readAllStandardError().toStdString();
+    return peer.readLine().trimmed();
+  }
+  QStringList PeerReads(long id) {
+    QProcess peer;
+    peer.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer")),
+               {Folder(), QString::number(id), QStringLiteral("read")});
+    EXPECT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(0, peer.exitCode()) << peer.readAllStandardError().toStdString();
+    return QString::fromUtf8(peer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  }
+  QByteArray PeerAsks(long id) {
+    QProcess peer;
+    const QByteArray answer = StartPeer(peer, id, "ask");
+    EXPECT_TRUE(peer.waitForFinished(30000));
+    return answer;
+  }
+
+  // One column of an entry's row, read with the SQLite library itself.
+  QString StoredColumn(long id, const char* column) const {
+    const QStringList files = QDir(Folder()).entryList({QStringLiteral("*.qzd")}, QDir::Files);
+    EXPECT_EQ(1, files.size());
+    if (files.isEmpty()) return {};
+    sqlite3* db = nullptr;
+    const QByteArray path = QDir(Folder()).filePath(files.first()).toUtf8();
+    EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr));
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM CORRLOG WHERE CLID = ?").arg(QString::fromLatin1(column)).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    QString value = QStringLiteral("<no row>");
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(statement, 1, id);
+      if (sqlite3_step(statement) == SQLITE_ROW) {
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+      }
+    } else {
+      ADD_FAILURE() << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+  }
+
+  static long FailureCode(ICorrLogEntry* entry, QString* description = nullptr) {
+    CComPtr<IValidationFailure> failure;
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, Persistent(entry)->IsValid(&failure, &valid)) << ErrorText();
+    if (valid == VARIANT_TRUE) return 0;
+    long code = -1;
+    EXPECT_TRUE(failure);
+    if (!failure) return code;
+    EXPECT_EQ(S_OK, failure->get_Code(&code));
+    CComBSTR text;
+    (void)failure->get_Description(&text);
+    if (description) *description = text.ToQString();
+    return code;
+  }
+};
+
+TEST_F(CorrLogEntries, ANewEntryIsSavedWholeAndReadBackByAnotherProcessAndFromTheFile) {
+  CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0);
+  ASSERT_TRUE(entry);
+  const long id = Id(entry);
+  EXPECT_GT(id, 0);
+  VARIANT_BOOL persisted = VARIANT_TRUE;
+  ASSERT_EQ(S_OK, Persistent(entry)->IsPersisted(&persisted));
+  EXPECT_EQ(VARIANT_FALSE, persisted);
+  const QStringList written = corrlogtest::EntryText(entry);
+  ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+  ASSERT_EQ(S_OK, Persistent(entry)->IsPersisted(&persisted));
+  EXPECT_EQ(VARIANT_TRUE, persisted);
+
+  EXPECT_TRUE(written.contains(QStringLiteral("AttachmentsExist=-1"))) << written.join(u'\n').toStdString();
+  EXPECT_TRUE(written.contains(QStringLiteral("FileLinksExist=-1")));
+  EXPECT_EQ(written, PeerReads(id));
+  EXPECT_EQ(written, corrlogtest::EntryText(LoadedEntry(id)));
+
+  EXPECT_EQ(QString::number(kJob), StoredColumn(id, "CLJOBID"));
+  EXPECT_EQ(QStringLiteral("Façade samples – second round"), StoredColumn(id, "CLSUBJ"));
+  EXPECT_EQ(QStringLiteral("Answered"), StoredColumn(id, "CLSTAT"));
+  EXPECT_EQ(QString::fromLatin1(kArchitect), StoredColumn(id, "CLTO"));
+  EXPECT_EQ(QString::number(kEntryFromWordDocument), StoredColumn(id, "CLETYPE"));
+}
+
+TEST_F(CorrLogEntries, EachNewEntryGetsItsOwnLogIdAndATodaysDate) {
+  CComPtr<ICorrLogEntry> first = NewEntry();
+  CComPtr<ICorrLogEntry> second = NewEntry();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(Id(first), Id(second));
+  DATE date = 0, time = 0;
+  ASSERT_EQ(S_OK, first->get_Date(&date));
+  ASSERT_EQ(S_OK, first->get_Time(&time));
+  EXPECT_GT(date, 40000.0);
+  EXPECT_EQ(date, static_cast<double>(static_cast<long long>(date)));
+  EXPECT_LT(time, 1.0);
+  LONG type = 0;
+  ASSERT_EQ(S_OK, first->get_EntryType(&type));
+  EXPECT_EQ(kEntryFromLogWindow, type);
+}
+
+TEST_F(CorrLogEntries, LoadingAnUnknownIdFails) {
+  CComPtr<ICorrLogEntry> entry = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(FAILED(Persistent(entry)->Load(ObjectId(424242))));
+}
+
+// The peer holds the row: this process hears it is in use, cannot change
+// the entry, and can once the peer lets go.  While this process edits, the
+// peer hears the same.
+TEST_F(CorrLogEntries, AnEntryBeingEditedIsInUseForEveryoneElse) {
+  CComPtr<ICorrLogEntry> saved = FilledEntry(kJob, 46000.0);
+  ASSERT_EQ(S_OK, Persistent(saved)->Save()) << ErrorText();
+  const long id = Id(saved);
+  {
+    QProcess holder;
+    ASSERT_EQ(QByteArray("locked"), StartPeer(holder, id, "hold"));
+    CComPtr<ICorrLogEntry> entry = LoadedEntry(id);
+    EXPECT_EQ(VYIO_E_ROW_IN_USE, entry->BeginEdit());
+    EXPECT_TRUE(FAILED(entry->put_Subject(Text("Changed while held"))));
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_EQ(S_OK, entry->BeginEdit()) << ErrorText();
+    ASSERT_EQ(S_OK, entry->put_Subject(Text("Changed once free"))) << ErrorText();
+    EXPECT_EQ(QByteArray("in use"), PeerAsks(id));
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+  }
+  EXPECT_EQ(QByteArray("locked"), PeerAsks(id));
+  EXPECT_EQ(QStringLiteral("Changed once free"), StoredColumn(id, "CLSUBJ"));
+}
+
+TEST_F(CorrLogEntries, CancellingAnEditLetsTheRowGoAndBringsTheStoredValuesBack) {
+  CComPtr<ICorrLogEntry> saved = FilledEntry(kJob, 46000.0);
+  ASSERT_EQ(S_OK, Persistent(saved)->Save()) << ErrorText();
+  const long id = Id(saved);
+  CComPtr<ICorrLogEntry> entry = LoadedEntry(id);
+  ASSERT_EQ(S_OK, entry->BeginEdit()) << ErrorText();
+  ASSERT_EQ(S_OK, entry->put_Subject(Text("Not kept")));
+  ASSERT_EQ(S_OK, entry->CancelEdit()) << ErrorText();
+  CComBSTR subject;
+  ASSERT_EQ(S_OK, entry->get_Subject(&subject));
+  EXPECT_EQ(QStringLiteral("Façade samples – second round"), subject.ToQString());
+  VARIANT_BOOL dirty = VARIANT_TRUE;
+  ASSERT_EQ(S_OK, Persistent(entry)->IsDirty(&dirty));
+  EXPECT_EQ(VARIANT_FALSE, dirty);
+  EXPECT_EQ(QByteArray("locked"), PeerAsks(id));
+}
+
+// Two users read the same entry; the second save would overwrite the first
+// user's change unseen, and is refused.
+TEST_F(CorrLogEntries, ASaveOverAnotherUsersChangeIsRefused) {
+  CComPtr<ICorrLogEntry> saved = FilledEntry(kJob, 46000.0);
+  ASSERT_EQ(S_OK, Persistent(saved)->Save()) << ErrorText();
+  const long id = Id(saved);
+  CComPtr<ICorrLogEntry> first = LoadedEntry(id);
+  CComPtr<ICorrLogEntry> second = LoadedEntry(id);
+  // The stamps tell seconds apart: the first user writes in a later second.
+  QThread::msleep(1100);
+  ASSERT_EQ(S_OK, first->put_Subject(Text("First user's change")));
+  ASSERT_EQ(S_OK, Persistent(first)->Save()) << ErrorText();
+  ASSERT_EQ(S_OK, second->put_Subject(Text("Second user's change")));
+  EXPECT_EQ(kConcurrencyConflict, Persistent(second)->Save());
+  EXPECT_EQ(QStringLiteral("First user's change"), StoredColumn(id, "CLSUBJ"));
+}
+
+TEST_F(CorrLogEntries, AMissingJobOrContactFailsTheEntryWithItsCode) {
+  CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(0, FailureCode(entry));
+  struct Case {
+    const char* property;
+    const char* contacts;
+  };
+  for (const Case& c : {Case{"FromXML", kGhost}, Case{"ToXML", kGhost}, Case{"CcXML", kGhost}}) {
+    SCOPED_TRACE(c.property);
+    CComQIPtr<INamedProperty> named(entry.p);
+    ASSERT_EQ(S_OK, named->PutProperty(Text(c.property), CComVariant(Text(c.contacts)))) << ErrorText();
+    QString description;
+    EXPECT_EQ(kCorrLogContactDeleted, FailureCode(entry, &description));
+    EXPECT_TRUE(description.contains(QStringLiteral("(QZ0627)"))) << description.toStdString();
+    EXPECT_EQ(E_FAIL, Persistent(entry)->Save());
+    ASSERT_EQ(S_OK, named->PutProperty(Text(c.property), CComVariant(Text(kOwner))));
+  }
+  DeleteJob(kJob);
+  QString description;
+  EXPECT_EQ(kCorrLogJobDeleted, FailureCode(entry, &description));
+  EXPECT_TRUE(description.contains(QStringLiteral("Cannot Save Correspondence Log"))) << description.toStdString();
+  EXPECT_EQ(E_FAIL, Persistent(entry)->Save());
+  ASSERT_EQ(S_OK, entry->put_JobID(kOtherJob));
+  EXPECT_EQ(0, FailureCode(entry));
+  EXPECT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+}
+
+TEST_F(CorrLogEntries, TheCustomListsComeFromTheDataFoldersLookupLists) {
+  CComPtr<ICorrLogEntry> entry = NewEntry();
+  CComQIPtr<vyMiddleLayer::ISupportPropertyTypeInfo> types(entry.p);
+  ASSERT_TRUE(types);
+  struct Case {
+    const char* property;
+    short list;
+    QStringList texts;
+  };
+  const Case cases[] = {{"Status", 646, {QStringLiteral("Open"), QStringLiteral("Answered")}},
+                        {"Urgency", 600, {QStringLiteral("Normal"), QStringLiteral("Urgent")}},
+                        {"Type", 647, {QStringLiteral("Letter"), QStringLiteral("Drawing")}},
+                        {"SentVia", 648, {QStringLiteral("Courier"), QStringLiteral("E-mail")}},
+                        {"Subject", 0, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    CComPtr<vyMiddleLayer::IPropertyTypeInfo> info;
+    ASSERT_EQ(S_OK, types->GetPropertyTypeInfo(Text(c.property), &info)) << ErrorText();
+    short list = -1;
+    ASSERT_EQ(S_OK, info->get_LookupId(&list));
+    EXPECT_EQ(c.list, list);
+    CComPtr<vyComUtils::IStringCollection> choices;
+    ASSERT_EQ(S_OK, info->get_List(&choices));
+    QStringList texts;
+    long count = 0;
+    if (choices) ASSERT_EQ(S_OK, choices->get_Count(&count));
+    for (long i = 0; i < count; ++i) {
+      CComBSTR text;
+      ASSERT_EQ(S_OK, choices->Item(i, &text));
+      texts << text.ToQString();
+    }
+    EXPECT_EQ(c.texts, texts);
+  }
+}
+
+TEST_F(CorrLogEntries, TheContainerWalksOneJobsEntriesByDate) {
+  std::vector<long> ids;
+  for (const auto& [job, date] : std::vector<std::pair<long, DATE>>{
+           {kJob, 46002.0}, {kOtherJob, 46000.0}, {kJob, 46001.0}, {kJob, 46003.0}}) {
+    CComPtr<ICorrLogEntry> entry = FilledEntry(job, date);
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+    ids.push_back(Id(entry));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  CComQIPtr<vyMiddleLayer::ISupportSorting> sorting(set.p);
+  CComQIPtr<vyMiddleLayer::ISupportFiltering> filtering(set.p);
+  ASSERT_TRUE(sorting && filtering);
+  CComPtr<vyComUtils::IStringCollection> order;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &order));
+  long index = -1;
+  for (const char* name : {"JobID", "Date", "ID"}) ASSERT_EQ(S_OK, order->Add(Text(name), &index));
+  ASSERT_EQ(S_OK, sorting->put_Sort(order)) << ErrorText();
+  CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyMiddleLayer::CLSID_FilterItemCollection, nullptr, CLSCTX_ALL, &filter));
+  CComPtr<vyMiddleLayer::IFilterItem> item;
+  ASSERT_EQ(S_OK, CoCreateInstance(vyMiddleLayer::CLSID_FilterItem, nullptr, CLSCTX_ALL, &item));
+  ASSERT_EQ(S_OK, item->put_PropertyName(Text("JobID")));
+  ASSERT_EQ(S_OK, item->put_Value(CComVariant(static_cast<LONG>(kJob))));
+  ASSERT_EQ(S_OK, filter->Add(item, &index));
+  ASSERT_EQ(S_OK, filtering->put_Filter(filter)) << ErrorText();
+  long status = -1;
+  CComPtr<IPersistentObjectIterator> at;
+  ASSERT_EQ(S_OK, set->Begin(&status, &at)) << ErrorText();
+  ASSERT_EQ(kFound, status);
+  std::vector<long> walked;
+  for (VARIANT_BOOL moved = VARIANT_TRUE; moved == VARIANT_TRUE;) {
+    CComPtr<IPersistentObject> object;
+    ASSERT_EQ(S_OK, at->get_Object(&object)) << ErrorText();
+    walked.push_back(Id(CComQIPtr<ICorrLogEntry>(object.p)));
+    ASSERT_EQ(S_OK, at->Next(&moved));
+  }
+  EXPECT_EQ((std::vector<long>{ids[2], ids[0], ids[3]}), walked);
+}
+
+}  // namespace

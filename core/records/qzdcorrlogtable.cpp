@@ -1,0 +1,59 @@
+// Table 26 of the document file: the correspondence log, one row per letter,
+// e-mail, drawing or workbook logged on a job.  The contacts of an entry are
+// kept as the contacts XML its callers give ("CLFROM", "CLTO", "CLCC"), its
+// notes and file links beside the row as the other documents keep them.
+// Status, urgency, type and "sent via" take their texts from the data
+// folder's lookup lists 646, 600, 647 and 648.  Index 1 is the log window's
+// order (job, date, id); index 2 a job's entries by id.
+
+#include "core/records/qzddictionary.h"
+#include "core/records/qzdtablebuild.h"
+#include "qzfilespecs.h"
+
+namespace {
+
+using namespace qzdBuild;
+
+// The lookup lists of the log's custom lists.
+constexpr short kStatusList = 646;
+constexpr short kUrgencyList = 600;
+constexpr short kTypeList = 647;
+constexpr short kSentViaList = 648;
+// A document path or file name as long as the office programs allow.
+constexpr short kPathLength = 260;
+
+vyioColumnDecl Listed(const char* id, short lookupId) {
+  vyioColumnDecl column = Alpha(id, kPhraseLength);
+  column.lookupId = lookupId;
+  return column;
+}
+
+}  // namespace
+
+vyioTableDecl qzdDictionary::CorrespondenceLogTable() {
+  return Table(QZD_CORRESPONDENCE_LOG, "CORRLOG",
+               {Long("CLID"),
+                Long("CLJOBID"),
+                Date("CLDATE"),
+                Time("CLTIME"),
+                Alpha("CLFILE", kPathLength),
+                Text("CLFROM"),
+                Text("CLTO"),
+                Text("CLCC"),
+                Text("CLSUBJ"),
+                Listed("CLSTAT", kStatusList),
+                Date("CLDUEDT"),
+                Listed("CLURGEN", kUrgencyList),
+                Date("CLCMPDT"),
+                Text("CLRESOL"),
+                Listed("CLTYPE", kTypeList),
+                Listed("CLVIA", kSentViaList),
+                Text("CLCOMM"),
+                Alpha("CLSPEC"),
+                Long("CLETYPE"),
+                Alpha("CLPATH", kPathLength),
+                Date("CLDTSTP"),
+                Time("CLTMSTP"),
+                Alpha("CLOPSTP", kPhraseLength)},
+               {Key({"CLID"}), Index(1, {"CLJOBID", "CLDATE", "CLID"}, true), Index(2, {"CLJOBID", "CLID"}, true)});
+}

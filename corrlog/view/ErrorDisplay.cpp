@@ -1,0 +1,56 @@
+#include "corrlog/view/ErrorDisplay.h"
+
+#include "com/atlbase.h"
+#include "mfc/msgbox.h"
+#include "vyComErrorImpl.h"
+#include "vycommon/abort.h"
+#include "vycommon/status.h"
+#include "win/resources.h"
+
+namespace letterview {
+
+namespace {
+
+// Letterview's strings: the caption, and the advice line given with an
+// HRESULT that has no text of the suite's own.
+constexpr unsigned kCaption = 106;
+constexpr unsigned kAdviceLine = 116;
+
+bool HasComUtilsText(HRESULT hr) {
+  return static_cast<quint32>(hr) >= static_cast<quint32>(kFirstComUtilsResult) &&
+         static_cast<quint32>(hr) <= static_cast<quint32>(kLastComUtilsResult);
+}
+
+QString Joined(const QString& message, const QString& description) {
+  return description.isEmpty() ? message : message + QStringLiteral("  ") + description;
+}
+
+}  // namespace
+
+QString LetterviewString(unsigned id) {
+  const std::optional<std::u16string_view> text = FindString(theModule.GetModuleInstance(), id);
+  return text ? QString::fromUtf16(text->data(), static_cast<qsizetype>(text->size())) : QString();
+}
+
+QString ErrorText(const QString& message, HRESULT hr) {
+  if (HasComUtilsText(hr)) {
+    return Joined(message, vyErrorText::Lookup(vyErrorText::Source::ComUtils, hr, 0, nullptr));
+  }
+  return Joined(message, LetterviewString(kAdviceLine));
+}
+
+void DisplayHRError(const QString& message, HRESULT hr) {
+  if (hr == kAbortResult) {
+    try {
+      x_abort(message);
+    } catch (const x_abort_exception&) {
+      // The abort has run; its exception ends here, at the module's edge.
+    }
+    return;
+  }
+  (void)MessageBoxW(nullptr, ErrorText(message, hr), LetterviewString(kCaption), MB_OK);
+}
+
+void DisplayHRError(unsigned stringId, HRESULT hr) { DisplayHRError(LetterviewString(stringId), hr); }
+
+}  // namespace letterview

@@ -1,0 +1,27 @@
+// The error display of Letterview: a message followed by the description of
+// an HRESULT, in a message box captioned "Corvell".  The suite's abort
+// HRESULT shows no box; it runs the suite's abort with the message.
+#pragma once
+
+#include "com/types.h"
+
+#include <QString>
+
+namespace letterview {
+
+// The HRESULT of the suite's abort.
+inline constexpr HRESULT kAbortResult = static_cast<HRESULT>(0x80440200u);
+// The HRESULTs whose description is the COM-utility strings' text.
+inline constexpr HRESULT kFirstComUtilsResult = static_cast<HRESULT>(0x80440330u);
+inline constexpr HRESULT kLastComUtilsResult = static_cast<HRESULT>(0x80440346u);
+
+// The text shown for a message and an HRESULT (the abort HRESULT aside).
+QString ErrorText(const QString& message, HRESULT hr);
+// Shows the message and the description of `hr`.
+void DisplayHRError(const QString& message, HRESULT hr);
+// The same with a string of Letterview's own string table.
+void DisplayHRError(unsigned stringId, HRESULT hr);
+// A string of Letterview's own string table; empty when it has none.
+QString LetterviewString(unsigned id);
+
+}  // namespace letterview

@@ -1,0 +1,51 @@
+// The correspondence-log entry data source: the log's rows (table 26 of the
+// document file "QZD") with their notes and file links, read and written by
+// property, walked by id, by job, date and id (the log window's order) or by
+// job and id, narrowed to one job, and locked.
+#pragma once
+
+#include "dataaccess/Alterstore_i.h"
+#include "dataaccess/corrlog/CorrLogEntryBookmark.h"
+#include "dataaccess/corrlog/CorrLogEntryCursor.h"
+#include "dataaccess/corrlog/CorrLogEntryFilterTranslators.h"
+#include "dataaccess/corrlog/CorrLogEntryPropertyHandler.h"
+#include "dataaccess/framework/DocumentDataSource.h"
+
+#include <span>
+
+// The class's own dual interface: no members of its own.
+struct ICorrLogEntryDataSource : IDispatch {};
+template <>
+inline constexpr IID IIDOf<ICorrLogEntryDataSource> = MakeGuid("EF9963E2-B805-4AA1-83BE-116EE56D1CC4");
+VY_DISPATCH_TABLE(ICorrLogEntryDataSource)
+
+// The entry filters, by filter id.
+enum CorrLogEntryFilters : long { CorrLogEntryFilterNone = -1, CorrLogEntryFilterJob = 0 };
+
+class CCorrLogEntryDataSource
+    : public CDocumentDataSource<CCorrLogEntryDataSource, ICorrLogEntryDataSource, &CLSID_CorrLogEntryDataSource,
+                                 CCorrLogEntryPropertyHandler, CCorrLogEntryBookmark, CCorrLogEntryCursor> {
+ public:
+  static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CorrLogEntryDataSource";
+  static constexpr char kClassName[] = "CCorrLogEntryDataSource";
+  static constexpr short kTable = 26;
+  static constexpr bool kOpensWholeFile = false;
+  static constexpr long kMessageNotInitialized = 107;
+  // The rows keep their contacts as contacts XML: the cursor writes no
+  // document-contact rows for this kind (qzDocContact::CorrespondenceLogEntry).
+  static constexpr long kDocumentKind = 23;
+  static constexpr char kIdColumn[] = "CLID";
+  static constexpr char kJobColumn[] = "CLJOBID";
+  static constexpr char kParentColumn[] = "";
+  // The sorts, each the index it runs on.
+  static constexpr long kIdSort = 0;
+  static constexpr long kJobDateSort = 1;
+  static constexpr long kJobSort = 2;
+
+  ~CCorrLogEntryDataSource() override;
+
+  static QString GetRegistryScript();
+  static const SortMap& GetSortMap();
+  static std::span<const CComBSTR> FilterTemplates();
+  using FilterTranslators = FilterTranslatorList<CCorrLogEntryJobIDFilterTranslator>;
+};

@@ -1,0 +1,10 @@
+#include "dataaccess/corrlog/CorrLogEntryFilterTranslators.h"
+
+#include "dataaccess/corrlog/CorrLogEntryDataSource.h"
+#include "dataaccess/framework/FilterValues.h"
+
+HRESULT CCorrLogEntryJobIDFilterTranslator::Translate(vyMiddleLayer::IFilterItemCollection* filter, long sort,
+                                                      vyioCursor* cursor, CCursorFilter* cursorFilter) {
+  const bool leadsWithJob = sort == CCorrLogEntryDataSource::kJobDateSort || sort == CCorrLogEntryDataSource::kJobSort;
+  return vyFilterValues::NarrowByNumber(filter, leadsWithJob, "CLJOBID", cursor, cursorFilter);
+}

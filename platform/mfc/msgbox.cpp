@@ -1,0 +1,91 @@
+#include "mfc/msgbox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+AfxHelpHandler& HelpHandler() {
+  static AfxHelpHandler handler;
+  return handler;
+}
+
+// The dialog commands as the answers of a box.
+constexpr int kOk = static_cast<int>(IDOK);
+constexpr int kCancel = static_cast<int>(IDCANCEL);
+
+struct ButtonSpec {
+  QMessageBox::StandardButton button;
+  int id;
+};
+
+std::vector<ButtonSpec> ButtonsOf(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}};
+    case MB_ABORTRETRYIGNORE:
+      return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, kCancel}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, kCancel}};
+    default: return {{QMessageBox::Ok, kOk}};
+  }
+}
+
+QMessageBox::Icon IconOf(UINT style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+size_t DefaultIndex(UINT style, size_t count) {
+  const size_t index = (style & MB_DEFMASK) >> 8;
+  return index < count ? index : 0;
+}
+
+int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style, UINT helpContext) {
+  const std::vector<ButtonSpec> buttons = ButtonsOf(style);
+  const size_t defaultIndex = DefaultIndex(style, buttons.size());
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return buttons[defaultIndex].id;
+  QMessageBox box(IconOf(style), caption, text, QMessageBox::NoButton, owner);
+  box.setObjectName(QStringLiteral("afxMessageBox"));
+  box.setProperty("afxStyle", style);
+  box.setProperty("afxHelpContext", helpContext);
+  if (style & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  for (const ButtonSpec& spec : buttons) box.addButton(spec.button);
+  box.setDefaultButton(buttons[defaultIndex].button);
+  if (style & MB_HELP) box.addButton(QMessageBox::Help);
+  // Help tells its context and shows the box again until another button ends it.
+  auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  while (pressed == QMessageBox::Help) {
+    if (HelpHandler()) HelpHandler()(helpContext);
+    pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  }
+  for (const ButtonSpec& spec : buttons) {
+    if (spec.button == pressed) return spec.id;
+  }
+  // Closed from its frame: Cancel where there is one, else the only button.
+  for (const ButtonSpec& spec : buttons) {
+    if (spec.id == kCancel) return kCancel;
+  }
+  return buttons.size() == 1 ? buttons.front().id : buttons[defaultIndex].id;
+}
+
+}  // namespace
+
+int AfxMessageBox(const QString& text, UINT style, UINT helpContext) {
+  return ShowBox(QApplication::activeWindow(), text, QCoreApplication::applicationName(), style, helpContext);
+}
+
+int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT style) {
+  return ShowBox(owner, text, caption, style & ~MB_HELP, 0);
+}
+
+AfxHelpHandler AfxSetHelpHandler(AfxHelpHandler handler) { return std::exchange(HelpHandler(), std::move(handler)); }

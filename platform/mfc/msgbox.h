@@ -1,0 +1,56 @@
+// Windows message boxes: a text shown with the buttons and icon that the
+// message-box flags name, answering the id of the button pressed.  Help
+// (MB_HELP) adds a Help button that tells the help handler the box's help
+// context and leaves the box open.
+//
+// The box is a QMessageBox named "afxMessageBox" that keeps its flags and
+// help context as the properties "afxStyle" and "afxHelpContext", so that
+// tests find it and press its buttons.  Without a QApplication nobody can
+// answer, and the box answers as its default button would.
+#pragma once
+
+#include "mfc/afxmsg.h"
+
+#include <QString>
+#include <functional>
+
+// Buttons.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_TYPEMASK = 0xF;
+// Icons.
+constexpr UINT MB_ICONSTOP = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_ICONMASK = 0xF0;
+// Default button.
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_DEFMASK = 0xF00;
+// Kept above every other window; with a Help button.
+constexpr UINT MB_HELP = 0x4000;
+constexpr UINT MB_TOPMOST = 0x40000;
+
+// Answers: the button pressed (IDOK and IDCANCEL are the dialog commands of
+// mfc/afxmsg.h).
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Shows the box modally over the active window (none: without an owner) and
+// answers the button pressed; Escape answers Cancel where the box has one.
+int AfxMessageBox(const QString& text, UINT style = MB_OK, UINT helpContext = 0);
+// The same with a caption of its own and no help.
+int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT style);
+
+// Where Help in a box sends its help context (the default does nothing);
+// answers the handler that was installed before.
+using AfxHelpHandler = std::function<void(UINT helpContext)>;
+AfxHelpHandler AfxSetHelpHandler(AfxHelpHandler handler);
