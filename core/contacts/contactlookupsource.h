@@ -28,10 +28,10 @@ class qzContactLookupSource {
   void PositionOn(const QString& text);
   void ClearCurrent() { current_.reset(); }
   const std::optional<Row>& Current() const { return current_; }
-
- private:
+  // The contacts as the set has them now, in its order.
   std::vector<Row> Rows() const;
 
+ private:
   CComPtr<IUnknown> contactSet_;
   std::optional<Row> current_;
 };
