@@ -71,12 +71,17 @@ void qzContactComboDataSet::SetJobFilter(long jobId) {
   JobGroupIDs(info.contactListGroupId, info.distributionListGroupId);
   // All contacts stay all contacts whatever the job.
   if (!allContacts_) FilterOnGroup(info.contactListGroupId);
-  const std::vector<JobChangeCallback> callbacks = callbacks_;
-  for (const JobChangeCallback& callback : callbacks) {
+  const auto callbacks = callbacks_;
+  for (const auto& [number, callback] : callbacks) {
     if (callback) (void)callback(&info);
   }
 }
 
-void qzContactComboDataSet::SetJobFilterChangeCallback(const JobChangeCallback& callback) {
-  callbacks_.push_back(callback);
+int qzContactComboDataSet::SetJobFilterChangeCallback(const JobChangeCallback& callback) {
+  callbacks_.emplace_back(++lastCallback_, callback);
+  return lastCallback_;
+}
+
+void qzContactComboDataSet::RemoveJobFilterChangeCallback(int number) {
+  std::erase_if(callbacks_, [number](const auto& entry) { return entry.first == number; });
 }

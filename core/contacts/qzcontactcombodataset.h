@@ -35,7 +35,10 @@ class qzContactComboDataSet {
   // Lists the new job's contacts and tells every call-back (nothing when the
   // job is the current one).
   void SetJobFilter(long jobId);
-  void SetJobFilterChangeCallback(const JobChangeCallback& callback);
+  // Adds a call-back; answers its number, for taking it off again when its
+  // control goes before the data set.
+  int SetJobFilterChangeCallback(const JobChangeCallback& callback);
+  void RemoveJobFilterChangeCallback(int number);
 
  private:
   void FilterOnGroup(const CString& groupId);
@@ -44,5 +47,6 @@ class qzContactComboDataSet {
   std::unique_ptr<vyioDataFile> master_;
   CComPtr<IUnknown> contactSet_;
   long jobId_;
-  std::vector<JobChangeCallback> callbacks_;
+  std::vector<std::pair<int, JobChangeCallback>> callbacks_;  // in the order added
+  int lastCallback_ = 0;
 };

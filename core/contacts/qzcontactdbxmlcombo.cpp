@@ -61,10 +61,11 @@ qzContactDBXMLCombo::qzContactDBXMLCombo(CWnd* parent, unsigned short id, const 
       exchange_(exchange),
       style_(style),
       shown_(std::make_unique<ShownText>()) {
-  dataSet_.SetJobFilterChangeCallback([this](qzJobChangeInfo* info) { return JobChanged(info); });
+  jobCallback_ = dataSet_.SetJobFilterChangeCallback([this](qzJobChangeInfo* info) { return JobChanged(info); });
 }
 
 qzContactDBXMLCombo::~qzContactDBXMLCombo() {
+  dataSet_.RemoveJobFilterChangeCallback(jobCallback_);
   control_.reset();  // before its grid
   grid_.reset();
 }

@@ -62,6 +62,7 @@ class qzContactDBXMLCombo {
   std::unique_ptr<TwoButtonXMLCombo> control_;
   CString newContactId_;
   CString newContactName_;
+  int jobCallback_ = 0;
 };
 
 class TwoButtonXMLCombo : public vydmDBComboBox {

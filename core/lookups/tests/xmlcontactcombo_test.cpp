@@ -139,6 +139,9 @@ TEST_F(XmlContactComboTest, TheListFollowsTheJobAndAPickerThatCannotBeShownChang
   EXPECT_EQ(stored.value, OneContact("P-2", "Bob Ray"));
   Control()->SetReadOnly(true);
   EXPECT_FALSE(Control()->ListButton()->IsWindowEnabled());
+
+  combo.reset();  // a combo that goes before its data set is told nothing more
+  dataSet->SetJobFilter(1);
 }
 
 }  // namespace
