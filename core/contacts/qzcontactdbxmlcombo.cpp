@@ -143,6 +143,10 @@ void qzContactDBXMLCombo::JobGroupIDs(CString& contactListGroupId, CString& dist
   dataSet_.JobGroupIDs(contactListGroupId, distributionGroupId);
 }
 
+CString qzContactDBXMLCombo::StoredName(const CString& value) const { return FirstContactName(value); }
+
+CString qzContactDBXMLCombo::ValueOf(const CString& id, const CString& name) const { return OneContactXml(id, name); }
+
 // ---- TwoButtonXMLCombo
 
 // The list button: its click goes to the control.
@@ -184,7 +188,7 @@ TwoButtonXMLCombo::TwoButtonXMLCombo(CWnd* parent, UINT id, const vydmControlAtt
 
 TwoButtonXMLCombo::~TwoButtonXMLCombo() = default;
 
-QString TwoButtonXMLCombo::GetDSValue() const { return FirstContactName(stored_.Value()); }
+QString TwoButtonXMLCombo::GetDSValue() const { return owner_->StoredName(stored_.Value()); }
 
 void TwoButtonXMLCombo::Read() {
   const QString name = GetDSValue();
@@ -200,7 +204,7 @@ bool TwoButtonXMLCombo::WriteToDS() {
   CString id;
   if (!owner_->GetID(text, id)) return false;
   // An emptied field stores no contact at all, not an empty one.
-  return stored_.SetValue(OneContactXml(id, text), 0, true);
+  return stored_.SetValue(owner_->ValueOf(id, text), 0, true);
 }
 
 void TwoButtonXMLCombo::SetReadOnly(bool readOnly, bool notify) {
@@ -230,7 +234,7 @@ void TwoButtonXMLCombo::OnButtonClick() {
   if (!id.isEmpty()) {
     const CString name = qzAddressBookInterface::Instance()->GetName(id);
     owner_->SelectNewContact(name, id);
-    (void)stored_.SetValue(OneContactXml(id, name), 0, true);
+    (void)stored_.SetValue(owner_->ValueOf(id, name), 0, true);
     Read();
   }
   SetFocus();

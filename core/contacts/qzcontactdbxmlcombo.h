@@ -46,6 +46,11 @@ class qzContactDBXMLCombo {
   static CString IDField() { return QStringLiteral("ID"); }
   static CString NameField() { return QStringLiteral("ContactName"); }
 
+  // The name a stored value shows, and the value that stores a contact
+  // (contacts XML of one contact; the empty document for none).
+  virtual CString StoredName(const CString& value) const;
+  virtual CString ValueOf(const CString& id, const CString& name) const;
+
  private:
   class ShownText;
   void FillList();

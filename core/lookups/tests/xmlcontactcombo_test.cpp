@@ -4,6 +4,7 @@
 
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactcombodataset.h"
+#include "core/contacts/qzcontactdbcombo.h"
 #include "core/contacts/qzcontactdbxmlcombo.h"
 #include "core/contacts/selectnewcontacttype.h"
 #include "core/contacts/xmldocuments.h"
@@ -142,6 +143,67 @@ TEST_F(XmlContactComboTest, TheListFollowsTheJobAndAPickerThatCannotBeShownChang
 
   combo.reset();  // a combo that goes before its data set is told nothing more
   dataSet->SetJobFilter(1);
+}
+
+}  // namespace
+
+namespace {
+
+// The same field storing the contact's id.
+class ContactComboTest : public XmlContactComboTest {
+ protected:
+  void SetUp() override {
+    XmlContactComboTest::SetUp();
+    combo.reset();
+    ids.value = "P-1";
+    idCombo = std::make_unique<qzContactDBCombo>(&parent, 710, vydmControlAttribs(5, 32, 250, 24), *dataSet, 0,
+                                                 vydmDEXProxy(&ids));
+    ASSERT_NE(idCombo->ConstructDBCombo(711, 0), nullptr);
+  }
+  void TearDown() override {
+    idCombo.reset();
+    XmlContactComboTest::TearDown();
+  }
+  TwoButtonXMLCombo* Field() { return idCombo->Control(); }
+
+  StoredValue ids;
+  std::unique_ptr<qzContactDBCombo> idCombo;
+};
+
+TEST_F(ContactComboTest, TheStoredIdShowsByNameOrAsDeletedAndTypedNamesStoreTheirIds) {
+  EXPECT_EQ(Field()->CtrlValue(), "Ann Lee");
+  Field()->Edit()->clear();
+  QTest::keyClicks(Field()->Edit(), "Carla Works");
+  ASSERT_TRUE(Field()->WriteToDS());
+  EXPECT_EQ(ids.value, "C-1");
+
+  ids.value = "GONE";
+  Field()->Read();
+  EXPECT_EQ(Field()->CtrlValue(), "<Deleted Contact>");
+  EXPECT_EQ(idCombo->LookupDisplayValue(""), "");
+
+  idCombo->SetContactID("P-2");
+  EXPECT_EQ(ids.value, "P-2");
+  EXPECT_EQ(Field()->CtrlValue(), "Bob Ray");
+  Field()->Edit()->clear();
+  ASSERT_TRUE(Field()->WriteToDS());
+  EXPECT_EQ(ids.value, "");
+}
+
+TEST_F(ContactComboTest, TheProxyShowsNamesAndWritesTheIdsOfTypedNames) {
+  StoredValue cell;
+  cell.value = "C-1";
+  qzContactProxy proxy(&cell);
+  proxy.SetContactCombo(idCombo.get());
+  EXPECT_EQ(proxy.Value(), "Carla Works");
+  EXPECT_TRUE(proxy.SetValue("Carla Works", 0, true));  // shown already: unchanged
+  EXPECT_EQ(cell.value, "C-1");
+  EXPECT_TRUE(proxy.SetValue("ann lee", 0, true));
+  EXPECT_EQ(cell.value, "P-1");
+  EXPECT_TRUE(proxy.SetValue("", 0, true));
+  EXPECT_EQ(cell.value, "");
+  cell.value = "GONE";
+  EXPECT_EQ(proxy.Value(), "<Deleted Contact>");
 }
 
 }  // namespace
