@@ -1,12 +1,15 @@
 // The address book's component.
 
 #include "suite/addressbook/AddressBook.h"
+#include "suite/addressbook/ContactSelectors.h"
 
 namespace {
 ObjectMapEntry objectMap[] = {
     ObjectEntry<CContactContainer>(),
     ObjectEntry<CContact>(),
     ObjectEntry<CUserProfile>(),
+    ObjectEntry<CSingleContactSelector>(),
+    ObjectEntry<CMultipleContactSelector>(),
 };
 }  // namespace
 
