@@ -387,6 +387,25 @@ TEST_F(SettingsDialog, AnUnreadableHeaderSays606NamingTheMasterFile) {
 }
 
 
+
+TEST_F(SettingsDialog, CategoriesInUseWithoutStandardOnesKeepTheRowHiddenAndTheColumnsAsStored) {
+  vysuite::JobCostSettings jobCost;
+  jobCost.categoryUsage = 1;  // in use, but the job-cost data holds no standard category
+  ASSERT_TRUE(jobCost.Write(Folder()));
+  StoreSettings([](qzSettingsValues& values) { values.laborCategory = vyAlpha("LAB"); });
+  TestSettingsDlg dialog;
+  const int result = Run(dialog, [](TestSettingsDlg& d) {
+    d.Notebook()->SetCurSel(2);
+    EXPECT_FALSE(d.ChangeMgtPage()->CategoriesShown());
+    EXPECT_FALSE(Control(d.ChangeMgtPage(), 1018)->isVisible());
+    EXPECT_EQ(d.ChangeMgtPage()->CategoryCombo(0), nullptr);
+    Box(d.ChangeMgtPage(), 143)->click();
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Stored().at("SLCAT"), "LAB");
+}
+
 // With categories in use, the row offers the standard categories; a category
 // of another cost type is confirmed when chosen and again at the save, until
 // the user asks not to be warned.
