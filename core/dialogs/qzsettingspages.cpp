@@ -1,20 +1,28 @@
 #include "core/dialogs/qzsettingspages.h"
 
+#include "core/dialogs/qzconfirmationcheckdialog.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/suite/qzsuitemanager.h"
 #include "ccledger/scrolldialog.h"
+#include "hqm/fittext.h"
+#include "hqm/rcstring.h"
 #include "hqm/reportnames.h"
 #include "suite/Costrail.h"
+#include "suite/CostrailLookups.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "suite/options.h"
 #include "vycommon/controlfile.h"
 #include "vycommon/paths.h"
+#include "vydm/controls.h"
 #include "vydm/filechooser.h"
+#include "vydm/stringmem.h"
 #include "vydm/tabnotebook.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace {
 
@@ -356,11 +364,28 @@ BOOL qzSettingsChangeMgtPage::OnInitDialog() {
   qzFormsPage::OnInitDialog();
   m_autoAssign.SubclassDlgItem(143, this);
   TrackFocusLoss();
-  // The standard categories of job cost are not offered here: the row of
-  // category combos stays hidden and the six columns keep their values.
-  if (!CategoryRowOffered() || !m_bCategoriesShown) HideCategoryGroup();
+  if (CategoryRowOffered() && LoadStandardCategories()) {
+    m_bCategoriesShown = true;
+    CreateCategoryCombos();
+  } else {
+    HideCategoryGroup();
+  }
   SetStaticTextHelp(this, qzChangeMgtPageId);
   return TRUE;
+}
+
+qzSettingsChangeMgtPage::~qzSettingsChangeMgtPage() = default;
+
+const std::array<qzCategoryColumn, qzSettingsChangeMgtPage::kCategoryCount>& qzSettingsChangeMgtPage::CategoryColumns() {
+  static const std::array<qzCategoryColumn, kCategoryCount> columns{{
+      {133, 1019, 1, &qzSettingsValues::laborCategory},
+      {134, 1020, 2, &qzSettingsValues::materialCategory},
+      {135, 1021, 4, &qzSettingsValues::equipmentCategory},
+      {136, 1030, 3, &qzSettingsValues::subcontractCategory},
+      {137, 1031, 6, &qzSettingsValues::otherCategory},
+      {138, 1023, 5, &qzSettingsValues::overheadCategory},
+  }};
+  return columns;
 }
 
 bool qzSettingsChangeMgtPage::CategoryRowOffered() const {
@@ -374,6 +399,132 @@ bool qzSettingsChangeMgtPage::CategoryRowOffered() const {
   Costrail::CategoryUsage usage{};
   return SUCCEEDED(controls->Setup(CComVariant(0L))) && SUCCEEDED(controls->get_CategoryUsage(&usage)) &&
          static_cast<long>(usage) == 1;
+}
+
+namespace {
+
+// A named property of a set's object as a text or a number; false when it
+// cannot be read or converted.
+bool ReadProperty(vyMiddleLayerBusiness::INamedProperty* object, const char* name, VARTYPE type, CComVariant* out) {
+  CComVariant value;
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  if (FAILED(object->GetProperty(CComBSTR(QString::fromLatin1(name)), &readOnly, &value))) return false;
+  return SUCCEEDED(VariantChangeType(out, &value, 0, type));
+}
+
+constexpr int kCategoryComboX = 66;
+constexpr int kCategoryComboY = 144;
+constexpr int kCategoryComboWidth = 35;
+constexpr int kCategoryComboHeight = 12;
+constexpr int kCategoryComboGap = 4;
+constexpr DWORD kCategoryComboStyle = 0x50810002;
+constexpr DWORD kCategoryHelpBase = 0x32D80000;
+constexpr DWORD kDropDownStyle = 0x80800000;  // a pop-up with a border
+constexpr int kCharacterWidth = 5;  // data-manager width units of a character
+
+}  // namespace
+
+bool qzSettingsChangeMgtPage::LoadStandardCategories() {
+  m_categoryMap.clear();
+  m_categoryRows.clear();
+  qzVYOrmoSuiteManager::InitializeJCGlobalInitializer();
+  IObjectFactory* factory = qzVYOrmoSuiteManager::m_spObjectFactory;
+  if (!factory) return false;
+  CComPtr<Costrail::IJCSTDCategorySource> source;
+  if (FAILED(factory->CreateObject(Costrail::CLSID_JCSTDCategorySource, IIDOf<Costrail::IJCSTDCategorySource>,
+                                   reinterpret_cast<void**>(&source))) ||
+      !source)
+    return false;
+  CComPtr<IUnknown> unknown;
+  if (FAILED(source->GetObjectSet(IIDOf<vyMiddleLayer::IPersistentObjectSet>, &unknown)) || !unknown) return false;
+  CComQIPtr<vyMiddleLayer::IPersistentObjectSet> set(unknown);
+  long status = vyMiddleLayer::POS_UNDETERMINED;
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
+  if (!set || FAILED(set->Begin(&status, &iterator)) || status != vyMiddleLayer::POS_FOUND || !iterator) return false;
+  VARIANT_BOOL moved = VARIANT_TRUE;
+  for (; moved == VARIANT_TRUE; moved = VARIANT_FALSE, (void)iterator->Next(&moved)) {
+    CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
+    if (FAILED(iterator->get_Object(&object)) || !object) continue;
+    CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
+    if (!named) continue;
+    CComVariant id, costType, description;
+    if (!ReadProperty(named, "STDCategoryID", VT_BSTR, &id) ||
+        !ReadProperty(named, "STDCategoryCostType", VT_I4, &costType))
+      continue;
+    const QString idText = QStringFromBSTR(id.bstrVal);
+    m_categoryMap[idText] = costType.lVal;
+    const bool described = ReadProperty(named, "STDCategoryDescription", VT_BSTR, &description);
+    m_categoryRows.push_back({idText, described ? QStringFromBSTR(description.bstrVal) : QString()});
+  }
+  return !m_categoryMap.empty();
+}
+
+void qzSettingsChangeMgtPage::CreateCategoryCombos() {
+  int x = kCategoryComboX;
+  for (size_t position = 0; position < kCategoryCount; ++position) {
+    CreateCategoryCombo(position, x);
+    x += kCategoryComboWidth + kCategoryComboGap;
+  }
+  for (UINT label : {1019u, 1021u}) ccFitTextAbbreviate(GetDlgItem(label));
+}
+
+void qzSettingsChangeMgtPage::CreateCategoryCombo(size_t position, int x) {
+  const qzCategoryColumn& column = CategoryColumns()[position];
+  auto* rows = new vydmStringMemDataSource(0, {QStringLiteral("ID"), QStringLiteral("DESCRIPTION")}, {}, QString());
+  for (const std::vector<QString>& row : m_categoryRows) rows->AppendRow({row[0], row[1]});
+  auto grid = std::make_unique<vydmGridWnd>(
+      this, 0, vydmControlAttribs(0, 0, 0, 0, kDropDownStyle),
+      vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_SHRINKTOFIT | GRID_DELETE_DATABUFFER, STD_GRIDCOL_STYLE, 0), rows);
+  grid->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("ID"), 0, 35 / kCharacterWidth, 0));
+  grid->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("Description"), 0, 60 / kCharacterWidth, 1));
+  if (QTableView* view = grid->ImplWindow()) view->setStyleSheet(QStringLiteral("background: white;"));
+
+  m_categoryExchanges[position] = std::make_unique<vydmDEXtoTemplType<CString>>();
+  const QRect rect = vyMapDialogRect(QRect(x, kCategoryComboY, kCategoryComboWidth, kCategoryComboHeight));
+  auto combo = std::make_unique<vydmDBComboBox>(
+      this, column.combo, vydmControlAttribs(rect.x(), rect.y(), rect.width(), rect.height(), kCategoryComboStyle),
+      vydmDEXProxy(m_categoryExchanges[position].get()), grid.get(), kCategoryComboStyle);
+  combo->ImplControl()->SetDisplayColumn(QStringLiteral("ID"));
+  combo->ImplControl()->SetAllowEntry(false);
+  combo->SetReadOnly(false);
+  combo->SetWindowContextHelpId(kCategoryHelpBase + column.combo);
+  combo->AddEventCallback(vydmCTL_EVT_VALIDATE, [this, position](vydmEvent*) {
+    CheckCategory(position);
+    return 0;
+  });
+  combo->AddEventCallback(vydmCTL_EVT_CHANGED, [this, position](vydmEvent*) {
+    SetModified();
+    m_categoryChanged[position] = true;
+    return 0;
+  });
+  combo->ShowWindow(SW_SHOW);
+  m_categoryGrids[position] = std::move(grid);
+  m_categoryCombos[position] = std::move(combo);
+}
+
+vydmDBComboBox* qzSettingsChangeMgtPage::CategoryCombo(size_t position) const {
+  return position < kCategoryCount ? m_categoryCombos[position].get() : nullptr;
+}
+
+bool qzSettingsChangeMgtPage::IsCategoryChanged(size_t position) const {
+  return position < kCategoryCount && m_categoryChanged[position];
+}
+
+void qzSettingsChangeMgtPage::CheckCategory(size_t position) {
+  vydmDBComboBox* combo = CategoryCombo(position);
+  if (!combo || !IsModified() || !m_categoryChanged[position]) return;
+  const QString category = combo->CtrlValue();
+  if (category.isEmpty()) return;
+  const auto found = m_categoryMap.find(category);
+  if (found != m_categoryMap.end() && found->second == CategoryColumns()[position].costType) return;
+  hqmRCString library("Fieldcore");
+  qzConfirmationCheckDialog confirmation(GetTopLevelParent(), library.Get(13038), library.Get(13039),
+                                         QStringLiteral("Do not show this message next time."));
+  confirmation.SetHelpIDs(807, 1040, 1041, 1042, 1043);
+  hqmRCString title("Phrasebank");
+  hqmRCString message("Phrasebank");
+  confirmation.SetText(QStringLiteral("Corvell"), title.Get(8002), message.Get(807));
+  confirmation.DoConfirmation(0);
 }
 
 void qzSettingsChangeMgtPage::HideCategoryGroup() {
@@ -425,17 +576,30 @@ void qzSettingsChangeMgtPage::ClearChanged() {
   ClearModified();
 }
 
-void qzSettingsChangeMgtPage::CheckCategories() {}
+void qzSettingsChangeMgtPage::CheckCategories() {
+  for (size_t position = 0; position < kCategoryCount; ++position) CheckCategory(position);
+}
 
 void qzSettingsChangeMgtPage::Load(const qzSettingsValues& values) {
   LoadForms({&values.changeEventForm, &values.changeOrderForm, &values.subcontractCOForm, &values.purchaseOrderCOForm});
   SetCheck(143, values.autoAssignContractItem.Value());
+  if (m_bCategoriesShown) {
+    // Labour, equipment, material, subcontract, other, overhead.
+    for (size_t position : {0u, 2u, 1u, 3u, 4u, 5u}) {
+      m_categoryExchanges[position]->Set((values.*CategoryColumns()[position].column).Format());
+      m_categoryCombos[position]->Read();
+    }
+  }
+  m_categoryChanged.fill(false);
   ClearModified();
 }
 
 void qzSettingsChangeMgtPage::Save(qzSettingsValues& values) const {
   SaveForms({&values.changeEventForm, &values.changeOrderForm, &values.subcontractCOForm, &values.purchaseOrderCOForm});
   values.autoAssignContractItem = IsChecked(143);
+  if (!m_bCategoriesShown) return;  // the stored categories stay
+  for (size_t position = 0; position < kCategoryCount; ++position)
+    values.*CategoryColumns()[position].column = vyAlpha(m_categoryCombos[position]->CtrlValue());
 }
 
 // ---- field reports

@@ -9,10 +9,15 @@
 #include "vydm/strformatter.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
 class vyTabNotebook;
+class vydmDBComboBox;
+class vydmGridWnd;
+template <class T>
+class vydmDEXtoTemplType;
 
 constexpr UINT qzGeneralPageId = 13014;
 constexpr UINT qzDocFormsPageId = 13015;
@@ -114,9 +119,21 @@ class qzSettingsDocFormsPage : public qzFormsPage {
   void OnFormTextChanged(int position) override;
 };
 
+// A category combo of the change-management page: its label, the cost type
+// its category should have, and its settings column.
+struct qzCategoryColumn {
+  UINT combo;
+  UINT label;
+  long costType;
+  vyAlpha qzSettingsValues::*column;
+};
+
 class qzSettingsChangeMgtPage : public qzFormsPage {
  public:
+  static constexpr size_t kCategoryCount = 6;
+
   qzSettingsChangeMgtPage(const qzSettingsValues& values, vyTabNotebook* notebook);
+  ~qzSettingsChangeMgtPage() override;
   void Load(const qzSettingsValues& values);
   void Save(qzSettingsValues& values) const;
   // Clears the form changed flags (the dialog's Cancel).
@@ -124,6 +141,12 @@ class qzSettingsChangeMgtPage : public qzFormsPage {
   // The category check of every category combo; warns and always goes on.
   void CheckCategories();
   bool CategoriesShown() const { return m_bCategoriesShown; }
+  // The combo of a category position (0-5; null for others or when the
+  // categories are not shown) and its changed flag.
+  vydmDBComboBox* CategoryCombo(size_t position) const;
+  bool IsCategoryChanged(size_t position) const;
+  // The combos in their order on the page, with their columns.
+  static const std::array<qzCategoryColumn, kCategoryCount>& CategoryColumns();
 
  protected:
   BOOL OnInitDialog() override;
@@ -133,12 +156,26 @@ class qzSettingsChangeMgtPage : public qzFormsPage {
 
  private:
   bool CategoryRowOffered() const;
+  // Reads the standard categories into the map and the rows; true when at
+  // least one was mapped.
+  bool LoadStandardCategories();
+  void CreateCategoryCombos();
+  void CreateCategoryCombo(size_t position, int x);
   void HideCategoryGroup();
   void TrackFocusLoss();
+  // The check of one combo: a category of another cost type is confirmed.
+  void CheckCategory(size_t position);
 
   vyTabNotebook* m_pNotebook;
   bool m_bCategoriesShown = false;
   vyButton m_autoAssign;
+  std::array<bool, kCategoryCount> m_categoryChanged{};
+  std::array<std::unique_ptr<vydmDEXtoTemplType<CString>>, kCategoryCount> m_categoryExchanges;
+  // The grids go after their combos.
+  std::array<std::unique_ptr<vydmGridWnd>, kCategoryCount> m_categoryGrids;
+  std::array<std::unique_ptr<vydmDBComboBox>, kCategoryCount> m_categoryCombos;
+  std::map<QString, long> m_categoryMap;             // id -> cost type
+  std::vector<std::vector<QString>> m_categoryRows;  // id, description
 };
 
 class qzFieldReportPage : public qzSettingsPage {

@@ -116,6 +116,13 @@ struct IJCSTDCategory : IDispatch {
   virtual HRESULT AddToJob(BSTR job, BSTR extra, BSTR costCode) = 0;
 };
 
+// The standard categories as a set of objects read by property name
+// ("STDCategoryID", "STDCategoryDescription", "STDCategoryCostType").
+struct IJCSTDCategorySource : IDispatch {
+  // The set through the interface `iid` (that of IPersistentObjectSet).
+  virtual HRESULT GetObjectSet(const IID& iid, IUnknown** set) = 0;
+};
+
 struct IJCCommitmentItem : IDispatch {
   virtual HRESULT get_CommitmentID(BSTR* value) = 0;
   virtual HRESULT get_ItemNumber(short* value) = 0;
@@ -141,6 +148,7 @@ template <> inline constexpr IID IIDOf<Costrail::IJCCategory> = MakeGuid("AA8752
 template <> inline constexpr IID IIDOf<Costrail::IJCExtra> = MakeGuid("E04BD681-F97E-41DD-BD20-55664307B6C3");
 template <> inline constexpr IID IIDOf<Costrail::IJCSTDCostCode> = MakeGuid("40258F77-94EF-4D5B-A6A2-47BBA84EFF88");
 template <> inline constexpr IID IIDOf<Costrail::IJCSTDCategory> = MakeGuid("0A192CCE-05BC-4ADE-A863-57B1414E6705");
+template <> inline constexpr IID IIDOf<Costrail::IJCSTDCategorySource> = MakeGuid("AC8AD5BA-4C3B-4967-A9EA-86733C03F343");
 template <> inline constexpr IID IIDOf<Costrail::IJCCommitmentItem> = MakeGuid("49CCA799-134E-4181-B811-32DA7442C518");
 
 namespace Costrail {
@@ -170,6 +178,8 @@ inline constexpr CLSID CLSID_JCSTDCostCodeContainer = MakeGuid("DC53B66A-57B0-48
 inline constexpr char kJCSTDCostCodeContainerProgId[] = "Costrail.JCSTDCostCodeContainer";
 inline constexpr CLSID CLSID_JCSTDCategoryContainer = MakeGuid("0A39F540-086C-4F36-93A0-F02B87272B3C");
 inline constexpr char kJCSTDCategoryContainerProgId[] = "Costrail.JCSTDCategoryContainer";
+inline constexpr CLSID CLSID_JCSTDCategorySource = MakeGuid("0ED0FBF9-920D-4E16-BC48-CB7E8A273411");
+inline constexpr char kJCSTDCategorySourceProgId[] = "Costrail.JCSTDCategorySource";
 inline constexpr CLSID CLSID_JCCommitmentContainer = MakeGuid("C0AEB717-32B0-4B15-A7BB-A23936369F2E");
 inline constexpr char kJCCommitmentContainerProgId[] = "Costrail.JCCommitmentContainer";
 inline constexpr CLSID CLSID_JCCommitmentItemContainer = MakeGuid("3DC1C927-6019-4583-9A19-909839F9BB21");
@@ -228,6 +238,8 @@ VY_DISPATCH_TABLE(Costrail::IJCSTDCategory,
                   DispGet<&Costrail::IJCSTDCategory::get_Description>("Description", 2),
                   DispGet<&Costrail::IJCSTDCategory::get_UnitOfMeasure>("UnitOfMeasure", 3),
                   DispGet<&Costrail::IJCSTDCategory::get_CostType>("CostType", 4))
+
+VY_DISPATCH_TABLE(Costrail::IJCSTDCategorySource)
 
 VY_DISPATCH_TABLE(Costrail::IJCCommitmentItem,
                   DispGet<&Costrail::IJCCommitmentItem::get_CommitmentID>("CommitmentID", 1),

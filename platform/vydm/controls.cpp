@@ -59,7 +59,13 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
     if (reading_) return;
     (void)dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
+    UserChanged();
     if (IsDroppedDown()) FindText(text);
+  });
+  QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
+    if (!validatePending_) return;
+    validatePending_ = false;
+    FireEvent(vydmCTL_EVT_VALIDATE);
   });
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   ReplaceDropDown(dropDown);
@@ -152,9 +158,35 @@ bool vydmDBComboBox::PickFocusRow() {
   if (!list->HasFocusRow() || column < 0) return false;
   const QString text = list->ColValue(column);
   if (text.isEmpty() && !combo_.AllowBlank()) return false;
+  const bool changed = text != CtrlValue();
   SetNewValue(text);
   DropDownGrid(false);
+  if (changed) UserChanged();
+  validatePending_ = false;
+  FireEvent(vydmCTL_EVT_VALIDATE);
   return true;
+}
+
+void vydmDBComboBox::UserChanged() {
+  validatePending_ = true;
+  FireEvent(vydmCTL_EVT_CHANGED);
+}
+
+void vydmDBComboBox::AddEventCallback(int kind, vydmEventCallback callback) {
+  events_[kind].push_back(std::move(callback));
+}
+
+int vydmDBComboBox::FireEvent(int kind) {
+  const auto found = events_.find(kind);
+  if (found == events_.end()) return 0;
+  const std::vector<vydmEventCallback> callbacks = found->second;  // a call-back may add others
+  vydmEvent event;
+  event.kind = kind;
+  event.window = GetSafeHwnd();
+  for (const vydmEventCallback& callback : callbacks)
+    if (callback)
+      if (const int answer = callback(&event)) return answer;
+  return 0;
 }
 
 void vydmDBComboBox::OnDataSourceChanged(vydmDataSource*, Change change) {

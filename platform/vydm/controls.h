@@ -3,11 +3,14 @@
 // which a row's display column is picked.
 #pragma once
 
+#include "vydm/events.h"
 #include "vydm/exchange.h"
 #include "vydm/grid.h"
 #include "vydm/vywin.h"
 
 #include <QLineEdit>
+#include <map>
+#include <vector>
 #include <QPointer>
 #include <QToolButton>
 
@@ -45,6 +48,10 @@ class vyGridCombo {
   QRect droppedRect_;
 };
 
+// The events a combo hands to its call-backs.
+constexpr int vydmCTL_EVT_VALIDATE = 3;  // the user chose a value (picked a row, or left after typing)
+constexpr int vydmCTL_EVT_CHANGED = 11;  // the user changed the value
+
 class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
  public:
   vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
@@ -79,9 +86,18 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
   bool PickFocusRow();
   QLineEdit* Edit() const { return edit_; }
 
+  // Call-backs of an event kind, called in the order added until one
+  // answers non-zero; that answer is the result (0 without call-backs).
+  void AddEventCallback(int kind, vydmEventCallback callback);
+  int FireEvent(int kind);
+
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
 
  private:
+  void UserChanged();
+  std::map<int, std::vector<vydmEventCallback>> events_;
+  bool validatePending_ = false;
+
   vydmDEXProxy dex_;
   vydmGridWnd* dropDown_ = nullptr;
   vyGridCombo combo_;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <utility>
 
 // What a call-back is told.
 struct vydmCallbackInfo {
@@ -74,6 +75,24 @@ class vydmDEXtoDSCol : public vydmDEXBase {
  private:
   vydmDataSource* source_;
   int column_;
+};
+
+// A value of its own (a text held by a dialog rather than by a source).
+template <class T>
+class vydmDEXtoTemplType : public vydmDEXBase {
+ public:
+  explicit vydmDEXtoTemplType(T value = T()) : value_(std::move(value)) {}
+  QString Value() const override { return QString(value_); }
+  bool SetValue(const QString& text, int = 0, bool = true) override {
+    if (IsReadOnly()) return false;
+    value_ = T(text);
+    return true;
+  }
+  const T& Get() const { return value_; }
+  void Set(const T& value) { value_ = value; }
+
+ private:
+  T value_;
 };
 
 // A control's exchange: a column of a source, or another exchange (not owned).

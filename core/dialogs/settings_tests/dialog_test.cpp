@@ -12,12 +12,19 @@
 #include "hqm/terminology.h"
 #include "vycommon/controlfile.h"
 #include "vycommon/paths.h"
+#include "suite/companysettings.h"
 #include "suite/options.h"
+#include "suite/preferences.h"
+#include "mfc/vygetapp.h"
+#include "platform/suite/tests/jobcostsample.h"
 #include "testsupport/testenv.h"
+#include "vydm/controls.h"
 #include "vydm/filechooser.h"
 #include "vydm/tabnotebook.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -29,6 +36,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -375,6 +384,132 @@ TEST_F(SettingsDialog, AnUnreadableHeaderSays606NamingTheMasterFile) {
   EXPECT_FALSE(dialog.ReadSettings());
   ASSERT_EQ(sink.Shown(), QStringList{"606"});
   EXPECT_TRUE(sink.shown[0].text.contains("QZ QZM file")) << sink.shown[0].text.toStdString();
+}
+
+
+
+TEST_F(SettingsDialog, CategoriesInUseWithoutStandardOnesKeepTheRowHiddenAndTheColumnsAsStored) {
+  vysuite::JobCostSettings jobCost;
+  jobCost.categoryUsage = 1;  // in use, but the job-cost data holds no standard category
+  ASSERT_TRUE(jobCost.Write(Folder()));
+  StoreSettings([](qzSettingsValues& values) { values.laborCategory = vyAlpha("LAB"); });
+  TestSettingsDlg dialog;
+  const int result = Run(dialog, [](TestSettingsDlg& d) {
+    d.Notebook()->SetCurSel(2);
+    EXPECT_FALSE(d.ChangeMgtPage()->CategoriesShown());
+    EXPECT_FALSE(Control(d.ChangeMgtPage(), 1018)->isVisible());
+    EXPECT_EQ(d.ChangeMgtPage()->CategoryCombo(0), nullptr);
+    Box(d.ChangeMgtPage(), 143)->click();
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Stored().at("SLCAT"), "LAB");
+}
+
+// With categories in use, the row offers the standard categories; a category
+// of another cost type is confirmed when chosen and again at the save, until
+// the user asks not to be warned.
+class CategoryRow : public SettingsDialog {
+ protected:
+  void SetUp() override {
+    SettingsDialog::SetUp();
+    suitetest::LoadSampleJobCost(Folder());  // standard categories L (1), M (2), S (3)
+    vysuite::JobCostSettings jobCost;
+    jobCost.categoryUsage = 1;
+    ASSERT_TRUE(jobCost.Write(Folder()));
+  }
+
+  // Picks a category in a combo as the user would: drops its list and takes a row.
+  static void Pick(qzSettingsChangeMgtPage* page, size_t position, const QString& category) {
+    vydmDBComboBox* combo = page->CategoryCombo(position);
+    ASSERT_NE(combo, nullptr);
+    combo->DropDownGrid(true);
+    ASSERT_TRUE(combo->FindText(category));
+    ASSERT_TRUE(combo->PickFocusRow());
+  }
+
+  // Answers the next confirmation, ticking "Do not show" or not; counts it.
+  // Looks for it until it comes up or StopAnswering.
+  void AnswerNextConfirmation(QDialog* settings, bool dontShowAgain) {
+    answerer_ = std::make_unique<QTimer>();
+    answerer_->setInterval(10);
+    QObject::connect(answerer_.get(), &QTimer::timeout, [this, settings, dontShowAgain] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box || box == settings || !box->isVisible()) return;
+      answerer_->stop();
+      ++confirmations;
+      titles << box->windowTitle();
+      for (auto* text : box->findChildren<QPlainTextEdit*>()) texts << text->toPlainText();
+      CWnd* window = CWnd::FromHandle(box);
+      if (dontShowAgain) qobject_cast<QCheckBox*>(window->GetDlgItem(1039)->GetSafeHwnd())->setChecked(true);
+      qobject_cast<QAbstractButton*>(window->GetDlgItem(IDOK)->GetSafeHwnd())->click();
+    });
+    answerer_->start();
+  }
+  void StopAnswering() { answerer_.reset(); }
+
+  std::unique_ptr<QTimer> answerer_;
+  int confirmations = 0;
+  QStringList titles;
+  QStringList texts;
+};
+
+TEST_F(CategoryRow, ACategoryOfAnotherCostTypeIsConfirmedUntilTheUserAsksNotToBeWarned) {
+  StoreSettings([](qzSettingsValues& values) {
+    values.laborCategory = vyAlpha("L");
+    values.overheadCategory = vyAlpha("S");  // another cost type, but not chosen now: no warning
+    for (vyText* form : {&values.changeEventForm, &values.changeOrderForm, &values.subcontractCOForm,
+                         &values.purchaseOrderCOForm})
+      *form = vyText("Letter.rpt");
+  });
+  const QString key = VYGetApp()->RegistryPath() + "\\QZ Settings\\Default Categories";
+  const QString valueName = "Category does not match with cost type warning will not display again";
+  TestSettingsDlg dialog;
+  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+    d.Notebook()->SetCurSel(2);
+    qzSettingsChangeMgtPage* page = d.ChangeMgtPage();
+    ASSERT_TRUE(page->CategoriesShown());
+    EXPECT_TRUE(Control(page, 1018)->isVisible());
+    for (UINT id = 133; id <= 138; ++id) EXPECT_TRUE(Control(page, id) && Control(page, id)->isVisible()) << id;
+    EXPECT_EQ(page->CategoryCombo(0)->CtrlValue(), "L");
+    EXPECT_EQ(page->CategoryCombo(5)->CtrlValue(), "S");
+    EXPECT_EQ(page->CategoryCombo(0)->DropDown()->CellText(0, 1), "Labor");
+
+    AnswerNextConfirmation(d.Window(), false);
+    Pick(page, 2, "S");  // equipment (4) given a subcontract category
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(page->IsCategoryChanged(2));
+    EXPECT_TRUE(page->IsModified());
+    Pick(page, 3, "S");  // subcontract: the same cost type
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), "settings-categories.png"));
+
+    AnswerNextConfirmation(d.Window(), true);  // the save checks again; this time: do not show
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(confirmations, 2);
+  EXPECT_EQ(titles.value(0), "Corvell");
+  EXPECT_TRUE(texts.filter("(QZ807)").size() >= 1) << texts.join("|").toStdString();
+  EXPECT_EQ(vysuite::UserPreferences::Number(key, valueName), 1L);
+  auto stored = Stored();
+  EXPECT_EQ(stored.at("SLCAT"), "L");
+  EXPECT_EQ(stored.at("SECAT"), "S");
+  EXPECT_EQ(stored.at("SSCAT"), "S");
+  EXPECT_EQ(stored.at("SOVCAT"), "S");
+  EXPECT_EQ(stored.at("SMCAT"), "");
+
+  TestSettingsDlg again;
+  Run(again, [&](TestSettingsDlg& d) {
+    d.Notebook()->SetCurSel(2);
+    AnswerNextConfirmation(d.Window(), false);
+    Pick(d.ChangeMgtPage(), 1, "L");  // material given labour: no longer asked
+    QTest::qWait(50);
+    StopAnswering();
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(confirmations, 2);
+  EXPECT_EQ(Stored().at("SMCAT"), "L");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CJCSTDCostCode>(),          ObjectEntry<CJCSTDCostCodeContainer>(),
     ObjectEntry<CJCSTDCategory>(),          ObjectEntry<CJCSTDCategoryContainer>(),
     ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
+    ObjectEntry<CJCSTDCategorySource>(),
 };
 }  // namespace
 

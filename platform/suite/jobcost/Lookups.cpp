@@ -126,6 +126,64 @@ HRESULT CJCSTDCategory::AddToJob(BSTR job, BSTR extra, BSTR costCode) {
   return FAILED(hr) ? binding_.Report(hr, QStringLiteral("The category could not be added to the job.")) : S_OK;
 }
 
+namespace {
+
+// The columns of the standard category's properties read by name.
+const char* StdCategoryColumn(const QString& property) {
+  if (property == QLatin1String("STDCategoryID")) return "STDCategoryID";
+  if (property == QLatin1String("STDCategoryDescription")) return "Description";
+  if (property == QLatin1String("STDCategoryCostType")) return "CostType";
+  return nullptr;
+}
+
+}  // namespace
+
+HRESULT CJCSTDCategory::GetProperty(BSTR name, VARIANT_BOOL* readOnly, VARIANT* value) {
+  if (!readOnly || !value) return E_POINTER;
+  const char* column = StdCategoryColumn(QStringFromBSTR(name));
+  if (!column)
+    return binding_.Report(DISP_E_UNKNOWNNAME,
+                           QStringLiteral("A standard category has no property \"%1\".").arg(QStringFromBSTR(name)));
+  *readOnly = VARIANT_TRUE;
+  CComVariant answer;
+  HRESULT hr = S_OK;
+  if (qstrcmp(column, "CostType") == 0) {
+    long costType = 0;
+    if (SUCCEEDED(hr = binding_.GetLong(&costType, column))) answer = costType;
+  } else {
+    CComBSTR text;
+    if (SUCCEEDED(hr = binding_.GetText(&text, column))) answer = text;
+  }
+  if (FAILED(hr)) return hr;
+  return answer.Detach(value);
+}
+
+HRESULT CJCSTDCategory::PutProperty(BSTR name, VARIANT) {
+  return binding_.Report(E_ACCESSDENIED,
+                         QStringLiteral("The property \"%1\" of a standard category is read-only.").arg(QStringFromBSTR(name)));
+}
+
+HRESULT CJCSTDCategory::IsValidValueForProperty(BSTR, VARIANT, vyMiddleLayer::IValidationFailure** failure,
+                                                VARIANT_BOOL* valid) {
+  if (!valid) return E_POINTER;
+  if (failure) *failure = nullptr;
+  *valid = VARIANT_FALSE;  // nothing may be written
+  return S_OK;
+}
+
+// ---- standard-category source
+
+HRESULT CJCSTDCategorySource::GetObjectSet(const IID& iid, IUnknown** set) {
+  if (!set) return E_POINTER;
+  *set = nullptr;
+  CComObject<CJCSTDCategoryContainer>* container = nullptr;
+  HRESULT hr = CComObject<CJCSTDCategoryContainer>::CreateInstance(&container);
+  if (FAILED(hr)) return hr;
+  CComPtr<IUnknown> hold(container->GetUnknown());
+  if (FAILED(hr = container->put_DataConnection(Connection()))) return hr;
+  return container->QueryInterface(iid, reinterpret_cast<void**>(set));
+}
+
 // ---- category check
 
 HRESULT CJCCategoryCheck::Check(BSTR job, BSTR extra, BSTR costCode, BSTR category, VARIANT_BOOL allowStandard,

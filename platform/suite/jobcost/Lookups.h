@@ -163,9 +163,12 @@ class CJCSTDCostCode : public CComObjectRootEx<CComSingleThreadModel>,
   vysuite::lookup::RowBinding binding_{Rows()};
 };
 
+// Its properties read by name as well: "STDCategoryID",
+// "STDCategoryDescription" and "STDCategoryCostType" (read-only).
 class CJCSTDCategory : public CComObjectRootEx<CComSingleThreadModel>,
                        public CComCoClass<CJCSTDCategory, &Costrail::CLSID_JCSTDCategory>,
                        public IDispatchImpl<Costrail::IJCSTDCategory>,
+                       public IDispatchImpl<vyMiddleLayerBusiness::INamedProperty>,
                        public vysuite::lookup::PersistentRowImpl<CJCSTDCategory>,
                        public vysuite::RequireDataConnectionImpl {
  public:
@@ -173,6 +176,7 @@ class CJCSTDCategory : public CComObjectRootEx<CComSingleThreadModel>,
                               "Job Cost Standard Category")
   VY_COM_INTERFACES(CJCSTDCategory, VY_COM_ENTRY(Costrail::IJCSTDCategory),
                     VY_COM_ENTRY2(IDispatch, Costrail::IJCSTDCategory),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::INamedProperty),
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObject),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
@@ -188,6 +192,13 @@ class CJCSTDCategory : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_UnitOfMeasure(BSTR* value) override { return binding_.GetText(value, "UnitOfMeasure"); }
   HRESULT get_CostType(long* value) override { return binding_.GetLong(value, "CostType"); }
   HRESULT AddToJob(BSTR job, BSTR extra, BSTR costCode) override;
+
+  HRESULT GetProperty(BSTR name, VARIANT_BOOL* readOnly, VARIANT* value) override;
+  HRESULT PutProperty(BSTR name, VARIANT value) override;
+  HRESULT IsValidValueForProperty(BSTR name, VARIANT value, vyMiddleLayer::IValidationFailure** failure,
+                                  VARIANT_BOOL* valid) override;
+  HRESULT Advise(vyMiddleLayerBusiness::IPropertyUpdateSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT UnAdvise(DWORD) override { return E_NOTIMPL; }
 
  private:
   vysuite::lookup::RowBinding binding_{Rows()};
@@ -254,6 +265,22 @@ using CJCCommitmentContainer = vysuite::lookup::CRowContainer<CJCCommitment, &Co
 using CJCCommitmentItemContainer =
     vysuite::lookup::CRowContainer<CJCCommitmentItem, &Costrail::CLSID_JCCommitmentItemContainer,
                                    Costrail::kJCCommitmentItemContainerProgId>;
+
+// The standard categories for those who read objects by property name: its
+// set is a standard-category container.
+class CJCSTDCategorySource : public CComObjectRootEx<CComSingleThreadModel>,
+                             public CComCoClass<CJCSTDCategorySource, &Costrail::CLSID_JCSTDCategorySource>,
+                             public IDispatchImpl<Costrail::IJCSTDCategorySource>,
+                             public vysuite::RequireDataConnectionImpl {
+ public:
+  VY_SUITE_CLASS_REGISTRATION(Costrail::CLSID_JCSTDCategorySource, Costrail::kJCSTDCategorySourceProgId,
+                              "Job Cost Standard Category Source")
+  VY_COM_INTERFACES(CJCSTDCategorySource, VY_COM_ENTRY(Costrail::IJCSTDCategorySource),
+                    VY_COM_ENTRY2(IDispatch, Costrail::IJCSTDCategorySource),
+                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
+
+  HRESULT GetObjectSet(const IID& iid, IUnknown** set) override;
+};
 
 class CJCCategoryCheck : public CComObjectRootEx<CComSingleThreadModel>,
                          public CComCoClass<CJCCategoryCheck, &Costrail::CLSID_JCCategoryCheck>,

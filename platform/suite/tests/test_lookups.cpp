@@ -367,3 +367,43 @@ TEST_F(Lookups, TheContractContainersAreSetUpAndFindContractsById) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Lookups, TheStandardCategorySourceWalksCategoriesReadByPropertyName) {
+  auto source = CreateThroughFactory<Costrail::IJCSTDCategorySource>(Costrail::CLSID_JCSTDCategorySource);
+  ASSERT_TRUE(source);
+  CComPtr<IUnknown> unknown;
+  ASSERT_EQ(S_OK, source->GetObjectSet(IIDOf<IPersistentObjectSet>, &unknown));
+  CComQIPtr<IPersistentObjectSet> set(unknown);
+  ASSERT_TRUE(set);
+  long status = vyMiddleLayer::POS_UNDETERMINED;
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
+  ASSERT_EQ(S_OK, set->Begin(&status, &iterator));
+  ASSERT_EQ(status, vyMiddleLayer::POS_FOUND);
+  QStringList read;
+  for (VARIANT_BOOL moved = VARIANT_TRUE; moved == VARIANT_TRUE; iterator->Next(&moved)) {
+    CComPtr<IPersistentObject> object;
+    ASSERT_EQ(S_OK, iterator->get_Object(&object));
+    CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
+    ASSERT_TRUE(named);
+    QStringList values;
+    for (const char* name : {"STDCategoryID", "STDCategoryDescription", "STDCategoryCostType"}) {
+      CComVariant value;
+      VARIANT_BOOL readOnly = VARIANT_FALSE;
+      ASSERT_EQ(S_OK, named->GetProperty(CComBSTR(QString::fromLatin1(name)), &readOnly, &value)) << name;
+      EXPECT_EQ(readOnly, VARIANT_TRUE);
+      values << textOf(value);
+    }
+    read << values.join('/');
+    CComVariant value;
+    VARIANT_BOOL readOnly = VARIANT_FALSE;
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, named->GetProperty(CComBSTR(QStringLiteral("CostType")), &readOnly, &value));
+    EXPECT_TRUE(FAILED(named->PutProperty(CComBSTR(QStringLiteral("STDCategoryID")), CComVariant("X"))));
+  }
+  EXPECT_EQ(read, QStringList({"L/Labor/1", "M/Material/2", "S/Subcontract/3"}));
+  CComPtr<IUnknown> other;
+  EXPECT_EQ(E_NOINTERFACE, source->GetObjectSet(IIDOf<Costrail::IJCJob>, &other));
+}
+
+}  // namespace
