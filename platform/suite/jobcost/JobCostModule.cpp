@@ -14,6 +14,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CJCExtra>(),                ObjectEntry<CJCExtraContainer>(),
     ObjectEntry<CJCSTDCostCode>(),          ObjectEntry<CJCSTDCostCodeContainer>(),
     ObjectEntry<CJCSTDCategory>(),          ObjectEntry<CJCSTDCategoryContainer>(),
+    ObjectEntry<CJCExtraSet>(),             ObjectEntry<CJCSTDCategorySet>(),       ObjectEntry<CJCSTDCostCodeSet>(),
     ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
 };
 }  // namespace

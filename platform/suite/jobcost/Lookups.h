@@ -248,6 +248,15 @@ using CJCSTDCostCodeContainer = vysuite::lookup::CRowContainer<CJCSTDCostCode, &
 using CJCSTDCategoryContainer = vysuite::lookup::CRowContainer<CJCSTDCategory, &Costrail::CLSID_JCSTDCategoryContainer,
                                                                Costrail::kJCSTDCategoryContainerProgId>;
 
+using CJCExtraSet =
+    vysuite::lookup::CRowContainer<CJCExtra, &Costrail::CLSID_JCExtraSet, Costrail::kJCExtraSetProgId>;
+
+using CJCSTDCategorySet = vysuite::lookup::CRowContainer<CJCSTDCategory, &Costrail::CLSID_JCSTDCategorySet,
+                                                         Costrail::kJCSTDCategorySetProgId>;
+
+using CJCSTDCostCodeSet = vysuite::lookup::CRowContainer<CJCSTDCostCode, &Costrail::CLSID_JCSTDCostCodeSet,
+                                                         Costrail::kJCSTDCostCodeSetProgId>;
+
 using CJCCommitmentContainer = vysuite::lookup::CRowContainer<CJCCommitment, &Costrail::CLSID_JCCommitmentContainer,
                                                               Costrail::kJCCommitmentContainerProgId>;
 
@@ -266,6 +275,9 @@ class CJCCategoryCheck : public CComObjectRootEx<CComSingleThreadModel>,
                     VY_COM_ENTRY2(IDispatch, Costrail::IJCCategoryCheck),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
+  HRESULT CheckExtra(BSTR job, BSTR extra, long* flags) override;
+  HRESULT CheckCostCode(BSTR job, BSTR extra, BSTR costCode, long* flags) override;
+  HRESULT CheckCommitment(BSTR commitment, BSTR vendor, long reserved, long* flags) override;
   HRESULT Check(BSTR job, BSTR extra, BSTR costCode, BSTR category, VARIANT_BOOL allowStandard, long* flags) override;
 };
 
