@@ -3,19 +3,24 @@
 // typed text they accept.
 
 #include "core/lookups/qzcategorycombo.h"
+#include "core/lookups/qzcommitmentcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
 #include "core/lookups/qzextracombo.h"
 #include "core/lookups/qzjobcostprotocol.h"
 #include "core/suite/qzsuitemanager.h"
 #include "lookupsfixture.h"
 #include "platform/suite/tests/jobcostsample.h"
+#include "suite/Costledge.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "vyDataAccess.h"
 #include "vydm/podatasource.h"
+#include "testsupport/testenv.h"
 #include "vydm/stringmem.h"
+
+#include <QProcess>
 
 #include <QTableView>
 #include <QWidget>
@@ -290,6 +295,124 @@ TEST_F(JobCostComboTest, TheExtraListAndTheExtraCheckFollowTheJob) {
     CString job = "J-100";
     EXPECT_EQ(combo.Validate(job) == S_OK, c.valid) << c.text.toStdString();
   }
+  EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+class CommitmentComboTest : public JobCostComboTest {
+ protected:
+  void SetUp() override {
+    JobCostComboTest::SetUp();
+    const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(
+        "[commitments]\n"
+        "CommitmentID | Type | VendorID | Number | JobID | Description            | Closed | CommittedToJC\n"
+        "SC-001       | 1    | V-ELEC   | 1      | J-100 | Electrical subcontract | 0      | 1\n"
+        "PO-002       | 2    | V-CONC   | 2      | J-100 | Concrete supply        | 0      | 1\n"
+        "SC-003       | 1    | V-ELEC   | 3      | J-100 | Lighting               | 1      | 1\n"
+        "PO-004       | 2    | V-CONC   | 4      | J-200 | Mill steel             | 0      | 1\n"
+        "PO-005       | 2    | V-CONC   | 5      | J-100 | Not costed             | 0      | 0\n");
+    ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+    commitment = std::make_unique<qzDBCommitmentCombo>(&parent, 1307, vydmControlAttribs(10, 130, 200, 24),
+                                                       exchange.get(), 0, 1308, factory);
+    commitment->BuildControl();
+  }
+  void TearDown() override {
+    commitment.reset();
+    JobCostComboTest::TearDown();
+  }
+  QStringList Listed() { return Column(commitment->CurrentList(), "CommitmentID"); }
+  QStringList FilterProperties() {
+    qzDBCommitmentCombo::ObjectSet set;
+    commitment->GetCommitmentPersistentObject(set);
+    bool present = false;
+    QStringList properties;
+    for (const FilterItem& item : FilterOf(set, &present)) properties << item.property;
+    return properties;
+  }
+  long Validate(const QString& text, const QString& vendor = {}) {
+    commitment->SetText(text);
+    CString typedVendor = vendor;
+    return commitment->Validate(typedVendor);
+  }
+
+  std::unique_ptr<qzDBCommitmentCombo> commitment;
+};
+
+TEST_F(CommitmentComboTest, TheJobFilterActsFirstTimeAndAVendorFilterReplacesIt) {
+  EXPECT_EQ(commitment->JobFilter(), "Uninitialized");
+  EXPECT_TRUE(commitment->SuppressValidationErrors());
+  // Sorted by job, closed, committed and number.
+  ASSERT_EQ(commitment->SetJobFilter("", false), S_OK);
+  EXPECT_EQ(Listed(), QStringList({"PO-005", "PO-002", "SC-001", "SC-003", "PO-004"}));
+  ASSERT_EQ(commitment->SetJobFilter("J-100", false), S_OK);
+  EXPECT_EQ(FilterProperties(), QStringList({"Job", "Closed", "CommittedToJC"}));
+  EXPECT_EQ(Listed(), QStringList({"PO-002", "SC-001"}));
+
+  ASSERT_EQ(commitment->SetVendorFilter("V-ELEC"), S_OK);
+  EXPECT_EQ(FilterProperties(), QStringList({"Job", "Vendor"}));
+  EXPECT_EQ(Listed(), QStringList({"SC-001", "SC-003"}));
+  EXPECT_EQ(commitment->JobFilter(), "");
+  ASSERT_EQ(commitment->SetVendorFilter(""), S_OK);  // the job's conditions come back
+  EXPECT_EQ(FilterProperties(), QStringList({"Job", "Closed", "CommittedToJC"}));
+  EXPECT_EQ(Listed(), QStringList({"PO-002", "SC-001"}));
+
+  ASSERT_EQ(commitment->ClearJobFilter(), S_OK);
+  EXPECT_EQ(Listed().size(), 5);
+  ASSERT_EQ(commitment->SetJobFilter("J-200", false), S_OK);
+  EXPECT_EQ(Listed(), QStringList({"PO-004"}));
+  ASSERT_EQ(commitment->SetJobFilter("", true), S_OK);  // forced: the open, committed ones of no job
+  EXPECT_TRUE(Listed().isEmpty());
+  ASSERT_EQ(commitment->SetJobFilter("J-200", false), S_OK);
+  ASSERT_EQ(commitment->SetJobFilter("", false), S_OK);  // not forced: no filter at all
+  EXPECT_EQ(Listed().size(), 5);
+}
+
+TEST_F(CommitmentComboTest, TypedCommitmentsAreCheckedInTheirOrder) {
+  struct Case {
+    QString text;
+    QString vendor;
+    QList<int> answers;
+    bool valid;
+    QList<UINT> messages;
+  };
+  const Case cases[] = {
+      {"SC-001", "", {}, true, {}},
+      {"SC-001", "V-ELEC", {}, true, {}},
+      {"SC-001", "V-CONC", {}, false, {}},  // another vendor's: refused even with errors suppressed
+      {"SC-404", "", {}, false, {}},        // not found
+      {"SC-003", "", {2}, false, {2010}},   // closed, and the user says no
+      {"SC-003", "", {1}, true, {2010}},
+      {"", "", {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    sink.messages.clear();
+    sink.answers = c.answers;
+    EXPECT_EQ(Validate(c.text, c.vendor) == S_OK, c.valid) << c.text.toStdString() << " " << c.vendor.toStdString();
+    EXPECT_EQ(sink.Ids(), c.messages) << c.text.toStdString();
+  }
+  EXPECT_EQ(sink.messages.first().majorHelpId, 605);
+  commitment->SetAllowNotFoundCommitment(true);
+  EXPECT_EQ(Validate("SC-404"), S_OK);
+}
+
+TEST_F(CommitmentComboTest, ACommitmentAnotherProcessHoldsIsInUse) {
+  QProcess client;
+  client.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vysuite_jcclient")),
+               {"lock", Folder(), "SC-001"});
+  ASSERT_TRUE(client.waitForStarted());
+  ASSERT_TRUE(client.waitForReadyRead(120000));
+  ASSERT_EQ(QString::fromUtf8(client.readLine()).trimmed(), "locked");
+
+  CComPtr<Costledge::IJCTransactionManager> manager;
+  ASSERT_EQ(qzJobCostProtocol::CreateObject(factory, Costledge::CLSID_JCTransactionManager, manager), S_OK);
+  commitment->SetCostledgeManager(manager);
+  EXPECT_EQ(Validate("SC-001"), E_FAIL);  // the code check alone accepts it
+  ASSERT_EQ(sink.Ids(), QList<UINT>({8048}));
+  EXPECT_TRUE(sink.messages.first().body.contains("SC-001"));
+
+  client.closeWriteChannel();
+  ASSERT_TRUE(client.waitForFinished(120000));
+  sink.messages.clear();
+  EXPECT_EQ(Validate("SC-001"), S_OK);
   EXPECT_TRUE(sink.messages.isEmpty());
 }
 

@@ -40,7 +40,8 @@ std::vector<Table> makeTables() {
   return {
       table(kJobCostFile, 1, kCommitments,
             {text("CommitmentID", 20), integer("Type"), flag("Closed"), flag("Units"), text("VendorID", 10),
-             integer("Number"), text("JobID", 10), text("Description", 60), text("ExtraID", 10)},
+             integer("Number"), text("JobID", 10), text("Description", 60), text("ExtraID", 10),
+             flag("CommittedToJC")},
             {"CommitmentID"}),
       table(kJobCostFile, 2, kJobs,
             {integer("JobIndex"), text("JobID", 10), text("Name", 60), integer("BillingMethod"),
