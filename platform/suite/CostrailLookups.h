@@ -68,6 +68,8 @@ struct IJCTaxGroupList : IDispatch {
   // amount and its tax in cents: the tax times the group's non-costed share,
   // rounded to the cent.  E_INVALIDARG for an unknown group.
   virtual HRESULT GetNonCostedTax(BSTR group, long amountCents, long taxCents, long* nonCostedCents) = 0;
+  // The name of the group at a zero-based index; E_INVALIDARG outside the list.
+  virtual HRESULT GroupName(long index, BSTR* name) = 0;
 };
 
 struct IJCJob : IDispatch {

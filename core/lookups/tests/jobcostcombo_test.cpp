@@ -6,6 +6,7 @@
 #include "core/lookups/qzcommitmentcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
 #include "core/lookups/qzextracombo.h"
+#include "core/lookups/qztaxgroupcombo.h"
 #include "core/lookups/qzjobcostprotocol.h"
 #include "core/suite/qzsuitemanager.h"
 #include "lookupsfixture.h"
@@ -414,6 +415,29 @@ TEST_F(CommitmentComboTest, ACommitmentAnotherProcessHoldsIsInUse) {
   sink.messages.clear();
   EXPECT_EQ(Validate("SC-001"), S_OK);
   EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+TEST_F(JobCostComboTest, OnlyATaxGroupsExactIdStands) {
+  qzDBTaxGroupCombo combo(&parent, 1309, vydmControlAttribs(10, 170, 200, 24), *exchange, 0, factory);
+  ASSERT_NE(combo.BuildControl(), nullptr);
+  EXPECT_EQ(Column(combo.Rows(), "GroupID"), QStringList({"EX", "ST"}));
+  EXPECT_EQ(Column(combo.Rows(), "GroupName"), QStringList({"Exempt", "State tax"}));
+  struct Case {
+    QString text;
+    bool valid;
+  };
+  // "S" and "E" find the next group in order, which is not what was typed.
+  for (const Case& c : {Case{"ST", true}, Case{"S", false}, Case{"st", false}, Case{"E", false},
+                        Case{"ZZ", false}, Case{"", true}}) {
+    combo.GetComboBox()->SetText(c.text);
+    EXPECT_EQ(combo.Validate(), c.valid) << c.text.toStdString();
+  }
+  EXPECT_TRUE(sink.messages.isEmpty());
+
+  CComPtr<vyObjectFactory::IObjectFactory> none;
+  qzDBTaxGroupCombo withoutFactory(&parent, 1310, vydmControlAttribs(10, 200, 200, 24), *exchange, 0, none);
+  ASSERT_NE(withoutFactory.BuildControl(), nullptr);
+  EXPECT_EQ(withoutFactory.Rows()->NumRows(), 0);
 }
 
 }  // namespace

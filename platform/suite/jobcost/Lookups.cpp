@@ -220,6 +220,13 @@ HRESULT CJCTaxGroupList::Item(long index, BSTR* name, double* rate) {
   return S_OK;
 }
 
+HRESULT CJCTaxGroupList::GroupName(long index, BSTR* name) {
+  if (!name) return E_POINTER;
+  if (index < 0 || index >= static_cast<long>(groups_.size())) return E_INVALIDARG;
+  *name = SysAllocStringFromQString(groups_[size_t(index)].Text(QStringLiteral("Name")));
+  return S_OK;
+}
+
 HRESULT CJCTaxGroupList::GetNonCostedTax(BSTR group, long, long taxCents, long* nonCostedCents) {
   if (!nonCostedCents) return E_POINTER;
   *nonCostedCents = 0;

@@ -296,6 +296,7 @@ class CJCTaxGroupList : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_Count(long* count) override;
   HRESULT Item(long index, BSTR* name, double* rate) override;
   HRESULT GetNonCostedTax(BSTR group, long amountCents, long taxCents, long* nonCostedCents) override;
+  HRESULT GroupName(long index, BSTR* name) override;
 
  private:
   std::vector<vysuite::jc::Row> groups_;
