@@ -221,6 +221,7 @@ VY_DISPATCH_TABLE(Costrail::IJCCategoryCheck, DispMethod<&Costrail::IJCCategoryC
                   DispMethod<&Costrail::IJCCategoryCheck::CheckExtra>("CheckExtra", 2),
                   DispMethod<&Costrail::IJCCategoryCheck::CheckCostCode>("CheckCostCode", 3),
                   DispMethod<&Costrail::IJCCategoryCheck::CheckCommitment>("CheckCommitment", 4))
+VY_DISPATCH_TABLE(Costrail::IJCListWindow)
 VY_DISPATCH_TABLE(Costrail::IJCTaxGroupList,
                   DispMethod<&Costrail::IJCTaxGroupList::Load>("Load", 1),
                   DispGet<&Costrail::IJCTaxGroupList::get_Count>("Count", 2))

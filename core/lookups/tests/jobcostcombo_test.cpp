@@ -21,7 +21,12 @@
 #include "testsupport/testenv.h"
 #include "vydm/stringmem.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QProcess>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <QTableView>
 #include <QWidget>
@@ -103,6 +108,21 @@ class JobCostComboTest : public LookupsTest {
                                                    exchange.get(), 0, 1304, factory);
     costCode->BuildControl();
     return *costCode;
+  }
+  // Answers the next list window: picks the row of a code (none: cancels).
+  static void AnswerListWindow(const QString& code, QStringList* shown, bool* opened) {
+    QTimer::singleShot(0, [code, shown, opened] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_EQ(dialog->objectName(), "JobCostListWindow");
+      *opened = true;
+      auto* table = dialog->findChild<QTableWidget*>();
+      for (int row = 0; row < table->rowCount(); ++row) *shown << table->item(row, 0)->text();
+      if (code.isEmpty()) return dialog->reject();
+      (void)SaveScreenshot(dialog, "jobcostlistwindow.png");
+      table->setCurrentCell(int(shown->indexOf(code)), 0);
+      dialog->accept();
+    });
   }
   qzDBCategoryCombo::ObjectSet JobSet() const {
     qzDBCategoryCombo::ObjectSet set;
@@ -264,7 +284,9 @@ TEST_F(JobCostComboTest, ACostCodeTheCodeCheckRefusesIsRefused) {
     CString job = "J-100";
     EXPECT_EQ(combo.Validate(job) == S_OK, c.result == S_OK) << c.text.toStdString();
     ASSERT_EQ(sink.messages.size(), c.boxes) << c.text.toStdString();
-    if (c.boxes) EXPECT_EQ(sink.messages.first().body, "Failed To validate Cost Code.");
+    if (c.boxes) {
+      EXPECT_EQ(sink.messages.first().body, "Failed To validate Cost Code.");
+    }
   }
   combo.SetText("77-777");
   CString noJob;
@@ -438,6 +460,27 @@ TEST_F(JobCostComboTest, OnlyATaxGroupsExactIdStands) {
   qzDBTaxGroupCombo withoutFactory(&parent, 1310, vydmControlAttribs(10, 200, 200, 24), *exchange, 0, none);
   ASSERT_NE(withoutFactory.BuildControl(), nullptr);
   EXPECT_EQ(withoutFactory.Rows()->NumRows(), 0);
+}
+
+TEST_F(JobCostComboTest, TheFindButtonPicksFromTheJobCostList) {
+  qzDBCostCodeCombo& combo = CostCode();
+  combo.SetJob("J-100");
+  QStringList shown;
+  bool opened = false;
+  AnswerListWindow("02-200", &shown, &opened);
+  QTest::mouseClick(combo.FindButton()->GetSafeHwnd(), Qt::LeftButton);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(shown, QStringList({"01-100", "02-200"}));  // the job's codes of no extra
+  EXPECT_EQ(combo.CtrlValue(), "02-200");
+  EXPECT_EQ(form->NewValueAsString(0), "02-200");
+
+  shown.clear();
+  opened = false;
+  AnswerListWindow(QString(), &shown, &opened);  // cancelled: the value stays
+  QTest::mouseClick(combo.FindButton()->GetSafeHwnd(), Qt::LeftButton);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(form->NewValueAsString(0), "02-200");
+  EXPECT_TRUE(sink.messages.isEmpty());
 }
 
 }  // namespace

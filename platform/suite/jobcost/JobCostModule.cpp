@@ -1,6 +1,7 @@
 // The job-cost application's component.
 
 #include "suite/jobcost/JobCost.h"
+#include "suite/jobcost/ListWindow.h"
 #include "suite/jobcost/Lookups.h"
 
 namespace {
@@ -15,7 +16,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CJCSTDCostCode>(),          ObjectEntry<CJCSTDCostCodeContainer>(),
     ObjectEntry<CJCSTDCategory>(),          ObjectEntry<CJCSTDCategoryContainer>(),
     ObjectEntry<CJCExtraSet>(),             ObjectEntry<CJCSTDCategorySet>(),       ObjectEntry<CJCSTDCostCodeSet>(),
-    ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
+    ObjectEntry<CJCListWindow>(),           ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
 };
 }  // namespace
 
