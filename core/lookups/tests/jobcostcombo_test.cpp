@@ -483,4 +483,40 @@ TEST_F(JobCostComboTest, TheFindButtonPicksFromTheJobCostList) {
   EXPECT_TRUE(sink.messages.isEmpty());
 }
 
+// A code check that finds every commitment hidden by record security.
+class CRestrictedCheck : public CComObjectRootEx<CComSingleThreadModel>,
+                         public CComCoClass<CRestrictedCheck, &Costrail::CLSID_JCCategoryCheck>,
+                         public IDispatchImpl<Costrail::IJCCategoryCheck> {
+ public:
+  VY_COM_INTERFACES(CRestrictedCheck, VY_COM_ENTRY(Costrail::IJCCategoryCheck),
+                    VY_COM_ENTRY2(IDispatch, Costrail::IJCCategoryCheck))
+  HRESULT CheckExtra(BSTR, BSTR, long* flags) override { return Answer(flags, 0); }
+  HRESULT CheckCostCode(BSTR, BSTR, BSTR, long* flags) override { return Answer(flags, 0); }
+  HRESULT CheckCommitment(BSTR, BSTR, long, long* flags) override {
+    return Answer(flags, Costrail::CodeRestricted | Costrail::CodeRefused);
+  }
+  HRESULT Check(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL, long* flags) override { return Answer(flags, 0); }
+
+ private:
+  static HRESULT Answer(long* flags, long value) {
+    *flags = value;
+    return S_OK;
+  }
+};
+
+TEST_F(CommitmentComboTest, ACommitmentHiddenByRecordSecurityIsRefusedWithItsMessage) {
+  CComObject<CComClassFactory>* classFactory = nullptr;
+  ASSERT_EQ(CComObject<CComClassFactory>::CreateInstance(&classFactory), S_OK);
+  CComPtr<IUnknown> hold(static_cast<IClassFactory*>(classFactory));
+  classFactory->SetCreator(&CreateComObject<CRestrictedCheck>, &theModule);
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(Costrail::CLSID_JCCategoryCheck, hold, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                  &cookie),
+            S_OK);
+  const long result = Validate("SC-001");
+  CoRevokeClassObject(cookie);
+  EXPECT_EQ(result, E_FAIL);
+  EXPECT_EQ(sink.Ids(), QList<UINT>({2012}));
+}
+
 }  // namespace
