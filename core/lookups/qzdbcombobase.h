@@ -137,6 +137,9 @@ class qzDBSingleButtonComboBase : public vydmDBComboBox {
   vyBmpButton* FindButton() const { return button_.get(); }
   qzCommonControlProxy* ControlProxy() const { return controlProxy_; }
 
+ protected:
+  vyObjectFactory::IObjectFactory* Factory() const { return factory_; }
+
  private:
   void CreateFindButton(CWnd* parent, unsigned int buttonId);
 

@@ -64,6 +64,9 @@ struct IJCCommitment : IDispatch {
   virtual HRESULT get_VendorID(BSTR* vendor) = 0;
   virtual HRESULT get_Number(long* number) = 0;
   virtual HRESULT get_JobID(BSTR* job) = 0;
+  virtual HRESULT get_Description(BSTR* description) = 0;
+  // Whether the commitment's costs go to job costing.
+  virtual HRESULT get_CommittedToJC(VARIANT_BOOL* committed) = 0;
 };
 
 enum CommitmentType : long {
@@ -117,4 +120,8 @@ VY_DISPATCH_TABLE(Costrail::IJCCommitment,
                   DispGet<&Costrail::IJCCommitment::get_CommitmentUnits>("CommitmentUnits", 5).ResultAs(VT_BOOL),
                   DispGet<&Costrail::IJCCommitment::get_VendorID>("VendorID", 6),
                   DispGet<&Costrail::IJCCommitment::get_Number>("Number", 7),
-                  DispGet<&Costrail::IJCCommitment::get_JobID>("JobID", 8))
+                  DispGet<&Costrail::IJCCommitment::get_JobID>("JobID", 8),
+                  DispGet<&Costrail::IJCCommitment::get_Description>("Description", 9),
+                  DispGet<&Costrail::IJCCommitment::get_CommittedToJC>("CommittedToJC", 10).ResultAs(VT_BOOL),
+                  DispGet<&Costrail::IJCCommitment::get_JobID>("Job", 11),
+                  DispGet<&Costrail::IJCCommitment::get_VendorID>("Vendor", 12))

@@ -17,19 +17,44 @@ namespace Costrail {
 // What a job-cost object answers when a load finds nothing.
 inline constexpr HRESULT kJCNotFound = static_cast<HRESULT>(0x80440334u);
 
-// Flags of a category check.
+// Flags of a check.
 enum CategoryCheckFlags : long {
   CategoryOnJob = 1,       // the job's cost code has the category
   CategoryNotValid = 2,    // the category may not be used there
   CategoryStandard = 4,    // the category is a standard category
 };
+enum CodeCheckFlags : long {
+  CodeRefused = 0x2,       // the code may not be used there
+  CodeNotFound = 0x10,     // no such code
+  CodeRestricted = 0x8000, // the user may not see the record
+};
 
-// Checks whether a category may be used on a job's cost code.
+// Checks the job-cost codes typed into a form: whether an extra, a cost
+// code, a commitment or a category may be used there.
 struct IJCCategoryCheck : IDispatch {
+  // An extra of the job (refused and not found when the job lacks it; no
+  // extra is always good).
+  virtual HRESULT CheckExtra(BSTR job, BSTR extra, long* flags) = 0;
+  // A cost code of the job's extra (refused and not found when it lacks it).
+  virtual HRESULT CheckCostCode(BSTR job, BSTR extra, BSTR costCode, long* flags) = 0;
+  // A commitment, of the vendor when one is given: not found (and refused)
+  // when there is none, refused when it is another vendor's.
+  virtual HRESULT CheckCommitment(BSTR commitment, BSTR vendor, long reserved, long* flags) = 0;
   // `allowStandard`: a standard category counts as valid for a cost code
   // of the job that lacks it.
   virtual HRESULT Check(BSTR job, BSTR extra, BSTR costCode, BSTR category, VARIANT_BOOL allowStandard,
                         long* flags) = 0;
+};
+
+// The job-cost lists behind the lookups' find buttons: each shows a list of
+// codes over the job-cost data to pick from.  `selection` carries the text
+// of the field in and the code picked out (empty when nothing was picked).
+struct IJCListWindow : IDispatch {
+  virtual HRESULT ExtraList(BSTR job, BSTR* selection) = 0;
+  virtual HRESULT CostCodeList(BSTR job, BSTR extra, long reserved, BSTR* selection) = 0;
+  virtual HRESULT CategoryList(BSTR job, BSTR extra, BSTR costCode, BSTR* selection) = 0;
+  virtual HRESULT CommitmentList(long reserved, BSTR vendor, long openOnly, long reserved2, long committedOnly,
+                                 BSTR* selection) = 0;
 };
 
 // The tax groups of payables, with their rates in percent.
@@ -43,6 +68,8 @@ struct IJCTaxGroupList : IDispatch {
   // amount and its tax in cents: the tax times the group's non-costed share,
   // rounded to the cent.  E_INVALIDARG for an unknown group.
   virtual HRESULT GetNonCostedTax(BSTR group, long amountCents, long taxCents, long* nonCostedCents) = 0;
+  // The name of the group at a zero-based index; E_INVALIDARG outside the list.
+  virtual HRESULT GroupName(long index, BSTR* name) = 0;
 };
 
 struct IJCJob : IDispatch {
@@ -141,6 +168,7 @@ struct IJCCommitmentItem : IDispatch {
 }  // namespace Costrail
 
 template <> inline constexpr IID IIDOf<Costrail::IJCCategoryCheck> = MakeGuid("43662004-5B72-479A-9873-7FD84E9C34C0");
+template <> inline constexpr IID IIDOf<Costrail::IJCListWindow> = MakeGuid("49DC4D59-8FBA-4E15-AA60-9D3D13604EB2");
 template <> inline constexpr IID IIDOf<Costrail::IJCTaxGroupList> = MakeGuid("9E49639A-BA25-42D8-B846-9BD3AD073BEC");
 template <> inline constexpr IID IIDOf<Costrail::IJCJob> = MakeGuid("EFF472E7-833D-48B4-8237-DE1DFFBF880C");
 template <> inline constexpr IID IIDOf<Costrail::IJCCostCode> = MakeGuid("304232C3-2FCB-48A3-B864-0FE97B1F4887");
@@ -180,17 +208,30 @@ inline constexpr CLSID CLSID_JCSTDCategoryContainer = MakeGuid("0A39F540-086C-4F
 inline constexpr char kJCSTDCategoryContainerProgId[] = "Costrail.JCSTDCategoryContainer";
 inline constexpr CLSID CLSID_JCSTDCategorySource = MakeGuid("0ED0FBF9-920D-4E16-BC48-CB7E8A273411");
 inline constexpr char kJCSTDCategorySourceProgId[] = "Costrail.JCSTDCategorySource";
+// The extras, standard categories and standard cost codes as the lookups' sets.
+inline constexpr CLSID CLSID_JCExtraSet = MakeGuid("E10F0171-A7EE-4963-9E41-59E1869C8E4F");
+inline constexpr char kJCExtraSetProgId[] = "Costrail.JCExtraSet";
+inline constexpr CLSID CLSID_JCSTDCategorySet = MakeGuid("64E3A558-307E-4BC3-8EFC-9DCC974F3A54");
+inline constexpr char kJCSTDCategorySetProgId[] = "Costrail.JCSTDCategorySet";
+inline constexpr CLSID CLSID_JCSTDCostCodeSet = MakeGuid("CEF24732-2033-4C7F-B1B5-AB4EC1A22D31");
+inline constexpr char kJCSTDCostCodeSetProgId[] = "Costrail.JCSTDCostCodeSet";
 inline constexpr CLSID CLSID_JCCommitmentContainer = MakeGuid("C0AEB717-32B0-4B15-A7BB-A23936369F2E");
 inline constexpr char kJCCommitmentContainerProgId[] = "Costrail.JCCommitmentContainer";
 inline constexpr CLSID CLSID_JCCommitmentItemContainer = MakeGuid("3DC1C927-6019-4583-9A19-909839F9BB21");
 inline constexpr char kJCCommitmentItemContainerProgId[] = "Costrail.JCCommitmentItemContainer";
 inline constexpr CLSID CLSID_JCCategoryCheck = MakeGuid("FFACFFA4-138A-479E-994C-37925FF26ABB");
 inline constexpr char kJCCategoryCheckProgId[] = "Costrail.JCCategoryCheck";
+inline constexpr CLSID CLSID_JCListWindow = MakeGuid("3CFC9270-F116-4983-8BB9-05534DA53AFF");
+inline constexpr char kJCListWindowProgId[] = "Costrail.JCListWindow";
 inline constexpr CLSID CLSID_JCTaxGroupList = MakeGuid("3E250CD4-B0FC-4700-B0A7-1C1BC494384E");
 inline constexpr char kJCTaxGroupListProgId[] = "Costrail.JCTaxGroupList";
 }  // namespace Costrail
 
-VY_DISPATCH_TABLE(Costrail::IJCCategoryCheck, DispMethod<&Costrail::IJCCategoryCheck::Check>("Check", 1))
+VY_DISPATCH_TABLE(Costrail::IJCCategoryCheck, DispMethod<&Costrail::IJCCategoryCheck::Check>("Check", 1),
+                  DispMethod<&Costrail::IJCCategoryCheck::CheckExtra>("CheckExtra", 2),
+                  DispMethod<&Costrail::IJCCategoryCheck::CheckCostCode>("CheckCostCode", 3),
+                  DispMethod<&Costrail::IJCCategoryCheck::CheckCommitment>("CheckCommitment", 4))
+VY_DISPATCH_TABLE(Costrail::IJCListWindow)
 VY_DISPATCH_TABLE(Costrail::IJCTaxGroupList,
                   DispMethod<&Costrail::IJCTaxGroupList::Load>("Load", 1),
                   DispGet<&Costrail::IJCTaxGroupList::get_Count>("Count", 2))
@@ -212,7 +253,8 @@ VY_DISPATCH_TABLE(Costrail::IJCCostCode,
                   DispGet<&Costrail::IJCCostCode::get_Description>("Description", 4),
                   DispGet<&Costrail::IJCCostCode::get_ProductionUnits>("ProductionUnits", 5),
                   DispGet<&Costrail::IJCCostCode::get_UnitOfMeasure>("UnitOfMeasure", 6),
-                  DispGet<&Costrail::IJCCostCode::get_CostType>("CostType", 7))
+                  DispGet<&Costrail::IJCCostCode::get_CostType>("CostType", 7),
+                  DispGet<&Costrail::IJCCostCode::get_Description>("CostCodeDescription", 8))
 
 VY_DISPATCH_TABLE(Costrail::IJCCategory,
                   DispGet<&Costrail::IJCCategory::get_JobID>("JobID", 1),
@@ -221,23 +263,27 @@ VY_DISPATCH_TABLE(Costrail::IJCCategory,
                   DispGet<&Costrail::IJCCategory::get_CategoryID>("CategoryID", 4),
                   DispGet<&Costrail::IJCCategory::get_Description>("Description", 5),
                   DispGet<&Costrail::IJCCategory::get_UnitOfMeasure>("UnitOfMeasure", 6),
-                  DispGet<&Costrail::IJCCategory::get_CostType>("CostType", 7))
+                  DispGet<&Costrail::IJCCategory::get_CostType>("CostType", 7),
+                  DispGet<&Costrail::IJCCategory::get_Description>("CategoryDescription", 8))
 
 VY_DISPATCH_TABLE(Costrail::IJCExtra,
                   DispGet<&Costrail::IJCExtra::get_JobID>("JobID", 1),
                   DispGet<&Costrail::IJCExtra::get_ExtraID>("ExtraID", 2),
-                  DispGet<&Costrail::IJCExtra::get_Description>("Description", 3))
+                  DispGet<&Costrail::IJCExtra::get_Description>("Description", 3),
+                  DispGet<&Costrail::IJCExtra::get_Description>("ExtraDescription", 4))
 
 VY_DISPATCH_TABLE(Costrail::IJCSTDCostCode,
                   DispGet<&Costrail::IJCSTDCostCode::get_STDCostCodeID>("STDCostCodeID", 1),
                   DispGet<&Costrail::IJCSTDCostCode::get_Description>("Description", 2),
-                  DispGet<&Costrail::IJCSTDCostCode::get_ProductionUnits>("ProductionUnits", 3))
+                  DispGet<&Costrail::IJCSTDCostCode::get_ProductionUnits>("ProductionUnits", 3),
+                  DispGet<&Costrail::IJCSTDCostCode::get_Description>("STDCostCodeDescription", 4))
 
 VY_DISPATCH_TABLE(Costrail::IJCSTDCategory,
                   DispGet<&Costrail::IJCSTDCategory::get_STDCategoryID>("STDCategoryID", 1),
                   DispGet<&Costrail::IJCSTDCategory::get_Description>("Description", 2),
                   DispGet<&Costrail::IJCSTDCategory::get_UnitOfMeasure>("UnitOfMeasure", 3),
-                  DispGet<&Costrail::IJCSTDCategory::get_CostType>("CostType", 4))
+                  DispGet<&Costrail::IJCSTDCategory::get_CostType>("CostType", 4),
+                  DispGet<&Costrail::IJCSTDCategory::get_Description>("STDCategoryDescription", 5))
 
 VY_DISPATCH_TABLE(Costrail::IJCSTDCategorySource)
 

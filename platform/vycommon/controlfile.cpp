@@ -1,4 +1,5 @@
 #include "vycommon/controlfile.h"
+#include "vycommon/keyalpha.h"
 
 #include "vycommon/paths.h"
 
@@ -259,6 +260,10 @@ short xk_format_field(short code, short, const QString& stored, QString& shown) 
   if (stored.trimmed().size() > format.width) return kKeyFieldTooLong;
   shown = format.Format(stored);
   return kKeyFieldDone;
+}
+
+QString xk_unformat_alpha(short code, short, const QString& shown) {
+  return xk_key_format::Of(code).Unformat(shown);
 }
 
 short xk_unformat_field(short code, short, const QString& shown, QString& stored) {

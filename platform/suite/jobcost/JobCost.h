@@ -96,6 +96,8 @@ class CJCCommitment
   HRESULT get_VendorID(BSTR* vendor) override { return binding_.GetText(vendor, "VendorID"); }
   HRESULT get_Number(long* number) override { return binding_.GetLong(number, "Number"); }
   HRESULT get_JobID(BSTR* job) override { return binding_.GetText(job, "JobID"); }
+  HRESULT get_Description(BSTR* description) override { return binding_.GetText(description, "Description"); }
+  HRESULT get_CommittedToJC(VARIANT_BOOL* committed) override { return binding_.GetFlag(committed, "CommittedToJC"); }
 
  private:
   vysuite::lookup::RowBinding binding_{Rows()};

@@ -1,6 +1,7 @@
 // The job-cost application's component.
 
 #include "suite/jobcost/JobCost.h"
+#include "suite/jobcost/ListWindow.h"
 #include "suite/jobcost/Lookups.h"
 
 namespace {
@@ -14,8 +15,9 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CJCExtra>(),                ObjectEntry<CJCExtraContainer>(),
     ObjectEntry<CJCSTDCostCode>(),          ObjectEntry<CJCSTDCostCodeContainer>(),
     ObjectEntry<CJCSTDCategory>(),          ObjectEntry<CJCSTDCategoryContainer>(),
-    ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
-    ObjectEntry<CJCSTDCategorySource>(),
+    ObjectEntry<CJCSTDCategorySource>(),    ObjectEntry<CJCExtraSet>(),
+    ObjectEntry<CJCSTDCategorySet>(),       ObjectEntry<CJCSTDCostCodeSet>(),
+    ObjectEntry<CJCListWindow>(),           ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
 };
 }  // namespace
 

@@ -184,6 +184,54 @@ HRESULT CJCSTDCategorySource::GetObjectSet(const IID& iid, IUnknown** set) {
   return container->QueryInterface(iid, reinterpret_cast<void**>(set));
 }
 
+// ---- code checks
+
+namespace {
+
+// The flags of a code that the job-cost file holds or lacks.
+long CodeFlags(bool found) { return found ? 0 : Costrail::CodeRefused | Costrail::CodeNotFound; }
+
+}  // namespace
+
+HRESULT CJCCategoryCheck::CheckExtra(BSTR job, BSTR extra, long* flags) {
+  if (!flags) return E_POINTER;
+  *flags = 0;
+  if (QStringFromBSTR(extra).isEmpty()) return S_OK;
+  HRESULT hr = S_OK;
+  const bool found = exists(DataFolder(), vysuite::jc::kExtras,
+                            {{QStringLiteral("JobID"), text(job)}, {QStringLiteral("ExtraID"), text(extra)}}, &hr);
+  *flags = CodeFlags(found);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CJCCategoryCheck::CheckCostCode(BSTR job, BSTR extra, BSTR costCode, long* flags) {
+  if (!flags) return E_POINTER;
+  HRESULT hr = S_OK;
+  const bool found = exists(DataFolder(), vysuite::jc::kCostCodes,
+                            {{QStringLiteral("JobID"), text(job)},
+                             {QStringLiteral("ExtraID"), text(extra)},
+                             {QStringLiteral("CostCodeID"), text(costCode)}},
+                            &hr);
+  *flags = CodeFlags(found);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CJCCategoryCheck::CheckCommitment(BSTR commitment, BSTR vendor, long, long* flags) {
+  if (!flags) return E_POINTER;
+  *flags = 0;
+  HRESULT hr = S_OK;
+  const auto row = TableStore(DataFolder(), TableNamed(vysuite::jc::kCommitments))
+                       .Find({{QStringLiteral("CommitmentID"), text(commitment)}}, &hr);
+  if (!row) {
+    *flags = CodeFlags(false);
+    return hr == VYIO_E_NO_SUCH_ROW ? S_OK : hr;
+  }
+  const QString wanted = QStringFromBSTR(vendor);
+  if (!wanted.isEmpty() && row->Text(QStringLiteral("VendorID")).compare(wanted, Qt::CaseInsensitive) != 0)
+    *flags = Costrail::CodeRefused;
+  return S_OK;
+}
+
 // ---- category check
 
 HRESULT CJCCategoryCheck::Check(BSTR job, BSTR extra, BSTR costCode, BSTR category, VARIANT_BOOL allowStandard,
@@ -227,6 +275,13 @@ HRESULT CJCTaxGroupList::Item(long index, BSTR* name, double* rate) {
   const auto& group = groups_[size_t(index)];
   *name = SysAllocStringFromQString(group.Text(QStringLiteral("TaxGroupID")));
   *rate = group.Real(QStringLiteral("Rate"));
+  return S_OK;
+}
+
+HRESULT CJCTaxGroupList::GroupName(long index, BSTR* name) {
+  if (!name) return E_POINTER;
+  if (index < 0 || index >= static_cast<long>(groups_.size())) return E_INVALIDARG;
+  *name = SysAllocStringFromQString(groups_[size_t(index)].Text(QStringLiteral("Name")));
   return S_OK;
 }
 

@@ -259,6 +259,15 @@ using CJCSTDCostCodeContainer = vysuite::lookup::CRowContainer<CJCSTDCostCode, &
 using CJCSTDCategoryContainer = vysuite::lookup::CRowContainer<CJCSTDCategory, &Costrail::CLSID_JCSTDCategoryContainer,
                                                                Costrail::kJCSTDCategoryContainerProgId>;
 
+using CJCExtraSet =
+    vysuite::lookup::CRowContainer<CJCExtra, &Costrail::CLSID_JCExtraSet, Costrail::kJCExtraSetProgId>;
+
+using CJCSTDCategorySet = vysuite::lookup::CRowContainer<CJCSTDCategory, &Costrail::CLSID_JCSTDCategorySet,
+                                                         Costrail::kJCSTDCategorySetProgId>;
+
+using CJCSTDCostCodeSet = vysuite::lookup::CRowContainer<CJCSTDCostCode, &Costrail::CLSID_JCSTDCostCodeSet,
+                                                         Costrail::kJCSTDCostCodeSetProgId>;
+
 using CJCCommitmentContainer = vysuite::lookup::CRowContainer<CJCCommitment, &Costrail::CLSID_JCCommitmentContainer,
                                                               Costrail::kJCCommitmentContainerProgId>;
 
@@ -293,6 +302,9 @@ class CJCCategoryCheck : public CComObjectRootEx<CComSingleThreadModel>,
                     VY_COM_ENTRY2(IDispatch, Costrail::IJCCategoryCheck),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
+  HRESULT CheckExtra(BSTR job, BSTR extra, long* flags) override;
+  HRESULT CheckCostCode(BSTR job, BSTR extra, BSTR costCode, long* flags) override;
+  HRESULT CheckCommitment(BSTR commitment, BSTR vendor, long reserved, long* flags) override;
   HRESULT Check(BSTR job, BSTR extra, BSTR costCode, BSTR category, VARIANT_BOOL allowStandard, long* flags) override;
 };
 
@@ -311,6 +323,7 @@ class CJCTaxGroupList : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_Count(long* count) override;
   HRESULT Item(long index, BSTR* name, double* rate) override;
   HRESULT GetNonCostedTax(BSTR group, long amountCents, long taxCents, long* nonCostedCents) override;
+  HRESULT GroupName(long index, BSTR* name) override;
 
  private:
   std::vector<vysuite::jc::Row> groups_;
