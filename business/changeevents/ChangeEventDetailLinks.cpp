@@ -9,7 +9,7 @@
 #include "com/bstr.h"
 #include "com/runtime.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/CostrailLookups.h"
 #include "suite/contacts/vyJobContactList.h"
 #include "suite/vyComUtils.h"

@@ -15,7 +15,7 @@
 #include "com/runtime.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/suite/qzjcapcontrols.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/CostrailLookups.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "com/bstr.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/Costrail.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyFilterItems.h"

@@ -15,7 +15,7 @@
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/DataConnectionScope.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/dataaccess/vyPropertyTypeInfo.h"

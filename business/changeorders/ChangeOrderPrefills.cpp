@@ -12,7 +12,7 @@
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/CostrailLookups.h"
 
 

@@ -9,7 +9,7 @@
 #include "core/contacts/qzaddressbook.h"
 #include "core/suite/qzpreferredjob.h"
 #include "dataaccess/framework/DataConnectionScope.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/CostrailLookups.h"
 
 namespace {

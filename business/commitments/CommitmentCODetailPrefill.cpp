@@ -9,7 +9,7 @@
 #include "business/commitments/ObjectKeys.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/CostrailLookups.h"
 #include "suite/contacts/vyJobContactList.h"
 #include "suite/options.h"

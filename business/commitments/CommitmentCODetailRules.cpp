@@ -8,7 +8,7 @@
 #include "core/contacts/qzaddressbook.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 
 #include <map>
 #include <memory>

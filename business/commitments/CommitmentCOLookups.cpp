@@ -6,7 +6,7 @@
 #include "business/commitments/CommitmentCOPolicies.h"
 #include "com/runtime.h"
 #include "core/suite/qzsuitemanager.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/Costrail.h"
 #include "suite/CostrailLookups.h"
 #include "suite/contacts/vyJobContactList.h"

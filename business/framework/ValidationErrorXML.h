@@ -14,7 +14,7 @@
 #pragma once
 
 #include "com/ptr.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/dataaccess/vyValidationFailure.h"
 
 class CValidationErrorXML : public CBaseDoc {

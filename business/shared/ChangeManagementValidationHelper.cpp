@@ -6,7 +6,7 @@
 #include "com/runtime.h"
 #include "com/variant.h"
 #include "core/utils/keyvalues.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/Costrail.h"
 #include "suite/CostrailLookups.h"
 #include "suite/Pactrail.h"

@@ -11,7 +11,7 @@
 #include "core/contacts/qzaddressbook.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/DataConnectionScope.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "com/runtime.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyComUtils.h"
 #include "suite/contacts/vyJobContactList.h"

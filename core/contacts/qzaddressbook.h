@@ -12,6 +12,9 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
+
+class CWnd;
 
 namespace vyMiddleLayerBusiness {
 struct IPersistentObjectSet;
@@ -48,6 +51,28 @@ class qzAddressBookInterface {
   void ClearCache();
   // Lets go of the contact container; the next look-up makes a new one.
   void ReleaseContactSet();
+
+  // The address book's pickers and set-up forms, each in a modal dialog of
+  // its own (a null parent: owned by the host's top-most task window).  A
+  // form that cannot be shown is reported ("Cannot launch ...") and gives
+  // the empty answer; so does a cancelled one, without a message.
+  //
+  // The id of a company or person set up with that name; "" when none was
+  // saved.
+  CString AddCompany(const CString& name, CWnd* parent) const;
+  CString AddPerson(const CString& name, CWnd* parent) const;
+  // The id of a contact chosen from the group (when given) or from the
+  // persons and companies whose name or sort name is the text (when given).
+  CString SelectContact(const CString& groupId, const CString& text, CWnd* parent) const;
+  // Contacts chosen from the job's contact and distribution lists; `ids`
+  // goes in as the pre-selection (ids the address book does not know are
+  // left out) and comes back as the choice.  True when confirmed.
+  bool SelectContacts(std::vector<CString>& ids, const CString& contactListGroupId,
+                      const CString& distributionGroupId, CWnd* parent) const;
+  // The id of a distribution list chosen from the group.
+  CString SelectGroup(const CString& groupId, CWnd* parent) const;
+  // Like SelectContacts for one group; every id goes into the pre-selection.
+  bool SelectGroupMembers(std::vector<CString>& ids, const CString& groupId, CWnd* parent) const;
 
  private:
   static constexpr size_t kCacheCapacity = 100;

@@ -1,7 +1,7 @@
 #include "dataaccess/framework/DocumentCursor.h"
 
 #include "core/datafiles/qzfiletransaction.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "vyComErrorImpl.h"
 #include "vyMiddleLayerException.h"
 #include "vycommon/datafile.h"

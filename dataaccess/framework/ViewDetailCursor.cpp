@@ -1,6 +1,6 @@
 #include "dataaccess/framework/ViewDetailCursor.h"
 
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "vyComErrorImpl.h"
 #include "vycommon/textvalues.h"
 

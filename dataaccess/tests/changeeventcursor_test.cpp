@@ -4,7 +4,7 @@
 #include "com/errorinfo.h"
 #include "core/datafiles/qzfiletransaction.h"
 #include "dataaccess/change/ChangeEventCursor.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "testsupport/testenv.h"
 #include "vycommon/datafile.h"
 #include "vycommon/paths.h"

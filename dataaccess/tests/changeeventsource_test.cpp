@@ -9,7 +9,7 @@
 #include "com/atlbase.h"
 #include "com/dispatch.h"
 #include "com/errorinfo.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/vyComUtils.h"

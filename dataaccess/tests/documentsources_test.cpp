@@ -8,7 +8,7 @@
 #include "peerprocess.h"
 
 #include "com/atlbase.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/vyComUtils.h"
 #include "vycommon/cursor.h"

@@ -6,7 +6,7 @@
 #include "addonfixture.h"
 
 #include "com/connpt.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "dataaccess/pricingview/CEPricingViewDataSource.h"
 #include "suite/vyFactoryManager.h"
 #include "vycommon/cursor.h"

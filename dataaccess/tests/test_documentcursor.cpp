@@ -3,7 +3,7 @@
 #include "com/errorinfo.h"
 #include "com/ptr.h"
 #include "dataaccess/framework/DocumentCursor.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "testsupport/testenv.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"

@@ -1,6 +1,7 @@
 #include "mfc/afxdlg.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -41,6 +42,8 @@ class DialogWindow : public QDialog {
   bool finishing_ = false;
 };
 
+constexpr DWORD kAutoRadioButtonStyle = 0x9;  // BS_AUTORADIOBUTTON
+
 QWidget* MakeControl(const vyDialogItem& item) {
   switch (item.kind) {
     case vyControlKind::PushButton:
@@ -52,6 +55,9 @@ QWidget* MakeControl(const vyDialogItem& item) {
       return button;
     }
     case vyControlKind::CheckBox:
+      // A button of the automatic radio style is one of the dialog's group
+      // of radio buttons: checking it unchecks the others.
+      if ((item.style & BS_TYPEMASK) == kAutoRadioButtonStyle) return new QRadioButton(item.text);
       return new QCheckBox(item.text);
     case vyControlKind::Edit: {
       if (item.style & ES_MULTILINE) {

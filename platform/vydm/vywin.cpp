@@ -1,4 +1,5 @@
 #include "vydm/vywin.h"
+#include "vydm/beep.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -127,3 +128,5 @@ LRESULT vyEditValidator::OnChildKillFocus(CWnd* owner, bool beep, WPARAM wParam,
   CWnd* frame = owner ? owner->GetParent() : nullptr;
   return frame ? frame->SendMessage(vyWM_CHILDKILLFOCUS, wParam, lParam) : 0;
 }
+
+void xw_beep() { QApplication::beep(); }

@@ -9,7 +9,7 @@
 
 #include "business/commitments/ICommitmentCODetail.h"
 #include "com/registrar.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/companysettings.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"

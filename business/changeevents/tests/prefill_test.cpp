@@ -10,7 +10,7 @@
 #include "com/registrar.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "dataaccess/Alterstore_i.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/dataaccess/vyPropertyTypeInfo.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"

@@ -10,7 +10,7 @@
 #include "com/bstr.h"
 #include "com/runtime.h"
 #include "testsupport/testenv.h"
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"

@@ -3,6 +3,7 @@
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
+#include "suite/jobcostdata/fixture.h"
 #include "testsupport/testenv.h"
 
 #include <QPixmap>
@@ -57,6 +58,11 @@ void LookupsTest::AddJobs(const std::vector<JobRow>& jobs) {
     job.JDUAL = row.dual;
     ASSERT_EQ(cursor.Insert(nullptr), vyioStatus::Success) << row.number.toStdString();
   }
+}
+
+void LookupsTest::LoadContacts(const char* fixture) {
+  const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QString::fromUtf8(fixture));
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
 }
 
 QString LookupsTest::ScreenshotFolder() {

@@ -36,6 +36,9 @@ class LookupsTest : public suitetest::SuiteTest {
 
   // Adds jobs to the master file.
   void AddJobs(const std::vector<JobRow>& jobs);
+  // Loads address-book contacts given as a fixture text ("[contacts]" and
+  // its rows).
+  void LoadContacts(const char* fixture);
   // The folder where the build keeps the pictures of the windows.
   static QString ScreenshotFolder();
   static bool SaveScreenshot(QWidget* widget, const QString& name);

@@ -30,6 +30,8 @@ QString KeyColumn(const jc::Table& table, const QString& name) {
   if (name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 && !table.key.isEmpty()) return table.key.front();
   // A project job's number is its job-cost job id.
   if (table.name == QLatin1String(jc::kJobs) && name == QLatin1String("Number")) return QStringLiteral("JobID");
+  // The address book's lists name a contact's name "ContactName".
+  if (table.name == QLatin1String(jc::kContacts) && name == QLatin1String("ContactName")) return QStringLiteral("Name");
   return {};
 }
 

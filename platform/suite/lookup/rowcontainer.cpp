@@ -15,9 +15,21 @@ int compare(const vyioValue* a, const vyioValue* b, Qt::CaseSensitivity texts = 
 
 }  // namespace
 
-RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const jc::Criteria& criteria,
+bool RowFilter::Holds(const jc::Row& row, const jc::Table& table) const {
+  bool holds = true;
+  for (size_t i = 0; i < criteria.size(); ++i) {
+    const bool held = Matches(row, table, {criteria[i]});
+    holds = i == 0 ? held : (orJoined[i] ? holds || held : holds && held);
+  }
+  return holds;
+}
+
+RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const RowFilter& filter,
                        const QStringList& sort, HRESULT* result) {
-  auto rows = jc::TableStore(folder, jc::TableNamed(rowClass.table)).Select(criteria, result);
+  const jc::Table& table = jc::TableNamed(rowClass.table);
+  auto rows = jc::TableStore(folder, table).Select(filter.StoreCriteria(), result);
+  if (filter.HasAlternatives())
+    std::erase_if(rows, [&](const jc::Row& row) { return !filter.Holds(row, table); });
   if (!sort.isEmpty())
     std::stable_sort(rows.begin(), rows.end(), [&](const jc::Row& a, const jc::Row& b) {
       for (const QString& column : sort)
@@ -40,7 +52,7 @@ HRESULT SortColumns(vyComUtils::IStringCollection* sort, const jc::Table& table,
   return hr;
 }
 
-HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, jc::Criteria* criteria) {
+HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, RowFilter* criteria) {
   long count = 0;
   HRESULT hr = filter->get_Count(&count);
   for (long i = 0; SUCCEEDED(hr) && i < count; ++i) {
@@ -48,11 +60,15 @@ HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::T
     if (FAILED(hr = filter->Item(i, &item)) || !item) return FAILED(hr) ? hr : E_FAIL;
     CComBSTR name;
     CComVariant value;
-    if (FAILED(hr = item->get_PropertyName(&name)) || FAILED(hr = item->get_Value(&value))) return hr;
+    long join = vyMiddleLayer::FILTER_JOIN_AND;
+    if (FAILED(hr = item->get_PropertyName(&name)) || FAILED(hr = item->get_Value(&value)) ||
+        FAILED(hr = item->get_JoinType(&join)))
+      return hr;
     const QString column = KeyColumn(table, name.ToQString());
     const auto stored = ValueOf(value);
     if (column.isEmpty() || !stored) return E_INVALIDARG;
-    criteria->emplace_back(column, *stored);
+    criteria->criteria.emplace_back(column, *stored);
+    criteria->orJoined.push_back(join == vyMiddleLayer::FILTER_JOIN_OR);
   }
   return hr;
 }

@@ -22,19 +22,33 @@
 #include "vyDataAccess.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vysuite::lookup {
 
 // The rows of the criteria in the order of the sort columns (key order
 // for none); the store's failure in *result.
-RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const jc::Criteria& criteria,
+// A filter of a container, read left to right: every criterion after the
+// first joins what the ones before it answered, with AND or, where its
+// join type is OR, with OR.  A filter without OR is its criteria, all held.
+struct RowFilter {
+  jc::Criteria criteria;
+  std::vector<bool> orJoined;  // per criterion: joined with OR
+
+  bool HasAlternatives() const { return std::find(orJoined.begin(), orJoined.end(), true) != orJoined.end(); }
+  // What the store can select on: everything without OR, nothing with it.
+  jc::Criteria StoreCriteria() const { return HasAlternatives() ? jc::Criteria() : criteria; }
+  bool Holds(const jc::Row& row, const jc::Table& table) const;
+};
+
+RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const RowFilter& filter,
                        const QStringList& sort, HRESULT* result);
 // The columns a string collection of sort names means; E_INVALIDARG for a
 // name that names no column.
 HRESULT SortColumns(vyComUtils::IStringCollection* sort, const jc::Table& table, QStringList* columns);
 // The criteria of a filter-item collection; E_INVALIDARG for an item that
 // names no column or holds a value that is no key value.
-HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, jc::Criteria* criteria);
+HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, RowFilter* criteria);
 // Whether the row holds every criterion.
 bool Matches(const jc::Row& row, const jc::Table& table, const jc::Criteria& criteria);
 
@@ -74,10 +88,17 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
     *contained = VARIANT_FALSE;
     jc::Criteria criteria;
     if (const HRESULT hr = Criteria(key, &criteria); FAILED(hr)) return hr;
-    criteria.insert(criteria.end(), filter_.begin(), filter_.end());
     HRESULT hr = S_OK;
-    const bool found = jc::TableStore(Folder(), Table()).Find(criteria, &hr).has_value();
-    if (FAILED(hr) && hr != VYIO_E_NO_SUCH_ROW) return hr;
+    bool found = false;
+    if (filter_.HasAlternatives()) {
+      RowSnapshot rows = SortedRows(Folder(), Object::Rows(), filter_, {}, &hr);
+      if (FAILED(hr)) return hr;
+      found = std::any_of(rows->begin(), rows->end(), [&](const jc::Row& row) { return Matches(row, Table(), criteria); });
+    } else {
+      criteria.insert(criteria.end(), filter_.criteria.begin(), filter_.criteria.end());
+      found = jc::TableStore(Folder(), Table()).Find(criteria, &hr).has_value();
+      if (FAILED(hr) && hr != VYIO_E_NO_SUCH_ROW) return hr;
+    }
     *contained = found ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
@@ -132,7 +153,7 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
     return S_OK;
   }
   HRESULT put_Filter(vyMiddleLayer::IFilterItemCollection* filter) override {
-    jc::Criteria criteria;
+    RowFilter criteria;
     if (filter && FAILED(FilterCriteria(filter, Table(), &criteria)))
       return Report(E_INVALIDARG, QStringLiteral("The filter names a column that %1 does not have.").arg(Table().name));
     filter_ = std::move(criteria);
@@ -148,7 +169,7 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
   HRESULT Report(HRESULT hr, const QString& text) const {
     return RowBinding(Object::Rows()).Report(hr, text);
   }
-  const jc::Criteria& Filter() const { return filter_; }
+  const RowFilter& Filter() const { return filter_; }
 
   // The criteria of a key; a single value names the first sort column.
   HRESULT Criteria(const VARIANT& key, jc::Criteria* criteria) const {
@@ -189,7 +210,7 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
   }
 
   QStringList sort_;
-  jc::Criteria filter_;
+  RowFilter filter_;
   CComPtr<vyComUtils::IStringCollection> sortCollection_;
   CComPtr<vyMiddleLayer::IFilterItemCollection> filterCollection_;
   bool readOnly_ = false;

@@ -128,6 +128,47 @@ TEST_F(AddressBook, TheContainerWalksItsFilteredRowsInSortOrder) {
   EXPECT_EQ(E_INVALIDARG, Query<vyMiddleLayer::ISupportFiltering>(set)->put_Filter(filter));
 }
 
+TEST_F(AddressBook, AFilterReadsLeftToRightWithOrWhereItsJoinSaysSo) {
+  auto set = CreateThroughFactory<IPersistentObjectSet>(vyAddressBook::CLSID_ContactContainer);
+  auto filter = Create<vyMiddleLayer::IFilterItemCollection>(vyMiddleLayer::CLSID_FilterItemCollection);
+  auto item = Create<vyMiddleLayer::IFilterItem>(vyMiddleLayer::CLSID_FilterItem);
+  long index = 0;
+  const auto add = [&](const char* property, CComVariant value, long join) {
+    item->Reset();
+    item->put_PropertyName(Text(property));
+    item->put_Value(value);
+    item->put_JoinType(join);
+    filter->Add(item, &index);
+  };
+  // (persons named "Ben Okafor") or (sorted as "GREY"), then only companies.
+  add("Type", CComVariant(2L), vyMiddleLayer::FILTER_JOIN_FIRST);
+  add("Name", CComVariant("Ben Okafor"), vyMiddleLayer::FILTER_JOIN_AND);
+  add("SortAs", CComVariant("GREY"), vyMiddleLayer::FILTER_JOIN_OR);
+  ASSERT_EQ(S_OK, Query<vyMiddleLayer::ISupportFiltering>(set)->put_Filter(filter));
+  const auto walk = [&] {
+    QStringList ids;
+    long status = 2;
+    CComPtr<vyMiddleLayer::IPersistentObjectIterator> it;
+    EXPECT_EQ(S_OK, set->Begin(&status, &it));
+    for (VARIANT_BOOL more = status == 0 ? VARIANT_TRUE : VARIANT_FALSE; more == VARIANT_TRUE; it->Next(&more)) {
+      CComPtr<vyMiddleLayer::IPersistentObject> object;
+      EXPECT_EQ(S_OK, it->get_Object(&object));
+      ids << textOf(&IContact::get_ID, Query<IContact>(object));
+    }
+    return ids;
+  };
+  EXPECT_EQ(walk(), QStringList({"C-004", "P-011"}));
+  VARIANT_BOOL contained = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, set->Contains(CComVariant("C-004"), &contained));
+  EXPECT_EQ(contained, VARIANT_TRUE);
+  EXPECT_EQ(S_OK, set->Contains(CComVariant("C-001"), &contained));
+  EXPECT_EQ(contained, VARIANT_FALSE);
+
+  add("Type", CComVariant(1L), vyMiddleLayer::FILTER_JOIN_AND);
+  ASSERT_EQ(S_OK, Query<vyMiddleLayer::ISupportFiltering>(set)->put_Filter(filter));
+  EXPECT_EQ(walk(), QStringList({"C-004"}));
+}
+
 TEST_F(AddressBook, TheUserProfileGivesTheUsersDefaultSendingContact) {
   for (auto profile : {CreateThroughFactory<vyAddressBook::IUserProfile>(vyAddressBook::CLSID_UserProfile),
                        CreateThroughFactory<vyAddressBook::IUserProfile>(vyAddressBook::kUserProfileProgId)}) {

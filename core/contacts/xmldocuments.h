@@ -1,4 +1,4 @@
-// The XML documents the data access reads and writes: a root element holding
+// The XML documents of the module: a root element holding
 // one list element of item elements with attributes.
 //
 //   contacts XML:             <Contacts><ContactList><Contact Id=".." Name=".."/>...</ContactList></Contacts>

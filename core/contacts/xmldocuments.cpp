@@ -1,4 +1,4 @@
-#include "dataaccess/framework/XmlDocuments.h"
+#include "core/contacts/xmldocuments.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>

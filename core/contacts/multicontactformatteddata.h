@@ -1,0 +1,85 @@
+// qzMultiContactFormattedData: the model behind a multi-contact edit
+// window.  It keeps the window's text and the contacts it shows
+// (qzMultiContactEditing), handles the window's keys, typed characters,
+// mouse and clipboard actions on them, completes typed names from the
+// form's contacts, resolves the words left (NewContactResolver) and turns
+// the text into the stored contacts XML and back.
+// qzMultiContactEditFormatter lets the window check its text through it.
+#pragma once
+
+#include "core/contacts/multicontactediting.h"
+#include "mfc/afxstr.h"
+#include "vydm/vywin.h"
+
+#include <memory>
+
+class CEdit;
+class qzContactComboDataSet;
+class qzContactLookupSource;
+struct vydmEvent;
+
+class qzMultiContactFormattedData {
+ public:
+  qzMultiContactFormattedData(int maximumLength, qzContactComboDataSet& dataSet, CEdit* window);
+  virtual ~qzMultiContactFormattedData();
+  qzMultiContactFormattedData(const qzMultiContactFormattedData&) = delete;
+  qzMultiContactFormattedData& operator=(const qzMultiContactFormattedData&) = delete;
+
+  // Makes the source that typed names are completed from; S_OK also when
+  // the form has no contacts to offer.
+  long CreateLookupSource();
+
+  // Each answers 1 when it handled the input, 0 when the window's own
+  // handling is to run.  A window given works on that window for the call.
+  virtual int OnKeyDown(UINT key, UINT repeat, UINT flags, CEdit* window = nullptr);
+  virtual int OnKeyDown(vydmEvent* event);
+  virtual int OnChar(UINT character, UINT repeat, UINT flags, CEdit* window = nullptr);
+  virtual int OnChar(vydmEvent* event);
+  virtual int OnLButtonUp(CEdit* window = nullptr);
+  virtual int OnLButtonUp(vydmEvent* event);
+  virtual int OnLButtonDown();
+  virtual int OnLButtonDown(vydmEvent* event);
+
+  // The stored value of the window's contacts; false (nothing written) when
+  // a name holds a character XML cannot carry.
+  virtual bool ToContactsXML(CString& xml);
+  // The window text of a stored value; the model takes its contacts.
+  virtual CString FromContactsXML(const CString& xml);
+  // Lets the user choose the field's contacts in the address book.
+  virtual void SelectContacts();
+  // Resolves and spaces the text; false with the failing range selected
+  // (and the over-length message in `message`).
+  virtual bool Validate(CString& text, CString* message = nullptr);
+  virtual void Cut(CEdit* window = nullptr);
+  virtual void Copy(CEdit* window = nullptr);
+  virtual void Paste(CEdit* window = nullptr);
+  virtual void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+  const qzMultiContactText& Text() const { return editing_.Text(); }
+  int MaximumLength() const { return editing_.MaximumLength(); }
+
+ private:
+  class WindowScope;
+
+  bool IsReadOnly() const;
+  void ReadWindow();
+  void SetText();
+  void Complete();
+  void PositionLookup();
+  bool Check(CString* message);
+
+  qzMultiContactEditing editing_;
+  qzContactComboDataSet& dataSet_;
+  CEdit* window_;
+  std::unique_ptr<qzContactLookupSource> lookup_;
+  bool readOnly_ = false;
+};
+
+class qzMultiContactEditFormatter : public vyEditFormatter {
+ public:
+  explicit qzMultiContactEditFormatter(qzMultiContactFormattedData* data) : data_(data) {}
+  bool IsValid(const QString& text) const override;
+
+ private:
+  qzMultiContactFormattedData* data_;
+};

@@ -1,0 +1,43 @@
+// qzContactDBCombo: the single-contact field whose stored value is the
+// contact's id, shown by name ("<Deleted Contact>" for an id the address
+// book no longer knows).  It works as the XML contact combo does and differs
+// only in what it stores.  qzContactProxy is the exchange of a contact-id
+// column (a grid cell, a form's single contact): it shows names and writes
+// the ids of the names typed, through its combo.
+#pragma once
+
+#include "core/contacts/qzcontactdbxmlcombo.h"
+
+class qzContactDBCombo : public qzContactDBXMLCombo {
+ public:
+  using qzContactDBXMLCombo::qzContactDBXMLCombo;
+
+  static CString NotFoundString() { return QStringLiteral("<Deleted Contact>"); }
+
+  // "" for an empty id; the contact's name, or "<Deleted Contact>".
+  CString LookupDisplayValue(const CString& id) const;
+  // Shows and stores a contact the program chose.
+  void SetContactID(const CString& id);
+
+  CString StoredName(const CString& value) const override { return LookupDisplayValue(value); }
+  CString ValueOf(const CString& id, const CString&) const override { return id; }
+};
+
+class qzContactProxy : public vydmDEXBase {
+ public:
+  // Over the stored ids of `stored` (not owned).
+  explicit qzContactProxy(vydmDEXBase* stored) : stored_(stored) {}
+
+  void SetContactCombo(qzContactDBCombo* combo) { combo_ = combo; }
+  CString LookupDisplayValue(const CString& id) const;
+  // The display name of the stored id.
+  QString Value() const override;
+  // The text shown already changes nothing; an empty text stores ""; other
+  // texts store the id they resolve to, or answer false.
+  bool SetValue(const QString& text, int flags, bool notify) override;
+  vydmDataSource* Source() const override { return stored_ ? stored_->Source() : nullptr; }
+
+ private:
+  vydmDEXBase* stored_;
+  qzContactDBCombo* combo_ = nullptr;
+};

@@ -1,0 +1,241 @@
+#include "core/contacts/qzcontactdbxmlcombo.h"
+
+#include "core/contacts/contactlookupsource.h"
+#include "core/contacts/newcontactresolver.h"
+#include "core/contacts/qzaddressbook.h"
+#include "core/contacts/qzcontactcombodataset.h"
+#include "core/contacts/xmldocuments.h"
+#include "core/lookups/qzlibraryresources.h"
+#include "vydm/grid.h"
+#include "vydm/stringmem.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr UINT kListContactsBitmap = 1;
+constexpr unsigned kTransparentMagenta = 0xFF00FF;
+// A visible child, centred, drawn by its owner (BS_CENTER | BS_VCENTER | BS_OWNERDRAW).
+constexpr DWORD kListButtonStyle = 0x50000F0B;
+constexpr int kListButtonGap = 5;
+constexpr int kGridWidth = 20;
+constexpr DWORD kDropDownWindowStyle = 0x80800000;
+constexpr DWORD kColumnStyle = 0x201;
+
+// The contacts XML of one contact; the empty document for none.
+QString OneContactXml(const QString& id, const QString& name) {
+  CContactsXML xml;
+  xml.LoadXML({});
+  if (!id.isEmpty()) xml.AddContact(id, name);
+  return xml.GetXML().value_or(QString());
+}
+
+QString FirstContactName(const QString& value) {
+  CContactsXML xml;
+  QString id, name;
+  if (value.isEmpty() || !xml.LoadXML(value) || !xml.GetContact(0, &id, &name)) return {};
+  return name;
+}
+
+}  // namespace
+
+// What the control shows while the user edits it; the field's value is
+// written only by WriteToDS.
+class qzContactDBXMLCombo::ShownText : public vydmDEXBase {
+ public:
+  QString Value() const override { return text; }
+  bool SetValue(const QString& value, int, bool) override {
+    text = value;
+    return true;
+  }
+  QString text;
+};
+
+qzContactDBXMLCombo::qzContactDBXMLCombo(CWnd* parent, unsigned short id, const vydmControlAttribs& attribs,
+                                         qzContactComboDataSet& dataSet, unsigned long style,
+                                         const vydmDEXProxy& exchange)
+    : dataSet_(dataSet),
+      parent_(parent),
+      id_(id),
+      attribs_(attribs),
+      exchange_(exchange),
+      style_(style),
+      shown_(std::make_unique<ShownText>()) {
+  jobCallback_ = dataSet_.SetJobFilterChangeCallback([this](qzJobChangeInfo* info) { return JobChanged(info); });
+}
+
+qzContactDBXMLCombo::~qzContactDBXMLCombo() {
+  dataSet_.RemoveJobFilterChangeCallback(jobCallback_);
+  control_.reset();  // before its grid
+  grid_.reset();
+}
+
+vydmDBComboBox* qzContactDBXMLCombo::ConstructDBCombo(unsigned int listButtonId, unsigned short helpHighWord) {
+  if (control_) return control_.get();
+  auto list = std::make_unique<vydmStringMemDataSource>(0, QStringList{NameField(), IDField()},
+                                                        QStringList{QString(), QString()},
+                                                        QStringLiteral("ContactQuery"));
+  list_ = list.get();
+  grid_ = std::make_unique<vydmGridWnd>(
+      parent_, 0, vydmControlAttribs(0, 0, kGridWidth, 0, kDropDownWindowStyle),
+      vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_SHRINKTOFIT | GRID_DELETE_DATABUFFER, STD_GRIDCOL_STYLE, 0),
+      list.release());
+  grid_->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("Name"), 20, 30, 0, kColumnStyle));
+  FillList();
+  control_ = std::make_unique<TwoButtonXMLCombo>(parent_, id_, attribs_, shown_.get(), exchange_, grid_.get(),
+                                                 style_, listButtonId, this);
+  control_->ImplControl()->SetDisplayColumn(NameField());
+  if (listButtonId != 0 && helpHighWord != 0)
+    control_->SetWindowContextHelpId(static_cast<DWORD>(helpHighWord) * 65536u + listButtonId);
+  return control_.get();
+}
+
+vydmDBComboBox* qzContactDBXMLCombo::GetQZDBCombo() const { return control_.get(); }
+
+vydmDataSource* qzContactDBXMLCombo::DataSource() const { return list_; }
+
+void qzContactDBXMLCombo::FillList() {
+  if (!list_) return;
+  list_->RemoveAllRows();
+  const qzContactLookupSource contacts(dataSet_.ContactSet());
+  for (const qzContactLookupSource::Row& row : contacts.Rows()) list_->AppendRow({row.name, row.id});
+}
+
+bool qzContactDBXMLCombo::GetID(CString& text, CString& id) {
+  id.clear();
+  if (text.isEmpty()) return true;
+  if (!newContactName_.isEmpty() && text == newContactName_) {
+    id = newContactId_;
+    return true;
+  }
+  // A row of the list of that name (the one the user picked, or typed).
+  if (list_) {
+    const int name = list_->IndexForColumn(NameField());
+    const int contactId = list_->IndexForColumn(IDField());
+    for (int row = 0; row < list_->NumRows(); ++row) {
+      if (list_->RowValue(row, name).compare(text, Qt::CaseInsensitive) != 0) continue;
+      id = list_->RowValue(row, contactId);
+      text = list_->RowValue(row, name);  // as the contact is named
+      newContactId_.clear();
+      return true;
+    }
+  }
+  NewContactResolver resolver(parent_);
+  resolver.SetText(text);
+  if (resolver.Resolve() != NewContactResolver::kResolved) return false;
+  id = resolver.ContactId();
+  text = qzAddressBookInterface::Instance()->GetName(id);
+  if (control_) control_->SetText(text);
+  return true;
+}
+
+void qzContactDBXMLCombo::SelectNewContact(const CString& name, const CString& id) {
+  newContactName_ = name;
+  newContactId_ = id;
+}
+
+int qzContactDBXMLCombo::JobChanged(qzJobChangeInfo*) {
+  FillList();  // the data set lists the new job's contacts
+  return 0;
+}
+
+void qzContactDBXMLCombo::JobGroupIDs(CString& contactListGroupId, CString& distributionGroupId) {
+  dataSet_.JobGroupIDs(contactListGroupId, distributionGroupId);
+}
+
+CString qzContactDBXMLCombo::StoredName(const CString& value) const { return FirstContactName(value); }
+
+CString qzContactDBXMLCombo::ValueOf(const CString& id, const CString& name) const { return OneContactXml(id, name); }
+
+// ---- TwoButtonXMLCombo
+
+// The list button: its click goes to the control.
+class TwoButtonXMLCombo::ReflectorBtn : public vyBmpButton {
+ public:
+  explicit ReflectorBtn(TwoButtonXMLCombo* owner) : vyBmpButton(1), owner_(owner) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
+      return vyBmpButton::OnChildNotify(message, wParam, lParam, result);
+    owner_->OnButtonClick();
+    return TRUE;
+  }
+
+ private:
+  TwoButtonXMLCombo* owner_;
+};
+
+TwoButtonXMLCombo::TwoButtonXMLCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, vydmDEXBase* shown,
+                                     const vydmDEXProxy& stored, vydmGridWnd* dropDown, unsigned long style,
+                                     unsigned int buttonId, qzContactDBXMLCombo* owner)
+    : vydmDBComboBox(parent, id, attribs, vydmDEXProxy(shown), dropDown, style),
+      shown_(shown),
+      stored_(stored),
+      owner_(owner) {
+  if (buttonId != 0) {
+    const qzLibraryResources ownResources;
+    const QRect combo = GetSafeHwnd()->geometry();
+    const QRect place(combo.right() + 1 + kListButtonGap, combo.top() + (combo.height() - BtnWidth()) / 2,
+                      BtnWidth(), BtnWidth());
+    auto button = std::make_unique<ReflectorBtn>(this);
+    button->Create(QString(), kListButtonStyle, place, parent, buttonId);
+    button->SetToolTipText(QStringLiteral("List Contacts"));
+    button->EnableToolTips(TRUE);
+    button->LoadBitmaps(kListContactsBitmap, kTransparentMagenta);
+    button_ = std::move(button);
+  }
+  Read();
+}
+
+TwoButtonXMLCombo::~TwoButtonXMLCombo() = default;
+
+QString TwoButtonXMLCombo::GetDSValue() const { return owner_->StoredName(stored_.Value()); }
+
+void TwoButtonXMLCombo::Read() {
+  const QString name = GetDSValue();
+  if (CtrlValue() == name && shown_->Value() == name) return;
+  (void)shown_->SetValue(name, 0, false);
+  vydmDBComboBox::Read();
+  if (Edit()) Edit()->setModified(false);
+}
+
+bool TwoButtonXMLCombo::WriteToDS() {
+  CString text = CtrlValue();
+  if (text == GetDSValue()) return true;
+  CString id;
+  if (!owner_->GetID(text, id)) return false;
+  // An emptied field stores no contact at all, not an empty one.
+  return stored_.SetValue(owner_->ValueOf(id, text), 0, true);
+}
+
+void TwoButtonXMLCombo::SetReadOnly(bool readOnly, bool notify) {
+  if (readOnly == readOnly_) return;
+  readOnly_ = readOnly;
+  vydmDBComboBox::SetReadOnly(readOnly, notify);
+  if (button_) button_->EnableWindow(!readOnly);
+}
+
+void TwoButtonXMLCombo::Show(int showCommand) {
+  ShowWindow(showCommand);
+  if (button_) button_->ShowWindow(showCommand);
+}
+
+void TwoButtonXMLCombo::Move(int x, int y, int width, int height) {
+  if (button_) {
+    button_->MoveWindow(x + width - BtnWidth(), y, BtnWidth(), height);
+    width -= BtnWidth();
+  }
+  MoveWindow(x, y, width, height);
+}
+
+void TwoButtonXMLCombo::OnButtonClick() {
+  CString contactList, distributionList;
+  owner_->JobGroupIDs(contactList, distributionList);
+  const CString id = qzAddressBookInterface::Instance()->SelectContact(contactList, {}, nullptr);
+  if (!id.isEmpty()) {
+    const CString name = qzAddressBookInterface::Instance()->GetName(id);
+    owner_->SelectNewContact(name, id);
+    (void)stored_.SetValue(owner_->ValueOf(id, name), 0, true);
+    Read();
+  }
+  SetFocus();
+}

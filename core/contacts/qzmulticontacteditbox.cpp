@@ -1,0 +1,146 @@
+#include "core/contacts/qzmulticontacteditbox.h"
+
+#include "core/contacts/multicontacteditimpl.h"
+#include "core/contacts/multicontactformatteddata.h"
+#include "core/contacts/multicontacttext.h"
+#include "core/lookups/qzlibraryresources.h"
+#include "vydm/grid.h"
+
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+constexpr UINT kListContactsBitmap = 1;
+constexpr unsigned kTransparentMagenta = 0xFF00FF;
+// A visible child, centred, drawn by its owner (BS_CENTER | BS_VCENTER | BS_OWNERDRAW).
+constexpr DWORD kFindButtonStyle = 0x50000F0B;
+constexpr int kFindButtonGap = 5;
+
+}  // namespace
+
+// The "List Contacts" button: its click goes to the field.
+class qzMultiContactEditBox::ReflectorFindBtn : public vyBmpButton {
+ public:
+  explicit ReflectorFindBtn(qzMultiContactEditBox* owner) : vyBmpButton(1), owner_(owner) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
+      return vyBmpButton::OnChildNotify(message, wParam, lParam, result);
+    owner_->OnFindBtnClick();
+    return TRUE;
+  }
+
+ private:
+  qzMultiContactEditBox* owner_;
+};
+
+qzMultiContactEditBox::qzMultiContactEditBox(CWnd* parent, unsigned int id, unsigned int buttonId,
+                                             const vydmControlAttribs& attribs, const vydmDEXProxy& proxy,
+                                             qzContactComboDataSet& dataSet, int maximumLength)
+    : proxy_(proxy), dataSet_(dataSet) {
+  window_ = std::make_unique<_qzMultiContactEditBoxImpl>(parent, attribs.PixelRect(parent), attribs.style | WS_TABSTOP,
+                                                        0, id, nullptr);
+  Build(parent, buttonId, maximumLength);
+}
+
+qzMultiContactEditBox::qzMultiContactEditBox(CWnd* parent, unsigned int id, const vydmDEXProxy& proxy,
+                                             qzContactComboDataSet& dataSet, int maximumLength)
+    : proxy_(proxy), dataSet_(dataSet) {
+  window_ = std::make_unique<_qzMultiContactEditBoxImpl>(parent, static_cast<int>(id), nullptr);
+  Build(parent, 0, maximumLength);
+}
+
+qzMultiContactEditBox::~qzMultiContactEditBox() {
+  button_.reset();
+  window_.reset();  // its call-backs reach the model
+}
+
+void qzMultiContactEditBox::Build(CWnd* parent, unsigned int buttonId, int maximumLength) {
+  model_ = std::make_unique<qzMultiContactFormattedData>(maximumLength, dataSet_, window_.get());
+  formatter_ = std::make_unique<qzMultiContactEditFormatter>(model_.get());
+  window_->SetFormatter(formatter_.get());
+  if (auto* line = qobject_cast<QLineEdit*>(window_->GetSafeHwnd()); line && maximumLength > 0)
+    line->setMaxLength(maximumLength);
+  (void)model_->CreateLookupSource();
+  if (buttonId != 0) {
+    const qzLibraryResources ownResources;
+    const QRect field = window_->GetSafeHwnd()->geometry();
+    const QRect place(field.right() + 1 + kFindButtonGap, field.top() + (field.height() - BtnWidth()) / 2,
+                      BtnWidth(), BtnWidth());
+    auto button = std::make_unique<ReflectorFindBtn>(this);
+    button->Create(QString(), kFindButtonStyle, place, parent, buttonId);
+    button->SetToolTipText(QStringLiteral("List Contacts"));
+    button->EnableToolTips(TRUE);
+    button->LoadBitmaps(kListContactsBitmap, kTransparentMagenta);
+    button_ = std::move(button);
+  }
+  Route();
+  SetReadOnly(proxy_.IsReadOnly(), false);
+}
+
+void qzMultiContactEditBox::Route() {
+  using Impl = _qzMultiContactEditBoxImpl;
+  window_->AddCallback(Impl::kKeyDown, [this](vydmEvent* event) { return model_->OnKeyDown(event); });
+  window_->AddCallback(Impl::kChar, [this](vydmEvent* event) { return model_->OnChar(event); });
+  window_->AddCallback(Impl::kLButtonDownFocused, [this](vydmEvent* event) { return model_->OnLButtonDown(event); });
+  window_->AddCallback(Impl::kLButtonUp, [this](vydmEvent* event) { return model_->OnLButtonUp(event); });
+  window_->AddCallback(Impl::kContextMenu, [this](vydmEvent* event) {
+    auto* request = dynamic_cast<vydmEvtCMenu*>(event);
+    if (!request || !request->menu) return 0;
+    const QPoint at(static_cast<short>(request->lParam & 0xFFFF), static_cast<short>((request->lParam >> 16) & 0xFFFF));
+    if (QAction* chosen = request->menu->exec(at)) OnMenuCommand(chosen->data().toUInt());
+    return 1;
+  });
+}
+
+void qzMultiContactEditBox::OnMenuCommand(unsigned int command) {
+  auto* line = qobject_cast<QLineEdit*>(window_->GetSafeHwnd());
+  switch (command) {
+    case _qzMultiContactEditBoxImpl::kUndo:
+      if (line) line->undo();
+      break;
+    case _qzMultiContactEditBoxImpl::kCut: model_->Cut(); break;
+    case _qzMultiContactEditBoxImpl::kCopy: model_->Copy(); break;
+    case _qzMultiContactEditBoxImpl::kPaste: model_->Paste(); break;
+    case _qzMultiContactEditBoxImpl::kDelete:
+      if (line && !line->isReadOnly()) line->del();
+      break;
+    case _qzMultiContactEditBoxImpl::kSelectAll:
+      if (line) line->selectAll();
+      break;
+    case _qzMultiContactEditBoxImpl::kWhatsThis: window_->OnHelp(); break;
+    default: break;
+  }
+}
+
+CString qzMultiContactEditBox::GetDSValue() const {
+  qzMultiContactText stored;
+  stored.FromContactsXML(proxy_.Value());
+  return stored.Text();
+}
+
+CString qzMultiContactEditBox::CtrlValue() const { return window_->GetWindowText(); }
+
+void qzMultiContactEditBox::Read() {
+  if (GetDSValue() == window_->GetWindowText()) return;
+  window_->SetWindowText(model_->FromContactsXML(proxy_.Value()));
+  window_->SetModify(FALSE);
+}
+
+bool qzMultiContactEditBox::WriteToDS() {
+  CString xml;
+  return model_->ToContactsXML(xml) && proxy_.SetValue(xml, 0, true);
+}
+
+void qzMultiContactEditBox::SetReadOnly(bool readOnly, bool) {
+  if (readOnly == readOnly_ && window_->IsReadOnly() == readOnly) return;
+  readOnly_ = readOnly;
+  proxy_.SetReadOnly(readOnly);
+  window_->SetReadOnly(readOnly ? TRUE : FALSE);
+  if (button_) button_->EnableWindow(!readOnly);
+}
+
+void qzMultiContactEditBox::OnFindBtnClick() {
+  model_->SelectContacts();
+  window_->SetFocus();
+}

@@ -1,0 +1,67 @@
+// qzMultiContactEditBox: a one-line field of several contacts whose stored
+// value (through its exchange) is contacts XML.  The user types names
+// separated by ";" (completed from the form's contacts and resolved in the
+// address book), or picks contacts with the "List Contacts" button beside
+// the field; the text model does the work (qzMultiContactFormattedData).
+#pragma once
+
+#include "mfc/afxstr.h"
+#include "vydm/exchange.h"
+
+#include <memory>
+
+class CWnd;
+class vyBmpButton;
+class qzContactComboDataSet;
+class qzMultiContactEditFormatter;
+class qzMultiContactFormattedData;
+class _qzMultiContactEditBoxImpl;
+struct vydmControlAttribs;
+
+class qzMultiContactEditBox {
+ public:
+  static constexpr int BtnWidth() { return 23; }
+
+  // A new field at the attributes' place, with a find button of that id
+  // (none for 0).
+  qzMultiContactEditBox(CWnd* parent, unsigned int id, unsigned int buttonId, const vydmControlAttribs& attribs,
+                        const vydmDEXProxy& proxy, qzContactComboDataSet& dataSet, int maximumLength);
+  // Over the parent's existing edit of that id, without a find button.
+  qzMultiContactEditBox(CWnd* parent, unsigned int id, const vydmDEXProxy& proxy, qzContactComboDataSet& dataSet,
+                        int maximumLength);
+  ~qzMultiContactEditBox();
+  qzMultiContactEditBox(const qzMultiContactEditBox&) = delete;
+  qzMultiContactEditBox& operator=(const qzMultiContactEditBox&) = delete;
+
+  _qzMultiContactEditBoxImpl* ImplWindow() const { return window_.get(); }
+  vyBmpButton* FindButton() const { return button_.get(); }
+  qzMultiContactFormattedData& Model() const { return *model_; }
+
+  // Shows the stored value when the field does not show it already.
+  void Read();
+  // Stores the field's contacts; false when they cannot be written.
+  bool WriteToDS();
+  // The names of the stored contacts, each followed by "; ".
+  CString GetDSValue() const;
+  // The stored contacts XML.
+  CString GetDSValueUnparsed() const { return proxy_.Value(); }
+  CString CtrlValue() const;
+  void SetReadOnly(bool readOnly, bool notify = false);
+  // The address book's choice of contacts, then the focus back.
+  void OnFindBtnClick();
+  // A command of the field's context menu (101 undo to 106 select all).
+  void OnMenuCommand(unsigned int command);
+
+ private:
+  class ReflectorFindBtn;
+  void Build(CWnd* parent, unsigned int buttonId, int maximumLength);
+  void Route();
+
+  vydmDEXProxy proxy_;
+  qzContactComboDataSet& dataSet_;
+  std::unique_ptr<_qzMultiContactEditBoxImpl> window_;
+  std::unique_ptr<qzMultiContactFormattedData> model_;
+  std::unique_ptr<qzMultiContactEditFormatter> formatter_;
+  std::unique_ptr<vyBmpButton> button_;
+  bool readOnly_ = false;
+};
