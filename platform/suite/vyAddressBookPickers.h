@@ -71,3 +71,6 @@ template <> inline constexpr IID IIDOf<vyAddressBook::ICompanySetup> = MakeGuid(
 template <> inline constexpr IID IIDOf<vyAddressBook::IPersonSetup> = MakeGuid("105B6116-2936-4A5C-A934-982540540E50");
 template <> inline constexpr IID IIDOf<vyAddressBook::IContactSetupResult> =
     MakeGuid("0C8E51D4-6B2A-4C5E-9E1B-3F7A2D4C6B10");
+
+VY_DISPATCH_TABLE(vyAddressBook::ISingleContactSelector)
+VY_DISPATCH_TABLE(vyAddressBook::IMultipleContactSelector)

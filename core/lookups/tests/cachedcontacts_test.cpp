@@ -14,25 +14,17 @@ using qzDocContact::ContactCc;
 using qzDocContact::ContactTo;
 using qzDocContact::RequestForInformation;
 
-const char kContacts[] = R"(
-[contacts]
-ID   | Name        | Type | RelatedID | SortAs | GroupID | IsInactive
-P-1  | Ann Lee     | 2    |           | LEE    |         | 0
-P-2  | Bob Ray     | 2    |           | RAY    |         | 0
-)";
-
 class CachedContactsTest : public LookupsTest {
  protected:
   void SetUp() override {
     LookupsTest::SetUp();
-    LoadContacts(kContacts);
+    LoadContacts(lookupstest::kStandardContacts);
     ASSERT_EQ(documents.OpenOrCreatePrenamed(QStringLiteral("QZD")), vyioStatus::Success);
     manager = std::make_unique<qzDocumentContactManager>(documents);
   }
   void TearDown() override {
     manager.reset();
     documents.Close();
-    qzAddressBookInterface::Instance()->ClearCache();
     LookupsTest::TearDown();
   }
 

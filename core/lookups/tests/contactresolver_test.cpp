@@ -43,10 +43,6 @@ class ContactResolverTest : public LookupsTest {
     LookupsTest::SetUp();
     LoadContacts(kContacts);
   }
-  void TearDown() override {
-    qzAddressBookInterface::Instance()->ClearCache();
-    LookupsTest::TearDown();
-  }
 
   void HoldOnly(std::initializer_list<const char*> rights) {
     const vysuite::RightsStore store(Folder());

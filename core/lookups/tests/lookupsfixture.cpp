@@ -3,6 +3,7 @@
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
+#include "core/contacts/qzaddressbook.h"
 #include "suite/jobcostdata/fixture.h"
 #include "testsupport/testenv.h"
 
@@ -22,6 +23,16 @@ std::vector<JobRow> StandardJobs() {
   };
 }
 
+const char kStandardContacts[] = R"(
+[contacts]
+ID   | Name        | Type | RelatedID | SortAs | GroupID | IsInactive
+P-1  | Ann Lee     | 2    |           | LEE    |         | 0
+P-2  | Bob Ray     | 2    |           | RAY    |         | 0
+C-1  | Carla Works | 1    |           | CARLA  |         | 0
+C-2  | Old Works   | 1    |           | OLD    |         | 1
+D-1  | Site Team   | 3    |           | TEAM   |         | 0
+)";
+
 void LookupsTest::SetUp() {
   SuiteTest::SetUp();
   QSettings control(QDir(Folder()).filePath(QStringLiteral("control.xcf")), QSettings::IniFormat);
@@ -36,6 +47,7 @@ void LookupsTest::SetUp() {
 
 void LookupsTest::TearDown() {
   scopedSink.reset();
+  qzAddressBookInterface::Instance()->ClearCache();
   qzJobDBCombo::_ClearAllHandlers();
   qzPreferredJob::DeleteInstance();
   qzJCControls::DeleteInstance();

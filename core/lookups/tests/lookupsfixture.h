@@ -10,6 +10,7 @@
 #include "platform/suite/tests/suitetest.h"
 #include "testsupport/scriptedsink.h"
 #include "vycommon/datafile.h"
+#include "vydm/exchange.h"
 
 #include <QDir>
 #include <QString>
@@ -28,6 +29,22 @@ struct JobRow {
 
 // The standard jobs of the tests.
 std::vector<JobRow> StandardJobs();
+
+// The standard contacts of the address book: persons "Ann Lee" (P-1) and
+// "Bob Ray" (P-2), companies "Carla Works" (C-1) and the inactive "Old
+// Works" (C-2), the distribution list "Site Team" (D-1).
+extern const char kStandardContacts[];
+
+// A form's stored value, held in memory.
+class StoredValue : public vydmDEXBase {
+ public:
+  QString Value() const override { return value; }
+  bool SetValue(const QString& text, int, bool) override {
+    value = text;
+    return true;
+  }
+  QString value;
+};
 
 class LookupsTest : public suitetest::SuiteTest {
  protected:

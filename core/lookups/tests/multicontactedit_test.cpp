@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -23,15 +25,7 @@
 namespace {
 
 using lookupstest::LookupsTest;
-
-const char kContacts[] = R"(
-[contacts]
-ID   | Name        | Type | RelatedID | SortAs | GroupID | IsInactive
-P-1  | Ann Lee     | 2    |           | LEE    |         | 0
-P-2  | Bob Ray     | 2    |           | RAY    |         | 0
-C-1  | Carla Works | 1    |           | CARLA  |         | 0
-C-2  | Old Works   | 1    |           | OLD    |         | 1
-)";
+using lookupstest::StoredValue;
 
 QString Stored(std::initializer_list<std::pair<QString, QString>> contacts) {
   CContactsXML xml;
@@ -44,7 +38,7 @@ class MultiContactEditTest : public LookupsTest {
  protected:
   void SetUp() override {
     LookupsTest::SetUp();
-    LoadContacts(kContacts);
+    LoadContacts(lookupstest::kStandardContacts);
     dataSet = std::make_unique<qzContactComboDataSet>(task, true, 0);
     parentWidget = std::make_unique<QWidget>();
     parentWidget->resize(420, 60);
@@ -74,7 +68,6 @@ class MultiContactEditTest : public LookupsTest {
     parent.Detach();
     parentWidget.reset();
     dataSet.reset();
-    qzAddressBookInterface::Instance()->ClearCache();
     LookupsTest::TearDown();
   }
 
@@ -202,19 +195,6 @@ TEST_F(MultiContactEditTest, AnOverLongTextIsRefusedWithTheLimitInTheMessage) {
 
 namespace {
 
-// The stored value of a form's field.
-class StoredValue : public vydmDEXBase {
- public:
-  QString Value() const override { return value; }
-  bool SetValue(const QString& text, int, bool) override {
-    value = text;
-    ++writes;
-    return true;
-  }
-  QString value;
-  int writes = 0;
-};
-
 class MultiContactEditBoxTest : public MultiContactEditTest {
  protected:
   std::unique_ptr<qzMultiContactEditBox> Box(unsigned int buttonId) {
@@ -259,14 +239,22 @@ TEST_F(MultiContactEditBoxTest, TheListButtonSitsBesideTheFieldAndFollowsReadOnl
   EXPECT_EQ(Box(0)->FindButton(), nullptr);
 }
 
-TEST_F(MultiContactEditBoxTest, AListThatCannotBeShownIsReportedAndChangesNothing) {
+TEST_F(MultiContactEditBoxTest, ACancelledListChangesNothing) {
   auto box = Box(611);
   stored.value = Stored({{"P-1", "Ann Lee"}});
   box->Read();
+  bool opened = false;
+  QTimer::singleShot(0, parentWidget.get(), [&opened] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+    if (!buttons) return;
+    opened = true;
+    buttons->button(QDialogButtonBox::Cancel)->click();
+  });
   QTest::mouseClick(box->FindButton()->GetSafeHwnd(), Qt::LeftButton);
-  ASSERT_FALSE(sink.messages.isEmpty());
-  EXPECT_TRUE(sink.messages.back().text.startsWith("Cannot launch Select Contacts."));
+  EXPECT_TRUE(opened);
   EXPECT_EQ(box->CtrlValue(), "Ann Lee; ");
+  EXPECT_TRUE(sink.messages.isEmpty());
 }
 
 TEST_F(MultiContactEditBoxTest, TheContextMenuCommandsWorkOnWholeContacts) {

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +23,7 @@
 namespace {
 
 using lookupstest::LookupsTest;
+using lookupstest::StoredValue;
 
 const char kContacts[] = R"(
 [contacts]
@@ -35,16 +39,6 @@ QString OneContact(const QString& id, const QString& name) {
   if (!id.isEmpty()) xml.AddContact(id, name);
   return *xml.GetXML();
 }
-
-class StoredValue : public vydmDEXBase {
- public:
-  QString Value() const override { return value; }
-  bool SetValue(const QString& text, int, bool) override {
-    value = text;
-    return true;
-  }
-  QString value;
-};
 
 class XmlContactComboTest : public LookupsTest {
  protected:
@@ -74,7 +68,6 @@ class XmlContactComboTest : public LookupsTest {
     parent.Detach();
     parentWidget.reset();
     dataSet.reset();
-    qzAddressBookInterface::Instance()->ClearCache();
     LookupsTest::TearDown();
   }
 
@@ -126,7 +119,7 @@ TEST_F(XmlContactComboTest, ANameThatIsNoContactIsRefusedAndAnEmptiedFieldStores
   EXPECT_EQ(read.ItemCount(), 0);
 }
 
-TEST_F(XmlContactComboTest, TheListFollowsTheJobAndAPickerThatCannotBeShownChangesNothing) {
+TEST_F(XmlContactComboTest, TheListAndThePickerFollowTheJob) {
   EXPECT_EQ(combo->DataSource()->NumRows(), 2);  // job 1's list: Ann Lee, Carla Works
   dataSet->SetJobFilter(2);
   EXPECT_EQ(combo->DataSource()->NumRows(), 1);
@@ -134,10 +127,22 @@ TEST_F(XmlContactComboTest, TheListFollowsTheJobAndAPickerThatCannotBeShownChang
   EXPECT_TRUE(Control()->WriteToDS());
   EXPECT_EQ(stored.value, OneContact("P-2", "Bob Ray"));
 
+  // The picker lists the job's contacts; the one picked is stored.
+  QStringList listed;
+  QTimer::singleShot(0, &timers, [&listed] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* list = dialog ? dialog->findChild<QListWidget*>() : nullptr;
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+    if (!list || !buttons) return;
+    for (int row = 0; row < list->count(); ++row) listed << list->item(row)->text();
+    list->item(0)->setSelected(true);
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
   QTest::mouseClick(Control()->ListButton()->GetSafeHwnd(), Qt::LeftButton);
-  ASSERT_FALSE(sink.messages.isEmpty());
-  EXPECT_TRUE(sink.messages.back().text.startsWith("Cannot launch Select Contact."));
+  EXPECT_EQ(listed, QStringList({"Bob Ray"}));
   EXPECT_EQ(stored.value, OneContact("P-2", "Bob Ray"));
+  EXPECT_EQ(Control()->CtrlValue(), "Bob Ray");
+  EXPECT_TRUE(sink.messages.isEmpty());
   Control()->SetReadOnly(true);
   EXPECT_FALSE(Control()->ListButton()->IsWindowEnabled());
 

@@ -1,6 +1,7 @@
 // The address book's component.
 
 #include "suite/addressbook/AddressBook.h"
+#include "suite/addressbook/ContactSelectors.h"
 #include "suite/addressbook/Subscriptions.h"
 
 namespace {
@@ -10,6 +11,8 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CUserProfile>(),
     ObjectEntry<CABSubscription>(),
     ObjectEntry<CABEventPublisher>(),
+    ObjectEntry<CSingleContactSelector>(),
+    ObjectEntry<CMultipleContactSelector>(),
 };
 }  // namespace
 
