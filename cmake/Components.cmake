@@ -67,12 +67,12 @@ endfunction()
 #   a process of its own instead.
 #   With VY_TEST_ISOLATION=ON every program's cases are also registered one by
 #   one under the label "isolation" ("ctest -L isolation"), which shows that
-#   each case passes alone.  With VY_TEST_SHUFFLE=ON the whole runs take their
-#   cases in a random order (GoogleTest prints the seed, and
-#   "--gtest_random_seed=N" repeats an order), which shows that no case
-#   passes only after others.
+#   each case passes alone.  With VY_TEST_SHUFFLE=ON (the default) the whole
+#   runs take their cases in a new random order each time (GoogleTest prints
+#   the seed, and "--gtest_random_seed=N" repeats an order), which shows that
+#   no case passes only after others.
 option(VY_TEST_ISOLATION "Also run every test case in a process of its own (label isolation)" OFF)
-option(VY_TEST_SHUFFLE "Run the cases of each whole test program in a random order" OFF)
+option(VY_TEST_SHUFFLE "Run the cases of each whole test program in a random order" ON)
 
 function(vy_test name)
   cmake_parse_arguments(ARG "ISOLATED" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
