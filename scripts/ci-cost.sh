@@ -43,6 +43,8 @@ step build cmake --build "$build" -j "$jobs"
 status=0
 step test ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE 'long|isolation' || status=$?
 
+# "head" closes its pipe early, which pipefail would count as a failure.
+set +o pipefail
 {
   printf '%-10s %10s %10s\n' step wall-min cpu-min
   awk '{printf "%-10s %10.1f %10.1f\n", $1, $2 / 60, ($3 + $4) / 60; w += $2; c += $3 + $4}
