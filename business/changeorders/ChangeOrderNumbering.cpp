@@ -4,10 +4,9 @@
 
 #include "business/changeevents/ChangeEventJobQuery.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
+#include "business/shared/DocumentRecordIds.h"
 #include "core/numbers/qzsectionednumber.h"
-#include "core/suite/qzrecordids.h"
 #include "core/suite/qztiming.h"
-#include "dataaccess/framework/DataConnectionScope.h"
 
 namespace {
 
@@ -18,9 +17,6 @@ constexpr char kSource[] = "changeordernumbering";
 // The module's own messages.
 constexpr long kKeyNotCreated = 106;
 constexpr long kNumberSortAsNotSet = 107;
-
-constexpr char kRecordTable[] = "QZ Document";
-constexpr short kRecordTableId = 0;
 
 }  // namespace
 
@@ -136,15 +132,10 @@ HRESULT CChangeOrder::IsNumberUnique(VARIANT_BOOL* unique, BSTR* number, long* j
 HRESULT CChangeOrder::SetNextID() {
   static constexpr char kMethod[] = "CChangeOrder::SetNextID()";
   const qzTiming timing("CChangeOrder::SetNextID", kSource);
-  HRESULT hr = E_FAIL;
-  vyNum<long> made;
-  try {
-    CDataConnectionScope scope(DataConnection());
-    hr = qzRecordIds::GenerateRecordIDWithoutUI(made, QString::fromLatin1(kRecordTable), kRecordTableId);
-  } catch (...) {
-    hr = E_FAIL;
-  }
+  long made = 0;
+  const HRESULT hr = NewDocumentRecordId(DataConnection(), &made);
   if (FAILED(hr)) return ReportModuleError<IChangeOrder>(hr, kKeyNotCreated, kMethod);
-  GetDomainProperty(CComBSTR(u"ID"))->PutValue(CComVariant(static_cast<LONG>(static_cast<long>(made))), true);
+  GetDomainProperty(CComBSTR(u"ID"))
+      ->PutValue(CComVariant(static_cast<LONG>(made)), true);
   return S_OK;
 }

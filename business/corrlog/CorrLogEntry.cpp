@@ -2,9 +2,9 @@
 
 #include "business/Alterwise_i.h"
 #include "business/changeevents/PlainAccessors.h"
+#include "business/shared/DocumentRecordIds.h"
 #include "business/shared/OleDates.h"
 #include "core/suite/qzrecordids.h"
-#include "dataaccess/framework/DataConnectionScope.h"
 #include "dataaccess/framework/Registration.h"
 #include "win/module.h"
 
@@ -18,8 +18,6 @@ using changeevents::PlainGet;
 using changeevents::PlainPut;
 
 // New entries take their log id from the document ids.
-constexpr char kRecordTable[] = "QZ Document";
-constexpr short kRecordTableId = 0;
 // Alterwise's own message "Failed to create key".
 constexpr long kKeyNotCreated = 106;
 
@@ -160,15 +158,10 @@ HRESULT CCorrLogEntry::AfterObjectPopulated() {
 
 HRESULT CCorrLogEntry::SetNextID() {
   static constexpr char kMethod[] = "CCorrLogEntry::SetNextID()";
-  HRESULT hr = E_FAIL;
-  vyNum<long> made;
-  try {
-    CDataConnectionScope scope(DataConnection());
-    hr = qzRecordIds::GenerateRecordIDWithoutUI(made, QString::fromLatin1(kRecordTable), kRecordTableId);
-  } catch (...) {
-    hr = E_FAIL;
-  }
+  long made = 0;
+  const HRESULT hr = NewDocumentRecordId(DataConnection(), &made);
   if (FAILED(hr)) return ReportModuleError<ICorrLogEntry>(hr, kKeyNotCreated, kMethod);
-  GetDomainProperty(CComBSTR(u"ID"))->PutValue(CComVariant(static_cast<LONG>(static_cast<long>(made))), true);
+  GetDomainProperty(CComBSTR(u"ID"))
+      ->PutValue(CComVariant(static_cast<LONG>(made)), true);
   return S_OK;
 }
