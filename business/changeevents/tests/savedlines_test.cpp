@@ -109,7 +109,11 @@ TEST_F(SavedLines, ASubtotalLineMadeThroughThePutIsLockedAndPricedAndComesBack) 
   double price = 0.0;
   ASSERT_EQ(S_OK, subtotal->get_Price(&price));
   EXPECT_DOUBLE_EQ(150.0, price);
-  EXPECT_TRUE(FAILED(subtotal->put_Price(7.0)));  // a locked price refuses the put
+  // A locked property refuses a put; the line's own text is still the user's.
+  EXPECT_TRUE(FAILED(subtotal->put_Price(7.0)));
+  EXPECT_TRUE(FAILED(subtotal->put_Comments(Text("no"))));
+  ASSERT_EQ(S_OK, subtotal->put_Description(Text("Subtotal of the footings"))) << ErrorText();
+  ASSERT_EQ(S_OK, subtotal->put_Description(Text("Subtotal"))) << ErrorText();
 
   ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
   LONG id = 0;
@@ -119,6 +123,9 @@ TEST_F(SavedLines, ASubtotalLineMadeThroughThePutIsLockedAndPricedAndComesBack) 
   EnumDetailType type = DT_UNKNOWN;
   ASSERT_EQ(S_OK, lines[2]->get_DetailType(&type));
   EXPECT_EQ(DT_SUBTOTAL, type);
+  ASSERT_EQ(S_OK, lines[2]->get_Price(&price));
+  EXPECT_DOUBLE_EQ(150.0, price);
+  EXPECT_TRUE(FAILED(lines[2]->put_Price(7.0)));  // locked again once loaded
   ASSERT_EQ(S_OK, lines[2]->get_Price(&price));
   EXPECT_DOUBLE_EQ(150.0, price);
 }
