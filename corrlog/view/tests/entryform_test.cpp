@@ -19,6 +19,10 @@
 #include "core/lookups/qzspecsectiondbcombo.h"
 #include "core/records/jobrecords.h"
 #include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzsuitemanager.h"
+#include "vyDataAccess.h"
+#include "corrlog/view/Letterview_i.h"
+#include "com/errorinfo.h"
 #include "corrlog/view/CorrLogEntryDetailsDlg.h"
 #include "hqm/messagebox.h"
 #include "mfc/vytask.h"
@@ -118,6 +122,18 @@ void AcceptNotice(bool* shown) {
   });
 }
 
+// Acts on the entry form once it is up.
+void WhenFormIsUp(const std::function<void(CWnd*)>& act) {
+  QTimer::singleShot(0, Timers(), [act] {
+    CWnd* form = CWnd::FromHandlePermanent(QApplication::activeModalWidget());
+    if (form && form->GetSafeHwnd()->windowTitle() == "Correspondence Log - Entry Form") {
+      act(form);
+    } else {
+      WhenFormIsUp(act);
+    }
+  });
+}
+
 class EntryForm : public sharedtest::JobCostFolder {
  protected:
   void SetUp() override {
@@ -130,6 +146,7 @@ class EntryForm : public sharedtest::JobCostFolder {
     ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
     AddJob(kHarbour, "101234", "Harbour Offices");
     AddJob(kTunnel, "101300", "Harbour Tunnel");
+    AddJob(9, "123456789012", "Long Number Depot");
     QFile lists(QDir(Folder()).filePath(QStringLiteral("lookuplists.ini")));
     ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
     lists.write("[646]\n1=Open\n2=Answered\n3=Closed\n[600]\n1=Normal\n2=Urgent\n[647]\n1=Letter\n2=Drawing\n"
@@ -190,7 +207,9 @@ class EntryForm : public sharedtest::JobCostFolder {
   }
   CComPtr<ICorrLogEntry> LoadedEntry(long id) {
     CComPtr<ICorrLogEntry> entry = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
-    if (entry) EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(entry.p)->Load(ObjectId(id))) << ErrorText();
+    if (entry) {
+      EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(entry.p)->Load(ObjectId(id))) << ErrorText();
+    }
     return entry;
   }
   // The stored properties of an entry as a fresh process reads them.
@@ -290,6 +309,7 @@ TEST_F(EntryForm, TheJobTextIsResolvedToAJobIdOrZero) {
                                      {"harbour offices (101234)", "7"},
                                      {"101300", "8"},
                                      {"999999", "0"},
+                                     {"123456789012", "9"},  // the longest number there is
                                      {"1234567890123", "0"},  // 13 characters
                                      {"Nowhere (55)", "0"}};
     for (const Case& test : cases) {
@@ -449,6 +469,56 @@ TEST_F(EntryForm, AnEntryTypedIntoTheFormIsSavedAndReadBack) {
   EXPECT_TRUE(stored.filter(QStringLiteral("FromXML=")).join(QString()).contains("ARCH-2")) << stored.join('\n').toStdString();
   EXPECT_TRUE(stored.filter(QStringLiteral("ToXML=")).join(QString()).contains("OWNER-1"));
   EXPECT_TRUE(stored.filter(QStringLiteral("DueBy=")).join(QString()).contains("46142")) << stored.join('\n').toStdString();
+}
+
+// The entry-details service as the office add-ins use it: made by CLSID and
+// handed the factory manager and the data connection, it shows the form on
+// the entry; a cancelled form leaves the out entry unwritten, OK hands the
+// same entry back.
+TEST_F(EntryForm, TheEntryDetailsServiceShowsTheFormAndHandsTheEditedEntryBack) {
+  CComPtr<ICorrespondenceLogEntryDetails> service;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_CorrespondenceLogEntryDetails, nullptr, CLSCTX_INPROC_SERVER,
+                                   IIDOf<ICorrespondenceLogEntryDetails>, reinterpret_cast<void**>(&service)));
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needsFactory(service.p);
+  CComQIPtr<vyDataConnection::IRequireDataConnection> needsConnection(service.p);
+  CComQIPtr<ISupportErrorInfo> errors(service.p);
+  ASSERT_TRUE(needsFactory && needsConnection && errors);
+  EXPECT_EQ(E_INVALIDARG, needsFactory->SetFactoryManager(nullptr));
+  EXPECT_EQ(S_OK, needsFactory->SetFactoryManager(FactoryManager()));
+  CComPtr<IDataConnection> connection;
+  (void)qzVYOrmoSuiteManager::GetDataConnection(connection);
+  EXPECT_EQ(S_OK, needsConnection->put_DataConnection(connection));
+  EXPECT_EQ(S_OK, errors->InterfaceSupportsErrorInfo(IIDOf<ICorrespondenceLogEntryDetails>));
+  EXPECT_EQ(S_FALSE, errors->InterfaceSupportsErrorInfo(IIDOf<vyFactoryManager::IRequireFactoryManager>));
+  // Late binding: the service's interface is the second of three.
+  CComQIPtr<IDispatch> dispatch(service.p);
+  LPOLESTR name = const_cast<LPOLESTR>(u"DisplayEntryDetailsDlg");
+  DISPID id = 0;
+  ASSERT_EQ(S_OK, dispatch->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id));
+  EXPECT_EQ(id, (2 << 16) | 1);
+
+  const CComPtr<ICorrLogEntry> entry = NewEntry(kEntryFromEmail);
+  VARIANT_BOOL ok = 7;
+  CComPtr<ICorrLogEntry> edited;
+  WhenFormIsUp([](CWnd* form) { qobject_cast<QAbstractButton*>(form->GetDlgItem(IDCANCEL)->GetSafeHwnd())->click(); });
+  EXPECT_EQ(S_OK, service->DisplayEntryDetailsDlg(entry, &edited, &ok, nullptr));
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_FALSE(edited);
+
+  bool noticed = false;
+  WhenFormIsUp([&noticed](CWnd* form) {
+    QTest::keyClicks(form->GetDlgItem(kJob)->GetSafeHwnd()->findChild<QLineEdit*>(), "101234");
+    AcceptNotice(&noticed);
+    qobject_cast<QAbstractButton*>(form->GetDlgItem(IDOK)->GetSafeHwnd())->click();
+  });
+  EXPECT_EQ(S_OK, service->DisplayEntryDetailsDlg(entry, &edited, &ok, nullptr));
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  ASSERT_TRUE(edited);
+  EXPECT_TRUE(CComPtr<IUnknown>(edited.p).IsEqualObject(entry));
+  EXPECT_TRUE(noticed);
+  LONG job = 0;
+  EXPECT_EQ(S_OK, entry->get_JobID(&job));
+  EXPECT_EQ(job, kHarbour);
 }
 
 // What a user does at the host's desktop: runs the entry-details task of
