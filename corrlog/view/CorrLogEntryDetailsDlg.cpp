@@ -165,7 +165,7 @@ QWidget* WidgetOf(CWnd* window) { return window ? window->GetSafeHwnd() : nullpt
 CCorrLogEntryDetailsDlg::CCorrLogEntryDetailsDlg(ICorrLogEntry* entry, CWnd* parent, vyTask& task, bool viewOnly)
     : vyDialog(kEntryFormDialogId, parent), entry_(entry), parentWindow_(parent), task_(task), viewOnly_(viewOnly) {
   m_nIDHelp = kEntryFormDialogId;
-  OnCommandId(IDHELP, [] {});
+  OnCommandId(IDHELP, [this] { vyHelp(this, kEntryFormDialogId).OnHelp(); });
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) {
     LayOut();
     return 0;
