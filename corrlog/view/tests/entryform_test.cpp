@@ -319,6 +319,25 @@ TEST_F(EntryForm, TheJobTextIsResolvedToAJobIdOrZero) {
   });
 }
 
+TEST_F(EntryForm, ReturnAddsALineInCommentsAndMovesOnElsewhere) {
+  const CComPtr<ICorrLogEntry> entry = NewEntry(kEntryFromWordDocument);
+  Run(entry, [](CCorrLogEntryDetailsDlg& form) {
+    Activate(form);
+    auto* comments = qobject_cast<QPlainTextEdit*>(form.GetDlgItem(kComments)->GetSafeHwnd());
+    comments->setFocus();
+    QTest::keyClicks(comments, "first");
+    QTest::keyClick(comments, Qt::Key_Return);
+    QTest::keyClicks(comments, "second");
+    EXPECT_EQ(comments->toPlainText(), "first\nsecond");
+    QLineEdit* dueBy = form.DueByField()->Edit();
+    dueBy->setFocus();
+    QTest::keyClick(dueBy, Qt::Key_Return);
+    EXPECT_FALSE(dueBy->hasFocus());
+    EXPECT_TRUE(form.List(kType)->GetSafeHwnd()->isAncestorOf(QApplication::focusWidget()) ||
+                form.List(kType)->GetSafeHwnd() == QApplication::focusWidget());
+  });
+}
+
 TEST_F(EntryForm, OkRefusesAMissingOrUnknownJobAndTheJobFieldRefusesAnUnknownOne) {
   const CComPtr<ICorrLogEntry> entry = NewEntry(kEntryFromWordDocument);
   Shown required;
