@@ -90,7 +90,7 @@ class CComClassFactorySingleton : public CComObjectRootEx<CComMultiThreadModel>,
       delete object;
       return hr;
     }
-    object_ = object;  // the factory's reference
+    object_ = object->GetUnknown();  // the factory's reference
     return S_OK;
   }
 

@@ -7,6 +7,7 @@
 #include "com/localserver.h"
 #include "com/runtime.h"
 #include "com/tests/server/localtestserver.h"
+#include "testsupport/serverprocesses.h"
 #include "win/module.h"
 #include "win/registry.h"
 
@@ -34,34 +35,11 @@ namespace {
 constexpr CLSID CLSID_Unstartable = MakeGuid("9E2B7C41-3F58-4A06-8D1E-5B7C9A2F4E63");
 constexpr int kServerEndMs = 10000;
 
-QString Program(const char* name) { return QFileInfo(GetModuleFileName(nullptr)).dir().filePath(QString::fromLatin1(name)); }
-
 int RunProgram(const char* name, const QStringList& arguments, QString* output = nullptr) {
-  QProcess process;
-  process.start(Program(name), arguments);
-  if (!process.waitForFinished(30000)) return -1;
-  if (output) *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-  return process.exitCode();
+  return vytest::RunBuiltProgram(QString::fromLatin1(name), arguments, output);
 }
 
-// Gone, or ended and waiting to be reaped.
-bool ProcessGone(long pid) {
-  if (::kill(static_cast<pid_t>(pid), 0) != 0) return true;
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close >= 0 && line.size() > close + 2 && line.at(close + 2) == 'Z';
-}
-
-bool WaitUntilGone(long pid, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!ProcessGone(pid)) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
+using vytest::WaitUntilGone;
 
 class LocalServerTest : public ::testing::Test {
  protected:

@@ -2,9 +2,7 @@
 // object for every client, reached through its typed proxy.
 #pragma once
 
-#include "com/dispatch.h"
-#include "com/localserver.h"
-#include "com/ptr.h"
+#include "com/dispproxy.h"
 
 struct ITestCounter : IDispatch {
   // Keeps the three values (a null text stays null).
@@ -33,80 +31,34 @@ inline constexpr char kLocalClientProgram[] = "vycom_localclient";
 
 // The counter's proxy in a client process: each call through the remote
 // object's IDispatch.
-class TestCounterProxy final : public ITestCounter {
+class TestCounterProxy final : public CDispatchProxy<ITestCounter, TestCounterProxy> {
  public:
-  explicit TestCounterProxy(IDispatch* remote) : remote_(remote) {}
-
-  static HRESULT Make(IDispatch* remote, void** out) {
-    auto* proxy = new TestCounterProxy(remote);
-    proxy->AddRef();
-    *out = static_cast<ITestCounter*>(proxy);
-    return S_OK;
-  }
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IIDOf<ITestCounter>) {
-      *out = static_cast<ITestCounter*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return remote_->QueryInterface(iid, out);
-  }
-  ULONG AddRef() override { return ++count_; }
-  ULONG Release() override {
-    const ULONG count = --count_;
-    if (count == 0) delete this;
-    return count;
-  }
-  HRESULT GetTypeInfoCount(UINT* count) override { return remote_->GetTypeInfoCount(count); }
-  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
-    return remote_->GetTypeInfo(index, lcid, info);
-  }
-  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
-    return remote_->GetIDsOfNames(iid, names, count, lcid, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* excepInfo, UINT* argErr) override {
-    return remote_->Invoke(id, iid, lcid, flags, params, result, excepInfo, argErr);
-  }
+  using CDispatchProxy::CDispatchProxy;
 
   HRESULT Remember(VARIANT_BOOL flag, BSTR text, long number) override {
     CComVariant a(flag != VARIANT_FALSE), b(static_cast<const OLECHAR*>(text)), c(number);
-    return CallThroughDispatch(remote_, 1, DISPATCH_METHOD, {&a, &b, &c}, nullptr);
+    return Call(1, DISPATCH_METHOD, {&a, &b, &c});
   }
   HRESULT Recall(VARIANT_BOOL* flag, BSTR* text, long* number) override {
     if (!flag || !text || !number) return E_POINTER;
     // The last pointer is the member's result; the others are out arguments.
-    VARIANT a = ByRef(VT_BOOL, flag), b = ByRef(VT_BSTR, text);
+    VARIANT a = OutArgument(VT_BOOL, flag), b = OutArgument(VT_BSTR, text);
     *text = nullptr;
     CComVariant result;
-    const HRESULT hr = CallThroughDispatch(remote_, 2, DISPATCH_METHOD, {&a, &b}, &result);
+    const HRESULT hr = Call(2, DISPATCH_METHOD, {&a, &b}, &result);
     *number = SUCCEEDED(hr) ? result.lVal : 0;
     return hr;
   }
   HRESULT get_ProcessId(long* id) override {
     if (!id) return E_POINTER;
     CComVariant result;
-    const HRESULT hr = CallThroughDispatch(remote_, 3, DISPATCH_PROPERTYGET, {}, &result);
+    const HRESULT hr = Call(3, DISPATCH_PROPERTYGET, {}, &result);
     *id = SUCCEEDED(hr) ? result.lVal : 0;
     return hr;
   }
   HRESULT Pause(long milliseconds) override {
     CComVariant a(milliseconds);
-    return CallThroughDispatch(remote_, 4, DISPATCH_METHOD, {&a}, nullptr);
+    return Call(4, DISPATCH_METHOD, {&a});
   }
-  HRESULT Fail() override { return CallThroughDispatch(remote_, 5, DISPATCH_METHOD, {}, nullptr); }
-
- private:
-  static VARIANT ByRef(VARTYPE vt, void* where) {
-    VARIANT reference;
-    VariantInit(&reference);
-    reference.vt = VT_BYREF | vt;
-    reference.byref = where;
-    return reference;
-  }
-
-  CComPtr<IDispatch> remote_;
-  std::atomic<ULONG> count_{0};
+  HRESULT Fail() override { return Call(5, DISPATCH_METHOD, {}); }
 };
