@@ -44,11 +44,14 @@ int main(int argc, char** argv) {
   theModule.SetTypeLibInfo({LIBID_LetterkeepLib, 1, 0, 0, QStringLiteral("LetterkeepLib")});
   theModule.Init(objectMap, nullptr, &LIBID_LetterkeepLib);
   CAtlExeModule server(theModule, QString::fromLatin1(kAppIdScript));
-  const HRESULT hr = server.Run(app.arguments().mid(1));
+  const QStringList arguments = app.arguments().mid(1);
+  const HRESULT hr = server.Run(arguments);
   theModule.Term();
-  if (FAILED(hr)) {
+  // A failed registration is told by the exit code alone; a failed run is
+  // also written to the event log.
+  if (FAILED(hr) && CAtlExeModule::ParseCommandLine(arguments) == CAtlExeModule::Command::Serve) {
     vysuite::WriteSuiteEvent(EVENTLOG_ERROR_TYPE, kEventCategory, kEventId, QString::fromLatin1(kProgramName),
                              QStringLiteral("_AtlModule.WinMain failed."));
   }
-  return static_cast<int>(hr);
+  return CAtlExeModule::ExitCode(hr);
 }

@@ -120,3 +120,9 @@ HRESULT CAtlExeModule::Run(const QStringList& arguments) {
   }
   return RunServer();
 }
+
+int CAtlExeModule::ExitCode(HRESULT hr) {
+  if (SUCCEEDED(hr)) return 0;
+  const int low = static_cast<int>(static_cast<quint32>(hr) & 0xFF);
+  return low ? low : 1;
+}

@@ -132,6 +132,10 @@ class CAtlExeModule {
   // What the command line asks for.
   HRESULT Run(const QStringList& arguments);
 
+  // The program's exit code for a result: 0 for success, else the result's
+  // low byte (1 where that is 0), as a process keeps only 8 bits of it.
+  static int ExitCode(HRESULT hr);
+
   // How long a server that no client ever held waits before it ends, so that
   // one whose starter went away does not stay.
   static constexpr int kUnclaimedMs = 60000;

@@ -152,9 +152,10 @@ LocalChannel::LocalChannel(std::unique_ptr<QLocalSocket> socket)
     : socket_(std::move(socket)), thread_(QThread::currentThread()) {}
 
 LocalChannel::~LocalChannel() {
-  // A socket cannot be closed from another thread; it is left to the
-  // process's end then, and the server lets go of it there.
-  if (!OnOwnThread()) (void)socket_.release();
+  // A socket is closed on its own thread: from another one, it is handed
+  // to that thread's event loop (the server lets go of what the client held
+  // when the socket closes, at the latest when the process ends).
+  if (!OnOwnThread()) socket_.release()->deleteLater();
 }
 
 HRESULT LocalChannel::Open(REFCLSID clsid, std::shared_ptr<LocalChannel>* out) {

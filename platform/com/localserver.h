@@ -14,7 +14,7 @@
 // is reached through the proxy its interface registers (CoRegisterInterfaceProxy).
 //
 // The program registers its class objects with CoRegisterClassObject
-// (CLSCTX_LOCAL_SERVER), starts serving with CoResumeClassObjects and runs
+// (CLSCTX_LOCAL_SERVER alone), starts serving with CoResumeClassObjects and runs
 // its event loop; calls arrive one at a time on that thread.  Only processes
 // of the server's own user are served: the socket's folder is the user's
 // alone and every peer's user id is checked, on both ends.

@@ -337,7 +337,10 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, 
   *cookie = 0;
   DWORD registered = 0;
   HRESULT hr = ServerTable::Instance().RegisterClassObject(clsid, factory, &registered);
-  if (SUCCEEDED(hr) && (context & CLSCTX_LOCAL_SERVER)) {
+  // Served to other processes when registered for them alone: a class
+  // object registered for every context stays this process's own.
+  const bool served = (context & CLSCTX_LOCAL_SERVER) && !(context & CLSCTX_INPROC_SERVER);
+  if (SUCCEEDED(hr) && served) {
     hr = vycom::PublishClassObject(registered, clsid, factory, flags & REGCLS_SUSPENDED);
     if (FAILED(hr)) ServerTable::Instance().RevokeClassObject(registered);
   }

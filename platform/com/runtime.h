@@ -85,9 +85,9 @@ void CoFreeUnusedLibraries();
 
 // Makes `factory` the class object of `clsid` in this process until revoked;
 // the runtime holds a reference.  `cookie` identifies the registration.
-// With CLSCTX_LOCAL_SERVER the class is also served to the user's other
-// processes (see localserver.h), from now or, with REGCLS_SUSPENDED, from
-// CoResumeClassObjects.
+// With CLSCTX_LOCAL_SERVER (and not CLSCTX_INPROC_SERVER) the class is also
+// served to the user's other processes (see localserver.h), from now or,
+// with REGCLS_SUSPENDED, from CoResumeClassObjects.
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* cookie);
 // CO_E_OBJNOTREG for an unknown cookie.
 HRESULT CoRevokeClassObject(DWORD cookie);

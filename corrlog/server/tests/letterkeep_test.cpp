@@ -213,6 +213,21 @@ TEST_F(LetterkeepTest, KilledHolderFailsTheNextCallWithinTheTimeOut) {
   EXPECT_LT(timer.elapsed(), LocalServerWaits().callMs);
 }
 
+TEST_F(LetterkeepTest, ASecondHolderOfTheUserFailsAndReportsIt) {
+  CComPtr<IqzCorrLogPassport> passport = Create();
+  ASSERT_TRUE(passport);
+  const qsizetype entries = ReadEventLog().size();
+  EXPECT_NE(0, Letterkeep({QStringLiteral("-Embedding")}));
+  const QList<EventLogEntry> log = ReadEventLog();
+  ASSERT_EQ(entries + 1, log.size());
+  EXPECT_EQ(QStringLiteral("Message Source: Letterkeep.exe\n\n_AtlModule.WinMain failed."), log.last().text);
+  EXPECT_EQ(4, log.last().category);
+  EXPECT_EQ(DWORD{100}, log.last().eventId);
+  // The first holder goes on serving.
+  VARIANT_BOOL loggedIn = VARIANT_TRUE;
+  EXPECT_EQ(S_OK, passport->get_LoggedIn(&loggedIn));
+}
+
 TEST_F(LetterkeepTest, PasswordReachesNoFileAndNoLog) {
   const QString secret = QStringLiteral("Zq8-unlikely-secret");
   {

@@ -101,5 +101,5 @@ int main(int argc, char** argv) {
   CAtlExeModule server(theModule, QString::fromUtf8(kAppIdScript));
   const HRESULT hr = server.Run(app.arguments().mid(1));
   theModule.Term();
-  return SUCCEEDED(hr) ? 0 : 1;
+  return CAtlExeModule::ExitCode(hr);
 }
