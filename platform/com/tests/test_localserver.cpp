@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <set>
+#include <thread>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -242,6 +243,15 @@ TEST_F(LocalServerTest, UnansweredCallTimesOutAndTheConnectionStaysBroken) {
   SetLocalServerWaits({LocalServerTimeouts{}.startMs, 300});
   EXPECT_EQ(RPC_E_TIMEOUT, counter->Pause(3000));
   EXPECT_EQ(RPC_E_DISCONNECTED, counter->Remember(VARIANT_TRUE, nullptr, 1));
+}
+
+TEST_F(LocalServerTest, AProxyAnswersOnlyOnTheThreadThatMadeIt) {
+  CComPtr<ITestCounter> counter = Create();
+  ASSERT_TRUE(counter);
+  HRESULT elsewhere = S_OK;
+  std::thread([&] { elsewhere = counter->Remember(VARIANT_TRUE, nullptr, 1); }).join();
+  EXPECT_EQ(RPC_E_WRONG_THREAD, elsewhere);
+  EXPECT_EQ(S_OK, counter->Remember(VARIANT_TRUE, nullptr, 2));
 }
 
 TEST_F(LocalServerTest, ProgramThatCannotServeGivesAnErrorInTime) {
