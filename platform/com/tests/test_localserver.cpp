@@ -285,7 +285,7 @@ TEST_F(LocalServerTest, ProgramThatCannotServeGivesAnErrorInTime) {
 pid_t ConnectAs(uid_t uid, const QByteArray& path) {
   const pid_t child = ::fork();
   if (child != 0) return child;
-  if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+  if (uid != ::geteuid() && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(3);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
