@@ -16,6 +16,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 // ---------------------------------------------------------------------------
 // One object for all clients.
 

@@ -7,7 +7,6 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 
 #include <map>
 #include <memory>
