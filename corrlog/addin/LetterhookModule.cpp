@@ -6,6 +6,7 @@
 #include "ExchangeExtension.h"
 #include "Letterhook_i.h"
 #include "LetterhookScripts.h"
+#include "qzCorrLog.h"
 
 #include "com/atlbase.h"
 #include "com/dispatch.h"
@@ -55,11 +56,17 @@ ObjectMapEntry objectMap[] = {
     NonCreatableObjectEntry(&CLSID_qzWordAddin, &ScriptOf<1>),
     NonCreatableObjectEntry(&CLSID_qzOutlookAddin, &ScriptOf<2>),
     NonCreatableObjectEntry(&CLSID_qzExcelAddin, &ScriptOf<3>),
-    NonCreatableObjectEntry(&CLSID_qzCorrLog, &ScriptOf<4>),
+    ObjectEntry<CqzCorrLog>(),
     NonCreatableObjectEntry(&CLSID_qzOutlookExplorer, &ScriptOf<5>),
     NonCreatableObjectEntry(&CLSID_qzOutlookItemSink, &ScriptOf<6>),
     NonCreatableObjectEntry(&CLSID_qzOutlookInspectorSink, &ScriptOf<7>),
 };
+
+}  // namespace
+
+QString CqzCorrLog::GetRegistryScript() { return ScriptOf<4>(); }
+
+namespace {
 
 // The module is made when the library loads and ended when it unloads.
 struct ModuleLifetime {
