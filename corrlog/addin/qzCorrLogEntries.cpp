@@ -152,7 +152,8 @@ HRESULT CqzCorrLog::GetLogEntry(long logID, ICorrLogEntry** pip) {
     }
     CComPtr<IPersistentObject> object;
     const HRESULT hr = _LoadLogEntry(logID, object);
-    if (!object) return hr;
+    // An entry that did not load is not handed out as if it had.
+    if (FAILED(hr) || !object) return FAILED(hr) ? hr : E_FAIL;
     return object->QueryInterface(IIDOf<ICorrLogEntry>, reinterpret_cast<void**>(pip));
   } catch (...) {
     ReportEventLog(QStringLiteral("Exception in qzCorrLog::GetLogEntry"));
