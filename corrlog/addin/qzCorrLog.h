@@ -18,6 +18,8 @@
 
 
 
+class EntryDetailsHost;
+
 class CqzCorrLog : public CComObjectRootEx<CComMultiThreadModel>,
                    public CComCoClass<CqzCorrLog, &CLSID_qzCorrLog>,
                    public IDispatchImpl<IqzCorrLog> {
@@ -54,6 +56,10 @@ class CqzCorrLog : public CComObjectRootEx<CComMultiThreadModel>,
                              vyComUtils::IPairCollection* ipCcIn) override;
   HRESULT GetCorrLogMessageProperty(BSTR propString, BSTR name, long* pVal) override;
   HRESULT PutCorrLogMessageProperty(BSTR propString, BSTR name, long val) override;
+
+  // The windows and factory that DisplayLogEntryDialog shows entries with
+  // (not owned); null: the add-ins' own.
+  void UseEntryDetailsHost(EntryDetailsHost* host);
 
  private:
   using EntryMap = std::multimap<long, CComPtr<vyMiddleLayerBusiness::IPersistentObject>>;
@@ -93,4 +99,5 @@ class CqzCorrLog : public CComObjectRootEx<CComMultiThreadModel>,
   bool hasDataFolder_ = false;
   CComPtr<IqzCorrLogPassport> passport_;
   bool usePassport_ = false;
+  EntryDetailsHost* entryDetailsHost_ = nullptr;
 };

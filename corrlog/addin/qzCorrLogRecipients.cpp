@@ -26,8 +26,3 @@ HRESULT CqzCorrLog::PutCorrLogMessageProperty(BSTR propString, BSTR name, long v
   QString packed = QStringFromBSTR(propString);
   return WritePackedLogProperty(packed, QStringFromBSTR(name), val);
 }
-
-HRESULT CqzCorrLog::DisplayLogEntryDialog(long* pid, VARIANT_BOOL*, long*) {
-  if (!pid) return E_POINTER;
-  return E_NOTIMPL;
-}

@@ -4,6 +4,9 @@
 #include "corrlog/addin/qzCorrLog.h"
 #include "scriptedentry.h"
 
+#include "corrlog/view/EntryDetails.h"
+#include "mfc/afxmsg.h"
+
 #include "com/bstr.h"
 #include "suite/suitesecurity.h"
 #include "suite/tests/jobcostsample.h"
@@ -247,6 +250,105 @@ TEST_F(CorrLogEntriesTest, LogoutDropsEveryOpenEntry) {
   EXPECT_EQ(1, count);
   CComPtr<ICorrLogEntry> entry;
   EXPECT_EQ(kSaveFailed, log_->GetLogEntry(id, &entry));  // no longer held, never saved
+}
+
+// The user's answers in the options dialog and the entry form.
+class AnsweringHost : public EntryDetailsHost {
+ public:
+  LoggedEntryOption ChooseOption(ICorrLogEntry*, vyCorrLog::ICorrLogPermissions* permissions, CWnd*) override {
+    permissionsGiven = permissions != nullptr;
+    return option;
+  }
+  HRESULT CreateEntry(CComPtr<ICorrLogEntry>& entry) override {
+    return CoCreateInstance(CLSID_CorrLogEntry, nullptr, CLSCTX_INPROC_SERVER, &entry);
+  }
+  int RunEntryForm(ICorrLogEntry* entry, CWnd*, bool) override {
+    formEntry = entry;
+    return formResult;
+  }
+
+  LoggedEntryOption option = LoggedEntryOption::kNone;
+  int formResult = IDOK;
+  bool permissionsGiven = false;
+  CComPtr<ICorrLogEntry> formEntry;
+};
+
+class CorrLogDialogTest : public CorrLogEntriesTest {
+ protected:
+  void SetUp() override {
+    CorrLogEntriesTest::SetUp();
+    static_cast<CqzCorrLog*>(log_.p)->UseEntryDetailsHost(&host_);
+  }
+  AnsweringHost host_;
+};
+
+TEST_F(CorrLogDialogTest, ANewEntryIsShownAndStaysUnderItsId) {
+  const long id = NewEntry();
+  for (long* useError : {static_cast<long*>(nullptr), static_cast<long*>(new long(-1))}) {
+    long pid = id;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, log_->DisplayLogEntryDialog(&pid, &ok, useError));
+    EXPECT_EQ(VARIANT_TRUE, ok);
+    EXPECT_EQ(id, pid);
+    if (useError) EXPECT_EQ(qzError_SUCCESS, *useError);
+    delete useError;
+  }
+  EXPECT_TRUE(host_.formEntry.IsEqualObject(Entry(id)));
+  long error = qzError_SUCCESS;
+  EXPECT_EQ(S_OK, log_->SaveLogEntry(id, &error, nullptr));  // nothing is saved by the showing
+  EXPECT_EQ(1u, Store().saved.count(id));
+}
+
+TEST_F(CorrLogDialogTest, ALoggedEntryIsAdoptedOrReplacedByTheUsersChoice) {
+  // Changing the logged entry: the entry shown is adopted under its id.
+  const long logged = SavedEntry();
+  host_.option = LoggedEntryOption::kChangeLogged;
+  long pid = logged;
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(S_OK, log_->DisplayLogEntryDialog(&pid, &ok, nullptr));
+  EXPECT_TRUE(host_.permissionsGiven);
+  EXPECT_EQ(VARIANT_TRUE, ok);
+  EXPECT_EQ(logged, pid);
+  EXPECT_TRUE(host_.formEntry.IsEqualObject(Entry(logged)));
+  ASSERT_EQ(S_OK, log_->CloseLogEntry(logged));
+
+  // A new entry for the item: pid moves to it, and the old id is let go.
+  host_.option = LoggedEntryOption::kNewEntry;
+  pid = logged;
+  ASSERT_EQ(S_OK, log_->DisplayLogEntryDialog(&pid, &ok, nullptr));
+  EXPECT_EQ(VARIANT_TRUE, ok);
+  EXPECT_NE(logged, pid);
+  EXPECT_TRUE(host_.formEntry.IsEqualObject(Entry(pid)));
+  CComBSTR subject;
+  Entry(pid)->get_Subject(&subject);
+  EXPECT_EQ(QStringLiteral("Site visit"), QStringFromBSTR(subject));
+  EXPECT_FALSE(Entry(logged).IsEqualObject(Entry(logged)));  // not held any more
+
+  // Cancelled: nothing adopted.
+  host_.formResult = IDCANCEL;
+  host_.option = LoggedEntryOption::kChangeLogged;
+  long cancelled = logged;
+  long useError = -1;
+  EXPECT_EQ(S_OK, log_->DisplayLogEntryDialog(&cancelled, &ok, &useError));
+  EXPECT_EQ(VARIANT_FALSE, ok);
+  EXPECT_EQ(qzError_SUCCESS, useError);
+  EXPECT_FALSE(Entry(logged).IsEqualObject(Entry(logged)));
+}
+
+TEST_F(CorrLogDialogTest, AnEntryThatCannotBeShownIsAnError) {
+  long pid = 424242;  // never saved
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  long useError = -1;
+  EXPECT_EQ(static_cast<HRESULT>(0x8044033C), log_->DisplayLogEntryDialog(&pid, &ok, &useError));
+  EXPECT_EQ(qzError_COM_ERROR, useError);
+  EXPECT_EQ(E_POINTER, log_->DisplayLogEntryDialog(nullptr, &ok, &useError));
+
+  // Without an entry form in the build, the add-ins' own host reports it.
+  static_cast<CqzCorrLog*>(log_.p)->UseEntryDetailsHost(nullptr);
+  pid = NewEntry();
+  EXPECT_TRUE(FAILED(log_->DisplayLogEntryDialog(&pid, &ok, &useError)));
+  EXPECT_EQ(qzError_COM_ERROR, useError);
+  EXPECT_EQ(VARIANT_FALSE, ok);
 }
 
 }  // namespace
