@@ -8,6 +8,8 @@
 #include "mfc/afxmsg.h"
 
 #include "com/bstr.h"
+#include "core/contacts/xmldocuments.h"
+#include "suite/jobcostdata/store.h"
 #include "suite/suitesecurity.h"
 #include "suite/tests/jobcostsample.h"
 #include "suite/tests/suitetest.h"
@@ -349,6 +351,93 @@ TEST_F(CorrLogDialogTest, AnEntryThatCannotBeShownIsAnError) {
   EXPECT_TRUE(FAILED(log_->DisplayLogEntryDialog(&pid, &ok, &useError)));
   EXPECT_EQ(qzError_COM_ERROR, useError);
   EXPECT_EQ(VARIANT_FALSE, ok);
+}
+
+// Recipients matched through the sample address book.
+class CorrLogRecipientsTest : public CorrLogEntriesTest {
+ protected:
+  void SetUp() override {
+    CorrLogEntriesTest::SetUp();
+    SetEmail("P-010", "ada@harbour.example");  // a person
+    SetEmail("C-001", "ada@harbour.example");  // and her company, same address
+    SetEmail("C-003", "office@bright.example");
+  }
+  void SetEmail(const char* id, const char* address) {
+    vysuite::jc::TableStore store(Folder(), vysuite::jc::TableNamed(vysuite::jc::kContacts));
+    auto row = store.Find({{QStringLiteral("ID"), vyioValue::FromText(QString::fromLatin1(id))}});
+    ASSERT_TRUE(row);
+    row->SetText(QStringLiteral("EmailAddress"), QString::fromLatin1(address));
+    ASSERT_EQ(S_OK, store.Write(*row));
+  }
+  static CComPtr<vyComUtils::IPair> Pair(const char* name, const char* address) {
+    CComPtr<vyComUtils::IPair> pair;
+    EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair));
+    pair->put_Key(CComBSTR(QString::fromUtf8(name)));
+    pair->put_Value(CComVariant(QString::fromUtf8(address)));
+    return pair;
+  }
+  // A recipient list (display name, address).
+  static CComPtr<vyComUtils::IPairCollection> List(std::initializer_list<std::pair<const char*, const char*>> people) {
+    CComPtr<vyComUtils::IPairCollection> list;
+    EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &list));
+    for (const auto& [name, address] : people) {
+      long index = -1;
+      list->Add(Pair(name, address), &index);
+    }
+    return list;
+  }
+  static std::vector<std::pair<QString, QString>> Contacts(const CComBSTR& xmlText) {
+    CContactsXML xml;
+    EXPECT_TRUE(xml.LoadXML(QStringFromBSTR(xmlText))) << QStringFromBSTR(xmlText).toStdString();
+    std::vector<std::pair<QString, QString>> contacts;
+    QString id;
+    QString name;
+    for (int i = 0; xml.GetContact(i, &id, &name); ++i) contacts.emplace_back(id, name);
+    return contacts;
+  }
+  using Expected = std::vector<std::pair<QString, QString>>;
+};
+
+TEST_F(CorrLogRecipientsTest, RecipientsBecomeContactsOfTheAddressBook) {
+  const long id = NewEntry();
+  auto to = List({{"Ada Lindqvist", "ada@harbour.example"}, {"Zed Unknown", "zed@nowhere.example"}});
+  auto cc = List({{"Bright front desk", "office@bright.example"}, {"Bo", ""}});
+  ASSERT_EQ(S_OK, log_->PutEntryRecipients(id, Pair("Stranger", "someone@else.example"), to, cc));
+
+  auto entry = Entry(id);
+  CComBSTR toXml;
+  CComBSTR ccXml;
+  CComBSTR fromXml;
+  entry->get_To(&toXml);
+  entry->get_Cc(&ccXml);
+  entry->get_From(&fromXml);
+  // One address, a person and a company: both are listed.
+  EXPECT_EQ((Expected{{"P-010", "Ada Lindqvist"}, {"C-001", "Harbour Holdings"}, {"", "Zed Unknown"}}),
+            Contacts(toXml));
+  EXPECT_EQ((Expected{{"C-003", "Bright Electric"}, {"", "Bo"}}), Contacts(ccXml));
+  EXPECT_EQ((Expected{{"", "Stranger"}}), Contacts(fromXml));
+}
+
+TEST_F(CorrLogRecipientsTest, TheSenderIsTheFirstPersonOrElseTheFirstCompany) {
+  const long id = NewEntry();
+  auto none = List({});
+  ASSERT_EQ(S_OK, log_->PutEntryRecipients(id, Pair("Ada", "ada@harbour.example"), none, none));
+  CComBSTR fromXml;
+  Entry(id)->get_From(&fromXml);
+  EXPECT_EQ((Expected{{"P-010", "Ada Lindqvist"}}), Contacts(fromXml));
+
+  ASSERT_EQ(S_OK, log_->PutEntryRecipients(id, Pair("Front desk", "office@bright.example"), none, none));
+  Entry(id)->get_From(&fromXml);
+  EXPECT_EQ((Expected{{"C-003", "Bright Electric"}}), Contacts(fromXml));
+
+  // An address is matched as it is, never as a pattern.
+  ASSERT_EQ(S_OK, log_->PutEntryRecipients(id, Pair("Any", "%"), none, none));
+  Entry(id)->get_From(&fromXml);
+  EXPECT_EQ((Expected{{"", "Any"}}), Contacts(fromXml));
+
+  CComPtr<IqzCorrLog> loggedOut;
+  ASSERT_EQ(S_OK, CqzCorrLog::CreateInstance(&loggedOut));
+  EXPECT_EQ(E_ACCESSDENIED, loggedOut->PutEntryRecipients(id, nullptr, none, none));
 }
 
 }  // namespace
