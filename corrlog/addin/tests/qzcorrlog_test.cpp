@@ -15,6 +15,7 @@
 #include "suite/vyDataFolderUI.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
+#include "testsupport/serverprocesses.h"
 #include "win/eventlog.h"
 #include "win/registry.h"
 
@@ -27,6 +28,9 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -309,6 +313,54 @@ TEST_F(CorrLogTest, JobNamesAndEmailFolders) {
   ULONG processId = 0;
   ASSERT_EQ(S_OK, log->GetProcessID(&processId));
   EXPECT_EQ(static_cast<ULONG>(QCoreApplication::applicationPid()), processId);
+}
+
+// The login holder keeps a login for every qzCorrLog of the user.
+class CorrLogPassportTest : public CorrLogTest {
+ protected:
+  void SetUp() override {
+    CorrLogTest::SetUp();
+    ASSERT_EQ(0, vytest::RunBuiltProgram(QStringLiteral("Letterkeep"), {QStringLiteral("/RegServer")}));
+    SetNumber(kToolbarSettingsKey, "UsePassport", 1);
+  }
+  void TearDown() override {
+    if (const qint64 pid = vytest::LocalServerProcessId(CLSID_qzCorrLogPassport)) {
+      if (!vytest::WaitUntilGone(pid, 10000)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    vytest::RunBuiltProgram(QStringLiteral("Letterkeep"), {QStringLiteral("/UnregServer")});
+    CorrLogTest::TearDown();
+  }
+};
+
+TEST_F(CorrLogPassportTest, ALoginIsSharedWithTheNextObjectThroughTheHolder) {
+  ASSERT_TRUE(vysuite::SetSecurityOn(true));
+  ASSERT_TRUE(vysuite::SetCredentials(QStringLiteral("pat"), QStringLiteral("held-Pa55word")));
+  auto first = MakeCorrLog();
+  EXPECT_EQ(0, LoginCount(first));
+  WhenDialogShows([](QDialog* dialog) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("userName"))->setText(QStringLiteral("pat"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("held-Pa55word"));
+    dialog->accept();
+  });
+  ASSERT_EQ(qzError_SUCCESS, LoginError(first));
+
+  // The next object starts logged in, with no dialog, and counts up.
+  auto second = MakeCorrLog();
+  EXPECT_EQ(1, LoginCount(second));
+  EXPECT_EQ(qzError_SUCCESS, LoginError(second));
+  EXPECT_EQ(2, LoginCount(second));
+  CComBSTR folder;
+  ASSERT_EQ(S_OK, second->GetDataFolder(&folder));
+  EXPECT_EQ(Folder(), QStringFromBSTR(folder));
+  EXPECT_EQ(S_OK, second->Logout());
+  EXPECT_EQ(S_OK, second->Logout());
+  EXPECT_EQ(0, LoginCount(second));
+
+  // The holder's login is checked again: a changed password no longer logs in.
+  ASSERT_TRUE(vysuite::SetCredentials(QStringLiteral("pat"), QStringLiteral("changed")));
+  auto third = MakeCorrLog();
+  EXPECT_EQ(0, LoginCount(third));
+  for (const QString& text : NewEvents()) EXPECT_FALSE(text.contains(QStringLiteral("Pa55word"))) << text.toStdString();
 }
 
 }  // namespace
