@@ -59,14 +59,16 @@ HRESULT CComClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out
   }
 }
 
-HRESULT CComClassFactory::LockServer(BOOL lock) {
-  if (!module_) return E_UNEXPECTED;
+HRESULT LockModuleServer(CComModule* module, BOOL lock) {
+  if (!module) return E_UNEXPECTED;
   if (lock)
-    module_->Lock();
+    module->Lock();
   else
-    module_->Unlock();
+    module->Unlock();
   return S_OK;
 }
+
+HRESULT CComClassFactory::LockServer(BOOL lock) { return LockModuleServer(module_, lock); }
 
 // ---------------------------------------------------------------------------
 
@@ -105,7 +107,10 @@ HRESULT CComModule::GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   for (ObjectMapEntry& entry : objectMap_) {
     if (*entry.clsid != clsid) continue;
     if (!entry.createInstance) return CLASS_E_CLASSNOTAVAILABLE;
-    if (!entry.classFactory) {
+    if (!entry.classFactory && entry.makeClassFactory) {
+      const HRESULT hr = entry.makeClassFactory(entry.createInstance, this, &entry.classFactory);
+      if (FAILED(hr)) return hr;
+    } else if (!entry.classFactory) {
       auto* factory = vycom::NewObject<CComObjectNoLock<CComClassFactory>>();
       if (!factory) return E_OUTOFMEMORY;
       factory->SetCreator(entry.createInstance, this);
@@ -137,6 +142,7 @@ HRESULT CComModule::UpdateRegistry(bool registering, bool typeLib, const CLSID* 
 
 HRESULT CComModule::UpdateRegistryFromScript(const QString& script, bool registering) {
   CRegObject registrar;
+  registrar.SetClassesRootPerUser(perUser_);
   registrar.AddReplacement(QStringLiteral("MODULE"), ModuleFileName());
   return registering ? registrar.StringRegister(script) : registrar.StringUnregister(script);
 }
@@ -176,6 +182,8 @@ bool KeyIsEmpty(HKEY root, const QString& subKey) {
 
 HRESULT CComModule::RegisterTypeLib() {
   if (!hasTypeLib_) return TYPE_E_CANTLOADLIBRARY;
+  const ClassesRootKey classes(perUser_);
+  if (!classes.Key()) return REGDB_E_WRITEREGDB;
   const QString path = ModuleFileName();
   const QString version = TypeLibKey(typeLib_) + '\\' + TypeLibVersion(typeLib_);
   const QString lcid = QString::number(typeLib_.lcid, 16);
@@ -183,7 +191,7 @@ HRESULT CComModule::RegisterTypeLib() {
                                      std::pair{version + QStringLiteral("\\FLAGS"), QStringLiteral("0")},
                                      std::pair{version + QStringLiteral("\\HELPDIR"), QFileInfo(path).path()},
                                      std::pair{version + '\\' + lcid + QStringLiteral("\\win32"), path}}) {
-    const HRESULT hr = FromRegistryStatus(SetKeyText(HKEY_CLASSES_ROOT, subKey, text));
+    const HRESULT hr = FromRegistryStatus(SetKeyText(classes.Key(), subKey, text));
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -191,10 +199,12 @@ HRESULT CComModule::RegisterTypeLib() {
 
 HRESULT CComModule::UnRegisterTypeLib() {
   if (!hasTypeLib_) return TYPE_E_CANTLOADLIBRARY;
+  const ClassesRootKey classes(perUser_);
+  if (!classes.Key()) return REGDB_E_WRITEREGDB;
   const QString library = TypeLibKey(typeLib_);
-  const LONG status = RegDeleteTree(HKEY_CLASSES_ROOT, library + '\\' + TypeLibVersion(typeLib_));
+  const LONG status = RegDeleteTree(classes.Key(), library + '\\' + TypeLibVersion(typeLib_));
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return FromRegistryStatus(status);
   // The library's key goes with its last version.
-  if (KeyIsEmpty(HKEY_CLASSES_ROOT, library)) RegDeleteKey(HKEY_CLASSES_ROOT, library);
+  if (KeyIsEmpty(classes.Key(), library)) RegDeleteKey(classes.Key(), library);
   return S_OK;
 }

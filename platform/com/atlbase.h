@@ -195,18 +195,23 @@ class CComObjectRootEx : public CComObjectRootBase {
 // Makes an object of one class: plain, or aggregated in `outer`.
 using ComCreator = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
 
+// Makes the class factory of a class whose factory is not the plain one (a
+// new reference in *out).
+using ClassFactoryMaker = HRESULT (*)(ComCreator creator, CComModule* module, IUnknown** out);
+
 // One creatable class of a component.
 struct ObjectMapEntry {
   const CLSID* clsid;
   QString (*registryScript)();  // the class's registry script; empty for none
   ComCreator createInstance;
   IUnknown* classFactory;  // made on the first request, kept until Term
+  ClassFactoryMaker makeClassFactory = nullptr;  // null: the plain CComClassFactory
 };
 
 // The entry of class T (a CComCoClass):  ObjectMapEntry map[] = {ObjectEntry<CFoo>()};
 template <class T>
 constexpr ObjectMapEntry ObjectEntry() {
-  return {T::kObjectClsid, &T::GetRegistryScript, &T::CreateInstance, nullptr};
+  return {T::kObjectClsid, &T::GetRegistryScript, &T::CreateInstance, nullptr, T::kClassFactoryMaker};
 }
 // The entry of class T made in another source file, for a module of many
 // classes: making an entry instantiates all of its class's COM templates,
@@ -225,7 +230,7 @@ ObjectMapEntry ClassObjectEntry() {
 // module does not make it (CLASS_E_CLASSNOTAVAILABLE); only the objects that
 // hand it out do, in process.
 constexpr ObjectMapEntry NonCreatableObjectEntry(const CLSID* clsid, QString (*registryScript)()) {
-  return {clsid, registryScript, nullptr, nullptr};
+  return {clsid, registryScript, nullptr, nullptr, nullptr};
 }
 
 // What type-library registration writes in place of a type library:
@@ -256,12 +261,23 @@ class CComModule {
   void SetTypeLibInfo(TypeLibInfo info);
 
   HINSTANCE GetModuleInstance() const { return instance_; }
+  std::span<const ObjectMapEntry> ObjectMap() const { return objectMap_; }
   const GUID* GetTypeLibId() const { return hasLibid_ ? &libid_ : nullptr; }
+  bool HasTypeLibInfo() const { return hasTypeLib_; }
   QString ModuleFileName() const;
 
-  // Live objects and LockServer(TRUE) calls.
+  // Live objects and LockServer(TRUE) calls.  A program that serves its
+  // classes ends when the count falls to 0: `action` runs then (from the
+  // thread that let go).
   LONG Lock() { return ++lockCount_; }
-  LONG Unlock() { return --lockCount_; }
+  LONG Unlock() {
+    const LONG count = --lockCount_;
+    if (count == 0) {
+      if (void (*action)() = lastUnlockAction_.load()) action();
+    }
+    return count;
+  }
+  void SetLastUnlockAction(void (*action)()) { lastUnlockAction_ = action; }
   LONG GetLockCount() const { return lockCount_; }
   // S_OK when nothing holds the module, else S_FALSE.
   HRESULT CanUnloadNow() const { return GetLockCount() == 0 ? S_OK : S_FALSE; }
@@ -283,6 +299,10 @@ class CComModule {
   HRESULT UnRegisterTypeLib();
   // Runs one script with the module's replacements.
   HRESULT UpdateRegistryFromScript(const QString& script, bool registering);
+  // Registration for the current user only: what the scripts and the type
+  // library write to HKCR goes to HKCU\Software\Classes instead.
+  void SetPerUserRegistration(bool perUser) { perUser_ = perUser; }
+  bool PerUserRegistration() const { return perUser_; }
 
  private:
   HRESULT UpdateRegistry(bool registering, bool typeLib, const CLSID* clsid);
@@ -294,6 +314,8 @@ class CComModule {
   TypeLibInfo typeLib_{};
   bool hasTypeLib_ = false;
   std::atomic<LONG> lockCount_{0};
+  std::atomic<void (*)()> lastUnlockAction_{nullptr};
+  bool perUser_ = false;
   std::recursive_mutex mutex_;
 };
 
@@ -485,6 +507,7 @@ class CComCoClass {
  public:
   static constexpr const CLSID* kObjectClsid = Clsid;
   static constexpr bool kAggregatable = true;
+  static constexpr ClassFactoryMaker kClassFactoryMaker = nullptr;
 
   static const CLSID& GetObjectCLSID() { return *Clsid; }
   // The class's registry script (see registrar.h); none by default.
@@ -504,6 +527,10 @@ class CComCoClass {
 // Inside a class: its registry script, as UTF-8 text.
 #define VY_DECLARE_REGISTRY_SCRIPT(text) \
   static QString GetRegistryScript() { return QString::fromUtf8(text); }
+
+// A class factory's LockServer: raises (TRUE) or lowers (FALSE) the module's
+// lock count; E_UNEXPECTED without a module.
+HRESULT LockModuleServer(CComModule* module, BOOL lock);
 
 // The class factory of one class of the object map; its count is interlocked.
 class CComClassFactory : public CComObjectRootEx<CComMultiThreadModel>, public IClassFactory {

@@ -553,6 +553,11 @@ template <auto Method>
 constexpr DispMember DispMethod(const char* name, DISPID id) {
   return vycom::dispatch::Member<Method, true>(name, id, DISPATCH_METHOD);
 }
+// A method whose pointer parameters are all out arguments: it has no result.
+template <auto Method>
+constexpr DispMember DispMethodOut(const char* name, DISPID id) {
+  return vycom::dispatch::Member<Method, false>(name, id, DISPATCH_METHOD);
+}
 // A method whose pointer parameters are read and written back (in-out, by
 // reference); with `WithResult` its last parameter is still the result.
 template <auto Method, bool WithResult>

@@ -370,6 +370,19 @@ void ReportError(const QString& description) {
 
 }  // namespace
 
+ClassesRootKey::ClassesRootKey(bool perUser) {
+  if (!perUser) {
+    key_ = HKEY_CLASSES_ROOT;
+    return;
+  }
+  owned_ = RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes"), &key_) == ERROR_SUCCESS;
+  if (!owned_) key_ = nullptr;
+}
+
+ClassesRootKey::~ClassesRootKey() {
+  if (owned_) RegCloseKey(key_);
+}
+
 void CRegObject::AddReplacement(const QString& name, const QString& value) { replacements_[name.toUpper()] = value; }
 
 void CRegObject::ClearReplacements() { replacements_.clear(); }
@@ -390,9 +403,11 @@ HRESULT CRegObject::Run(const QString& script, bool registering) {
     ReportError(errorText_);
     return REGISTRAR_E_SYNTAX;
   }
+  const ClassesRootKey classes(perUser_);
   for (const ScriptHive& hive : hives) {
+    const HKEY root = hive.root == HKEY_CLASSES_ROOT ? classes.Key() : hive.root;
     for (const ScriptKey& key : hive.keys) {
-      const HRESULT hr = registering ? RegisterKey(hive.root, key) : UnregisterKey(hive.root, key);
+      const HRESULT hr = !root ? REGDB_E_WRITEREGDB : registering ? RegisterKey(root, key) : UnregisterKey(root, key);
       if (FAILED(hr)) {
         errorText_ = QStringLiteral("Registry script: the key '%1' could not be %2 (0x%3)")
                          .arg(key.name, registering ? QStringLiteral("written") : QStringLiteral("removed"))

@@ -41,12 +41,33 @@
 #include <QHash>
 #include <QString>
 
+struct VyRegKey;
+using HKEY = VyRegKey*;
+
 constexpr HRESULT REGISTRAR_E_SYNTAX = MAKE_HRESULT(1, FACILITY_ITF, 0x0300);
+
+// The key that stands for HKCR: HKCR itself, or for a per-user registration
+// HKCU\Software\Classes (made when missing).  Null when it cannot be had.
+class ClassesRootKey {
+ public:
+  explicit ClassesRootKey(bool perUser);
+  ~ClassesRootKey();
+  ClassesRootKey(const ClassesRootKey&) = delete;
+  ClassesRootKey& operator=(const ClassesRootKey&) = delete;
+  HKEY Key() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+  bool owned_ = false;
+};
 
 class CRegObject {
  public:
   void AddReplacement(const QString& name, const QString& value);
   void ClearReplacements();
+  // Registration for the current user only: keys the scripts name under HKCR
+  // are written under HKCU\Software\Classes instead.
+  void SetClassesRootPerUser(bool perUser) { perUser_ = perUser; }
 
   HRESULT StringRegister(const QString& script);
   HRESULT StringUnregister(const QString& script);
@@ -59,4 +80,5 @@ class CRegObject {
 
   QHash<QString, QString> replacements_;  // keys upper case
   QString errorText_;
+  bool perUser_ = false;
 };

@@ -2,6 +2,7 @@
 // and registered class objects.
 #include "com/runtime.h"
 
+#include "com/localserver.h"
 #include "com/ptr.h"
 #include "win/module.h"
 #include "win/registry.h"
@@ -156,8 +157,14 @@ QString ClassKey(REFCLSID clsid) { return QStringLiteral("CLSID\\") + GuidToStri
 // A ProgID names one key of HKCR: no empty names and no paths.
 bool IsProgId(const QString& progId) { return !progId.isEmpty() && !progId.contains('\\'); }
 
+// A default value of the classes, the user's own registration first.
+std::optional<QString> ClassesText(const QString& subKey) {
+  std::optional<QString> text = RegGetString(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\") + subKey, {});
+  return text ? text : RegGetString(HKEY_CLASSES_ROOT, subKey, {});
+}
+
 std::optional<CLSID> ClassOfProgId(const QString& progId) {
-  const std::optional<QString> text = RegGetString(HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CLSID"), {});
+  const std::optional<QString> text = ClassesText(progId + QStringLiteral("\\CLSID"));
   if (!text) return std::nullopt;
   return ParseGuid(*text);
 }
@@ -247,7 +254,7 @@ HRESULT CLSIDFromProgID(const QString& progId, CLSID* clsid) {
   if (!IsProgId(progId)) return CO_E_CLASSSTRING;
   std::optional<CLSID> found = ClassOfProgId(progId);
   if (!found) {
-    const std::optional<QString> current = RegGetString(HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CurVer"), {});
+    const std::optional<QString> current = ClassesText(progId + QStringLiteral("\\CurVer"));
     if (current && IsProgId(*current)) found = ClassOfProgId(*current);
   }
   if (!found) return CO_E_CLASSSTRING;
@@ -302,10 +309,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
   *out = nullptr;
   ServerTable& servers = ServerTable::Instance();
   if (CComPtr<IUnknown> registered = servers.FindClassObject(clsid)) return registered->QueryInterface(iid, out);
-  if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER))) return REGDB_E_CLASSNOTREG;
-
-  const std::optional<QString> path = ServerPathOf(clsid);
-  if (!path || path->isEmpty()) return REGDB_E_CLASSNOTREG;
+  const bool inProcess = context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER);
+  const std::optional<QString> path = inProcess ? ServerPathOf(clsid) : std::nullopt;
+  if (!path || path->isEmpty()) {
+    if (context & CLSCTX_LOCAL_SERVER) return vycom::GetLocalClassObject(clsid, iid, out);
+    return REGDB_E_CLASSNOTREG;
+  }
   DllGetClassObjectFunction getClassObject = nullptr;
   const HRESULT hr = servers.ClassObjectEntry(*path, &getClassObject);
   if (FAILED(hr)) return hr;
@@ -323,13 +332,26 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 
 void CoFreeUnusedLibraries() { ServerTable::Instance().FreeUnused(); }
 
-HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD, DWORD, DWORD* cookie) {
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* cookie) {
   if (!factory || !cookie) return E_INVALIDARG;
   *cookie = 0;
-  return ServerTable::Instance().RegisterClassObject(clsid, factory, cookie);
+  DWORD registered = 0;
+  HRESULT hr = ServerTable::Instance().RegisterClassObject(clsid, factory, &registered);
+  // Served to other processes when registered for them alone: a class
+  // object registered for every context stays this process's own.
+  const bool served = (context & CLSCTX_LOCAL_SERVER) && !(context & CLSCTX_INPROC_SERVER);
+  if (SUCCEEDED(hr) && served) {
+    hr = vycom::PublishClassObject(registered, clsid, factory, flags & REGCLS_SUSPENDED);
+    if (FAILED(hr)) ServerTable::Instance().RevokeClassObject(registered);
+  }
+  if (SUCCEEDED(hr)) *cookie = registered;
+  return hr;
 }
 
-HRESULT CoRevokeClassObject(DWORD cookie) { return ServerTable::Instance().RevokeClassObject(cookie); }
+HRESULT CoRevokeClassObject(DWORD cookie) {
+  vycom::WithdrawClassObject(cookie);
+  return ServerTable::Instance().RevokeClassObject(cookie);
+}
 
 HRESULT InOneRegistryBatch(const std::function<HRESULT()>& writes) {
   RegWriteBatch batch;

@@ -48,8 +48,9 @@ HRESULT CoInitialize(void* reserved);
 HRESULT CoInitializeEx(void* reserved, DWORD model);
 void CoUninitialize();
 
-// HKCR\<progId>\CLSID; a ProgID without one that names a current version
-// (CurVer) is followed once.  CO_E_CLASSSTRING for an unknown ProgID.
+// HKCR\<progId>\CLSID (a per-user registration under HKCU\Software\Classes
+// first); a ProgID without one that names a current version (CurVer) is
+// followed once.  CO_E_CLASSSTRING for an unknown ProgID.
 HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid);
 HRESULT CLSIDFromProgID(const QString& progId, CLSID* clsid);
 // HKCR\CLSID\{clsid}\ProgID; REGDB_E_CLASSNOTREG when the class or its ProgID
@@ -66,7 +67,8 @@ void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* memory);
 
 // The class object of `clsid`: one registered with CoRegisterClassObject, or
-// else the in-process server's.  REGDB_E_CLASSNOTREG when the class is not
+// else the in-process server's, or else (with CLSCTX_LOCAL_SERVER) a proxy of
+// the local server's (see localserver.h).  REGDB_E_CLASSNOTREG when the class is not
 // registered for the context, CO_E_DLLNOTFOUND when its library does not
 // load, CO_E_ERRORINDLL when the library lacks DllGetClassObject; otherwise
 // what DllGetClassObject answers.
@@ -83,6 +85,9 @@ void CoFreeUnusedLibraries();
 
 // Makes `factory` the class object of `clsid` in this process until revoked;
 // the runtime holds a reference.  `cookie` identifies the registration.
+// With CLSCTX_LOCAL_SERVER (and not CLSCTX_INPROC_SERVER) the class is also
+// served to the user's other processes (see localserver.h), from now or,
+// with REGCLS_SUSPENDED, from CoResumeClassObjects.
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* cookie);
 // CO_E_OBJNOTREG for an unknown cookie.
 HRESULT CoRevokeClassObject(DWORD cookie);

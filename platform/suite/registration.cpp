@@ -51,7 +51,9 @@ QStringList SuiteServerNames() {
           QStringLiteral("QZSettings"),         QStringLiteral("vyMiddleLayer"), QStringLiteral("vyMiddleLayerErrors"),
           QStringLiteral("vyDataFileManager"),  QStringLiteral("vyDataFileManagerInit"), QStringLiteral("vyJobContactList"),
           QStringLiteral("vyEstimating"),       QStringLiteral("vyAddressBook"),
-          QStringLiteral("Pactrail"),           QStringLiteral("Costledge"), QStringLiteral("vyReports")};
+          QStringLiteral("Pactrail"),           QStringLiteral("Costledge"), QStringLiteral("vyReports"),
+          QStringLiteral("vyAuthUI"),           QStringLiteral("vyDataFolderUI"), QStringLiteral("QzJobServer"),
+          QStringLiteral("vyCorrLogUtils")};
 }
 
 // The suite's servers register as one batch of registry writes.

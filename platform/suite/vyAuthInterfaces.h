@@ -22,8 +22,15 @@ struct IRequireSecurity : IUnknown {
   virtual HRESULT SetSecurityManager(ISecurity* security) = 0;
 };
 
+// The security manager's check of the credentials a user signs in with.
+struct ICredentialCheck : IUnknown {
+  // `answer` is 1 when the password is the user's, 0 otherwise.
+  virtual HRESULT CheckCredentials(BSTR userName, BSTR password, long* answer) = 0;
+};
+
 }  // namespace vyAuthInterfaces
 
+template <> inline constexpr IID IIDOf<vyAuthInterfaces::ICredentialCheck> = MakeGuid("2EF9C8D5-6BFD-4245-AC3D-8F6035C35783");
 template <> inline constexpr IID IIDOf<vyAuthInterfaces::ISecurity> = MakeGuid("C524957F-822A-4E7E-88CF-329D630E5991");
 template <> inline constexpr IID IIDOf<vyAuthInterfaces::IRequireSecurity> = MakeGuid("730488DB-CB28-4CBE-987A-6EA7ABFF330A");
 

@@ -24,6 +24,15 @@ struct ISuiteManager : IUnknown {
   virtual HRESULT GetFactoryManager(IFactoryManager** manager) = 0;
 };
 
+// Whether the suite asks users to sign in, and the security manager that
+// checks them.
+struct ISuiteSecurityState : IUnknown {
+  virtual HRESULT get_SecurityOn(VARIANT_BOOL* on) = 0;
+  // The security manager (made as InitializeSecurity makes it), with a
+  // reference.
+  virtual HRESULT GetSecurity(ISecurity** security) = 0;
+};
+
 }  // namespace vyOrmoSuiteManager
 
 namespace vyOrmoObjInitializer {
@@ -46,6 +55,7 @@ struct IObjInitializerServices : IUnknown {
 }  // namespace vyOrmoObjInitializer
 
 template <> inline constexpr IID IIDOf<vyOrmoSuiteManager::ISuiteManager> = MakeGuid("298E2FF9-5968-4F21-A257-3601EA4993B5");
+template <> inline constexpr IID IIDOf<vyOrmoSuiteManager::ISuiteSecurityState> = MakeGuid("5DAD54C8-886C-4819-98E7-98C633FAAD2E");
 template <> inline constexpr IID IIDOf<vyOrmoObjInitializer::IObjInitializer> = MakeGuid("75CCEF6E-6E94-42C6-AF28-0D9ADB945CD7");
 template <> inline constexpr IID IIDOf<vyOrmoObjInitializer::IObjInitializerServices> = MakeGuid("52CDA040-32F1-4C35-8B8F-0006B5EBA50C");
 

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
   qputenv("VY_STATE_DIR", QDir(root).filePath("state").toUtf8());
   qputenv("VY_DATA_ROOT", QDir(root).filePath("data").toUtf8());
   qputenv("HOME", QDir(root).filePath("home").toUtf8());
+  // The user's runtime folder (local servers' sockets): the test's own.
+  const QString runtime = QDir(root).filePath("runtime");
+  QDir().mkdir(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
 
   QApplication app(argc, argv);
   ::testing::InitGoogleMock(&argc, argv);

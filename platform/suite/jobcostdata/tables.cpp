@@ -90,7 +90,7 @@ std::vector<Table> makeTables() {
       table(kJobCostFile, 16, vysuite::jc::kContractTransactions, contractTransactionColumns(), {"Batch", "Sequence"}),
       table(kAddressBookFile, 1, kContacts,
             {text("ID", 20), text("Name", 60), integer("Type"), text("RelatedID", 20), text("SortAs", 60),
-             text("GroupID", 20), integer("IsInactive")},
+             text("GroupID", 20), integer("IsInactive"), text("EmailAddress", 100)},
             {"ID"}),
       table(kAddressBookFile, 2, kUserProfiles, {text("UserName", 60), text("DefaultSendingContact", 20)},
             {"UserName"}),

@@ -4,6 +4,7 @@
 #include "suite/comerror.h"
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
+#include "suite/suitesecurity.h"
 
 HRESULT CSecurity::HasAccess(BSTR right, BSTR kind, VARIANT_BOOL* allowed) {
   if (!allowed) return E_POINTER;
@@ -23,5 +24,11 @@ HRESULT CSecurity::HasAccess(BSTR right, BSTR kind, VARIANT_BOOL* allowed) {
 HRESULT CSecurity::get_UserName(BSTR* name) {
   if (!name) return E_POINTER;
   *name = SysAllocStringFromQString(vysuite::CurrentUserName());
+  return S_OK;
+}
+
+HRESULT CSecurity::CheckCredentials(BSTR userName, BSTR password, long* answer) {
+  if (!answer) return E_POINTER;
+  *answer = vysuite::CredentialsMatch(QStringFromBSTR(userName), QStringFromBSTR(password)) ? 1 : 0;
   return S_OK;
 }

@@ -4,6 +4,7 @@
 #include "suite/ormo/FactoryManager.h"
 #include "suite/ormo/ObjInitializer.h"
 #include "suite/ormo/Security.h"
+#include "suite/suitesecurity.h"
 
 namespace {
 
@@ -65,4 +66,18 @@ HRESULT CSuiteManager::CreateObject(CLSID clsid, IID iid, void** object) {
 
 HRESULT CSuiteManager::CreateObjectByName(BSTR progId, IUnknown** object) {
   return factory_->CreateObjectByName(progId, object);
+}
+
+HRESULT CSuiteManager::get_SecurityOn(VARIANT_BOOL* on) {
+  if (!on) return E_POINTER;
+  *on = vysuite::SecurityOn() ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT CSuiteManager::GetSecurity(ISecurity** security) {
+  if (!security) return E_POINTER;
+  *security = nullptr;
+  const HRESULT hr = InitializeSecurity();
+  if (FAILED(hr)) return hr;
+  return security_.CopyTo(security);
 }

@@ -13,13 +13,15 @@
 class CSuiteManager : public CComObjectRootEx<CComSingleThreadModel>,
                       public CComCoClass<CSuiteManager, &vyOrmoSuiteManager::CLSID_SuiteManager>,
                       public vyOrmoSuiteManager::ISuiteManager,
-                      public IObjectFactory {
+                      public IObjectFactory,
+                      public vyOrmoSuiteManager::ISuiteSecurityState {
  public:
   VY_SUITE_CLASS_REGISTRATION(vyOrmoSuiteManager::CLSID_SuiteManager, vyOrmoSuiteManager::kSuiteManagerProgId,
                               "Suite Manager")
   VY_COM_INTERFACES(CSuiteManager,
                     VY_COM_ENTRY(vyOrmoSuiteManager::ISuiteManager),
-                    VY_COM_ENTRY(IObjectFactory))
+                    VY_COM_ENTRY(IObjectFactory),
+                    VY_COM_ENTRY(vyOrmoSuiteManager::ISuiteSecurityState))
 
   HRESULT FinalConstruct();
 
@@ -32,6 +34,10 @@ class CSuiteManager : public CComObjectRootEx<CComSingleThreadModel>,
   // IObjectFactory
   HRESULT CreateObject(CLSID clsid, IID iid, void** object) override;
   HRESULT CreateObjectByName(BSTR progId, IUnknown** object) override;
+
+  // ISuiteSecurityState
+  HRESULT get_SecurityOn(VARIANT_BOOL* on) override;
+  HRESULT GetSecurity(ISecurity** security) override;
 
  private:
   CComPtr<IFactoryManager> factoryManager_;

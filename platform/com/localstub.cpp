@@ -1,0 +1,316 @@
+// The server's side of local servers: a listening socket per class object,
+// and per client connection the objects and locks it holds.
+#include "com/dispatch.h"
+#include "com/localserver.h"
+#include "com/localwire.h"
+#include "com/ptr.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vycom {
+namespace {
+
+using wire::Request;
+
+constexpr HRESULT CO_E_OBJNOTCONNECTED = static_cast<HRESULT>(0x800401FDu);
+constexpr HRESULT RPC_E_SERVERFAULT = static_cast<HRESULT>(0x80010105u);
+constexpr int kProbeMs = 500;
+
+void WriteException(QDataStream& out, EXCEPINFO& info) {
+  out << info.wCode;
+  wire::WriteBstr(out, info.bstrSource);
+  wire::WriteBstr(out, info.bstrDescription);
+  wire::WriteBstr(out, info.bstrHelpFile);
+  out << info.dwHelpContext << static_cast<qint32>(info.scode);
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrHelpFile);
+  info = EXCEPINFO{};
+}
+
+// A value to send back: one that cannot travel goes as VT_EMPTY and fails
+// the call.
+void WriteReturned(QDataStream& out, VARIANT& value, HRESULT* hr) {
+  if (FAILED(wire::CheckTravels(value))) {
+    VariantClear(&value);
+    if (SUCCEEDED(*hr)) *hr = DISP_E_BADVARTYPE;
+  }
+  wire::WriteVariant(out, value);
+}
+
+// One client's connection: the objects it was handed and the server locks
+// it took, all given up when it goes.
+class StubConnection : public QObject {
+ public:
+  StubConnection(QLocalSocket* socket, IClassFactory* factory, REFCLSID clsid, QObject* parent)
+      : QObject(parent), socket_(socket), factory_(factory), clsid_(clsid) {
+    socket_->setParent(this);
+    connect(socket_, &QLocalSocket::readyRead, this, &StubConnection::ReadRequests);
+    connect(socket_, &QLocalSocket::disconnected, this, &StubConnection::Drop);
+  }
+  ~StubConnection() override { LetGo(); }
+
+ private:
+  void ReadRequests() {
+    buffer_ += socket_->readAll();
+    for (;;) {
+      bool broken = false;
+      std::optional<QByteArray> request = wire::TakeFrame(buffer_, &broken);
+      if (broken) return Drop();
+      if (!request) return;
+      QByteArray reply;
+      if (!Handle(*request, &reply)) return Drop();
+      if (!reply.isEmpty()) socket_->write(wire::Frame(reply));
+    }
+  }
+
+  void Drop() {
+    LetGo();
+    socket_->abort();
+    deleteLater();
+  }
+
+  void LetGo() {
+    objects_.clear();
+    for (; locks_ > 0; --locks_) factory_->LockServer(FALSE);
+  }
+
+  // False for a request that makes no sense: the connection is dropped.
+  bool Handle(const QByteArray& request, QByteArray* reply) {
+    QDataStream in(request);
+    QDataStream out(reply, QIODevice::WriteOnly);
+    quint8 kind = 0;
+    in >> kind;
+    switch (static_cast<Request>(kind)) {
+      case Request::Activate: Activate(in, out); break;
+      case Request::LockServer: LockServer(in, out); break;
+      case Request::QueryInterface: QueryInterface(in, out); break;
+      case Request::GetIDsOfNames: GetIDsOfNames(in, out); break;
+      case Request::Invoke: Invoke(in, out); break;
+      case Request::Release: Release(in); break;
+      default: return false;
+    }
+    return in.status() == QDataStream::Ok;
+  }
+
+  void Activate(QDataStream& in, QDataStream& out) {
+    const CLSID clsid = wire::ReadGuid(in);
+    const IID iid = wire::ReadGuid(in);
+    CComPtr<IDispatch> object;
+    HRESULT hr = clsid == clsid_ ? factory_->CreateInstance(nullptr, IIDOf<IDispatch>, reinterpret_cast<void**>(&object))
+                                 : REGDB_E_CLASSNOTREG;
+    if (SUCCEEDED(hr) && iid != IIDOf<IUnknown> && iid != IIDOf<IDispatch>) {
+      CComPtr<IUnknown> asked;
+      hr = object->QueryInterface(iid, reinterpret_cast<void**>(&asked));
+    }
+    quint32 id = 0;
+    if (SUCCEEDED(hr)) {
+      id = nextId_++;
+      objects_.emplace(id, std::move(object));
+    }
+    out << static_cast<qint32>(hr) << id;
+  }
+
+  void LockServer(QDataStream& in, QDataStream& out) {
+    bool lock = false;
+    in >> lock;
+    HRESULT hr = E_UNEXPECTED;  // an unlock without a lock of this client
+    if (lock || locks_ > 0) hr = factory_->LockServer(lock ? TRUE : FALSE);
+    if (SUCCEEDED(hr)) locks_ += lock ? 1 : -1;
+    out << static_cast<qint32>(hr);
+  }
+
+  IDispatch* ObjectOf(quint32 id) const {
+    const auto found = objects_.find(id);
+    return found == objects_.end() ? nullptr : found->second.p;
+  }
+
+  void QueryInterface(QDataStream& in, QDataStream& out) {
+    quint32 id = 0;
+    in >> id;
+    const IID iid = wire::ReadGuid(in);
+    IDispatch* object = ObjectOf(id);
+    HRESULT hr = CO_E_OBJNOTCONNECTED;
+    if (object) {
+      CComPtr<IUnknown> asked;
+      hr = object->QueryInterface(iid, reinterpret_cast<void**>(&asked));
+    }
+    out << static_cast<qint32>(hr);
+  }
+
+  void GetIDsOfNames(QDataStream& in, QDataStream& out) {
+    quint32 id = 0;
+    QStringList names;
+    in >> id >> names;
+    std::vector<const OLECHAR*> texts;
+    for (const QString& name : names) texts.push_back(reinterpret_cast<const OLECHAR*>(name.utf16()));
+    QList<qint32> ids(names.size(), DISPID_UNKNOWN);
+    std::vector<DISPID> found(names.size(), DISPID_UNKNOWN);
+    IDispatch* object = ObjectOf(id);
+    HRESULT hr = CO_E_OBJNOTCONNECTED;
+    if (object && !texts.empty()) {
+      hr = object->GetIDsOfNames(GUID_NULL, const_cast<LPOLESTR*>(texts.data()), static_cast<UINT>(texts.size()), 0,
+                                 found.data());
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) ids[i] = found[static_cast<std::size_t>(i)];
+    out << static_cast<qint32>(hr) << ids;
+  }
+
+  void Invoke(QDataStream& in, QDataStream& out) {
+    quint32 id = 0;
+    qint32 member = 0;
+    WORD flags = 0;
+    bool wantResult = false;
+    quint32 count = 0;
+    in >> id >> member >> flags >> wantResult >> count;
+    if (in.status() != QDataStream::Ok || count > 1024) return in.setStatus(QDataStream::ReadCorruptData);
+    std::vector<CComVariant> holders(count);
+    std::vector<VARTYPE> byRef(count, VT_EMPTY);
+    std::vector<VARIANT> arguments(count);
+    for (quint32 i = 0; i < count; ++i) {
+      if (!wire::ReadVariant(in, &holders[i], &byRef[i])) return in.setStatus(QDataStream::ReadCorruptData);
+      arguments[i] = byRef[i] ? wire::ReferenceTo(&holders[i], byRef[i]) : static_cast<VARIANT>(holders[i]);
+    }
+    QList<qint32> named;
+    in >> named;
+    std::vector<DISPID> namedIds(named.begin(), named.end());
+    if (in.status() != QDataStream::Ok || named.size() > static_cast<qsizetype>(count))
+      return in.setStatus(QDataStream::ReadCorruptData);
+
+    DISPPARAMS params;
+    params.rgvarg = arguments.empty() ? nullptr : arguments.data();
+    params.cArgs = count;
+    params.rgdispidNamedArgs = namedIds.empty() ? nullptr : namedIds.data();
+    params.cNamedArgs = static_cast<UINT>(namedIds.size());
+    CComVariant result;
+    EXCEPINFO exception{};
+    UINT argErr = 0;
+    HRESULT hr = CO_E_OBJNOTCONNECTED;
+    if (IDispatch* object = ObjectOf(id)) {
+      try {
+        hr = object->Invoke(member, GUID_NULL, 0, flags, &params, wantResult ? &result : nullptr, &exception, &argErr);
+      } catch (...) {
+        hr = RPC_E_SERVERFAULT;
+      }
+    }
+    for (quint32 i = 0; i < count; ++i) {
+      // A reference into a plain holder may overwrite its type (a DECIMAL does).
+      if (byRef[i] && (byRef[i] & ~VT_BYREF) != VT_VARIANT) holders[i].vt = byRef[i] & ~VT_BYREF;
+    }
+    QByteArray rest;
+    QDataStream tail(&rest, QIODevice::WriteOnly);
+    WriteReturned(tail, result, &hr);
+    for (quint32 i = 0; i < count; ++i) {
+      if (byRef[i]) WriteReturned(tail, holders[i], &hr);
+    }
+    out << static_cast<qint32>(hr) << static_cast<quint32>(argErr) << (hr == DISP_E_EXCEPTION);
+    if (hr == DISP_E_EXCEPTION) WriteException(out, exception);
+    out.writeRawData(rest.constData(), static_cast<int>(rest.size()));
+  }
+
+  void Release(QDataStream& in) {
+    quint32 id = 0;
+    in >> id;
+    objects_.erase(id);
+  }
+
+  QLocalSocket* socket_;
+  CComPtr<IClassFactory> factory_;
+  CLSID clsid_;
+  QByteArray buffer_;
+  std::map<quint32, CComPtr<IDispatch>> objects_;
+  quint32 nextId_ = 1;
+  int locks_ = 0;
+};
+
+// The socket on which one class object is served.
+class ClassPublisher : public QObject {
+ public:
+  ClassPublisher(REFCLSID clsid, IClassFactory* factory) : clsid_(clsid), factory_(factory) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, &ClassPublisher::Accept);
+  }
+  ~ClassPublisher() override {
+    server_.close();
+    qDeleteAll(findChildren<StubConnection*>(Qt::FindDirectChildrenOnly));
+  }
+
+  HRESULT Listen() {
+    const QString path = LocalServerSocketPath(clsid_);
+    if (path.isEmpty()) return E_ACCESSDENIED;
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(kProbeMs)) return CO_E_SERVER_EXEC_FAILURE;  // served already
+    QLocalServer::removeServer(path);
+    return server_.listen(path) ? S_OK : CO_E_SERVER_EXEC_FAILURE;
+  }
+
+ private:
+  void Accept() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+      if (!LocalPeerIsSameUser(socket->socketDescriptor())) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      new StubConnection(socket, factory_, clsid_, this);
+    }
+  }
+
+  CLSID clsid_;
+  CComPtr<IClassFactory> factory_;
+  QLocalServer server_;
+};
+
+struct Publication {
+  DWORD cookie;
+  CLSID clsid;
+  CComPtr<IClassFactory> factory;
+  std::unique_ptr<ClassPublisher> publisher;  // null while suspended
+};
+
+// Class objects are published and served on the server's main thread.
+std::vector<Publication>& Publications() {
+  static std::vector<Publication> publications;
+  return publications;
+}
+
+HRESULT Start(Publication& publication) {
+  auto publisher = std::make_unique<ClassPublisher>(publication.clsid, publication.factory);
+  const HRESULT hr = publisher->Listen();
+  if (SUCCEEDED(hr)) publication.publisher = std::move(publisher);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT PublishClassObject(DWORD cookie, REFCLSID clsid, IUnknown* factory, bool suspended) {
+  Publication publication{cookie, clsid, nullptr, nullptr};
+  const HRESULT hr = factory->QueryInterface(IIDOf<IClassFactory>, reinterpret_cast<void**>(&publication.factory));
+  if (FAILED(hr)) return hr;
+  if (!suspended) {
+    if (const HRESULT started = Start(publication); FAILED(started)) return started;
+  }
+  Publications().push_back(std::move(publication));
+  return S_OK;
+}
+
+void WithdrawClassObject(DWORD cookie) {
+  std::erase_if(Publications(), [cookie](const Publication& publication) { return publication.cookie == cookie; });
+}
+
+}  // namespace vycom
+
+HRESULT CoResumeClassObjects() {
+  for (vycom::Publication& publication : vycom::Publications()) {
+    if (publication.publisher) continue;
+    const HRESULT hr = vycom::Start(publication);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
