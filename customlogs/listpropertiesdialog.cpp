@@ -4,6 +4,7 @@
 #include "core/dialogs/qzwindowhelpers.h"
 #include "customlogs/listitemsdatasource.h"
 #include "customlogs/logcolumn.h"
+#include "customlogs/eventwatch.h"
 #include "customlogs/logmessages.h"
 #include "mfc/afxcmn.h"
 #include "mfc/dlgtemplate.h"

@@ -3,8 +3,6 @@
 #include "hqm/rcstring.h"
 #include "hqm/terminology.h"
 
-#include <QEvent>
-#include <QWidget>
 
 int ShowLogMessage(UINT id, UINT style, const QStringList& values, bool withHelp) {
   hqmRCString message("Phrasebank");
@@ -15,27 +13,3 @@ int ShowLogMessage(UINT id, UINT style, const QStringList& values, bool withHelp
 }
 
 QString TallykitText(UINT id) { return hqmRepTermCode(hqmRCString("Tallykit").Get(id)); }
-
-namespace {
-
-class FocusWatcher : public QObject {
- public:
-  FocusWatcher(QWidget* widget, std::function<void(bool)> changed) : QObject(widget), changed_(std::move(changed)) {
-    widget->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) changed_(true);
-    if (event->type() == QEvent::FocusOut) changed_(false);
-    return false;
-  }
-
- private:
-  std::function<void(bool)> changed_;
-};
-
-}  // namespace
-
-void WatchFocus(QWidget* widget, std::function<void(bool gained)> changed) {
-  if (widget) new FocusWatcher(widget, std::move(changed));
-}

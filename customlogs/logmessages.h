@@ -5,9 +5,6 @@
 #include "hqm/messagebox.h"
 
 #include <QStringList>
-#include <functional>
-
-class QWidget;
 
 // Help ids of the custom-log messages: major 605, minor the message id.
 constexpr int kCustomLogHelpMajor = 605;
@@ -17,7 +14,3 @@ constexpr int kCustomLogHelpMajor = 605;
 int ShowLogMessage(UINT id, UINT style, const QStringList& values = {}, bool withHelp = false);
 // The text of a Tallykit string with its terminology codes replaced.
 QString TallykitText(UINT id);
-
-// Calls `changed` with true when the widget gains the focus and false when
-// it loses it, for as long as the widget lives.
-void WatchFocus(QWidget* widget, std::function<void(bool gained)> changed);

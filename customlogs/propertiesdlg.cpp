@@ -4,6 +4,7 @@
 #include "core/dialogs/qzwindowhelpers.h"
 #include "customlogs/logcolumn.h"
 #include "customlogs/logdesign.h"
+#include "customlogs/eventwatch.h"
 #include "customlogs/logmessages.h"
 #include "hqm/messagebox.h"
 #include "mfc/dlgtemplate.h"
