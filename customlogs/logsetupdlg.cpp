@@ -3,6 +3,7 @@
 #include "core/dialogs/qztaskframe.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/suite/qzlocks.h"
+#include "customlogs/eventwatch.h"
 #include "customlogs/logcolumnsdlg.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
@@ -13,6 +14,8 @@
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
 #include "vyprsgate/pressgate.h"
 
 #include <QLineEdit>
@@ -127,6 +130,11 @@ BOOL LogSetupDlg::OnInitDialog() {
                      [this](const QPoint& point) { OnListContextMenu(point); });
     QObject::connect(list, &QListWidget::itemDoubleClicked, list, [this] { OnChangeColumns(); });
   }
+  // With no log to pick, the focus goes on to New.
+  WatchFocus(m_List.GetSafeHwnd(), [this](bool gained) {
+    if (!gained || !m_bLoaded || m_List.GetItemCount() > 0) return;
+    if (CWnd* button = BarButton(kNewButton)) button->SetFocus();
+  });
   if (QWidget* window = GetSafeHwnd()) window->resize(vyDialogUnitsX(250), vyDialogUnitsY(160));
   if (HICON icon = AppIcon(false)) SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
   SetStaticTextHelp(this, kLogSetupDialog);
@@ -182,7 +190,8 @@ bool LogSetupDlg::Load() {
     vyioDataFile master;
     const short status = master.OpenPrenamed(QStringLiteral("QZM"));
     if (status == kFileMissing) {
-      (void)ShowLogMessage(kMsgFileMissing, 103, {QStringLiteral("QZM")});
+      const QString path = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("QZM")));
+      (void)ShowLogMessage(kMsgFileMissing, 103, {path});
     } else if (status == 0) {
       loaded = qzUtilsTestProgramLock(master.FileNum(), kSetupProgram, hqmRCString("Phrasebank").Get(kStringMoveText),
                                       TallykitText(kStringTitle)) == 0;

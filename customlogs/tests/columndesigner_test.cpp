@@ -206,6 +206,30 @@ TEST_F(ColumnDesignerTest, AHeadingMustBeEnteredAndDifferFromTheOthers) {
   EXPECT_TRUE(sink.messages[0].body.startsWith(QStringLiteral("SUBJECT has already been used")));
 }
 
+TEST_F(ColumnDesignerTest, LeavingAHeadingChecksIt) {
+  Column(QStringLiteral("A"), LogColumnType::Text);
+  Column(QStringLiteral("B"), LogColumnType::Text);
+  Run([&](LogColumnsDlg& dialog) {
+    dialog.GetParent()->GetSafeHwnd()->activateWindow();
+    QApplication::processEvents();
+    dialog.HeadingEdit().SetFocus();
+    dialog.HeadingEdit().SetWindowText(QStringLiteral("b"));
+    dialog.FormatWindow().TextPage().Edit().SetFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.HeadingEdit().GetSafeHwnd()->hasFocus()) << "the focus goes back to the heading";
+    dialog.HeadingEdit().SetWindowText(QStringLiteral("C"));
+    dialog.FormatWindow().TextPage().Edit().SetWindowText(QStringLiteral("300"));
+    dialog.FormatWindow().TextPage().Edit().SetFocus();
+    QApplication::processEvents();
+    dialog.HeadingEdit().SetFocus();
+    QApplication::processEvents();
+    dialog.OnCancel();
+  });
+  ASSERT_GE(sink.Ids().size(), 2);
+  EXPECT_EQ(sink.Ids()[0], 202u);
+  EXPECT_TRUE(sink.Ids().contains(203u)) << "leaving the maximum checks it";
+}
+
 TEST_F(ColumnDesignerTest, LogTooWideIsShownOnceWhenANewColumnCrosses350) {
   for (int n = 1; n <= 12; ++n) Column(QStringLiteral("C%1").arg(n), LogColumnType::Text, 25);  // 12 x 27
   Column(QStringLiteral("Last"), LogColumnType::Text, 23);                                       // 25: 349 in all

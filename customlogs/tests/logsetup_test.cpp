@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -150,6 +151,24 @@ TEST_F(LogSetupTest, TheWindowListsTheLogsSortedAndEnablesTheLogButtons) {
   const int widest = std::max(window.List().GetStringWidth("Site Diary"), window.List().GetStringWidth("Punch List"));
   EXPECT_EQ(window.List().GetColumnWidth(0), std::max(50, widest) + 6);
   EXPECT_TRUE(vytest::SaveScreenshot(window.GetParent()->GetSafeHwnd(), "logsetup.png"));
+}
+
+TEST_F(LogSetupTest, AMissingMasterFileEndsTheTask) {
+  ASSERT_TRUE(QFile::remove(vyPath::ResolveExisting(vyPath::Join(Folder(), QStringLiteral("master.qzm")))));
+  LogSetupDlg& window = Open();
+  EXPECT_FALSE(window.IsLoaded());
+  EXPECT_EQ(window.GetSafeHwnd(), nullptr) << "the window is gone";
+  ASSERT_EQ(sink.Ids(), QList<UINT>{630});
+  EXPECT_TRUE(sink.messages[0].body.startsWith(vyPath::Join(Folder(), QStringLiteral("master.qzm does not exist"))));
+}
+
+TEST_F(LogSetupTest, WithNoLogTheListPassesTheFocusToNew) {
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  window.GetParent()->GetSafeHwnd()->activateWindow();
+  window.List().SetFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd()->hasFocus());
 }
 
 TEST_F(LogSetupTest, ABlankNameCancelsAndADuplicateIsRefused) {

@@ -4,6 +4,7 @@
 #include "customlogs/logcolumn.h"
 #include "customlogs/logpreviewgrid.h"
 
+#include <QScrollBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,30 @@ TEST_F(PreviewGridTest, AClickSelectsTheColumnUnderIt) {
   EXPECT_EQ(seen, grid.GetSafeHwnd()->mapToGlobal(QPoint(grid.ColumnAt(0).width + 3, 30)));
   grid.ClickAt(QPoint(5, 30), false);
   EXPECT_EQ(grid.Selected(), 0);
+}
+
+TEST_F(PreviewGridTest, TheViewFollowsTheSelectionAndScrollsByColumns) {
+  for (int n = 0; n < 8; ++n) grid.AddColumn(QStringLiteral("Column %1").arg(n), LogColumnType::Number, 0, 0, false);
+  auto* bar = grid.GetSafeHwnd()->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), grid.TotalWidth() - grid.GetSafeHwnd()->width());
+  grid.SelectPosition(1);
+  EXPECT_EQ(grid.ScrollPosition(), 0);
+  grid.SelectPosition(9);
+  int right = 0;
+  for (int n = 0; n < grid.ColumnCount(); ++n) right += grid.ColumnAt(n).width;
+  EXPECT_EQ(grid.ScrollPosition(), right - grid.GetSafeHwnd()->width()) << "the blank column is wholly in view";
+  const int column = grid.ColumnAt(0).width;  // every Number column is as wide
+  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(grid.ScrollPosition() % column, 0) << "a line left goes to the start of a column";
+  const int start = grid.ScrollPosition();
+  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(grid.ScrollPosition(), start - column);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(grid.ScrollPosition(), start);
+  grid.SelectPosition(2);
+  grid.SelectPosition(1);
+  EXPECT_EQ(grid.ScrollPosition(), 0);
 }
 
 }  // namespace
