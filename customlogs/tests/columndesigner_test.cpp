@@ -119,6 +119,11 @@ TEST_F(ColumnDesignerTest, ANewLogGetsFiveColumnsOfItsKindsAndIsSaved) {
     EXPECT_EQ(dialog.CurrentPosition(), 1);
     QApplication::processEvents();
     EXPECT_TRUE(vytest::SaveScreenshot(dialog.GetParent()->GetSafeHwnd(), "columndesigner.png"));
+    dialog.OnSelectRight();
+    dialog.OnSelectRight();
+    EXPECT_EQ(dialog.FormatWindow().CurrentPage(), &dialog.FormatWindow().ListPage());
+    QApplication::processEvents();
+    EXPECT_TRUE(vytest::SaveScreenshot(dialog.GetParent()->GetSafeHwnd(), "columndesigner-list.png"));
     dialog.OnOK();
   });
   EXPECT_EQ(endCode, 2) << "the designer closes its frame without asking";
@@ -129,6 +134,25 @@ TEST_F(ColumnDesignerTest, ANewLogGetsFiveColumnsOfItsKindsAndIsSaved) {
   EXPECT_EQ(design.OrderedColumnAt(4)->Number().DecimalPlaces(), 2);
   EXPECT_EQ(design.OrderedColumnAt(2)->Text().MaxCharacters(), 25);
   EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+TEST_F(ColumnDesignerTest, TheModalFrameIsSizableWithAMinimumAndAWindowId) {
+  TallykitResources resources;
+  LogColumnsFrame frame(nullptr, &data);
+  EXPECT_TRUE(frame.IsModal());
+  EXPECT_EQ(frame.TemplateStyle() & DS_MODALFRAME, 0u);
+  EXPECT_NE(frame.TemplateStyle() & WS_THICKFRAME, 0u);
+  EXPECT_EQ(frame.MinimumSize(), QSize(vyDialogUnitsX(320), vyDialogUnitsY(265)));
+  EXPECT_EQ(frame.WindowId(), "LogColumnsDlg");
+  QSize shown;
+  sink.answers = {hqmAnswerOK};  // 207: leave the new log
+  QTimer::singleShot(0, [&] {
+    shown = frame.GetSafeHwnd()->size();
+    frame.GetDialog().OnCancel();
+  });
+  EXPECT_EQ(frame.DoModal(), 2);
+  EXPECT_GE(shown.width(), frame.MinimumSize().width());
+  EXPECT_GE(shown.height(), frame.MinimumSize().height());
 }
 
 TEST_F(ColumnDesignerTest, TheFormatComboOffersTheLookupKindsOnlyWhenTheirApplicationIsThere) {
