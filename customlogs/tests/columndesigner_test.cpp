@@ -230,6 +230,33 @@ TEST_F(ColumnDesignerTest, AHeadingMustBeEnteredAndDifferFromTheOthers) {
   EXPECT_TRUE(sink.messages[0].body.startsWith(QStringLiteral("SUBJECT has already been used")));
 }
 
+TEST_F(ColumnDesignerTest, NewOnTheBlankColumnStillMakesAColumnThatIsKept) {
+  Column(QStringLiteral("Subject"), LogColumnType::Text);
+  Run([&](LogColumnsDlg& dialog) {
+    dialog.OnNew();
+    dialog.OnNew();  // the blank column's column is let go; a fresh one takes its place
+    dialog.HeadingEdit().SetWindowText(QStringLiteral("Topic"));
+    EXPECT_FALSE(dialog.CurrentColumn()->IsDeleted());
+    dialog.OnOK();
+  });
+  EXPECT_TRUE(data.m_bSaved);
+  EXPECT_EQ(VisibleHeadings(), (std::vector<QString>{"Subject", "Topic"}));
+}
+
+TEST_F(ColumnDesignerTest, DeletingTheLastColumnLeavesNoNamelessColumnBehind) {
+  Column(QStringLiteral("A"), LogColumnType::Text, 10, true);
+  Column(QStringLiteral("B"), LogColumnType::Text, 10, true);
+  sink.answers = {hqmAnswerYes};
+  Run([&](LogColumnsDlg& dialog) {
+    dialog.OnSelectRight();
+    dialog.OnDelete();
+    EXPECT_EQ(dialog.CurrentPosition(), 1) << "the last real column is selected";
+    dialog.OnOK();
+  });
+  EXPECT_TRUE(data.m_bSaved);
+  EXPECT_EQ(VisibleHeadings(), std::vector<QString>{"A"});
+}
+
 TEST_F(ColumnDesignerTest, LeavingAHeadingChecksIt) {
   Column(QStringLiteral("A"), LogColumnType::Text);
   Column(QStringLiteral("B"), LogColumnType::Text);
