@@ -257,6 +257,29 @@ TEST_F(ColumnDesignerTest, DeletingTheLastColumnLeavesNoNamelessColumnBehind) {
   EXPECT_EQ(VisibleHeadings(), std::vector<QString>{"A"});
 }
 
+TEST_F(ColumnDesignerTest, TheGridMenuOffersNewAndDeleteOnlyOnARealColumn) {
+  Column(QStringLiteral("A"), LogColumnType::Text);
+  std::vector<std::vector<CMenu::Item>> shown;
+  vyScopedMenuChooser chooser([&](const CMenu& menu) {
+    shown.push_back(menu.Items());
+    return UINT(LogColumnsDlg::kMenuNew);
+  });
+  Run([&](LogColumnsDlg& dialog) {
+    dialog.OnGridContextMenu(QPoint());  // on "A": New goes to the blank column
+    EXPECT_EQ(dialog.CurrentPosition(), 2);
+    dialog.OnGridContextMenu(QPoint());
+    dialog.OnCancel();
+  });
+  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown[0].size(), 4u);
+  EXPECT_EQ(shown[0][0].text, "&New");
+  EXPECT_EQ(shown[0][1].text, "&Delete");
+  EXPECT_FALSE(shown[0][1].flags & MF_GRAYED);
+  EXPECT_TRUE(shown[0][2].flags & MF_SEPARATOR);
+  EXPECT_EQ(shown[0][3].text, "&What's This?");
+  EXPECT_TRUE(shown[1][1].flags & MF_GRAYED) << "the blank column cannot be deleted";
+}
+
 TEST_F(ColumnDesignerTest, LeavingAHeadingChecksIt) {
   Column(QStringLiteral("A"), LogColumnType::Text);
   Column(QStringLiteral("B"), LogColumnType::Text);
