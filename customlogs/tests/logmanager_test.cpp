@@ -7,6 +7,7 @@
 #include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
+#include "customlogs/tests/customlogtesting.h"
 #include "suite/messageservice.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
@@ -23,23 +24,8 @@
 
 namespace {
 
-// The suite's upgrade hands the custom-log file to Tallykit's hook (what
-// the upgrade library does by file code).
-short CustomLogHook(UpgradeCallInfo* info) {
-  return qstrcmp(info->code, "QZL") == 0 ? qzl_upgrade_callback(info) : short(0);
-}
-
-QString Text(const QString& path, const QString& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  QString text;
-  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-    text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-  sqlite3_finalize(stmt);
-  sqlite3_close_v2(db);
-  return text;
-}
+using customlogtest::CustomLogHook;
+const auto Text = customlogtest::Sql;
 
 class LogManagerTest : public ::testing::Test {
  protected:

@@ -75,13 +75,26 @@ QPixmap vyButtonBitmap(UINT id) {
   painter.setBrush(QColor(0x30, 0x50, 0x90));
   painter.setPen(Qt::NoPen);
   // A few of the suite's bitmaps have shapes of their own: open/closed
-  // section arrows and the open-record arrow; the others are marked squares.
+  // section arrows, the open-record arrow and the four arrows of moving
+  // buttons; the others are marked squares.
   switch (id) {
     case 13001:  // section open: arrow down
       painter.drawPolygon(QPolygon({QPoint(3, 5), QPoint(13, 5), QPoint(8, 11)}));
       break;
     case 13002:  // section closed: arrow right
       painter.drawPolygon(QPolygon({QPoint(5, 3), QPoint(11, 8), QPoint(5, 13)}));
+      break;
+    case 140:  // left arrow
+      painter.drawPolygon(QPolygon({QPoint(11, 3), QPoint(4, 8), QPoint(11, 13)}));
+      break;
+    case 141:  // right arrow
+      painter.drawPolygon(QPolygon({QPoint(5, 3), QPoint(12, 8), QPoint(5, 13)}));
+      break;
+    case 147:  // down arrow
+      painter.drawPolygon(QPolygon({QPoint(3, 5), QPoint(13, 5), QPoint(8, 12)}));
+      break;
+    case 149:  // up arrow
+      painter.drawPolygon(QPolygon({QPoint(3, 11), QPoint(13, 11), QPoint(8, 4)}));
       break;
     default:
       painter.drawRoundedRect(QRect(2, 2, 12, 12), 2, 2);

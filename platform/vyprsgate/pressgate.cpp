@@ -125,7 +125,7 @@ BOOL CPressgateBase::CreateBar() {
       auto control = std::make_unique<vyBmpButton>(1);
       control->Create(button.text, WS_CHILD | (button.shown ? WS_VISIBLE : 0), QRect(0, 0, width, kButtonHeight),
                       this, button.id);
-      control->LoadBitmaps(button.bitmap);
+      if (button.bitmap) control->LoadBitmaps(button.bitmap);  // 0: a button of text alone
       control->GetSafeHwnd()->setFocusPolicy(Qt::StrongFocus);
       control->GetSafeHwnd()->setVisible(button.shown);
       line->addWidget(control->GetSafeHwnd());

@@ -1,0 +1,322 @@
+#include "customlogs/listpropertiesdialog.h"
+
+#include "ccledger/scrolldialog.h"
+#include "core/dialogs/qzwindowhelpers.h"
+#include "customlogs/listitemsdatasource.h"
+#include "customlogs/logcolumn.h"
+#include "customlogs/eventwatch.h"
+#include "customlogs/logmessages.h"
+#include "mfc/afxcmn.h"
+#include "mfc/dlgtemplate.h"
+#include "mfc/vygetapp.h"
+#include "vydm/controls.h"
+#include "vydm/grid.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace {
+
+constexpr UINT kItemsLabel = 1073;
+constexpr UINT kUpBitmap = 149;
+constexpr UINT kDownBitmap = 147;
+constexpr unsigned kMagenta = 0xFF00FF;
+constexpr DWORD kUpHelp = 0xCA0424;
+constexpr DWORD kDownHelp = 0xCA0425;
+constexpr DWORD kItemsHelp = 0xCA0068;
+constexpr UINT kDesignerDialog = 202;
+constexpr UINT kWhatsThisText = 1113;
+
+// Dialog-unit places of the page (the grid and the buttons grow down and
+// stay beside each other).
+constexpr int kIndent = 10;
+constexpr int kGridTop = 26;
+constexpr int kGridWidth = 130;
+constexpr int kButtonsLeft = kIndent + kGridWidth + 3;
+constexpr int kButtonWidth = 13;
+constexpr int kButtonHeight = 16;
+
+vyDialogTemplate ListPageTemplate() {
+  vyDialogTemplate page;
+  page.size = QSize(200, 100);
+  page.style = WS_CHILD;
+  page.items = {
+      {kPageTitle, vyControlKind::Text, QRect(0, 2, 45, 10), QStringLiteral("List properties"), WS_VISIBLE, {}},
+      {kPageEtchedLine, vyControlKind::Frame, QRect(45, 5, 153, 1), {}, WS_VISIBLE, {}},
+      {kItemsLabel, vyControlKind::Text, QRect(kIndent, 14, 60, 10), QStringLiteral("List items:"), WS_VISIBLE, {}},
+  };
+  return page;
+}
+
+const vyDialogTemplates::Registration listTemplate(kListPageTemplate, ListPageTemplate());
+
+// Hands the grid's right clicks on rows to the page.
+class RowMenuFilter : public QObject {
+ public:
+  RowMenuFilter(QTableView* view, ListPropertiesDialog* page) : QObject(view), view_(view), page_(page) {
+    view->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu) return false;
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    const QModelIndex index = view_->indexAt(menu->pos());
+    if (index.isValid()) page_->OnRowContextMenu(index.row(), menu->globalPos());
+    return true;
+  }
+
+ private:
+  QTableView* view_;
+  ListPropertiesDialog* page_;
+};
+
+}  // namespace
+
+ListPropertiesDialog::ListPropertiesDialog() : PropertiesDlgBase(kListPageTemplate) {
+  OnCommandId(kListUpButton, [this] { MoveUp(); });
+  OnCommandId(kListDownButton, [this] { MoveDown(); });
+}
+
+ListPropertiesDialog::~ListPropertiesDialog() {
+  m_pEditLine.reset();
+  m_pGrid.reset();  // takes the data source with it
+}
+
+BOOL ListPropertiesDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_pItems = ListItemsDataSourceCreator::Create();
+  const vydmGridAttribs attribs(GRID_DELETE_DATABUFFER, 0, 0);
+  m_pGrid = std::make_unique<vydmGridWnd>(
+      this, kListItemsGrid, vydmControlAttribs(0, 0, 10, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER), attribs,
+      m_pItems);
+  m_pGrid->AddColumn(nullptr, vydmGridColAttribs(QString(), 0, kLongestListItem, 0));
+  QTableView* view = m_pGrid->ImplWindow();
+  view->setShowGrid(false);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_pGrid->SetWindowContextHelpId((kDesignerDialog << 16) | kListItemsGrid);
+  new RowMenuFilter(view, this);
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                   [this](const QModelIndex& current) {
+                     // Leaving a row: an empty row that is not the automatic one goes.
+                     const int left = m_nCurrentRow;
+                     m_nCurrentRow = current.isValid() ? current.row() : -1;
+                     if (left >= 0 && left != m_nCurrentRow && left < m_pItems->NumRows() &&
+                         m_pItems->RowText(left).isEmpty() && !m_pItems->IsAutomaticNewRow(left)) {
+                       m_pItems->RemoveRowAt(left);
+                       m_nCurrentRow = m_pItems->FocusRow();
+                     }
+                     UpdateButtons();
+                     PlaceEditLine();
+                   });
+
+  m_pEditLine = std::make_unique<vydmEditLine>(m_pGrid.get(), kListItemEdit, vydmControlAttribs(0, 0, 10, 10),
+                                               vydmDEXProxy(m_pItems, 0));
+  m_pEditLine->SetWindowContextHelpId(kItemsHelp);
+  if (auto* line = qobject_cast<QLineEdit*>(m_pEditLine->GetSafeHwnd())) {
+    line->setMaxLength(kLongestListItem);
+    WatchFocus(line, [this](bool gained) {
+      if (!gained) (void)CommitPendingEdit();
+    });
+  }
+
+  m_pUp = std::make_unique<vyBmpButton>();
+  m_pUp->Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kListUpButton);
+  m_pUp->LoadBitmaps(kUpBitmap, kMagenta);
+  m_pUp->SetWindowContextHelpId(kUpHelp);
+  m_pDown = std::make_unique<vyBmpButton>();
+  m_pDown->Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kListDownButton);
+  m_pDown->LoadBitmaps(kDownBitmap, kMagenta);
+  m_pDown->SetWindowContextHelpId(kDownHelp);
+  QWidget::setTabOrder(view, m_pUp->GetSafeHwnd());
+  QWidget::setTabOrder(m_pUp->GetSafeHwnd(), m_pDown->GetSafeHwnd());
+  if (CWnd* label = GetDlgItem(kItemsLabel)) label->SetWindowContextHelpId(kItemsHelp);
+  SetStaticTextHelp(this, kDesignerDialog);
+  Layout();
+  UpdateButtons();
+  return TRUE;
+}
+
+void ListPropertiesDialog::Layout() {
+  if (!m_pGrid) return;
+  const QRect client = GetClientRect();
+  const int top = vyDialogUnitsY(kGridTop);
+  const int bottom = std::max(top + vyDialogUnitsY(30), client.height() - vyDialogUnitsY(2));
+  m_pGrid->MoveWindow(vyDialogUnitsX(kIndent), top, vyDialogUnitsX(kGridWidth), bottom - top);
+  const int buttonsLeft = vyDialogUnitsX(kButtonsLeft);
+  m_pUp->MoveWindow(buttonsLeft, top + vyDialogUnitsY(4), vyDialogUnitsX(kButtonWidth), vyDialogUnitsY(kButtonHeight));
+  m_pDown->MoveWindow(buttonsLeft, top + vyDialogUnitsY(4 + kButtonHeight + 2), vyDialogUnitsX(kButtonWidth),
+                      vyDialogUnitsY(kButtonHeight));
+  PlaceEditLine();
+}
+
+void ListPropertiesDialog::PlaceEditLine() {
+  if (!m_pEditLine || !m_pGrid) return;
+  QTableView* view = m_pGrid->ImplWindow();
+  const int row = m_pItems->FocusRow();
+  if (row < 0) {
+    m_pEditLine->ShowWindow(SW_HIDE);
+    return;
+  }
+  const QRect cell = view->visualRect(view->model()->index(row, 0));
+  const QPoint topLeft = view->viewport()->mapTo(view, cell.topLeft());
+  m_pEditLine->MoveWindow(topLeft.x(), topLeft.y(), cell.width(), cell.height());
+  m_pEditLine->Read();
+  m_pEditLine->ShowWindow(SW_SHOW);
+}
+
+void ListPropertiesDialog::Load(LogColumn& column) {
+  const auto& items = column.List().Items();
+  m_pItems->SetAutomaticNewRow(items.size() < static_cast<size_t>(ListItemsDataSource::kMaxItems));
+  m_pItems->SetItems(items);
+  m_nCurrentRow = -1;
+  if (m_pItems->NumRows() > 0) {
+    m_pItems->SetFocus(0);
+    m_nCurrentRow = 0;
+    m_pGrid->GetSafeHwnd()->update();
+  }
+  m_bModified = false;
+  PlaceEditLine();
+  UpdateButtons();
+}
+
+void ListPropertiesDialog::Store(LogColumn& column) {
+  column.List().Clear();
+  for (int row = 0; row < m_pItems->NumRows(); ++row) {
+    const QString text = m_pItems->RowText(row).trimmed();
+    if (!text.isEmpty()) column.List().AddItem(text);
+  }
+}
+
+bool ListPropertiesDialog::CommitPendingEdit() {
+  const int row = m_pItems->FocusRow();
+  if (row < 0 || !m_pItems->HasPendingEdit()) return true;
+  const QString text = m_pItems->NewValueAsString(0).trimmed();
+  if (text.isEmpty()) {
+    if (m_pItems->IsAutomaticNewRow(row)) {
+      m_pItems->DropPendingEdit();
+    } else {
+      m_pItems->RemoveRowAt(row);
+      m_nCurrentRow = m_pItems->FocusRow();
+      m_bModified = true;
+    }
+    PlaceEditLine();
+    UpdateButtons();
+    return true;
+  }
+  if (m_pItems->HasOtherRowWithText(row, text)) {
+    m_pGrid->SetFocus();
+    (void)ShowLogMessage(kMsgDuplicateItem, hqmStyleOK, {text});
+    return false;
+  }
+  const bool wasAutomatic = m_pItems->IsAutomaticNewRow(row);
+  m_pItems->SetRowText(row, text);
+  if (wasAutomatic) m_pItems->TakeAutomaticRow();
+  m_pItems->SetFocus(row, 0, true);
+  RowGainedContent();
+  return true;
+}
+
+void ListPropertiesDialog::RowGainedContent() {
+  m_bModified = true;
+  PlaceEditLine();
+  UpdateButtons();
+}
+
+bool ListPropertiesDialog::SelectRow(int row) {
+  if (!CommitPendingEdit()) return false;
+  if (row < 0 || row >= m_pItems->NumRows()) return false;
+  QTableView* view = m_pGrid->ImplWindow();
+  view->setCurrentIndex(view->model()->index(row, 0));
+  return true;
+}
+
+void ListPropertiesDialog::SwapWith(int other) {
+  const int row = m_pItems->FocusRow();
+  if (row < 0 || other < 0 || other >= m_pItems->NumRows()) return;
+  if (m_pItems->IsAutomaticNewRow(row) || m_pItems->IsAutomaticNewRow(other)) return;
+  if (m_pItems->RowText(row).isEmpty() || m_pItems->RowText(other).isEmpty()) return;
+  m_pItems->SwapRows(row, other);
+  (void)SelectRow(other);
+  m_bModified = true;
+}
+
+void ListPropertiesDialog::MoveUp() {
+  if (!CommitPendingEdit()) return;
+  SwapWith(m_pItems->FocusRow() - 1);
+  m_pGrid->SetFocus();
+}
+
+void ListPropertiesDialog::MoveDown() {
+  if (!CommitPendingEdit()) return;
+  SwapWith(m_pItems->FocusRow() + 1);
+  m_pGrid->SetFocus();
+}
+
+void ListPropertiesDialog::OnRowContextMenu(int row, const QPoint& screenPoint) {
+  if (!SelectRow(row)) return;
+  row = m_pItems->FocusRow();
+  const bool deletable = m_pItems->CanDeleteRow(row);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  const bool canInsert = deletable && m_pItems->ItemCount() < ListItemsDataSource::kMaxItems;
+  menu.AppendMenu(MF_STRING | (canInsert ? 0 : MF_GRAYED), kInsertItem, QStringLiteral("&Insert Item"));
+  menu.AppendMenu(MF_STRING | (deletable ? 0 : MF_GRAYED), kDeleteItem, QStringLiteral("&Delete Item"));
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(MF_STRING, kWhatsThis, TallykitText(kWhatsThisText));
+  switch (menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x(), screenPoint.y(), this)) {
+    case kInsertItem:
+      m_pItems->InsertEmptyRow(row);
+      (void)SelectRow(row);
+      m_bModified = true;
+      m_pEditLine->SetFocus();
+      break;
+    case kDeleteItem:
+      m_pItems->RemoveRowAt(row);
+      m_nCurrentRow = m_pItems->FocusRow();
+      if (m_nCurrentRow >= 0) (void)SelectRow(m_nCurrentRow);
+      m_bModified = true;
+      PlaceEditLine();
+      UpdateButtons();
+      break;
+    case kWhatsThis:
+      VYGetApp()->HtmlHelp(kItemsHelp, HH_HELP_CONTEXT);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ListPropertiesDialog::Validate() {
+  if (!CommitPendingEdit()) return false;
+  if (m_pItems->ItemCount() >= 1) return true;
+  (void)ShowLogMessage(kMsgListItemsNotDefined, hqmStyleOK);
+  m_pGrid->SetFocus();
+  return false;
+}
+
+bool ListPropertiesDialog::CanCancel() {
+  if (!m_pItems->HasPendingEdit()) return true;
+  m_pItems->DropPendingEdit();
+  PlaceEditLine();
+  return false;
+}
+
+BOOL ListPropertiesDialog::PreTranslateMessage(MSG* message) {
+  // Escape in the item editor cancels that edit only.
+  if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE && m_pEditLine &&
+      message->hwnd == m_pEditLine->GetSafeHwnd()) {
+    m_pItems->DropPendingEdit();
+    m_pEditLine->Read();
+    return TRUE;
+  }
+  return PropertiesDlgBase::PreTranslateMessage(message);
+}
+
+void ListPropertiesDialog::UpdateButtons() {
+  if (!m_pUp || !m_pDown) return;
+  const int row = m_pItems->FocusRow();
+  m_pUp->EnableWindow(row >= 0 && !m_pItems->IsAutomaticNewRow(row));
+  m_pDown->EnableWindow(row >= 0 && row + 1 < m_pItems->NumRows() && !m_pItems->IsAutomaticNewRow(row + 1));
+}

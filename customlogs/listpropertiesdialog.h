@@ -1,0 +1,70 @@
+// The List page of the column designer: the column's items in a grid of one
+// column, typed in place, moved with Up and Down, inserted and deleted from a
+// pop-up menu; at most 100 items of at most 20 characters, no two alike.
+#pragma once
+
+#include "customlogs/propertiesdlg.h"
+
+#include <memory>
+
+class ListItemsDataSource;
+class vydmEditLine;
+class vydmGridWnd;
+
+constexpr UINT kListUpButton = 1060;
+constexpr UINT kListDownButton = 1061;
+constexpr UINT kListItemsGrid = 103;
+constexpr UINT kListItemEdit = 104;
+constexpr int kLongestListItem = 20;
+
+class ListPropertiesDialog : public PropertiesDlgBase {
+ public:
+  // Pop-up menu commands of a row.
+  enum MenuCommand : UINT { kInsertItem = 1, kDeleteItem = 2, kWhatsThis = 3 };
+
+  ListPropertiesDialog();
+  ~ListPropertiesDialog() override;
+
+  BOOL OnInitDialog() override;
+  void Load(LogColumn& column) override;
+  void Store(LogColumn& column) override;
+  bool Validate() override;
+  bool IsModified() override { return m_bModified; }
+  bool CanCancel() override;
+  BOOL PreTranslateMessage(MSG* message) override;
+
+  // Takes the text typed into the current row; false when it was refused
+  // (message 205), the focus staying in the grid.
+  bool CommitPendingEdit();
+  // Makes a row current (committing the pending edit first); false when the
+  // edit was refused.
+  bool SelectRow(int row);
+  void MoveUp();
+  void MoveDown();
+  // The row's pop-up menu (a click on a row, in grid coordinates).
+  void OnRowContextMenu(int row, const QPoint& screenPoint);
+
+  ListItemsDataSource& Items() { return *m_pItems; }
+  vydmGridWnd* Grid() const { return m_pGrid.get(); }
+  vydmEditLine* EditLine() const { return m_pEditLine.get(); }
+  int CurrentRow() const { return m_nCurrentRow; }
+  vyBmpButton& UpButton() { return *m_pUp; }
+  vyBmpButton& DownButton() { return *m_pDown; }
+
+ protected:
+  void Layout() override;
+
+ private:
+  void UpdateButtons();
+  void PlaceEditLine();
+  void RowGainedContent();
+  void SwapWith(int other);
+
+  std::unique_ptr<vyBmpButton> m_pUp;
+  std::unique_ptr<vyBmpButton> m_pDown;
+  ListItemsDataSource* m_pItems = nullptr;  // owned by the grid
+  std::unique_ptr<vydmGridWnd> m_pGrid;
+  std::unique_ptr<vydmEditLine> m_pEditLine;
+  bool m_bModified = false;
+  int m_nCurrentRow = -1;
+};

@@ -1,0 +1,15 @@
+#include "customlogs/logmessages.h"
+
+#include "hqm/rcstring.h"
+#include "hqm/terminology.h"
+
+
+int ShowLogMessage(UINT id, UINT style, const QStringList& values, bool withHelp) {
+  hqmRCString message("Phrasebank");
+  const auto value = [&values](int at) { return at < values.size() ? values[at] : hqmReplacementNotSet(); };
+  message.Set(id, value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7));
+  if (!withHelp) return message.Display(style);
+  return message.DisplayWithHelp(style, kCustomLogHelpMajor, static_cast<int>(id));
+}
+
+QString TallykitText(UINT id) { return hqmRepTermCode(hqmRCString("Tallykit").Get(id)); }

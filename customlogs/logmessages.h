@@ -1,0 +1,16 @@
+// The messages of the custom-log windows: Phrasebank messages by id, with
+// their replacement values, shown through the current message sink.
+#pragma once
+
+#include "hqm/messagebox.h"
+
+#include <QStringList>
+
+// Help ids of the custom-log messages: major 605, minor the message id.
+constexpr int kCustomLogHelpMajor = 605;
+
+// Shows Phrasebank message `id` in a box of `style`, with the help ids
+// 605 / id when `withHelp`; answers the user's choice (hqmAnswer...).
+int ShowLogMessage(UINT id, UINT style, const QStringList& values = {}, bool withHelp = false);
+// The text of a Tallykit string with its terminology codes replaced.
+QString TallykitText(UINT id);

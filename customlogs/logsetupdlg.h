@@ -1,0 +1,79 @@
+// The custom-log set-up window: lists the logs of the custom-log dictionary
+// and creates, renames, deletes and redesigns them.  While it lives its log
+// manager holds the custom-log files; when it closes after a design change
+// it offers to upgrade the entries at once.
+#pragma once
+
+#include "customlogs/ccframe.h"
+#include "mfc/afxcmn.h"
+#include "mfc/vytask.h"
+
+#include <memory>
+
+class CPressgateBase;
+class LogDesign;
+class LogManager;
+
+constexpr UINT kLogSetupDialog = 200;
+constexpr UINT kLogList = 1006;
+// Posted to itself after start-up: load the logs.
+constexpr UINT kMsgDeferredLoad = WM_USER + 10;
+
+class LogSetupDlg : public ccFramedDialog<vyTask> {
+ public:
+  enum Button : UINT {
+    kNewButton = 1000,
+    kChangeColumnsButton = 1001,
+    kRenameButton = 1002,
+    kDeleteButton = 1003,
+    kCloseButton = 1004,
+    kHelpButton = 1005,
+  };
+  enum MenuCommand : UINT { kMenuChange = 1, kMenuDelete = 2, kMenuRename = 3, kMenuNew = 4, kMenuWhatsThis = 5 };
+
+  LogSetupDlg();
+  ~LogSetupDlg() override;
+
+  QString GetTitle() override;
+  bool GetMinimumSize(QSize& size) override;
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* message) override;
+  void OnCancel() override;
+
+  // The deferred load: false when the window had to close.
+  bool Load();
+  void OnNew();
+  void OnChangeColumns();
+  void OnRename();
+  void OnDelete();
+  // The list's context menu for a click at a point of the list.
+  void OnListContextMenu(const QPoint& listPoint);
+  void SelectItem(int index);
+
+  CListCtrl& List() { return m_List; }
+  LogManager* Manager() const { return m_pManager.get(); }
+  CPressgateBase* Bar() const { return m_pBar.get(); }
+  CWnd* BarButton(UINT id) const;
+  int SelectedIndex() const { return m_nSelected; }
+  bool DesignsChanged() const { return m_bDesignsChanged; }
+  bool IsLoaded() const { return m_bLoaded; }
+
+ private:
+  void OnDestroy();
+  void OnCommandButton(UINT id);
+  void EnableLogButtons();
+  void FitColumnWidth();
+  // Runs the column designer on a design; the saved and changed flags.
+  std::pair<bool, bool> RunDesigner(LogDesign* design);
+  void RemoveLog(const QString& name);
+  bool OnEndLabelEdit(int item, const QString& text);
+  void Layout();
+  void CloseTask();
+
+  CListCtrl m_List;
+  std::unique_ptr<LogManager> m_pManager;
+  std::unique_ptr<CPressgateBase> m_pBar;
+  int m_nSelected = -1;
+  bool m_bDesignsChanged = false;
+  bool m_bLoaded = false;
+};

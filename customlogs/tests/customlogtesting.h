@@ -1,0 +1,33 @@
+// What the custom-log tests share: the upgrade hook wiring and a look into
+// a data file with SQL.
+#pragma once
+
+#include "customlogs/logupgrader.h"
+#include "vycommon/upgradefile.h"
+
+#include <QString>
+#include <sqlite3.h>
+
+namespace customlogtest {
+
+// The suite's upgrade hands the custom-log file to Tallykit's hook (what
+// the upgrade library does by file code).
+inline short CustomLogHook(UpgradeCallInfo* info) {
+  return qstrcmp(info->code, "QZL") == 0 ? qzl_upgrade_callback(info) : short(0);
+}
+
+// Runs one statement on a file of its own connection; the first column of
+// the first row, empty when there is none.
+inline QString Sql(const QString& path, const QString& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  QString text;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+  return text;
+}
+
+}  // namespace customlogtest

@@ -1,0 +1,366 @@
+// The custom-log set-up window: New (blocked at capacity, a blank name
+// cancels), rename in place, delete, Change Columns through the designer,
+// and the upgrade of the entries when the window closes after a change,
+// read back by a fresh process.
+
+#include "customlogs/listitemsdatasource.h"
+#include "customlogs/logcolumn.h"
+#include "customlogs/logcolumnsdlg.h"
+#include "customlogs/tests/customlogtesting.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logdictionary.h"
+#include "customlogs/logmanager.h"
+#include "customlogs/lognamedlg.h"
+#include "customlogs/logresources.h"
+#include "customlogs/logsetupdlg.h"
+#include "customlogs/logupgrader.h"
+#include "testsupport/scriptedsink.h"
+#include "testsupport/testenv.h"
+#include "vycommon/datafile.h"
+#include "vycommon/paths.h"
+#include "vycommon/upgradefile.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTimer>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kEntries = 2000;
+
+using customlogtest::CustomLogHook;
+using customlogtest::Sql;
+
+// Runs `act` on the first modal dialog whose object is a T, once it is up.
+template <class T>
+void WhenModal(std::function<void(T&)> act, int triesLeft = 500) {
+  QTimer::singleShot(10, [act = std::move(act), triesLeft] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      std::vector<QWidget*> candidates{modal};
+      for (QDialog* child : modal->findChildren<QDialog*>()) candidates.push_back(child);
+      for (QWidget* widget : candidates) {
+        if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(widget))) {
+          act(*object);
+          return;
+        }
+      }
+    }
+    if (triesLeft > 0) WhenModal<T>(act, triesLeft - 1);
+  });
+}
+
+// The user answers the name box: types a name and presses OK.
+void NameTheLog(const QString& name) {
+  WhenModal<LogNameDlg>([name](LogNameDlg& dialog) {
+    dialog.Edit().SetWindowText(name);
+    dialog.OnOK();
+  });
+}
+
+class LogSetupTest : public ::testing::Test {
+ protected:
+  LogSetupTest() : scope_(sink) {
+    folder_ = vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128));
+    vyPath::SetDataFolder(folder_);
+    x_add_upgrade_call(&CustomLogHook);
+    vyioDataFile master;
+    EXPECT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), 0);
+  }
+  ~LogSetupTest() override {
+    Close();
+    x_remove_upgrade_call(&CustomLogHook);
+  }
+
+  // Opens the window in a host window and lets its deferred load run.
+  LogSetupDlg& Open() {
+    host_ = std::make_unique<QWidget>();
+    host_->resize(vyDialogUnitsX(250), vyDialogUnitsY(160));
+    hostWnd_.Attach(host_.get());
+    dialog_ = std::make_unique<LogSetupDlg>();
+    dialog_->SetFrameData(&task_);
+    TallykitResources resources;
+    EXPECT_TRUE(dialog_->Create(kLogSetupDialog, &hostWnd_));
+    dialog_->MoveWindow(hostWnd_.GetClientRect());
+    dialog_->ShowWindow(SW_SHOW);
+    host_->show();
+    QApplication::processEvents();
+    return *dialog_;
+  }
+  void Close() {
+    if (dialog_ && dialog_->GetSafeHwnd()) dialog_->DestroyWindow();
+    dialog_.reset();
+    hostWnd_.Detach();
+    host_.reset();
+  }
+
+  // A log made directly through the log manager.
+  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    LogDesign* design = nullptr;
+    ASSERT_EQ(setup.NewLog(name, design), kLogOk);
+    for (const auto& [type, heading] : columns) {
+      LogColumn* column = design->AddColumn();
+      column->SetType(type);
+      (void)column->SetHeading(QString::fromLatin1(heading));
+      column->Text().SetMaxCharacters(20);
+      design->AppendOrdered(column);
+    }
+    ASSERT_EQ(setup.SaveDesign(), kLogOk);
+  }
+  // The data file brought to the dictionary, as the entry task does.
+  void Upgrade() {
+    sink.answers.prepend(hqmAnswerOK);
+    LogManager entry(LogManager::Entry, 2);
+    if (entry.Open(LogManager::kOpenExisting) != kLogFilesOpen) ASSERT_EQ(entry.ReportOpenStatus(), kLogFilesOpen);
+  }
+  std::vector<QString> Items() {
+    std::vector<QString> items;
+    for (int n = 0; n < dialog_->List().GetItemCount(); ++n) items.push_back(dialog_->List().GetItemText(n));
+    return items;
+  }
+  QString Folder() const { return folder_; }
+
+  vytest::ScriptedSink sink;
+
+ private:
+  hqmScopedMessageSink scope_;
+  QString folder_;
+  vyTask task_{77, QStringLiteral("Custom Log Setup")};
+  std::unique_ptr<QWidget> host_;
+  CWnd hostWnd_;
+  std::unique_ptr<LogSetupDlg> dialog_;
+};
+
+TEST_F(LogSetupTest, TheWindowListsTheLogsSortedAndEnablesTheLogButtons) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Subject"}});
+  MakeLog("Punch List", {{LogColumnType::Date, "Found"}});
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  EXPECT_EQ(window.GetTitle(), "Custom Log Setup");
+  EXPECT_EQ(Items(), (std::vector<QString>{"Punch List", "Site Diary"}));
+  EXPECT_EQ(window.SelectedIndex(), 0);
+  EXPECT_TRUE(window.BarButton(LogSetupDlg::kRenameButton)->IsWindowEnabled());
+  const int widest = std::max(window.List().GetStringWidth("Site Diary"), window.List().GetStringWidth("Punch List"));
+  EXPECT_EQ(window.List().GetColumnWidth(0), std::max(50, widest) + 6);
+  EXPECT_TRUE(vytest::SaveScreenshot(window.GetParent()->GetSafeHwnd(), "logsetup.png"));
+}
+
+TEST_F(LogSetupTest, AMissingMasterFileEndsTheTask) {
+  ASSERT_TRUE(QFile::remove(vyPath::ResolveExisting(vyPath::Join(Folder(), QStringLiteral("master.qzm")))));
+  LogSetupDlg& window = Open();
+  EXPECT_FALSE(window.IsLoaded());
+  EXPECT_EQ(window.GetSafeHwnd(), nullptr) << "the window is gone";
+  ASSERT_EQ(sink.Ids(), QList<UINT>{630});
+  EXPECT_TRUE(sink.messages[0].body.startsWith(vyPath::Join(Folder(), QStringLiteral("master.qzm does not exist"))));
+}
+
+TEST_F(LogSetupTest, WithNoLogTheListPassesTheFocusToNew) {
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  window.GetParent()->GetSafeHwnd()->activateWindow();
+  window.List().SetFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd()->hasFocus());
+}
+
+TEST_F(LogSetupTest, ABlankNameCancelsAndADuplicateIsRefused) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Subject"}});
+  LogSetupDlg& window = Open();
+  bool okEnabled = true;
+  WhenModal<LogNameDlg>([&](LogNameDlg& dialog) {
+    dialog.Edit().SetWindowText(QStringLiteral("   "));
+    okEnabled = dialog.GetDlgItem(IDOK)->IsWindowEnabled();
+    dialog.OnOK();
+  });
+  window.OnNew();
+  EXPECT_FALSE(okEnabled);
+  EXPECT_TRUE(sink.messages.isEmpty());
+
+  WhenModal<LogNameDlg>([&](LogNameDlg& dialog) {
+    dialog.Edit().SetWindowText(QStringLiteral(" site diary "));
+    dialog.OnOK();  // refused: the box stays
+    EXPECT_TRUE(dialog.GetSafeHwnd()->isVisible());
+    dialog.OnCancel();
+  });
+  window.OnNew();
+  ASSERT_EQ(sink.Ids(), QList<UINT>{101});
+  EXPECT_TRUE(sink.messages[0].body.startsWith(QStringLiteral("site diary has already been used")));
+  EXPECT_EQ(Items(), std::vector<QString>{"Site Diary"});
+  EXPECT_FALSE(window.DesignsChanged());
+}
+
+TEST_F(LogSetupTest, ANewLogIsDesignedAndListedAndOneLeftWithoutColumnsIsNot) {
+  LogSetupDlg& window = Open();
+  EXPECT_FALSE(window.BarButton(LogSetupDlg::kDeleteButton)->IsWindowEnabled());
+  NameTheLog(QStringLiteral("Scrap"));
+  WhenModal<LogColumnsDlg>([](LogColumnsDlg& designer) { designer.OnCancel(); });
+  sink.answers = {hqmAnswerOK};  // 207: cancel the creation
+  window.OnNew();
+  EXPECT_TRUE(Items().empty());
+
+  NameTheLog(QStringLiteral("Site Diary"));
+  WhenModal<LogColumnsDlg>([](LogColumnsDlg& designer) {
+    designer.HeadingEdit().SetWindowText(QStringLiteral("Subject"));
+    designer.OnOK();
+  });
+  window.OnNew();
+  EXPECT_EQ(Items(), std::vector<QString>{"Site Diary"});
+  EXPECT_EQ(window.SelectedIndex(), 0);
+  EXPECT_TRUE(window.DesignsChanged());
+  EXPECT_TRUE(window.BarButton(LogSetupDlg::kDeleteButton)->IsWindowEnabled());
+  EXPECT_EQ(window.Manager()->LogCount(), 1);
+}
+
+TEST_F(LogSetupTest, NewIsRefusedWhenEverySlotHoldsALog) {
+  {
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    for (int n = 1; n <= setup.Capacity(); ++n) {
+      LogDesign* design = nullptr;
+      ASSERT_EQ(setup.NewLog(QStringLiteral("Log %1").arg(n), design), kLogOk);
+      LogColumn* column = design->AddColumn();
+      column->SetType(LogColumnType::Date);
+      (void)column->SetHeading(QStringLiteral("When"));
+      design->AppendOrdered(column);
+      ASSERT_EQ(setup.SaveDesign(), kLogOk);
+    }
+  }
+  LogSetupDlg& window = Open();
+  window.OnNew();
+  ASSERT_EQ(sink.Ids(), QList<UINT>{109});
+  EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("maximum of 50 logs")));
+  EXPECT_EQ(sink.messages[0].minorHelpId, 109);
+  EXPECT_EQ(window.List().GetItemCount(), 50);
+}
+
+TEST_F(LogSetupTest, ARenameInLetterCaseOnlySucceedsAndATakenNameIsRefused) {
+  MakeLog("Site diary", {{LogColumnType::Text, "Subject"}});
+  MakeLog("Punch List", {{LogColumnType::Date, "Found"}});
+  LogSetupDlg& window = Open();
+  window.SelectItem(1);
+  window.OnRename();
+  QLineEdit* edit = window.List().GetEditControl();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->maxLength(), kLongestLogName);
+  edit->setText(QStringLiteral("  Site Diary "));
+  window.List().EndEditLabelNow(false);
+  EXPECT_EQ(Items(), (std::vector<QString>{"Punch List", "Site Diary"}));
+  QString name;
+  ASSERT_EQ(window.Manager()->LogName(1, name), kLogOk);
+  EXPECT_TRUE(name == "Site Diary" || (window.Manager()->LogName(2, name) == kLogOk && name == "Site Diary"));
+
+  window.OnRename();
+  window.List().GetEditControl()->setText(QStringLiteral("punch list"));
+  window.List().EndEditLabelNow(false);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{101});
+  EXPECT_EQ(Items(), (std::vector<QString>{"Punch List", "Site Diary"}));
+  EXPECT_FALSE(window.DesignsChanged()) << "renames alone ask no upgrade";
+  Close();
+  EXPECT_EQ(sink.Ids(), QList<UINT>{101});
+}
+
+TEST_F(LogSetupTest, DeleteAsksAndMovesTheSelectionBack) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  MakeLog("Beta", {{LogColumnType::Text, "B"}});
+  LogSetupDlg& window = Open();
+  window.SelectItem(1);
+  sink.answers = {hqmAnswerNo, hqmAnswerYes};
+  window.OnDelete();
+  EXPECT_EQ(Items(), (std::vector<QString>{"Alpha", "Beta"}));
+  window.OnDelete();
+  ASSERT_EQ(sink.Ids(), (QList<UINT>{103, 103}));
+  EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("Are you sure you want to delete Beta?")));
+  EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
+  EXPECT_EQ(window.SelectedIndex(), 0) << "the selection moves to the new last item";
+
+  std::vector<CMenu::Item> shown;
+  vyScopedMenuChooser chooser([&](const CMenu& menu) {
+    shown = menu.Items();
+    return UINT(LogSetupDlg::kMenuDelete);
+  });
+  sink.answers = {hqmAnswerYes};
+  auto* list = qobject_cast<QListWidget*>(window.List().GetSafeHwnd());
+  window.OnListContextMenu(list->viewport()->mapTo(list, list->visualItemRect(list->item(0)).center()));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().text, "&Change Columns");
+  EXPECT_TRUE(shown.front().isDefault);
+  EXPECT_TRUE(Items().empty());
+  EXPECT_FALSE(window.BarButton(LogSetupDlg::kChangeColumnsButton)->IsWindowEnabled());
+  EXPECT_FALSE(window.BarButton(LogSetupDlg::kDeleteButton)->IsWindowEnabled());
+  EXPECT_TRUE(window.DesignsChanged());
+}
+
+// The read-back of the upgrade test, in a process of its own.
+TEST(LogSetupReadBack, DISABLED_PrintsEntriesAndColumns) {
+  vyPath::SetDataFolder(qEnvironmentVariable("VY_READBACK_FOLDER"));
+  LogManager entry(LogManager::Entry, 2);
+  ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kLogFilesOpen) << "the designs agree after the upgrade";
+  LogDesign* design = nullptr;
+  ASSERT_EQ(entry.LoadDesign(QStringLiteral("Permits"), design), kLogOk);
+  const QString path = FileManager::DataFilePath();
+  entry.Close();
+  printf("readback entries=%s columns=%d notes=%s\n",
+         qPrintable(Sql(path, QStringLiteral("SELECT COUNT(*) FROM LOG1"))),
+         design->ColumnCount(LogDesign::kVisibleColumns),
+         qPrintable(Sql(path, QStringLiteral("SELECT COUNT(*) FROM LOG1 WHERE %1 LIKE 'permit %'")
+                                  .arg(design->OrderedColumnAt(1)->FieldName()))));
+}
+
+TEST_F(LogSetupTest, ClosingAfterADesignChangeUpgradesEveryEntry) {
+  MakeLog("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  {
+    FileManager files(1);
+    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
+    LogDesign design("Permits", &files);
+    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
+    const QString text = design.OrderedColumnAt(1)->FieldName();
+    files.CloseDictionary();
+    const QString sql = QStringLiteral(
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                            " INSERT INTO LOG1(L1ID, L1JID, %2) SELECT i, i %% 7, 'permit ' || i FROM n")
+                            .arg(kEntries)
+                            .arg(text)
+                            .replace("%%", "%");
+    ASSERT_EQ(Sql(FileManager::DataFilePath(), sql), "");
+  }
+  sink.messages.clear();
+  sink.answers.clear();
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  WhenModal<LogColumnsDlg>([](LogColumnsDlg& designer) {
+    designer.OnNew();
+    designer.HeadingEdit().SetWindowText(QStringLiteral("Due"));
+    designer.FormatCombo().SetCurSel(3);  // Date
+    designer.OnFormatSelected();
+    designer.OnOK();
+  });
+  window.OnChangeColumns();
+  EXPECT_TRUE(window.DesignsChanged());
+  sink.answers = {hqmAnswerYes};
+  Close();
+  ASSERT_EQ(sink.Ids(), QList<UINT>{106});
+  EXPECT_EQ(sink.messages[0].minorHelpId, 106);
+
+  QProcess reader;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("VY_READBACK_FOLDER"), Folder());
+  reader.setProcessEnvironment(environment);
+  reader.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=LogSetupReadBack.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+  ASSERT_TRUE(reader.waitForFinished(120000));
+  const QString output = QString::fromUtf8(reader.readAllStandardOutput());
+  EXPECT_EQ(reader.exitCode(), 0) << qPrintable(output);
+  EXPECT_TRUE(output.contains(QStringLiteral("readback entries=%1 columns=2 notes=%1").arg(kEntries)))
+      << qPrintable(output);
+}
+
+}  // namespace
