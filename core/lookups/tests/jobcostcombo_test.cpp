@@ -15,6 +15,7 @@
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/jobcostdata/fixture.h"
+#include "suite/jobcostdata/store.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "vyDataAccess.h"
 #include "vydm/podatasource.h"
@@ -276,9 +277,9 @@ TEST_F(JobCostComboTest, ACostCodeTheCodeCheckRefusesIsRefused) {
     int boxes;
   };
   // 02-200 is the job's own; 77-777 is nowhere (the check refuses it
-  // silently); 09-900 is standard but the job lacks it.
+  // silently); 09-900 is standard and is taken on to the job.
   for (const Case& c : {Case{"02-200", S_OK, 0}, Case{"01-100", S_OK, 0}, Case{"77-777", E_FAIL, 0},
-                        Case{"09-900", E_FAIL, 1}, Case{"", S_OK, 0}}) {
+                        Case{"09-900", S_OK, 0}, Case{"", S_OK, 0}}) {
     sink.messages.clear();
     combo.SetText(c.text);
     CString job = "J-100";
@@ -288,6 +289,15 @@ TEST_F(JobCostComboTest, ACostCodeTheCodeCheckRefusesIsRefused) {
       EXPECT_EQ(sink.messages.first().body, "Failed To validate Cost Code.");
     }
   }
+  EXPECT_TRUE(vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCostCodes))
+                  .Contains({{"JobID", vyioValue::FromText("J-100")}, {"CostCodeID", vyioValue::FromText("09-900")}}));
+  // An extra the job lacks cannot take a standard code on.
+  combo.SetText("09-900");
+  CString job = "J-100";
+  CString extra = "E9";
+  EXPECT_NE(combo.Validate(job, extra), S_OK);
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_EQ(sink.messages.first().body, "Failed To validate Cost Code.");
   combo.SetText("77-777");
   CString noJob;
   EXPECT_EQ(combo.Validate(noJob), S_OK);

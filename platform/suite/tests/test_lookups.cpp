@@ -252,7 +252,20 @@ TEST_F(Lookups, StandardCodesResolveForAJobAndStandardCategoriesAddThemselves) {
   ASSERT_EQ(S_OK, standard->GetJobCostCode(Text("J-100"), Text(""), &costCode));
   EXPECT_EQ(textOf(property(costCode, IIDOf<Costrail::IJCCostCode>, "UnitOfMeasure")), "CY");
   costCode.Release();
-  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, standard->GetJobCostCode(Text("J-200"), Text(""), &costCode));
+  // A job that lacks the code gets it from the standard code, once.
+  ASSERT_EQ(S_OK, standard->GetJobCostCode(Text("J-200"), Text(""), &costCode));
+  EXPECT_EQ(textOf(property(costCode, IIDOf<Costrail::IJCCostCode>, "Description")), "Concrete");
+  costCode.Release();
+  ASSERT_EQ(S_OK, standard->GetJobCostCode(Text("J-200"), Text(""), &costCode));
+  costCode.Release();
+  const auto addedCode = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCostCodes))
+                             .Select({{"JobID", vyioValue::FromText("J-200")}});
+  ASSERT_EQ(addedCode.size(), 1u);
+  EXPECT_EQ(addedCode[0].Text("CostCodeID"), "01-100");
+  EXPECT_EQ(addedCode[0].Text("ProductionUnits"), "CY");
+  // Neither an unknown job nor an extra the job lacks gets one.
+  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, standard->GetJobCostCode(Text("J-999"), Text(""), &costCode));
+  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, standard->GetJobCostCode(Text("J-100"), Text("E9"), &costCode));
   EXPECT_FALSE(costCode);
 
   auto category = CreateThroughFactory<Costrail::IJCSTDCategory>(Costrail::CLSID_JCSTDCategory);
