@@ -64,6 +64,11 @@ long RemoveFilter(vyMiddleLayerBusiness::IPersistentObjectSet* set) {
 }
 
 long CreatePairCollection(const CString& key, const CString& text, vyComUtils::IPairCollection** out) {
+  return CreatePairCollection({{key, text}}, out);
+}
+
+// One pair serves every key: each is added with the pair's key and value set anew.
+long CreatePairCollection(const std::vector<qzKeyText>& keys, vyComUtils::IPairCollection** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   try {
@@ -81,11 +86,12 @@ long CreatePairCollection(const CString& key, const CString& text, vyComUtils::I
           "The call to CoCreateInstance() for the Pair in CreatePairCollectionForJob() failed: Terminating..."));
       return FAILED(hr) ? hr : E_FAIL;
     }
-    long index = -1;
+    long index = 0;
+    for (auto key = keys.begin(); key != keys.end() && SUCCEEDED(hr) && index != -1; ++key)
+      if (SUCCEEDED(hr = pair->put_Key(CComBSTR(key->key))) && SUCCEEDED(hr = pair->put_Value(CComVariant(key->text))))
+        hr = collection->Add(pair, &index);
     CComPtr<IUnknown> handed;
-    if (SUCCEEDED(hr = pair->put_Key(CComBSTR(key))) && SUCCEEDED(hr = pair->put_Value(CComVariant(text))) &&
-        SUCCEEDED(hr = collection->Add(pair, &index)) && index != -1)
-      hr = collection->HandOut(&handed);
+    if (SUCCEEDED(hr) && index != -1) hr = collection->HandOut(&handed);
     if (FAILED(hr) || index == -1 || !handed) {
       ShowError(QStringLiteral(
           "Failed adding the Job Pair to the PairCollection in CreatePairCollectionForJob(): Terminating..."));
@@ -99,11 +105,16 @@ long CreatePairCollection(const CString& key, const CString& text, vyComUtils::I
 
 long FindByKey(vyMiddleLayerBusiness::IPersistentObjectSet* set, const CString& key, const CString& text,
                bool* found, vyMiddleLayerBusiness::IPersistentObject** object) {
+  return FindByKeys(set, {{key, text}}, found, object);
+}
+
+long FindByKeys(vyMiddleLayerBusiness::IPersistentObjectSet* set, const std::vector<qzKeyText>& keys, bool* found,
+                vyMiddleLayerBusiness::IPersistentObject** object) {
   if (!found) return E_POINTER;
   *found = false;
   if (!set) return E_FAIL;
   CComPtr<vyComUtils::IPairCollection> pairs;
-  HRESULT hr = CreatePairCollection(key, text, &pairs);
+  HRESULT hr = CreatePairCollection(keys, &pairs);
   if (FAILED(hr)) return hr;
   CComVariant keyValue(static_cast<IDispatch*>(pairs.p));
   long notFound = 0;

@@ -37,9 +37,18 @@ long SetFilter(vyMiddleLayerBusiness::IPersistentObjectSet* set, const std::vect
 // Takes the set's filter away.
 long RemoveFilter(vyMiddleLayerBusiness::IPersistentObjectSet* set);
 
-// A pair collection of one key and its text, for FindObject.
+// A key of an object: its name and text.
+struct qzKeyText {
+  CString key;
+  CString text;
+};
+
+// A pair collection of keys and their texts, in order, for FindObject.
+long CreatePairCollection(const std::vector<qzKeyText>& keys, vyComUtils::IPairCollection** out);
 long CreatePairCollection(const CString& key, const CString& text, vyComUtils::IPairCollection** out);
-// Looks an object up by one key; `found` false (and 0) when no object has it.
+// Looks an object up by its keys; `found` false (and 0) when no object has them.
+long FindByKeys(vyMiddleLayerBusiness::IPersistentObjectSet* set, const std::vector<qzKeyText>& keys, bool* found,
+                vyMiddleLayerBusiness::IPersistentObject** object = nullptr);
 long FindByKey(vyMiddleLayerBusiness::IPersistentObjectSet* set, const CString& key, const CString& text,
                bool* found, vyMiddleLayerBusiness::IPersistentObject** object = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "core/lookups/qzcategorycombo.h"
 #include "core/lookups/qzcommitmentcombo.h"
+#include "core/lookups/qzcontractcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
 #include "core/lookups/qzextracombo.h"
 #include "core/lookups/qztaxgroupcombo.h"
@@ -15,6 +16,9 @@
 #include "suite/CostrailLookups.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/jobcostdata/fixture.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/options.h"
+#include "hqm/terminology.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "vyDataAccess.h"
 #include "vydm/podatasource.h"
@@ -276,9 +280,9 @@ TEST_F(JobCostComboTest, ACostCodeTheCodeCheckRefusesIsRefused) {
     int boxes;
   };
   // 02-200 is the job's own; 77-777 is nowhere (the check refuses it
-  // silently); 09-900 is standard but the job lacks it.
+  // silently); 09-900 is standard and is taken on to the job.
   for (const Case& c : {Case{"02-200", S_OK, 0}, Case{"01-100", S_OK, 0}, Case{"77-777", E_FAIL, 0},
-                        Case{"09-900", E_FAIL, 1}, Case{"", S_OK, 0}}) {
+                        Case{"09-900", S_OK, 0}, Case{"", S_OK, 0}}) {
     sink.messages.clear();
     combo.SetText(c.text);
     CString job = "J-100";
@@ -288,6 +292,15 @@ TEST_F(JobCostComboTest, ACostCodeTheCodeCheckRefusesIsRefused) {
       EXPECT_EQ(sink.messages.first().body, "Failed To validate Cost Code.");
     }
   }
+  EXPECT_TRUE(vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCostCodes))
+                  .Contains({{"JobID", vyioValue::FromText("J-100")}, {"CostCodeID", vyioValue::FromText("09-900")}}));
+  // An extra the job lacks cannot take a standard code on.
+  combo.SetText("09-900");
+  CString job = "J-100";
+  CString extra = "E9";
+  EXPECT_NE(combo.Validate(job, extra), S_OK);
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_EQ(sink.messages.first().body, "Failed To validate Cost Code.");
   combo.SetText("77-777");
   CString noJob;
   EXPECT_EQ(combo.Validate(noJob), S_OK);
@@ -517,6 +530,215 @@ TEST_F(CommitmentComboTest, ACommitmentHiddenByRecordSecurityIsRefusedWithItsMes
   CoRevokeClassObject(cookie);
   EXPECT_EQ(result, E_FAIL);
   EXPECT_EQ(sink.Ids(), QList<UINT>({2012}));
+}
+
+}  // namespace
+
+namespace {
+
+// J-100 has two contracts (K-900 is not for change management), J-200 and
+// J-300 one each; K-200 has no item of J-100.  K-500's items are of jobs
+// stored as the lookups' job format stores them (JOB100 is shown JO-B100).
+const char kContracts[] = R"([jobs]
+JobIndex | JobID  | Name
+3        | JOB100 | Civic hall
+
+[contracts]
+ContractID | Description      | ChangeManagement
+K-100      | Harbour Offices  | 1
+K-200      | Quarry road      | 1
+K-500      | Civic hall       | 1
+K-900      | Old works        | 0
+
+[contractitems]
+ContractID | ContractItemID | JobID | BillingType | Description    | ApprovalStatus
+K-100      | 1              | J-100 | 3           | Foundations    | 3
+K-100      | 2              | J-200 | 1           | Lofts          | 3
+K-100      | 3              | J-100 | 1           | Roofing        | 1
+K-200      | 1              | J-300 | 1           | Road base      | 3
+K-900      | 1              | J-100 | 1           | Demolition     | 3
+K-500      | 1              | JOB100 | 3          | Foundations    | 3
+K-500      | 2              | JOB200 | 1          | Lofts          | 3
+K-500      | 3              | JOB100 | 1          | Roofing        | 1
+)";
+
+class ContractComboTest : public JobCostComboTest {
+ protected:
+  void SetUp() override {
+    JobCostComboTest::SetUp();
+    const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(kContracts);
+    ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  }
+  void TearDown() override {
+    contract.reset();
+    item.reset();
+    JobCostComboTest::TearDown();
+  }
+  qzDBContractCombo& Contract() {
+    contract = std::make_unique<qzDBContractCombo>(&parent, 1311, vydmControlAttribs(10, 10, 200, 24),
+                                                   exchange.get(), 0, 1312, factory);
+    contract->BuildControl();
+    return *contract;
+  }
+  qzDBContractItemCombo& Item(qzContractDocType docType = qzContractDocType::ChangeOrder) {
+    item = std::make_unique<qzDBContractItemCombo>(&parent, 1313, vydmControlAttribs(10, 50, 200, 24),
+                                                   exchange.get(), 0, 1314, factory, docType);
+    item->BuildControl();
+    return *item;
+  }
+  QString Prefill() {
+    CComBSTR id("untouched");
+    BSTR before = id.m_str;
+    EXPECT_EQ(contract->PrefillIfSingleContract(&id.m_str), S_OK);
+    if (id.m_str != before) SysFreeString(before);  // a prefill writes over the caller's text
+    return id.ToQString();
+  }
+
+  std::unique_ptr<qzDBContractCombo> contract;
+  std::unique_ptr<qzDBContractItemCombo> item;
+};
+
+TEST_F(ContractComboTest, TheContractListFollowsTheJobThroughItsItems) {
+  qzDBContractCombo& combo = Contract();
+  EXPECT_FALSE(combo.ImplControl()->AllowEntry());
+  EXPECT_EQ(Column(combo.CurrentList(), "CONTRACT_ID"), QStringList({"K-100", "K-200", "K-500", "K-900"}));
+  struct Case {
+    QString job;
+    QStringList contracts;
+    QString prefilled;
+  };
+  for (const Case& c : {Case{"J-100", {"K-100", "K-900"}, "untouched"}, Case{"J-200", {"K-100"}, "K-100"},
+                        Case{"J-300", {"K-200"}, "K-200"}, Case{"J-999", {}, "untouched"},
+                        Case{"", {"K-100", "K-200", "K-500", "K-900"}, "untouched"}}) {
+    ASSERT_EQ(combo.SetJobFilter(c.job), S_OK);
+    EXPECT_EQ(Column(combo.CurrentList(), "CONTRACT_ID"), c.contracts) << c.job.toStdString();
+    EXPECT_EQ(Prefill(), c.prefilled) << c.job.toStdString();
+  }
+  ASSERT_EQ(combo.SetJobFilter("J-100"), S_OK);
+  EXPECT_EQ(Column(combo.CurrentList(), "cnDescription"), QStringList({"Harbour Offices", "Old works"}));
+  EXPECT_EQ(Column(combo.CurrentList(), "cnQzCoChk"), QStringList({"true", "false"}));
+}
+
+TEST_F(ContractComboTest, AContractMustBeTheJobsAndForChangeManagement) {
+  qzDBContractCombo& combo = Contract();
+  ASSERT_EQ(combo.SetJobFilter("J-100"), S_OK);
+  struct Case {
+    QString text;
+    qzContractDocType docType;
+    bool valid;
+    QList<UINT> messages;
+    QString term;  // the document named in the message
+  };
+  const Case cases[] = {
+      {"K-100", qzContractDocType::ChangeOrder, true, {}, ""},
+      {"K-900", qzContractDocType::ChangeOrder, false, {646}, ""},
+      {"K-200", qzContractDocType::ChangeOrder, false, {645}, "<652>"},  // on file, not the job's
+      {"K-200", qzContractDocType::ChangeEvent, false, {645}, "<650>"},
+      {"K-404", qzContractDocType::ChangeOrder, false, {644}, ""},
+      {"", qzContractDocType::ChangeOrder, true, {}, ""},
+  };
+  for (const Case& c : cases) {
+    sink.messages.clear();
+    combo.SetText(c.text);
+    EXPECT_EQ(combo.Validate(c.docType), c.valid) << c.text.toStdString();
+    ASSERT_EQ(sink.Ids(), c.messages) << c.text.toStdString();
+    if (c.messages.isEmpty()) continue;
+    EXPECT_EQ(sink.messages.first().majorHelpId, 605);
+    if (c.messages.first() != 646) EXPECT_TRUE(sink.messages.first().body.contains(c.text));
+    if (!c.term.isEmpty()) EXPECT_TRUE(sink.messages.first().body.contains(hqmRepTermCode(c.term)));
+  }
+}
+
+TEST_F(ContractComboTest, TheItemListFollowsTheContractAndLoadsItsItem) {
+  qzDBContractItemCombo& combo = Item();
+  EXPECT_TRUE(combo.ImplControl()->AllowEntry());
+  ASSERT_EQ(combo.SetContractFilter("K-100"), S_OK);
+  EXPECT_EQ(Column(combo.CurrentList(), "contractItemId"), QStringList({"1", "2", "3"}));
+  EXPECT_EQ(Column(combo.CurrentList(), "cniDescription"), QStringList({"Foundations", "Lofts", "Roofing"}));
+  long billing = 0;
+  EXPECT_EQ(combo.GetContractItemBillingType(nullptr), E_INVALIDARG);
+  combo.SetText("1");
+  ASSERT_EQ(combo.GetContractItemBillingType(&billing), S_OK);
+  EXPECT_EQ(billing, 3);
+  combo.SetText("77");
+  EXPECT_EQ(combo.GetContractItemBillingType(&billing), E_FAIL);
+
+  parentWidget->show();
+  combo.DropDownGrid(true);
+  ASSERT_TRUE(combo.IsDroppedDown());
+  EXPECT_TRUE(SaveScreenshot(combo.DropDown()->ImplWindow()->window(), "contractitemcombo.png"));
+  combo.DropDownGrid(false);
+
+  ASSERT_EQ(combo.SetContractFilter(""), S_OK);
+  EXPECT_EQ(Column(combo.CurrentList(), "contractItemId").size(), 8);
+  // A set that cannot take the contract filter says so.
+  qzDBExtraCombo extras(&parent, 1315, vydmControlAttribs(10, 90, 200, 24), exchange.get(), 0, 1316, factory);
+  extras.BuildControl();
+  qzDBExtraCombo::ObjectSet extraSet;
+  extras.GetExtraPersistentObject(extraSet);
+  combo.SetContractItemPersistentObject(extraSet);
+  EXPECT_TRUE(FAILED(combo.SetContractFilter("K-200")));
+}
+
+TEST_F(ContractComboTest, AnItemMustBeTheJobsAndApprovedOrBeAddedOnTheSpot) {
+  struct Case {
+    QString text;
+    QList<int> answers;
+    bool valid;
+    QList<UINT> messages;
+  };
+  const Case cases[] = {
+      {"1", {}, true, {}},
+      {"2", {}, false, {643}},  // J-200's item
+      {"3", {}, false, {642}},  // not approved
+      {"9", {hqmAnswerNo}, false, {647}},
+      {"9", {hqmAnswerYes}, true, {647}},
+      {"9", {}, true, {}},  // added before
+      {"", {}, true, {}},
+  };
+  qzDBContractItemCombo& combo = Item();
+  ASSERT_EQ(combo.SetContractFilter("K-500"), S_OK);
+  for (const Case& c : cases) {
+    sink.messages.clear();
+    sink.answers = c.answers;
+    combo.SetText(c.text);
+    EXPECT_EQ(combo.Validate("JO-B100", "CO-7"), c.valid) << c.text.toStdString();
+    EXPECT_EQ(sink.Ids(), c.messages) << c.text.toStdString();
+    EXPECT_EQ(combo.CtrlValue(), c.valid ? c.text : QString()) << c.text.toStdString();
+  }
+  EXPECT_TRUE(sink.messages.isEmpty());
+  const auto added = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kContractItems))
+                         .Find({{"ContractID", vyioValue::FromText("K-500")}, {"ContractItemID", vyioValue::FromText("9")}});
+  ASSERT_TRUE(added.has_value());
+  EXPECT_EQ(added->Text("JobID"), "JOB100");
+  EXPECT_EQ(added->Text("Description"), hqmRepTermCode("<652I>") + " CO-7");
+
+  // A change event's item is added without a description.
+  qzDBContractItemCombo& eventItem = Item(qzContractDocType::ChangeEvent);
+  ASSERT_EQ(eventItem.SetContractFilter("K-500"), S_OK);
+  sink.answers = {hqmAnswerYes};
+  eventItem.SetText("10");
+  EXPECT_TRUE(eventItem.Validate("JO-B100", "CE-3"));
+  const auto eventAdded = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kContractItems))
+                              .Find({{"ContractID", vyioValue::FromText("K-500")}, {"ContractItemID", vyioValue::FromText("10")}});
+  ASSERT_TRUE(eventAdded.has_value());
+  EXPECT_EQ(eventAdded->Text("Description"), "");
+}
+
+TEST_F(ContractComboTest, WithoutTheOptionAMissingItemIsNotAdded) {
+  ASSERT_TRUE(vysuite::SetOptionAllowed(Folder(), 15108, "QZ", false));
+  qzDBContractItemCombo& combo = Item();
+  EXPECT_FALSE(combo.HasSecurityToQuickAdd());
+  EXPECT_FALSE(combo.ImplControl()->AllowEntry());
+  ASSERT_EQ(combo.SetContractFilter("K-500"), S_OK);
+  sink.answers = {hqmAnswerYes};
+  combo.SetText("9");
+  EXPECT_FALSE(combo.Validate("JO-B100", "CO-7"));
+  EXPECT_EQ(sink.Ids(), QList<UINT>({647, 648}));
+  EXPECT_FALSE(vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kContractItems))
+                   .Contains({{"ContractItemID", vyioValue::FromText("9")}}));
+  // The change events' option is another.
+  EXPECT_TRUE(Item(qzContractDocType::ChangeEvent).HasSecurityToQuickAdd());
 }
 
 }  // namespace

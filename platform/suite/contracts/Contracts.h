@@ -17,8 +17,11 @@ class CContract : public CComObjectRootEx<CComSingleThreadModel>,
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObject),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
+  // A contract is of a job when one of its items is.
   static const vysuite::lookup::RowClass& Rows() {
-    static const vysuite::lookup::RowClass rows{vysuite::jc::kContracts, Pactrail::kContractProgId, VYIO_E_NO_SUCH_ROW};
+    static const vysuite::lookup::RowLink ofJob{"JobID", vysuite::jc::kContractItems, "ContractID"};
+    static const vysuite::lookup::RowClass rows{vysuite::jc::kContracts, Pactrail::kContractProgId, VYIO_E_NO_SUCH_ROW,
+                                                nullptr, &ofJob};
     return rows;
   }
   vysuite::lookup::RowBinding& Binding() { return binding_; }
@@ -27,6 +30,7 @@ class CContract : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_Description(BSTR* value) override { return binding_.GetText(value, "Description"); }
   HRESULT get_NewCOMethod(VARIANT_BOOL* value) override { return binding_.GetFlag(value, "NewCOMethod"); }
   HRESULT get_InUse(VARIANT_BOOL* value) override { return binding_.GetFlag(value, "InUse"); }
+  HRESULT get_ChangeManagement(VARIANT_BOOL* value) override { return binding_.GetFlag(value, "ChangeManagement"); }
 
  private:
   vysuite::lookup::RowBinding binding_{Rows()};
@@ -58,6 +62,8 @@ class CContractItem : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_BillingType(long* value) override { return binding_.GetLong(value, "BillingType"); }
   HRESULT get_UnitPrice(double* value) override { return binding_.GetReal(value, "UnitPrice"); }
   HRESULT get_cniExtra(BSTR* value) override { return binding_.GetText(value, "ExtraID"); }
+  HRESULT get_ApprovalStatus(long* value) override { return binding_.GetLong(value, "ApprovalStatus"); }
+  HRESULT get_Description(BSTR* value) override { return binding_.GetText(value, "Description"); }
 
  private:
   vysuite::lookup::RowBinding binding_{Rows()};
@@ -90,3 +96,19 @@ using CContractContainer =
     CContractsContainer<CContract, &Pactrail::CLSID_ContractContainer, Pactrail::kContractContainerProgId>;
 using CContractItemContainer =
     CContractsContainer<CContractItem, &Pactrail::CLSID_ContractItemContainer, Pactrail::kContractItemContainerProgId>;
+
+// Adds an item, approved, to a contract on file for a job on file; an item
+// the contract has already is not added again.
+class CContractItemQuickAdd : public CComObjectRootEx<CComSingleThreadModel>,
+                              public CComCoClass<CContractItemQuickAdd, &Pactrail::CLSID_ContractItemQuickAdd>,
+                              public IDispatchImpl<Pactrail::IContractItemQuickAdd>,
+                              public vysuite::RequireDataConnectionImpl {
+ public:
+  VY_SUITE_CLASS_REGISTRATION(Pactrail::CLSID_ContractItemQuickAdd, Pactrail::kContractItemQuickAddProgId,
+                              "Contract Item Quick Add")
+  VY_COM_INTERFACES(CContractItemQuickAdd, VY_COM_ENTRY(Pactrail::IContractItemQuickAdd),
+                    VY_COM_ENTRY2(IDispatch, Pactrail::IContractItemQuickAdd),
+                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
+
+  HRESULT QuickAdd(BSTR item, BSTR job, BSTR contract, BSTR description, VARIANT_BOOL* added) override;
+};

@@ -8,6 +8,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CContract>(),
     ObjectEntry<CContractItemContainer>(),
     ObjectEntry<CContractItem>(),
+    ObjectEntry<CContractItemQuickAdd>(),
 };
 }  // namespace
 

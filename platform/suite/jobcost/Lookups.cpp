@@ -100,9 +100,37 @@ HRESULT CJCSTDCostCode::GetJobCostCode(BSTR job, BSTR extra, IDispatch** costCod
                               {QStringLiteral("ExtraID"), text(extra)},
                               {QStringLiteral("CostCodeID"), text(binding_.Row().Text(QStringLiteral("STDCostCodeID")))}},
                              &hr);
-  if (!row) return hr;  // 0x8044033C: the job has no such cost code
+  if (!row && hr == VYIO_E_NO_SUCH_ROW) return AddToJob(job, extra, costCode);
+  if (!row) return hr;
   CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
   if (FAILED(hr = vysuite::lookup::MakeRowObject<CJCCostCode>(*row, Connection(), &object))) return hr;
+  return object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(costCode));
+}
+
+// The job (and its extra, when one is named) must be on file; the cost code
+// takes the standard code's description, production units and group flag.
+HRESULT CJCSTDCostCode::AddToJob(BSTR job, BSTR extra, IDispatch** costCode) {
+  HRESULT hr = S_OK;
+  const bool jobKnown = exists(DataFolder(), vysuite::jc::kJobs, {{QStringLiteral("JobID"), text(job)}}, &hr);
+  const bool extraKnown =
+      SysStringLen(extra) == 0 ||
+      exists(DataFolder(), vysuite::jc::kExtras, {{QStringLiteral("JobID"), text(job)}, {QStringLiteral("ExtraID"), text(extra)}},
+             &hr);
+  if (FAILED(hr)) return hr;
+  if (!jobKnown || !extraKnown)
+    return binding_.Report(VYIO_E_NO_SUCH_ROW, QStringLiteral("The job or extra \"%1\" is not on file.")
+                                                   .arg(QStringFromBSTR(jobKnown ? extra : job)));
+  const vysuite::jc::Row& standard = binding_.Row();
+  vysuite::jc::Row row;
+  row.Set(QStringLiteral("JobID"), text(job));
+  row.Set(QStringLiteral("ExtraID"), text(extra));
+  row.Set(QStringLiteral("CostCodeID"), text(standard.Text(QStringLiteral("STDCostCodeID"))));
+  for (const char* column : {"Description", "ProductionUnits", "GroupCostCode"})
+    if (const vyioValue* value = standard.Value(QString::fromLatin1(column))) row.Set(QString::fromLatin1(column), *value);
+  if (FAILED(hr = TableStore(DataFolder(), TableNamed(vysuite::jc::kCostCodes)).Write(row)))
+    return binding_.Report(hr, QStringLiteral("The cost code could not be added to the job."));
+  CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
+  if (FAILED(hr = vysuite::lookup::MakeRowObject<CJCCostCode>(row, Connection(), &object))) return hr;
   return object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(costCode));
 }
 

@@ -157,9 +157,13 @@ class CJCSTDCostCode : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_STDCostCodeID(BSTR* value) override { return binding_.GetText(value, "STDCostCodeID"); }
   HRESULT get_Description(BSTR* value) override { return binding_.GetText(value, "Description"); }
   HRESULT get_ProductionUnits(BSTR* value) override { return binding_.GetText(value, "ProductionUnits"); }
+  // The job's cost code of this standard code, added to the job when it
+  // lacks it.
   HRESULT GetJobCostCode(BSTR job, BSTR extra, IDispatch** costCode) override;
 
  private:
+  HRESULT AddToJob(BSTR job, BSTR extra, IDispatch** costCode);
+
   vysuite::lookup::RowBinding binding_{Rows()};
 };
 

@@ -27,6 +27,8 @@ std::optional<vyioValue> ValueOf(const VARIANT& value) {
 QString KeyColumn(const jc::Table& table, const QString& name) {
   if (const jc::Column* column = table.Find(name)) return column->id;
   if (const jc::Column* column = table.Find(name + QStringLiteral("ID"))) return column->id;
+  if (name.contains(QLatin1Char('_')))
+    if (const jc::Column* column = table.Find(QString(name).remove(QLatin1Char('_')))) return column->id;
   if (name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 && !table.key.isEmpty()) return table.key.front();
   // A project job's number is its job-cost job id.
   if (table.name == QLatin1String(jc::kJobs) && name == QLatin1String("Number")) return QStringLiteral("JobID");

@@ -11,18 +11,30 @@
 
 namespace vysuite::lookup {
 
+// A filter name that a class's table lacks but another table links it to:
+// the filter holds the rows whose `via` column equals the `via` column of a
+// row of `table` whose `name` column holds the value (contracts "of a job"
+// through the jobs of their items).
+struct RowLink {
+  const char* name;
+  const char* table;
+  const char* via;
+};
+
 // Which rows a class of objects reads, and how it fails.
 struct RowClass {
   const char* table;
   const char* source;         // the class's ProgID, for error info
   HRESULT notFound;           // what a load that finds nothing answers
   const char* singleKey = nullptr;  // the column a key that is a single value names (first key column when null)
+  const RowLink* link = nullptr;    // the filter name linked through another table, if any
 };
 
 // The criteria that a key names: a pair collection (VT_DISPATCH or
 // VT_UNKNOWN) of key names and values, or one value of the single-key
 // column.  A key name is a column of the table, or names the column
-// "<name>ID"; "ID" names the first key column of a table without an "ID"
+// "<name>ID", or names a column once its underscores are taken out
+// ("CONTRACT_ID"); "ID" names the first key column of a table without an "ID"
 // column.  E_INVALIDARG for a key that names no column.
 [[nodiscard]] HRESULT KeyCriteria(const VARIANT& key, const RowClass& rowClass, jc::Criteria* criteria);
 // The column of the table that a key name means; empty when none.

@@ -13,6 +13,21 @@ int compare(const vyioValue* a, const vyioValue* b, Qt::CaseSensitivity texts = 
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// Drops the rows that a linked criterion does not hold.
+HRESULT KeepLinked(const QString& folder, const RowLink& link, const vyioValue& value, std::vector<jc::Row>& rows) {
+  HRESULT hr = S_OK;
+  const auto linked = jc::TableStore(folder, jc::TableNamed(link.table))
+                          .Select({{QString::fromLatin1(link.name), value}}, &hr);
+  if (FAILED(hr)) return hr;
+  const QString via = QString::fromLatin1(link.via);
+  std::erase_if(rows, [&](const jc::Row& row) {
+    return std::none_of(linked.begin(), linked.end(), [&](const jc::Row& other) {
+      return compare(row.Value(via), other.Value(via), Qt::CaseSensitive) == 0;
+    });
+  });
+  return S_OK;
+}
+
 }  // namespace
 
 bool RowFilter::Holds(const jc::Row& row, const jc::Table& table) const {
@@ -30,6 +45,8 @@ RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const Ro
   auto rows = jc::TableStore(folder, table).Select(filter.StoreCriteria(), result);
   if (filter.HasAlternatives())
     std::erase_if(rows, [&](const jc::Row& row) { return !filter.Holds(row, table); });
+  for (const auto& [link, value] : filter.linked)
+    if (SUCCEEDED(*result)) *result = KeepLinked(folder, *link, value, rows);
   if (!sort.isEmpty())
     std::stable_sort(rows.begin(), rows.end(), [&](const jc::Row& a, const jc::Row& b) {
       for (const QString& column : sort)
@@ -52,7 +69,8 @@ HRESULT SortColumns(vyComUtils::IStringCollection* sort, const jc::Table& table,
   return hr;
 }
 
-HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, RowFilter* criteria) {
+HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, RowFilter* criteria,
+                       const RowLink* link) {
   long count = 0;
   HRESULT hr = filter->get_Count(&count);
   for (long i = 0; SUCCEEDED(hr) && i < count; ++i) {
@@ -66,7 +84,13 @@ HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::T
       return hr;
     const QString column = KeyColumn(table, name.ToQString());
     const auto stored = ValueOf(value);
-    if (column.isEmpty() || !stored) return E_INVALIDARG;
+    if (!stored) return E_INVALIDARG;
+    if (column.isEmpty() && link && name.ToQString().compare(QLatin1String(link->name), Qt::CaseInsensitive) == 0 &&
+        join != vyMiddleLayer::FILTER_JOIN_OR) {
+      criteria->linked.emplace_back(link, *stored);
+      continue;
+    }
+    if (column.isEmpty()) return E_INVALIDARG;
     criteria->criteria.emplace_back(column, *stored);
     criteria->orJoined.push_back(join == vyMiddleLayer::FILTER_JOIN_OR);
   }

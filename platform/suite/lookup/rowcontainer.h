@@ -31,11 +31,15 @@ namespace vysuite::lookup {
 // A filter of a container, read left to right: every criterion after the
 // first joins what the ones before it answered, with AND or, where its
 // join type is OR, with OR.  A filter without OR is its criteria, all held.
+// Linked criteria (a RowLink's name and value) are held as well, always.
 struct RowFilter {
   jc::Criteria criteria;
   std::vector<bool> orJoined;  // per criterion: joined with OR
+  std::vector<std::pair<const RowLink*, vyioValue>> linked;
 
   bool HasAlternatives() const { return std::find(orJoined.begin(), orJoined.end(), true) != orJoined.end(); }
+  // Whether the store alone cannot answer the filter.
+  bool NeedsRows() const { return HasAlternatives() || !linked.empty(); }
   // What the store can select on: everything without OR, nothing with it.
   jc::Criteria StoreCriteria() const { return HasAlternatives() ? jc::Criteria() : criteria; }
   bool Holds(const jc::Row& row, const jc::Table& table) const;
@@ -47,8 +51,10 @@ RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const Ro
 // name that names no column.
 HRESULT SortColumns(vyComUtils::IStringCollection* sort, const jc::Table& table, QStringList* columns);
 // The criteria of a filter-item collection; E_INVALIDARG for an item that
-// names no column or holds a value that is no key value.
-HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, RowFilter* criteria);
+// names no column (nor the link's name, joined with AND) or holds a value
+// that is no key value.
+HRESULT FilterCriteria(vyMiddleLayer::IFilterItemCollection* filter, const jc::Table& table, RowFilter* criteria,
+                       const RowLink* link = nullptr);
 // Whether the row holds every criterion.
 bool Matches(const jc::Row& row, const jc::Table& table, const jc::Criteria& criteria);
 
@@ -90,7 +96,7 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
     if (const HRESULT hr = Criteria(key, &criteria); FAILED(hr)) return hr;
     HRESULT hr = S_OK;
     bool found = false;
-    if (filter_.HasAlternatives()) {
+    if (filter_.NeedsRows()) {
       RowSnapshot rows = SortedRows(Folder(), Object::Rows(), filter_, {}, &hr);
       if (FAILED(hr)) return hr;
       found = std::any_of(rows->begin(), rows->end(), [&](const jc::Row& row) { return Matches(row, Table(), criteria); });
@@ -154,7 +160,7 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
   }
   HRESULT put_Filter(vyMiddleLayer::IFilterItemCollection* filter) override {
     RowFilter criteria;
-    if (filter && FAILED(FilterCriteria(filter, Table(), &criteria)))
+    if (filter && FAILED(FilterCriteria(filter, Table(), &criteria, Object::Rows().link)))
       return Report(E_INVALIDARG, QStringLiteral("The filter names a column that %1 does not have.").arg(Table().name));
     filter_ = std::move(criteria);
     filterCollection_ = filter;

@@ -10,6 +10,7 @@
 #include "suite/CostrailLookups.h"
 #include "suite/Pactrail.h"
 #include "suite/dataaccess/vyStringCollection.h"
+#include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"
 #include "suite/vyAPBusiness.h"
 #include "suite/vyAPVendor.h"
@@ -252,7 +253,20 @@ TEST_F(Lookups, StandardCodesResolveForAJobAndStandardCategoriesAddThemselves) {
   ASSERT_EQ(S_OK, standard->GetJobCostCode(Text("J-100"), Text(""), &costCode));
   EXPECT_EQ(textOf(property(costCode, IIDOf<Costrail::IJCCostCode>, "UnitOfMeasure")), "CY");
   costCode.Release();
-  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, standard->GetJobCostCode(Text("J-200"), Text(""), &costCode));
+  // A job that lacks the code gets it from the standard code, once.
+  ASSERT_EQ(S_OK, standard->GetJobCostCode(Text("J-200"), Text(""), &costCode));
+  EXPECT_EQ(textOf(property(costCode, IIDOf<Costrail::IJCCostCode>, "Description")), "Concrete");
+  costCode.Release();
+  ASSERT_EQ(S_OK, standard->GetJobCostCode(Text("J-200"), Text(""), &costCode));
+  costCode.Release();
+  const auto addedCode = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCostCodes))
+                             .Select({{"JobID", vyioValue::FromText("J-200")}});
+  ASSERT_EQ(addedCode.size(), 1u);
+  EXPECT_EQ(addedCode[0].Text("CostCodeID"), "01-100");
+  EXPECT_EQ(addedCode[0].Text("ProductionUnits"), "CY");
+  // Neither an unknown job nor an extra the job lacks gets one.
+  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, standard->GetJobCostCode(Text("J-999"), Text(""), &costCode));
+  EXPECT_EQ(VYIO_E_NO_SUCH_ROW, standard->GetJobCostCode(Text("J-100"), Text("E9"), &costCode));
   EXPECT_FALSE(costCode);
 
   auto category = CreateThroughFactory<Costrail::IJCSTDCategory>(Costrail::CLSID_JCSTDCategory);
@@ -364,6 +378,77 @@ TEST_F(Lookups, TheContractContainersAreSetUpAndFindContractsById) {
   object.Release();
   EXPECT_EQ(S_OK, contracts->FindObject(CComVariant("K-404"), &status, &object));
   EXPECT_EQ(status, vyMiddleLayer::POS_NOT_FOUND);
+  // The look-ups' key name.
+  EXPECT_EQ(S_OK, contracts->FindObject(Pairs({{"CONTRACT_ID", CComVariant("K-100")}}), &status, &object));
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(Lookups, AContractIsOfTheJobsOfItsItems) {
+  const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(
+      "[contracts]\nContractID | Description\nK-200 | Quarry road\n"
+      "[contractitems]\nContractID | ContractItemID | JobID\nK-200 | 1 | J-200\n");
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  auto contracts = CreateThroughFactory<IPersistentObjectSet>(Pactrail::kContractContainerProgId);
+  auto filtering = Query<vyMiddleLayer::ISupportFiltering>(contracts);
+  const auto filterOn = [&](std::vector<std::pair<const char*, const char*>> conditions) {
+    auto filter = Create<vyMiddleLayer::IFilterItemCollection>(vyMiddleLayer::CLSID_FilterItemCollection);
+    for (const auto& [name, value] : conditions) {
+      auto item = Create<vyMiddleLayer::IFilterItem>(vyMiddleLayer::CLSID_FilterItem);
+      long index = 0;
+      item->put_PropertyName(Text(name));
+      item->put_Value(CComVariant(value));
+      filter->Add(item, &index);
+    }
+    return filtering->put_Filter(filter);
+  };
+  const auto ids = [&] {
+    QStringList found;
+    for (const char* id : {"K-100", "K-200"}) {
+      VARIANT_BOOL contained = VARIANT_FALSE;
+      EXPECT_EQ(S_OK, contracts->Contains(CComVariant(id), &contained));
+      if (contained == VARIANT_TRUE) found << id;
+    }
+    return found;
+  };
+  ASSERT_EQ(S_OK, filterOn({{"JobID", "J-100"}}));
+  EXPECT_EQ(ids(), QStringList({"K-100"}));
+  ASSERT_EQ(S_OK, filterOn({{"JobID", "J-200"}}));
+  EXPECT_EQ(ids(), QStringList({"K-100", "K-200"}));
+  ASSERT_EQ(S_OK, filterOn({{"JobID", "J-200"}, {"ContractID", "K-200"}}));
+  EXPECT_EQ(ids(), QStringList({"K-200"}));
+  ASSERT_EQ(S_OK, filterOn({{"JobID", "J-999"}}));
+  EXPECT_TRUE(ids().isEmpty());
+  // Only the contracts know the link.
+  auto items = CreateThroughFactory<IPersistentObjectSet>(Pactrail::kContractItemContainerProgId);
+  filtering = Query<vyMiddleLayer::ISupportFiltering>(items);
+  EXPECT_EQ(S_OK, filterOn({{"JobID", "J-100"}}));
+  EXPECT_EQ(E_INVALIDARG, filterOn({{"ContractJob", "J-100"}}));
+}
+
+TEST_F(Lookups, AQuickAddAddsAnApprovedItemOnlyToAKnownContractAndJob) {
+  auto quickAdd = CreateThroughFactory<Pactrail::IContractItemQuickAdd>(Pactrail::CLSID_ContractItemQuickAdd);
+  struct Case {
+    const char* item;
+    const char* job;
+    const char* contract;
+    bool added;
+  };
+  for (const Case& c : {Case{"7", "J-100", "K-100", true}, Case{"7", "J-100", "K-100", false},  // on file now
+                        Case{"1", "J-100", "K-100", false}, Case{"8", "J-999", "K-100", false},
+                        Case{"8", "J-100", "K-404", false}, Case{"", "J-100", "K-100", false}}) {
+    VARIANT_BOOL added = VARIANT_TRUE;
+    ASSERT_EQ(S_OK, quickAdd->QuickAdd(Text(c.item), Text(c.job), Text(c.contract), Text("Extra work"), &added));
+    EXPECT_EQ(added == VARIANT_TRUE, c.added) << c.item << " " << c.job << " " << c.contract;
+  }
+  auto items = CreateThroughFactory<IPersistentObjectSet>(Pactrail::kContractItemContainerProgId);
+  long status = 2;
+  CComPtr<IPersistentObject> object;
+  ASSERT_EQ(S_OK, items->FindObject(Pairs({{"contractId", CComVariant("K-100")}, {"contractItemId", CComVariant("7")}}),
+                                    &status, &object));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(textOf(property(object, IIDOf<Pactrail::IContractItem>, "cniDescription")), "Extra work");
+  EXPECT_EQ(textOf(property(object, IIDOf<Pactrail::IContractItem>, "ApprovalStatus")), "3");
+  EXPECT_EQ(textOf(property(object, IIDOf<Pactrail::IContractItem>, "JobID")), "J-100");
 }
 
 }  // namespace
