@@ -48,6 +48,7 @@ namespace {
 // open and help.
 std::optional<QStyle::StandardPixmap> StandardButtonPixmap(UINT id) {
   switch (id) {
+    case 153:  // the suite's own "new" bitmap
     case 20000: return QStyle::SP_FileIcon;
     case 20001: return QStyle::SP_FileDialogContentsView;
     case 20002: return QStyle::SP_DialogSaveButton;
