@@ -42,7 +42,15 @@ vyioConditionList& vyioConditionList::Add(const xc_cond_def& def) {
 
 namespace {
 
+// The text with its ASCII letters in lower case, as SQLite's lower() gives it.
+QString AsciiLower(QString text) {
+  for (QChar& c : text)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  return text;
+}
+
 bool Compare(const vyioValue& left, short op, const vyioValue& right) {
+  if (op == XC_CONTAINS) return AsciiLower(left.AsText()).contains(AsciiLower(right.AsText()), Qt::CaseSensitive);
   int order;
   if (right.kind == vyioValue::Kind::Text || right.kind == vyioValue::Kind::Null)
     order = left.AsText().compare(right.AsText(), Qt::CaseSensitive);
@@ -141,7 +149,7 @@ short xc_init_conditions(const xc_init_def& setup, bool) {
   if (!vyioFileTable::Find(setup.fileNum)) return 0;
   std::lock_guard lock(SetsMutex());
   const short handle = NextHandle(Sets());
-  if (handle != 0) Sets()[handle] = ConditionSet{setup, {}};
+  if (handle != 0) Sets()[handle] = ConditionSet{setup, {}, {}, 0};
   ++SetsVersion();
   return handle;
 }
@@ -217,7 +225,7 @@ short xc_get_cond_file_rec(short handle, short& file, short& record) {
 
 short xc_conditions_exist(short handle, short file, short) {
   return WithSet(handle, short{0}, [&](ConditionSet& set) {
-    return short{set.setup.fileNum == file && !set.chosen.empty() ? 1 : 0};
+    return static_cast<short>(set.setup.fileNum == file && !set.chosen.empty() ? 1 : 0);
   });
 }
 

@@ -29,6 +29,9 @@ enum vyioCompareOp : short {
   XC_LE = 4,
   XC_GT = 5,
   XC_GE = 6,
+  // The record's text holds the value's text, ASCII letters compared
+  // without regard to case (other characters as they are).
+  XC_CONTAINS = 7,
 };
 
 enum vyioConnector : short {

@@ -264,7 +264,8 @@ bool vydmConditionEditor::AddCondition() {
   }
   condition.valueText = value_->text();
   condition.operation = static_cast<short>(operation_->currentData().toInt());
-  condition.connector = conditions_.empty() ? XC_FIRST : static_cast<short>(connector_->currentData().toInt());
+  condition.connector =
+      conditions_.empty() ? short{XC_FIRST} : static_cast<short>(connector_->currentData().toInt());
   condition.open = static_cast<short>(open_->value());
   condition.close = static_cast<short>(close_->value());
   conditions_.push_back(std::move(condition));
