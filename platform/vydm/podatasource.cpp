@@ -14,12 +14,16 @@ QString TextOf(const VARIANT& value) {
   return QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal));
 }
 
-// A property of an object by name; empty when the object lacks it.
-QString PropertyText(IDispatch* object, const QString& name) {
+DISPID MemberId(IDispatch* object, const QString& name) {
   CComBSTR member(name);
   LPOLESTR names[] = {member.m_str};
-  DISPID id = 0;
-  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return {};
+  DISPID id = DISPID_UNKNOWN;
+  return SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id)) ? id : DISPID_UNKNOWN;
+}
+
+// A property of an object; empty when the object lacks it.
+QString PropertyText(IDispatch* object, DISPID id) {
+  if (id == DISPID_UNKNOWN) return {};
   DISPPARAMS none{};
   CComVariant result;
   if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr))) return {};
@@ -60,7 +64,13 @@ bool vydmPOBufferedDataSource::Take(vyMiddleLayerBusiness::IPersistentObjectIter
     return false;
   }
   Row row;
-  for (int column = 0; column < NumColumns(); ++column) row.values << PropertyText(properties, ColID(column));
+  // The rows are objects of one interface: their members are looked up by
+  // name once.
+  if (memberIds_.empty()) {
+    for (int column = 0; column < NumColumns(); ++column) memberIds_.push_back(MemberId(properties, ColID(column)));
+  }
+  for (int column = 0; column < NumColumns(); ++column)
+    row.values << PropertyText(properties, memberIds_[static_cast<size_t>(column)]);
   if (!KeepsFetchedRow(row.values)) return false;
   if (atEnd) {
     Rows().push_back(std::move(row));

@@ -59,6 +59,7 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   void Clear();
 
   std::vector<Held> held_;  // beside Rows(), row for row
+  std::vector<long> memberIds_;  // DISPIDs of the columns, by column
   vyMiddleLayerBusiness::IPersistentObjectSet* set_;
   IID rowInterface_;
   HRESULT lastRead_ = S_OK;
