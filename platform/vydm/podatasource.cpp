@@ -4,6 +4,8 @@
 #include "com/variant.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
+#include <optional>
+
 namespace {
 
 QString TextOf(const VARIANT& value) {
@@ -49,7 +51,92 @@ void vydmPOBufferedDataSource::Clear() {
 }
 
 vyMiddleLayerBusiness::IPersistentObject* vydmPOBufferedDataSource::RowObject(int row) const {
-  return row >= 0 && row < static_cast<int>(held_.size()) ? held_[static_cast<size_t>(row)].object.p : nullptr;
+  if (row >= 0 && row < static_cast<int>(held_.size())) return held_[static_cast<size_t>(row)].object.p;
+  return IsNewRow() && row == FocusRow() ? newObject_.p : nullptr;
+}
+
+vyMiddleLayerBusiness::IPersistentObject* vydmPOBufferedDataSource::FocusObject() {
+  if (!HasFocusRow()) return nullptr;
+  if (!IsNewRow()) return RowObject(FocusRow());
+  if (!newObject_) {
+    CComPtr<vyMiddleLayerBusiness::IPersistentObject> made;
+    lastWrite_ = maker_ ? maker_(&made) : E_FAIL;
+    if (SUCCEEDED(lastWrite_) && !made) lastWrite_ = E_FAIL;
+    if (SUCCEEDED(lastWrite_)) lastWrite_ = made->New();
+    if (FAILED(lastWrite_)) return nullptr;
+    newObject_ = made;
+  }
+  return newObject_;
+}
+
+HRESULT vydmPOBufferedDataSource::PutProperty(vyMiddleLayerBusiness::IPersistentObject* object, int column,
+                                              const QString& text) {
+  CComPtr<IDispatch> properties;
+  HRESULT hr = object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties));
+  if (FAILED(hr)) return hr;
+  const DISPID id = MemberId(properties, ColID(column));
+  if (id == DISPID_UNKNOWN) return DISP_E_MEMBERNOTFOUND;
+  CComVariant value(text);
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS parameters{&value, &named, 1, 1};
+  return properties->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr);
+}
+
+HRESULT vydmPOBufferedDataSource::SetNewValueToFocusRowObjectProperty(int column, const QString& text) {
+  SetNewValue(column, text);
+  vyMiddleLayerBusiness::IPersistentObject* object = FocusObject();
+  return object ? PutProperty(object, column, text) : lastWrite_;
+}
+
+short vydmPOBufferedDataSource::WriteFailed(HRESULT hr) {
+  lastWrite_ = hr;
+  return kObjectWriteFailed;
+}
+
+short vydmPOBufferedDataSource::SaveRow() {
+  if (!HasFocusRow()) return 0;
+  if (!IsRowChanged() && !IsNewRow()) return 0;
+  vyMiddleLayerBusiness::IPersistentObject* object = FocusObject();
+  if (!object) return WriteFailed(FAILED(lastWrite_) ? lastWrite_ : E_FAIL);
+  for (int column = 0; column < NumColumns(); ++column) {
+    const std::optional<QString>& value = NewValues()[static_cast<size_t>(column)];
+    if (!value) continue;
+    if (const HRESULT hr = PutProperty(object, column, *value); FAILED(hr)) return WriteFailed(hr);
+  }
+  if (const HRESULT hr = object->Save(); FAILED(hr)) return WriteFailed(hr);
+  lastWrite_ = S_OK;
+  // The row shows what the object now holds (its id, its defaults).
+  CComPtr<IDispatch> properties;
+  if (SUCCEEDED(object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties)))) {
+    Row& row = Rows()[static_cast<size_t>(FocusRow())];
+    for (int column = 0; column < NumColumns(); ++column)
+      row.values[column] = PropertyText(properties, MemberId(properties, ColID(column)));
+  }
+  if (IsNewRow()) {
+    held_.push_back({nullptr, newObject_});  // no place in the set's walk until it is read again
+    newObject_.Release();
+  }
+  FinishSave();
+  return 0;
+}
+
+short vydmPOBufferedDataSource::DeleteRow() {
+  if (!HasFocusRow()) return 0;
+  if (IsNewRow()) {
+    CancelChanges();
+    return 0;
+  }
+  vyMiddleLayerBusiness::IPersistentObject* object = RowObject(FocusRow());
+  if (!object) return WriteFailed(E_FAIL);
+  if (const HRESULT hr = object->Delete(); FAILED(hr)) return WriteFailed(hr);
+  lastWrite_ = S_OK;
+  held_.erase(held_.begin() + FocusRow());
+  return vydmDataSource::DeleteRow();
+}
+
+void vydmPOBufferedDataSource::CancelChanges() {
+  newObject_.Release();
+  vydmDataSource::CancelChanges();
 }
 
 bool vydmPOBufferedDataSource::Take(vyMiddleLayerBusiness::IPersistentObjectIterator* at, bool atEnd) {
@@ -112,7 +199,8 @@ int vydmPOBufferedDataSource::ReadOn(int count, bool forward) {
   if (!windowed_) return 0;  // the whole set is read already
   if (held_.empty()) return (forward ? ReadFirst() : ReadLast()) ? NumRows() : 0;
   CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
-  if (FAILED(lastRead_ = (forward ? held_.back() : held_.front()).at->Clone(&at)) || !at) {
+  const Held& edge = forward ? held_.back() : held_.front();
+  if (!edge.at || FAILED(lastRead_ = edge.at->Clone(&at)) || !at) {
     return ReadFirst() ? NumRows() : 0;  // the set changed under the window: start again
   }
   int added = 0;

@@ -591,4 +591,66 @@ TEST_F(CorrLogEntries, AWindowedSourceReadsOnlyTheRowsOfItsWindow) {
   EXPECT_EQ(source.RowObject(10), nullptr);
 }
 
+TEST_F(CorrLogEntries, ARowEditedInTheSourceIsSavedOnItsEntryAndReadBackElsewhere) {
+  std::vector<long> ids;
+  for (int i = 0; i < 2; ++i) {
+    CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0 + i);
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+    ids.push_back(Id(entry));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+  vydmPOBufferedDataSource source(set, {QStringLiteral("ID"), QStringLiteral("JobID"), QStringLiteral("Date"),
+                                        QStringLiteral("Subject")},
+                                  IIDOf<ICorrLogEntry>);
+  source.SetWindowed(true);
+  source.SetObjectMaker([this](IPersistentObject** made) {
+    return CreateObject(CLSID_CorrLogEntry, IIDOf<IPersistentObject>, reinterpret_cast<void**>(made));
+  });
+  const int subject = source.IndexForColumn(QStringLiteral("Subject"));
+  // What the suite's business initializer does for the objects a container
+  // makes: this folder has none.
+  auto giveManager = [&](int row) {
+    CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(source.RowObject(row));
+    ASSERT_TRUE(needs);
+    ASSERT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+  };
+
+  ASSERT_TRUE(source.MoveToTop());
+  giveManager(0);
+  EXPECT_EQ(S_OK, source.SetNewValueToFocusRowObjectProperty(subject, QStringLiteral("Revised drawings")));
+  ASSERT_EQ(0, source.SaveRow()) << ErrorText();
+  EXPECT_TRUE(PeerReads(ids[0]).contains(QStringLiteral("Subject=Revised drawings")));
+
+  // A new row: its entry is made, given the row's values and saved.
+  ASSERT_TRUE(source.MoveToBottom());
+  ASSERT_TRUE(source.IsNewRow());
+  EXPECT_EQ(S_OK, source.SetNewValueToFocusRowObjectProperty(source.IndexForColumn(QStringLiteral("JobID")),
+                                                             QString::number(kJob)));
+  EXPECT_EQ(S_OK, source.SetNewValueToFocusRowObjectProperty(subject, QStringLiteral("Site meeting")));
+  ASSERT_EQ(0, source.SaveRow()) << ErrorText();
+  const long made = source.ColValue(0).toLong();
+  EXPECT_GT(made, ids[1]);
+  EXPECT_TRUE(PeerReads(made).contains(QStringLiteral("Subject=Site meeting")));
+
+  // A save the entry refuses keeps what was typed.
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_TRUE(FAILED(source.SetNewValueToFocusRowObjectProperty(source.IndexForColumn(QStringLiteral("Date")),
+                                                                QStringLiteral("not a date"))));
+  EXPECT_EQ(vydmPOBufferedDataSource::kObjectWriteFailed, source.SaveRow());
+  EXPECT_TRUE(FAILED(source.LastWriteResult()));
+  EXPECT_TRUE(source.IsRowChanged());
+  EXPECT_EQ(source.NewValueAsString(source.IndexForColumn(QStringLiteral("Date"))), QStringLiteral("not a date"));
+  source.CancelChanges();
+
+  // Deleting a saved row deletes its entry.
+  ASSERT_TRUE(source.FetchNext());
+  EXPECT_EQ(source.ColValue(0).toLong(), ids[1]);
+  giveManager(source.FocusRow());
+  ASSERT_EQ(0, source.DeleteRow()) << ErrorText();
+  CComPtr<ICorrLogEntry> gone = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
+  EXPECT_TRUE(FAILED(Persistent(gone)->Load(ObjectId(ids[1]))));
+}
+
 }  // namespace
