@@ -19,7 +19,18 @@ add_compile_options(-Wall -Wextra)
 # Components must unload when their last user frees them.  GCC gives the
 # objects of inline functions and templates "unique" symbol binding, and the
 # dynamic linker never unloads a library that defines such a symbol.
-add_compile_options(-fno-gnu-unique)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-gnu-unique)
+endif()
+
+# Clang links with lld where it is installed: some hundred programs and
+# libraries are linked, each against the sanitizers' runtime.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(VY_LLD ld.lld)
+  if(VY_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

@@ -3,8 +3,8 @@
 # missing.  Needs root (or sudo) only when something must be installed.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev ccache)
+packages=(cmake ninja-build g++ clang lld libclang-rt-dev qt6-base-dev libsqlite3-dev libgtest-dev
+          libgmock-dev libbenchmark-dev ccache)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,11 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 build=${VY_TEST_BUILD_DIR:-build/sanitize}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize
+# Clang builds the sanitized tree in about half the CPU time GCC takes; a
+# build folder keeps the compiler it was first configured with.
+compiler=()
+[ -f "$build/CMakeCache.txt" ] || compiler=(-DCMAKE_CXX_COMPILER=clang++)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${compiler[@]}"
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen

@@ -20,6 +20,10 @@ bool IsAmount(const VARIANT& value) {
   return SUCCEEDED(VariantChangeType(&number, &number, 0, VT_R8)) && std::fabs(number.dblVal) >= kZeroTolerance;
 }
 
+// The text with every unit of its length, an embedded NUL included, as the
+// other documents' texts are kept.
+CComVariant WholeText(BSTR text) { return changeevents::ProposedValue<BSTR_DomainPropertyPolicies>(text); }
+
 bool IsText(const VARIANT& value) { return value.vt == VT_BSTR && SysStringLen(value.bstrVal) > 0; }
 
 // When a row is worth recording: an amount on either side, a text on either
@@ -247,6 +251,11 @@ HRESULT CAddon::Record(EnumTransactionPropertyType type, EnumTransactionGroupTyp
 // The row is recorded also when the value does not change: a line that sets
 // its own stored values records them on both sides.
 HRESULT CAddon::PutRecorded(const char* name, const CComVariant& proposed, const RecordedRow& row) {
+  if (proposed.vt == VT_R8 && std::isnan(proposed.dblVal)) {
+    const QString method = QStringLiteral("CAddon::put_%1()").arg(QString::fromLatin1(name));
+    return ReportError<IAddon>(E_INVALIDARG, method + QStringLiteral(" - The value is not a number."),
+                               method.toLatin1().constData());
+  }
   const CComVariant stored = Stored(name);
   bool changed = false;
   if (proposed.vt == VT_R8) {
@@ -291,11 +300,11 @@ HRESULT CAddon::put_CostAmount(double v) {
                      {TRAN_PROPTYPE_COST_AMOUNT, TRAN_GROUPTYPE_ADDON, RecordedRow::kAmount, true, nullptr});
 }
 HRESULT CAddon::put_CostCode(BSTR v) {
-  return PutRecorded("CostCode", CComVariant(v),
+  return PutRecorded("CostCode", WholeText(v),
                      {TRAN_PROPTYPE_COST_CODE, TRAN_GROUPTYPE_ADDON, RecordedRow::kText, true, &CAddon::FollowCostCode});
 }
 HRESULT CAddon::put_Category(BSTR v) {
-  return PutRecorded("Category", CComVariant(v),
+  return PutRecorded("Category", WholeText(v),
                      {TRAN_PROPTYPE_CATEGORY, TRAN_GROUPTYPE_ADDON, RecordedRow::kText, true, nullptr});
 }
 HRESULT CAddon::put_ExcludeFromContract(VARIANT_BOOL v) {
@@ -303,15 +312,15 @@ HRESULT CAddon::put_ExcludeFromContract(VARIANT_BOOL v) {
                      {TRAN_PROPTYPE_EXCLUDE, TRAN_GROUPTYPE_ADDON, RecordedRow::kAlways, true, nullptr});
 }
 HRESULT CAddon::put_Description(BSTR v) {
-  return PutRecorded("Description", CComVariant(v),
+  return PutRecorded("Description", WholeText(v),
                      {TRAN_PROPTYPE_DESCRIPTION, TRAN_GROUPTYPE_ADDON, RecordedRow::kText, false, nullptr});
 }
 HRESULT CAddon::put_Extra(BSTR v) {
-  return PutRecorded("Extra", CComVariant(v),
+  return PutRecorded("Extra", WholeText(v),
                      {TRAN_PROPTYPE_EXTRA, TRAN_GROUPTYPE_ADDON, RecordedRow::kText, false, nullptr});
 }
 HRESULT CAddon::put_ContractItem(BSTR v) {
-  return PutRecorded("ContractItem", CComVariant(v),
+  return PutRecorded("ContractItem", WholeText(v),
                      {TRAN_PROPTYPE_CONTRACT_ITEM, TRAN_GROUPTYPE_ALL, RecordedRow::kAlways, false, nullptr});
 }
 

@@ -287,9 +287,18 @@ HRESULT CChangeEventDetail::SetObjectDirty(VARIANT_BOOL dirty) {
   return S_OK;
 }
 
-// A guarded setter: the pre-put check, then the store.  A subtotal line
-// also locks the detail and prices itself, which comes with the amounts.
+// A guarded setter: the pre-put check, then the store.  A subtotal line is
+// then locked but for its event, sequence and description, is named
+// "Subtotal", and prices itself as the sum of the lines above it.
 HRESULT CChangeEventDetail::put_DetailType(EnumDetailType type) {
-  if (type == DT_SUBTOTAL) return E_NOTIMPL;
-  return changeevents::PlainPut<DetailKind>(*this, "DetailType", type);
+  HRESULT hr = changeevents::PlainPut<DetailKind>(*this, "DetailType", type);
+  if (FAILED(hr) || type != DT_SUBTOTAL) return hr;
+  for (auto& [name, property] : DomainProperties()) {
+    if (FAILED(hr = UpdateReadOnlyStatus(CComBSTR(name), true))) return hr;
+  }
+  for (const char* open : {"ChangeEventID", "Sequence", "Description"}) {
+    if (FAILED(hr = UpdateReadOnlyStatus(CComBSTR(QString::fromLatin1(open)), false))) return hr;
+  }
+  if (FAILED(hr = UpdateValue(CComBSTR(QStringLiteral("Description")), CComVariant(u"Subtotal")))) return hr;
+  return CalculateTotals();
 }

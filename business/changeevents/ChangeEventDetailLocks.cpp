@@ -40,11 +40,14 @@ HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL readOnly) {
 
 // The contract item needs a contract, and at approved-and-posted a set item
 // stays as it is; a unit-price contract item sets the price, so the prices
-// are the item's and the user's override is dropped.
+// are the item's and the user's override is dropped.  A subtotal line
+// keeps its own locks: its price is the lines' above it, never the user's.
 HRESULT CChangeEventDetail::ResetContractItemReadOnlyStatus() {
   static constexpr char kMethod[] = "CChangeEventDetail::ResetContractItemReadOnlyStatus()";
   const qzTiming timing("CChangeEventDetail::ResetContractItemReadOnlyStatus", kSource);
   return RunReportedAs<T, IChangeEventDetail>(E_FAIL, kMethod, [&] {
+    EnumDetailType type = DT_UNKNOWN;
+    if (SUCCEEDED(StoredValue<DetailKind>(*this, "DetailType", &type)) && type == DT_SUBTOTAL) return S_OK;
     EnumCEStatusType status = CES_UNKNOWN;
     if (SUCCEEDED(BeforePropertyGet(Name("CEStatus")))) ThrowIfFailed(StoredValue<Status>(*this, "CEStatus", &status));
     CComBSTR item, contract;

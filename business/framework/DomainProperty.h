@@ -135,6 +135,9 @@ typename Policy::Value ReadTyped(const VARIANT& stored) {
   return value;
 }
 
+// Error info saying that a date was refused; answers DISP_E_OVERFLOW.
+[[nodiscard]] HRESULT RefuseDateOutOfRange();
+
 template <class Policy>
 class CDomainProperty : public CDomainPropertyBase {
  public:
@@ -147,7 +150,12 @@ class CDomainProperty : public CDomainPropertyBase {
     *out = ReadTyped<Policy>(StoredValue());
     return S_OK;
   }
+  // A date outside the dates a DATE can name (NaN, infinity, before the
+  // year 100 or after 9999) is refused and changes nothing.
   virtual HRESULT PutTypedValue(V x, bool markDirty) {
+    if constexpr (Policy::kVarType == VT_DATE) {
+      if (!VyPartsFromDate(x, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) return RefuseDateOutOfRange();
+    }
     if (markDirty) SetDirty(true);
     Policy::ToVariant(x, &MutableValue());
     return S_OK;

@@ -1,5 +1,7 @@
 #include "business/framework/ObjectImpl.h"
 
+#include "vyComErrorImpl.h"
+
 namespace vyObjectImpl {
 namespace {
 
@@ -47,3 +49,8 @@ QString FailureText(IValidationFailure* failure, bool withPropertyName) {
 }
 
 }  // namespace vyObjectImpl
+
+HRESULT RefuseDateOutOfRange() {
+  return ErrorNoClass(DISP_E_OVERFLOW,
+                      QStringLiteral("The date was refused: it is not a date between 1/1/100 and 12/31/9999."));
+}

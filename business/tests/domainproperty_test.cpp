@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // A class with one accessor pair per policy, recording what the setter got.
@@ -77,11 +79,19 @@ TEST(DomainProperty, TypedPutsSetDirtyAndConvertAsThePolicySays) {
 
   CDomainPropertySpec<Owner, DATE_DomainPropertyPolicies> dateSpec(3);
   CDomainProperty<DATE_DomainPropertyPolicies> date(&dateSpec);
-  EXPECT_EQ(S_OK, date.PutTypedValue(1e12, true));  // outside the range of a date
-  EXPECT_EQ(VT_R8, date.StoredValue().vt);
+  ASSERT_EQ(S_OK, date.PutTypedValue(2958465.5, false));  // noon of 12/31/9999
   double back = 0;
   EXPECT_EQ(S_OK, date.GetTypedValue(&back));
-  EXPECT_EQ(1e12, back);
+  EXPECT_EQ(2958465.5, back);
+  // What no date can be is refused at the put and changes nothing.
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e12,
+                           -700000.0}) {
+    EXPECT_EQ(DISP_E_OVERFLOW, date.PutTypedValue(bad, true)) << bad;
+    EXPECT_FALSE(date.IsDirty());
+    EXPECT_EQ(VT_DATE, date.StoredValue().vt);
+    EXPECT_EQ(S_OK, date.GetTypedValue(&back));
+    EXPECT_EQ(2958465.5, back);
+  }
 }
 
 TEST(DomainProperty, AStoredValueOfAnotherTypeIsReadAsThePolicysType) {

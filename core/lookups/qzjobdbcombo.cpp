@@ -233,6 +233,11 @@ CString qzJobDBCombo::GetJobIndex() {
   return SearchValue(kJID);
 }
 
+CString qzJobDBCombo::FindJobIdByNumber(const CString& number) {
+  if (number.isEmpty() || !SearchBy(kByNumber, kJNUM, number)) return {};
+  return SearchValue(kJID);
+}
+
 CString qzJobDBCombo::GetJobNumber() {
   SynchSearchDataSource();
   return SearchValue(kJNUM);

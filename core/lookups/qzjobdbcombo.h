@@ -97,6 +97,9 @@ class qzJobDBCombo : public qzDBComboBase {
   void ListItems(CString number);
 
   CString GetJobIndex();
+  // The id of the job of a stored job number (case ignored); "" when no
+  // job has that number.
+  CString FindJobIdByNumber(const CString& number);
   CString GetJobNumber();
   bool IsJobClosed();
   bool IsJobDual();

@@ -48,8 +48,10 @@ vyioFileDecl MasterFile() {
   // The job lookups search jobs by number through index 1 and by name through index 6.
   vyioTableDecl jobs =
       qzTableDecl(JobData(), QStringLiteral("JOB"), {{1, {qzColumn::JNUM}, false}, {6, {qzColumn::JNAME}, false}});
-  for (auto& column : jobs.columns)
+  for (auto& column : jobs.columns) {
     if (column.id == qzColumn::JNUM) column.length = 12;
+    if (column.id == qzColumn::JDESC) column.Describe(QStringLiteral("Description"));
+  }
   decl.tables = {jobs,
                  qzTableDecl(JobContactData(), QStringLiteral("JOBCONTACT")),
                  qzTableDecl(JobCFKeyData(vyNum<long>(0)), QStringLiteral("JOBCUSTOM")),

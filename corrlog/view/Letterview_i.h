@@ -2,8 +2,10 @@
 // with the interfaces of its own classes.
 #pragma once
 
+#include "business/corrlog/ICorrLogEntry.h"
 #include "com/dispatch.h"
 #include "com/types.h"
+#include "suite/vyCorrLogPermissions.h"
 
 inline constexpr GUID LIBID_Letterview = MakeGuid("1B81E430-035B-40C1-8250-54969C7F7C26");
 
@@ -26,3 +28,19 @@ template <> inline constexpr IID IIDOf<IDisplayAFXMessage> = MakeGuid("51A50B60-
 
 VY_DISPATCH_TABLE(IDisplayAFXMessage, DispMethod<&IDisplayAFXMessage::ShowMessage>("ShowMessage", 1),
                   DispMethod<&IDisplayAFXMessage::DisplayHRErrorMessage>("DisplayHRErrorMessage", 2))
+
+// The entry-details service: shows one correspondence-log entry to the user
+// (after a choice between a new entry and the logged one, for an item
+// already logged) and hands back the entry the form edited.  It never saves.
+struct ICorrespondenceLogEntryDetails : IDispatch {
+  // `outEntry` and `isOk` are written only when the form ran (`outEntry`
+  // only on OK); `security` answers whether the user may change logged
+  // entries (may be null).
+  virtual HRESULT DisplayEntryDetailsDlg(ICorrLogEntry* inEntry, ICorrLogEntry** outEntry, VARIANT_BOOL* isOk,
+                                         vyCorrLog::ICorrLogPermissions* security) = 0;
+};
+
+template <> inline constexpr IID IIDOf<ICorrespondenceLogEntryDetails> = MakeGuid("F43E316F-BD65-49F0-8B20-BBD89A9F9D72");
+
+VY_DISPATCH_TABLE(ICorrespondenceLogEntryDetails,
+                  DispMethod<&ICorrespondenceLogEntryDetails::DisplayEntryDetailsDlg>("DisplayEntryDetailsDlg", 1))

@@ -100,11 +100,20 @@ HRESULT WriteValue(CColumnDataAccess* accessor, const QString& column, const VAR
   if (text && maxLength > 0 && static_cast<int>(SysStringLen(value.bstrVal)) > maxLength) {
     return Refused(E_INVALIDARG, column, QStringLiteral("the text is longer than %1 characters").arg(maxLength));
   }
+  if (text && !QStringView(value.bstrVal, SysStringLen(value.bstrVal)).isValidUtf16()) {
+    return Refused(E_INVALIDARG, column, QStringLiteral("the text is not valid Unicode (it holds a lone surrogate)"));
+  }
   const bool emptyText = text && SysStringLen(value.bstrVal) == 0;
   if (!emptyText && !vyPOTypeConverters::VariantToVYData(code, value, empty.get())) {
     return Refused(E_FAIL, column, QStringLiteral("the value does not fit the column"));
   }
-  return accessor->SetColumnData(column, *empty);
+  const HRESULT hr = accessor->SetColumnData(column, *empty);
+  // The accessor gives the value its column's decimals, and the cursor
+  // refuses a value that its column cannot give back.
+  if (FAILED(hr) && !empty->Storable()) {
+    return Refused(E_INVALIDARG, column, QStringLiteral("the number is too large to be stored exactly"));
+  }
+  return hr;
 }
 
 HRESULT ReadNotes(CColumnDataAccess* accessor, VARIANT* out) {

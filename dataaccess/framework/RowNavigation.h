@@ -77,7 +77,7 @@ class IRowNavigationImpl : public vyMiddleLayerDataAccess::IRowNavigation {
       if (!bookmark) return Report(E_INVALIDARG, vyRowNavigation::kMessageBadBookmark, kMethod);
       if (!result) return Report(E_POINTER, vyDataSourceOperation::kMessageNullPointer, kMethod);
       const CComBSTR& status = Self().GetStatusText();
-      if (status.Length() > 0 && status == caller) {
+      if (status.Length() > 0 && status == static_cast<const OLECHAR*>(caller)) {
         *result = vyRowNavigation::kOnBookmarkedRow;
         return S_OK;
       }

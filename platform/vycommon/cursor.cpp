@@ -181,7 +181,7 @@ vyioStatus::Status vyioCursor::GetColumnData(const QString& columnId, vyData& va
 
 vyioStatus::Status vyioCursor::SetColumnData(const QString& columnId, const vyData& value) {
   const int position = PositionOf(columnId);
-  if (position < 0) return vyioStatus::Failed;
+  if (position < 0 || !value.Storable()) return vyioStatus::Failed;
   auto& slot = buffer_[static_cast<size_t>(position)];
   value.Store(slot);
   if (vyData* bound = bound_[static_cast<size_t>(position)]; bound && bound != &value) bound->Load(slot);

@@ -259,6 +259,15 @@ void vyDouble::Store(vyioValue& stored) const {
   if (decimals_ > 0) stored.real = std::round(stored.real);
 }
 
+// A value with decimals is stored as a whole number of its smallest units,
+// which a double holds exactly only up to 2^53; without decimals the double
+// is stored as it is.
+bool vyDouble::Storable() const {
+  if (decimals_ <= 0) return std::isfinite(value_);
+  const double units = std::round(value_ * Scale());
+  return std::isfinite(units) && std::fabs(units) <= 0x1p53;
+}
+
 void vyDouble::Load(const vyioValue& stored) {
   const double v = stored.AsReal();
   value_ = std::isfinite(v) ? v / Scale() : 0.0;

@@ -142,6 +142,9 @@ class vyData {
   // Whether Load takes a stored value as it is, converting nothing away (a
   // short cannot hold 70000).
   virtual bool Holds(const vyioValue& stored) const;
+  // Whether Store keeps this value exactly, so that Load gives it back (an
+  // amount too large for its decimals does not).
+  virtual bool Storable() const { return true; }
   // The kind of field this value fits.
   virtual vyioFieldType FieldType() const = 0;
 
@@ -232,6 +235,7 @@ class vyDouble : public vyData {
   bool SetVal(const vyData& other) override;
   void Store(vyioValue& stored) const override;
   void Load(const vyioValue& stored) override;
+  bool Storable() const override;
   vyioFieldType FieldType() const override { return vyioFieldType::Number; }
 
  private:

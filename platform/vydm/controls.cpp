@@ -1,6 +1,6 @@
 #include "vydm/controls.h"
 
-#include "vydm/pickers.h"
+#include "vydm/comboparts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -165,21 +165,10 @@ void vydmDBComboBox::UserChanged() {
 }
 
 void vydmDBComboBox::AddEventCallback(int kind, vydmEventCallback callback) {
-  events_[kind].push_back(std::move(callback));
+  events_.Add(kind, std::move(callback));
 }
 
-int vydmDBComboBox::FireEvent(int kind) {
-  const auto found = events_.find(kind);
-  if (found == events_.end()) return 0;
-  const std::vector<vydmEventCallback> callbacks = found->second;  // a call-back may add others
-  vydmEvent event;
-  event.kind = kind;
-  event.window = GetSafeHwnd();
-  for (const vydmEventCallback& callback : callbacks)
-    if (callback)
-      if (const int answer = callback(&event)) return answer;
-  return 0;
-}
+int vydmDBComboBox::FireEvent(int kind) { return events_.Fire(kind, GetSafeHwnd()); }
 
 void vydmDBComboBox::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (edit_ && (change != Change::Values || !edit_->hasFocus())) Read();

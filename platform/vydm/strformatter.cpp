@@ -3,11 +3,30 @@
 #include "mfc/vygetapp.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QWidget>
+
+#include <algorithm>
 
 void vyStrEditFormatter::Attach(vyEdit& edit) {
   edit.SetFormatter(this);
   if (auto* line = qobject_cast<QLineEdit*>(edit.GetSafeHwnd())) line->setMaxLength(maxLength_);
+  auto* text = qobject_cast<QPlainTextEdit*>(edit.GetSafeHwnd());
+  if (!text) return;
+  // A multi-line edit has no length of its own: what goes beyond is cut
+  // off again, the cursor kept where it was.
+  const int maxLength = maxLength_;
+  QObject::connect(text, &QPlainTextEdit::textChanged, text, [text, maxLength] {
+    const QString value = text->toPlainText();
+    if (value.size() <= maxLength) return;
+    QTextCursor cursor = text->textCursor();
+    const int position = std::min(cursor.position(), maxLength);
+    text->setPlainText(value.left(maxLength));
+    cursor = text->textCursor();
+    cursor.setPosition(position);
+    text->setTextCursor(cursor);
+  });
 }
 
 void vyHelp::OnHelp() {

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <optional>
 
 bool vyNumberEditFormatter::IsValid(const QString& text) const {
   const QString trimmed = text.trimmed();
@@ -39,7 +41,33 @@ LRESULT vyEdit::OnVerify(WPARAM, LPARAM) {
   return 1;
 }
 
+namespace {
+
+// The suite's button bitmaps by button kind (20000 + kind) that the desktop
+// style draws alike: new, find, save, cancel, delete, close, previous, next,
+// open and help.
+std::optional<QStyle::StandardPixmap> StandardButtonPixmap(UINT id) {
+  switch (id) {
+    case 20000: return QStyle::SP_FileIcon;
+    case 20001: return QStyle::SP_FileDialogContentsView;
+    case 20002: return QStyle::SP_DialogSaveButton;
+    case 20003: return QStyle::SP_DialogCancelButton;
+    case 20004: return QStyle::SP_TrashIcon;
+    case 20005: return QStyle::SP_DialogCloseButton;
+    case 20007: return QStyle::SP_ArrowBack;
+    case 20008: return QStyle::SP_ArrowForward;
+    case 20010: return QStyle::SP_DirOpenIcon;
+    case 20012: return QStyle::SP_DialogHelpButton;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
 QPixmap vyButtonBitmap(UINT id) {
+  if (const auto standard = StandardButtonPixmap(id); standard && qApp) {
+    return QApplication::style()->standardIcon(*standard).pixmap(16, 16);
+  }
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);

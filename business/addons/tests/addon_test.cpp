@@ -9,6 +9,8 @@
 #include "suite/vyFactoryManager.h"
 #include "vyDataAccess.h"
 
+#include <limits>
+
 namespace addontest {
 
 CComPtr<IAddon> AddonFixture::MakeAddon() {
@@ -121,6 +123,41 @@ TEST_F(Addon, AnAmountLineClearsAndLocksWhatOnlyAPercentageUses) {
   EXPECT_FALSE(ReadOnly(addon, "CostAmount"));
   EXPECT_EQ(S_OK, addon->put_Price(250.0));
   EXPECT_EQ(250.0, Number(addon, "Price"));
+}
+
+// Values the line cannot keep are refused where they are put or saved, and
+// change nothing; a text keeps every unit, an embedded NUL included.
+TEST_F(Addon, ValuesItCannotKeepAreRefusedAndTextsAreKeptWhole) {
+  CComPtr<IAddon> addon = NewAddon();
+  ASSERT_EQ(S_OK, addon->PrefillProperty(Text("ChangeEventID"), CComVariant(static_cast<LONG>(42))));
+  ASSERT_EQ(S_OK, addon->put_QZJobID(1));
+  ASSERT_EQ(S_OK, addon->put_AddonType(AT_AMOUNT));
+  ASSERT_EQ(S_OK, addon->put_Price(250.0));
+  ASSERT_EQ(S_OK, addon->put_CostAmount(200.0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(E_INVALIDARG, addon->put_Price(nan));
+  EXPECT_NE(std::string::npos, ErrorText().find("put_Price() - The value is not a number."));
+  EXPECT_EQ(E_INVALIDARG, addon->put_CostAmount(nan));
+  EXPECT_EQ(250.0, Number(addon, "Price"));
+  EXPECT_EQ(200.0, Number(addon, "CostAmount"));
+
+  const QString withNul = QStringLiteral("Bond") + QChar(0) + QStringLiteral("tail");
+  CComBSTR description(withNul);
+  ASSERT_EQ(S_OK, addon->put_Description(description));
+  EXPECT_EQ(withNul, TextOf(addon, "Description"));
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> object(addon.p);
+  ASSERT_EQ(S_OK, object->Save()) << ErrorText();
+  const long id = IdOf(addon);
+  EXPECT_EQ(withNul, TextOf(LoadAddon(id), "Description"));
+
+  // An amount whose cents a stored number cannot hold exactly is refused
+  // at the save, naming the column, and the stored line keeps its price.
+  CComPtr<IAddon> loaded = LoadAddon(id);
+  ASSERT_EQ(S_OK, loaded->put_Price(1.8e306));
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> again(loaded.p);
+  EXPECT_TRUE(FAILED(again->Save()));
+  EXPECT_NE(std::string::npos, ErrorText().find("the number is too large to be stored exactly")) << ErrorText();
+  EXPECT_EQ(250.0, Number(LoadAddon(id), "Price"));
 }
 
 TEST_F(Addon, ASubtotalLineIsNamedSubtotalOnlyWhenItHasNoDescription) {

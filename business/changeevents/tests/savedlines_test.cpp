@@ -8,6 +8,7 @@
 #include "com/bstr.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
+#include <string_view>
 #include <vector>
 
 namespace changeeventtest {
@@ -73,6 +74,60 @@ TEST_F(SavedLines, ASavedAmountShowsWhatWasStored) {
   ASSERT_EQ(1u, lines.size());
   ASSERT_EQ(S_OK, lines[0]->get_MiscAmount(&shown));
   EXPECT_DOUBLE_EQ(-2.5, shown);
+}
+
+// A line made a subtotal through its put is named "Subtotal", is locked but
+// for its event, sequence and description, shows the sum of the amount
+// lines above it, and comes back the same from the file.
+TEST_F(SavedLines, ASubtotalLineMadeThroughThePutIsLockedAndPricedAndComesBack) {
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+  ASSERT_EQ(S_OK, event->put_PricingMethod(CE_PRICINGMETHODTYPE_TIMEANDMATERIAL)) << ErrorText();
+  for (const double price : {100.0, 50.0}) {
+    CComPtr<IChangeEventDetail> line = AddLine(event);
+    ASSERT_EQ(S_OK, line->put_UserPrice(VARIANT_TRUE)) << ErrorText();
+    ASSERT_EQ(S_OK, line->put_Price(price)) << ErrorText();
+  }
+  CComPtr<IChangeEventDetail> subtotal = AddLine(event);
+  ASSERT_EQ(S_OK, subtotal->put_DetailType(DT_SUBTOTAL)) << ErrorText();
+
+  const auto expectSubtotal = [](IChangeEventDetail* line) {
+    CComBSTR description;
+    ASSERT_EQ(S_OK, line->get_Description(&description));
+    EXPECT_EQ(QStringLiteral("Subtotal"), description.ToQString());
+    CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(line);
+    for (const char* name : {"ChangeEventID", "Sequence", "Description", "Price", "CostCode", "Quantity"}) {
+      VARIANT_BOOL locked = VARIANT_FALSE;
+      CComVariant value;
+      ASSERT_EQ(S_OK, named->GetProperty(Text(name), &locked, &value)) << name;
+      const bool open = std::string_view(name) == "ChangeEventID" || std::string_view(name) == "Sequence" ||
+                        std::string_view(name) == "Description";
+      EXPECT_EQ(open ? VARIANT_FALSE : VARIANT_TRUE, locked) << name;
+    }
+  };
+  expectSubtotal(subtotal);
+  double price = 0.0;
+  ASSERT_EQ(S_OK, subtotal->get_Price(&price));
+  EXPECT_DOUBLE_EQ(150.0, price);
+  // A locked property refuses a put; the line's own text is still the user's.
+  EXPECT_TRUE(FAILED(subtotal->put_Price(7.0)));
+  EXPECT_TRUE(FAILED(subtotal->put_Comments(Text("no"))));
+  ASSERT_EQ(S_OK, subtotal->put_Description(Text("Subtotal of the footings"))) << ErrorText();
+  ASSERT_EQ(S_OK, subtotal->put_Description(Text("Subtotal"))) << ErrorText();
+
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+  LONG id = 0;
+  ASSERT_EQ(S_OK, event->get_ID(&id));
+  const std::vector<CComPtr<IChangeEventDetail>> lines = Lines(Reloaded(id));
+  ASSERT_EQ(3u, lines.size());
+  EnumDetailType type = DT_UNKNOWN;
+  ASSERT_EQ(S_OK, lines[2]->get_DetailType(&type));
+  EXPECT_EQ(DT_SUBTOTAL, type);
+  ASSERT_EQ(S_OK, lines[2]->get_Price(&price));
+  EXPECT_DOUBLE_EQ(150.0, price);
+  EXPECT_TRUE(FAILED(lines[2]->put_Price(7.0)));  // locked again once loaded
+  ASSERT_EQ(S_OK, lines[2]->get_Price(&price));
+  EXPECT_DOUBLE_EQ(150.0, price);
 }
 
 }  // namespace

@@ -144,9 +144,7 @@ double OleNow() {
   return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
 }
 
-// Disabled: not yet seen to pass; a posted order saved with S_OK has been
-// found without its stamp in the row.
-TEST_F(Order, DISABLED_APostedOrderIsStampedWhenSavedAndClearedWhenTakenBack) {
+TEST_F(Order, APostedOrderIsStampedWhenSavedAndClearedWhenTakenBack) {
   CComPtr<IChangeOrder> order = NewOrder();
   ASSERT_EQ(VARIANT_TRUE, FlagOf(order, "PostApproved"));  // a user with both rights posts a new order
   ASSERT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();

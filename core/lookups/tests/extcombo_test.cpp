@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -56,6 +57,8 @@ TEST_F(ExtComboTest, TheButtonsStandRightOfTheComboOrTheComboFillsTheRow) {
   EXPECT_LT(list.right(), open.left());
   EXPECT_EQ(open.right(), 399);
   EXPECT_EQ(both->GetListButton()->ToolTipText(), "List " + hqmRepTermCode("<16IP>"));
+  QDir().mkpath(ScreenshotFolder());
+  EXPECT_TRUE(holder.grab().save(QDir(ScreenshotFolder()).filePath("ext-job-combo.png")));
   auto bare = Make(false, false);
   EXPECT_EQ(bare->GetListButton(), nullptr);
   EXPECT_EQ(bare->GetOpenButton(), nullptr);

@@ -52,6 +52,7 @@ TEST_F(FindJobTest, TypingNarrowsTheListToNumbersThatBeginWithTheLettersAndDigit
         EXPECT_EQ(box->windowTitle(), "Find Job");
         EXPECT_EQ(ListedNumbers(dlg).size(), 6);  // closed jobs are listed here
         EXPECT_EQ(dlg->Grid()->ColumnLabel(0), "Number");
+        EXPECT_EQ(dlg->Grid()->ColumnLabel(1), "Description");  // the master file's own label
         struct Case {
           const char* typed;
           QStringList numbers;

@@ -283,7 +283,8 @@ void ExpectBindsColumnsOfItsTable(const XData& record, const char* name) {
   const vyioTableDecl* table = FindTable(tables, record.TableID());
   ASSERT_NE(table, nullptr) << name;
   EXPECT_EQ(record.FileCode(), "QZD") << name;
-  for (const auto& [id, value] : record.Columns()) {
+  for (const auto& [columnId, value] : record.Columns()) {
+    const auto& id = columnId;  // a name a lambda can capture
     const auto column =
         std::find_if(table->columns.begin(), table->columns.end(), [&](const vyioColumnDecl& c) { return c.id == id; });
     ASSERT_NE(column, table->columns.end()) << name << ": " << id.toStdString();

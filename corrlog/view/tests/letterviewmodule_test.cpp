@@ -55,6 +55,31 @@ TEST(LetterviewModule, RegistrationWritesTheMessageServiceKeysAndTakesThemAway) 
   FreeLibrary(module);
 }
 
+TEST(LetterviewModule, RegistrationWritesTheEntryDetailsServiceUnderItsProgIds) {
+  HMODULE module = LoadLibraryW(LetterviewPath());
+  ASSERT_TRUE(module) << GetLastModuleError().toStdString();
+  ASSERT_EQ(S_OK, CallExport(module, "DllRegisterServer"));
+  const QString clsid = QStringLiteral("{1BED8DBC-A588-49DE-BD74-B4B4BEB9374B}");
+  const QString key = QStringLiteral("CLSID\\") + clsid;
+  const QString progId = QStringLiteral("Brackwater.Corvell.CorrespondenceLogEntryDetails");
+  EXPECT_EQ(clsid, RegGetString(HKEY_CLASSES_ROOT, progId + QStringLiteral(".1\\CLSID"), {}).value_or(QString()));
+  EXPECT_EQ(progId + QStringLiteral(".1"),
+            RegGetString(HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CurVer"), {}).value_or(QString()));
+  EXPECT_EQ(QStringLiteral("CorrespondenceLogEntryDetails Class"),
+            RegGetString(HKEY_CLASSES_ROOT, key, {}).value_or(QString()));
+  EXPECT_EQ(progId, RegGetString(HKEY_CLASSES_ROOT, key + QStringLiteral("\\VersionIndependentProgID"), {})
+                        .value_or(QString()));
+  EXPECT_EQ(QStringLiteral("Apartment"),
+            RegGetString(HKEY_CLASSES_ROOT, key + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel"))
+                .value_or(QString()));
+
+  ASSERT_EQ(S_OK, CallExport(module, "DllUnregisterServer"));
+  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, key));
+  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, progId));
+  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, progId + QStringLiteral(".1")));
+  FreeLibrary(module);
+}
+
 TEST(LetterviewModule, KeepsTheStringLibraryLoadedOnlyWhileItLoadedIt) {
   ASSERT_FALSE(GetModuleHandleA("Phrasebank"));
   HMODULE module = LoadLibraryW(LetterviewPath());

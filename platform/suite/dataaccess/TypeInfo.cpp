@@ -2,6 +2,7 @@
 
 #include "com/runtime.h"
 #include "suite/comerror.h"
+#include "vycommon/customlists.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,20 +13,6 @@
 namespace {
 
 constexpr short kControlFileReadMode = 0;
-
-// The texts of a lookup list of `folder`'s lookup-list file, in order; none
-// when the file has no such list.
-std::optional<QStringList> ReadLookupList(const QString& folder, long lookupId) {
-  const QString file = QDir(folder).filePath(QString::fromLatin1(vyMiddleLayer::kLookupListFile));
-  if (!QFileInfo::exists(file)) return std::nullopt;
-  QSettings lists(file, QSettings::IniFormat);
-  const QString group = QString::number(lookupId);
-  if (!lists.childGroups().contains(group)) return std::nullopt;
-  lists.beginGroup(group);
-  QStringList texts;
-  for (int item = 1; lists.contains(QString::number(item)); ++item) texts << lists.value(QString::number(item)).toString();
-  return texts;
-}
 
 HRESULT ReportControlFileError(HRESULT hr, const QString& description) {
   return vysuite::ReportError(hr, QString::fromLatin1(vyMiddleLayer::kControlFileProgId), description);
@@ -85,7 +72,7 @@ HRESULT CLookupListService::GetList(long lookupId, vyComUtils::IStringCollection
   CComPtr<vyComUtils::IStringCollection> texts;
   HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &texts);
   if (FAILED(hr)) return hr;
-  for (const QString& text : ReadLookupList(DataFolder(), lookupId).value_or(QStringList())) {
+  for (const QString& text : xk_read_custom_list(DataFolder(), lookupId).value_or(QStringList())) {
     long index = -1;
     hr = texts->Add(CComBSTR(text), &index);
     if (FAILED(hr)) return hr;
@@ -98,7 +85,7 @@ HRESULT CLookupListService::GetDefaultText(long listNumber, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
   if (openFolder_.isEmpty()) return ReportControlFileError(E_FAIL, QStringLiteral("The control file is not open."));
-  const std::optional<QStringList> texts = ReadLookupList(openFolder_, listNumber);
+  const std::optional<QStringList> texts = xk_read_custom_list(openFolder_, listNumber);
   if (!texts) {
     return ReportControlFileError(E_INVALIDARG,
                                   QStringLiteral("The data folder has no custom list %1.").arg(listNumber));

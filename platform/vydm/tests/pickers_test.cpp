@@ -4,7 +4,9 @@
 // formatter reads the forms of a time of day.
 
 #include "testsupport/testenv.h"
-#include "vydm/pickers.h"
+#include "vydm/calendarcombo.h"
+#include "vydm/dropdownlist.h"
+#include "vydm/timeformatter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +33,14 @@ class PickerTest : public ::testing::Test {
 
 TEST_F(PickerTest, ADropDownListWritesThePickAndTellsItsCallBacks) {
   vydmDEXtoTemplType<QString> value(QStringLiteral("Urgent"));
-  vydmDropDownList list(&parent_, 205, vydmControlAttribs(0, 0, 200, 24), &value);
-  list.SetChoices({QStringLiteral("Normal"), QStringLiteral("Urgent")});
-  EXPECT_EQ(list.CurrentText(), QStringLiteral("Urgent"));  // the exchange's value once the choices are there
-  EXPECT_FALSE(list.ImplWindow()->isEditable());
+  vydmDropDownList list(&parent_, 205, vydmControlAttribs(0, 0, 200, 24), false, &value);
+  for (const char* item : {"Normal", "Urgent"}) list.AddString(QString::fromLatin1(item));
+  EXPECT_EQ(list.Text(), QStringLiteral("Urgent"));  // the exchange's value, kept as items are added
+  EXPECT_TRUE(list.ImplWindow()->lineEdit()->isReadOnly());  // list-only: nothing typed
   int told = 0;
-  list.AddEventCallback(vydmPICK_EVT_CHANGED, [&](vydmEvent* event) {
+  list.AddEventCallback(vydmCTL_EVT_CHANGED, [&](vydmEvent* event) {
     ++told;
-    EXPECT_EQ(event->kind, vydmPICK_EVT_CHANGED);
+    EXPECT_EQ(event->kind, vydmCTL_EVT_CHANGED);
     return 0;
   });
   ASSERT_TRUE(list.Choose(QStringLiteral("Normal")));
@@ -46,23 +48,38 @@ TEST_F(PickerTest, ADropDownListWritesThePickAndTellsItsCallBacks) {
   EXPECT_EQ(told, 1);
   EXPECT_FALSE(list.Choose(QStringLiteral("Lost")));
   EXPECT_EQ(told, 1);
-  value.Set(QStringLiteral("Not a choice"));
+  value.Set(QStringLiteral("Pending"));  // a default outside the list is shown as it is
   list.Read();
-  EXPECT_EQ(list.CurrentText(), QString());
+  EXPECT_EQ(list.Text(), QStringLiteral("Pending"));
+  EXPECT_EQ(told, 1);  // showing is not the user's change
+  list.SetReadOnly(true);
+  EXPECT_FALSE(list.Choose(QStringLiteral("Urgent")));
+  EXPECT_EQ(value.Get(), QStringLiteral("Pending"));
+}
+
+TEST_F(PickerTest, AnEditableDropDownListWritesWhatIsTyped) {
+  vydmDEXtoTemplType<QString> value;
+  vydmDropDownList list(&parent_, 206, vydmControlAttribs(0, 0, 200, 24), true, &value);
+  list.AddString(QStringLiteral("Letter"));
+  QLineEdit* edit = list.ImplWindow()->lineEdit();
+  edit->setFocus();
+  QTest::keyClicks(edit, "Memo");
+  EXPECT_EQ(value.Get(), QStringLiteral("Memo"));
+  EXPECT_EQ(list.Items(), QStringList{QStringLiteral("Letter")});  // typing adds no item
 }
 
 TEST_F(PickerTest, ACalendarComboTakesTypedAndPickedDatesAndRefusesOtherText) {
   vydmDEXtoTemplType<QString> value(QStringLiteral("2/29/2024"));
   vydmCalendarCombo combo(&parent_, 207, vydmControlAttribs(0, 0, 200, 24), &value);
-  EXPECT_EQ(combo.CtrlValue(), QStringLiteral("02/29/2024"));
+  EXPECT_EQ(combo.Text(), QStringLiteral("02/29/2024"));
   int told = 0;
-  combo.AddEventCallback(vydmPICK_EVT_CHANGED, [&](vydmEvent*) { return ++told, 0; });
+  combo.AddEventCallback(vydmCTL_EVT_CHANGED, [&](vydmEvent*) { return ++told, 0; });
 
   combo.Type(QStringLiteral("3-1-2025"));
   EXPECT_EQ(value.Get(), QStringLiteral("03/01/2025"));
   combo.Type(QStringLiteral("13/45/2025"));
   EXPECT_EQ(value.Get(), QStringLiteral("03/01/2025"));  // not written
-  EXPECT_EQ(combo.CtrlValue(), QStringLiteral("13/45/2025"));  // kept for correcting
+  EXPECT_EQ(combo.Text(), QStringLiteral("13/45/2025"));  // kept for correcting
   EXPECT_FALSE(combo.Edit()->styleSheet().isEmpty());
   combo.Type(QString());
   EXPECT_EQ(value.Get(), QString());  // no date
@@ -75,7 +92,7 @@ TEST_F(PickerTest, ACalendarComboTakesTypedAndPickedDatesAndRefusesOtherText) {
   combo.Pick(QDate(2025, 12, 9));
   EXPECT_FALSE(combo.IsDroppedDown());
   EXPECT_EQ(value.Get(), QStringLiteral("12/09/2025"));
-  EXPECT_EQ(combo.CtrlValue(), QStringLiteral("12/09/2025"));
+  EXPECT_EQ(combo.Text(), QStringLiteral("12/09/2025"));
 }
 
 TEST(TimeFormatterTest, ReadsTheFormsOfATimeOfDay) {

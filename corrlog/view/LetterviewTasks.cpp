@@ -1,0 +1,74 @@
+// The task the host's desktop offers from Letterview: a new
+// correspondence-log entry entered in the entry form and saved to the log.
+#include "com/ptr.h"
+#include "core/suite/qzsuitemanager.h"
+#include "corrlog/view/EntryDetailsWindows.h"
+#include "corrlog/view/ErrorDisplay.h"
+#include "corrlog/view/LetterviewApp.h"
+#include "host/vytaskentry.h"
+#include "mfc/afxwin.h"
+#include "mfc/modulestate.h"
+#include "suite/vyMiddleLayerBusiness.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+constexpr unsigned kUnableToSave = 115;
+
+// A new entry of the log itself (not of a document or mail item).
+CComPtr<ICorrLogEntry> NewLogEntry(EntryDetailsHost& host) {
+  CComPtr<ICorrLogEntry> entry;
+  HRESULT hr = host.CreateEntry(entry);
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(entry.p);
+  if (SUCCEEDED(hr)) hr = persistent ? persistent->New() : E_NOINTERFACE;
+  if (SUCCEEDED(hr)) hr = entry->put_EntryType(kEntryFromLogWindow);
+  if (FAILED(hr)) {
+    letterview::DisplayHRError(kUnableToSave, hr);
+    return {};
+  }
+  return entry;
+}
+
+// The form until the entry is saved or the user leaves it: a refused save
+// is shown and the form comes back with everything the user entered.
+void EnterAndSave(EntryDetailsHost& host) {
+  const CComPtr<ICorrLogEntry> entry = NewLogEntry(host);
+  if (!entry) return;
+  CWnd* parent = CWnd::FromHandle(QApplication::activeWindow());
+  for (;;) {
+    const EntryDetailsOutcome outcome = ShowEntryDetails(entry, nullptr, parent, host);
+    if (!outcome.ok || !outcome.entry) return;
+    CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(outcome.entry.p);
+    const HRESULT hr = persistent ? persistent->Save() : E_NOINTERFACE;
+    if (SUCCEEDED(hr)) return;
+    letterview::DisplayHRError(kUnableToSave, hr);
+  }
+}
+
+void RunEntryDetailsTask() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  try {
+    qzVYOrmoSuiteManager::CreateFactory(true);
+  } catch (const std::string&) {
+    return;  // the suite said why already
+  }
+  if (const vyTask* found = LetterviewApp().FindTask(kEntryDetailsTask)) {
+    vyTask task = *found;
+    EntryDetailsWindows windows(task);
+    EnterAndSave(windows);
+  }
+  qzVYOrmoSuiteManager::DeleteFactory();
+}
+
+const vyTaskEntry kTasks[] = {{kEntryDetailsTask, u"Correspondence Log Entry Details", &RunEntryDetailsTask}};
+
+}  // namespace
+
+extern "C" [[gnu::visibility("default")]] const vyTaskEntry* vyGetTasks(int* count) {
+  if (count) *count = static_cast<int>(std::size(kTasks));
+  return kTasks;
+}

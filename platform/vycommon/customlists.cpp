@@ -1,0 +1,23 @@
+#include "vycommon/customlists.h"
+
+#include "vycommon/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+std::optional<QStringList> xk_read_custom_list(const QString& folder, long list) {
+  const QString file = QDir(folder).filePath(QString::fromLatin1(kCustomListFile));
+  if (!QFileInfo::exists(file)) return std::nullopt;
+  QSettings lists(file, QSettings::IniFormat);
+  const QString group = QString::number(list);
+  if (!lists.childGroups().contains(group)) return std::nullopt;
+  lists.beginGroup(group);
+  QStringList texts;
+  for (int item = 1; lists.contains(QString::number(item)); ++item) texts << lists.value(QString::number(item)).toString();
+  return texts;
+}
+
+QString xk_get_custom_list(short list) {
+  return xk_read_custom_list(vyPath::DataFolder(), list).value_or(QStringList()).join(QLatin1Char(','));
+}
