@@ -359,7 +359,9 @@ TEST_F(CorrLogEntries, TheCustomListsComeFromTheDataFoldersLookupLists) {
                         {"Urgency", 600, {QStringLiteral("Normal"), QStringLiteral("Urgent")}},
                         {"Type", 647, {QStringLiteral("Letter"), QStringLiteral("Drawing")}},
                         {"SentVia", 648, {QStringLiteral("Courier"), QStringLiteral("E-mail")}},
-                        {"Subject", 0, {}}};
+                        {"Subject", 0, {}},
+                        {"AttachmentsExist", 0, {}},
+                        {"FileLinksExist", 0, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
     CComPtr<vyMiddleLayer::IPropertyTypeInfo> info;

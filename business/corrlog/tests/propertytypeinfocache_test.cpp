@@ -5,6 +5,7 @@
 #include "jobcostfolder.h"
 
 #include "com/bstr.h"
+#include "dataaccess/framework/TypeConverters.h"
 #include "suite/dataaccess/vyPropertyTypeInfo.h"
 #include "suite/vyObjectFactory.h"
 
@@ -25,26 +26,17 @@ class PropertyTypeInfoCacheTest : public sharedtest::JobCostFolder {
   }
 };
 
-// The grid's properties that the entry class gives type information for:
-// all but its two derived flags (see the closing note of this work).
-QStringList StoredGridProperties() {
-  QStringList names = PropertyTypeInfoCache::EntryGridProperties();
-  names.removeAll(QStringLiteral("AttachmentsExist"));
-  names.removeAll(QStringLiteral("FileLinksExist"));
-  return names;
-}
-
 TEST_F(PropertyTypeInfoCacheTest, TheCacheFindsEachPropertyByNameAndGetsItsCollectionOnce) {
   CComQIPtr<IObjectFactory> factory(FactoryManager());
   ASSERT_TRUE(factory);
   ASSERT_EQ(PropertyTypeInfoCache::EntryGridProperties().size(), 20);
   PropertyTypeInfoCache& cache = PropertyTypeInfoCache::EntryGrid();
   CComPtr<vyMiddleLayer::IPropertyTypeInfoCollection> infos;
-  ASSERT_EQ(S_OK, cache.GetTypeInfoCollection(factory, StoredGridProperties(), &infos)) << sharedtest::ErrorText();
+  ASSERT_EQ(S_OK, cache.GetTypeInfoCollection(factory, PropertyTypeInfoCache::EntryGridProperties(), &infos)) << sharedtest::ErrorText();
   long count = 0;
   ASSERT_EQ(S_OK, infos->get_Count(&count));
-  EXPECT_EQ(count, 18);
-  for (const QString& name : StoredGridProperties()) {
+  EXPECT_EQ(count, 20);
+  for (const QString& name : PropertyTypeInfoCache::EntryGridProperties()) {
     CComPtr<vyMiddleLayer::IPropertyTypeInfo> info;
     ASSERT_EQ(S_OK, cache.Find(name, &info)) << name.toStdString();
     EXPECT_EQ(NameOf(info), name);
@@ -54,6 +46,15 @@ TEST_F(PropertyTypeInfoCacheTest, TheCacheFindsEachPropertyByNameAndGetsItsColle
   short list = 0;
   ASSERT_EQ(S_OK, status->get_LookupId(&list));
   EXPECT_EQ(list, 646);
+
+  // The two flags derived from the notes and file links are Booleans.
+  for (const char* flag : {"AttachmentsExist", "FileLinksExist"}) {
+    CComPtr<vyMiddleLayer::IPropertyTypeInfo> info;
+    ASSERT_EQ(S_OK, cache.Find(QString::fromLatin1(flag), &info)) << flag;
+    long code = 0;
+    ASSERT_EQ(S_OK, info->get_TypeCode(&code));
+    EXPECT_EQ(code, vyPOTypeConverters::kBool) << flag;
+  }
 
   CComPtr<vyMiddleLayer::IPropertyTypeInfo> none;
   EXPECT_EQ(E_INVALIDARG, cache.Find(QStringLiteral("status"), &none));  // names compare with case
