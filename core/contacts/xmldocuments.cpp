@@ -22,7 +22,8 @@ bool ShallowEnough(const QString& text) {
   return !reader.hasError();
 }
 
-// Whether XML 1.0 can carry the text as it is.
+}  // namespace
+
 bool IsXmlText(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
@@ -35,8 +36,6 @@ bool IsXmlText(const QString& text) {
   }
   return true;
 }
-
-}  // namespace
 
 bool CBaseNode::SetAttribute(const QString& name, const QString& value) {
   for (auto& attribute : attributes_) {

@@ -18,6 +18,10 @@
 class QDomElement;
 class QXmlStreamWriter;
 
+// Whether XML can carry the text as it is (no NUL or other control
+// character but tab and line breaks, no U+FFFE, U+FFFF or lone surrogate).
+bool IsXmlText(const QString& text);
+
 class CBaseNode {
  public:
   // Finds or creates the attribute and sets its value (an existing one is

@@ -9,6 +9,7 @@
 #include "dataaccess/corrlog/CorrLogEntryCursor.h"
 #include "dataaccess/corrlog/CorrLogEntryFilterTranslators.h"
 #include "dataaccess/corrlog/CorrLogEntryPropertyHandler.h"
+#include "dataaccess/corrlog/CorrLogEntrySearchFilter.h"
 #include "dataaccess/framework/DocumentDataSource.h"
 
 #include <span>
@@ -19,8 +20,9 @@ template <>
 inline constexpr IID IIDOf<ICorrLogEntryDataSource> = MakeGuid("EF9963E2-B805-4AA1-83BE-116EE56D1CC4");
 VY_DISPATCH_TABLE(ICorrLogEntryDataSource)
 
-// The entry filters, by filter id.
-enum CorrLogEntryFilters : long { CorrLogEntryFilterNone = -1, CorrLogEntryFilterJob = 0 };
+// The entry filters, by filter id: the job's entries, and the log window's
+// search of them (CorrLogEntrySearchFilter.h).
+enum CorrLogEntryFilters : long { CorrLogEntryFilterNone = -1, CorrLogEntryFilterJob = 0, CorrLogEntryFilterSearch = 1 };
 
 class CCorrLogEntryDataSource
     : public CDocumentDataSource<CCorrLogEntryDataSource, ICorrLogEntryDataSource, &CLSID_CorrLogEntryDataSource,
@@ -47,5 +49,14 @@ class CCorrLogEntryDataSource
   static QString GetRegistryScript();
   static const SortMap& GetSortMap();
   static std::span<const CComBSTR> FilterTemplates();
-  using FilterTranslators = FilterTranslatorList<CCorrLogEntryJobIDFilterTranslator>;
+  using FilterTranslators =
+      FilterTranslatorList<CCorrLogEntryJobIDFilterTranslator, CCorrLogEntrySearchFilterTranslator>;
+  // The job filter by its template; the search filter by its shape, since
+  // it names any of the searched properties.
+  bool FindFilterId(vyMiddleLayer::IFilterItemCollection* filter, long* filterId) {
+    if (MatchFilterTemplate(filter, FilterTemplates(), filterId)) return true;
+    if (!vyCorrLogSearch::IsSearchFilter(filter)) return false;
+    *filterId = CorrLogEntryFilterSearch;
+    return true;
+  }
 };

@@ -27,3 +27,32 @@ void CCorrLogEntryPropertyHandler::DescribeRoutes(RouteBuilder& routes) {
   routes.Column<DATEAsTime_ColumnDataPolicies>("_timestamp_", "CLTMSTP");
   routes.Column<BSTRAsAlpha_ColumnDataPolicies>("_operator_", "CLOPSTP");
 }
+
+namespace {
+
+// The flags the entry derives from its notes and file links.
+bool IsDerivedFlag(BSTR name) {
+  const QString text = QStringFromBSTR(name);
+  return text == u"AttachmentsExist" || text == u"FileLinksExist";
+}
+
+}  // namespace
+
+HRESULT CCorrLogEntryPropertyHandler::FillPropertyTypeInfo(IDataConnection* connection, BSTR name,
+                                                           vyMiddleLayer::IPropertyTypeInfo* info) {
+  if (!IsDerivedFlag(name)) {
+    return CDocumentPropertyHandler::FillPropertyTypeInfo(connection, name, info);
+  }
+  if (!info) return E_POINTER;
+  const HRESULT results[] = {
+      info->put_PropertyName(name),
+      info->put_TypeCode(vyPOTypeConverters::kBool),
+      info->put_FieldType(static_cast<short>(vyioFieldType::Bool)),
+      info->put_Length(1),
+      info->put_LookupId(0),
+  };
+  for (const HRESULT hr : results) {
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}

@@ -1,6 +1,7 @@
 #include "com/variant.h"
 
 #include "com/safearray.h"
+#include "com/systemtime.h"
 #include "com/varnumber.h"
 
 #include <QDateTime>
@@ -584,6 +585,16 @@ bool VyPartsFromDate(DATE date, int* year, int* month, int* day, int* hour, int*
   if (minute) *minute = parts->second / 60 % 60;
   if (second) *second = parts->second % 60;
   return true;
+}
+
+bool SystemTimeToVariantTime(const SYSTEMTIME* time, double* out) {
+  if (!time || !out) return false;
+  if (time->wYear == 0 && time->wMonth == 0 && time->wDay == 0) {
+    if (time->wHour > 23 || time->wMinute > 59 || time->wSecond > 59) return false;
+    *out = DateFromDayAndSecond(kDayZero, time->wHour * 3600 + time->wMinute * 60 + time->wSecond);
+    return true;
+  }
+  return VyDateFromParts(time->wYear, time->wMonth, time->wDay, time->wHour, time->wMinute, time->wSecond, out);
 }
 
 // ---------------------------------------------------------------- currency and decimal

@@ -42,7 +42,15 @@ vyioConditionList& vyioConditionList::Add(const xc_cond_def& def) {
 
 namespace {
 
+// The text with its ASCII letters in lower case, as SQLite's lower() gives it.
+QString AsciiLower(QString text) {
+  for (QChar& c : text)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  return text;
+}
+
 bool Compare(const vyioValue& left, short op, const vyioValue& right) {
+  if (op == XC_CONTAINS) return AsciiLower(left.AsText()).contains(AsciiLower(right.AsText()), Qt::CaseSensitive);
   int order;
   if (right.kind == vyioValue::Kind::Text || right.kind == vyioValue::Kind::Null)
     order = left.AsText().compare(right.AsText(), Qt::CaseSensitive);
@@ -107,6 +115,8 @@ namespace {
 struct ConditionSet {
   xc_init_def setup;
   vyioConditionList list;
+  std::vector<xc_cond_def> chosen;
+  size_t nextChosen = 0;
 };
 
 std::mutex& SetsMutex() {
@@ -139,7 +149,7 @@ short xc_init_conditions(const xc_init_def& setup, bool) {
   if (!vyioFileTable::Find(setup.fileNum)) return 0;
   std::lock_guard lock(SetsMutex());
   const short handle = NextHandle(Sets());
-  if (handle != 0) Sets()[handle] = ConditionSet{setup, {}};
+  if (handle != 0) Sets()[handle] = ConditionSet{setup, {}, {}, 0};
   ++SetsVersion();
   return handle;
 }
@@ -179,4 +189,69 @@ bool vyioConditionSetPasses(short handle, const vyioConditionList::Row& row) {
     set = it->second;
   }
   return set.list.Passes(row, set.setup.callback);
+}
+
+short xc_item_type_of(vyioFieldType type) {
+  switch (type) {
+    case vyioFieldType::Number: return XC_ITEM_NUMBER;
+    case vyioFieldType::Bool:
+    case vyioFieldType::Choice: return XC_ITEM_SHORT;
+    case vyioFieldType::Date: return XC_ITEM_DATE;
+    case vyioFieldType::Time: return XC_ITEM_TIME;
+    case vyioFieldType::Text: return XC_ITEM_TEXT;
+    default: return XC_ITEM_ALPHA;
+  }
+}
+
+namespace {
+
+// Runs `body` on a set under the lock; `unknown` when there is no such set.
+template <class Result, class Body>
+Result WithSet(short handle, Result unknown, Body&& body) {
+  std::lock_guard lock(SetsMutex());
+  auto it = Sets().find(handle);
+  return it == Sets().end() ? unknown : body(it->second);
+}
+
+}  // namespace
+
+short xc_get_cond_file_rec(short handle, short& file, short& record) {
+  return WithSet(handle, short{1}, [&](ConditionSet& set) {
+    file = set.setup.fileNum;
+    record = set.setup.table;
+    return short{0};
+  });
+}
+
+short xc_conditions_exist(short handle, short file, short) {
+  return WithSet(handle, short{0}, [&](ConditionSet& set) {
+    return static_cast<short>(set.setup.fileNum == file && !set.chosen.empty() ? 1 : 0);
+  });
+}
+
+short xc_reset_conditions(short handle) {
+  return WithSet(handle, short{1}, [](ConditionSet& set) {
+    set.nextChosen = 0;
+    return short{0};
+  });
+}
+
+short xc_get_condition(short handle, xc_cond_def& definition) {
+  return WithSet(handle, short{0}, [&](ConditionSet& set) {
+    if (set.nextChosen >= set.chosen.size()) return short{0};
+    definition = set.chosen[set.nextChosen++];
+    return short{1};
+  });
+}
+
+short xc_set_chosen_conditions(short handle, const std::vector<xc_cond_def>& conditions) {
+  return WithSet(handle, short{1}, [&](ConditionSet& set) {
+    set.chosen = conditions;
+    set.nextChosen = 0;
+    return short{0};
+  });
+}
+
+std::vector<xc_cond_def> xc_chosen_conditions(short handle) {
+  return WithSet(handle, std::vector<xc_cond_def>{}, [](ConditionSet& set) { return set.chosen; });
 }

@@ -48,6 +48,13 @@ bool OrdersAlike(const QString& text) {
 }  // namespace
 
 vyioConditionSql vyioConditionSql::Compare(const QByteArray& column, short op, const vyioValue& right) {
+  if (op == XC_CONTAINS) {
+    // SQLite's lower() folds the ASCII letters alone, as Passes does.
+    const QByteArray head = "CASE WHEN typeof(" + column + ") IN ('real','blob') THEN 1 ELSE ";
+    const QByteArray holds = "instr(lower(CAST(ifnull(" + column + ",'') AS TEXT)), lower(?)) > 0";
+    const vyioValue bound = vyioValue::FromText(right.AsText());
+    return {vyioSqlTest{head + '(' + holds + ") END", {bound}}, vyioSqlTest{head + "NOT (" + holds + ") END", {bound}}};
+  }
   const char* opSql = OperatorSql(op);
   if (!opSql) return Failing();  // Passes knows no such comparison either
   QByteArray comparison;

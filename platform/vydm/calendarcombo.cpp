@@ -1,47 +1,64 @@
 #include "vydm/calendarcombo.h"
 
+#include "vydm/comboparts.h"
+
 #include <QCalendarWidget>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
 
-vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs) {
-  auto* field = new QWidget;
-  auto* row = new QHBoxLayout(field);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  edit_ = new QLineEdit(field);
-  button_ = new QToolButton(field);
-  button_->setArrowType(Qt::DownArrow);
-  button_->setFocusPolicy(Qt::NoFocus);
-  row->addWidget(edit_, 1);
-  row->addWidget(button_);
-  field->setFocusProxy(edit_);
-  field->setGeometry(attribs.rect);
+namespace {
+
+// The date a text stands for; false for text that is no date (an empty
+// text is no date, and readable).
+bool ReadDate(const QString& text, vyDate& date) {
+  if (date.SetVal(text.trimmed())) return true;
+  date.Clear();
+  return false;
+}
+
+}  // namespace
+
+vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, vydmDEXBase* dex)
+    : dex_(dex) {
+  const vydmComboParts parts = vydmMakeComboParts(attribs.rect);
+  QWidget* field = parts.window;
+  edit_ = parts.edit;
+  button_ = parts.button;
+  popup_ = parts.popup;
   TakeWindow(field, parent, id, attribs.style);
-  calendar_ = new QCalendarWidget(field);
-  calendar_->setWindowFlags(Qt::Popup);
-  QObject::connect(edit_, &QLineEdit::textEdited, field, [this](const QString&) {
-    if (changed_) changed_();
-  });
-  QObject::connect(button_, &QToolButton::clicked, field, [this] { DropDown(!calendar_->isVisible()); });
+  calendar_ = new QCalendarWidget(popup_);
+  popup_->layout()->addWidget(calendar_);
+  QObject::connect(edit_, &QLineEdit::textEdited, field, [this](const QString& text) { UserChanged(text); });
+  QObject::connect(button_, &QToolButton::clicked, field, [this] { DropDown(!IsDroppedDown()); });
   QObject::connect(calendar_, &QCalendarWidget::clicked, field, [this](const QDate& day) { Pick(day); });
   QObject::connect(calendar_, &QCalendarWidget::activated, field, [this](const QDate& day) { Pick(day); });
+  Read();
 }
 
 QCalendarWidget* vydmCalendarCombo::Calendar() const { return calendar_; }
 QLineEdit* vydmCalendarCombo::Edit() const { return edit_; }
 QToolButton* vydmCalendarCombo::Button() const { return button_; }
 
-void vydmCalendarCombo::SetText(const QString& text) { edit_->setText(text); }
+void vydmCalendarCombo::SetText(const QString& text) {
+  edit_->setText(text);
+  edit_->setStyleSheet(QString());
+}
 
 QString vydmCalendarCombo::Text() const { return edit_->text(); }
 
 vyDate vydmCalendarCombo::Date() const {
   vyDate date;
-  if (!date.SetVal(Text().trimmed())) date.Clear();
+  (void)ReadDate(Text(), date);
   return date;
+}
+
+void vydmCalendarCombo::Read() {
+  if (!dex_) return;
+  const QString value = dex_->Value();
+  vyDate date;
+  SetText(ReadDate(value, date) && !date.IsNull() ? date.Format() : value);
 }
 
 void vydmCalendarCombo::SetReadOnly(bool readOnly) {
@@ -50,21 +67,38 @@ void vydmCalendarCombo::SetReadOnly(bool readOnly) {
   button_->setEnabled(!readOnly);
 }
 
+void vydmCalendarCombo::Type(const QString& text) {
+  if (readOnly_) return;
+  edit_->setText(text);
+  emit edit_->textEdited(text);
+}
+
+void vydmCalendarCombo::Pick(const QDate& day) {
+  DropDown(false);
+  if (readOnly_) return;
+  edit_->setText(vyDate::FromQDate(day).Format());
+  edit_->setFocus();
+  UserChanged(edit_->text());
+}
+
 void vydmCalendarCombo::DropDown(bool drop) {
   if (!drop || readOnly_) {
-    calendar_->hide();
+    popup_->hide();
     return;
   }
   const vyDate shown = Date();
   calendar_->setSelectedDate(shown.IsNull() ? QDate::currentDate() : shown.ToQDate());
-  calendar_->move(GetSafeHwnd()->mapToGlobal(QPoint(0, GetSafeHwnd()->height())));
-  calendar_->show();
+  popup_->move(GetSafeHwnd()->mapToGlobal(QPoint(0, GetSafeHwnd()->height())));
+  popup_->show();
 }
 
-void vydmCalendarCombo::Pick(const QDate& day) {
-  calendar_->hide();
-  if (readOnly_) return;
-  edit_->setText(vyDate::FromQDate(day).Format());
-  edit_->setFocus();
-  if (changed_) changed_();
+bool vydmCalendarCombo::IsDroppedDown() const { return popup_ && popup_->isVisible(); }
+
+void vydmCalendarCombo::UserChanged(const QString& text) {
+  vyDate date;
+  const bool readable = ReadDate(text, date);
+  edit_->setStyleSheet(readable ? QString() : QStringLiteral("color: #b00020"));
+  if (!readable) return;  // kept on screen for correcting, not written
+  if (dex_) (void)dex_->SetValue(date.Format(), 0, true);
+  events_.Fire(vydmCTL_EVT_CHANGED, GetSafeHwnd());
 }

@@ -1,12 +1,16 @@
 // A date field with a calendar that drops down from its button: the user
-// types a date ("M/D/YYYY") or picks a day.
+// types a date ("M/D/YYYY") or picks a day.  Over an exchange, the field
+// shows the exchange's value and writes a typed or picked date back to it
+// as "MM/DD/YYYY" (empty: no date); text that is no date is shown in red,
+// kept for correcting and not written.
 #pragma once
 
 #include "vycommon/datetime.h"
+#include "vydm/events.h"
+#include "vydm/exchange.h"
 #include "vydm/grid.h"
 
 #include <QPointer>
-#include <functional>
 
 class QCalendarWidget;
 class QLineEdit;
@@ -14,29 +18,38 @@ class QToolButton;
 
 class vydmCalendarCombo : public CWnd {
  public:
-  vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs);
+  vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, vydmDEXBase* dex = nullptr);
 
   // Shows a text without counting it as the user's change.
   void SetText(const QString& text);
   QString Text() const;
   // The date of the text; no date for an empty or unreadable text.
   vyDate Date() const;
+  // Shows the exchange's value again.
+  void Read();
   void SetReadOnly(bool readOnly);
   bool IsReadOnly() const { return readOnly_; }
+  // Types a text as the user would.
+  void Type(const QString& text);
+  // Picks a day from the calendar as the user would.
+  void Pick(const QDate& day);
   // Drops the calendar down on the shown date, or closes it.
   void DropDown(bool drop);
+  bool IsDroppedDown() const;
   QCalendarWidget* Calendar() const;
   QLineEdit* Edit() const;
   QToolButton* Button() const;
-  // Told when the user types or picks a date.
-  void SetChangedCallback(std::function<void()> changed) { changed_ = std::move(changed); }
+  // Told (vydmCTL_EVT_CHANGED) when the user types or picks a date.
+  void AddEventCallback(int kind, vydmEventCallback callback) { events_.Add(kind, std::move(callback)); }
 
  private:
-  void Pick(const QDate& day);
+  void UserChanged(const QString& text);
 
+  vydmDEXBase* dex_;
   QPointer<QLineEdit> edit_;
   QPointer<QToolButton> button_;
+  QPointer<QWidget> popup_;
   QPointer<QCalendarWidget> calendar_;
   bool readOnly_ = false;
-  std::function<void()> changed_;
+  vydmEventCallbacks events_;
 };

@@ -1,5 +1,7 @@
 #include "vydm/controls.h"
 
+#include "vydm/comboparts.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,22 +41,12 @@ void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
 vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
                                vydmGridWnd* dropDown, DWORD)
     : dex_(dex) {
-  auto* window = new QWidget;
-  window->setGeometry(attribs.rect);
-  auto* row = new QHBoxLayout(window);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  edit_ = new QLineEdit(window);
-  button_ = new QToolButton(window);
-  button_->setArrowType(Qt::DownArrow);
-  button_->setFocusPolicy(Qt::NoFocus);
-  row->addWidget(edit_, 1);
-  row->addWidget(button_);
-  window->setFocusProxy(edit_);
+  const vydmComboParts parts = vydmMakeComboParts(attribs.rect);
+  QWidget* window = parts.window;
+  edit_ = parts.edit;
+  button_ = parts.button;
+  popup_ = parts.popup;
   TakeWindow(window, parent, id, attribs.style);
-  popup_ = new QWidget(window, Qt::Popup);
-  new QVBoxLayout(popup_);
-  popup_->layout()->setContentsMargins(0, 0, 0, 0);
   QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDownGrid(!IsDroppedDown()); });
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
     if (reading_) return;
@@ -173,21 +165,10 @@ void vydmDBComboBox::UserChanged() {
 }
 
 void vydmDBComboBox::AddEventCallback(int kind, vydmEventCallback callback) {
-  events_[kind].push_back(std::move(callback));
+  events_.Add(kind, std::move(callback));
 }
 
-int vydmDBComboBox::FireEvent(int kind) {
-  const auto found = events_.find(kind);
-  if (found == events_.end()) return 0;
-  const std::vector<vydmEventCallback> callbacks = found->second;  // a call-back may add others
-  vydmEvent event;
-  event.kind = kind;
-  event.window = GetSafeHwnd();
-  for (const vydmEventCallback& callback : callbacks)
-    if (callback)
-      if (const int answer = callback(&event)) return answer;
-  return 0;
-}
+int vydmDBComboBox::FireEvent(int kind) { return events_.Fire(kind, GetSafeHwnd()); }
 
 void vydmDBComboBox::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (edit_ && (change != Change::Values || !edit_->hasFocus())) Read();

@@ -48,10 +48,6 @@ class vyGridCombo {
   QRect droppedRect_;
 };
 
-// The events a combo hands to its call-backs.
-constexpr int vydmCTL_EVT_VALIDATE = 3;  // the user chose a value (picked a row, or left after typing)
-constexpr int vydmCTL_EVT_CHANGED = 11;  // the user changed the value
-
 class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
  public:
   vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
@@ -95,7 +91,7 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
 
  private:
   void UserChanged();
-  std::map<int, std::vector<vydmEventCallback>> events_;
+  vydmEventCallbacks events_;
   bool validatePending_ = false;
 
   vydmDEXProxy dex_;

@@ -1,10 +1,12 @@
 #include "vydm/dropdownlist.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 
-vydmDropDownList::vydmDropDownList(CWnd* parent, UINT id, const vydmControlAttribs& attribs, bool allowTyping)
-    : allowTyping_(allowTyping) {
+vydmDropDownList::vydmDropDownList(CWnd* parent, UINT id, const vydmControlAttribs& attribs, bool allowTyping,
+                                   vydmDEXBase* dex)
+    : allowTyping_(allowTyping), dex_(dex) {
   auto* box = new QComboBox;
   // Always an edit, so that a text outside the list can be shown; a
   // list-only field's edit takes no typing.
@@ -15,6 +17,7 @@ vydmDropDownList::vydmDropDownList(CWnd* parent, UINT id, const vydmControlAttri
   TakeWindow(box, parent, id, attribs.style);
   QObject::connect(box, &QComboBox::activated, box, [this](int) { UserChanged(); });
   QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [this](const QString&) { UserChanged(); });
+  Read();
 }
 
 QComboBox* vydmDropDownList::ImplWindow() const { return qobject_cast<QComboBox*>(GetSafeHwnd()); }
@@ -33,6 +36,8 @@ QStringList vydmDropDownList::Items() const {
   return items;
 }
 
+void vydmDropDownList::SetDroppedWidth(int width) { ImplWindow()->view()->setMinimumWidth(width); }
+
 void vydmDropDownList::SetText(const QString& text) {
   showing_ = true;
   ImplWindow()->setCurrentIndex(ImplWindow()->findText(text));
@@ -41,6 +46,10 @@ void vydmDropDownList::SetText(const QString& text) {
 }
 
 QString vydmDropDownList::Text() const { return ImplWindow()->currentText(); }
+
+void vydmDropDownList::Read() {
+  if (dex_) SetText(dex_->Value());
+}
 
 void vydmDropDownList::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
@@ -59,5 +68,7 @@ bool vydmDropDownList::Choose(const QString& text) {
 }
 
 void vydmDropDownList::UserChanged() {
-  if (!showing_ && changed_) changed_();
+  if (showing_) return;
+  if (dex_) (void)dex_->SetValue(Text(), 0, true);
+  events_.Fire(vydmCTL_EVT_CHANGED, GetSafeHwnd());
 }

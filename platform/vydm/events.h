@@ -6,6 +6,8 @@
 
 #include <QPoint>
 #include <functional>
+#include <map>
+#include <vector>
 
 class QMenu;
 
@@ -39,3 +41,29 @@ struct vydmEvtCMenu : vydmEvent {
 
 // A call-back of a control's event: non-zero means handled.
 using vydmEventCallback = std::function<int(vydmEvent*)>;
+
+// The events a control hands to its call-backs.
+constexpr int vydmCTL_EVT_VALIDATE = 3;  // the user chose a value (picked a row, or left after typing)
+constexpr int vydmCTL_EVT_CHANGED = 11;  // the user changed the value
+
+// A control's call-backs by event kind: called in the order added until one
+// answers non-zero; that answer is the result (0 without call-backs).
+class vydmEventCallbacks {
+ public:
+  void Add(int kind, vydmEventCallback callback) { events_[kind].push_back(std::move(callback)); }
+  int Fire(int kind, HWND window) const {
+    const auto found = events_.find(kind);
+    if (found == events_.end()) return 0;
+    const std::vector<vydmEventCallback> callbacks = found->second;  // a call-back may add others
+    vydmEvent event;
+    event.kind = kind;
+    event.window = window;
+    for (const vydmEventCallback& callback : callbacks)
+      if (callback)
+        if (const int answer = callback(&event)) return answer;
+    return 0;
+  }
+
+ private:
+  std::map<int, std::vector<vydmEventCallback>> events_;
+};

@@ -4,6 +4,8 @@
 #include "com/variant.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
+#include <optional>
+
 namespace {
 
 QString TextOf(const VARIANT& value) {
@@ -14,12 +16,16 @@ QString TextOf(const VARIANT& value) {
   return QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal));
 }
 
-// A property of an object by name; empty when the object lacks it.
-QString PropertyText(IDispatch* object, const QString& name) {
+DISPID MemberId(IDispatch* object, const QString& name) {
   CComBSTR member(name);
   LPOLESTR names[] = {member.m_str};
-  DISPID id = 0;
-  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return {};
+  DISPID id = DISPID_UNKNOWN;
+  return SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id)) ? id : DISPID_UNKNOWN;
+}
+
+// A property of an object; empty when the object lacks it.
+QString PropertyText(IDispatch* object, DISPID id) {
+  if (id == DISPID_UNKNOWN) return {};
   DISPPARAMS none{};
   CComVariant result;
   if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr))) return {};
@@ -39,28 +45,203 @@ vydmPOBufferedDataSource::~vydmPOBufferedDataSource() {
   if (set_) set_->Release();
 }
 
-bool vydmPOBufferedDataSource::ReadFirst() {
-  lastRead_ = ReadAll();
-  SetEnds(true, true);
+void vydmPOBufferedDataSource::Clear() {
+  Rows().clear();
+  held_.clear();
+}
+
+vyMiddleLayerBusiness::IPersistentObject* vydmPOBufferedDataSource::RowObject(int row) const {
+  if (row >= 0 && row < static_cast<int>(held_.size())) return held_[static_cast<size_t>(row)].object.p;
+  return IsNewRow() && row == FocusRow() ? newObject_.p : nullptr;
+}
+
+vyMiddleLayerBusiness::IPersistentObject* vydmPOBufferedDataSource::FocusObject() {
+  if (!HasFocusRow()) return nullptr;
+  if (!IsNewRow()) return RowObject(FocusRow());
+  if (!newObject_) {
+    CComPtr<vyMiddleLayerBusiness::IPersistentObject> made;
+    lastWrite_ = maker_ ? maker_(&made) : E_FAIL;
+    if (SUCCEEDED(lastWrite_) && !made) lastWrite_ = E_FAIL;
+    if (SUCCEEDED(lastWrite_)) lastWrite_ = made->New();
+    if (FAILED(lastWrite_)) return nullptr;
+    newObject_ = made;
+  }
+  return newObject_;
+}
+
+HRESULT vydmPOBufferedDataSource::PutProperty(vyMiddleLayerBusiness::IPersistentObject* object, int column,
+                                              const QString& text) {
+  CComPtr<IDispatch> properties;
+  HRESULT hr = object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties));
+  if (FAILED(hr)) return hr;
+  const DISPID id = MemberId(properties, ColID(column));
+  if (id == DISPID_UNKNOWN) return DISP_E_MEMBERNOTFOUND;
+  CComVariant value(text);
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS parameters{&value, &named, 1, 1};
+  return properties->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr);
+}
+
+HRESULT vydmPOBufferedDataSource::SetNewValueToFocusRowObjectProperty(int column, const QString& text) {
+  SetNewValue(column, text);
+  vyMiddleLayerBusiness::IPersistentObject* object = FocusObject();
+  return object ? PutProperty(object, column, text) : lastWrite_;
+}
+
+short vydmPOBufferedDataSource::WriteFailed(HRESULT hr) {
+  lastWrite_ = hr;
+  return kObjectWriteFailed;
+}
+
+short vydmPOBufferedDataSource::SaveRow() {
+  if (!HasFocusRow()) return 0;
+  if (!IsRowChanged() && !IsNewRow()) return 0;
+  vyMiddleLayerBusiness::IPersistentObject* object = FocusObject();
+  if (!object) return WriteFailed(FAILED(lastWrite_) ? lastWrite_ : E_FAIL);
+  for (int column = 0; column < NumColumns(); ++column) {
+    const std::optional<QString>& value = NewValues()[static_cast<size_t>(column)];
+    if (!value) continue;
+    if (const HRESULT hr = PutProperty(object, column, *value); FAILED(hr)) return WriteFailed(hr);
+  }
+  if (const HRESULT hr = object->Save(); FAILED(hr)) return WriteFailed(hr);
+  lastWrite_ = S_OK;
+  // The row shows what the object now holds (its id, its defaults).
+  CComPtr<IDispatch> properties;
+  if (SUCCEEDED(object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties)))) {
+    Row& row = Rows()[static_cast<size_t>(FocusRow())];
+    for (int column = 0; column < NumColumns(); ++column)
+      row.values[column] = PropertyText(properties, MemberId(properties, ColID(column)));
+  }
+  if (IsNewRow()) {
+    held_.push_back({nullptr, newObject_});  // no place in the set's walk until it is read again
+    newObject_.Release();
+  }
+  FinishSave();
+  return 0;
+}
+
+short vydmPOBufferedDataSource::DeleteRow() {
+  if (!HasFocusRow()) return 0;
+  if (IsNewRow()) {
+    CancelChanges();
+    return 0;
+  }
+  vyMiddleLayerBusiness::IPersistentObject* object = RowObject(FocusRow());
+  if (!object) return WriteFailed(E_FAIL);
+  if (const HRESULT hr = object->Delete(); FAILED(hr)) return WriteFailed(hr);
+  lastWrite_ = S_OK;
+  held_.erase(held_.begin() + FocusRow());
+  return vydmDataSource::DeleteRow();
+}
+
+void vydmPOBufferedDataSource::CancelChanges() {
+  newObject_.Release();
+  vydmDataSource::CancelChanges();
+}
+
+bool vydmPOBufferedDataSource::Take(vyMiddleLayerBusiness::IPersistentObjectIterator* at, bool atEnd) {
+  Held held;
+  HRESULT hr = at->Clone(&held.at);
+  if (SUCCEEDED(hr)) hr = at->get_Object(&held.object);
+  CComPtr<IDispatch> properties;
+  if (SUCCEEDED(hr) && !held.object) hr = E_FAIL;
+  if (SUCCEEDED(hr)) hr = held.object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties));
+  if (FAILED(hr)) {
+    lastRead_ = hr;
+    return false;
+  }
+  Row row;
+  // The rows are objects of one interface: their members are looked up by
+  // name once.
+  if (memberIds_.empty()) {
+    for (int column = 0; column < NumColumns(); ++column) memberIds_.push_back(MemberId(properties, ColID(column)));
+  }
+  for (int column = 0; column < NumColumns(); ++column)
+    row.values << PropertyText(properties, memberIds_[static_cast<size_t>(column)]);
+  if (!KeepsFetchedRow(row.values)) return false;
+  if (atEnd) {
+    Rows().push_back(std::move(row));
+    held_.push_back(std::move(held));
+  } else {
+    Rows().insert(Rows().begin(), std::move(row));
+    held_.insert(held_.begin(), std::move(held));
+  }
+  return true;
+}
+
+bool vydmPOBufferedDataSource::ReadFromEdge(bool first) {
+  Clear();
+  lastRead_ = set_ ? S_OK : E_FAIL;
+  if (!set_) return false;
+  long status = 0;
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
+  const HRESULT hr = first ? set_->Begin(&status, &at) : set_->End(&status, &at);
+  if (FAILED(hr) || status != vyMiddleLayerBusiness::POS_FOUND || !at) {
+    lastRead_ = hr;
+    SetEnds(true, true);
+    return false;
+  }
+  VARIANT_BOOL more = VARIANT_TRUE;
+  while (more == VARIANT_TRUE && (!windowed_ || NumRows() < WindowSize())) {
+    (void)Take(at, first);
+    if (FAILED(lastRead_)) return NumRows() > 0;
+    if (FAILED(lastRead_ = first ? at->Next(&more) : at->Previous(&more))) more = VARIANT_FALSE;
+  }
+  const bool beyond = more == VARIANT_TRUE;
+  SetEnds(first || !beyond, !first || !beyond);
   return NumRows() > 0;
 }
 
-HRESULT vydmPOBufferedDataSource::ReadAll() {
-  Rows().clear();
-  if (!set_) return E_FAIL;
-  long status = 0;
-  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
-  HRESULT hr = set_->Begin(&status, &iterator);
-  if (FAILED(hr) || status != vyMiddleLayerBusiness::POS_FOUND || !iterator) return hr;
-  for (VARIANT_BOOL moved = VARIANT_TRUE; moved == VARIANT_TRUE; hr = iterator->Next(&moved)) {
-    if (FAILED(hr)) return hr;
-    CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
-    if (FAILED(hr = iterator->get_Object(&object)) || !object) return FAILED(hr) ? hr : E_FAIL;
-    CComPtr<IDispatch> properties;
-    if (FAILED(hr = object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties)))) return hr;
-    Row row;
-    for (int column = 0; column < NumColumns(); ++column) row.values << PropertyText(properties, ColID(column));
-    if (KeepsFetchedRow(row.values)) Rows().push_back(std::move(row));
+bool vydmPOBufferedDataSource::ReadFirst() { return ReadFromEdge(true); }
+bool vydmPOBufferedDataSource::ReadLast() { return ReadFromEdge(false); }
+
+int vydmPOBufferedDataSource::ReadOn(int count, bool forward) {
+  if (!windowed_) return 0;  // the whole set is read already
+  if (held_.empty()) return (forward ? ReadFirst() : ReadLast()) ? NumRows() : 0;
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
+  const Held& edge = forward ? held_.back() : held_.front();
+  if (!edge.at || FAILED(lastRead_ = edge.at->Clone(&at)) || !at) {
+    return ReadFirst() ? NumRows() : 0;  // the set changed under the window: start again
   }
-  return S_OK;
+  int added = 0;
+  VARIANT_BOOL more = VARIANT_TRUE;
+  while (added < count) {
+    if (FAILED(lastRead_ = forward ? at->Next(&more) : at->Previous(&more)) || more != VARIANT_TRUE) {
+      more = VARIANT_FALSE;
+      break;
+    }
+    if (Take(at, forward)) ++added;
+    if (FAILED(lastRead_)) break;
+  }
+  if (more == VARIANT_TRUE) {
+    // Whether the set goes on past the rows read.
+    CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> peek;
+    if (SUCCEEDED(at->Clone(&peek)) && peek && FAILED(forward ? peek->Next(&more) : peek->Previous(&more))) {
+      more = VARIANT_FALSE;
+    }
+  }
+  const size_t before = held_.size();
+  Trim(forward);
+  const bool trimmed = held_.size() != before;
+  if (forward) {
+    SetEnds(AtStart() && !trimmed, more != VARIANT_TRUE);
+  } else {
+    SetEnds(more != VARIANT_TRUE, AtEnd() && !trimmed);
+  }
+  return added;
+}
+
+int vydmPOBufferedDataSource::ReadAfter(int count) { return ReadOn(count, true); }
+int vydmPOBufferedDataSource::ReadBefore(int count) { return ReadOn(count, false); }
+
+void vydmPOBufferedDataSource::Trim(bool front) {
+  while (windowed_ && static_cast<int>(held_.size()) > WindowSize()) {
+    if (front) {
+      Rows().erase(Rows().begin());
+      held_.erase(held_.begin());
+    } else {
+      Rows().pop_back();
+      held_.pop_back();
+    }
+  }
 }

@@ -1,14 +1,23 @@
 // Rows of the business objects of a persistent-object set: one row per
 // object the set holds (under its filter, in its sort), one column per named
-// property, read through the object's dispatch interface.  The set reads its
-// store again on every walk, so the rows follow its filter as soon as the
-// source reads again (MoveToTop, FindGE).
+// property, read through the object's dispatch interface; the focus row's
+// new values are put on its object and the object saved, a new row's object
+// made by the source's object maker.  A windowed source
+// reads only the window's rows: it walks the set with its iterators from the
+// first or the last object and reads on as the window moves, so a set of any
+// size opens at once; otherwise the whole set is read.  The set reads its store again on every walk, so the rows
+// follow its filter as soon as the source reads again (MoveToTop, FindGE).
 #pragma once
 
 #include "com/ptr.h"
 #include "vydm/datasource.h"
 
+#include <functional>
+#include <vector>
+
 namespace vyMiddleLayerBusiness {
+struct IPersistentObject;
+struct IPersistentObjectIterator;
 struct IPersistentObjectSet;
 }
 
@@ -23,17 +32,65 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   const IID& RowInterface() const { return rowInterface_; }
   // What the last read of the set answered.
   HRESULT LastReadResult() const { return lastRead_; }
+  // Whether only the window's rows are read (false at start).
+  void SetWindowed(bool windowed) { windowed_ = windowed; }
+  bool Windowed() const { return windowed_; }
+  // The object of a row of the window (a new row's once it has one); null
+  // beyond it.
+  vyMiddleLayerBusiness::IPersistentObject* RowObject(int row) const;
+
+  // Makes the object of a new row (created, not yet New'd).
+  using ObjectMaker = std::function<HRESULT(vyMiddleLayerBusiness::IPersistentObject** made)>;
+  void SetObjectMaker(ObjectMaker maker) { maker_ = std::move(maker); }
+  // A column's new value for the focus row, put at once on the row's object
+  // as the property of the column's id (the object converts the text); a
+  // new row gets its object first.  S_OK, or the failure (the new value is
+  // kept either way).
+  HRESULT SetNewValueToFocusRowObjectProperty(int column, const QString& text);
+  // Puts the focus row's new values on its object and saves it: 0, or
+  // kObjectWriteFailed with LastWriteResult() telling why (the row keeps
+  // its new values, so nothing typed is lost).
+  [[nodiscard]] short SaveRow() override;
+  // Deletes the focus row's object (a new row only drops its values).
+  [[nodiscard]] short DeleteRow() override;
+  void CancelChanges() override;
+  HRESULT LastWriteResult() const { return lastWrite_; }
+  static constexpr short kObjectWriteFailed = 1;
 
  protected:
   bool ReadFirst() override;
-  bool ReadLast() override { return ReadFirst(); }
-  int ReadAfter(int) override { return 0; }
-  int ReadBefore(int) override { return 0; }
+  bool ReadLast() override;
+  int ReadAfter(int count) override;
+  int ReadBefore(int count) override;
 
  private:
-  HRESULT ReadAll();
+  // A row's place in the set and its object.
+  struct Held {
+    CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
+    CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
+  };
+  // Reads the row the iterator is on into the window, at its end or its
+  // start; false when it could not be read (lastRead_ says why) or the
+  // row-fetch call-back left it out.
+  bool Take(vyMiddleLayerBusiness::IPersistentObjectIterator* at, bool atEnd);
+  // Fills the window from an edge of the set (Begin or End), walking inwards.
+  bool ReadFromEdge(bool first);
+  // Walks on from the last (or first) row of the window.
+  int ReadOn(int count, bool forward);
+  void Trim(bool front);
+  void Clear();
+  // The focus row's object, made (and New'd) for a new row; null on failure.
+  vyMiddleLayerBusiness::IPersistentObject* FocusObject();
+  HRESULT PutProperty(vyMiddleLayerBusiness::IPersistentObject* object, int column, const QString& text);
+  short WriteFailed(HRESULT hr);
 
+  std::vector<Held> held_;  // beside Rows(), row for row
+  std::vector<long> memberIds_;  // DISPIDs of the columns, by column
   vyMiddleLayerBusiness::IPersistentObjectSet* set_;
   IID rowInterface_;
   HRESULT lastRead_ = S_OK;
+  HRESULT lastWrite_ = S_OK;
+  bool windowed_ = false;
+  ObjectMaker maker_;
+  CComPtr<vyMiddleLayerBusiness::IPersistentObject> newObject_;  // the new row's, once made
 };

@@ -21,8 +21,10 @@
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "testsupport/testenv.h"
+#include "vycommon/conditions.h"
 #include "vycommon/datafile.h"
 #include "vycommon/status.h"
+#include "vydm/podatasource.h"
 #include "vyDataAccess.h"
 
 #include <QDir>
@@ -357,7 +359,9 @@ TEST_F(CorrLogEntries, TheCustomListsComeFromTheDataFoldersLookupLists) {
                         {"Urgency", 600, {QStringLiteral("Normal"), QStringLiteral("Urgent")}},
                         {"Type", 647, {QStringLiteral("Letter"), QStringLiteral("Drawing")}},
                         {"SentVia", 648, {QStringLiteral("Courier"), QStringLiteral("E-mail")}},
-                        {"Subject", 0, {}}};
+                        {"Subject", 0, {}},
+                        {"AttachmentsExist", 0, {}},
+                        {"FileLinksExist", 0, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
     CComPtr<vyMiddleLayer::IPropertyTypeInfo> info;
@@ -377,6 +381,71 @@ TEST_F(CorrLogEntries, TheCustomListsComeFromTheDataFoldersLookupLists) {
     }
     EXPECT_EQ(c.texts, texts);
   }
+}
+
+// The log window's filter: the job, then an optional searched property and
+// value, then optional conditions XML.
+CComPtr<vyMiddleLayer::IFilterItemCollection> LogFilter(long job, const char* property = nullptr,
+                                                        const CComVariant& value = CComVariant(),
+                                                        const QString& conditions = QString()) {
+  CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
+  EXPECT_EQ(S_OK, CoCreateInstance(vyMiddleLayer::CLSID_FilterItemCollection, nullptr, CLSCTX_ALL, &filter));
+  auto add = [&](const char* name, long join, const VARIANT& itemValue) {
+    CComPtr<vyMiddleLayer::IFilterItem> item;
+    EXPECT_EQ(S_OK, CoCreateInstance(vyMiddleLayer::CLSID_FilterItem, nullptr, CLSCTX_ALL, &item));
+    long index = -1;
+    EXPECT_EQ(S_OK, item->put_JoinType(join));
+    EXPECT_EQ(S_OK, item->put_PropertyName(Text(name)));
+    EXPECT_EQ(S_OK, item->put_Operation(0));
+    EXPECT_EQ(S_OK, item->put_Value(itemValue));
+    EXPECT_EQ(S_OK, filter->Add(item, &index));
+  };
+  add("JobID", 0, CComVariant(static_cast<LONG>(job)));
+  if (property) add(property, 1, value);
+  if (!conditions.isNull()) add("#C3CONDITION#", 1, CComVariant(conditions));
+  return filter;
+}
+
+// The ids of a set's entries in the set's order.
+std::vector<long> Walk(IPersistentObjectSet* set) {
+  std::vector<long> walked;
+  long status = -1;
+  CComPtr<IPersistentObjectIterator> at;
+  EXPECT_EQ(S_OK, set->Begin(&status, &at)) << ErrorText();
+  if (status != kFound || !at) return walked;
+  for (VARIANT_BOOL moved = VARIANT_TRUE; moved == VARIANT_TRUE;) {
+    CComPtr<IPersistentObject> object;
+    EXPECT_EQ(S_OK, at->get_Object(&object)) << ErrorText();
+    if (!object) break;
+    LONG id = 0;
+    EXPECT_EQ(S_OK, CComQIPtr<ICorrLogEntry>(object.p)->get_ID(&id));
+    walked.push_back(id);
+    EXPECT_EQ(S_OK, at->Next(&moved));
+  }
+  return walked;
+}
+
+// One condition of the conditions XML over a column of the log.
+QString ConditionXml(const char* column, short type, short operation, short connector, const char* value,
+                     int open = 0, int close = 0) {
+  return QStringLiteral("<ConditionItem Value=\"%1\" ValueStr=\"%1\" Operation=\"%2\" Connector=\"%3\" Protect=\"0\">"
+                        "<CompareItem ClassType=\"1\" ClassNum=\"0\" ItemName=\"%4\" ItemNum=\"0\" ApplAbbr=\"QZD\" "
+                        "FileType=\"0\" FileNum=\"0\" RecType=\"26\" Type=\"%5\" Section=\"0\"/>"
+                        "<ValueItem ClassType=\"0\" ClassNum=\"0\" ItemName=\"\" ItemNum=\"0\" ApplAbbr=\"\" "
+                        "FileType=\"0\" FileNum=\"0\" RecType=\"0\" Type=\"%5\" Section=\"0\"/>"
+                        "<Parens Open=\"%6\" Close=\"%7\"/></ConditionItem>")
+      .arg(QString::fromUtf8(value))
+      .arg(operation)
+      .arg(connector)
+      .arg(QString::fromLatin1(column))
+      .arg(type)
+      .arg(open)
+      .arg(close);
+}
+
+QString ConditionsXml(const QStringList& conditions) {
+  return QStringLiteral("<C3Condtion><Conditions>") + conditions.join(QString()) +
+         QStringLiteral("</Conditions></C3Condtion>");
 }
 
 TEST_F(CorrLogEntries, TheContainerWalksOneJobsEntriesByDate) {
@@ -417,6 +486,173 @@ TEST_F(CorrLogEntries, TheContainerWalksOneJobsEntriesByDate) {
     ASSERT_EQ(S_OK, at->Next(&moved));
   }
   EXPECT_EQ((std::vector<long>{ids[2], ids[0], ids[3]}), walked);
+}
+
+TEST_F(CorrLogEntries, TheLogWindowsSearchNarrowsAJobsEntries) {
+  struct Made {
+    long job;
+    DATE date;
+    const char* subject;
+  };
+  // 46000 is 12/9/2025.
+  const Made made[] = {{kJob, 46001.0, "Roof samples"},        {kJob, 46002.0, "50% deposit"},
+                       {kJob, 46003.0, "Gutter SAMPLES"},      {kOtherJob, 46001.0, "Roof samples"},
+                       {kJob, 46004.0, "Window schedule"}};
+  std::vector<long> ids;
+  for (const Made& entry : made) {
+    CComPtr<ICorrLogEntry> filled = FilledEntry(entry.job, entry.date);
+    ASSERT_EQ(S_OK, filled->put_Subject(Text(entry.subject)));
+    if (ids.size() == 4) {
+      ASSERT_EQ(S_OK, filled->put_Time(0.25));  // 6:00:00 AM
+    }
+    ASSERT_EQ(S_OK, Persistent(filled)->Save()) << ErrorText();
+    ids.push_back(Id(filled));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  CComQIPtr<vyMiddleLayer::ISupportFiltering> filtering(set.p);
+  ASSERT_TRUE(filtering);
+
+  DATE secondDay = 0;
+  ASSERT_TRUE(VyDateFromParts(2025, 12, 11, 0, 0, 0, &secondDay));
+  DATE sixOClock = 0;
+  ASSERT_EQ(S_OK, VarDateFromStr(reinterpret_cast<const OLECHAR*>(u"6:00:00 AM"), 0, 0, &sixOClock));
+  struct Search {
+    const char* name;
+    CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
+    std::vector<long> expected;
+  };
+  const Search searches[] = {
+      {"job alone", LogFilter(kJob), {ids[0], ids[1], ids[2], ids[4]}},
+      {"text held, case aside", LogFilter(kJob, "Subject", CComVariant("%samples%")), {ids[0], ids[2]}},
+      {"escaped per-cent", LogFilter(kJob, "Subject", CComVariant("%50%#ESC#%")), {ids[1]}},
+      {"a text without per-cents equals", LogFilter(kJob, "Subject", CComVariant("Roof")), {}},
+      {"a list value", LogFilter(kJob, "Status", CComVariant("Answered")), {ids[0], ids[1], ids[2], ids[4]}},
+      {"a day", LogFilter(kJob, "Date", CComVariant::FromDate(secondDay)), {ids[1]}},
+      {"a second of the day", LogFilter(kJob, "Time", CComVariant::FromDate(sixOClock)), {ids[4]}},
+      {"conditions: subject or a later day",
+       LogFilter(kJob, nullptr, CComVariant(),
+                 ConditionsXml({ConditionXml("CLSUBJ", 0, XC_EQ, 0, "Roof samples"),
+                                ConditionXml("CLDATE", 3, XC_GE, 2, "12/12/2025")})),
+       {ids[0], ids[2], ids[4]}},
+      {"search and grouped conditions",
+       LogFilter(kJob, "Subject", CComVariant("%s%"),
+                 ConditionsXml({ConditionXml("CLDATE", 3, XC_GT, 0, "12/9/2025", 1),
+                                ConditionXml("CLDATE", 3, XC_LT, 1, "12/12/2025", 0, 1)})),
+       {ids[0], ids[1]}},
+  };
+  for (const Search& search : searches) {
+    ASSERT_EQ(S_OK, filtering->put_Filter(search.filter)) << search.name << ": " << ErrorText();
+    EXPECT_EQ(search.expected, Walk(set)) << search.name;
+  }
+
+  // A filter that cannot be applied is refused and the one before stays.
+  ASSERT_EQ(S_OK, filtering->put_Filter(LogFilter(kJob, "Subject", CComVariant("%samples%")))) << ErrorText();
+  for (const QString& bad : {ConditionsXml({ConditionXml("NOSUCH", 0, XC_EQ, 0, "x")}),
+                             ConditionsXml({ConditionXml("CLSUBJ", 0, XC_EQ, 0, "x", 1)}),
+                             ConditionsXml({ConditionXml("CLDATE", 3, XC_EQ, 0, "not a date")}),
+                             QStringLiteral("<C3Condtion><Conditions>")}) {
+    EXPECT_TRUE(FAILED(filtering->put_Filter(LogFilter(kJob, nullptr, CComVariant(), bad)))) << bad.toStdString();
+  }
+  EXPECT_TRUE(FAILED(filtering->put_Filter(LogFilter(kJob, "Notes", CComVariant("%x%")))));
+  EXPECT_EQ((std::vector<long>{ids[0], ids[2]}), Walk(set));
+}
+
+TEST_F(CorrLogEntries, AWindowedSourceReadsOnlyTheRowsOfItsWindow) {
+  std::vector<QString> ids;
+  for (int i = 0; i < 25; ++i) {
+    CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0 + i);
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+    ids.push_back(QString::number(Id(entry)));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+  vydmPOBufferedDataSource source(set, {QStringLiteral("ID"), QStringLiteral("Subject")}, IIDOf<ICorrLogEntry>);
+  source.SetWindowed(true);
+  source.SetAutoNewRow(false);
+  source.SetWindowSize(10);
+  auto window = [&] {
+    std::vector<QString> shown;
+    for (int row = 0; row < source.NumRows(); ++row) shown.push_back(source.RowValue(row, 0));
+    return shown;
+  };
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_EQ(window(), std::vector<QString>(ids.begin(), ids.begin() + 10));
+  EXPECT_FALSE(source.CanMoveUp());
+  ASSERT_TRUE(source.PageDown());
+  EXPECT_EQ(window(), std::vector<QString>(ids.begin() + 10, ids.begin() + 20));
+  ASSERT_TRUE(source.MoveToBottom());
+  EXPECT_EQ(window(), std::vector<QString>(ids.begin() + 15, ids.end()));
+  EXPECT_FALSE(source.CanMoveDown(false));
+  ASSERT_TRUE(source.PageUp());
+  EXPECT_EQ(window(), std::vector<QString>(ids.begin() + 5, ids.begin() + 15));
+  CComQIPtr<ICorrLogEntry> first(source.RowObject(0));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(QString::number(Id(first)), ids[5]);
+  EXPECT_EQ(source.RowObject(10), nullptr);
+}
+
+TEST_F(CorrLogEntries, ARowEditedInTheSourceIsSavedOnItsEntryAndReadBackElsewhere) {
+  std::vector<long> ids;
+  for (int i = 0; i < 2; ++i) {
+    CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0 + i);
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+    ids.push_back(Id(entry));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+  vydmPOBufferedDataSource source(set, {QStringLiteral("ID"), QStringLiteral("JobID"), QStringLiteral("Date"),
+                                        QStringLiteral("Subject")},
+                                  IIDOf<ICorrLogEntry>);
+  source.SetWindowed(true);
+  source.SetObjectMaker([this](IPersistentObject** made) {
+    return CreateObject(CLSID_CorrLogEntry, IIDOf<IPersistentObject>, reinterpret_cast<void**>(made));
+  });
+  const int subject = source.IndexForColumn(QStringLiteral("Subject"));
+  // What the suite's business initializer does for the objects a container
+  // makes: this folder has none.
+  auto giveManager = [&](int row) {
+    CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(source.RowObject(row));
+    ASSERT_TRUE(needs);
+    ASSERT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+  };
+
+  ASSERT_TRUE(source.MoveToTop());
+  giveManager(0);
+  EXPECT_EQ(S_OK, source.SetNewValueToFocusRowObjectProperty(subject, QStringLiteral("Revised drawings")));
+  ASSERT_EQ(0, source.SaveRow()) << ErrorText();
+  EXPECT_TRUE(PeerReads(ids[0]).contains(QStringLiteral("Subject=Revised drawings")));
+
+  // A new row: its entry is made, given the row's values and saved.
+  ASSERT_TRUE(source.MoveToBottom());
+  ASSERT_TRUE(source.IsNewRow());
+  EXPECT_EQ(S_OK, source.SetNewValueToFocusRowObjectProperty(source.IndexForColumn(QStringLiteral("JobID")),
+                                                             QString::number(kJob)));
+  EXPECT_EQ(S_OK, source.SetNewValueToFocusRowObjectProperty(subject, QStringLiteral("Site meeting")));
+  ASSERT_EQ(0, source.SaveRow()) << ErrorText();
+  const long made = source.ColValue(0).toLong();
+  EXPECT_GT(made, ids[1]);
+  EXPECT_TRUE(PeerReads(made).contains(QStringLiteral("Subject=Site meeting")));
+
+  // A save the entry refuses keeps what was typed.
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_TRUE(FAILED(source.SetNewValueToFocusRowObjectProperty(source.IndexForColumn(QStringLiteral("Date")),
+                                                                QStringLiteral("not a date"))));
+  EXPECT_EQ(vydmPOBufferedDataSource::kObjectWriteFailed, source.SaveRow());
+  EXPECT_TRUE(FAILED(source.LastWriteResult()));
+  EXPECT_TRUE(source.IsRowChanged());
+  EXPECT_EQ(source.NewValueAsString(source.IndexForColumn(QStringLiteral("Date"))), QStringLiteral("not a date"));
+  source.CancelChanges();
+
+  // Deleting a saved row deletes its entry.
+  ASSERT_TRUE(source.FetchNext());
+  EXPECT_EQ(source.ColValue(0).toLong(), ids[1]);
+  giveManager(source.FocusRow());
+  ASSERT_EQ(0, source.DeleteRow()) << ErrorText();
+  CComPtr<ICorrLogEntry> gone = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
+  EXPECT_TRUE(FAILED(Persistent(gone)->Load(ObjectId(ids[1]))));
 }
 
 }  // namespace

@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                             .Add(Is("CITY", XC_EQ, "Oslo").Add(Is("AGE", XC_EQ, 41), XC_AND), XC_OR);
                       },
                       0, {3, 4}},
+        ConditionCase{"ContainsWithoutCase", [] { return Is("CITY", XC_CONTAINS, "ER"); }, 0, {2, 5}},
+        ConditionCase{"ContainsEmptyText", [] { return Is("NAME", XC_CONTAINS, ""); }, 0, {1, 2, 3, 4, 5, 6}},
         ConditionCase{"NothingPasses", [] { return Is("AGE", XC_GT, 99); }, 0, {}},
         ConditionCase{"UnknownColumnFails", [] { return Is("NOPE", XC_EQ, 1); }, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -80,7 +80,8 @@ void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PushCase> EveryOperator(const char* prefix, const std::function<vyioConditionList(short)>& make) {
   static const std::pair<const char*, short> kOps[] = {{"EQ", XC_EQ}, {"NE", XC_NE}, {"LT", XC_LT},
-                                                       {"LE", XC_LE}, {"GT", XC_GT}, {"GE", XC_GE}};
+                                                       {"LE", XC_LE}, {"GT", XC_GT}, {"GE", XC_GE},
+                                                       {"CONTAINS", XC_CONTAINS}};
   std::vector<PushCase> cases;
   for (const auto& [name, op] : kOps) {
     cases.push_back(PushCase{std::string(prefix) + name, [make, op = op] { return make(op); }});

@@ -1,0 +1,230 @@
+// The correspondence log of a job with 100,000 entries, read as the log
+// window reads it: the entry container sorted and filtered to the job, its
+// rows taken through a windowed persistent-object data source.  Three
+// rounds, each beside a raw SQLite query returning the same rows in the same
+// run: opening the job's log to its first page, the log sorted by date, and
+// a subject search.  Goals: each under 3 times the raw query, the first page
+// under 100 ms.  The ratios are printed at the end.
+
+#include "addonbench.h"
+#include "business/corrlog/ICorrLogEntry.h"
+#include "com/bstr.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+#include "ratioreporter.h"
+#include "suite/dataaccess/vyStringCollection.h"
+#include "suite/vyComUtils.h"
+#include "suite/vyDataConnection.h"
+#include "suite/vyFactoryManager.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "suite/vyObjectFactory.h"
+#include "suite/vyOrmoSuiteManager.h"
+#include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
+#include "vycommon/datetime.h"
+#include "vycommon/textvalues.h"
+#include "vycommon/xio.h"
+#include "vydm/podatasource.h"
+#include "vyDataAccess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+
+using addonbench::Require;
+
+constexpr long kEntries = 100000;
+constexpr long kJob = 1;
+constexpr long kOtherJob = 2;
+constexpr short kLogTable = 26;
+constexpr int kPage = 30;
+const QStringList kWords = {"Roof", "Kestrel", "Civic", "Airport", "Library", "Tunnel", "Bridge", "Depot"};
+const char* const kSearched = "kestrel";
+
+// The log's rows: entry i of the job has a date that moves back and forth
+// over two years, so that the date order differs from the id order.
+void Seed() {
+  vyioDataFilePoolReference file(0);
+  Require(file.OpenPrenamedByTable(QStringLiteral("QZD"), kLogTable, 0, 0, 0, 5) == vyioStatus::Success, "open QZD");
+  vyioCursor cursor(file, kLogTable, 0);
+  xio_start_transaction(5);
+  for (long i = 1; i <= kEntries + 1000; ++i) {
+    cursor.Initialize();
+    cursor.SetColumnData(QStringLiteral("CLID"), vyNum<long>(i));
+    cursor.SetColumnData(QStringLiteral("CLJOBID"), vyNum<long>(i <= kEntries ? kJob : kOtherJob));
+    cursor.SetColumnData(QStringLiteral("CLDATE"), vyDate::FromQDate(QDate(2024, 1, 1).addDays((i * 37) % 730)));
+    cursor.SetColumnData(QStringLiteral("CLSUBJ"), vyText(QStringLiteral("%1 letter %2").arg(kWords[i % kWords.size()]).arg(i)));
+    cursor.SetColumnData(QStringLiteral("CLETYPE"), vyNum<long>(1));
+    Require(cursor.Insert() == vyioStatus::Success, "insert");
+  }
+  Require(xio_commit_transaction(5) == vyioStatus::Success, "commit");
+}
+
+// The folder, a factory manager over it, and a raw connection to its file.
+class Fixture {
+ public:
+  static Fixture& Get() {
+    static Fixture fixture;
+    return fixture;
+  }
+  sqlite3* Raw() { return raw_; }
+
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectSet> Container() {
+    CComQIPtr<IObjectFactory> factory(manager_.p);
+    CComPtr<vyMiddleLayerBusiness::IPersistentObjectSet> set;
+    Require(factory && SUCCEEDED(factory->CreateObject(CLSID_CorrLogEntryContainer,
+                                                       IIDOf<vyMiddleLayerBusiness::IPersistentObjectSet>,
+                                                       reinterpret_cast<void**>(&set))),
+            "container");
+    CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(set.p);
+    if (needs) Require(SUCCEEDED(needs->SetFactoryManager(manager_)), "container's factory manager");
+    return set;
+  }
+
+ private:
+  Fixture() : folder_({0, 1}) {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const char* server : {"vyKeyFactory", "Phrasebank", "Alterwise"})
+      Require(SUCCEEDED(RegisterServerLibrary(bin.filePath(QString::fromLatin1(server) + ".so"))), server);
+    Seed();
+    Require(SUCCEEDED(CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection_)) &&
+                SUCCEEDED(connection_->Connect(CComBSTR(folder_.DataFolder()))),
+            "data connection");
+    Require(SUCCEEDED(CoCreateInstance(vyOrmoSuiteManager::CLSID_SuiteManager, nullptr, CLSCTX_ALL, &suite_)) &&
+                SUCCEEDED(suite_->put_DataConnection(connection_)) &&
+                SUCCEEDED(suite_->GetFactoryManager(&manager_)),
+            "factory manager");
+    raw_ = folder_.OpenRaw();
+  }
+
+  addonbench::Folder folder_;
+  CComPtr<IDataConnection> connection_;
+  CComPtr<vyOrmoSuiteManager::ISuiteManager> suite_;
+  CComPtr<IFactoryManager> manager_;
+  sqlite3* raw_ = nullptr;
+};
+
+CComPtr<vyComUtils::IStringCollection> Names(std::initializer_list<const char*> names) {
+  CComPtr<vyComUtils::IStringCollection> collection;
+  Require(SUCCEEDED(CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &collection)), "names");
+  long index = 0;
+  for (const char* name : names) collection->Add(CComBSTR(QString::fromLatin1(name)), &index);
+  return collection;
+}
+
+CComPtr<vyMiddleLayer::IFilterItemCollection> JobFilter(const char* searched) {
+  CComPtr<vyMiddleLayer::IFilterItemCollection> filter;
+  Require(SUCCEEDED(CoCreateInstance(vyMiddleLayer::CLSID_FilterItemCollection, nullptr, CLSCTX_ALL, &filter)), "filter");
+  auto add = [&](const char* name, long join, const CComVariant& value) {
+    CComPtr<vyMiddleLayer::IFilterItem> item;
+    Require(SUCCEEDED(CoCreateInstance(vyMiddleLayer::CLSID_FilterItem, nullptr, CLSCTX_ALL, &item)), "item");
+    long index = 0;
+    item->put_JoinType(join);
+    item->put_PropertyName(CComBSTR(QString::fromLatin1(name)));
+    item->put_Operation(0);
+    item->put_Value(value);
+    filter->Add(item, &index);
+  };
+  add("JobID", 0, CComVariant(static_cast<LONG>(kJob)));
+  if (searched) add("Subject", 1, CComVariant(QStringLiteral("%%1%").arg(QString::fromLatin1(searched))));
+  return filter;
+}
+
+const QStringList kProperties = {"ID", "JobID", "Date", "Time", "FileName", "Subject", "Status", "DueBy",
+                                 "Urgency", "CompletedOn", "Resolution", "Type", "SentVia", "Comments",
+                                 "SpecSection", "AttachmentsExist", "FileLinksExist", "ToXML", "CcXML", "FromXML"};
+
+std::map<std::string, QStringList> pages;
+
+// The ids of the page the source shows.
+QStringList PageIds(vydmPOBufferedDataSource& source) {
+  QStringList ids;
+  for (int row = 0; row < source.NumRows(); ++row) ids << source.RowValue(row, 0);
+  return ids;
+}
+
+// The log window's round: the container sorted and filtered, the grid's
+// source at its first (or, for a plain listing, its last) page.
+void ThroughTheContainer(benchmark::State& state, const char* name, const char* searched, bool toBottom) {
+  Fixture& fixture = Fixture::Get();
+  QStringList shown;
+  for (auto _ : state) {
+    CComPtr<vyMiddleLayerBusiness::IPersistentObjectSet> set = fixture.Container();
+    CComQIPtr<vyMiddleLayer::ISupportSorting> sorting(set.p);
+    CComQIPtr<vyMiddleLayer::ISupportFiltering> filtering(set.p);
+    Require(sorting && SUCCEEDED(sorting->put_Sort(Names({"JobID", "Date", "ID"}))), "sort");
+    Require(filtering && SUCCEEDED(filtering->put_Filter(JobFilter(searched))), "filter");
+    vydmPOBufferedDataSource source(set, kProperties, IIDOf<ICorrLogEntry>);
+    source.SetWindowed(true);
+    source.SetAutoNewRow(false);
+    source.SetWindowSize(kPage);
+    Require(toBottom ? source.MoveToBottom() : source.MoveToTop(), "first page");
+    shown = PageIds(source);
+  }
+  pages[name] = shown;
+}
+
+void RawQuery(benchmark::State& state, const char* name, const char* searched, bool toBottom) {
+  sqlite3* db = Fixture::Get().Raw();
+  const QByteArray sql = QByteArray("SELECT CLID FROM CORRLOG WHERE CLJOBID = ?") +
+                         (searched ? " AND instr(lower(CLSUBJ), ?) > 0" : "") +
+                         (toBottom ? " ORDER BY CLDATE DESC, CLID DESC" : " ORDER BY CLDATE, CLID") + " LIMIT ?";
+  QStringList rows;
+  for (auto _ : state) {
+    sqlite3_stmt* stmt = addonbench::Prepare(db, sql.constData());
+    int at = 1;
+    sqlite3_bind_int64(stmt, at++, kJob);
+    if (searched) sqlite3_bind_text(stmt, at++, searched, -1, SQLITE_STATIC);
+    sqlite3_bind_int(stmt, at, kPage);
+    rows.clear();
+    while (sqlite3_step(stmt) == SQLITE_ROW) rows << QString::number(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  if (toBottom) std::reverse(rows.begin(), rows.end());
+  pages[name] = rows;
+}
+
+void OpenLog(benchmark::State& state) { ThroughTheContainer(state, "open", nullptr, true); }
+void OpenLogRaw(benchmark::State& state) { RawQuery(state, "open.raw", nullptr, true); }
+void SortByDate(benchmark::State& state) { ThroughTheContainer(state, "sort", nullptr, false); }
+void SortByDateRaw(benchmark::State& state) { RawQuery(state, "sort.raw", nullptr, false); }
+void SearchSubject(benchmark::State& state) { ThroughTheContainer(state, "search", kSearched, false); }
+void SearchSubjectRaw(benchmark::State& state) { RawQuery(state, "search.raw", kSearched, false); }
+
+BENCHMARK(OpenLogRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortByDateRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortByDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchSubjectRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchSubject)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  struct Round {
+    const char* name;
+    const char* mine;
+    const char* raw;
+  };
+  bool same = true;
+  for (const Round& round : {Round{"open", "OpenLog", "OpenLogRaw"}, Round{"sort", "SortByDate", "SortByDateRaw"},
+                             Round{"search", "SearchSubject", "SearchSubjectRaw"}}) {
+    const double mine = reporter.times[round.mine];
+    const double raw = reporter.times[round.raw];
+    const bool equal = !pages[round.name].isEmpty() && pages[round.name] == pages[std::string(round.name) + ".raw"];
+    same = same && equal;
+    std::printf("%-6s %ld entries: %.2f ms, raw %.2f ms, ratio %.2f (goal < 3); same rows: %s\n", round.name, kEntries,
+                mine, raw, raw > 0 ? mine / raw : 0.0, equal ? "yes" : "NO");
+  }
+  benchmark::Shutdown();
+  return same ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+#include "vydm/timeformatter.h"
+
+#include <QRegularExpression>
+
+QTime vyTimeEditFormatter::ReadTime(const QString& text) {
+  static const QRegularExpression parts(
+      QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp][Mm])?\\s*$"));
+  const QRegularExpressionMatch match = parts.match(text);
+  if (!match.hasMatch()) return {};
+  int hour = match.captured(1).toInt();
+  const QString half = match.captured(4).toUpper();
+  if (!half.isEmpty()) {
+    if (hour < 1 || hour > 12) return {};
+    hour = hour % 12 + (half == u"PM" ? 12 : 0);
+  }
+  return QTime(hour, match.captured(2).toInt(), match.captured(3).toInt());
+}
+
+bool vyTimeEditFormatter::IsValid(const QString& text) const {
+  return text.trimmed().isEmpty() || ReadTime(text).isValid();
+}
+
+QString vyTimeEditFormatter::Format(const QString& text) const {
+  const QTime time = ReadTime(text);
+  return time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : text;
+}
