@@ -3,8 +3,7 @@
 // place when the company has no custom-log data yet).
 
 #include "customlogs/customlogtasklist.h"
-
-using vyTaskSink = void (*)(void* context, unsigned commandId, const char16_t* name);
+#include "host/vytaskentry.h"
 
 extern "C" int vyListTasks(vyTaskSink add, void* context) {
   qzCustomLogTaskList list;
@@ -14,8 +13,13 @@ extern "C" int vyListTasks(vyTaskSink add, void* context) {
     const qzCustomLogTaskInfo& task = list.GetTaskInfo(index);
     const QString entry = task.TaskName() + QStringLiteral(" Entry");
     const QString print = task.TaskName() + QStringLiteral(" Print");
-    add(context, static_cast<unsigned>(task.EntryTaskID()), reinterpret_cast<const char16_t*>(entry.utf16()));
-    add(context, static_cast<unsigned>(task.PrintTaskID()), reinterpret_cast<const char16_t*>(print.utf16()));
+    const auto* name = reinterpret_cast<const char16_t*>(task.TaskName().utf16());
+    const vyListedTask entryTask{static_cast<unsigned>(task.EntryTaskID()),
+                                 reinterpret_cast<const char16_t*>(entry.utf16()), name, nullptr, 0};
+    const vyListedTask printTask{static_cast<unsigned>(task.PrintTaskID()),
+                                 reinterpret_cast<const char16_t*>(print.utf16()), name, nullptr, 0};
+    add(context, &entryTask);
+    add(context, &printTask);
     listed += 2;
   }
   return listed;

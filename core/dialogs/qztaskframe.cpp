@@ -16,17 +16,6 @@ HMODULE OwnModule() {
   return GetModuleHandleFromAddress(&anchor);
 }
 
-// Switches the resource module for the life of the object.
-class ResourceSwitch {
- public:
-  explicit ResourceSwitch(HMODULE module) : previous_(AfxGetResourceHandle()) { AfxSetResourceHandle(module); }
-  ~ResourceSwitch() { AfxSetResourceHandle(previous_); }
-  ResourceSwitch(const ResourceSwitch&) = delete;
-  ResourceSwitch& operator=(const ResourceSwitch&) = delete;
-
- private:
-  HMODULE previous_;
-};
 
 void LogIconError(const char* text) {
   std::wstring message = QString::fromLatin1(text).toStdWString();
@@ -55,11 +44,11 @@ bool LaunchingTaskFrameFromDesktop() {
 CMDIFrameWndEx* qzCreateNewFrame() {
   auto* frame = new qzTaskFrame;
   {
-    const ResourceSwitch own(OwnModule());
+    const vyResourceSwitch own(OwnModule());
     if (!frame->LoadFrame(kFrameResource, qzTaskFrameStyle)) return nullptr;  // the frame deleted itself
   }
   {
-    const ResourceSwitch host(GetModuleHandleA(kHostProgram));
+    const vyResourceSwitch host(GetModuleHandleA(kHostProgram));
     auto item = std::make_unique<qzPreferredJobItem>(frame->GetStatusBar());
     item->Refresh();
     frame->GetStatusBar()->Adopt(std::move(item));

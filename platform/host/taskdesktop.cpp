@@ -3,6 +3,7 @@
 #include "core/dialogs/qzpreferredjobitem.h"
 #include "host/componenttable.h"
 #include "mfc/icons.h"
+#include "mfc/vytask.h"
 #include "mfc/vygetapp.h"
 #include "suite/datafolder.h"
 #include "suite/messageservice.h"
@@ -144,7 +145,7 @@ int vyTaskDesktop::LoadTaskComponents(const QStringList& paths) {
     modules_.push_back(module);
     const QString component = QFileInfo(path).completeBaseName();
     for (int at = 0; entries && at < count; ++at) fixedRows_.push_back({component, entries[at]});
-    if (lister) listers_.push_back({component, lister});
+    if (lister) listers_.push_back({component, lister, module});
   }
   if (!listers_.empty() && listener_ == 0)
     listener_ = vyMessageService::Listen(vyMessageService::EVENT_CHANNEL, [this](const QString& message) {
@@ -156,37 +157,65 @@ int vyTaskDesktop::LoadTaskComponents(const QStringList& paths) {
 
 namespace {
 
-struct Listing {
-  std::vector<std::pair<unsigned, QString>> tasks;
+struct ListedTask {
+  unsigned commandId;
+  QString caption;
+  QString taskName;
+  QByteArray entry;
+  bool withResources;
 };
 
-void AddListed(void* context, unsigned commandId, const char16_t* name) {
-  static_cast<Listing*>(context)->tasks.emplace_back(commandId, QString::fromUtf16(name));
+struct Listing {
+  std::vector<ListedTask> tasks;
+};
+
+QString TextOf(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+
+void AddListed(void* context, const vyListedTask* task) {
+  if (!task) return;
+  static_cast<Listing*>(context)->tasks.push_back({task->commandId, TextOf(task->caption), TextOf(task->taskName),
+                                                   QByteArray(task->entry ? task->entry : ""), task->withResources != 0});
 }
 
 }  // namespace
 
 void vyTaskDesktop::ShowRows() {
   entries_.clear();
+  listedRuns_.clear();
   listedNames_.clear();
   tasks_->clear();
   for (const Row& row : fixedRows_) {
     entries_.push_back(row.entry);
+    listedRuns_.emplace_back();
     tasks_->addItem(QStringLiteral("%1: %2").arg(row.component, QString::fromUtf16(row.entry.name)));
   }
-  std::vector<std::pair<QString, Listing>> listed;
+  struct Listed {
+    const Lister* lister;
+    Listing listing;
+  };
+  std::vector<Listed> listed;
   for (const Lister& lister : listers_) {
     Listing listing;
     lister.list(&AddListed, &listing);
-    listed.emplace_back(lister.component, std::move(listing));
+    listed.push_back({&lister, std::move(listing)});
   }
-  for (const auto& [component, listing] : listed)
-    for (const auto& task : listing.tasks) listedNames_.push_back(task.second);
+  for (const Listed& each : listed)
+    for (const ListedTask& task : each.listing.tasks) listedNames_.push_back(task.caption);
   size_t name = 0;
-  for (const auto& [component, listing] : listed) {
-    for (const auto& [commandId, text] : listing.tasks) {
-      entries_.push_back({commandId, reinterpret_cast<const char16_t*>(listedNames_[name++].utf16()), nullptr});
-      tasks_->addItem(QStringLiteral("%1: %2").arg(component, text));
+  for (const Listed& each : listed) {
+    for (const ListedTask& task : each.listing.tasks) {
+      entries_.push_back({task.commandId, reinterpret_cast<const char16_t*>(listedNames_[name++].utf16()), nullptr});
+      ListedRun run{task.taskName, nullptr, nullptr, each.lister->module};
+      if (!task.entry.isEmpty()) {
+        void* entry = reinterpret_cast<void*>(GetProcAddress(each.lister->module, task.entry.constData()));
+        if (task.withResources) {
+          run.window = reinterpret_cast<vyWindowTaskFn>(entry);
+        } else {
+          run.plain = reinterpret_cast<vyPlainTaskFn>(entry);
+        }
+      }
+      listedRuns_.push_back(std::move(run));
+      tasks_->addItem(QStringLiteral("%1: %2").arg(each.lister->component, task.caption));
     }
   }
   if (tasks_->count() > 0 && tasks_->currentRow() < 0) tasks_->setCurrentRow(0);
@@ -209,10 +238,38 @@ void vyTaskDesktop::ShowRunInfo(const HostRunInfo& info) {
 }
 
 bool vyTaskDesktop::RunTask(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= entries_.size() || !entries_[static_cast<size_t>(row)].run) return false;
-  entries_[static_cast<size_t>(row)].run();
+  if (row < 0 || static_cast<size_t>(row) >= entries_.size()) return false;
+  const vyTaskEntry& entry = entries_[static_cast<size_t>(row)];
+  const ListedRun& listed = listedRuns_[static_cast<size_t>(row)];
+  if (entry.run) {
+    entry.run();
+  } else if (listed.window || listed.plain) {
+    RunListed(entry.commandId, listed);  // a copy: the entry may relist the tasks
+  } else {
+    return false;
+  }
   RefreshPreferredJob();
   return true;
+}
+
+void vyTaskDesktop::RunListed(unsigned commandId, ListedRun run) {
+  std::erase_if(startedTasks_, [](const std::unique_ptr<vyTask>& task) { return task->Ended(); });
+  startedTasks_.push_back(std::make_unique<vyTask>(static_cast<long>(commandId), run.taskName));
+  vyTask* task = startedTasks_.back().get();
+  if (run.window) {
+    HMODULE resources = run.module;
+    run.window(task, &resources);
+  } else {
+    run.plain(task);
+  }
+}
+
+std::vector<vyTask*> vyTaskDesktop::RunningTasks() const {
+  std::vector<vyTask*> running;
+  for (const auto& task : startedTasks_) {
+    if (!task->Ended()) running.push_back(task.get());
+  }
+  return running;
 }
 
 QString vyTaskDesktop::AboutText() const {

@@ -11,7 +11,10 @@
 //   extern "C" int vyListTasks(vyTaskSink add, void* context);
 // which calls `add` once a task and answers how many it listed; those tasks
 // are listed anew whenever the suite's event channel says a task list
-// changed ("TaskInfo.Changed...").
+// changed ("TaskInfo.Changed...").  A listed task that names an exported
+// entry is run by building its task object (its command id and name) and
+// calling that entry with it; the desktop keeps the task object until the
+// task has ended.
 #pragma once
 
 #include "host/componentcatalog.h"
@@ -21,6 +24,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ComponentReportTable;
@@ -72,6 +76,8 @@ class vyTaskDesktop : public CFrameWnd {
   QDockWidget* ComponentPane() const { return componentPane_; }
   QString AboutText() const;
   const std::vector<vyTaskEntry>& Tasks() const { return entries_; }
+  // The task objects of the listed tasks started and not yet ended.
+  std::vector<vyTask*> RunningTasks() const;
   // Shows the preferred job again (after a job field changed it).
   void RefreshPreferredJob();
   QString PreferredJobText() const;
@@ -102,7 +108,16 @@ class vyTaskDesktop : public CFrameWnd {
   struct Lister {
     QString component;
     vyListTasksFn list;
+    HMODULE module;
   };
+  // How a listed task runs: its exported entry, called with a task object.
+  struct ListedRun {
+    QString taskName;
+    vyWindowTaskFn window = nullptr;
+    vyPlainTaskFn plain = nullptr;
+    HMODULE module = nullptr;
+  };
+  void RunListed(unsigned commandId, ListedRun run);
   struct Row {
     QString component;
     vyTaskEntry entry;
@@ -110,6 +125,8 @@ class vyTaskDesktop : public CFrameWnd {
   void ShowRows();
 
   std::vector<vyTaskEntry> entries_;
+  std::vector<ListedRun> listedRuns_;  // per row of entries_; empty for a fixed task
+  std::vector<std::unique_ptr<vyTask>> startedTasks_;
   std::vector<Row> fixedRows_;
   std::vector<Lister> listers_;
   std::vector<QString> listedNames_;  // names of the listed tasks (their entries point into them)

@@ -4,6 +4,10 @@
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
 #pragma once
 
+#include "win/windef.h"
+
+class vyTask;
+
 extern "C" {
 struct vyTaskEntry {
   unsigned commandId;
@@ -11,8 +15,25 @@ struct vyTaskEntry {
   void (*run)();
 };
 using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
-// A component whose tasks change while the program runs lists them through
-// a sink instead: `add` once a task.
-using vyTaskSink = void (*)(void* context, unsigned commandId, const char16_t* name);
+
+// A task of a component whose tasks change while the program runs: the
+// caption the desktop shows, the name its task object carries and the name
+// of the exported entry that runs it (null: the desktop only lists it).
+// The host builds the task object and calls the entry with it, and, when
+// `withResources` is set, with the address of the component's module handle
+// (the module whose resources the task's windows load):
+//   void entry(vyTask* task, HMODULE* resources);   // withResources
+//   void entry(vyTask* task);                        // otherwise
+struct vyListedTask {
+  unsigned commandId;
+  const char16_t* caption;
+  const char16_t* taskName;
+  const char* entry;
+  int withResources;
+};
+using vyWindowTaskFn = void (*)(vyTask* task, HMODULE* resources);
+using vyPlainTaskFn = void (*)(vyTask* task);
+// Such a component lists its tasks through a sink: `add` once a task.
+using vyTaskSink = void (*)(void* context, const vyListedTask* task);
 using vyListTasksFn = int (*)(vyTaskSink add, void* context);
 }

@@ -37,6 +37,9 @@ class CDialog : public CWnd {
   UINT TemplateId() const { return templateId_; }
 
   void GotoDlgCtrl(CWnd* control);
+  // The tab stop after (or before) a control; from none, the first (or the
+  // last) tab stop.  Null when the dialog has none.
+  CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
   void MapDialogRect(QRect& rect) const { rect = vyMapDialogRect(rect); }
   QDialog* Dialog() const;
 

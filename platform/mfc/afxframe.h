@@ -77,6 +77,22 @@ class CFrameWnd : public CWnd {
 class CMDIFrameWnd : public CFrameWnd {};
 class CMDIFrameWndEx : public CMDIFrameWnd {};
 
+// A task's child frame.  Without a parent frame it is a window of its own
+// beside the others (the application's frame is the desktop); with one it
+// fills that frame.  Like every frame it deletes itself when its window goes.
+class CMDIChildWnd : public CFrameWnd {
+ public:
+  // Builds the window at `rect` (its size; the place is the system's for a
+  // window of its own), titled `windowName` when given, then WM_CREATE
+  // (OnCreate).  FALSE when OnCreate answers -1 (the window is gone again).
+  // The class name and the creation context are the framework's and unused.
+  virtual BOOL Create(const QString* className, const QString* windowName, DWORD style, const QRect& rect,
+                      CMDIFrameWnd* parent = nullptr, void* context = nullptr);
+};
+class CMDIChildWndEx : public CMDIChildWnd {};
+// The suite's MDI child frame.
+class vyMDIChildWnd : public CMDIChildWndEx {};
+
 // The suite's application frame.
 class vyAppFrame : public CMDIFrameWndEx {
  public:
@@ -103,8 +119,20 @@ class FramedStrategyModalDialog : public vyDialog {
 
 // The task windows of the host: modal boxes opened from them are bracketed so
 // that the host can disable and restore its other task windows.
+class vyTask;
+
 class TaskWindowLookup {
  public:
+  // The host's one lookup of task windows.
+  static TaskWindowLookup* Instance();
+  // Registers a task's window: the top frame it was opened in and the frame
+  // that shows it (each with its window).
+  void Insert(vyTask* task, CWnd* taskFrame, HWND taskFrameWindow, CWnd* frame, HWND frameWindow);
+  // The window of a task's frame while that window lives; null otherwise.
+  HWND FrameWindowOf(const vyTask* task) const;
+  // The window of the top frame a task's window was opened in, while it lives.
+  HWND TaskFrameWindowOf(const vyTask* task) const;
+
   static bool Exists(HWND window);
   // The host's top-most application window (the active window, else null).
   static CWnd* GetTopmostAppWindow();
@@ -112,4 +140,9 @@ class TaskWindowLookup {
   static void PostModalDialogCall();
   // How deep modal boxes are nested now (0 when none is up).
   static int ModalDepth();
+
+ private:
+  struct Entry;
+  const Entry* Find(const vyTask* task) const;
+  std::vector<Entry> entries_;
 };

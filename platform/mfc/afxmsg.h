@@ -39,6 +39,7 @@ constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
@@ -52,6 +53,7 @@ constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -60,6 +62,9 @@ constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_MDIACTIVATE = 0x0222;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
+
+// System commands (WM_SYSCOMMAND).
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 // Notification codes of WM_COMMAND.
 constexpr WORD BN_CLICKED = 0;

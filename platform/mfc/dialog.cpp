@@ -126,16 +126,9 @@ QDialog* CDialog::Build(const vyDialogTemplate& dialog, CWnd* parent, bool child
 }
 
 void CDialog::Initialize() {
+  // The first control that takes the focus gets it.
   if (OnInitDialog()) {
-    // The first control that takes the focus gets it.
-    if (QDialog* window = Dialog()) {
-      for (QWidget* control : window->findChildren<QWidget*>()) {
-        if (control->focusPolicy() & Qt::TabFocus && control->isEnabled() && control->isVisibleTo(window)) {
-          control->setFocus();
-          break;
-        }
-      }
-    }
+    if (CWnd* first = GetNextDlgTabItem(nullptr)) first->GetSafeHwnd()->setFocus();
   }
 }
 
@@ -192,6 +185,20 @@ void CDialog::EndDialog(int result) {
   }
 }
 
+CWnd* CDialog::GetNextDlgTabItem(CWnd* control, BOOL previous) const {
+  QDialog* window = Dialog();
+  if (!window) return nullptr;
+  QList<QWidget*> stops;
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(window)) stops << child;
+  }
+  if (stops.isEmpty()) return nullptr;
+  const qsizetype at = control ? stops.indexOf(control->GetSafeHwnd()) : -1;
+  if (at < 0) return CWnd::FromHandle(previous ? stops.last() : stops.first());
+  const qsizetype next = (at + (previous ? stops.size() - 1 : 1)) % stops.size();
+  return CWnd::FromHandle(stops[next]);
+}
+
 void CDialog::GotoDlgCtrl(CWnd* control) {
   if (control) control->SetFocus();
 }
@@ -214,6 +221,11 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // A dialog closed from its title bar is cancelled.
   if (message == WM_CLOSE) {
     SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDCANCEL), BN_CLICKED), 0);
+    return 0;
+  }
+  // With a true long parameter the word parameter is the control to focus.
+  if (message == WM_NEXTDLGCTL && LOWORD(static_cast<WPARAM>(lParam)) != 0) {
+    if (CWnd* control = CWnd::FromHandle(reinterpret_cast<HWND>(wParam))) GotoDlgCtrl(control);
     return 0;
   }
   return CWnd::DefWindowProc(message, wParam, lParam);

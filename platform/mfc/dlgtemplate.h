@@ -59,6 +59,13 @@ QRect vyMapDialogRect(const QRect& units);
 int vyDialogUnitsX(int units);
 int vyDialogUnitsY(int units);
 
+// A size in dialog units.
+struct vyDialogUnit {
+  int cx = 0;
+  int cy = 0;
+  QSize Pixels() const { return QSize(vyDialogUnitsX(cx), vyDialogUnitsY(cy)); }
+};
+
 // The resource chain: modules whose resources are searched after the current
 // resource module, in the order they were added (the suite's extension
 // libraries join it when they load).

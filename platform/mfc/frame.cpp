@@ -105,3 +105,66 @@ void TaskWindowLookup::PostModalDialogCall() {
 }
 
 int TaskWindowLookup::ModalDepth() { return modalDepth; }
+
+BOOL CMDIChildWnd::Create(const QString*, const QString* windowName, DWORD style, const QRect& rect,
+                          CMDIFrameWnd* parent, void*) {
+  CREATESTRUCT create;
+  create.style = style;
+  if (windowName) create.name = *windowName;
+  if (!PreCreateWindow(create)) return FALSE;
+  QWidget* host = parent ? parent->MainWindow() : nullptr;
+  auto* window = new QWidget(host, host ? Qt::Widget : Qt::Window);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(create.name);
+  window->resize(rect.size());
+  TakeWindow(window, nullptr, 0, create.style & ~WS_VISIBLE);
+  if (OnCreate(&create) == -1) {
+    DestroyWindow();
+    return FALSE;
+  }
+  if (parent) {
+    parent->MainWindow()->setCentralWidget(window);
+    // The frame around closes only when this one did.
+    const QPointer<QWidget> child = window;
+    parent->SetCanClose([child] {
+      if (CWnd* object = child ? CWnd::FromHandlePermanent(child) : nullptr) object->SendMessage(WM_CLOSE, 0, 0);
+      return child.isNull() || child->isHidden();
+    });
+  }
+  if (style & WS_VISIBLE) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+struct TaskWindowLookup::Entry {
+  const vyTask* task;
+  QPointer<QWidget> taskFrame;
+  QPointer<QWidget> frame;
+};
+
+TaskWindowLookup* TaskWindowLookup::Instance() {
+  static TaskWindowLookup lookup;
+  return &lookup;
+}
+
+void TaskWindowLookup::Insert(vyTask* task, CWnd*, HWND taskFrameWindow, CWnd*, HWND frameWindow) {
+  // Entries whose windows are gone make room first.
+  std::erase_if(entries_, [](const Entry& entry) { return entry.frame.isNull(); });
+  entries_.push_back({task, taskFrameWindow, frameWindow});
+}
+
+const TaskWindowLookup::Entry* TaskWindowLookup::Find(const vyTask* task) const {
+  for (const Entry& entry : entries_) {
+    if (entry.task == task && !entry.frame.isNull()) return &entry;
+  }
+  return nullptr;
+}
+
+HWND TaskWindowLookup::FrameWindowOf(const vyTask* task) const {
+  const Entry* entry = Find(task);
+  return entry ? entry->frame.data() : nullptr;
+}
+
+HWND TaskWindowLookup::TaskFrameWindowOf(const vyTask* task) const {
+  const Entry* entry = Find(task);
+  return entry ? entry->taskFrame.data() : nullptr;
+}

@@ -74,6 +74,19 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
 
+// Makes a module the current resource module for the life of the object and
+// then puts the previous one back, on every path.
+class vyResourceSwitch {
+ public:
+  explicit vyResourceSwitch(HINSTANCE module) : previous_(AfxGetResourceHandle()) { AfxSetResourceHandle(module); }
+  ~vyResourceSwitch() { AfxSetResourceHandle(previous_); }
+  vyResourceSwitch(const vyResourceSwitch&) = delete;
+  vyResourceSwitch& operator=(const vyResourceSwitch&) = delete;
+
+ private:
+  HINSTANCE previous_;
+};
+
 // The outside locks of the current state's module: objects handed out to
 // callers keep the module loaded while they live.
 void AfxOleLockApp();

@@ -1,4 +1,5 @@
-// The host's task object: the command a task was started with and its name.
+// The host's task object: the command a task was started with, its name,
+// and whether (and with what status) it has ended.
 #pragma once
 
 #include <QString>
@@ -18,8 +19,18 @@ class vyTask {
   const vyCommand& Command() const { return command_; }
   long ID() const { return command_.ID(); }
   const QString& Name() const { return name_; }
+  // Ends the task once; later calls keep the first status (0: ended well).
+  void End(int status) {
+    if (ended_) return;
+    ended_ = true;
+    status_ = status;
+  }
+  bool Ended() const { return ended_; }
+  int Status() const { return status_; }
 
  private:
   vyCommand command_;
   QString name_;
+  bool ended_ = false;
+  int status_ = 0;
 };

@@ -27,6 +27,10 @@ bool vyWindowEvents::eventFilter(QObject* watched, QEvent* event) {
       owner_->WindowProc(WM_SIZE, 0, (static_cast<LPARAM>(size.height()) << 16) | (size.width() & 0xFFFF));
       return false;
     }
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+      owner_->WindowProc(WM_NCACTIVATE, event->type() == QEvent::WindowActivate ? TRUE : FALSE, 0);
+      return false;
     case QEvent::Show:
       owner_->WindowProc(WM_SHOWWINDOW, TRUE, 0);
       return false;

@@ -1,0 +1,218 @@
+// Task frames that host one dialog: the frame asks its dialog (a
+// ccFramedDialog) for its title, window id, minimum size and whether it may
+// close, and keeps the dialog filling its client area.
+//
+//   ccFrameBase                         what a framed dialog knows of its frame
+//   ccFrameCommon<Dlg, Data>            owns the dialog, closes through it
+//   ccModelessFrame<Dlg, Data>          a task's child frame (deletes itself
+//                                       when its window is destroyed)
+//   ccFramedDialog<Data>                base of the dialogs; Data is the
+//                                       frame data (the task, for tasks)
+//
+// A dialog class names its template with a static `IDD`.
+#pragma once
+
+#include "ccledger/mdichildwnd.h"
+#include "mfc/afxframe.h"
+
+#include <QSize>
+#include <QString>
+
+class ccFrameBase {
+ public:
+  virtual ~ccFrameBase() = default;
+  virtual bool IsModal() const = 0;
+  // Closes the frame; with `ask`, only when the dialog's CanClose agrees.
+  virtual bool Close(bool ask) = 0;
+};
+
+// Posted by a framed dialog to itself after its start-up: puts the focus on
+// its first control.
+constexpr UINT ccWM_FOCUS_FIRST = WM_USER + 1;
+
+template <class Data>
+class ccFramedDialog : public vyDialog {
+ public:
+  explicit ccFramedDialog(UINT templateId) : vyDialog(templateId) {
+    OnMessage(ccWM_FOCUS_FIRST, [this](WPARAM, LPARAM) -> LRESULT {
+      FocusFirst();
+      return 0;
+    });
+  }
+
+  Data* FrameData() const { return frameData_; }
+  ccFrameBase* Frame() const { return frame_; }
+  void SetFrameData(Data* data) { frameData_ = data; }
+  void SetFrame(ccFrameBase* frame) { frame_ = frame; }
+  // Whether the owning frame is modal.
+  BOOL IsModal() const { return frame_ && frame_->IsModal() ? TRUE : FALSE; }
+
+  // The frame's queries, with the answers of a dialog that says nothing.
+  virtual bool CanClose() { return true; }
+  virtual bool IsSizable() const { return false; }
+  virtual bool AskBeforeClose() const { return true; }
+  virtual bool GetMinimumSize(bool& inPixels, QSize& size) const {
+    (void)inPixels;
+    (void)size;
+    return false;
+  }
+  virtual bool GetWindowID(QString& id) const {
+    (void)id;
+    return false;
+  }
+  virtual HWND GetFirstFocus() { return nullptr; }
+  virtual void OnFrameActivate() {}
+  virtual void OnFrameDeactivate() {}
+  virtual void GetTitle(QString& title) const { title.clear(); }
+
+  // The focus is placed once the dialog is up (ccWM_FOCUS_FIRST).
+  BOOL OnInitDialog() override {
+    vyDialog::OnInitDialog();
+    PostMessage(ccWM_FOCUS_FIRST, 0, 0);
+    return FALSE;
+  }
+
+  // Escape cancels a dialog of a modal frame only.
+  BOOL PreTranslateMessage(MSG* message) override {
+    if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE && IsModal()) {
+      OnCancel();
+      return TRUE;
+    }
+    return vyDialog::PreTranslateMessage(message);
+  }
+
+ private:
+  void FocusFirst() {
+    HWND first = GetFirstFocus();
+    CWnd* control = first ? CWnd::FromHandle(first) : GetNextDlgTabItem(nullptr);
+    if (!control) return;
+    if (CWnd* parent = control->GetParent()) {
+      parent->SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control->GetSafeHwnd()), TRUE);
+    }
+  }
+
+  Data* frameData_ = nullptr;
+  ccFrameBase* frame_ = nullptr;
+};
+
+template <class Dlg, class Data>
+class ccFrameCommon : public ccFrameBase {
+ public:
+  explicit ccFrameCommon(Data* data) {
+    if (data) dialog_.SetFrameData(data);
+    dialog_.SetFrame(this);
+  }
+
+  bool Close(bool ask) override {
+    if (ask && !dialog_.CanClose()) return false;
+    DestroyFrame();
+    return true;
+  }
+  Dlg& FramedDialog() { return dialog_; }
+
+ protected:
+  virtual void DestroyFrame() = 0;
+  virtual void ApplySizable() = 0;
+  virtual void ApplyMinimumSize() = 0;
+  virtual void ApplyWindowID() = 0;
+
+  Dlg dialog_;
+};
+
+template <class Dlg, class Data>
+class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data> {
+  using Common = ccFrameCommon<Dlg, Data>;
+
+ public:
+  explicit ccModelessFrame(Data* data) : Common(data) {
+    ApplySizable();
+    ApplyMinimumSize();
+    ApplyWindowID();
+    OnMessage(WM_SIZE, [this](WPARAM, LPARAM size) -> LRESULT {
+      const int width = LOWORD(static_cast<WPARAM>(size)), height = HIWORD(static_cast<WPARAM>(size));
+      OnSize(width, height);
+      if (this->dialog_.GetSafeHwnd()) this->dialog_.MoveWindow(0, 0, width, height, TRUE);
+      return 0;
+    });
+    OnMessage(WM_NCACTIVATE, [this](WPARAM active, LPARAM) -> LRESULT {
+      if (active) {
+        this->dialog_.OnFrameActivate();
+      } else {
+        this->dialog_.OnFrameDeactivate();
+      }
+      return TRUE;
+    });
+    OnMessage(WM_SYSCOMMAND, [this](WPARAM command, LPARAM) -> LRESULT {
+      if ((command & 0xFFF0) != SC_CLOSE) return 0;
+      if (this->dialog_.AskBeforeClose()) {
+        CloseAsked();
+      } else {
+        DestroyWindow();
+      }
+      return 0;
+    });
+    OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
+      CloseAsked();
+      return 0;
+    });
+  }
+
+  bool IsModal() const override { return false; }
+
+  BOOL Create(const QString* className, const QString* windowName, DWORD style, const QRect& rect,
+              CMDIFrameWndEx* parent = nullptr, void* context = nullptr) {
+    return ccMDIChildWndBase::Create(className, windowName, style, rect, parent, context);
+  }
+
+  // The dialog's window is told first that it goes (WM_DESTROY), then the
+  // frame's; the dialog's window is deleted with the frame's.
+  BOOL DestroyWindow() override {
+    if (IsDestroying() || !GetSafeHwnd()) return FALSE;
+    if (this->dialog_.GetSafeHwnd()) {
+      this->dialog_.SendMessage(WM_DESTROY, 0, 0);
+      this->dialog_.ShowWindow(SW_HIDE);
+    }
+    return ccMDIChildWndBase::DestroyWindow();
+  }
+
+  int OnCreate(CREATESTRUCT* create) override {
+    if (ccMDIChildWndBase::OnCreate(create) == -1) return -1;
+    if (!this->dialog_.Create(Dlg::IDD, this)) return -1;
+    if (!RestoredWindowState()) SizeToClient(&this->dialog_);
+    QString title;
+    this->dialog_.GetTitle(title);
+    SetWindowText(title);
+    const QRect client = GetClientRect();
+    this->dialog_.MoveWindow(0, 0, client.width(), client.height(), TRUE);
+    this->dialog_.ShowWindow(SW_SHOW);
+    return 0;
+  }
+
+ protected:
+  void DestroyFrame() override { DestroyWindow(); }
+  void ApplySizable() override {
+    if (this->dialog_.IsSizable()) SetSizable(true);
+  }
+  void ApplyMinimumSize() override {
+    bool inPixels = false;
+    QSize size;
+    if (!this->dialog_.GetMinimumSize(inPixels, size)) return;
+    if (inPixels) {
+      SetMinimumSize(size);
+    } else {
+      SetMinimumSize(vyDialogUnit{size.width(), size.height()});
+    }
+  }
+  void ApplyWindowID() override {
+    QString id;
+    if (!this->dialog_.GetWindowID(id)) return;
+    const QString previous = GetWindowID();
+    SetWindowID(previous.isEmpty() ? id : id + QLatin1Char(':') + previous);
+  }
+
+ private:
+  // WM_CLOSE: the frame closes only when its dialog agrees.
+  void CloseAsked() {
+    if (this->dialog_.CanClose()) OnClose();
+  }
+};
