@@ -19,7 +19,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#if defined(__has_include)
+// The death call-back is the sanitizers' runtime's: only a sanitized build
+// links it, though the compiler may ship its header to every build.
+#if defined(__SANITIZE_ADDRESS__)
+#define VY_FUZZ_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VY_FUZZ_SANITIZED 1
+#endif
+#endif
+#if defined(VY_FUZZ_SANITIZED) && defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define VY_FUZZ_DEATH_CALLBACK 1
@@ -37,9 +46,11 @@ QByteArray& CurrentScript() {
   return script;
 }
 
+#ifdef VY_FUZZ_DEATH_CALLBACK
 void PrintCurrentScript() {
   std::fprintf(stderr, "\nThe data-file fuzz input that failed:\n%s\n", CurrentScript().constData());
 }
+#endif
 
 // ---- making inputs
 
