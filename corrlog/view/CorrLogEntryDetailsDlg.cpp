@@ -64,7 +64,8 @@ constexpr int kMarginX = 5;
 constexpr int kRowHeight = 12;
 constexpr int kSpacing = 3;
 constexpr int kLabelWidth = 55;
-// The right column of the bottom block has the longer labels.
+// The right column of the bottom block has the longer labels: at least this
+// wide, and wider where the font needs it.
 constexpr int kRightLabelWidth = 80;
 constexpr int kButtonWidth = 14;
 constexpr int kSubjectHeight = 24;
@@ -360,6 +361,15 @@ void CCorrLogEntryDetailsDlg::FillList(vydmDropDownList& list, short customList)
   list.SetText(items.first());
 }
 
+int CCorrLogEntryDetailsDlg::RightLabelWidth() {
+  int width = vyDialogUnitsX(kRightLabelWidth);
+  for (const UINT id : {kSpecSection, kType, kSentVia}) {
+    if (CWnd* label = GetDlgItem(LabelOf(id)); label && label->GetSafeHwnd())
+      width = std::max(width, label->GetSafeHwnd()->sizeHint().width());
+  }
+  return width;
+}
+
 void CCorrLogEntryDetailsDlg::LayOut() {
   if (!job_ || !Dialog()) return;
   const QSize size = Dialog()->size();
@@ -413,9 +423,10 @@ void CCorrLogEntryDetailsDlg::LayOut() {
     y += row + spacing;
   }
   y = bottom;
+  const int rightLabelWidth = RightLabelWidth();
   for (const UINT id : {kSpecSection, kType, kSentVia}) {
     CWnd* field = id == kSpecSection ? static_cast<CWnd*>(section_->GetQZDBCombo()) : List(id);
-    labelled(id, field, rightX, y, rightWidth, row, vyDialogUnitsX(kRightLabelWidth));
+    labelled(id, field, rightX, y, rightWidth, row, rightLabelWidth);
     y += row + spacing;
   }
   y += vyDialogUnitsY(6) - spacing;

@@ -112,6 +112,7 @@ class CCorrLogEntryDetailsDlg : public vyDialog {
   void FillLists();
   void FillList(vydmDropDownList& list, short customList);
   void LayOut();
+  int RightLabelWidth();
   void SetTabOrder();
   // Moves the entry's values into the fields (`load`) and locks the fields
   // whose properties are read-only (`applyReadOnly`).

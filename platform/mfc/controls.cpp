@@ -1,5 +1,7 @@
 #include "mfc/afxwin.h"
+#include "mfc/readonlylook.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,14 +58,23 @@ BOOL CEdit::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id) {
     if (style & ES_RIGHT) line->setAlignment(Qt::AlignRight);
     edit = line;
   }
+  vyShowReadOnly(edit, style & ES_READONLY);
   edit->setGeometry(rect);
   TakeWindow(edit, parent, id, style);
   return TRUE;
 }
 
+void vyShowReadOnly(QWidget* edit, bool readOnly) {
+  const QPalette& application = QApplication::palette();
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, application.color(readOnly ? QPalette::Window : QPalette::Base));
+  edit->setPalette(palette);
+}
+
 void CEdit::SetReadOnly(BOOL readOnly) {
   if (QLineEdit* line = Line(GetSafeHwnd())) line->setReadOnly(readOnly);
   if (QPlainTextEdit* multi = Multi(GetSafeHwnd())) multi->setReadOnly(readOnly);
+  if (QWidget* edit = GetSafeHwnd()) vyShowReadOnly(edit, readOnly);
 }
 
 BOOL CEdit::IsReadOnly() const {

@@ -1,7 +1,9 @@
 #include "vydm/calendarcombo.h"
 
+#include "mfc/readonlylook.h"
 #include "vydm/comboparts.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLayout>
 #include <QLineEdit>
@@ -43,7 +45,14 @@ QToolButton* vydmCalendarCombo::Button() const { return button_; }
 
 void vydmCalendarCombo::SetText(const QString& text) {
   edit_->setText(text);
-  edit_->setStyleSheet(QString());
+  ShowReadable(true);
+}
+
+// Text that is no date stays on screen in red until it is corrected.
+void vydmCalendarCombo::ShowReadable(bool readable) {
+  QPalette palette = edit_->palette();
+  palette.setColor(QPalette::Text, readable ? QApplication::palette().color(QPalette::Text) : QColor(0xb0, 0x00, 0x20));
+  edit_->setPalette(palette);
 }
 
 QString vydmCalendarCombo::Text() const { return edit_->text(); }
@@ -64,6 +73,7 @@ void vydmCalendarCombo::Read() {
 void vydmCalendarCombo::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   edit_->setReadOnly(readOnly);
+  vyShowReadOnly(edit_, readOnly);
   button_->setEnabled(!readOnly);
 }
 
@@ -97,7 +107,7 @@ bool vydmCalendarCombo::IsDroppedDown() const { return popup_ && popup_->isVisib
 void vydmCalendarCombo::UserChanged(const QString& text) {
   vyDate date;
   const bool readable = ReadDate(text, date);
-  edit_->setStyleSheet(readable ? QString() : QStringLiteral("color: #b00020"));
+  ShowReadable(readable);
   if (!readable) return;  // kept on screen for correcting, not written
   if (dex_) (void)dex_->SetValue(date.Format(), 0, true);
   events_.Fire(vydmCTL_EVT_CHANGED, GetSafeHwnd());

@@ -43,6 +43,7 @@ class vydmCalendarCombo : public CWnd {
   void AddEventCallback(int kind, vydmEventCallback callback) { events_.Add(kind, std::move(callback)); }
 
  private:
+  void ShowReadable(bool readable);
   void UserChanged(const QString& text);
 
   vydmDEXBase* dex_;

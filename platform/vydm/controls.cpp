@@ -1,5 +1,6 @@
 #include "vydm/controls.h"
 
+#include "mfc/readonlylook.h"
 #include "vydm/comboparts.h"
 
 #include <QHBoxLayout>
@@ -108,6 +109,7 @@ void vydmDBComboBox::SetReadOnly(bool readOnly, bool) {
   dex_.SetReadOnly(readOnly);
   if (!edit_ || !button_) return;
   edit_->setReadOnly(readOnly || !combo_.AllowEntry());
+  vyShowReadOnly(edit_, readOnly);
   button_->setEnabled(!readOnly);
 }
 

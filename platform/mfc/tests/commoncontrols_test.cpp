@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -125,3 +126,24 @@ TEST(CommonControls, ASortedListKeepsOrderAndItsHandlerDecidesALabelEdit) {
 }
 
 }  // namespace
+
+// A field the user cannot type into is drawn on the window's face colour, and
+// white again once it takes typing.
+TEST(CommonControls, AReadOnlyEditIsDrawnOnTheWindowsFaceColour) {
+  Host host;
+  const QColor face = QApplication::palette().color(QPalette::Window);
+  const QColor field = QApplication::palette().color(QPalette::Base);
+  for (const DWORD multiLine : {DWORD{0}, DWORD{ES_MULTILINE}}) {
+    CEdit created;
+    ASSERT_TRUE(created.Create(WS_CHILD | ES_READONLY | multiLine, QRect(0, 0, 80, 20), &host, 10));
+    EXPECT_EQ(created.GetSafeHwnd()->palette().color(QPalette::Base), face);
+
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | multiLine, QRect(0, 30, 80, 20), &host, 11));
+    EXPECT_EQ(edit.GetSafeHwnd()->palette().color(QPalette::Base), field);
+    edit.SetReadOnly(TRUE);
+    EXPECT_EQ(edit.GetSafeHwnd()->palette().color(QPalette::Base), face);
+    edit.SetReadOnly(FALSE);
+    EXPECT_EQ(edit.GetSafeHwnd()->palette().color(QPalette::Base), field);
+  }
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,8 +82,10 @@ TEST_F(PickerTest, ACalendarComboTakesTypedAndPickedDatesAndRefusesOtherText) {
   combo.Type(QStringLiteral("13/45/2025"));
   EXPECT_EQ(value.Get(), QStringLiteral("03/01/2025"));  // not written
   EXPECT_EQ(combo.Text(), QStringLiteral("13/45/2025"));  // kept for correcting
-  EXPECT_FALSE(combo.Edit()->styleSheet().isEmpty());
+  const QColor text = QApplication::palette().color(QPalette::Text);
+  EXPECT_NE(combo.Edit()->palette().color(QPalette::Text), text);  // shown in red
   combo.Type(QString());
+  EXPECT_EQ(combo.Edit()->palette().color(QPalette::Text), text);
   EXPECT_EQ(value.Get(), QString());  // no date
   EXPECT_EQ(told, 2);
 
