@@ -1,10 +1,13 @@
 // One IDispatch for all the dual interfaces of a class.  Entry i (from 1) of
 // the class's list has the selector i << 16: a name is looked up in the
 // entries in order and the first that knows it gives its DISPID with the
-// entry's selector in the high word; Invoke routes on the high word.  Type
-// information is that of the first entry, the class's own interface.
+// entry's selector in the high word; Invoke routes on the high word.  Each
+// interface still describes only itself: the class derives from its own
+// interface through CDualInterface, as the service mix-ins do from theirs, so
+// that GetTypeInfo asked through an interface answers with that interface's
+// type information.
 //
-//   class CFoo : ..., public IFooDataSource, public IDataSourceImpl<CFoo> ... {
+//   class CFoo : ..., public CDualInterface<IFooDataSource>, public IDataSourceImpl<CFoo> ... {
 //     VY_MULTI_DISPATCH(CFoo, IFooDataSource, vyMiddleLayerDataAccess::IDataSource, ...)
 //   };
 //
@@ -18,20 +21,26 @@
 
 #include <algorithm>
 
+// One dual interface of a multi-dispatch class: its type information is its
+// own; names and calls go through the class's CMultiDispatch.
+template <class I>
+class CDualInterface : public I {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override { return ::DispatchGetTypeInfoCount(count); }
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    return ::DispatchGetTypeInfo(::DispatchTableOf<I>(), index, info);
+  }
+};
+
 template <class T, class... Interfaces>
 class CMultiDispatch {
  public:
   static auto Parts(T* object) { return DispatchPartsOf<Interfaces...>(object); }
   static bool Lists(REFIID iid) { return ((iid == IIDOf<Interfaces>) || ...); }
-  using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
 };
 
 #define VY_MULTI_DISPATCH_ONLY(Class, ...)                                                                      \
   using MultiDispatch = ::CMultiDispatch<Class, __VA_ARGS__>;                                                   \
-  HRESULT GetTypeInfoCount(UINT* count) override { return ::DispatchGetTypeInfoCount(count); }                  \
-  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {                                           \
-    return ::DispatchGetTypeInfo(::DispatchTableOf<typename MultiDispatch::First>(), index, info);             \
-  }                                                                                                            \
   HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {                  \
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;                                                      \
     const auto parts = MultiDispatch::Parts(this);                                                             \

@@ -28,7 +28,7 @@ class CAddon : public ChangeManagementValidationHelper,
                public CComObjectRootEx<CComSingleThreadModel>,
                public CComCoClass<CAddon, &CLSID_Addon>,
                public ISupportErrorInfo,
-               public IAddon,
+               public CDualInterface<IAddon>,
                public vyLogComErrorImpl<CAddon>,
                public IPersistentObjectImpl<CAddon>,
                public CObjectImpl<CAddon, &CLSID_AddonDataSource>,
@@ -64,7 +64,8 @@ class CAddon : public ChangeManagementValidationHelper,
                          vyFactoryManager::IRequireFactoryManager, vyMiddleLayer::ISupportPropertyTypeInfo,
                          vyMiddleLayerBusiness::INamedProperty, vyMiddleLayerBusiness::IConcurrency,
                          vyMiddleLayerBusiness::IObjectInfo, vyMiddleLayerBusiness::ISupportCloning,
-                         vyDataConnection::IConnectionEvents, vyDataConnection::IRequireDataConnection)
+                         vyDataConnection::IConnectionEvents, vyDataConnection::IRequireDataConnection,
+                         vyAuthInterfaces::IRequireSecurity)
   VY_SUPPORTS_ERROR_INFO_FOR(IAddon)
 
   CAddon();

@@ -24,7 +24,7 @@ class CAddonMemoryContainer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CAddonMemoryContainer, &CLSID_AddonMemoryContainer>,
       public ISupportErrorInfo,
-      public IAddonMemoryContainer,
+      public CDualInterface<IAddonMemoryContainer>,
       public vyLogComErrorImpl<CAddonMemoryContainer>,
       public CMemoryContainerImpl<CAddonMemoryContainer, &CLSID_AddonDataSource, CAddonMemoryIterator>,
       public IPersistentObjectSetMemoryImpl<CAddonMemoryContainer>,

@@ -18,7 +18,7 @@ struct IBatchDataSource;
 class CBatch : public CComObjectRootEx<CComSingleThreadModel>,
                public CComCoClass<CBatch, &CLSID_Batch>,
                public ISupportErrorInfo,
-               public IBatch,
+               public CDualInterface<IBatch>,
                public vyLogComErrorImpl<CBatch>,
                public IRequireFactoryManagerImpl<CBatch> {
  public:

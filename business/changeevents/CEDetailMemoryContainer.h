@@ -30,7 +30,7 @@ class CCEDetailMemoryContainer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CCEDetailMemoryContainer, &CLSID_CEDetailMemoryContainer>,
       public ISupportErrorInfo,
-      public ICEDetailMemoryContainer,
+      public CDualInterface<ICEDetailMemoryContainer>,
       public vyLogComErrorImpl<CCEDetailMemoryContainer>,
       public CMemoryContainerImpl<CCEDetailMemoryContainer, &CLSID_ChangeEventDetailDataSource, CCEDetailMemoryIterator>,
       public IPersistentObjectSetMemoryImpl<CCEDetailMemoryContainer>,

@@ -42,7 +42,7 @@ class CChangeEvent
       public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CChangeEvent, &CLSID_ChangeEvent>,
       public ISupportErrorInfo,
-      public IChangeEvent,
+      public CDualInterface<IChangeEvent>,
       public vyLogComErrorImpl<CChangeEvent>,
       public IPersistentObjectImpl<CChangeEvent>,
       public CObjectImpl<CChangeEvent, &CLSID_ChangeEventDataSource>,

@@ -36,7 +36,7 @@ class CChangeEventDetail
       public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CChangeEventDetail, &CLSID_ChangeEventDetail>,
       public ISupportErrorInfo,
-      public IChangeEventDetail,
+      public CDualInterface<IChangeEventDetail>,
       public vyLogComErrorImpl<CChangeEventDetail>,
       public IPersistentObjectImpl<CChangeEventDetail>,
       public CObjectImpl<CChangeEventDetail, &CLSID_ChangeEventDetailDataSource>,

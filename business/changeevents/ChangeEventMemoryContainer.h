@@ -26,7 +26,7 @@ class CChangeEventMemoryContainer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CChangeEventMemoryContainer, &CLSID_ChangeEventMemoryContainer>,
       public ISupportErrorInfo,
-      public IChangeEventMemoryContainer,
+      public CDualInterface<IChangeEventMemoryContainer>,
       public vyLogComErrorImpl<CChangeEventMemoryContainer>,
       public CMemoryContainerImpl<CChangeEventMemoryContainer, &CLSID_ChangeEventDataSource, CChangeEventMemoryIterator>,
       public IPersistentObjectSetMemoryImpl<CChangeEventMemoryContainer>,

@@ -43,7 +43,7 @@ class CChangeOrder
       public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CChangeOrder, &CLSID_ChangeOrder>,
       public ISupportErrorInfo,
-      public IChangeOrder,
+      public CDualInterface<IChangeOrder>,
       public vyLogComErrorImpl<CChangeOrder>,
       public IPersistentObjectImpl<CChangeOrder>,
       public CObjectImpl<CChangeOrder, &CLSID_ChangeOrderDataSource>,
@@ -78,9 +78,9 @@ class CChangeOrder
   VY_MULTI_DISPATCH_ONLY(CChangeOrder, IChangeOrder, vyMiddleLayerBusiness::IPersistentObject,
                          vyFactoryManager::IRequireFactoryManager, vyDataConnection::IConnectionEvents,
                          vyDataConnection::IRequireDataConnection, vyMiddleLayer::ISupportPropertyTypeInfo,
-                         vyMiddleLayerBusiness::INamedProperty, vyDataFileManager::IRequireDataFileManager,
-                         vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization,
-                         vyMiddleLayerBusiness::IConcurrency)
+                         vyMiddleLayerBusiness::INamedProperty, vyMiddleLayerBusiness::IConcurrency,
+                         vyAuthInterfaces::IRequireSecurity, vyDataFileManager::IRequireDataFileManager,
+                         vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization)
   VY_SUPPORTS_ERROR_INFO_FOR(IChangeOrder)
 
   CChangeOrder();

@@ -19,8 +19,8 @@ struct ILightChangeOrder;
 class CCEDtoCCODMapper : public CComObjectRootEx<CComSingleThreadModel>,
                          public CComCoClass<CCEDtoCCODMapper, &CLSID_CEDtoCCODMapper>,
                          public ISupportErrorInfo,
-                         public ICEDtoCCODMapper,
-                         public ICCODPrefiller,
+                         public CDualInterface<ICEDtoCCODMapper>,
+                         public CDualInterface<ICCODPrefiller>,
                          public vyLogComErrorImpl<CCEDtoCCODMapper> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CEDtoCCODMapper";

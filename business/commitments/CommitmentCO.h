@@ -28,7 +28,7 @@ class CCommitmentCO
       public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CCommitmentCO, &CLSID_CommitmentCO>,
       public ISupportErrorInfo,
-      public ICommitmentCO,
+      public CDualInterface<ICommitmentCO>,
       public vyLogComErrorImpl<CCommitmentCO>,
       public IPersistentObjectImpl<CCommitmentCO>,
       public CObjectImpl<CCommitmentCO, &CLSID_CommitmentCODataSource>,

@@ -26,7 +26,7 @@ class CCommitmentCODetail
       public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CCommitmentCODetail, &CLSID_CommitmentCODetail>,
       public ISupportErrorInfo,
-      public ICommitmentCODetail,
+      public CDualInterface<ICommitmentCODetail>,
       public vyLogComErrorImpl<CCommitmentCODetail>,
       public IPersistentObjectImpl<CCommitmentCODetail>,
       public CObjectImpl<CCommitmentCODetail, &CLSID_CommitmentCODetailDataSource>,

@@ -28,7 +28,7 @@ class CCommitmentCODetailMemoryContainer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CCommitmentCODetailMemoryContainer, &CLSID_CommitmentCODetailMemoryContainer>,
       public ISupportErrorInfo,
-      public ICommitmentCODetailMemoryContainer,
+      public CDualInterface<ICommitmentCODetailMemoryContainer>,
       public vyLogComErrorImpl<CCommitmentCODetailMemoryContainer>,
       public CMemoryContainerImpl<CCommitmentCODetailMemoryContainer, &CLSID_CommitmentCODetailDataSource,
                                   CCommitmentCODetailMemoryIterator>,

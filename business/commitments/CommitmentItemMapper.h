@@ -16,8 +16,8 @@
 class CCItoCCODMapper : public CComObjectRootEx<CComSingleThreadModel>,
                         public CComCoClass<CCItoCCODMapper, &CLSID_CItoCCODMapper>,
                         public ISupportErrorInfo,
-                        public ICItoCCODMapper,
-                        public ICCODPrefiller,
+                        public CDualInterface<ICItoCCODMapper>,
+                        public CDualInterface<ICCODPrefiller>,
                         public vyLogComErrorImpl<CCItoCCODMapper> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CItoCCODMapper";

@@ -23,7 +23,7 @@ template <class T, class I, const CLSID* Clsid, const CLSID* DataSource, class I
 class CLightMemoryContainerBase : public CComObjectRootEx<CComSingleThreadModel>,
                                   public CComCoClass<T, Clsid>,
                                   public ISupportErrorInfo,
-                                  public I,
+                                  public CDualInterface<I>,
                                   public vyLogComErrorImpl<T>,
                                   public CMemoryContainerImpl<T, DataSource, Iterator>,
                                   public IPersistentObjectSetMemoryImpl<T>,

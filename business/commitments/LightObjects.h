@@ -21,7 +21,7 @@ template <class T, class I, const CLSID* Clsid, const CLSID* DataSource>
 class CLightObjectBase : public CComObjectRootEx<CComSingleThreadModel>,
                          public CComCoClass<T, Clsid>,
                          public ISupportErrorInfo,
-                         public I,
+                         public CDualInterface<I>,
                          public vyLogComErrorImpl<T>,
                          public IPersistentObjectImpl<T>,
                          public CObjectImpl<T, DataSource>,

@@ -24,7 +24,7 @@
 class CCorrLogEntry : public CComObjectRootEx<CComSingleThreadModel>,
                       public CComCoClass<CCorrLogEntry, &CLSID_CorrLogEntry>,
                       public ISupportErrorInfo,
-                      public ICorrLogEntry,
+                      public CDualInterface<ICorrLogEntry>,
                       public vyLogComErrorImpl<CCorrLogEntry>,
                       public IPersistentObjectImpl<CCorrLogEntry>,
                       public CObjectImpl<CCorrLogEntry, &CLSID_CorrLogEntryDataSource>,

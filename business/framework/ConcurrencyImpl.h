@@ -5,6 +5,8 @@
 //                                         order of the object's property map
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/MethodGuard.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
@@ -13,7 +15,7 @@ constexpr long kConcurrencyNone = 0;
 constexpr long kConcurrencyTimestamps = 1;  // row stamps are compared before an update
 
 template <class T>
-class IConcurrencyImpl : public vyMiddleLayerBusiness::IConcurrency {
+class IConcurrencyImpl : public CDualInterface<vyMiddleLayerBusiness::IConcurrency> {
  public:
   virtual ~IConcurrencyImpl() = default;
 

@@ -11,6 +11,8 @@
 // IPersistentObjectSetImplBase.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/InProcessObject.h"
 #include "business/framework/MethodGuard.h"
 #include "com/atlbase.h"
@@ -147,7 +149,7 @@ class CContainerImpl : public CContainerImplBase<T, DataSourceClsid> {
 // share: FindObject and the read-only flag and object category that every
 // object the set makes receives.
 template <class T>
-class IPersistentObjectSetImplBase : public vyMiddleLayerBusiness::IPersistentObjectSet {
+class IPersistentObjectSetImplBase : public CDualInterface<vyMiddleLayerBusiness::IPersistentObjectSet> {
  public:
   using Interface = vyMiddleLayerBusiness::IPersistentObjectSet;
   using IPersistentObject = vyMiddleLayerBusiness::IPersistentObject;

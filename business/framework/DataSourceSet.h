@@ -37,7 +37,7 @@ template <class T, const CLSID* Clsid, class Interface, const CLSID* DataSourceC
 class CDataSourceContainer : public CComObjectRootEx<CComSingleThreadModel>,
                              public CComCoClass<T, Clsid>,
                              public ISupportErrorInfo,
-                             public Interface,
+                             public CDualInterface<Interface>,
                              public vyLogComErrorImpl<T>,
                              public CContainerImpl<T, DataSourceClsid, TIterator>,
                              public IPersistentObjectSetImpl<T>,

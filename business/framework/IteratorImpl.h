@@ -12,6 +12,8 @@
 // COM map answers its own CLSID with itself (VY_COM_ENTRY_SELF).
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/EmbeddedSink.h"
 #include "business/framework/InProcessObject.h"
 #include "business/framework/MethodGuard.h"
@@ -154,7 +156,7 @@ class CIteratorImpl {
 
 // Moves, comparisons, clones and validity of a data-source iterator.
 template <class TIterator>
-class IPersistentObjectIteratorSimpleImpl : public vyMiddleLayerBusiness::IPersistentObjectIterator {
+class IPersistentObjectIteratorSimpleImpl : public CDualInterface<vyMiddleLayerBusiness::IPersistentObjectIterator> {
  public:
   using Interface = vyMiddleLayerBusiness::IPersistentObjectIterator;
 

@@ -17,6 +17,8 @@
 //   IDispatch* CurrentObject();   the member it stands on; null for none
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/ContainerImpl.h"
 #include "business/framework/MemberInfo.h"
 #include "business/framework/MemorySetKey.h"
@@ -202,7 +204,7 @@ class IPersistentObjectSetMemoryImpl : public IPersistentObjectSetImplBase<C> {
 };
 
 template <class C>
-class IRelativeIteratorFindMemoryImpl : public vyMiddleLayerBusiness::IRelativeIteratorFind {
+class IRelativeIteratorFindMemoryImpl : public CDualInterface<vyMiddleLayerBusiness::IRelativeIteratorFind> {
   using Interface = vyMiddleLayerBusiness::IRelativeIteratorFind;
 
  public:
@@ -239,7 +241,7 @@ class IRelativeIteratorFindMemoryImpl : public vyMiddleLayerBusiness::IRelativeI
 };
 
 template <class C, class Iterator>
-class IRelativeIteratorPositionMemoryImpl : public vyMiddleLayerBusiness::IRelativeIteratorPosition {
+class IRelativeIteratorPositionMemoryImpl : public CDualInterface<vyMiddleLayerBusiness::IRelativeIteratorPosition> {
   using Interface = vyMiddleLayerBusiness::IRelativeIteratorPosition;
 
  public:

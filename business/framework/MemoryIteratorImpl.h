@@ -11,6 +11,8 @@
 // (VY_COM_ENTRY_SELF), so that two iterators of one class can compare.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/EmbeddedSink.h"
 #include "business/framework/InProcessObject.h"
 #include "business/framework/MemorySetKey.h"
@@ -113,7 +115,7 @@ class CMemoryIteratorImpl {
 
 // IPersistentObjectIterator over the memory set.
 template <class T>
-class IPersistentObjectIteratorMemoryImpl : public vyMiddleLayerBusiness::IPersistentObjectIterator {
+class IPersistentObjectIteratorMemoryImpl : public CDualInterface<vyMiddleLayerBusiness::IPersistentObjectIterator> {
  public:
   using Interface = vyMiddleLayerBusiness::IPersistentObjectIterator;
   using IOrderedObjectCollection = vyMiddleLayerBusiness::IOrderedObjectCollection;

@@ -12,6 +12,8 @@
 // BeforeSave, BeforeDelete and DoSetIsValidTest.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/MemberInfo.h"
 #include "business/framework/MemoryContainerImpl.h"
 #include "business/framework/MemorySetTransaction.h"
@@ -49,7 +51,7 @@ template <> inline constexpr IID IIDOf<vyMemorySet::IMemberRollback> = MakeGuid(
 template <> inline constexpr IID IIDOf<vyMemorySet::IUpdateUndo> = MakeGuid("E534C162-1CC0-4394-AFB0-5CC5C3F4F38A");
 
 template <class Container, class Object>
-class ISupportMemorySetImpl : public vyMiddleLayerBusiness::ISupportMemorySet, public vyMemorySet::IUpdateUndo {
+class ISupportMemorySetImpl : public CDualInterface<vyMiddleLayerBusiness::ISupportMemorySet>, public vyMemorySet::IUpdateUndo {
  public:
   using Interface = vyMiddleLayerBusiness::ISupportMemorySet;
   using IOrderedObjectCollection = vyMiddleLayerBusiness::IOrderedObjectCollection;

@@ -8,13 +8,15 @@
 //                                       VARIANT value, IValidationFailure** failure);
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/ObjectImpl.h"
 
 #include <utility>
 #include <vector>
 
 template <class T>
-class INamedPropertyImpl : public vyMiddleLayerBusiness::INamedProperty {
+class INamedPropertyImpl : public CDualInterface<vyMiddleLayerBusiness::INamedProperty> {
  public:
   using Interface = vyMiddleLayerBusiness::INamedProperty;
   using Sink = vyMiddleLayerBusiness::IPropertyUpdateSink;

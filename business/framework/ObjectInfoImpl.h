@@ -6,11 +6,13 @@
 // T derives from CObjectImpl.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/ObjectImpl.h"
 #include "dataaccess/framework/PropertyTypeInfoSupport.h"
 
 template <class T>
-class IObjectInfoImpl : public vyMiddleLayerBusiness::IObjectInfo {
+class IObjectInfoImpl : public CDualInterface<vyMiddleLayerBusiness::IObjectInfo> {
  public:
   using Interface = vyMiddleLayerBusiness::IObjectInfo;
 
@@ -68,7 +70,7 @@ class IObjectInfoImpl : public vyMiddleLayerBusiness::IObjectInfo {
 
 // ISupportCloning: the object's clone (CObjectImpl::CloneObject).
 template <class T>
-class ISupportCloningImpl : public vyMiddleLayerBusiness::ISupportCloning {
+class ISupportCloningImpl : public CDualInterface<vyMiddleLayerBusiness::ISupportCloning> {
  public:
   virtual ~ISupportCloningImpl() = default;
   HRESULT Clone(IUnknown** clone) override { return static_cast<T&>(*this).CloneObject(clone); }
@@ -118,7 +120,7 @@ class CObjectSupportPropertyTypeInfoImpl {
 // accessors, rules and events.  Kept for the classes' unit tests: the
 // object then counts as neither new nor loaded, so it cannot be saved.
 template <class T>
-class IUnitTestPropertiesImpl : public Costrail::IUnitTestProperties {
+class IUnitTestPropertiesImpl : public CDualInterface<Costrail::IUnitTestProperties> {
  public:
   using Interface = Costrail::IUnitTestProperties;
 

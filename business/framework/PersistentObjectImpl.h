@@ -8,10 +8,12 @@
 //                                       VARIANT value, IValidationFailure** failure);
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/ObjectImpl.h"
 
 template <class T>
-class IPersistentObjectImpl : public vyMiddleLayerBusiness::IPersistentObject {
+class IPersistentObjectImpl : public CDualInterface<vyMiddleLayerBusiness::IPersistentObject> {
  public:
   using IDataSource = vyMiddleLayerDataAccess::IDataSource;
   using Interface = vyMiddleLayerBusiness::IPersistentObject;

@@ -5,6 +5,8 @@
 // container's CreateNewIterator.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/MethodGuard.h"
 #include "business/framework/ObjectFromInterface.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -12,7 +14,7 @@
 #include "vyDataAccess.h"
 
 template <class T>
-class IRelativeIteratorFindImpl : public vyMiddleLayerBusiness::IRelativeIteratorFind {
+class IRelativeIteratorFindImpl : public CDualInterface<vyMiddleLayerBusiness::IRelativeIteratorFind> {
   using Interface = vyMiddleLayerBusiness::IRelativeIteratorFind;
   using IRelativeRowFind = vyMiddleLayerDataAccess::IRelativeRowFind;
 
@@ -47,7 +49,7 @@ class IRelativeIteratorFindImpl : public vyMiddleLayerBusiness::IRelativeIterato
 };
 
 template <class T, class TIterator>
-class IRelativeIteratorPositionImpl : public vyMiddleLayerBusiness::IRelativeIteratorPosition {
+class IRelativeIteratorPositionImpl : public CDualInterface<vyMiddleLayerBusiness::IRelativeIteratorPosition> {
   using Interface = vyMiddleLayerBusiness::IRelativeIteratorPosition;
 
  public:

@@ -7,6 +7,8 @@
 // stored pointer stays as it was.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "business/framework/MethodGuard.h"
 #include "com/ptr.h"
 #include "suite/vyAuthInterfaces.h"
@@ -28,7 +30,7 @@ template <class T, class I, class P>
 }  // namespace vyBusinessServices
 
 template <class T>
-class IRequireFactoryManagerImpl : public vyFactoryManager::IRequireFactoryManager {
+class IRequireFactoryManagerImpl : public CDualInterface<vyFactoryManager::IRequireFactoryManager> {
  public:
   virtual ~IRequireFactoryManagerImpl() = default;
 
@@ -45,7 +47,7 @@ class IRequireFactoryManagerImpl : public vyFactoryManager::IRequireFactoryManag
 };
 
 template <class T>
-class IRequireSecurityImpl : public vyAuthInterfaces::IRequireSecurity {
+class IRequireSecurityImpl : public CDualInterface<vyAuthInterfaces::IRequireSecurity> {
  public:
   virtual ~IRequireSecurityImpl() = default;
 

@@ -22,7 +22,7 @@
 class CCEPricingView : public CComObjectRootEx<CComSingleThreadModel>,
                        public CComCoClass<CCEPricingView, &CLSID_CEPricingView>,
                        public ISupportErrorInfo,
-                       public ICEPricingView,
+                       public CDualInterface<ICEPricingView>,
                        public vyLogComErrorImpl<CCEPricingView>,
                        public IPersistentObjectImpl<CCEPricingView>,
                        public CObjectImpl<CCEPricingView, &CLSID_CEPricingViewDataSource>,

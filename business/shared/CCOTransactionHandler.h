@@ -29,10 +29,10 @@ struct IJCTaxGroupList;
 
 class CCCOTransactionHandler : public CComObjectRootEx<CComSingleThreadModel>,
                                public CComCoClass<CCCOTransactionHandler, &CLSID_CCOTransactionHandler>,
-                               public ICCOTransactionHandler,
+                               public CDualInterface<ICCOTransactionHandler>,
                                public vyLogComErrorImpl<CCCOTransactionHandler>,
                                public IRequireFactoryManagerImpl<CCCOTransactionHandler>,
-                               public vyMiddleLayerBusiness::ISupportCloning,
+                               public CDualInterface<vyMiddleLayerBusiness::ISupportCloning>,
                                public ISupportErrorInfo {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CCOTransactionHandler";

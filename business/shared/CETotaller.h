@@ -20,11 +20,11 @@
 
 class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
                     public CComCoClass<CCETotaller, &CLSID_CETotaller>,
-                    public ICETotaller,
+                    public CDualInterface<ICETotaller>,
                     public vyLogComErrorImpl<CCETotaller>,
                     public IRequireFactoryManagerImpl<CCETotaller>,
                     public ICETotals,
-                    public vyMiddleLayerBusiness::ISupportCloning {
+                    public CDualInterface<vyMiddleLayerBusiness::ISupportCloning> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CETotaller";
 

@@ -32,10 +32,10 @@ struct IContractItem;
 
 class CCETransactionHandler : public CComObjectRootEx<CComSingleThreadModel>,
                               public CComCoClass<CCETransactionHandler, &CLSID_CETransactionHandler>,
-                              public ICETransactionHandler,
+                              public CDualInterface<ICETransactionHandler>,
                               public vyLogComErrorImpl<CCETransactionHandler>,
                               public IRequireFactoryManagerImpl<CCETransactionHandler>,
-                              public vyMiddleLayerBusiness::ISupportCloning,
+                              public CDualInterface<vyMiddleLayerBusiness::ISupportCloning>,
                               public ISupportErrorInfo {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CETransactionHandler";

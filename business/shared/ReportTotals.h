@@ -34,7 +34,7 @@ class CReportTotals : public CComObjectRootEx<CComSingleThreadModel>,
                       public ISupportErrorInfo,
                       public vyLogComErrorImpl<CReportTotals>,
                       public IRequireFactoryManagerImpl<CReportTotals>,
-                      public IReportTotals {
+                      public CDualInterface<IReportTotals> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.ReportTotals";
 

@@ -50,7 +50,7 @@ class CTestAddonContainer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CTestAddonContainer, &CLSID_TestAddonContainer>,
       public ISupportErrorInfo,
-      public ITestAddonContainer,
+      public CDualInterface<ITestAddonContainer>,
       public vyLogComErrorImpl<CTestAddonContainer>,
       public CContainerImpl<CTestAddonContainer, &CLSID_AddonDataSource, CTestAddonIterator>,
       public IPersistentObjectSetImpl<CTestAddonContainer>,

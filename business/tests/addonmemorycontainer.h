@@ -86,7 +86,7 @@ class CTestAddonMemoryContainer
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CTestAddonMemoryContainer, &CLSID_TestAddonMemoryContainer>,
       public ISupportErrorInfo,
-      public ITestAddonMemoryContainer,
+      public CDualInterface<ITestAddonMemoryContainer>,
       public vyLogComErrorImpl<CTestAddonMemoryContainer>,
       public CMemoryContainerImpl<CTestAddonMemoryContainer, &CLSID_AddonDataSource, CTestAddonMemoryIterator>,
       public IPersistentObjectSetMemoryImpl<CTestAddonMemoryContainer>,

@@ -45,7 +45,7 @@ namespace containertest {
 class CTestAddon : public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<CTestAddon, &CLSID_TestAddon>,
                    public ISupportErrorInfo,
-                   public ITestAddon,
+                   public CDualInterface<ITestAddon>,
                    public vyLogComErrorImpl<CTestAddon>,
                    public IPersistentObjectImpl<CTestAddon>,
                    public CObjectImpl<CTestAddon, &CLSID_AddonDataSource>,

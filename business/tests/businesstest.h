@@ -55,7 +55,7 @@ class CTestBusinessObject
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CTestBusinessObject, &CLSID_TestBusinessObject>,
       public ISupportErrorInfo,
-      public ITestBusinessObject,
+      public CDualInterface<ITestBusinessObject>,
       public vyLogComErrorImpl<CTestBusinessObject>,
       public CDataSourceProxyOwner,
       public IConcurrencyImpl<CTestBusinessObject>,

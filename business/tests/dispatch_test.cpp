@@ -133,12 +133,35 @@ TEST_F(BusinessDispatch, ALocalFactoryManagerLendsTheObjectsManagerToTheGeneralL
   EXPECT_EQ(nullptr, qzVYOrmoSuiteManager::GetFactory().p);
 }
 
-TEST_F(BusinessDispatch, TheObjectHasOneTypeInformation) {
-  UINT count = 0;
-  EXPECT_EQ(S_OK, object_->GetTypeInfoCount(&count));
-  EXPECT_EQ(1u, count);
-  ITypeInfo* info = nullptr;
-  EXPECT_EQ(DISP_E_BADINDEX, object_->GetTypeInfo(1, 0, &info));
+// Names and calls go through every interface alike, but each interface
+// describes only its own members.
+TEST_F(BusinessDispatch, EachInterfaceAnswersItsOwnTypeInformation) {
+  struct Case {
+    IDispatch* dispatch;
+    const char16_t* own;
+    const char16_t* other;
+  };
+  const Case cases[] = {
+      {Through<ITestBusinessObject>(), u"ReadName", u"SetConcurrencyMode"},
+      {Through<vyMiddleLayerBusiness::IConcurrency>(), u"SetConcurrencyMode", u"ReadName"},
+      {Through<vyDataConnection::IConnectionEvents>(), u"OnConnected", u"SetConcurrencyMode"},
+  };
+  for (const Case& c : cases) {
+    UINT count = 0;
+    EXPECT_EQ(S_OK, c.dispatch->GetTypeInfoCount(&count));
+    EXPECT_EQ(1u, count);
+    CComPtr<ITypeInfo> info;
+    EXPECT_EQ(DISP_E_BADINDEX, c.dispatch->GetTypeInfo(1, 0, &info));
+    ASSERT_EQ(S_OK, c.dispatch->GetTypeInfo(0, 0, &info));
+    for (const auto& [name, known] : {std::pair{c.own, true}, std::pair{c.other, false}}) {
+      std::u16string text(name);
+      LPOLESTR names[] = {text.data()};
+      MEMBERID id = 0;
+      EXPECT_EQ(known ? S_OK : DISP_E_UNKNOWNNAME, info->GetIDsOfNames(names, 1, &id))
+          << QString::fromStdU16String(text).toStdString();
+      if (known) EXPECT_EQ(0, id >> 16);  // the interface's own DISPID, without a selector
+    }
+  }
   EXPECT_TRUE(NewEvents().isEmpty());
 }
 

@@ -51,7 +51,7 @@ class CPersistentTestObject
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CPersistentTestObject, &CLSID_PersistentTestObject>,
       public ISupportErrorInfo,
-      public IPersistentTestObject,
+      public CDualInterface<IPersistentTestObject>,
       public vyLogComErrorImpl<CPersistentTestObject>,
       public IPersistentObjectImpl<CPersistentTestObject>,
       public CObjectImpl<CPersistentTestObject, &datasourcetest::CLSID_TestDataSource>,

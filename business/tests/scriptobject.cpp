@@ -23,13 +23,18 @@ HRESULT ScriptObject::Call(const char* name, std::initializer_list<CComVariant> 
   return Invoke(name, DISPATCH_METHOD, arguments, result, error);
 }
 
-HRESULT ScriptObject::Invoke(const char* name, WORD kind, std::initializer_list<CComVariant> arguments,
-                             VARIANT* result, QString* error) const {
+HRESULT ScriptObject::IdOf(const char* name, DISPID* id) const {
   if (!dispatch_) return E_NOINTERFACE;
   std::u16string text = QString::fromLatin1(name).toStdU16String();
   LPOLESTR names[] = {text.data()};
+  return dispatch_->GetIDsOfNames(GUID_NULL, names, 1, 0, id);
+}
+
+HRESULT ScriptObject::Invoke(const char* name, WORD kind, std::initializer_list<CComVariant> arguments,
+                             VARIANT* result, QString* error) const {
+  if (!dispatch_) return E_NOINTERFACE;
   DISPID id = DISPID_UNKNOWN;
-  HRESULT hr = dispatch_->GetIDsOfNames(GUID_NULL, names, 1, 0, &id);
+  HRESULT hr = IdOf(name, &id);
   if (FAILED(hr)) {
     if (error) *error = QStringLiteral("no member %1").arg(QString::fromLatin1(name));
     return hr;

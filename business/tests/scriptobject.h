@@ -20,6 +20,8 @@ class ScriptObject {
   explicit operator bool() const { return dispatch_ != nullptr; }
   IDispatch* Dispatch() const { return dispatch_; }
 
+  // The DISPID a script's call of `name` uses.
+  HRESULT IdOf(const char* name, DISPID* id) const;
   // Each answers the HRESULT of the call; `error` gets what the object
   // reported when it failed.
   HRESULT Get(const char* name, VARIANT* value, QString* error = nullptr) const;

@@ -31,6 +31,7 @@ using scripttest::ScriptObject;
 
 constexpr char kChangeEvent[] = "Brackwater.ChangeManagement.ChangeEvent";
 constexpr char kChangeOrder[] = "Brackwater.ChangeManagement.ChangeOrder";
+constexpr char kAddon[] = "Brackwater.ChangeManagement.Addon";
 constexpr char kDetailSet[] = "Brackwater.ChangeManagement.CEDetailMemoryContainer";
 constexpr char kAddonSet[] = "Brackwater.ChangeManagement.AddonMemoryContainer";
 constexpr long kHarbourOffices = 1;  // job J-100 of the folder
@@ -173,6 +174,37 @@ class AutomationSession : public sharedtest::JobCostFolder {
     Call(object, "SetTransactionManagers", {CComVariant(jobCost.Dispatch()), CComVariant(contracts.Dispatch())});
   }
 };
+
+// A name a script uses carries, in its DISPID's high word, the place in the
+// class's list of the first interface that has it; through whichever
+// interface the script holds, each interface describes only itself.
+TEST_F(AutomationSession, ANamesDispatchIdNamesItsInterfaceByItsPlaceInTheClasssList) {
+  struct Case {
+    const char* progId;
+    const char* name;
+    DISPID id;
+  };
+  const Case cases[] = {
+      {kAddon, "Save", 0x00020003},
+      {kChangeOrder, "SetConcurrencyMode", 0x00080001},
+      {kChangeOrder, "SetDataFileManager", 0x000A0001},
+      {kChangeOrder, "TransactionGroupInitializer", 0x000B0001},
+  };
+  for (const Case& c : cases) {
+    ScriptObject object = Create(c.progId);
+    ASSERT_TRUE(object) << c.progId;
+    DISPID id = 0;
+    EXPECT_EQ(S_OK, object.IdOf(c.name, &id)) << c.name;
+    EXPECT_EQ(c.id, id) << c.progId << " " << c.name;
+
+    CComPtr<ITypeInfo> own;
+    ASSERT_EQ(S_OK, object.Dispatch()->GetTypeInfo(0, 0, &own));
+    std::u16string text = QString::fromLatin1(c.name).toStdU16String();
+    LPOLESTR names[] = {text.data()};
+    MEMBERID member = 0;
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, own->GetIDsOfNames(names, 1, &member)) << c.name << " is not the class interface's";
+  }
+}
 
 // The first steps of a script: the change event made by its ProgID, made
 // writable and edited by name.

@@ -18,7 +18,7 @@ class CJCAndCNValidationHelper : public ChangeManagementValidationHelper,
                                  public vyLogComErrorImpl<CJCAndCNValidationHelper>,
                                  public ISupportErrorInfo,
                                  public IRequireFactoryManagerImpl<CJCAndCNValidationHelper>,
-                                 public IJCValidationHelper {
+                                 public CDualInterface<IJCValidationHelper> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.JCAndCNValidationHelper";
 

@@ -16,7 +16,7 @@ class CCorrLogEntryDetailsDlg;
 class CCorrespondenceLogEntryDetails
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CCorrespondenceLogEntryDetails, &CLSID_CorrespondenceLogEntryDetails>,
-      public ICorrespondenceLogEntryDetails,
+      public CDualInterface<ICorrespondenceLogEntryDetails>,
       public ISupportErrorInfo,
       public vyLogComErrorImpl<CCorrespondenceLogEntryDetails>,
       public IRequireFactoryManagerImpl<CCorrespondenceLogEntryDetails>,

@@ -30,7 +30,7 @@ enum AddonFilters : long { AddonFilterNone = -1, AddonFilterChangeEvent = 0, Add
 
 class CAddonDataSource : public CComObjectRootEx<CComSingleThreadModel>,
                          public CComCoClass<CAddonDataSource, &CLSID_AddonDataSource>,
-                         public IAddonDataSource,
+                         public CDualInterface<IAddonDataSource>,
                          public ISupportErrorInfo,
                          public vyLogComErrorImpl<CAddonDataSource>,
                          public CTableDataSourceImpl<CAddonDataSource, CAddonAccessor, CAddonPropertyHandler, vyioCursor>,

@@ -35,7 +35,7 @@ class CBatchDataSource
       public CComCoClass<CBatchDataSource, &CLSID_BatchDataSource>,
       public ISupportErrorInfo,
       public vyLogComErrorImpl<CBatchDataSource>,
-      public IBatchDataSource,
+      public CDualInterface<IBatchDataSource>,
       public IRequireDataConnectionImpl<CBatchDataSource, NoOp_DataConnectionPolicies<CBatchDataSource>> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.BatchDataSource";

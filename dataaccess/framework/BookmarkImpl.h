@@ -10,6 +10,8 @@
 // other way marks no row and answers E_FAIL.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "com/ptr.h"
 #include "dataaccess/framework/OperationGuard.h"
 #include "mfc/modulestate.h"
@@ -59,7 +61,7 @@ class CBookmarkImpl {
 };
 
 template <class B>
-class IDataSourceBookmarkImpl : public vyMiddleLayerDataAccess::IDataSourceBookmark {
+class IDataSourceBookmarkImpl : public CDualInterface<vyMiddleLayerDataAccess::IDataSourceBookmark> {
   using IDataSourceBookmark = vyMiddleLayerDataAccess::IDataSourceBookmark;
 
  public:

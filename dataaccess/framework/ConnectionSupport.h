@@ -7,6 +7,8 @@
 // it is closed) and reports through vyLogComErrorImpl.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "com/atlbase.h"
 #include "com/ptr.h"
 #include "vyComErrorImpl.h"
@@ -15,7 +17,7 @@
 // Follows the data connection's state: the connection counts as closed until
 // it is found connected or says so.
 template <class T>
-class IConnectionEventsImpl : public vyDataConnection::IConnectionEvents {
+class IConnectionEventsImpl : public CDualInterface<vyDataConnection::IConnectionEvents> {
  public:
   virtual ~IConnectionEventsImpl() = default;
 
@@ -79,7 +81,7 @@ struct NoOp_DataConnectionPolicies {
 };
 
 template <class T, class Policies = DataSource_DataConnectionPolicies<T>>
-class IRequireDataConnectionImpl : public vyDataConnection::IRequireDataConnection {
+class IRequireDataConnectionImpl : public CDualInterface<vyDataConnection::IRequireDataConnection> {
  public:
   virtual ~IRequireDataConnectionImpl() {
     UnAdviseConnectionEvents();
@@ -147,7 +149,7 @@ class IRequireDataConnectionImpl : public vyDataConnection::IRequireDataConnecti
 
 template <class T>
 class IRequireTransactionGroupInitializationImpl
-    : public vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization {
+    : public CDualInterface<vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization> {
  public:
   virtual ~IRequireTransactionGroupInitializationImpl() = default;
 
@@ -181,7 +183,7 @@ class IRequireTransactionGroupInitializationImpl
 // The document data sources register their data file with the data-file
 // manager when they get it, and take the file's number from it at open.
 template <class T>
-class IRequireDataFileManagerImpl : public vyDataFileManager::IRequireDataFileManager {
+class IRequireDataFileManagerImpl : public CDualInterface<vyDataFileManager::IRequireDataFileManager> {
  public:
   virtual ~IRequireDataFileManagerImpl() = default;
 

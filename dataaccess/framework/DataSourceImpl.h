@@ -12,6 +12,8 @@
 //   static constexpr long kDefaultSort (optional; 0 when absent)
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "com/safearray.h"
 #include "dataaccess/framework/ConnectionSupport.h"
 #include "dataaccess/framework/DataConnectionScope.h"
@@ -112,7 +114,7 @@ class CDataSourceImpl {
 };
 
 template <class T, class HandlerInstances = long>
-class IDataSourceImpl : public vyMiddleLayerDataAccess::IDataSource {
+class IDataSourceImpl : public CDualInterface<vyMiddleLayerDataAccess::IDataSource> {
   using IDataSourceEvents = vyMiddleLayerDataAccess::IDataSourceEvents;
 
  public:

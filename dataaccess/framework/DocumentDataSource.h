@@ -33,7 +33,7 @@ template <class T, class I, const CLSID* Clsid, class Handler, class Bookmark, c
 class CDocumentDataSource
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<T, Clsid>,
-      public I,
+      public CDualInterface<I>,
       public ISupportErrorInfo,
       public vyLogComErrorImpl<T>,
       public CTableDataSourceImpl<T, CDocumentAccessor<Bookmark>, Handler, Cursor>,

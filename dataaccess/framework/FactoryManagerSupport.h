@@ -3,12 +3,14 @@
 // view makes its view file with one).
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "com/ptr.h"
 #include "suite/vyFactoryManager.h"
 #include "vyDataAccess.h"
 
 template <class T>
-class IRequireFactoryManagerImpl : public vyFactoryManager::IRequireFactoryManager {
+class IRequireFactoryManagerImpl : public CDualInterface<vyFactoryManager::IRequireFactoryManager> {
  public:
   virtual ~IRequireFactoryManagerImpl() = default;
 

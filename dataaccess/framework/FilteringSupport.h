@@ -12,6 +12,8 @@
 // what narrows the rows.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "dataaccess/framework/DataSourceImpl.h"
 #include "dataaccess/framework/EventSinkList.h"
 #include "dataaccess/framework/OperationGuard.h"
@@ -104,7 +106,7 @@ class CDataSourceSupportFilteringImpl {
 };
 
 template <class T>
-class ISupportFilteringImpl : public vyMiddleLayer::ISupportFiltering {
+class ISupportFilteringImpl : public CDualInterface<vyMiddleLayer::ISupportFiltering> {
   using ISupportFiltering = vyMiddleLayer::ISupportFiltering;
   using IFilteringEvents = vyMiddleLayer::IFilteringEvents;
   using IFilterItemCollection = vyMiddleLayer::IFilterItemCollection;

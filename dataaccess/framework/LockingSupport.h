@@ -8,11 +8,13 @@
 // nor touch its status text; without a cursor they answer E_FAIL.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "dataaccess/framework/OperationGuard.h"
 #include "vyDataAccess.h"
 
 template <class T>
-class ISupportLockingImpl : public vyMiddleLayerDataAccess::ISupportLocking {
+class ISupportLockingImpl : public CDualInterface<vyMiddleLayerDataAccess::ISupportLocking> {
   using ISupportLocking = vyMiddleLayerDataAccess::ISupportLocking;
 
  public:

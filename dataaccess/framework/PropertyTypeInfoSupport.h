@@ -6,6 +6,8 @@
 // handler, data connection) with vyLogComErrorImpl.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "com/runtime.h"
 #include "dataaccess/framework/ConnectionSupport.h"
 
@@ -89,7 +91,7 @@ class CDataSourceSupportPropertyTypeInfoImpl {
 };
 
 template <class T>
-class ISupportPropertyTypeInfoImpl : public vyMiddleLayer::ISupportPropertyTypeInfo {
+class ISupportPropertyTypeInfoImpl : public CDualInterface<vyMiddleLayer::ISupportPropertyTypeInfo> {
  public:
   virtual ~ISupportPropertyTypeInfoImpl() = default;
 

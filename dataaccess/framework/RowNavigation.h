@@ -11,6 +11,8 @@
 // need not move.
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "dataaccess/framework/DataConnectionScope.h"
 #include "dataaccess/framework/OperationGuard.h"
 #include "mfc/modulestate.h"
@@ -31,7 +33,7 @@ inline constexpr long kRowGone = 2;
 }  // namespace vyRowNavigation
 
 template <class T, class Bookmark>
-class IRowNavigationImpl : public vyMiddleLayerDataAccess::IRowNavigation {
+class IRowNavigationImpl : public CDualInterface<vyMiddleLayerDataAccess::IRowNavigation> {
   using IRowNavigation = vyMiddleLayerDataAccess::IRowNavigation;
   using IDataSourceBookmark = vyMiddleLayerDataAccess::IDataSourceBookmark;
 
@@ -152,7 +154,7 @@ class IRowNavigationImpl : public vyMiddleLayerDataAccess::IRowNavigation {
 };
 
 template <class T>
-class IRelativeRowFindImpl : public vyMiddleLayerDataAccess::IRelativeRowFind {
+class IRelativeRowFindImpl : public CDualInterface<vyMiddleLayerDataAccess::IRelativeRowFind> {
   using IRelativeRowFind = vyMiddleLayerDataAccess::IRelativeRowFind;
 
  public:
@@ -195,7 +197,7 @@ class IRelativeRowFindImpl : public vyMiddleLayerDataAccess::IRelativeRowFind {
 // The position is a double from 0.0 to 1.0: 0.0 only on the first row, 1.0
 // only on the last, every other row between 0.01 and 0.99.
 template <class T>
-class IRelativeRowPositionImpl : public vyMiddleLayerDataAccess::IRelativeRowPosition {
+class IRelativeRowPositionImpl : public CDualInterface<vyMiddleLayerDataAccess::IRelativeRowPosition> {
   using IRelativeRowPosition = vyMiddleLayerDataAccess::IRelativeRowPosition;
 
  public:

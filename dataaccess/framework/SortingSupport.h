@@ -11,6 +11,8 @@
 //                                   apply the held filter again
 #pragma once
 
+#include "CMultiDispatch.h"
+
 #include "com/runtime.h"
 #include "dataaccess/framework/DataSourceImpl.h"
 #include "dataaccess/framework/EventSinkList.h"
@@ -89,7 +91,7 @@ class CDataSourceSupportSortingImpl {
 };
 
 template <class T>
-class ISupportSortingImpl : public vyMiddleLayer::ISupportSorting {
+class ISupportSortingImpl : public CDualInterface<vyMiddleLayer::ISupportSorting> {
   using ISupportSorting = vyMiddleLayer::ISupportSorting;
   using ISortingEvents = vyMiddleLayer::ISortingEvents;
 

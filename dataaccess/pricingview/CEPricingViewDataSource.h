@@ -46,7 +46,7 @@ using CProxy_ICEPricingViewDataSourceEvents =
 class CCEPricingViewDataSource
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CCEPricingViewDataSource, &CLSID_CEPricingViewDataSource>,
-      public ICEPricingViewDataSource,
+      public CDualInterface<ICEPricingViewDataSource>,
       public ISupportErrorInfo,
       public vyLogComErrorImpl<CCEPricingViewDataSource>,
       public CTableDataSourceImpl<CCEPricingViewDataSource, CCEPricingViewAccessor, CCEPricingViewPropertyHandler,

@@ -42,7 +42,7 @@ VY_DISPATCH_TABLE(IReportTotalsDataSource,
 class CReportTotalsDataSource
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CReportTotalsDataSource, &CLSID_ReportTotalsDataSource>,
-      public IReportTotalsDataSource,
+      public CDualInterface<IReportTotalsDataSource>,
       public ISupportErrorInfo,
       public vyLogComErrorImpl<CReportTotalsDataSource>,
       public IRequireTransactionGroupInitializationImpl<CReportTotalsDataSource>,

@@ -124,7 +124,7 @@ class CTestDataSource
     : public CComObjectRootEx<CComSingleThreadModel>,
       public CComCoClass<CTestDataSource, &CLSID_TestDataSource>,
       public ISupportErrorInfo,
-      public ITestDataSource,
+      public CDualInterface<ITestDataSource>,
       public vyLogComErrorImpl<CTestDataSource>,
       public CDataSourceImpl<CTestDataSource, TestAccessor, CTestPropertyHandler>,
       public IDataSourceImpl<CTestDataSource>,

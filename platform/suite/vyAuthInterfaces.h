@@ -18,7 +18,7 @@ struct ISecurity : IDispatch {
 };
 
 // Objects that test rights take the security manager through this.
-struct IRequireSecurity : IUnknown {
+struct IRequireSecurity : IDispatch {
   virtual HRESULT SetSecurityManager(ISecurity* security) = 0;
 };
 
@@ -32,7 +32,9 @@ struct ICredentialCheck : IUnknown {
 
 template <> inline constexpr IID IIDOf<vyAuthInterfaces::ICredentialCheck> = MakeGuid("2EF9C8D5-6BFD-4245-AC3D-8F6035C35783");
 template <> inline constexpr IID IIDOf<vyAuthInterfaces::ISecurity> = MakeGuid("C524957F-822A-4E7E-88CF-329D630E5991");
-template <> inline constexpr IID IIDOf<vyAuthInterfaces::IRequireSecurity> = MakeGuid("730488DB-CB28-4CBE-987A-6EA7ABFF330A");
+template <> inline constexpr IID IIDOf<vyAuthInterfaces::IRequireSecurity> = MakeGuid("307F04F7-E973-45CC-BEBE-5EBEBD672752");
+// Reached by its own interface pointer; nothing of it is called by name.
+VY_DISPATCH_TABLE(vyAuthInterfaces::IRequireSecurity)
 
 namespace vyAuthInterfaces {
 inline constexpr GUID LIBID_vyAuthInterfaces = MakeGuid("A2250EEA-453A-49EB-81D8-95CF99EB11B3");

@@ -16,7 +16,7 @@ class CCorrLogUtils : public CComObjectRootEx<CComSingleThreadModel>,
                       public IDispatchImpl<vyCorrLog::ICorrLogUtils>,
                       public IDispatchImpl<vyCorrLog::ICorrLogPermissions>,
                       public vyCorrLog::IRequiredFileCheck,
-                      public vyAuthInterfaces::IRequireSecurity,
+                      public IDispatchImpl<vyAuthInterfaces::IRequireSecurity>,
                       public vysuite::RequireDataConnectionImpl {
  public:
   VY_SUITE_CLASS_REGISTRATION(vyCorrLog::CLSID_CorrLogUtils, vyCorrLog::kCorrLogUtilsProgId,

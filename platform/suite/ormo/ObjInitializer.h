@@ -14,7 +14,7 @@ class CObjInitializer : public CComObjectRootEx<CComSingleThreadModel>,
                         public IObjectInitializer,
                         public vyOrmoObjInitializer::IObjInitializerServices,
                         public vysuite::RequireDataConnectionImpl,
-                        public vyAuthInterfaces::IRequireSecurity {
+                        public IDispatchImpl<vyAuthInterfaces::IRequireSecurity> {
  public:
   VY_SUITE_CLASS_REGISTRATION(vyOrmoObjInitializer::CLSID_ObjInitializer, vyOrmoObjInitializer::kObjInitializerProgId,
                               "Suite Object Initializer")
