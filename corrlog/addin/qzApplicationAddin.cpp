@@ -7,7 +7,7 @@
 #include "com/runtime.h"
 #include "com/variant.h"
 #include "corrlog/view/Letterview_i.h"
-#include "office/savenotice.h"
+#include "suite/vySaveNotice.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/resources.h"

@@ -11,6 +11,8 @@
 #include "com/variant.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "office/excel.h"
+#include "suite/vySaveNotice.h"
+#include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
 #include "win/registry.h"
@@ -636,6 +638,27 @@ TEST(JobNumberTest, TheNumberIsWhatTheLastParenthesesHold) {
     EXPECT_FALSE(probe->_GetJobNumber(6, &number, 32));
     probe->OnDisconnection();
   }
+}
+
+TEST(SaveNoticeTest, TheSuitesNoticeShowsItsTextUnderItsTitle) {
+  HMODULE library = LoadLibraryW(QDir(vytest::ComponentFolder()).filePath(u"vySaveNotice.so"_qs));
+  ASSERT_TRUE(library) << GetLastModuleError().toStdString();
+  using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+  auto getClassObject = reinterpret_cast<GetClassObject>(GetProcAddress(library, "DllGetClassObject"));
+  ASSERT_TRUE(getClassObject);
+  {
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(S_OK, getClassObject(CLSID_SaveNotice, IIDOf<IClassFactory>, reinterpret_cast<void**>(&factory)));
+    CComPtr<ISaveNotice> notice;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IIDOf<ISaveNotice>, reinterpret_cast<void**>(&notice)));
+    vytest::ScriptedSink sink;
+    hqmScopedMessageSink scoped(sink);
+    ASSERT_EQ(S_OK, notice->Show(CComBSTR(u"Correspondence Log - Save Log Entry"_qs), CComBSTR(u"Logged."_qs), 2));
+    ASSERT_EQ(1, sink.messages.size());
+    EXPECT_EQ(u"Correspondence Log - Save Log Entry"_qs, sink.messages[0].title);
+    EXPECT_EQ(u"Logged."_qs, sink.messages[0].body);
+  }
+  FreeLibrary(library);
 }
 
 }  // namespace

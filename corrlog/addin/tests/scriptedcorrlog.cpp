@@ -4,7 +4,7 @@
 
 #include "corrlog/addin/Letterhook_i.h"
 #include "corrlog/view/Letterview_i.h"
-#include "office/savenotice.h"
+#include "suite/vySaveNotice.h"
 #include "win/registry.h"
 
 #include <algorithm>

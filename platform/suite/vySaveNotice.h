@@ -3,6 +3,8 @@
 
 #include "com/unknwn.h"
 
+inline constexpr char kSaveNoticeProgId[] = "Brackwater.vySaveNotice.SaveNotice";
+
 struct ISaveNotice : IUnknown {
   // Shows `text` under `title`; `kind` 2 is the notice of a saved log entry.
   virtual HRESULT Show(BSTR title, BSTR text, long kind) = 0;
