@@ -22,6 +22,7 @@ class CqzAddin : public CComObjectRootEx<CComSingleThreadModel>,
                  public IDispatchImpl<office::_IDTExtensibility2>,
                  public ISupportErrorInfo {
  public:
+  static QString GetRegistryScript();
   VY_COM_INTERFACES(CqzAddin, VY_COM_ENTRY(office::_IDTExtensibility2),
                     VY_COM_ENTRY2(IDispatch, office::_IDTExtensibility2), VY_COM_ENTRY(IqzAddin),
                     VY_COM_ENTRY(ISupportErrorInfo))

@@ -661,4 +661,25 @@ TEST(SaveNoticeTest, TheSuitesNoticeShowsItsTextUnderItsTitle) {
   FreeLibrary(library);
 }
 
+TEST(EquivalentPathTest, AUniversalNameAndItsMappedFolderAreOneFile) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, u"Network\\J"_qs, &key));
+  RegSetValueEx(key, u"LocalPath"_qs, u"/mnt/jobs"_qs);
+  RegSetValueEx(key, u"RemotePath"_qs, u"//files/jobs"_qs);
+  RegCloseKey(key);
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {{"//files/jobs/1042/a.xls", "/mnt/jobs/1042/A.xls", true},
+               {"/mnt/jobs/1042/a.xls", "//FILES/jobs/1042/a.xls", true},
+               {"/mnt/jobs/1042/a.xls", "/MNT/jobs/1042/a.xls", true},
+               {"//files/jobs/1042/a.xls", "/home/a.xls", false},
+               {"//files/jobs/a.xls", "//files/other/a.xls", false}};
+  for (const Case& each : cases)
+    EXPECT_EQ(each.same, _EquivalentPath(QString::fromLatin1(each.first), QString::fromLatin1(each.second)))
+        << each.first << " " << each.second;
+  RegDeleteTree(HKEY_CURRENT_USER, u"Network"_qs);
+}
+
 }  // namespace
