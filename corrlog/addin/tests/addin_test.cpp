@@ -640,17 +640,18 @@ TEST(JobNumberTest, TheNumberIsWhatTheLastParenthesesHold) {
   }
 }
 
-TEST(SaveNoticeTest, TheSuitesNoticeShowsItsTextUnderItsTitle) {
+TEST(SaveNoticeTest, TheSuitesNoticeIsMadeByItsClassAndShowsItsTextUnderItsTitle) {
   HMODULE library = LoadLibraryW(QDir(vytest::ComponentFolder()).filePath(u"vySaveNotice.so"_qs));
   ASSERT_TRUE(library) << GetLastModuleError().toStdString();
-  using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
-  auto getClassObject = reinterpret_cast<GetClassObject>(GetProcAddress(library, "DllGetClassObject"));
-  ASSERT_TRUE(getClassObject);
+  using Export = HRESULT (*)();
+  const auto call = [library](const char* name) {
+    auto function = reinterpret_cast<Export>(GetProcAddress(library, name));
+    return function ? function() : E_NOTIMPL;
+  };
+  ASSERT_EQ(S_OK, call("DllRegisterServer"));
   {
-    CComPtr<IClassFactory> factory;
-    ASSERT_EQ(S_OK, getClassObject(CLSID_SaveNotice, IIDOf<IClassFactory>, reinterpret_cast<void**>(&factory)));
     CComPtr<ISaveNotice> notice;
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IIDOf<ISaveNotice>, reinterpret_cast<void**>(&notice)));
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_SaveNotice, nullptr, CLSCTX_ALL, &notice));
     vytest::ScriptedSink sink;
     hqmScopedMessageSink scoped(sink);
     ASSERT_EQ(S_OK, notice->Show(CComBSTR(u"Correspondence Log - Save Log Entry"_qs), CComBSTR(u"Logged."_qs), 2));
@@ -658,6 +659,7 @@ TEST(SaveNoticeTest, TheSuitesNoticeShowsItsTextUnderItsTitle) {
     EXPECT_EQ(u"Correspondence Log - Save Log Entry"_qs, sink.messages[0].title);
     EXPECT_EQ(u"Logged."_qs, sink.messages[0].body);
   }
+  EXPECT_EQ(S_OK, call("DllUnregisterServer"));
   FreeLibrary(library);
 }
 
