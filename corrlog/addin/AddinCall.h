@@ -21,18 +21,6 @@ inline HRESULT Check(HRESULT hr) {
   return hr;
 }
 
-// Runs `body`; any exception is written to the event log as "Exception in
-// <where>" and gives `fallback`.
-template <class Result, class Body>
-Result Guarded(const char* where, Result fallback, Body&& body) {
-  try {
-    return body();
-  } catch (...) {
-    ReportEventLog(QStringLiteral("Exception in ") + QLatin1String(where));
-    return fallback;
-  }
-}
-
 // Runs `body(last)`, which keeps its latest result in `last`; any exception
 // is written to the event log as "Exception in <where>".  The latest result
 // is the answer either way.

@@ -72,7 +72,6 @@ class qzApplicationAddin : public qzSinkContainer {
   QString Caption() const;
   const JobEntry* FindJob(long jobID) const;
   void AppendJob(long jobID, long comboIndex, const QString& text);
-  void ResetJobs() { jobs_.clear(); }
   // Writes "Exception in <where>" to the event log.
   static void ReportException(const char* where);
 
