@@ -14,6 +14,7 @@
 #include "suite/vySaveNotice.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "win/eventlog.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/resources.h"
@@ -607,6 +608,21 @@ TEST_F(ExcelAddinTest, AnEntryThatFailsValidationStaysWithTheWorkbook) {
   EXPECT_EQ(u"Unable to save Log Entry.  The job is closed."_qs, Script().messages[0].text);
   EXPECT_EQ(u"100"_qs, Property(book, kLogIDProperty));  // the user can put it right and save again
   EXPECT_NE(nullptr, scripted::Entry(100));
+}
+
+TEST_F(ExcelAddinTest, AFailureInsideAnOperationIsLoggedAndNeverReachesExcel) {
+  ConnectLoggedIn();
+  CComPtr<excel::_Workbook> book = SavedBook(u"nobar.xls"_qs);
+  CComPtr<CommandBarControl> button = Control(office::msoControlButton);
+  Bar()->Delete();  // the bar went away under the add-in
+  const qsizetype before = ReadEventLog().size();
+  EXPECT_EQ(S_OK, Host()->_OnClickButton(button, Properties(book), folder_ + QStringLiteral("/nobar.xls"), kExcelEntryType));
+  const auto entries = ReadEventLog();
+  ASSERT_EQ(before + 1, entries.size());
+  EXPECT_EQ(u"Message Source: Letterhook.dll\n\nException in qzDocApplicationAddin::_OnClickButton"_qs,
+            entries.back().text);
+  EXPECT_EQ(u"missing"_qs, Property(book, kLogIDProperty));
+  EXPECT_EQ("", scripted::Calls());
 }
 
 TEST(JobNumberTest, TheNumberIsWhatTheLastParenthesesHold) {
