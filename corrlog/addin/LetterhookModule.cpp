@@ -6,7 +6,9 @@
 #include "ExchangeExtension.h"
 #include "Letterhook_i.h"
 #include "LetterhookScripts.h"
+#include "qzAddin.h"
 #include "qzCorrLog.h"
+#include "qzExcelAddin.h"
 
 #include "com/atlbase.h"
 #include "com/dispatch.h"
@@ -52,7 +54,7 @@ QString ScriptOf() {
 // The add-in's classes are registered here; until a class is built into the
 // add-in, the module does not make it (CLASS_E_CLASSNOTAVAILABLE).
 ObjectMapEntry objectMap[] = {
-    NonCreatableObjectEntry(&CLSID_qzAddin, &ScriptOf<0>),
+    ObjectEntry<CqzAddin>(),
     NonCreatableObjectEntry(&CLSID_qzWordAddin, &ScriptOf<1>),
     NonCreatableObjectEntry(&CLSID_qzOutlookAddin, &ScriptOf<2>),
     NonCreatableObjectEntry(&CLSID_qzExcelAddin, &ScriptOf<3>),
@@ -65,6 +67,7 @@ ObjectMapEntry objectMap[] = {
 }  // namespace
 
 QString CqzCorrLog::GetRegistryScript() { return ScriptOf<4>(); }
+QString CqzAddin::GetRegistryScript() { return ScriptOf<0>(); }
 
 namespace {
 
@@ -105,6 +108,14 @@ void UninstallFromHost(REFCLSID clsid) {
   addin->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
 }
 
+// Excel's add-in is made directly: Office never makes it through COM.
+void UninstallFromExcel() {
+  CComObject<CqzExcelAddin>* addin = nullptr;
+  if (FAILED(CComObject<CqzExcelAddin>::CreateInstance(&addin))) return;
+  CComPtr<IUnknown> held(addin->GetUnknown());
+  addin->Uninstall();
+}
+
 }  // namespace
 
 extern "C" HRESULT DllCanUnloadNow() { return theModule.CanUnloadNow(); }
@@ -132,7 +143,9 @@ extern "C" HRESULT DllUnregisterServer() {
     HRESULT unregistered = theModule.UnregisterServer(true);
     if (SUCCEEDED(unregistered)) unregistered = theModule.UpdateRegistryFromScript(LetterhookAppIdScript(), false);
     RemoveExchangeExtensionValues();
-    for (const CLSID* host : {&CLSID_qzWordAddin, &CLSID_qzExcelAddin, &CLSID_qzOutlookAddin}) UninstallFromHost(*host);
+    UninstallFromHost(CLSID_qzWordAddin);
+    UninstallFromExcel();
+    UninstallFromHost(CLSID_qzOutlookAddin);
     const HRESULT config = RemoveExchangeExtensionConfig();
     return FAILED(unregistered) ? unregistered : config;
   } catch (...) {

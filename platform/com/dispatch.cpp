@@ -33,7 +33,10 @@ class DispatchTypeInfo : public CComObjectRootEx<CComMultiThreadModel>, public I
  public:
   VY_COM_INTERFACES(DispatchTypeInfo, VY_COM_ENTRY(ITypeInfo))
 
-  void SetTable(const DispatchTable* table) { table_ = table; }
+  void SetTable(const DispatchTable* table, const IID& iid) {
+    table_ = table;
+    attributes_.guid = iid;
+  }
 
   HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) override {
     return table_->GetIDsOfNames(names, count, ids);
@@ -42,9 +45,16 @@ class DispatchTypeInfo : public CComObjectRootEx<CComMultiThreadModel>, public I
                  EXCEPINFO* excepInfo, UINT* argErr) override {
     return table_->Invoke(instance, id, flags, params, result, excepInfo, argErr);
   }
+  HRESULT GetTypeAttr(TYPEATTR** attributes) override {
+    if (!attributes) return E_POINTER;
+    *attributes = new (std::nothrow) TYPEATTR(attributes_);
+    return *attributes ? S_OK : E_OUTOFMEMORY;
+  }
+  void ReleaseTypeAttr(TYPEATTR* attributes) override { delete attributes; }
 
  private:
   const DispatchTable* table_ = nullptr;
+  TYPEATTR attributes_;
 };
 
 }  // namespace
@@ -156,12 +166,12 @@ HRESULT StoreOutArgument(const VARIANT& reference, VARIANT* value) {
 
 }  // namespace vycom::dispatch
 
-HRESULT CreateDispatchTypeInfo(const DispatchTable& table, ITypeInfo** info) {
+HRESULT CreateDispatchTypeInfo(const DispatchTable& table, ITypeInfo** info, const IID& iid) {
   if (!info) return E_POINTER;
   *info = nullptr;
   auto* typeInfo = vycom::NewObject<CComObjectNoLock<DispatchTypeInfo>>();
   if (!typeInfo) return E_OUTOFMEMORY;
-  typeInfo->SetTable(&table);
+  typeInfo->SetTable(&table, iid);
   typeInfo->AddRef();
   *info = typeInfo;
   return S_OK;
@@ -173,11 +183,11 @@ HRESULT DispatchGetTypeInfoCount(UINT* count) {
   return S_OK;
 }
 
-HRESULT DispatchGetTypeInfo(const DispatchTable& table, UINT index, ITypeInfo** info) {
+HRESULT DispatchGetTypeInfo(const DispatchTable& table, UINT index, ITypeInfo** info, const IID& iid) {
   if (!info) return E_POINTER;
   *info = nullptr;
   if (index != 0) return DISP_E_BADINDEX;
-  return CreateDispatchTypeInfo(table, info);
+  return CreateDispatchTypeInfo(table, info, iid);
 }
 
 HRESULT MultiDispatchGetIDsOfNames(std::span<const DispatchPart> parts, LPOLESTR* names, UINT count, DISPID* ids) {

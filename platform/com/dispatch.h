@@ -79,6 +79,12 @@ struct EXCEPINFO {
   SCODE scode = 0;
 };
 
+// What type information says of its type: here only its GUID (the IID of
+// the interface it describes; GUID_NULL when it was made without one).
+struct TYPEATTR {
+  GUID guid{};
+};
+
 // The type information of one interface, made from its dispatch table.
 struct ITypeInfo : IUnknown {
   // DISPIDs of a member name (names[0]) and of its parameter names; names
@@ -88,6 +94,9 @@ struct ITypeInfo : IUnknown {
   // Calls member `id` on `instance`, a pointer to the interface.
   virtual HRESULT Invoke(void* instance, MEMBERID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                          EXCEPINFO* excepInfo, UINT* argErr) = 0;
+  // The type's attributes, given back with ReleaseTypeAttr.
+  virtual HRESULT GetTypeAttr(TYPEATTR** attributes) = 0;
+  virtual void ReleaseTypeAttr(TYPEATTR* attributes) = 0;
 };
 template <> inline constexpr IID IIDOf<ITypeInfo> = MakeGuid("00020401-0000-0000-C000-000000000046");
 
@@ -158,13 +167,14 @@ const DispatchTable& DispatchTableOf();
     return table;                                              \
   }
 
-// A new type-information object over `table` (which must outlive it).
-HRESULT CreateDispatchTypeInfo(const DispatchTable& table, ITypeInfo** info);
+// A new type-information object over `table` (which must outlive it) for the
+// interface `iid`.
+HRESULT CreateDispatchTypeInfo(const DispatchTable& table, ITypeInfo** info, const IID& iid = GUID_NULL);
 
 // The IDispatch answers that every table-backed object gives: one type
 // information, at index 0 (DISP_E_BADINDEX for any other).
 HRESULT DispatchGetTypeInfoCount(UINT* count);
-HRESULT DispatchGetTypeInfo(const DispatchTable& table, UINT index, ITypeInfo** info);
+HRESULT DispatchGetTypeInfo(const DispatchTable& table, UINT index, ITypeInfo** info, const IID& iid = GUID_NULL);
 
 // IDispatch for interface I (which derives from IDispatch) over I's table.
 // The IID, type library and version name where the type information lives.
@@ -173,7 +183,7 @@ class IDispatchImpl : public I {
  public:
   HRESULT GetTypeInfoCount(UINT* count) override { return DispatchGetTypeInfoCount(count); }
   HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return DispatchGetTypeInfo(DispatchTableOf<I>(), index, info);
+    return DispatchGetTypeInfo(DispatchTableOf<I>(), index, info, *Iid);
   }
   HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;

@@ -53,7 +53,7 @@ QStringList SuiteServerNames() {
           QStringLiteral("vyEstimating"),       QStringLiteral("vyAddressBook"),
           QStringLiteral("Pactrail"),           QStringLiteral("Costledge"), QStringLiteral("vyReports"),
           QStringLiteral("vyAuthUI"),           QStringLiteral("vyDataFolderUI"), QStringLiteral("QzJobServer"),
-          QStringLiteral("vyCorrLogUtils")};
+          QStringLiteral("vyCorrLogUtils"),     QStringLiteral("vySaveNotice")};
 }
 
 // The suite's servers register as one batch of registry writes.

@@ -5,7 +5,10 @@
 #include "corrlog/addin/ExchangeExtension.h"
 #include "corrlog/addin/ReportEventLog.h"
 
+#include "com/atlbase.h"
+#include "com/bstr.h"
 #include "com/runtime.h"
+#include "office/excel.h"
 #include "testsupport/testenv.h"
 #include "win/eventlog.h"
 #include "win/module.h"
@@ -16,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+CComModule theModule;  // the object kit wants one per program
 
 namespace {
 
@@ -177,6 +182,58 @@ TEST_F(LetterhookRegistration, MissingSuiteOrOfficeLeavesTheirPartsOut) {
   EXPECT_EQ(S_OK, Call("DllRegisterServer"));
   EXPECT_EQ(E_FAIL, Call("DllUnregisterServer"));
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{815EBB88-2A65-4541-A143-CCB41BC5B96C}")));
+}
+
+// A running Excel that COM hands out to whoever starts Excel.
+class RunningExcel {
+ public:
+  RunningExcel() {
+    excel::CreateApplication(&running());
+    CComObjectNoLock<CComClassFactory>* factory = nullptr;
+    CComObjectNoLock<CComClassFactory>::CreateInstance(&factory);
+    CComPtr<IUnknown> held(factory->GetUnknown());
+    factory->SetCreator(&Create, &theModule);
+    CoRegisterClassObject(excel::CLSID_ExcelApplication, held, CLSCTX_ALL, 0, &cookie_);
+  }
+  ~RunningExcel() {
+    CoRevokeClassObject(cookie_);
+    running().Release();
+  }
+  static CComPtr<excel::_Application>& running() {
+    static CComPtr<excel::_Application> application;
+    return application;
+  }
+
+ private:
+  static HRESULT Create(IUnknown*, REFIID iid, void** out) { return running()->QueryInterface(iid, out); }
+  DWORD cookie_ = 0;
+};
+
+TEST_F(LetterhookRegistration, OfficeMakesTheAddinAndUnregistrationTakesTheBarsOutOfExcel) {
+  InstallOfficeAndSuite();
+  ASSERT_EQ(S_OK, Call("DllRegisterServer"));
+  CLSID clsid{};
+  ASSERT_EQ(S_OK, CLSIDFromProgID(QStringLiteral("Brackwater.Letterhook.qzAddin"), &clsid));
+  CComPtr<IDispatch> addin;
+  ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, &addin));
+  addin.Release();
+
+  RunningExcel excelRuns;
+  CComPtr<office::CommandBars> bars;
+  RunningExcel::running()->get_CommandBars(&bars);
+  for (const char16_t* name : {u"QZ Correspondence Logs", u"Standard", u"QZ Correspondence Log", u"QZ Correspondence Logs"}) {
+    CComPtr<office::CommandBar> bar;
+    bars->Add(CComBSTR(name), 1, VARIANT_FALSE, &bar);
+  }
+  ASSERT_EQ(S_OK, Call("DllUnregisterServer"));
+  long count = 0;
+  bars->get_Count(&count);
+  ASSERT_EQ(1, count);
+  CComPtr<office::CommandBar> left;
+  bars->get_Item(1, &left);
+  CComBSTR name;
+  left->get_Name(&name);
+  EXPECT_EQ(QStringLiteral("Standard"), name.ToQString());
 }
 
 TEST_F(LetterhookRegistration, ReadOnlyConfigurationIsEditedAndStaysReadOnly) {
