@@ -28,7 +28,7 @@ class CDualInterface : public I {
  public:
   HRESULT GetTypeInfoCount(UINT* count) override { return ::DispatchGetTypeInfoCount(count); }
   HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-    return ::DispatchGetTypeInfo(::DispatchTableOf<I>(), index, info);
+    return ::DispatchGetTypeInfo(::DispatchTableOf<I>(), index, info, IIDOf<I>);
   }
 };
 

@@ -138,13 +138,16 @@ TEST_F(BusinessDispatch, ALocalFactoryManagerLendsTheObjectsManagerToTheGeneralL
 TEST_F(BusinessDispatch, EachInterfaceAnswersItsOwnTypeInformation) {
   struct Case {
     IDispatch* dispatch;
+    IID iid;
     const char16_t* own;
     const char16_t* other;
   };
   const Case cases[] = {
-      {Through<ITestBusinessObject>(), u"ReadName", u"SetConcurrencyMode"},
-      {Through<vyMiddleLayerBusiness::IConcurrency>(), u"SetConcurrencyMode", u"ReadName"},
-      {Through<vyDataConnection::IConnectionEvents>(), u"OnConnected", u"SetConcurrencyMode"},
+      {Through<ITestBusinessObject>(), IIDOf<ITestBusinessObject>, u"ReadName", u"SetConcurrencyMode"},
+      {Through<vyMiddleLayerBusiness::IConcurrency>(), IIDOf<vyMiddleLayerBusiness::IConcurrency>,
+       u"SetConcurrencyMode", u"ReadName"},
+      {Through<vyDataConnection::IConnectionEvents>(), IIDOf<vyDataConnection::IConnectionEvents>, u"OnConnected",
+       u"SetConcurrencyMode"},
   };
   for (const Case& c : cases) {
     UINT count = 0;
@@ -153,6 +156,10 @@ TEST_F(BusinessDispatch, EachInterfaceAnswersItsOwnTypeInformation) {
     CComPtr<ITypeInfo> info;
     EXPECT_EQ(DISP_E_BADINDEX, c.dispatch->GetTypeInfo(1, 0, &info));
     ASSERT_EQ(S_OK, c.dispatch->GetTypeInfo(0, 0, &info));
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(S_OK, info->GetTypeAttr(&attributes));
+    EXPECT_EQ(c.iid, attributes->guid);
+    info->ReleaseTypeAttr(attributes);
     for (const auto& [name, known] : {std::pair{c.own, true}, std::pair{c.other, false}}) {
       std::u16string text(name);
       LPOLESTR names[] = {text.data()};
