@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kLargestDefaultPoints = 10.0;
-constexpr double kSmallestDefaultPoints = 3.0;
+constexpr double kSmallestDefaultPoints = 1.0;
 // The text whose width stands for an average character when sizing the
 // default font to a number of columns.
 const QString kAverageSample = QStringLiteral("mMw01");
