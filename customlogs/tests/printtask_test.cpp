@@ -11,6 +11,7 @@
 #include "mfc/vygetapp.h"
 #include "mfc/vytask.h"
 #include "print/printprocess.h"
+#include "print/valuetext.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QSettings>
 #include <QTableView>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -160,6 +162,8 @@ TEST_F(PrintTaskTest, AJobsEntriesPrintUnderHeadersAndTheHostPrintsThemAgain) {
   Enter(names, {"'1', '7', 'Footing', 123456789, 1, 20260301, 'h'",
                 "'2', '8', 'Other job', 5, 1, 20260302, 'h'",
                 "'3', '7', 'A permit text far too long for its column', 1250, 0, 20260303, 'h'"});
+  QSettings(QDir(folder_).filePath("control.xcf"), QSettings::IniFormat)
+      .setValue(QStringLiteral("control/companyname"), QStringLiteral("Harbour Builders"));
   const QString fromGrid = Pdf("grid");
   EXPECT_EQ(PrintFromGrid(fromGrid, "7", names, {12, 11, 6, 10, 8}, {"Permit", "Fee", "Passed", "Due", ""}),
             QList<UINT>());
@@ -167,8 +171,7 @@ TEST_F(PrintTaskTest, AJobsEntriesPrintUnderHeadersAndTheHostPrintsThemAgain) {
   ASSERT_TRUE(text.has_value());
   const QStringList lines = Lines(*text);
   ASSERT_EQ(lines.size(), 5) << text->toStdString();
-  EXPECT_TRUE(lines[0].contains("Permits")) << lines[0].toStdString();
-  EXPECT_TRUE(lines[0].endsWith("Page 1")) << lines[0].toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("Harbour Builders Permits %1 Page 1").arg(xd_alpha_date(xd_get_date())));
   EXPECT_EQ(lines[1], "7 - Main Street");
   EXPECT_EQ(lines[2], "Permit Fee Passed Due");
   EXPECT_EQ(lines[3], "Footing 1234567.89 X 03/01/2026");
