@@ -17,7 +17,7 @@ extern "C" int vyListTasks(vyTaskSink add, void* context) {
     const vyListedTask entryTask{static_cast<unsigned>(task.EntryTaskID()),
                                  reinterpret_cast<const char16_t*>(entry.utf16()), name, nullptr, 0};
     const vyListedTask printTask{static_cast<unsigned>(task.PrintTaskID()),
-                                 reinterpret_cast<const char16_t*>(print.utf16()), name, nullptr, 0};
+                                 reinterpret_cast<const char16_t*>(print.utf16()), name, "alloc_log_print", 0};
     add(context, &entryTask);
     add(context, &printTask);
     listed += 2;

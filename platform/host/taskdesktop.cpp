@@ -256,6 +256,11 @@ void vyTaskDesktop::RunListed(unsigned commandId, ListedRun run) {
   std::erase_if(startedTasks_, [](const std::unique_ptr<vyTask>& task) { return task->Ended(); });
   startedTasks_.push_back(std::make_unique<vyTask>(static_cast<long>(commandId), run.taskName));
   vyTask* task = startedTasks_.back().get();
+  task->Start();
+  VYGetApp()->SetRunMode(vyHostServices::kRunModeTaskEntry);
+  const struct RunModeReset {
+    ~RunModeReset() { VYGetApp()->SetRunMode(vyHostServices::kRunModeInteractive); }
+  } reset;
   if (run.window) {
     HMODULE resources = run.module;
     run.window(task, &resources);

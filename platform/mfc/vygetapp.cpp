@@ -1,9 +1,13 @@
 #include "mfc/vygetapp.h"
 
+#include "mfc/vytask.h"
 #include "win/registry.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+
+vyHostServices::vyHostServices() = default;
+vyHostServices::~vyHostServices() = default;
 
 bool vyHostServices::HasSettingsStore() const { return RegKeyExists(HKEY_CURRENT_USER, SettingsKey()); }
 
@@ -22,6 +26,12 @@ void vyHostServices::EndWaitCursor() {
   if (--waitDepth_ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     QGuiApplication::restoreOverrideCursor();
   }
+}
+
+vyTask* vyHostServices::TaskObject(long commandId, const QString& name) {
+  std::unique_ptr<vyTask>& task = tasks_[commandId];
+  if (!task || task->Ended()) task = std::make_unique<vyTask>(commandId, name);
+  return task.get();
 }
 
 void vyHostServices::HtmlHelp(DWORD data, UINT command) { lastHelp_ = HelpCall{data, command}; }

@@ -5,7 +5,11 @@
 
 #include "mfc/afxframe.h"
 
+#include <map>
+#include <memory>
 #include <optional>
+
+class vyTask;
 
 // The HTML help commands the components use.
 constexpr UINT HH_CLOSE_ALL = 0x0012;
@@ -13,6 +17,11 @@ constexpr UINT HH_HELP_CONTEXT = 0x000F;
 
 class vyHostServices {
  public:
+  vyHostServices();
+  ~vyHostServices();
+  vyHostServices(const vyHostServices&) = delete;
+  vyHostServices& operator=(const vyHostServices&) = delete;
+
   QString ProductCode() const { return QStringLiteral("QZ"); }
   // The application's own registry path (its user preferences live below it).
   QString RegistryPath() const { return QStringLiteral("Software\\Brackwater\\QZ"); }
@@ -22,6 +31,17 @@ class vyHostServices {
   bool HasSettingsStore() const;
   // A text setting of the host; nothing when it cannot be read.
   std::optional<QString> Setting(const QString& name) const;
+
+  // The task object of a command: the one that has not ended yet, else a
+  // new one (status 0 until started).  The application keeps it.
+  vyTask* TaskObject(long commandId, const QString& name = QString());
+
+  // How the host runs components now: kRunModeTaskEntry while it runs a
+  // listed task's entry, kRunModeInteractive otherwise.
+  static constexpr int kRunModeInteractive = 0;
+  static constexpr int kRunModeTaskEntry = 3;
+  int RunMode() const { return runMode_; }
+  void SetRunMode(int mode) { runMode_ = mode; }
 
   CFrameWnd* MainFrame() const { return mainFrame_; }
   void SetMainFrame(CFrameWnd* frame) { mainFrame_ = frame; }
@@ -41,6 +61,8 @@ class vyHostServices {
  private:
   CFrameWnd* mainFrame_ = nullptr;
   int waitDepth_ = 0;
+  int runMode_ = kRunModeInteractive;
+  std::map<long, std::unique_ptr<vyTask>> tasks_;
   std::optional<HelpCall> lastHelp_;
 };
 

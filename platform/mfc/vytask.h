@@ -27,10 +27,23 @@ class vyTask {
   }
   bool Ended() const { return ended_; }
   int Status() const { return status_; }
+  void SetStatus(int status) { status_ = status; }
+  // Marks the task running (status kRunning).
+  void Start() { status_ = kRunning; }
+  static constexpr int kRunning = 1;
+  // The title the task's windows and documents carry.
+  const QString& Title() const { return title_; }
+  void SetTitle(const QString& title) { title_ = title; }
+  // Whether the host lets the task go on in the background; a task that
+  // prints prints nothing then.
+  bool AllowBackground() const { return background_; }
+  void SetAllowBackground(bool allow) { background_ = allow; }
 
  private:
   vyCommand command_;
   QString name_;
+  QString title_;
   bool ended_ = false;
+  bool background_ = false;
   int status_ = 0;
 };

@@ -98,6 +98,13 @@ QString vydmGridWnd::ColumnLabel(int column) const {
                                                                        : QString();
 }
 
+QString vydmGridWnd::ColumnDataLabel(int column) const {
+  const int sourceColumn = SourceColumn(column);
+  return sourceColumn >= 0 && sourceColumn < source_->NumColumns() ? source_->ColID(sourceColumn) : QString();
+}
+
+int vydmGridWnd::ColumnPixelWidth(int column) const { return ImplWindow()->columnWidth(column); }
+
 QString vydmGridWnd::CellText(int row, int column) const {
   const int sourceColumn = SourceColumn(column);
   const QString value =

@@ -75,6 +75,10 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   QTableView* ImplWindow() const;
   int NumColumns() const;
   QString ColumnLabel(int column) const;
+  // The id of the source column a grid column shows ("" for none).
+  QString ColumnDataLabel(int column) const;
+  // A column's width on screen, in pixels.
+  int ColumnPixelWidth(int column) const;
   // The text the grid shows in a cell of its visible rows.
   QString CellText(int row, int column) const;
   int VisibleRows() const;

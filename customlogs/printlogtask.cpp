@@ -1,0 +1,216 @@
+#include "customlogs/printlogtask.h"
+
+#include "customlogs/logmanager.h"
+#include "customlogs/logmessages.h"
+#include "customlogs/printlogcolumn.h"
+#include "customlogs/printlogheader.h"
+#include "mfc/dlgtemplate.h"
+#include "mfc/vygetapp.h"
+#include "mfc/vytask.h"
+#include "print/printlib.h"
+#include "print/printprocess.h"
+#include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
+#include "vycommon/textvalues.h"
+#include "vycommon/xio.h"
+#include "vydm/conditionwindow.h"
+#include "vydm/grid.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr UINT kMsgLogTooWide = 4;
+constexpr short kJobIndex = 1;  // a log's entries by job, then entry id
+const QString kCharWidthSample = QStringLiteral("mMw01");
+constexpr int kSampleX = 1000;
+constexpr int kSkipBelowHeadings = 40;
+
+QString JobKey(const QString& jobId) { return QString::number(std::atol(jobId.toLatin1().constData())); }
+
+}  // namespace
+
+PrintLogTask::PrintLogTask(vyTask* task) : task_(task), taskId_(static_cast<short>(task->ID())) {}
+
+PrintLogTask::PrintLogTask(std::unique_ptr<PrintLogData> data)
+    : task_(VYGetApp()->TaskObject(data->PrintTaskId())), taskId_(data->PrintTaskId()), data_(std::move(data)) {}
+
+PrintLogTask::~PrintLogTask() { FreePrint(); }
+
+void PrintLogTask::Run() {
+  if (!data_) {
+    data_ = std::make_unique<PrintLogData>();
+    data_->entryTaskId = static_cast<short>(taskId_ - PrintLogData::kPrintTaskOffset);
+  }
+  // The entry window prints what the user sees and keeps it for the host;
+  // a print the host runs has nothing but what was kept.
+  if (VYGetApp()->RunMode() != vyHostServices::kRunModeTaskEntry) {
+    (void)data_->Store(taskId_);
+  } else {
+    (void)data_->Load(taskId_);
+  }
+  task_->SetTitle(data_->logName);
+  xh_setup_block setup;
+  setup.taskId = taskId_;
+  for (xh_setup_option& option : setup.options) option = {1, 0};
+  const short started = xh_process_hub(taskId_, setup, &PrintLogTask::PrintCall, &PrintLogTask::EndCall, task_, this);
+  xw_refresh();
+  if (started != kPrintProcessStarted) Finish();
+}
+
+short PrintLogTask::PrintCall(short context, void* task) { return static_cast<PrintLogTask*>(task)->PrintPages(context); }
+
+void PrintLogTask::EndCall(void* task) { static_cast<PrintLogTask*>(task)->Finish(); }
+
+short PrintLogTask::PrintPages(short context) {
+  context_ = context;
+  LogManager manager(LogManager::Print, static_cast<unsigned short>(taskId_));
+  if (manager.Open(LogManager::kOpenAsking) != kLogFilesOpen) return 1;
+  if (task_->AllowBackground() || data_->columns.empty()) return 1;
+  firstPage_ = true;
+  dataFile_ = std::make_unique<vyioDataFileReference>(manager.Files().DataFileHandle());
+  BuildColumns(manager.Files().DataFileHandle());
+  header_ = std::make_unique<PrintLogHeader>(context_, data_->logName, data_->jobText);
+  if (OpenCursor()) {
+    PlaceColumns();
+    const QString job = JobKey(data_->jobId);
+    (void)job_->SetVal(job);
+    auto status = cursor_->FetchGE();
+    while (status == vyioStatus::Success && job_->Format() == job && task_->Status() == vyTask::kRunning) {
+      PrintRow();
+      status = cursor_->FetchNext();
+    }
+  }
+  FreePrint();
+  return 1;
+}
+
+short PrintLogTask::CharWidth() {
+  if (charWidth_ == 0) {
+    (void)xp_set_num_columns(context_, static_cast<short>(std::min(data_->TotalWidth(), PrintLogData::kWidestListing)));
+    auto sample = xpf_fd_construct(context_, kSampleX, 0, kCharWidthSample, xpf_default_font(context_));
+    charWidth_ = static_cast<short>(xpf_ptr_print_width(*sample) / kCharWidthSample.size());
+  }
+  return charWidth_;
+}
+
+// Columns whose field the log no longer has are left out.
+void PrintLogTask::BuildColumns(short dataFile) {
+  charWidth_ = 0;
+  columns_.clear();
+  recordType_ = 0;
+  for (const PrintLogColumnSetting& setting : data_->columns) {
+    const short number = xio_num(dataFile, 0, 0, setting.fieldName);
+    xio_fld_def field;
+    if (number == 0 || xio_get_fld_def(dataFile, number, field, 1, false) != 0) continue;
+    if (columns_.empty()) recordType_ = field.ownerRecord;
+    if (field.ownerRecord != recordType_) continue;
+    columns_.push_back(std::make_unique<PrintLogColumn>(field, setting.width, CharWidth()));
+  }
+}
+
+bool PrintLogTask::OpenCursor() {
+  xio_key_def jobKey;
+  if (columns_.empty() || xio_get_key_def(dataFile_->FileNum(), recordType_, kJobIndex, jobKey) != 0 ||
+      jobKey.fields.empty())
+    return false;
+  xio_fld_def jobField;
+  if (xio_get_fld_def(dataFile_->FileNum(), jobKey.fields.front(), jobField, 1, false) != 0) return false;
+  cursor_ = std::make_unique<vyioCursor>(*dataFile_, recordType_, kJobIndex);
+  cursor_->Clear();
+  for (const auto& column : columns_)
+    if (PrintLogColumnImpl* printer = column->Printer()) (void)cursor_->AttachColumn(column->FieldName(), printer->Value());
+  job_ = std::make_unique<vyAlpha>();
+  return cursor_->AttachColumn(jobField.name, *job_) == vyioStatus::Success;
+}
+
+void PrintLogTask::PlaceColumns() {
+  line_ = xpf_ln_construct(context_);
+  int x = 0;
+  for (const auto& column : columns_) {
+    if (PrintLogColumnImpl* printer = column->Printer()) printer->CreateField(context_, x);
+    x += column->PrintWidth() + CharWidth();
+  }
+}
+
+// A column is printed when the columns before it, each with one character
+// after it, are narrower than the widest listing; the rest are dropped.
+void PrintLogTask::FillLine(xpf_line& line, bool headings, const xpf_font& font) {
+  xpf_ln_clear(line);
+  int reached = 0;
+  for (const auto& column : columns_) {
+    if (reached >= PrintLogData::kWidestListing) break;
+    reached += column->Width() + 1;
+    PrintLogColumnImpl* printer = column->Printer();
+    if (!printer) continue;
+    if (headings) {
+      printer->PrintHeading(font);
+    } else {
+      printer->PrintValue(font);
+    }
+    xpf_ln_insert(line, *printer->Field());
+  }
+}
+
+void PrintLogTask::PrintRow() {
+  const xpf_font font = xpf_default_font(context_);
+  FillLine(*line_, false, font);
+  if (!firstPage_ && !xpf_ptr_on_next_page(*line_)) {
+    (void)xpf_ln_print(*line_);
+    return;
+  }
+  firstPage_ = false;
+  header_->Print();
+  xpf_font bold = font;
+  (void)xpf_font_modify(bold, kFontBold);
+  auto headings = xpf_ln_construct(context_);
+  FillLine(*headings, true, bold);
+  (void)xpf_ln_print(*headings);
+  (void)xp_skip(context_, kSkipBelowHeadings);
+  (void)xpf_ln_print(*line_);
+}
+
+void PrintLogTask::FreePrint() {
+  header_.reset();
+  for (const auto& column : columns_)
+    if (PrintLogColumnImpl* printer = column->Printer()) printer->DestroyField();
+  line_.reset();
+  cursor_.reset();
+  job_.reset();
+  dataFile_.reset();
+}
+
+void PrintLogTask::Finish() {
+  if (disabled_) {
+    disabled_->setEnabled(true);
+    disabled_->activateWindow();
+  }
+  vyTask* task = task_;
+  delete this;
+  task->End(task->Status());
+}
+
+void PrintCustomLog(short entryTaskId, const QString& jobId, const QString& jobNumber, const QString& jobText,
+                    const QString& logName, const vydmGridWnd& grid) {
+  (void)jobNumber;
+  auto data = std::make_unique<PrintLogData>(entryTaskId, jobId, jobText, logName);
+  vyTask* task = VYGetApp()->TaskObject(data->PrintTaskId(), logName);
+  if (task->Status() != 0) return;
+  task->Start();
+  const int fourUnits = std::max(1, vyDialogUnitsX(400) / 100);
+  for (int column = 0; column < grid.NumColumns(); ++column)
+    if (!grid.ColumnLabel(column).isEmpty())
+      data->columns.push_back({grid.ColumnDataLabel(column), grid.ColumnPixelWidth(column) / fourUnits});
+  if (data->TotalWidth() > PrintLogData::kWidestListing)
+    (void)ShowLogMessage(kMsgLogTooWide, hqmStyleError, {}, true);
+  auto* print = new PrintLogTask(std::move(data));
+  if (QWidget* window = grid.GetSafeHwnd() ? grid.GetSafeHwnd()->window() : nullptr) {
+    window->setEnabled(false);
+    print->SetDisabledWindow(window);
+  }
+  print->Run();
+}
+
+// The host's print of a log: what the entry window printed last.
+extern "C" void alloc_log_print(vyTask* task) { (new PrintLogTask(task))->Run(); }

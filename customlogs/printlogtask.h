@@ -1,0 +1,76 @@
+// The print task of a custom log: prints the entries of one job as a
+// listing, through the suite's print process.  Started by the host (with
+// the settings the entry window stored last) or by the entry window's Print
+// (with the grid's columns as the user sees them).
+#pragma once
+
+#include "customlogs/printlogdata.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class PrintLogColumn;
+class PrintLogHeader;
+class vyData;
+class vyTask;
+class vyioCursor;
+class vyioDataFileReference;
+class vydmGridWnd;
+class xpf_line;
+struct xpf_font;
+
+class PrintLogTask {
+ public:
+  // A print the host started for its task.
+  explicit PrintLogTask(vyTask* task);
+  // A print of the given settings, under the task of their print task id.
+  explicit PrintLogTask(std::unique_ptr<PrintLogData> data);
+  virtual ~PrintLogTask();
+  PrintLogTask(const PrintLogTask&) = delete;
+  PrintLogTask& operator=(const PrintLogTask&) = delete;
+
+  // The window disabled while the print runs, enabled again at its end.
+  void SetDisabledWindow(QWidget* window) { disabled_ = window; }
+  // Stores or loads the settings, titles the task and starts the print.
+  // Run takes the object over: the print's end deletes it.
+  void Run();
+  // The print process's call-backs.
+  short PrintPages(short context);
+  void Finish();
+
+ private:
+  static short PrintCall(short context, void* task);
+  static void EndCall(void* task);
+
+  short CharWidth();
+  void BuildColumns(short dataFile);
+  bool OpenCursor();
+  void PlaceColumns();
+  void FillLine(xpf_line& line, bool headings, const xpf_font& font);
+  void PrintRow();
+  void FreePrint();
+
+  vyTask* task_;
+  short taskId_;
+  std::unique_ptr<PrintLogData> data_;
+  short context_ = 0;
+  short recordType_ = 0;
+  short charWidth_ = 0;
+  bool firstPage_ = true;
+  std::unique_ptr<vyioDataFileReference> dataFile_;
+  std::unique_ptr<vyioCursor> cursor_;
+  std::unique_ptr<PrintLogHeader> header_;
+  std::unique_ptr<xpf_line> line_;
+  std::unique_ptr<vyData> job_;
+  QPointer<QWidget> disabled_;
+  std::vector<std::unique_ptr<PrintLogColumn>> columns_;
+};
+
+// The entry window's Print: prints the job's entries in the grid's visible
+// columns (those with a heading), as wide as the user sees them.  The job
+// number is not used.  Does nothing while the log's print task runs.
+void PrintCustomLog(short entryTaskId, const QString& jobId, const QString& jobNumber, const QString& jobText,
+                    const QString& logName, const vydmGridWnd& grid);
