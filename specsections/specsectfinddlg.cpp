@@ -41,9 +41,6 @@ vyDialogTemplate FindTemplate() {
 
 const vyDialogTemplates::Registration findTemplate(kSpecSectFindDialog, FindTemplate());
 
-int Width(int units) { return vyMapDialogRect(QRect(0, 0, units, 0)).width(); }
-int Height(int units) { return vyMapDialogRect(QRect(0, 0, 0, units)).height(); }
-
 HMODULE ClausekitModule() {
   static const char anchor = 0;
   return GetModuleHandleFromAddress(&anchor);
@@ -131,23 +128,7 @@ void SpecSectFindDlg::AddColumn(unsigned int, const CString& field, CString labe
 }
 
 void SpecSectFindDlg::CreateSizers() {
-  if (!grid_) return;
-  ccSizerFactory factory(this);
-  sizer_ = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
-  ccSizer* root = sizer_.get();
-  new ccSizer(this, ccSizer::GRAV_RIGHT, Width(7), root);
-  factory.TopSpacer(Height(7), root);
-  new ccSizer(this, ccSizer::GRAV_BOTTOM, Height(7), root);
-  factory.LeftSpacer(Width(7), root);
-  ccSizer* buttons = new ccSizer(this, ccSizer::GRAV_RIGHT, Width(60), root);
-  factory.Control(IDOK, ccSizer::GRAV_TOP, Height(14), buttons);
-  factory.TopSpacer(Height(4), buttons);
-  factory.Control(IDCANCEL, ccSizer::GRAV_TOP, Height(14), buttons);
-  factory.TopSpacer(Height(4), buttons);
-  factory.Control(IDHELP, ccSizer::GRAV_TOP, Height(14), buttons);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, Width(4), root);
-  factory.Control(kSpecSectFindGrid, ccSizer::GRAV_FILL, 0, root);
-  root->Layout(GetClientRect());
+  if (grid_) sizer_.reset(PickListSizer(this, kSpecSectFindGrid, 0));
 }
 
 void SpecSectFindDlg::PrefillSelectedItems() {

@@ -16,27 +16,26 @@ QString RecordFields::Text(const QString& name) const { return Read(file_, Numbe
 
 double RecordFields::Value(const QString& name) const { return Read(file_, Number(name)).number; }
 
-short RecordFields::PutText(const QString& name, const QString& text) const {
+short RecordFields::Put(const QString& name, const x_value_def& value) const {
   const short field = Number(name);
-  if (!field) return vyioStatus::Failed;
+  return field ? xio_put_field(file_, field, value) : short(vyioStatus::Failed);
+}
+
+short RecordFields::PutText(const QString& name, const QString& text) const {
   x_value_def value;
   value.text = text;
-  return xio_put_field(file_, field, value);
+  return Put(name, value);
 }
 
 short RecordFields::PutValue(const QString& name, double number) const {
-  const short field = Number(name);
-  if (!field) return vyioStatus::Failed;
   x_value_def value;
   value.number = number;
-  return xio_put_field(file_, field, value);
+  return Put(name, value);
 }
 
 short RecordFields::PutFlag(const QString& name, bool flag) const {
-  const short field = Number(name);
-  if (!field) return vyioStatus::Failed;
   x_value_def value;
   value.number = flag ? 1 : 0;
   value.word = flag ? 1 : 0;
-  return xio_put_field(file_, field, value);
+  return Put(name, value);
 }

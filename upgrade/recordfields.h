@@ -23,6 +23,8 @@ class RecordFields {
   [[nodiscard]] short PutFlag(const QString& name, bool flag) const;
 
  private:
+  [[nodiscard]] short Put(const QString& name, const x_value_def& value) const;
+
   short file_;
   short table_;
 };
