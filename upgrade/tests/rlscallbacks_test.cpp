@@ -54,7 +54,7 @@ TEST_F(SecurityCallbacks, TheFiveCustomListsHaveTheirDefaultTexts) {
 TEST_F(SecurityCallbacks, WithoutJobCostTheModuleSecuresItsJobsItself) {
   xio_rls_enabled_def qzm(QStringLiteral("QZM"), 1, 1);
   ASSERT_EQ(0, xio_rls_set_enabled_def(qzm));
-  ASSERT_TRUE(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("JCM"), 1, 0)) == 0);
+  ASSERT_EQ(0, xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("JCM"), 1, 0)));
   const auto setup = dataManager_.SetUpFile(QStringLiteral("QZM"));
   ASSERT_TRUE(setup);
   EXPECT_EQ(1, setup->query.securedByOwnTable);
