@@ -5,6 +5,7 @@
 
 #include "core/records/sectionrecords.h"
 #include "qzfilespecs.h"
+#include "testsupport/componenttest.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
@@ -175,6 +176,19 @@ TEST_F(SpecSectFindTest, TheWindowNeverShrinksBelowItsSmallestSizeAndReopensAtIt
       &again);
   EXPECT_EQ(again.DoModal(), IDCANCEL);
   EXPECT_EQ(size, QSize(610, 430));
+}
+
+}  // namespace
+
+namespace {
+
+class ClausekitLibrary : public vytest::ComponentTest {
+ protected:
+  ClausekitLibrary() : ComponentTest("Clausekit") {}
+};
+
+TEST_F(ClausekitLibrary, ItsVersionEntryNamesTheProductAndShortVersion) {
+  ExpectVersionEntry("Corvell Spec Section Functions", "20.03.01");
 }
 
 }  // namespace

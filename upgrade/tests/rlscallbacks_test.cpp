@@ -2,6 +2,7 @@
 
 #include "qzfilespecs.h"
 #include "suite/jobcostfile.h"
+#include "testsupport/componenttest.h"
 #include "vycommon/rlscallbacks.h"
 
 using namespace upgradetest;
@@ -98,4 +99,17 @@ TEST_F(SecurityCallbacks, ANewSecurityIdGoesToTheJobCostJobOfTheSameNumber) {
 
   EXPECT_EQ(std::optional<short>(11), WriteSecurity(8, "X", 1));  // no such job here
   EXPECT_EQ(std::optional<short>(0), dataManager_.ActivateIndirectWrites(false));
+}
+
+namespace {
+
+class FieldbaseLibrary : public vytest::ComponentTest {
+ protected:
+  FieldbaseLibrary() : ComponentTest("Fieldbase") {}
+};
+
+}  // namespace
+
+TEST_F(FieldbaseLibrary, ItsVersionEntryNamesTheProductAndShortVersion) {
+  ExpectVersionEntry("Corvell Common Functions", "20.03.01");
 }
