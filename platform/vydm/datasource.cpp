@@ -88,9 +88,12 @@ QString vydmDataSource::NewValueAsString(int index) const {
 void vydmDataSource::SetNewValue(int index, const QString& text) {
   if (index < 0 || static_cast<size_t>(index) >= newValues_.size()) return;
   newValues_[static_cast<size_t>(index)] = text;
+  const bool firstChange = !changed_;
   changed_ = true;
   Notify(vydmDataSourceListener::Change::Values);
   if (callbacks_) callbacks_->FireCol(this, index, vydmCB_COLCHANGED);
+  // The row's state changed too: it now has changes to write.
+  if (firstChange && callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWREAD);
 }
 
 void vydmDataSource::ClearNewValues() {

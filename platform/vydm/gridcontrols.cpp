@@ -188,6 +188,8 @@ vydmDEXtoDSCustomListCol::vydmDEXtoDSCustomListCol(vydmDataSource* source, const
   SetChoices(xk_read_custom_list(vyPath::DataFolder(), list).value_or(QStringList()));
 }
 
+vyDropEditList::vyDropEditList(QComboBox* box) : box_(box) {}
+
 void vyDropEditList::SetAllowEntry(bool allow) {
   if (box_) box_->setEditable(allow);
 }

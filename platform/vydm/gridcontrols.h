@@ -136,7 +136,7 @@ class vydmDEXtoDSCustomListCol : public vydmDEXtoDSChoiceCol {
 // his own, and whether the blank choice is offered.
 class vyDropEditList {
  public:
-  explicit vyDropEditList(QComboBox* box) : box_(box) {}
+  explicit vyDropEditList(QComboBox* box);
   void SetAllowEntry(bool allow);
   bool AllowEntry() const;
   // A blank choice is added last, or taken out.

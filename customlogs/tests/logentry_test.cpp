@@ -1,0 +1,343 @@
+// The entry window of a custom log: how it opens (and when it does not),
+// the job that decides the rows and the buttons, the grid's column
+// controls, and writing entries under the job's lock.
+
+#include "customlogs/logcolumn.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logentrydatasource.h"
+#include "customlogs/logentrydlg.h"
+#include "customlogs/logmanager.h"
+#include "customlogs/logresources.h"
+#include "customlogs/tests/customlogtesting.h"
+#include "core/contacts/qzaddressbook.h"
+#include "core/lookups/qzjobdbcombo.h"
+#include "core/records/jobrecords.h"
+#include "core/suite/qzjcapcontrols.h"
+#include "core/suite/qzlocks.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzsuitemanager.h"
+#include "host/taskdesktop.h"
+#include "platform/suite/tests/suitetest.h"
+#include "testsupport/scriptedsink.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+#include "vycommon/upgradefile.h"
+#include "vydm/calendarcombo.h"
+#include "vydm/controls.h"
+#include "vydm/grid.h"
+#include "vydm/gridcontrols.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using customlogtest::CustomLogHook;
+
+constexpr UINT kArrowCursor = 32512;
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class LogEntryTest : public suitetest::SuiteTest {
+ protected:
+  void SetUp() override {
+    SuiteTest::SetUp();
+    (void)qzVYOrmoSuiteManager::CreateFactory(true);
+    x_add_upgrade_call(&CustomLogHook);
+    ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+    AddJob(1, "101234", "Harbour Bridge");
+    AddJob(2, "101300", "Harbour Tunnel");
+    scoped = std::make_unique<hqmScopedMessageSink>(sink);
+  }
+  void TearDown() override {
+    CloseWindow();
+    scoped.reset();
+    qzAddressBookInterface::Instance()->ClearCache();
+    qzJobDBCombo::_ClearAllHandlers();
+    qzPreferredJob::DeleteInstance();
+    qzJCControls::DeleteInstance();
+    master.Close();
+    x_remove_upgrade_call(&CustomLogHook);
+    qzVYOrmoSuiteManager::DeleteFactory();
+    SuiteTest::TearDown();
+  }
+
+  void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
+    Job cursor(master, 0);
+    cursor.Initialize();
+    JobData& job = cursor.Data();
+    job.JID = id;
+    job.JNUM = number;
+    job.JDESC = description;
+    job.JNAME = qzJobDBCombo::GenerateJobName(description, number);
+    job.JSTATUS = JobData::JobStatusOpen;
+    job.JCOMETH = true;
+    job.JDUAL = dual;
+    ASSERT_EQ(cursor.Insert(nullptr), vyioStatus::Success);
+  }
+
+  // A log made through the log manager, as the set-up window makes one.
+  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
+    customlogtest::MakeLog(name, columns);
+    // The set-up window upgrades the entries when it closes after a change.
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    ASSERT_EQ(setup.UpgradeLogs(), 0);
+  }
+  void MakeSiteDiary() {
+    MakeLog("Site Diary", {{LogColumnType::Text, "Note"},
+                           {LogColumnType::Number, "Crew"},
+                           {LogColumnType::Date, "Day"},
+                           {LogColumnType::CheckBox, "Done"},
+                           {LogColumnType::List, "State"}});
+  }
+
+  // Opens the entry window of a log as the host's entry does; null when it
+  // did not open.
+  LogEntryDlg* Open(const QString& logName) {
+    CloseWindow();
+    task = std::make_unique<vyTask>(3601, logName);
+    const vyResourceSwitch own(TallykitResources::Module());
+    frame = new LogEntryFrame(task.get());
+    if (!frame->Create(nullptr, nullptr, 0x50CF0000, QRect(0, 0, 799, 599))) {
+      frame = nullptr;
+      return nullptr;
+    }
+    frame->ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    if (task->Ended()) {  // the window closed itself at once
+      frame = nullptr;
+      FlushDeletes();
+      return nullptr;
+    }
+    return &frame->FramedDialog();
+  }
+  void CloseWindow() {
+    if (frame && frame->GetSafeHwnd()) (void)frame->Close(false);
+    frame = nullptr;
+    FlushDeletes();
+  }
+  // The stored values of a column of the log's entries of a job.
+  QStringList Stored(const QString& column, long job, const QString& log = "Site Diary") {
+    LogManager reader(LogManager::Entry, 2);
+    EXPECT_EQ(reader.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    LogDesign* design = nullptr;
+    EXPECT_EQ(reader.LoadDesign(log, design), kLogOk);
+    const int number = design->LogNumber();
+    QString field = column;
+    for (unsigned short n = 1; n <= design->ColumnCount(LogDesign::kAllColumns); ++n) {
+      if (design->ColumnAt(n, LogDesign::kAllColumns)->Heading() == column) {
+        field = design->ColumnAt(n, LogDesign::kAllColumns)->FieldName();
+      }
+    }
+    const QString path = QDir(vyPath::DataFolder()).filePath("log.qzl");
+    const QString joined = customlogtest::Sql(
+        path, QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3' ORDER BY L%2ID)")
+                  .arg(field)
+                  .arg(number)
+                  .arg(job));
+    return joined.isEmpty() ? QStringList() : joined.split('|');
+  }
+  static void Type(CWnd* control, const QString& text) {
+    QWidget* window = control->GetSafeHwnd();
+    QLineEdit* edit = qobject_cast<QLineEdit*>(window);
+    if (!edit) edit = window->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  vytest::ScriptedSink sink;
+  std::unique_ptr<hqmScopedMessageSink> scoped;
+  vyioDataFile master;
+  std::unique_ptr<vyTask> task;
+  LogEntryFrame* frame = nullptr;
+};
+
+TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisabled) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr) << sink.Ids().size();
+  EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Site Diary Entry");
+  EXPECT_EQ(frame->GetWindowID(), "LogEntryDlg");
+  EXPECT_EQ(frame->GetSafeHwnd()->minimumSize(), QSize(vyDialogUnitsX(330), vyDialogUnitsY(150)));
+  EXPECT_EQ(window->JobNumber(), "");
+  EXPECT_FALSE(window->Grid()->IsWindowEnabled());
+  EXPECT_FALSE(window->NewButton()->IsWindowEnabled());
+  EXPECT_FALSE(window->DeleteButton()->IsWindowEnabled());
+  EXPECT_FALSE(window->PrintButton()->IsWindowEnabled());
+  EXPECT_EQ(window->GetFirstFocus(), window->JobCombo()->GetQZDBCombo()->GetSafeHwnd());
+  // The attachments column, then the design's columns with their kinds' controls.
+  vydmGridWnd* grid = window->Grid();
+  ASSERT_EQ(grid->NumColumns(), 6);
+  const std::vector<UINT> ids{100, 201, 203, 204, 206, 202};
+  for (int column = 0; column < 6; ++column) EXPECT_EQ(grid->ColumnControl(column)->GetDlgCtrlID(), ids[column]);
+  EXPECT_NE(dynamic_cast<vydmMultiLineEditCombo*>(grid->ColumnControl(1)), nullptr);
+  EXPECT_NE(dynamic_cast<vydmCalendarCombo*>(grid->ColumnControl(3)), nullptr);
+  EXPECT_NE(dynamic_cast<vydmCheckBox*>(grid->ColumnControl(4)), nullptr);
+  EXPECT_EQ(grid->ColumnLabel(2), "Crew");
+  EXPECT_EQ(grid->GetLiveColumnLabels().first(), "#ATTACH");
+}
+
+TEST_F(LogEntryTest, OpenFailuresEndTheWindowWithTheirMessages) {
+  MakeSiteDiary();
+  // A log that is not in the company's dictionary.
+  EXPECT_EQ(Open("Punch List"), nullptr);
+  ASSERT_FALSE(sink.messages.isEmpty());
+  EXPECT_TRUE(sink.messages.last().text.contains("The selected custom log does not exist in this company."));
+  EXPECT_EQ(task->Ended(), true);
+  sink.messages.clear();
+
+  // Another session holds the program lock of a job move.
+  short other = 0;
+  ASSERT_EQ(0, xio_open_prenamed_file(QStringLiteral("QZM"), 1, 1301, 0, 0, true, &other));
+  ASSERT_EQ(0, qzUtilsLockProgram(other, 7010, QStringLiteral("Move Jobs")));
+  EXPECT_EQ(Open("Site Diary"), nullptr);
+  EXPECT_EQ(sink.Ids(), QList<UINT>{404});
+  xio_close_file(other);
+  sink.messages.clear();
+
+  // No master file at all.
+  const QString masterPath = master.Path();
+  master.Close();
+  ASSERT_TRUE(QFile::remove(masterPath)) << masterPath.toStdString();
+  EXPECT_EQ(Open("Site Diary"), nullptr);
+  EXPECT_EQ(sink.Ids(), QList<UINT>{630});
+}
+
+TEST_F(LogEntryTest, AJobShowsOnlyItsEntriesAndANewRowGetsTheJobAndARecordId) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  EXPECT_TRUE(window->Grid()->IsWindowEnabled());
+  EXPECT_TRUE(window->NewButton()->IsWindowEnabled());
+  LogEntryDataSource* rows = window->DataSource();
+  ASSERT_TRUE(rows->IsNewRow());
+  EXPECT_EQ(window->Grid()->ActiveColumnId().isEmpty(), false);
+  EXPECT_NE(window->Grid()->ActiveColumnId(), "#ATTACH");
+  // A new, unchanged row: nothing to delete or print.
+  EXPECT_FALSE(window->DeleteButton()->IsWindowEnabled());
+  EXPECT_FALSE(window->PrintButton()->IsWindowEnabled());
+  rows->SetNewValue(rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName()), "Poured deck");
+  window->UpdateButtons();
+  EXPECT_TRUE(window->DeleteButton()->IsWindowEnabled());
+  ASSERT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Poured deck"});
+  const QString entryId = customlogtest::Sql(QDir(vyPath::DataFolder()).filePath("log.qzl"),
+                                             "SELECT L1ID FROM LOG1 WHERE L1JID = '1'");
+  EXPECT_FALSE(entryId.isEmpty());
+
+  // The other job has none; choosing the same job again changes nothing.
+  ASSERT_TRUE(window->SetJob("101300", "2"));
+  EXPECT_EQ(rows->NumRows(), 1);  // the new row only
+  EXPECT_TRUE(rows->IsNewRow());
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  EXPECT_EQ(rows->NumRows(), 2);
+  EXPECT_EQ(rows->RowValue(0, rows->IndexForColumn("L1ID")), entryId);
+  EXPECT_TRUE(window->PrintButton()->IsWindowEnabled());
+  EXPECT_TRUE(window->SetJob("101234", "1"));
+}
+
+TEST_F(LogEntryTest, DeletingAsksMessage2AndOnlyYesDeletes) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+  rows->SetNewValue(note, "Kept");
+  ASSERT_TRUE(window->Grid()->MoveToRow(0) || rows->ValidateRow(0, true));
+  ASSERT_TRUE(rows->ValidateRow(0, true));
+  ASSERT_TRUE(window->SetJob("101300", "2"));
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  ASSERT_TRUE(window->Grid()->MoveToRow(0));
+  ASSERT_FALSE(rows->IsNewRow());
+  sink.answers = {hqmAnswerNo};
+  window->OnDelete();
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Kept"});
+  sink.answers = {hqmAnswerYes};
+  window->OnDelete();
+  EXPECT_EQ(sink.Ids(), (QList<UINT>{2, 2}));
+  EXPECT_TRUE(sink.messages.first().text.contains("Site Diary Entry window"));
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+  // Typing into a new row and deleting it: message 2, Yes drops the typing.
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  rows->SetNewValue(note, "typed");
+  sink.answers = {hqmAnswerYes};
+  window->OnDelete();
+  EXPECT_FALSE(rows->IsRowChanged());
+}
+
+TEST_F(LogEntryTest, AJobHeldByAnotherUserKeepsTheEntryFromBeingWrittenAndRevertsIt) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+
+  vyioDataFile theirs;
+  ASSERT_EQ(theirs.OpenPrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  Job holder(theirs, 0);
+  holder.Data().JID = 1;
+  ASSERT_EQ(holder.FetchEQ(true), vyioStatus::Success);
+  rows->SetNewValue(note, "Blocked");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids(), QList<UINT>{625});
+  EXPECT_FALSE(rows->IsRowChanged());
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+  holder.Unlock();
+
+  // Once the job is free, the next entry is written.
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  rows->SetNewValue(note, "Written");
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Written"});
+
+  // A job deleted by another user: 624, nothing written.
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  ASSERT_EQ(holder.FetchEQ(true), vyioStatus::Success);
+  ASSERT_EQ(holder.Delete(), vyioStatus::Success);
+  rows->SetNewValue(note, "Lost job");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids().last(), 624u);
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Written"});
+}
+
+TEST_F(LogEntryTest, ClosingWithAChangeAsksToSave) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+  rows->SetNewValue(note, "Pending");
+  EXPECT_TRUE(window->DeleteButton()->IsWindowEnabled());  // the row's change enabled it
+  sink.answers = {hqmAnswerCancel};
+  EXPECT_FALSE(window->CanClose());
+  sink.answers = {hqmAnswerYes};
+  EXPECT_TRUE(window->CanClose());
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Pending"});
+  EXPECT_EQ(sink.Ids(), (QList<UINT>{3, 3}));
+}
+
+TEST(LogEntryColumns, ACategoryColumnGetsExtraWidthOnlyWhenItsHeadingIsNotMuchLonger) {
+  struct Case {
+    int dataWidth;
+    int headingLength;
+    int extra;
+  } cases[] = {{3, 2, 20}, {3, 3, 20}, {3, 6, 8}, {3, 8, 0}, {3, 20, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(LogEntryDlg::CategoryExtraWidth(c.dataWidth, c.headingLength), c.extra)
+        << c.dataWidth << " " << c.headingLength;
+  }
+}
+
+}  // namespace
