@@ -341,3 +341,102 @@ TEST(LogEntryColumns, ACategoryColumnGetsExtraWidthOnlyWhenItsHeadingIsNotMuchLo
 }
 
 }  // namespace
+
+namespace {
+
+// The visible top-level windows titled so.
+QList<QWidget*> WindowsTitled(const QString& title) {
+  QList<QWidget*> found;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowTitle() == title) found << window;
+  }
+  return found;
+}
+
+class LogEntryFromDesktopTest : public LogEntryTest {
+ protected:
+  // Runs the log's entry task from the desktop; its window's dialog.
+  LogEntryDlg* RunEntryTask(vyTaskDesktop& desktop) {
+    for (int row = 0; row < desktop.TaskList()->count(); ++row) {
+      if (desktop.TaskList()->item(row)->text() == "Tallykit: Site Diary Entry") EXPECT_TRUE(desktop.RunTask(row));
+    }
+    QApplication::processEvents();
+    const QList<QWidget*> windows = WindowsTitled("Site Diary Entry");
+    if (windows.size() != 1) return nullptr;
+    auto* shown = dynamic_cast<LogEntryFrame*>(CWnd::FromHandlePermanent(windows.first()));
+    return shown ? &shown->FramedDialog() : nullptr;
+  }
+  // The user types the job into the job field and leaves it.
+  static void ChooseJob(LogEntryDlg* window, const QString& number) {
+    QLineEdit* job = window->JobCombo()->GetQZDBCombo()->Edit();
+    job->setFocus();
+    job->selectAll();
+    QTest::keyClicks(job, number);
+    QTest::keyClick(job, Qt::Key_Tab);
+  }
+  // The user types into the active cell's control and presses Tab.
+  static void TypeAndTab(LogEntryDlg* window, const QString& text) {
+    CWnd* control = window->Grid()->ColumnControl(window->Grid()->ActiveColumn());
+    ASSERT_NE(control, nullptr);
+    if (auto* box = dynamic_cast<vydmCheckBox*>(control)) {
+      if (!text.isEmpty()) box->Click();
+      QTest::keyClick(box->GetSafeHwnd(), Qt::Key_Tab);
+      return;
+    }
+    Type(control, text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+};
+
+TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Number, "Crew"}, {LogColumnType::CheckBox, "Done"}});
+  vyTaskDesktop desktop;
+  ASSERT_TRUE(desktop.LoadFrame(1));
+  ASSERT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 2);
+  LogEntryDlg* window = RunEntryTask(desktop);
+  ASSERT_NE(window, nullptr);
+  QWidget* shown = window->GetSafeHwnd()->window();
+  shown->activateWindow();
+
+  ChooseJob(window, "101234");
+  ASSERT_EQ(window->JobNumber(), "101234") << sink.Ids().size();
+  ASSERT_TRUE(window->Grid()->IsWindowEnabled());
+
+  // Three entries: a note, a crew count and a tick, in different columns.
+  const struct {
+    const char* note;
+    const char* crew;
+    bool done;
+  } entries[] = {{"Poured deck", "6", true}, {"Rain, no work", "", false}, {"Stripped forms", "4", true}};
+  for (const auto& entry : entries) {
+    ASSERT_EQ(window->Grid()->ActiveColumnId(), window->Design()->OrderedColumnAt(1)->FieldName());
+    TypeAndTab(window, entry.note);
+    TypeAndTab(window, entry.crew);
+    TypeAndTab(window, entry.done ? "x" : "");  // the last cell: the row is written
+  }
+  EXPECT_EQ(Stored("Note", 1), (QStringList{"Poured deck", "Rain, no work", "Stripped forms"}));
+  EXPECT_EQ(Stored("Done", 1), (QStringList{"1", "0", "1"}));
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+
+  // Closed and opened again: the job's entries are there.
+  shown->close();
+  FlushDeletes();
+  EXPECT_TRUE(WindowsTitled("Site Diary Entry").isEmpty());
+  window = RunEntryTask(desktop);
+  ASSERT_NE(window, nullptr);
+  ChooseJob(window, "101234");
+  EXPECT_EQ(window->JobNumber(), "101234");
+  vydmGridWnd* grid = window->Grid();
+  EXPECT_EQ(grid->CellText(0, 1), "Poured deck");
+  EXPECT_EQ(grid->CellText(1, 1), "Rain, no work");
+  EXPECT_EQ(grid->CellText(2, 2), "4");
+  EXPECT_EQ(grid->CellText(0, 3), "X");
+  EXPECT_EQ(grid->CellText(1, 3), "");
+  shown = window->GetSafeHwnd()->window();
+  shown->resize(vyDialogUnitsX(330), vyDialogUnitsY(200));
+  EXPECT_TRUE(vytest::SaveScreenshot(shown, "customlog-entry.png"));
+  shown->close();
+  FlushDeletes();
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "vydm/events.h"
 #include "vydm/controls.h"
 #include "vydm/exchange.h"
+#include "vydm/gridcontrols.h"
 #include "vydm/vywin.h"
 
 #include <QAbstractTableModel>
@@ -381,7 +382,12 @@ bool vydmGridWnd::MoveToRow(int row) {
 
 bool vydmGridWnd::MoveToNextCell(bool backwards) {
   const int columns = NumColumns();
-  auto editable = [this](int column) { return ColumnControl(column) != nullptr && columns_[static_cast<size_t>(column)].live; };
+  // Tab stops on the cells the user types or ticks; a bitmap check box
+  // (a picture that the user clicks) is reached by a click only.
+  auto editable = [this](int column) {
+    CWnd* control = ColumnControl(column);
+    return control && !dynamic_cast<vydmBmpCheckBox*>(control) && columns_[static_cast<size_t>(column)].live;
+  };
   for (int column = active_ + (backwards ? -1 : 1); column >= 0 && column < columns; column += backwards ? -1 : 1) {
     if (editable(column)) return SetActiveCell(source_->ColID(SourceColumn(column)));
   }
