@@ -440,3 +440,123 @@ TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain)
 }
 
 }  // namespace
+
+#include "platform/suite/tests/jobcostsample.h"
+#include "suite/options.h"
+#include "suite/companysettings.h"
+#include "core/lookups/qzcategorycombo.h"
+#include "core/lookups/qzcommitmentcombo.h"
+#include "core/lookups/qzcostcodecombo.h"
+#include "core/lookups/qzextracombo.h"
+#include "suite/CostrailLookups.h"
+#include "suite/vyMiddleLayerBusiness.h"
+
+namespace {
+
+class LogEntryJobCostTest : public LogEntryTest {
+ protected:
+  void SetUp() override {
+    LogEntryTest::SetUp();
+    ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
+    suitetest::LoadSampleJobCost(Folder());
+    vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
+    settings.extrasTracking = 2;  // extras tracked
+    settings.categoryUsage = 1;   // categories used
+    ASSERT_TRUE(settings.Write(Folder()));
+    AddJob(11, "J-100", "Harbour Offices", true);
+    AddJob(12, "J-200", "Mill Lofts", false);
+  }
+};
+
+TEST_F(LogEntryJobCostTest, JobCostColumnsPairExtrasWithCostCodesAndFollowTheJob) {
+  MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"},
+                         {LogColumnType::CostCode, "Code"},
+                         {LogColumnType::Commitment, "Order"},
+                         {LogColumnType::CostCode, "Other code"},
+                         {LogColumnType::Extra, "Extra 2"},
+                         {LogColumnType::Extra, "Extra 3"},
+                         {LogColumnType::Category, "Category of the work done"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr) << (sink.messages.isEmpty() ? "" : sink.messages.first().text.toStdString());
+  vydmGridWnd* grid = window->Grid();
+  ASSERT_EQ(grid->NumColumns(), 8);
+  const std::vector<UINT> ids{100, 213, 214, 211, 214, 213, 213, 215};
+  for (int column = 0; column < 8; ++column) EXPECT_EQ(grid->ColumnControl(column)->GetDlgCtrlID(), ids[column]);
+  // An extra with the cost code right of it; a cost code alone; two extras
+  // in a row each open their own pair.
+  const auto& pairs = window->ExtraCostCodePairs();
+  ASSERT_EQ(pairs.size(), 4u);
+  EXPECT_EQ(pairs[0].first, grid->ColumnControl(1));
+  EXPECT_EQ(pairs[0].second, grid->ColumnControl(2));
+  EXPECT_EQ(pairs[1].first, nullptr);
+  EXPECT_EQ(pairs[1].second, grid->ColumnControl(4));
+  EXPECT_EQ(pairs[2].first, grid->ColumnControl(5));
+  EXPECT_EQ(pairs[2].second, nullptr);
+  EXPECT_EQ(pairs[3].first, grid->ColumnControl(6));
+  // The category's long heading earns it no extra width.
+  EXPECT_EQ(LogEntryDlg::CategoryExtraWidth(3, 25), 0);
+
+  // A job that is not dual: every job-cost cell is read-only.
+  // The job as the job field shows it.
+  const auto choose = [window](const char* id) {
+    window->JobCombo()->SetComboValue(id);
+    return window->OnJobChanged(nullptr) == 0;
+  };
+  ASSERT_TRUE(choose("12"));
+  ASSERT_EQ(window->JobNumber(), "J-200");
+  const auto readOnly = [grid](int column) {
+    auto* combo = dynamic_cast<qzDBSingleButtonComboBase*>(grid->ColumnControl(column));
+    return combo && combo->ControlProxy() && combo->ControlProxy()->IsReadOnly();
+  };
+  for (int column = 1; column < 8; ++column) EXPECT_TRUE(readOnly(column)) << column;
+  ASSERT_TRUE(choose("11"));
+  ASSERT_EQ(window->JobNumber(), "J-100");
+  for (int column = 1; column < 8; ++column) EXPECT_FALSE(readOnly(column)) << column;
+
+  // The cost code's check when its cell is left: a code not of the job is refused.
+  LogEntryDataSource* rows = window->DataSource();
+  auto* code = dynamic_cast<qzDBCostCodeCombo*>(grid->ColumnControl(2));
+  ASSERT_TRUE(grid->SetActiveCell(window->Design()->OrderedColumnAt(2)->FieldName()));
+  code->SetNewValue("99-999");
+  vydmCallbackInfo info;
+  info.control = code;
+  info.source = rows;
+  EXPECT_EQ(window->OnCostCodeLoseFocus(&info), 1);
+  code->SetNewValue("01-100");
+  EXPECT_EQ(window->OnCostCodeLoseFocus(&info), 0);
+
+  // Without the business library's validation object (not in this
+  // program) the codes count as valid when the row is written.
+  const QString otherCode = window->Design()->OrderedColumnAt(4)->FieldName();
+  rows->SetNewValue(rows->IndexForColumn(otherCode), "99-999");
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_TRUE(sink.messages.isEmpty());
+  EXPECT_EQ(Stored("Other code", 11), QStringList{"99-999"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogEntryTest, AContactDeletedByAnotherUserKeepsTheEntryAndShowsItsCell) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Contact, "Inspector"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  ASSERT_EQ(window->ContactColumnNames().size(), 1u);
+  EXPECT_EQ(window->Grid()->ColumnControl(2)->GetDlgCtrlID(), 208u);
+  LogEntryDataSource* rows = window->DataSource();
+  const QString contact = window->ContactColumnNames().front();
+  rows->SetNewValue(rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName()), "Visited");
+  rows->SetNewValue(rows->IndexForColumn(contact), "P-404");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids(), QList<UINT>{627});
+  EXPECT_EQ(window->Grid()->ActiveColumnId(), contact);
+  EXPECT_TRUE(rows->IsRowChanged());  // nothing typed is lost
+  // An empty contact passes.
+  rows->SetNewValue(rows->IndexForColumn(contact), "");
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Visited"});
+}
+
+}  // namespace
