@@ -39,12 +39,20 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
   job.Data().JID = m_lJobId;
   if (!job.ConcurrencyCheckStart(RowDescription())) {
     m_pWindow->FocusJobSelector();
-    RevertRow(0, true);
+    // A job in use by another user is only busy: the typed row stays for the
+    // user to save again.  A deleted job's entry has nowhere to go.
+    if (!JobExists()) RevertRow(0, true);
     return false;
   }
   const bool written = vydmBufferedFileDataSource::ValidateRow(row, notify);
   job.ConcurrencyCheckEnd();
   return written;
+}
+
+bool LogEntryDataSource::JobExists() const {
+  Job reader(*m_pMasterFile, 0);
+  reader.Data().JID = m_lJobId;
+  return reader.FetchEQ(false) == vyioStatus::Success;
 }
 
 int LogEntryDataSource::OnBeforeWriteRow(vydmCallbackInfo*) {

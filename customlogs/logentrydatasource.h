@@ -35,6 +35,8 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   // none could be made.
   bool MakeEntryId();
   bool ContactsAreValid();
+  // Whether the current job is still on file (read without a lock).
+  bool JobExists() const;
   bool CostCodesAreValid();
 
   LogEntryDlg* m_pWindow;

@@ -33,6 +33,9 @@
 #include <QListWidget>
 #include <QTableView>
 #include <QTest>
+#include <QProcess>
+#include <cstdio>
+#include <iostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,7 +278,7 @@ TEST_F(LogEntryTest, DeletingAsksMessage2AndOnlyYesDeletes) {
   EXPECT_FALSE(rows->IsRowChanged());
 }
 
-TEST_F(LogEntryTest, AJobHeldByAnotherUserKeepsTheEntryFromBeingWrittenAndRevertsIt) {
+TEST_F(LogEntryTest, AJobInUseKeepsTheTypedEntryUntilItCanBeWrittenAndADeletedJobDropsIt) {
   MakeSiteDiary();
   LogEntryDlg* window = Open("Site Diary");
   ASSERT_NE(window, nullptr);
@@ -288,16 +291,14 @@ TEST_F(LogEntryTest, AJobHeldByAnotherUserKeepsTheEntryFromBeingWrittenAndRevert
   Job holder(theirs, 0);
   holder.Data().JID = 1;
   ASSERT_EQ(holder.FetchEQ(true), vyioStatus::Success);
-  rows->SetNewValue(note, "Blocked");
+  rows->SetNewValue(note, "Written");
   EXPECT_FALSE(rows->ValidateRow(0, true));
   EXPECT_EQ(sink.Ids(), QList<UINT>{625});
-  EXPECT_FALSE(rows->IsRowChanged());
   EXPECT_TRUE(Stored("Note", 1).isEmpty());
+  EXPECT_EQ(rows->NewValueAsString(note), "Written");  // the typing is kept to save again
   holder.Unlock();
 
-  // Once the job is free, the next entry is written.
-  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
-  rows->SetNewValue(note, "Written");
+  // Once the job is free, the same entry is written.
   EXPECT_TRUE(rows->ValidateRow(0, true));
   EXPECT_EQ(Stored("Note", 1), QStringList{"Written"});
 
@@ -308,6 +309,7 @@ TEST_F(LogEntryTest, AJobHeldByAnotherUserKeepsTheEntryFromBeingWrittenAndRevert
   rows->SetNewValue(note, "Lost job");
   EXPECT_FALSE(rows->ValidateRow(0, true));
   EXPECT_EQ(sink.Ids().last(), 624u);
+  EXPECT_FALSE(rows->IsRowChanged());  // reverted: the entry has no job to go to
   EXPECT_EQ(Stored("Note", 1), QStringList{"Written"});
 }
 
@@ -557,6 +559,57 @@ TEST_F(LogEntryTest, AContactDeletedByAnotherUserKeepsTheEntryAndShowsItsCell) {
   rows->SetNewValue(rows->IndexForColumn(contact), "");
   EXPECT_TRUE(rows->ValidateRow(0, true));
   EXPECT_EQ(Stored("Note", 1), QStringList{"Visited"});
+}
+
+}  // namespace
+
+namespace {
+
+// Another user's program: holds the record of job 1 of the data folder it is
+// given until a line arrives on its input.
+TEST(LogEntryLockHolder, DISABLED_HoldsJobOneUntilToldToLetGo) {
+  vyPath::SetDataFolder(qEnvironmentVariable("VY_HOLDER_FOLDER"));
+  vyioDataFile master;
+  ASSERT_EQ(master.OpenPrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  Job job(master, 0);
+  job.Data().JID = 1;
+  ASSERT_EQ(job.FetchEQ(true), vyioStatus::Success);
+  std::printf("held\n");
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);
+  job.Unlock();
+}
+
+TEST_F(LogEntryTest, AJobLockedByAnotherProgramGetsTheLockAnswerAndTheEntryIsWrittenLater) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+
+  QProcess holder;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("VY_HOLDER_FOLDER"), Folder());
+  holder.setProcessEnvironment(environment);
+  holder.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=LogEntryLockHolder.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+  QByteArray said;
+  while (!said.contains("held") && holder.waitForReadyRead(60000)) said += holder.readAllStandardOutput();
+  ASSERT_TRUE(said.contains("held")) << said.constData();
+
+  rows->SetNewValue(note, "Typed while held");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids(), QList<UINT>{625});
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+
+  holder.write("go\n");
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(60000));
+  EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardOutput().constData();
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Typed while held"});
 }
 
 }  // namespace
