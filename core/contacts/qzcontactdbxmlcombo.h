@@ -51,6 +51,11 @@ class qzContactDBXMLCombo {
   virtual CString StoredName(const CString& value) const;
   virtual CString ValueOf(const CString& id, const CString& name) const;
 
+ protected:
+  // The row of the drop-down list that names the contact (any case); -1
+  // when none does.
+  int ListedRow(const CString& text) const;
+
  private:
   class ShownText;
   void FillList();

@@ -138,7 +138,7 @@ bool vydmDataSource::FocusTo(int row) {
 }
 
 bool vydmDataSource::MoveToTop() {
-  newRow_ = false;
+  EndNewRow();  // an unsaved new row is dropped, not kept as an empty row
   ClearNewValues();
   ReadFirst();
   focus_ = NumRows() > 0 ? 0 : -1;
@@ -147,7 +147,7 @@ bool vydmDataSource::MoveToTop() {
 }
 
 bool vydmDataSource::MoveToBottom(int, bool, bool) {
-  newRow_ = false;
+  EndNewRow();
   ClearNewValues();
   ReadLast();
   if (autoNewRow_) {
