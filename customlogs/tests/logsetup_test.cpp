@@ -144,7 +144,9 @@ TEST_F(LogSetupTest, TheWindowListsTheLogsSortedAndEnablesTheLogButtons) {
   MakeLog("Punch List", {{LogColumnType::Date, "Found"}});
   LogSetupDlg& window = Open();
   ASSERT_TRUE(window.IsLoaded());
-  EXPECT_EQ(window.GetTitle(), "Custom Log Setup");
+  QString title;
+  window.GetTitle(title);
+  EXPECT_EQ(title, "Custom Log Setup");
   EXPECT_EQ(Items(), (std::vector<QString>{"Punch List", "Site Diary"}));
   EXPECT_EQ(window.SelectedIndex(), 0);
   EXPECT_TRUE(window.BarButton(LogSetupDlg::kRenameButton)->IsWindowEnabled());

@@ -319,6 +319,27 @@ short vydmDataSource::DeleteRow() {
   return 0;
 }
 
+bool vydmDataSource::ValidateRow(unsigned long, bool) {
+  if (!HasFocusRow() || !IsRowChanged()) return true;
+  if (callbacks_ && callbacks_->FireRow(this, vydmCB_ROWBEFOREWRITE) != 0) return false;
+  return SaveRow() == 0;
+}
+
+bool vydmDataSource::DeleteRow(unsigned long, bool) {
+  if (!HasFocusRow()) return false;
+  if (newRow_) {
+    CancelChanges();
+    return true;
+  }
+  if (callbacks_ && callbacks_->HasRowCallback(nodeLabel_, vydmCB_ROWBEFOREDELETE) &&
+      callbacks_->FireRow(this, vydmCB_ROWBEFOREDELETE) != vydmDELETE_ROW) {
+    return false;
+  }
+  if (DeleteRow() != 0) return false;
+  if (callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWDELETED);
+  return true;
+}
+
 void vydmDataSource::AddListener(vydmDataSourceListener* listener) {
   if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
 }
