@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <set>
 
 namespace {
 
@@ -289,9 +288,7 @@ void qzMultiContactFormattedData::SelectContacts() {
   qzAddressBookInterface* book = qzAddressBookInterface::Instance();
   if (!book->SelectContacts(ids, contactList, distributionList, window_ ? window_->GetParent() : nullptr)) return;
   editing_.Text().Clear();
-  std::set<CString> taken;
-  for (const CString& id : ids) {
-    if (!taken.insert(id).second) continue;
+  for (const CString& id : qzExpandDistributionLists(ids)) {
     CComPtr<IContact> contact;
     CComBSTR name;
     if (FAILED(book->GetContact(id, contact, true)) || !contact || FAILED(contact->get_Name(&name))) continue;

@@ -6,6 +6,8 @@
 #include "suite/vyAddressBook.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
+#include <set>
+
 namespace {
 
 // The contact category that name look-ups read with.
@@ -123,3 +125,29 @@ void qzAddressBookInterface::ClearCache() {
 }
 
 void qzAddressBookInterface::ReleaseContactSet() { contactSet_.Release(); }
+
+std::vector<CString> qzExpandDistributionLists(const std::vector<CString>& ids) {
+  std::vector<CString> expanded;
+  std::set<CString> taken;
+  const auto add = [&](const CString& id) {
+    if (taken.insert(id).second) expanded.push_back(id);
+  };
+  HRESULT hr = S_OK;
+  CComPtr<vyMiddleLayer::IPersistentObjectSet> container = newContainer(&hr);
+  if (SUCCEEDED(hr)) hr = container->put_ReadOnly(VARIANT_TRUE);
+  for (const CString& id : ids) {
+    CComPtr<IContact> contact;
+    if (SUCCEEDED(hr)) (void)findContact(container, id, contact);
+    CComQIPtr<vyAddressBook::IDistributionList> list(contact);
+    long count = 0;
+    if (!list || FAILED(list->get_MemberCount(&count))) {
+      add(id);
+      continue;
+    }
+    for (long member = 0; member < count; ++member) {
+      CComBSTR memberId;
+      if (SUCCEEDED(list->get_MemberID(member, &memberId))) add(memberId.ToQString());
+    }
+  }
+  return expanded;
+}

@@ -87,3 +87,7 @@ class qzAddressBookInterface {
   std::list<CString> cacheOrder_;  // oldest first
   std::map<CString, CString> names_;
 };
+
+// The chosen ids with every distribution list replaced by its members, each
+// id once, in order; ids the address book does not know stay as they are.
+std::vector<CString> qzExpandDistributionLists(const std::vector<CString>& ids);

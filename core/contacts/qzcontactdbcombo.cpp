@@ -2,6 +2,8 @@
 
 #include "core/contacts/qzaddressbook.h"
 
+#include <QLineEdit>
+
 CString qzContactDBCombo::LookupDisplayValue(const CString& id) const {
   if (id.isEmpty()) return {};
   const CString name = qzAddressBookInterface::Instance()->GetName(id);
@@ -14,6 +16,22 @@ void qzContactDBCombo::SetContactID(const CString& id) {
   SelectNewContact(name, id);
   Control()->SetText(name);
   if (Control()->WriteToDS()) Control()->Read();
+}
+
+void qzContactDBCombo::SetOpenButtonState() {
+  if (!Control()) return;
+  const CString text = Control()->CtrlValue();
+  bool usable = !text.isEmpty() && text != NotFoundString();
+  if (usable && ListedRow(text) < 0) usable = text == LookupDisplayValue(Control()->GetDSValueUnparsed());
+  if (buttonEnable_) buttonEnable_(usable);
+}
+
+void qzContactDBCombo::SetButtonEnableCB(std::function<void(bool)> callback) {
+  const bool first = !buttonEnable_;
+  buttonEnable_ = std::move(callback);
+  if (first && Control() && Control()->Edit())
+    QObject::connect(Control()->Edit(), &QLineEdit::textChanged, Control()->Edit(), [this] { SetOpenButtonState(); });
+  SetOpenButtonState();
 }
 
 CString qzContactProxy::LookupDisplayValue(const CString& id) const {

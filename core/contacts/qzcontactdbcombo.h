@@ -8,6 +8,8 @@
 
 #include "core/contacts/qzcontactdbxmlcombo.h"
 
+#include <functional>
+
 class qzContactDBCombo : public qzContactDBXMLCombo {
  public:
   using qzContactDBXMLCombo::qzContactDBXMLCombo;
@@ -18,9 +20,17 @@ class qzContactDBCombo : public qzContactDBXMLCombo {
   CString LookupDisplayValue(const CString& id) const;
   // Shows and stores a contact the program chose.
   void SetContactID(const CString& id);
+  // Whether the field holds a usable contact (a name, not "<Deleted
+  // Contact>", that is a listed row or the stored contact's name), told to
+  // the button-enable call-back; run whenever the shown text changes.
+  void SetOpenButtonState();
+  void SetButtonEnableCB(std::function<void(bool)> callback);
 
   CString StoredName(const CString& value) const override { return LookupDisplayValue(value); }
   CString ValueOf(const CString& id, const CString&) const override { return id; }
+
+ private:
+  std::function<void(bool)> buttonEnable_;
 };
 
 class qzContactProxy : public vydmDEXBase {

@@ -5,7 +5,9 @@
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/xmldocuments.h"
-#include "core/lookups/qzlibraryresources.h"
+#include "mfc/modulestate.h"
+#include "win/module.h"
+#include "vyprsgate/pressgate.h"
 #include "vydm/grid.h"
 #include "vydm/stringmem.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr UINT kListContactsBitmap = 1;
+constexpr int kListBitmapKind = 1;
 constexpr unsigned kTransparentMagenta = 0xFF00FF;
 // A visible child, centred, drawn by its owner (BS_CENTER | BS_VCENTER | BS_OWNERDRAW).
 constexpr DWORD kListButtonStyle = 0x50000F0B;
@@ -101,6 +103,14 @@ void qzContactDBXMLCombo::FillList() {
   for (const qzContactLookupSource::Row& row : contacts.Rows()) list_->AppendRow({row.name, row.id});
 }
 
+int qzContactDBXMLCombo::ListedRow(const CString& text) const {
+  if (!list_) return -1;
+  const int name = list_->IndexForColumn(NameField());
+  for (int row = 0; row < list_->NumRows(); ++row)
+    if (list_->RowValue(row, name).compare(text, Qt::CaseInsensitive) == 0) return row;
+  return -1;
+}
+
 bool qzContactDBXMLCombo::GetID(CString& text, CString& id) {
   id.clear();
   if (text.isEmpty()) return true;
@@ -109,16 +119,11 @@ bool qzContactDBXMLCombo::GetID(CString& text, CString& id) {
     return true;
   }
   // A row of the list of that name (the one the user picked, or typed).
-  if (list_) {
-    const int name = list_->IndexForColumn(NameField());
-    const int contactId = list_->IndexForColumn(IDField());
-    for (int row = 0; row < list_->NumRows(); ++row) {
-      if (list_->RowValue(row, name).compare(text, Qt::CaseInsensitive) != 0) continue;
-      id = list_->RowValue(row, contactId);
-      text = list_->RowValue(row, name);  // as the contact is named
-      newContactId_.clear();
-      return true;
-    }
+  if (const int row = ListedRow(text); row >= 0) {
+    id = list_->RowValue(row, list_->IndexForColumn(IDField()));
+    text = list_->RowValue(row, list_->IndexForColumn(NameField()));  // as the contact is named
+    newContactId_.clear();
+    return true;
   }
   NewContactResolver resolver(parent_);
   resolver.SetText(text);
@@ -172,7 +177,7 @@ TwoButtonXMLCombo::TwoButtonXMLCombo(CWnd* parent, UINT id, const vydmControlAtt
       stored_(stored),
       owner_(owner) {
   if (buttonId != 0) {
-    const qzLibraryResources ownResources;
+    const vyResourceSwitch pressGate(GetModuleHandleA(CBitmapResource::GetModuleName().toLatin1().constData()));
     const QRect combo = GetSafeHwnd()->geometry();
     const QRect place(combo.right() + 1 + kListButtonGap, combo.top() + (combo.height() - BtnWidth()) / 2,
                       BtnWidth(), BtnWidth());
@@ -180,7 +185,7 @@ TwoButtonXMLCombo::TwoButtonXMLCombo(CWnd* parent, UINT id, const vydmControlAtt
     button->Create(QString(), kListButtonStyle, place, parent, buttonId);
     button->SetToolTipText(QStringLiteral("List Contacts"));
     button->EnableToolTips(TRUE);
-    button->LoadBitmaps(kListContactsBitmap, kTransparentMagenta);
+    button->LoadBitmaps(CBitmapResource::GetBmpResourceID(kListBitmapKind), kTransparentMagenta);
     button_ = std::move(button);
   }
   Read();

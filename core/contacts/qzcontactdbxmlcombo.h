@@ -51,6 +51,11 @@ class qzContactDBXMLCombo {
   virtual CString StoredName(const CString& value) const;
   virtual CString ValueOf(const CString& id, const CString& name) const;
 
+ protected:
+  // The row of the drop-down list that names the contact (any case); -1
+  // when none does.
+  int ListedRow(const CString& text) const;
+
  private:
   class ShownText;
   void FillList();
@@ -86,6 +91,9 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
   QString GetDSValue() const;
   // Shows the stored contact's name.
   void Read();
+  // As a grid's cell: a stored value shows as its contact's name.
+  void ReadCell() override { Read(); }
+  QString CellText(const QString& value) const override { return owner_->StoredName(value); }
   // Stores the shown contact; true when the text did not change or was
   // stored, false when it is no contact.
   bool WriteToDS();

@@ -17,22 +17,35 @@ constexpr unsigned kTransparentMagenta = 0xFF00FF;
 constexpr DWORD kFindButtonStyle = 0x50000F0B;
 constexpr int kFindButtonGap = 5;
 
-}  // namespace
-
-// The "List Contacts" button: its click goes to the field.
-class qzMultiContactEditBox::ReflectorFindBtn : public vyBmpButton {
+// The "List Contacts" button: its click goes to its control.
+class ReflectorFindBtn : public vyBmpButton {
  public:
-  explicit ReflectorFindBtn(qzMultiContactEditBox* owner) : vyBmpButton(1), owner_(owner) {}
+  explicit ReflectorFindBtn(std::function<void()> clicked) : vyBmpButton(1), clicked_(std::move(clicked)) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
       return vyBmpButton::OnChildNotify(message, wParam, lParam, result);
-    owner_->OnFindBtnClick();
+    clicked_();
     return TRUE;
   }
 
  private:
-  qzMultiContactEditBox* owner_;
+  std::function<void()> clicked_;
 };
+
+}  // namespace
+
+std::unique_ptr<vyBmpButton> qzMakeListContactsButton(CWnd* parent, const QRect& beside, unsigned int id,
+                                                      std::function<void()> clicked) {
+  const qzLibraryResources ownResources;
+  constexpr int side = qzMultiContactEditBox::BtnWidth();
+  const QRect place(beside.right() + 1 + kFindButtonGap, beside.top() + (beside.height() - side) / 2, side, side);
+  auto button = std::make_unique<ReflectorFindBtn>(std::move(clicked));
+  button->Create(QString(), kFindButtonStyle, place, parent, id);
+  button->SetToolTipText(QStringLiteral("List Contacts"));
+  button->EnableToolTips(TRUE);
+  button->LoadBitmaps(kListContactsBitmap, kTransparentMagenta);
+  return button;
+}
 
 qzMultiContactEditBox::qzMultiContactEditBox(CWnd* parent, unsigned int id, unsigned int buttonId,
                                              const vydmControlAttribs& attribs, const vydmDEXProxy& proxy,
@@ -62,18 +75,8 @@ void qzMultiContactEditBox::Build(CWnd* parent, unsigned int buttonId, int maxim
   if (auto* line = qobject_cast<QLineEdit*>(window_->GetSafeHwnd()); line && maximumLength > 0)
     line->setMaxLength(maximumLength);
   (void)model_->CreateLookupSource();
-  if (buttonId != 0) {
-    const qzLibraryResources ownResources;
-    const QRect field = window_->GetSafeHwnd()->geometry();
-    const QRect place(field.right() + 1 + kFindButtonGap, field.top() + (field.height() - BtnWidth()) / 2,
-                      BtnWidth(), BtnWidth());
-    auto button = std::make_unique<ReflectorFindBtn>(this);
-    button->Create(QString(), kFindButtonStyle, place, parent, buttonId);
-    button->SetToolTipText(QStringLiteral("List Contacts"));
-    button->EnableToolTips(TRUE);
-    button->LoadBitmaps(kListContactsBitmap, kTransparentMagenta);
-    button_ = std::move(button);
-  }
+  if (buttonId != 0)
+    button_ = qzMakeListContactsButton(parent, window_->GetSafeHwnd()->geometry(), buttonId, [this] { OnFindBtnClick(); });
   Route();
   SetReadOnly(proxy_.IsReadOnly(), false);
 }

@@ -8,7 +8,10 @@
 #include "mfc/afxstr.h"
 #include "vydm/exchange.h"
 
+#include <functional>
 #include <memory>
+
+class QRect;
 
 class CWnd;
 class vyBmpButton;
@@ -53,7 +56,6 @@ class qzMultiContactEditBox {
   void OnMenuCommand(unsigned int command);
 
  private:
-  class ReflectorFindBtn;
   void Build(CWnd* parent, unsigned int buttonId, int maximumLength);
   void Route();
 
@@ -65,3 +67,8 @@ class qzMultiContactEditBox {
   std::unique_ptr<vyBmpButton> button_;
   bool readOnly_ = false;
 };
+
+// The "List Contacts" button of a multi-contact control: 23 pixels square,
+// 5 pixels right of the control's rectangle and centred on it.
+std::unique_ptr<vyBmpButton> qzMakeListContactsButton(CWnd* parent, const QRect& beside, unsigned int id,
+                                                      std::function<void()> clicked);

@@ -68,6 +68,8 @@ CBaseDoc::CBaseDoc(QString rootName, QString listName, QString itemName)
     : root_(std::move(rootName)), list_(std::move(listName)), item_(std::move(itemName)) {}
 
 bool CBaseDoc::LoadXML(const QString& text) {
+  ++generation_;
+  hasList_ = false;
   items_.clear();
   namespaces_ = CBaseNode();
   if (text.isEmpty()) return true;
@@ -75,6 +77,7 @@ bool CBaseDoc::LoadXML(const QString& text) {
   QDomDocument document;
   if (!document.setContent(text) || document.documentElement().tagName() != root_) return false;
   const QDomElement list = document.documentElement().firstChildElement(list_);
+  hasList_ = !list.isNull();
   // Prefixes the items' attributes may use, declared above them: written
   // back on the root, so that the text written reads back.
   KeepNamespaces(document.documentElement());
@@ -107,7 +110,7 @@ std::optional<QString> CBaseDoc::GetXML() const {
   QXmlStreamWriter writer(&text);
   writer.writeStartElement(root_);
   namespaces_.WriteAttributes(writer);
-  if (!items_.empty()) {
+  if (HasList()) {
     writer.writeStartElement(list_);
     for (const CBaseNode& node : items_) {
       writer.writeEmptyElement(item_);
@@ -126,7 +129,61 @@ const CBaseNode* CBaseDoc::Item(int index) const {
   return index >= 0 && index < ItemCount() ? &items_[static_cast<size_t>(index)] : nullptr;
 }
 
+CBaseNode* CBaseDoc::Item(int index) {
+  return index >= 0 && index < ItemCount() ? &items_[static_cast<size_t>(index)] : nullptr;
+}
+
 CBaseNode& CBaseDoc::Append() { return items_.emplace_back(); }
+
+void CBaseNodeList::Position(bool create) {
+  create_ = create;
+  generation_ = -1;
+  Refresh();
+}
+
+void CBaseNodeList::Refresh() {
+  if (generation_ == doc_.Generation()) return;
+  generation_ = doc_.Generation();
+  if (create_) doc_.CreateList();
+}
+
+int CBaseNodeList::Count() {
+  Refresh();
+  return doc_.HasList() ? doc_.ItemCount() : 0;
+}
+
+int CBaseNodeList::AppendNode() {
+  Refresh();
+  if (!create_) return -1;
+  doc_.Append();
+  return doc_.ItemCount() - 1;
+}
+
+CBaseNode* CContactNode::Node() const {
+  return doc_ && generation_ == doc_->Generation() ? doc_->Item(index_) : nullptr;
+}
+
+QString CContactNode::Read(const QString& attribute) const {
+  const CBaseNode* node = Node();
+  return node ? node->Attribute(attribute) : QString();
+}
+
+bool CContactNode::Write(const QString& attribute, const QString& value) {
+  CBaseNode* node = Node();
+  return node && create_ && node->SetAttribute(attribute, value);
+}
+
+CContactNode& CContactNodeList::Place(int index) {
+  item_.doc_ = &Doc();
+  item_.index_ = index < Count() ? index : -1;
+  item_.generation_ = Doc().Generation();
+  item_.create_ = Creates();
+  return item_;
+}
+
+CContactNode& CContactNodeList::Item(int index) { return Place(index); }
+
+CContactNode& CContactNodeList::AppendItem() { return Place(AppendNode()); }
 
 CContactsXML::CContactsXML() : CBaseDoc(QStringLiteral("Contacts"), QStringLiteral("ContactList"), QStringLiteral("Contact")) {}
 
@@ -138,9 +195,14 @@ bool CContactsXML::GetContact(int index, QString* id, QString* name) const {
 }
 
 void CContactsXML::AddContact(const QString& id, const QString& name) {
-  CBaseNode& node = Append();
-  node.SetAttribute(QStringLiteral("Id"), id);
-  node.SetAttribute(QStringLiteral("Name"), name);
+  CContactNode& contact = GetContactList(true).AppendItem();
+  contact.SetId(id);
+  contact.SetName(name);
+}
+
+CContactNodeList& CContactsXML::GetContactList(bool create) {
+  list_.Position(create);
+  return list_;
 }
 
 CViewDetailColumnsXML::CViewDetailColumnsXML()

@@ -59,12 +59,20 @@ class CBaseDoc {
   int ItemCount() const { return static_cast<int>(items_.size()); }
   // The item at an index; null beyond the count.
   const CBaseNode* Item(int index) const;
+  CBaseNode* Item(int index);
   // A new item element at the end of the list (the list is made with it).
   CBaseNode& Append();
+  // Whether the document has its list element (written even when empty).
+  bool HasList() const { return hasList_ || !items_.empty(); }
+  void CreateList() { hasList_ = true; }
+  // Counts the loads: lists and items taken before a load are stale after it.
+  short Generation() const { return generation_; }
 
  private:
   void KeepNamespaces(const QDomElement& element);
 
+  short generation_ = 0;
+  bool hasList_ = false;
   QString root_;
   QString list_;
   QString item_;
@@ -72,13 +80,84 @@ class CBaseDoc {
   std::vector<CBaseNode> items_;
 };
 
+// The list of a document's items, positioned on the document as it was
+// loaded last: after a new load it finds its list and items again.  A list
+// taken without creation neither makes the list element nor writes items.
+class CBaseNodeList {
+ public:
+  CBaseNodeList(CBaseDoc& doc, bool create) : doc_(doc), create_(create) {}
+  // Positions the list again, making the list element when asked to.
+  void Position(bool create);
+  bool Creates() const { return create_; }
+  int Count();
+
+ protected:
+  CBaseDoc& Doc() { return doc_; }
+  // Appends an item when the list creates; its index, else -1.
+  int AppendNode();
+
+ private:
+  void Refresh();
+
+  CBaseDoc& doc_;
+  bool create_;
+  short generation_ = -1;
+};
+
+// One contact of a contact list: the list's one item node, positioned on
+// the contact asked for last.  A node positioned before the document was
+// loaded again stands on no contact.
+class CContactNode {
+ public:
+  QString GetId() const { return Read(QStringLiteral("Id")); }
+  QString GetName() const { return Read(QStringLiteral("Name")); }
+  // False on a node positioned without creation (or on no contact).
+  bool SetId(const QString& id) { return Write(QStringLiteral("Id"), id); }
+  bool SetName(const QString& name) { return Write(QStringLiteral("Name"), name); }
+
+ private:
+  friend class CContactNodeList;
+  CBaseNode* Node() const;
+  QString Read(const QString& attribute) const;
+  bool Write(const QString& attribute, const QString& value);
+
+  CBaseDoc* doc_ = nullptr;
+  int index_ = -1;
+  short generation_ = -1;
+  bool create_ = false;
+};
+
+class CContactNodeList : public CBaseNodeList {
+ public:
+  using CBaseNodeList::CBaseNodeList;
+  // The item node on the contact at an index (on no contact beyond the count).
+  CContactNode& Item(int index);
+  // The item node on a new last contact (on none for a list that does not create).
+  CContactNode& AppendItem();
+
+ private:
+  CContactNode& Place(int index);
+  CContactNode item_;
+};
+
 // Contacts, each with an id and a name.
 class CContactsXML : public CBaseDoc {
  public:
   CContactsXML();
+  CContactsXML(const CContactsXML& other) : CBaseDoc(other) {}
+  CContactsXML& operator=(const CContactsXML& other) {
+    CBaseDoc::operator=(other);
+    return *this;
+  }
   // False, with empty id and name, beyond the count.
   bool GetContact(int index, QString* id, QString* name) const;
   void AddContact(const QString& id, const QString& name);
+  // The contact list, positioned on the document as it is now (and made
+  // when asked).
+  CContactNodeList& GetContactList(bool create);
+
+ private:
+  CContactNodeList list_{*this, false};
 };
 
 // The columns of a pricing view, each with a name, a sort value and whether

@@ -22,6 +22,13 @@ struct IContact : IDispatch {
   virtual HRESULT get_GroupID(BSTR* groupId) = 0;
 };
 
+// What a contact of kind 3 (a distribution list) also answers: its members,
+// the contacts whose "GroupID" is the list's id, in name order.
+struct IDistributionList : IDispatch {
+  virtual HRESULT get_MemberCount(long* count) = 0;
+  virtual HRESULT get_MemberID(long index, BSTR* id) = 0;
+};
+
 // The profile of the user the process runs for.
 struct IUserProfile : IDispatch {
   // The id of the user's default sending contact; empty when none is set.
@@ -84,6 +91,8 @@ template <> inline constexpr IID IIDOf<vyAddressBook::IABCompatibilitySubscriber
     MakeGuid("97184771-0B72-49ED-9A70-8E4FDF52B782");
 template <> inline constexpr IID IIDOf<vyAddressBook::IABEventPublisher> = MakeGuid("C3A1E7B2-5D0F-4E8A-9B61-2F7D4C8E0A15");
 template <> inline constexpr IID IIDOf<vyAddressBook::IContact> = MakeGuid("6E0A7A0C-FFC6-4F4B-89B5-E54B25A69E95");
+template <> inline constexpr IID IIDOf<vyAddressBook::IDistributionList> =
+    MakeGuid("528E0F2D-4325-43D9-9DFC-E159022D6619");
 template <> inline constexpr IID IIDOf<vyAddressBook::IUserProfile> = MakeGuid("5E7B48C6-1FBF-4B5B-9E7C-708C0E79B161");
 
 namespace vyAddressBook {
@@ -110,6 +119,10 @@ VY_DISPATCH_TABLE(vyAddressBook::IContact,
                   DispGet<&vyAddressBook::IContact::get_RelatedName>("RelatedName", 5),
                   DispGet<&vyAddressBook::IContact::get_SortAs>("SortAs", 6),
                   DispGet<&vyAddressBook::IContact::get_GroupID>("GroupID", 7))
+
+VY_DISPATCH_TABLE(vyAddressBook::IDistributionList,
+                  DispGet<&vyAddressBook::IDistributionList::get_MemberCount>("MemberCount", 1),
+                  DispGet<&vyAddressBook::IDistributionList::get_MemberID>("MemberID", 2))
 
 VY_DISPATCH_TABLE(vyAddressBook::IUserProfile,
                   DispGet<&vyAddressBook::IUserProfile::get_DefaultSendingContact>("DefaultSendingContact", 1))

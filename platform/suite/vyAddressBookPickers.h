@@ -74,3 +74,6 @@ template <> inline constexpr IID IIDOf<vyAddressBook::IContactSetupResult> =
 
 VY_DISPATCH_TABLE(vyAddressBook::ISingleContactSelector)
 VY_DISPATCH_TABLE(vyAddressBook::IMultipleContactSelector)
+VY_DISPATCH_TABLE(vyAddressBook::ICompanySetup)
+VY_DISPATCH_TABLE(vyAddressBook::IPersonSetup)
+VY_DISPATCH_TABLE(vyAddressBook::IContactSetupResult)

@@ -18,7 +18,7 @@ bool IsNumber(vyioFieldType type) { return type == vyioFieldType::Number; }
 }  // namespace
 
 vydmBufferedFileDataSource::vydmBufferedFileDataSource(vydmQuery* query, vyTask* task, vydmFileManager* files)
-    : query_(query), files_(files) {
+    : query_(query), task_(task), files_(files) {
   if (!files_) {
     ownFiles_ = std::make_unique<vydmFileManager>(task, 0);
     files_ = ownFiles_.get();

@@ -40,6 +40,8 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   vydmQuery* Query() const { return query_; }
   vydmQueryNode* Cursor() const { return query_->Root(); }
   vydmFileManager& FileManager() const { return *files_; }
+  // The task the source was made for (may be null).
+  vyTask* Task() const { return task_; }
   QString ColHeading(int index) const override;
 
   [[nodiscard]] short SaveRow() override;
@@ -114,6 +116,7 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   vyioStatus::Status SaveAttachments();
 
   vydmQuery* query_;
+  vyTask* task_;
   std::unique_ptr<vydmFileManager> ownFiles_;
   vydmFileManager* files_;
   short openStatus_ = vydmStatusNotOpen;

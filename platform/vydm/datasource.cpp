@@ -141,7 +141,7 @@ bool vydmDataSource::FocusTo(int row) {
 }
 
 bool vydmDataSource::MoveToTop() {
-  newRow_ = false;
+  EndNewRow();  // an unsaved new row is dropped, not kept as an empty row
   ClearNewValues();
   ReadFirst();
   focus_ = NumRows() > 0 ? 0 : -1;
@@ -150,7 +150,7 @@ bool vydmDataSource::MoveToTop() {
 }
 
 bool vydmDataSource::MoveToBottom(int, bool, bool) {
-  newRow_ = false;
+  EndNewRow();
   ClearNewValues();
   ReadLast();
   if (autoNewRow_) {

@@ -17,6 +17,7 @@ void vydmStringMemDataSource::AppendRow(const QStringList& values) {
 }
 
 void vydmStringMemDataSource::RemoveAllRows() {
+  EndNewRow();
   Rows().clear();
   SetFocus(-1, 0, false);
   Notify(vydmDataSourceListener::Change::Rows);

@@ -44,12 +44,13 @@ LRESULT vyEdit::OnVerify(WPARAM, LPARAM) {
 namespace {
 
 // The suite's button bitmaps by button kind (20000 + kind) that the desktop
-// style draws alike: new, find, save, cancel, delete, close, previous, next,
+// style draws alike (and the general library's list button): new, find, save, cancel, delete, close, previous, next,
 // open and help.
 std::optional<QStyle::StandardPixmap> StandardButtonPixmap(UINT id) {
   switch (id) {
     case 153:  // the suite's own "new" bitmap
     case 20000: return QStyle::SP_FileIcon;
+    case 1:  // the general library's list button (contacts, lookups)
     case 20001: return QStyle::SP_FileDialogContentsView;
     case 20002: return QStyle::SP_DialogSaveButton;
     case 20003: return QStyle::SP_DialogCancelButton;

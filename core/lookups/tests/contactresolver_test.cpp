@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -147,15 +150,25 @@ TEST_F(ContactResolverTest, TheDialogOffersSelectionOnlyWhenSomeContactsMatch) {
   }
 }
 
-TEST_F(ContactResolverTest, AChoiceWhoseFormCannotBeShownIsReportedAndLeavesTheTextUnresolved) {
+TEST_F(ContactResolverTest, ANewPersonChosenIsSetUpFromTheTextAndResolvesIt) {
+  QString started;
   EXPECT_EQ(Resolve("Nobody Known",
-                    [](SelectNewContactType& dialog) {
+                    [&](SelectNewContactType& dialog) {
                       Radio(dialog, qzNewPersonRadioId)->setChecked(true);
+                      QTimer::singleShot(0, &timers, [&] {
+                        QWidget* form = QApplication::activeModalWidget();
+                        auto* name = form ? form->findChild<QLineEdit*>("Name") : nullptr;
+                        if (!name) return;
+                        started = name->text();
+                        form->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                      });
                       dialog.OnOK();
                     }),
-            NewContactResolver::kUnresolved);
-  ASSERT_EQ(sink.messages.size(), 1);
-  EXPECT_TRUE(sink.messages[0].text.startsWith("Cannot launch Setup Person.")) << sink.messages[0].text.toStdString();
+            NewContactResolver::kResolved);
+  EXPECT_EQ(started, "Nobody Known");
+  EXPECT_EQ(resolvedId, "P-7");
+  EXPECT_EQ(qzAddressBookInterface::Instance()->GetName(resolvedId), "Nobody Known");
+  EXPECT_TRUE(sink.messages.isEmpty());
 }
 
 }  // namespace

@@ -211,4 +211,28 @@ TEST_F(ContactComboTest, TheProxyShowsNamesAndWritesTheIdsOfTypedNames) {
   EXPECT_EQ(proxy.Value(), "<Deleted Contact>");
 }
 
+TEST_F(ContactComboTest, TheButtonEnableCallBackHearsWhetherTheFieldHoldsAUsableContact) {
+  std::vector<bool> told;
+  idCombo->SetButtonEnableCB([&](bool usable) { told.push_back(usable); });
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(told.back());  // the stored contact's name
+  struct Case {
+    const char* text;
+    bool usable;
+  };
+  for (const Case& c : {Case{"Carla Works", true},  // a listed contact
+                        Case{"Bob Ray", false},     // a contact, but neither listed nor stored
+                        Case{"Nobody", false}, Case{"", false}}) {
+    Field()->Edit()->setText(c.text);
+    EXPECT_EQ(told.back(), c.usable) << c.text;
+  }
+  ids.value = "P-2";
+  Field()->Read();
+  EXPECT_TRUE(told.back());  // now the stored one
+  ids.value = "GONE";
+  Field()->Read();
+  EXPECT_EQ(Field()->CtrlValue(), "<Deleted Contact>");
+  EXPECT_FALSE(told.back());
+}
+
 }  // namespace

@@ -182,7 +182,10 @@ class SubmittalTransmittal : public SubmittalTest {
     AddContact(kId, qzDocContact::Submittal, qzDocContact::ContactTo, 2, "C-TO-2");
     AddContact(kId, qzDocContact::Submittal, qzDocContact::ContactForward, 1, "C-FWD");
     AddContact(kId, qzDocContact::RequestForInformation, qzDocContact::ContactTo, 1, "C-RFI");
-    transmittal_ = std::make_unique<qzDocContactDataSource>(folder_.File());
+    // A transmittal form shows its "To" and "Cc" contacts as lists.
+    transmittal_ = std::make_unique<qzDocContactDataSource>(folder_.File(), nullptr);
+    transmittal_->MultiContactDataSource(qzDocContact::ContactTo);
+    transmittal_->MultiContactDataSource(qzDocContact::ContactCc);
   }
 
   void AddContact(long document, qzDocContact::DocumentType type, qzDocContact::ContactType contactType, long sequence,

@@ -2,6 +2,8 @@
 
 #include "suite/datafolder.h"
 
+#include <algorithm>
+
 using vysuite::jc::Criteria;
 using vysuite::jc::TableNamed;
 using vysuite::jc::TableStore;
@@ -38,6 +40,43 @@ HRESULT CContact::get_RelatedName(BSTR* name) {
     if (company) text = company->Text(QStringLiteral("Name"));
   }
   *name = SysAllocStringFromQString(text);
+  return S_OK;
+}
+
+HRESULT CContact::AnswerDistributionList(void* object, REFIID iid, void** out, bool addRef) {
+  const auto* contact = static_cast<CContact*>(object);
+  if (!contact->binding_.Loaded() ||
+      contact->binding_.Row().Integer(QStringLiteral("Type")) != vyAddressBook::ContactDistributionList)
+    return E_NOINTERFACE;
+  return vycom::AnswerInterface<CContact, vyAddressBook::IDistributionList, vyAddressBook::IDistributionList>(
+      object, iid, out, addRef);
+}
+
+QStringList CContact::Members() const {
+  QStringList ids;
+  if (!binding_.Loaded()) return ids;
+  const QString list = binding_.Row().Text(QStringLiteral("ID"));
+  auto rows = TableStore(DataFolder(), TableNamed(vysuite::jc::kContacts))
+                  .Select({{QStringLiteral("GroupID"), vyioValue::FromText(list)}});
+  std::stable_sort(rows.begin(), rows.end(), [](const vysuite::jc::Row& a, const vysuite::jc::Row& b) {
+    return QString::compare(a.Text(QStringLiteral("Name")), b.Text(QStringLiteral("Name")), Qt::CaseInsensitive) < 0;
+  });
+  for (const auto& row : rows)
+    if (row.Text(QStringLiteral("ID")) != list) ids << row.Text(QStringLiteral("ID"));
+  return ids;
+}
+
+HRESULT CContact::get_MemberCount(long* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<long>(Members().size());
+  return S_OK;
+}
+
+HRESULT CContact::get_MemberID(long index, BSTR* id) {
+  if (!id) return E_POINTER;
+  const QStringList members = Members();
+  if (index < 0 || index >= members.size()) return E_INVALIDARG;
+  *id = SysAllocStringFromQString(members[index]);
   return S_OK;
 }
 

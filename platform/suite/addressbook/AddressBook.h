@@ -11,11 +11,13 @@
 class CContact : public CComObjectRootEx<CComSingleThreadModel>,
                  public CComCoClass<CContact, &vyAddressBook::CLSID_Contact>,
                  public IDispatchImpl<vyAddressBook::IContact>,
+                 public IDispatchImpl<vyAddressBook::IDistributionList>,
                  public vysuite::lookup::PersistentRowImpl<CContact>,
                  public vysuite::RequireDataConnectionImpl {
  public:
   VY_SUITE_CLASS_REGISTRATION(vyAddressBook::CLSID_Contact, vyAddressBook::kContactProgId, "Address Book Contact")
   VY_COM_INTERFACES(CContact, VY_COM_ENTRY(vyAddressBook::IContact), VY_COM_ENTRY2(IDispatch, vyAddressBook::IContact),
+                    ComInterfaceEntry{&IIDOf<vyAddressBook::IDistributionList>, &CContact::AnswerDistributionList},
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObject),
                     VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
 
@@ -29,10 +31,15 @@ class CContact : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT get_RelatedName(BSTR* name) override;
   HRESULT get_SortAs(BSTR* sortAs) override { return binding_.GetText(sortAs, "SortAs"); }
   HRESULT get_GroupID(BSTR* groupId) override { return binding_.GetText(groupId, "GroupID"); }
+  HRESULT get_MemberCount(long* count) override;
+  HRESULT get_MemberID(long index, BSTR* id) override;
 
  private:
   // The related entry's id: a person's company, empty for other kinds.
   QString RelatedId() const;
+  // Only a distribution list answers IDistributionList.
+  static HRESULT AnswerDistributionList(void* object, REFIID iid, void** out, bool addRef);
+  QStringList Members() const;
 
   vysuite::lookup::RowBinding binding_{Rows()};
 };

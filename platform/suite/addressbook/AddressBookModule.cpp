@@ -2,6 +2,7 @@
 
 #include "suite/addressbook/AddressBook.h"
 #include "suite/addressbook/ContactSelectors.h"
+#include "suite/addressbook/ContactSetup.h"
 #include "suite/addressbook/Subscriptions.h"
 
 namespace {
@@ -13,6 +14,8 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CABEventPublisher>(),
     ObjectEntry<CSingleContactSelector>(),
     ObjectEntry<CMultipleContactSelector>(),
+    ObjectEntry<CCompanySetup>(),
+    ObjectEntry<CPersonSetup>(),
 };
 }  // namespace
 

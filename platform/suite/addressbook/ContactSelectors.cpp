@@ -30,7 +30,11 @@ const BuiltIn* BuiltInView(long number) {
   return nullptr;
 }
 
-// The contacts of a set in its order, those of one type when a type is given.
+// Every contact of a view the caller made: its distribution lists too.
+constexpr long kAnyKind = -1;
+
+// The contacts of a set in its order: those of one type when a type is
+// given, the persons and companies for 0.
 std::vector<ContactPicker::Row> Walk(IUnknown* unknown, long type) {
   std::vector<ContactPicker::Row> rows;
   CComQIPtr<vyMiddleLayer::IPersistentObjectSet> set(unknown);
@@ -45,7 +49,8 @@ std::vector<ContactPicker::Row> Walk(IUnknown* unknown, long type) {
       long kind = 0;
       if (contact && SUCCEEDED(contact->get_ID(&id)) && SUCCEEDED(contact->get_Name(&name)) &&
           SUCCEEDED(contact->get_Type(&kind))) {
-        const bool wanted = type == 0 ? kind != vyAddressBook::ContactDistributionList : kind == type;
+        const bool wanted = type == kAnyKind ||
+                            (type == 0 ? kind != vyAddressBook::ContactDistributionList : kind == type);
         if (wanted) rows.push_back({id.ToQString(), name.ToQString()});
       }
     }
@@ -82,7 +87,7 @@ HRESULT ContactPicker::SetBuiltInView(long view, VARIANT_BOOL shown) {
 }
 
 std::vector<ContactPicker::Row> ContactPicker::RowsOf(const View& view) const {
-  if (view.set) return Walk(view.set, 0);
+  if (view.set) return Walk(view.set, kAnyKind);
   const BuiltIn* builtIn = BuiltInView(view.number);
   return Walk(AllContacts(), builtIn ? builtIn->type : 0);
 }

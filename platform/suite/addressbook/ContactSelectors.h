@@ -67,7 +67,7 @@ class ContactPicker {
 template <class T>
 using PickerEventsPoint = IConnectionPointImpl<T, &DIID__IAxControlUIEvents>;
 
-// What both pickers answer the host.
+// What the pickers and the set-up forms answer the host.
 template <class T>
 class PickerControlImpl : public IQueryUIControl,
                           public IConnectionPointContainerImpl<T, PickerEventsPoint<T>>,
@@ -88,12 +88,12 @@ class PickerControlImpl : public IQueryUIControl,
     return S_OK;
   }
   HRESULT get_Caption(BSTR* caption) override {
-    *caption = SysAllocStringFromQString(static_cast<T*>(this)->Picker().Caption());
+    *caption = SysAllocStringFromQString(static_cast<T*>(this)->Form().Caption());
     return S_OK;
   }
   HRESULT get_Window(HWND* window) override {
     T* self = static_cast<T*>(this);
-    *window = self->Picker().Window([self](long result) { self->Close(result); }, self->DataFolder());
+    *window = self->Form().Window([self](long result) { self->Close(result); }, self->DataFolder());
     return S_OK;
   }
   HRESULT get_MayCancel(VARIANT_BOOL* answer) override { return Yes(answer); }
@@ -135,7 +135,7 @@ class CSingleContactSelector : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT put_Prompt(BSTR prompt) override;
   HRESULT get_SelectedObject(IDispatch** contact) override;
 
-  vysuite::addressbook::ContactPicker& Picker() { return picker_; }
+  vysuite::addressbook::ContactPicker& Form() { return picker_; }
 
  private:
   vysuite::addressbook::ContactPicker picker_{false, QStringLiteral("Select Contact")};
@@ -160,7 +160,7 @@ class CMultipleContactSelector
   HRESULT put_PreSelection(vyComUtils::IStringCollection* ids) override;
   HRESULT get_Selection(vyComUtils::IStringCollection** ids) override;
 
-  vysuite::addressbook::ContactPicker& Picker() { return picker_; }
+  vysuite::addressbook::ContactPicker& Form() { return picker_; }
 
  private:
   vysuite::addressbook::ContactPicker picker_{true, QStringLiteral("Select Contacts")};
