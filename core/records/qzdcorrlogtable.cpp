@@ -4,7 +4,8 @@
 // notes and file links beside the row as the other documents keep them.
 // Status, urgency, type and "sent via" take their texts from the data
 // folder's lookup lists 646, 600, 647 and 648.  Index 1 is the log window's
-// order (job, date, id); index 2 a job's entries by id.
+// order (job, date, id); index 2 a job's entries by id; indexes 3 to 17 the
+// log window's column sorts (job, column, id).
 
 #include "core/records/qzddictionary.h"
 #include "core/records/qzdtablebuild.h"
@@ -55,5 +56,13 @@ vyioTableDecl qzdDictionary::CorrespondenceLogTable() {
                 Date("CLDTSTP"),
                 Time("CLTMSTP"),
                 Alpha("CLOPSTP", kPhraseLength)},
-               {Key({"CLID"}), Index(1, {"CLJOBID", "CLDATE", "CLID"}, true), Index(2, {"CLJOBID", "CLID"}, true)});
+               {Key({"CLID"}), Index(1, {"CLJOBID", "CLDATE", "CLID"}, true), Index(2, {"CLJOBID", "CLID"}, true),
+                Index(3, {"CLJOBID", "CLTIME", "CLID"}, true), Index(4, {"CLJOBID", "CLFILE", "CLID"}, true),
+                Index(5, {"CLJOBID", "CLFROM", "CLID"}, true), Index(6, {"CLJOBID", "CLTO", "CLID"}, true),
+                Index(7, {"CLJOBID", "CLCC", "CLID"}, true), Index(8, {"CLJOBID", "CLSUBJ", "CLID"}, true),
+                Index(9, {"CLJOBID", "CLSTAT", "CLID"}, true), Index(10, {"CLJOBID", "CLDUEDT", "CLID"}, true),
+                Index(11, {"CLJOBID", "CLURGEN", "CLID"}, true), Index(12, {"CLJOBID", "CLCMPDT", "CLID"}, true),
+                Index(13, {"CLJOBID", "CLRESOL", "CLID"}, true), Index(14, {"CLJOBID", "CLTYPE", "CLID"}, true),
+                Index(15, {"CLJOBID", "CLVIA", "CLID"}, true), Index(16, {"CLJOBID", "CLCOMM", "CLID"}, true),
+                Index(17, {"CLJOBID", "CLSPEC", "CLID"}, true)});
 }

@@ -6,8 +6,23 @@
 #include "com/types.h"
 
 #include <QString>
+#include <stdexcept>
 
 namespace letterview {
+
+// A failed COM call, thrown to the operation that reports it.
+class ComError : public std::runtime_error {
+ public:
+  explicit ComError(HRESULT hr) : std::runtime_error("COM error"), hr_(hr) {}
+  HRESULT Result() const { return hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+inline void ThrowIfFailed(HRESULT hr) {
+  if (hr < 0) throw ComError(hr);
+}
 
 // The HRESULT of the suite's abort.
 inline constexpr HRESULT kAbortResult = static_cast<HRESULT>(0x80440200u);

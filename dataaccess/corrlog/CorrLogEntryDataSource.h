@@ -1,7 +1,8 @@
 // The correspondence-log entry data source: the log's rows (table 26 of the
 // document file "QZD") with their notes and file links, read and written by
-// property, walked by id, by job, date and id (the log window's order) or by
-// job and id, narrowed to one job, and locked.
+// property, walked by id, by job, date and id (the log window's order), by
+// job and id, or by job, any of the log window's columns and id, either way;
+// narrowed to one job, and locked.
 #pragma once
 
 #include "dataaccess/Alterstore_i.h"
@@ -28,6 +29,8 @@ class CCorrLogEntryDataSource
     : public CDocumentDataSource<CCorrLogEntryDataSource, ICorrLogEntryDataSource, &CLSID_CorrLogEntryDataSource,
                                  CCorrLogEntryPropertyHandler, CCorrLogEntryBookmark, CCorrLogEntryCursor> {
  public:
+  using DocumentSource = CDocumentDataSource<CCorrLogEntryDataSource, ICorrLogEntryDataSource, &CLSID_CorrLogEntryDataSource,
+                                             CCorrLogEntryPropertyHandler, CCorrLogEntryBookmark, CCorrLogEntryCursor>;
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CorrLogEntryDataSource";
   static constexpr char kClassName[] = "CCorrLogEntryDataSource";
   static constexpr short kTable = 26;
@@ -39,12 +42,26 @@ class CCorrLogEntryDataSource
   static constexpr char kIdColumn[] = "CLID";
   static constexpr char kJobColumn[] = "CLJOBID";
   static constexpr char kParentColumn[] = "";
-  // The sorts, each the index it runs on.
+  // The sorts, each the index it runs on; a column sort (job, column, id)
+  // runs on its column's index, and the same sort named with "#DESCENDING"
+  // after it walks that index backwards, its value kDescending higher.
   static constexpr long kIdSort = 0;
   static constexpr long kJobDateSort = 1;
   static constexpr long kJobSort = 2;
+  static constexpr long kDescending = 100;
+  static constexpr char kDescendingName[] = "#DESCENDING";
+  static constexpr short IndexOfSort(long sort) { return static_cast<short>(sort % kDescending); }
+  static constexpr bool IsDescending(long sort) { return sort >= kDescending; }
+  // Every sort but the one by id has the job as its first key.
+  static constexpr bool LeadsWithJob(long sort) { return IndexOfSort(sort) != kIdSort; }
 
   ~CCorrLogEntryDataSource() override;
+
+  std::unique_ptr<CCorrLogEntryCursor> MakeCursor(short sort) {
+    std::unique_ptr<CCorrLogEntryCursor> cursor = DocumentSource::MakeCursor(IndexOfSort(sort));
+    cursor->SetDescending(IsDescending(sort));
+    return cursor;
+  }
 
   static QString GetRegistryScript();
   static const SortMap& GetSortMap();

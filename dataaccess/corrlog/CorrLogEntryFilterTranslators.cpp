@@ -5,6 +5,6 @@
 
 HRESULT CCorrLogEntryJobIDFilterTranslator::Translate(vyMiddleLayer::IFilterItemCollection* filter, long sort,
                                                       vyioCursor* cursor, CCursorFilter* cursorFilter) {
-  const bool leadsWithJob = sort == CCorrLogEntryDataSource::kJobDateSort || sort == CCorrLogEntryDataSource::kJobSort;
+  const bool leadsWithJob = CCorrLogEntryDataSource::LeadsWithJob(sort);
   return vyFilterValues::NarrowByNumber(filter, leadsWithJob, "CLJOBID", cursor, cursorFilter);
 }

@@ -245,7 +245,7 @@ HRESULT CCorrLogEntrySearchFilterTranslator::Translate(vyMiddleLayer::IFilterIte
   if (FAILED(hr)) return hr;
   const short table = cursor->TableID();
   vyioConditionList conditions;
-  const bool leadsWithJob = sort == CCorrLogEntryDataSource::kJobDateSort || sort == CCorrLogEntryDataSource::kJobSort;
+  const bool leadsWithJob = CCorrLogEntryDataSource::LeadsWithJob(sort);
   if (leadsWithJob) {
     vyFilterValues::PutKeyRange(cursorFilter, cursor, {{"CLJOBID", CComVariant(job)}});
   } else {

@@ -4,8 +4,10 @@
 // file), an entry is loaded by its "ID" pair, its edit holds its row against
 // a second process, a stale save is refused, the job and contact rules give
 // failures 101 and 102, the custom lists come from the data folder's lookup
-// lists, and the container walks a job's entries in the log's order.
+// lists, and the container walks a job's entries in the log's order or
+// sorted by a column of the log window, either way.
 #include "business/corrlog/ICorrLogEntry.h"
+#include "corrlog/view/CLDataSource.h"
 #include "entrytext.h"
 #include "jobcostfolder.h"
 
@@ -27,12 +29,18 @@
 #include "vydm/podatasource.h"
 #include "vyDataAccess.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <sqlite3.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 // The test program's own COM module.
@@ -406,12 +414,13 @@ CComPtr<vyMiddleLayer::IFilterItemCollection> LogFilter(long job, const char* pr
   return filter;
 }
 
-// The ids of a set's entries in the set's order.
-std::vector<long> Walk(IPersistentObjectSet* set) {
+// The ids of a set's entries in the set's order (from its last to its
+// first when `backwards`).
+std::vector<long> Walk(IPersistentObjectSet* set, bool backwards = false) {
   std::vector<long> walked;
   long status = -1;
   CComPtr<IPersistentObjectIterator> at;
-  EXPECT_EQ(S_OK, set->Begin(&status, &at)) << ErrorText();
+  EXPECT_EQ(S_OK, backwards ? set->End(&status, &at) : set->Begin(&status, &at)) << ErrorText();
   if (status != kFound || !at) return walked;
   for (VARIANT_BOOL moved = VARIANT_TRUE; moved == VARIANT_TRUE;) {
     CComPtr<IPersistentObject> object;
@@ -420,10 +429,12 @@ std::vector<long> Walk(IPersistentObjectSet* set) {
     LONG id = 0;
     EXPECT_EQ(S_OK, CComQIPtr<ICorrLogEntry>(object.p)->get_ID(&id));
     walked.push_back(id);
-    EXPECT_EQ(S_OK, at->Next(&moved));
+    EXPECT_EQ(S_OK, backwards ? at->Previous(&moved) : at->Next(&moved));
   }
   return walked;
 }
+
+std::vector<long> WalkBack(IPersistentObjectSet* set) { return Walk(set, true); }
 
 // One condition of the conditions XML over a column of the log.
 QString ConditionXml(const char* column, short type, short operation, short connector, const char* value,
@@ -556,6 +567,143 @@ TEST_F(CorrLogEntries, TheLogWindowsSearchNarrowsAJobsEntries) {
   }
   EXPECT_TRUE(FAILED(filtering->put_Filter(LogFilter(kJob, "Notes", CComVariant("%x%")))));
   EXPECT_EQ((std::vector<long>{ids[0], ids[2]}), Walk(set));
+}
+
+CComPtr<vyComUtils::IStringCollection> SortNames(std::initializer_list<const char*> names) {
+  CComPtr<vyComUtils::IStringCollection> sort;
+  EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &sort));
+  long index = -1;
+  for (const char* name : names) EXPECT_EQ(S_OK, sort->Add(Text(name), &index));
+  return sort;
+}
+
+TEST_F(CorrLogEntries, TheLogWindowSortsAJobsEntriesByAnyColumnEitherWay) {
+  struct Made {
+    long job;
+    DATE date;
+    const char* subject;
+    const char* status;
+  };
+  const Made made[] = {{kJob, 46002.0, "Bricks", "Open"},
+                       {kJob, 46001.0, "Cladding", "Answered"},
+                       {kOtherJob, 46000.0, "Anchors", "Open"},
+                       {kJob, 46003.0, "Awnings", "Answered"}};
+  std::vector<long> ids;
+  for (const Made& entry : made) {
+    CComPtr<ICorrLogEntry> filled = FilledEntry(entry.job, entry.date);
+    ASSERT_EQ(S_OK, filled->put_Subject(Text(entry.subject)));
+    ASSERT_EQ(S_OK, filled->put_Status(Text(entry.status)));
+    ASSERT_EQ(S_OK, Persistent(filled)->Save()) << ErrorText();
+    ids.push_back(Id(filled));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  CComQIPtr<vyMiddleLayer::ISupportSorting> sorting(set.p);
+  ASSERT_TRUE(sorting);
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+
+  struct Sort {
+    std::initializer_list<const char*> names;
+    std::vector<long> expected;
+  };
+  const Sort sorts[] = {
+      {{"JobID", "Subject", "ID"}, {ids[3], ids[0], ids[1]}},
+      {{"JobID", "Subject", "ID", "#DESCENDING"}, {ids[1], ids[0], ids[3]}},
+      {{"JobID", "Date", "ID", "#DESCENDING"}, {ids[3], ids[0], ids[1]}},
+      // Equal statuses keep the order of their ids, reversed with the rest.
+      {{"JobID", "Status", "ID"}, {ids[1], ids[3], ids[0]}},
+      {{"JobID", "Status", "ID", "#DESCENDING"}, {ids[0], ids[3], ids[1]}},
+  };
+  for (const Sort& sort : sorts) {
+    const QString named = QStringList(sort.names.begin(), sort.names.end()).join(',');
+    ASSERT_EQ(S_OK, sorting->put_Sort(SortNames(sort.names))) << named.toStdString() << ": " << ErrorText();
+    EXPECT_EQ(sort.expected, Walk(set)) << named.toStdString();
+    EXPECT_EQ(std::vector<long>(sort.expected.rbegin(), sort.expected.rend()), WalkBack(set)) << named.toStdString();
+  }
+
+  // A sort the log cannot give is refused, and the one before stays.
+  EXPECT_TRUE(FAILED(sorting->put_Sort(SortNames({"JobID", "AttachmentsExist", "ID"}))));
+  EXPECT_TRUE(FAILED(sorting->put_Sort(SortNames({"JobID", "Subject", "#DESCENDING"}))));
+  CComPtr<vyComUtils::IStringCollection> kept;
+  ASSERT_EQ(S_OK, sorting->get_Sort(&kept));
+  long count = 0;
+  ASSERT_EQ(S_OK, kept->get_Count(&count));
+  ASSERT_EQ(4, count);
+  CComBSTR last;
+  ASSERT_EQ(S_OK, kept->Item(3, &last));
+  EXPECT_EQ(QStringLiteral("#DESCENDING"), last.ToQString());
+  EXPECT_EQ((std::vector<long>{ids[0], ids[3], ids[1]}), Walk(set));
+}
+
+// Runs `act`, pressing OK in every message box it shows; their texts.
+QStringList BoxesDuring(const std::function<void()>& act) {
+  auto shown = std::make_shared<QStringList>();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [shown] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (!box || !box->isVisible() || box->objectName() != QStringLiteral("afxMessageBox")) continue;
+      *shown << box->text();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  closer.start(10);
+  act();
+  return *shown;
+}
+
+TEST_F(CorrLogEntries, TheGridsSourceSortsThroughTheContainerAndKeepsItsSortWhenRefused) {
+  std::vector<QString> ids;
+  for (const char* subject : {"Bricks", "Cladding", "Awnings"}) {
+    CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0);
+    ASSERT_EQ(S_OK, entry->put_Subject(Text(subject)));
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+    ids.push_back(QString::number(Id(entry)));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+  CCLDataSource source(set);
+  source.SetAutoNewRow(false);
+  QStringList told;
+  source.SetBeforeSortCallback([&] { told << QStringLiteral("before"); });
+  source.SetAfterSortCallback([&] { told << QStringLiteral("after"); });
+  source.SetListingSortedCallback([&] { told << QStringLiteral("sorted"); });
+  ASSERT_TRUE(source.MoveToTop());
+  const auto shown = [&] {
+    std::vector<QString> rows;
+    for (int row = 0; row < source.NumRows(); ++row) rows.push_back(source.RowValue(row, 0));
+    return rows;
+  };
+
+  const short subject = static_cast<short>(source.IndexForColumn(QStringLiteral("Subject")));
+  EXPECT_TRUE(BoxesDuring([&] { source.Sort(subject, false); }).isEmpty());
+  EXPECT_EQ((std::vector<QString>{ids[1], ids[0], ids[2]}), shown());
+  EXPECT_EQ(QStringLiteral("Subject"), source.GetSortColumn());
+  EXPECT_FALSE(source.GetSortAscending());
+  EXPECT_EQ((QStringList{"before", "sorted", "after"}), told);
+
+  // A column the log cannot sort by: message 114, the sort stays.
+  const short attachments = static_cast<short>(source.IndexForColumn(QStringLiteral("AttachmentsExist")));
+  const QStringList boxes = BoxesDuring([&] { source.Sort(attachments, true); });
+  ASSERT_EQ(1, boxes.size());
+  EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Unable to apply sort."))) << boxes[0].toStdString();
+  EXPECT_EQ(QStringLiteral("Subject"), source.GetSortColumn());
+  EXPECT_FALSE(source.GetSortAscending());
+  EXPECT_EQ(6, told.size());
+  ASSERT_TRUE(source.MoveToTop());
+  EXPECT_EQ((std::vector<QString>{ids[1], ids[0], ids[2]}), shown());
+
+  // A row whose changes cannot be saved (its job does not exist) stops the
+  // sort, and the changes stay.
+  (void)source.SetNewValueToFocusRowObjectProperty(source.IndexForColumn(QStringLiteral("JobID")),
+                                                   QStringLiteral("999"));
+  ASSERT_TRUE(source.IsRowChanged());
+  told.clear();
+  EXPECT_TRUE(BoxesDuring([&] { source.Sort(subject, true); }).isEmpty());
+  EXPECT_TRUE(told.isEmpty());
+  EXPECT_FALSE(source.GetSortAscending());
+  EXPECT_TRUE(source.IsRowChanged());
 }
 
 TEST_F(CorrLogEntries, AWindowedSourceReadsOnlyTheRowsOfItsWindow) {

@@ -1,0 +1,302 @@
+#include "corrlog/view/SearchPanel.h"
+
+#include "ccledger/percentsizer.h"
+#include "core/suite/qzsuitemanager.h"
+#include "corrlog/view/ErrorDisplay.h"
+#include "dataaccess/framework/DataConnectionScope.h"
+#include "hqm/rcstring.h"
+#include "hqm/sizer.h"
+#include "mfc/vygetapp.h"
+#include "vycommon/conditions.h"
+#include "vycommon/status.h"
+#include "vydm/conditionwindow.h"
+#include "vydm/dropdownlist.h"
+#include "vydm/events.h"
+
+#include <QPushButton>
+#include <QComboBox>
+#include <QStyle>
+#include <QWidget>
+
+using namespace searchpanel;
+
+namespace {
+
+constexpr DWORD kBitmapButtonStyle = 0x5001000B;
+constexpr DWORD kCloseButtonStyle = 0x5000000B;
+constexpr DWORD kColumnListStyle = 0x50810003;
+constexpr UINT kSearchNowBitmap = 216;
+constexpr UINT kClearBitmap = 217;
+constexpr int kDroppedWidth = 200;
+constexpr unsigned kMagenta = 0xFF00FF;
+
+vyDialogTemplate PanelTemplate() {
+  vyDialogTemplate dialog;
+  dialog.size = QSize(457, 55);
+  dialog.style = WS_CHILD;
+  dialog.items = {
+      {kColumnLabel, vyControlKind::Text, QRect(), QStringLiteral("Column to search:"), WS_VISIBLE, {}},
+      {kValueLabel, vyControlKind::Text, QRect(), QStringLiteral("Search for:"), WS_VISIBLE, {}},
+      {kAdvanced, vyControlKind::PushButton, QRect(), QStringLiteral("&Advanced..."), WS_VISIBLE | WS_TABSTOP, {}},
+  };
+  return dialog;
+}
+
+const vyDialogTemplates::Registration panelTemplate(kTemplate, PanelTemplate());
+
+int X(int units) { return vyDialogUnitsX(units); }
+int Y(int units) { return vyDialogUnitsY(units); }
+
+}  // namespace
+
+BOOL CCaptionCloseButton::Create(CWnd* parent, UINT id) {
+  if (!CButton::Create(QString(), kCloseButtonStyle, QRect(), parent, id)) return FALSE;
+  if (auto* button = qobject_cast<QPushButton*>(GetSafeHwnd())) {
+    button->setIcon(button->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    button->setFlat(true);
+  }
+  return TRUE;
+}
+
+CCLSearchCtrl::CCLSearchCtrl(CWnd* parent, UINT majorHelpId, vyTask& task)
+    : vyDialog(kTemplate, parent), majorHelpId_(majorHelpId), task_(task) {
+  m_nIDHelp = majorHelpId;
+  OnMessage(WM_SIZE, [this](WPARAM, LPARAM) {
+    if (sizer_) sizer_->LayoutTree();
+    PlaceEditor(nullptr);
+    return 0;
+  });
+  OnCommandId(kAdvanced, [this] { ShowConditions(); });
+  OnCommandId(kClear, [this] { Clear(); });
+  OnCommandId(kSearchNow, [this] { SearchNow(); });
+  OnCommandId(kClose, [this] { OnCloseButton(); });
+}
+
+CCLSearchCtrl::~CCLSearchCtrl() {
+  EndConditions();
+  if (conditionsFileNum_ != 0) conditionsFile_.Close();
+  sizer_.reset();
+  columnList_.reset();
+  driver_.reset();
+}
+
+BOOL CCLSearchCtrl::OnInitDialog() {
+  vyDialog::OnInitDialog();
+  CreateButtons();
+  BuildLayout();
+  clear_.EnableWindow(FALSE);
+  QWidget::setTabOrder(columnList_->GetSafeHwnd(), searchNow_.GetSafeHwnd());
+  QWidget::setTabOrder(searchNow_.GetSafeHwnd(), clear_.GetSafeHwnd());
+  QWidget::setTabOrder(clear_.GetSafeHwnd(), GetDlgItem(kAdvanced)->GetSafeHwnd());
+  driver_->BuildColumns();
+  FillColumnList();
+  advanced_.SubclassDlgItem(kAdvanced, this);
+  advanced_.SetWindowContextHelpId((majorHelpId_ << 16) | kAdvanced);
+  return TRUE;
+}
+
+void CCLSearchCtrl::CreateButtons() {
+  CreateBitmapButton(searchNow_, kSearchNow, kSearchNowBitmap, QStringLiteral("S&earch Now"));
+  CreateBitmapButton(clear_, kClear, kClearBitmap, QStringLiteral("C&lear"));
+  CreateSearchDriver();
+  CreateColumnList();
+  CreateCloseButton();
+}
+
+void CCLSearchCtrl::CreateBitmapButton(vyBmpButton& button, UINT id, UINT bitmap, const QString& caption) {
+  if (!button.Create(caption, kBitmapButtonStyle, QRect(), this, id)) return;
+  button.LoadBitmaps(bitmap, kMagenta);
+  button.SetWindowContextHelpId((majorHelpId_ << 16) | id);
+}
+
+void CCLSearchCtrl::CreateSearchDriver() {
+  driver_ = std::make_unique<CSearchForControl>(this, majorHelpId_, task_);
+  driver_->SetPlaceCallback([this](CWnd* window) { PlaceEditor(window); });
+}
+
+void CCLSearchCtrl::CreateColumnList() {
+  columnList_ = std::make_unique<vydmDropDownList>(this, kColumnList, vydmControlAttribs(73, 109, 175, 200, kColumnListStyle),
+                                                   false, &columnValue_);
+  columnList_->SetDroppedWidth(kDroppedWidth);
+  columnList_->AddEventCallback(vydmCTL_EVT_CHANGED, [this](vydmEvent*) {
+    OnColumnSelected();
+    return 0;
+  });
+  columnList_->SetWindowContextHelpId((majorHelpId_ << 16) | kColumnList);
+}
+
+void CCLSearchCtrl::CreateCloseButton() { closeButton_.Create(this, kClose); }
+
+void CCLSearchCtrl::FillColumnList() {
+  columnList_->ImplWindow()->clear();
+  for (const QString& label : driver_->GetLabels()) columnList_->AddString(label);
+  columnList_->Read();
+}
+
+// The layout, in dialog units: the close button in the top right corner;
+// along the bottom, the column half (its label and list) and the value half
+// (its label and the current editor), then Search Now, Clear and Advanced.
+void CCLSearchCtrl::BuildLayout() {
+  sizer_ = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
+  ccSizerFactory factory(this);
+  ccSizer* root = sizer_.get();
+  ccSizer* corner = new ccSizer(this, ccSizer::GRAV_RIGHT, X(10), root);
+  factory.Control(kClose, ccSizer::GRAV_TOP, Y(9), corner);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, X(5), root);
+  ccSizer* row = new ccSizer(this, ccSizer::GRAV_BOTTOM, Y(14), root);
+  new ccSizer(this, ccSizer::GRAV_TOP, Y(1), root);
+  factory.Control(kAdvanced, ccSizer::GRAV_RIGHT, X(54), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
+  factory.Control(kClear, ccSizer::GRAV_RIGHT, X(40), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
+  factory.Control(kSearchNow, ccSizer::GRAV_RIGHT, X(60), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, X(5), row);
+  auto* column = new CPercentSizer(this, ccSizer::GRAV_LEFT, 50, row);
+  factory.LeftSpacer(X(7), column);
+  ccSizer* columnLabel = factory.LeftAllocator(X(65), column);
+  factory.Control(kColumnLabel, ccSizer::GRAV_BOTTOM, Y(10), columnLabel);
+  factory.GravMiddle(kColumnList, column);
+  factory.LeftSpacer(X(5), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
+  ccSizer* valueLabel = factory.LeftAllocator(X(43), row);
+  factory.Control(kValueLabel, ccSizer::GRAV_BOTTOM, Y(10), valueLabel);
+  editorHost_ = factory.Empty(row);
+  sizer_->LayoutTree();
+}
+
+// The current editor takes the editor host's band, its own height centred.
+void CCLSearchCtrl::PlaceEditor(CWnd* window) {
+  if (!window) window = EditorWindow();
+  if (!window || !editorHost_) return;
+  if (window->GetSafeHwnd() && columnList_) window->GetSafeHwnd()->stackUnder(columnList_->GetSafeHwnd());
+  if (sizer_) sizer_->LayoutTree();
+  const QRect band = editorHost_->Rect();
+  const int height = std::min(window->GetSafeHwnd()->sizeHint().height(), band.height());
+  window->MoveWindow(band.x(), band.y() + (band.height() - height) / 2, band.width(), height);
+  Invalidate();
+}
+
+void CCLSearchCtrl::OnColumnSelected() { driver_->Select(columnList_->Text()); }
+
+void CCLSearchCtrl::SetJob(long job) {
+  driver_->SetJob(job);
+  Clear();
+}
+
+void CCLSearchCtrl::Clear() {
+  columnValue_.Set(QString());
+  columnList_->Read();
+  OnColumnSelected();
+  driver_->ClearAll();
+  if (const CWnd* focus = CWnd::GetFocus(); focus && focus->GetSafeHwnd() == clear_.GetSafeHwnd()) searchNow_.SetFocus();
+  clear_.EnableWindow(FALSE);
+  if (ConditionsExist()) {
+    EndConditions();
+    UpdateAdvancedCaption();
+  }
+  vyWaitCursor wait;
+  if (search_) search_(false);
+  Relayout();
+}
+
+void CCLSearchCtrl::SearchNow() {
+  clear_.EnableWindow(TRUE);
+  vyWaitCursor wait;
+  if (search_) search_(true);
+}
+
+void CCLSearchCtrl::OnCloseButton() {
+  Clear();
+  if (close_) close_();
+}
+
+void CCLSearchCtrl::Relayout() {
+  if (sizer_) sizer_->LayoutTree();
+  PlaceEditor(nullptr);
+  Invalidate();
+}
+
+void CCLSearchCtrl::Enable(bool enable) {
+  columnList_->EnableWindow(enable);
+  searchNow_.EnableWindow(enable);
+  if (CWnd* advanced = GetDlgItem(kAdvanced)) advanced->EnableWindow(enable);
+  driver_->Enable(enable);
+  EnableWindow(enable);
+}
+
+QString CCLSearchCtrl::GetColumn() const { return driver_ ? driver_->GetColumn() : QString(); }
+
+CComVariant CCLSearchCtrl::GetValue() const { return driver_ ? driver_->GetValue() : CComVariant(); }
+
+bool CCLSearchCtrl::ConditionsExist() const {
+  return conditionsFileNum_ != 0 && conditions_ != 0 && xc_conditions_exist(conditions_, conditionsFileNum_, 1) != 0;
+}
+
+// The conditions are set on the log's table of the document file.
+short CCLSearchCtrl::GetConditionsFile() {
+  if (conditionsFileNum_ != 0) return conditionsFileNum_;
+  CComPtr<IDataConnection> connection;
+  letterview::ThrowIfFailed(qzVYOrmoSuiteManager::GetDataConnection(connection));
+  CDataConnectionScope scope(connection.p);
+  const vyioStatus::Status status = conditionsFile_.OpenPrenamed(QStringLiteral("QZD"));
+  if (status != vyioStatus::Success) letterview::ThrowIfFailed(vyioStatus::ConvertToHRESULT(status));
+  conditionsFileNum_ = conditionsFile_.FileNum();
+  return conditionsFileNum_;
+}
+
+short CCLSearchCtrl::GetConditionsHandle() {
+  if (conditions_ != 0) return conditions_;
+  xc_init_def setup;
+  setup.fileNum = GetConditionsFile();
+  setup.table = kLogTable;
+  setup.flags = 1;
+  conditions_ = xc_init_conditions(setup, true);
+  if (conditions_ == 0) letterview::ThrowIfFailed(E_FAIL);
+  return conditions_;
+}
+
+void CCLSearchCtrl::EndConditions() {
+  if (conditions_ == 0) return;
+  (void)xc_term_conditions(conditions_, true);
+  conditions_ = 0;
+}
+
+void CCLSearchCtrl::ShowConditions() {
+  short handle = 0;
+  try {
+    handle = GetConditionsHandle();
+  } catch (const letterview::ComError& error) {
+    letterview::DisplayHRError(hqmRCString("Letterview").Get(113), error.Result());
+    return;
+  }
+  xw_wind_def window;
+  window.frame = 1;
+  window.modality = 1;
+  window.placement = 2;
+  window.closeBox = 1;
+  window.keyboard = 1;
+  window.callback = [this](short opened, short code) { return OnConditionsWindow(opened, code); };
+  window.data = this;
+  const short opened = xw_open_window(window);
+  (void)xc_select_conditions(handle, 2, 0, QStringLiteral("display"), opened);
+  xw_refresh();
+}
+
+short CCLSearchCtrl::OnConditionsWindow(short window, short code) {
+  if (code != XW_CODE_OK && code != XW_CODE_CANCEL) return 1;
+  auto* panel = static_cast<CCLSearchCtrl*>(xw_get_window_data(window));
+  (void)xw_cls_window(window);
+  if (!panel) return 1;
+  if (code == XW_CODE_OK) panel->RefreshAdvancedCaption();
+  panel->Enable(true);
+  panel->SetFocus();
+  return 1;
+}
+
+void CCLSearchCtrl::UpdateAdvancedCaption() {
+  CWnd* advanced = GetDlgItem(kAdvanced);
+  if (!advanced) return;
+  if (advancedCaption_.isEmpty()) advancedCaption_ = advanced->GetWindowText();
+  advanced->SetWindowText(ConditionsExist() ? QStringLiteral("* ") + advancedCaption_ + QStringLiteral(" *")
+                                            : advancedCaption_);
+}
