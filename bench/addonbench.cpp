@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,11 +100,31 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const auto& run : runs) {
-    if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-      times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    if (run.error_occurred) continue;
+    std::string name = run.run_name.function_name;
+    if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if (run.run_type == Run::RT_Iteration) {
+      Spread& spread = spreads_[name];
+      const double time = run.GetAdjustedRealTime();
+      spread.low = spread.runs == 0 ? time : std::min(spread.low, time);
+      spread.high = spread.runs == 0 ? time : std::max(spread.high, time);
+      ++spread.runs;
+    }
+    if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+      times[name] = run.GetAdjustedRealTime();
+      cpuTimes[name] = run.GetAdjustedCPUTime();
     }
   }
+}
+
+std::string RatioReporter::SpreadText(const std::string& name) const {
+  const auto found = spreads_.find(name);
+  if (found == spreads_.end() || found->second.runs < 2) return {};
+  char text[96];
+  std::snprintf(text, sizeof text, " (spread %.3g-%.3g over %d runs)", found->second.low, found->second.high,
+                found->second.runs);
+  return text;
 }
 
 }  // namespace addonbench

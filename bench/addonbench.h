@@ -49,12 +49,23 @@ CComPtr<vyMiddleLayer::IFilterItemCollection> EventFilter(long event);
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql);
 
 // The console report, keeping the real and CPU time of each benchmark that
-// ran through (by its name) for the ratios printed at the end.
+// ran through (by its name, with "/<argument>" when it takes one) for the
+// ratios printed at the end: the median of its repetitions when it was
+// repeated, else its one run, and the spread of its repetitions' real times.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
+  // " (spread low-high ms over n runs)", or nothing for a single run.
+  std::string SpreadText(const std::string& name) const;
   std::map<std::string, double> times;
   std::map<std::string, double> cpuTimes;
+
+ private:
+  struct Spread {
+    double low = 0, high = 0;
+    int runs = 0;
+  };
+  std::map<std::string, Spread> spreads_;
 };
 
 }  // namespace addonbench

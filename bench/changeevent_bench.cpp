@@ -1,10 +1,11 @@
-// One change-event save beside raw SQLite writing the same rows.
+// One change-event save beside raw SQLite writing the same rows, and how
+// building, re-pricing and saving an event grow with its lines.
 //
-// Two pairs, each measured on a real data folder with a job: a new event
-// with 20 details saved (its row, its details, its report totals and
+// Two pairs, each measured on a real data folder with a job, at 20 and at
+// 100 details: a new event saved (its row, its details, its report totals and
 // the estimate transactions it sends, given the transaction managers and
 // its estimate proposed as pending on a date), and the edit of a saved event
-// (new prices on its 20 details) saved, with its totals and the estimate
+// (new prices on every detail) saved, with its totals and the estimate
 // changes it sends.  Only the save is timed; building or loading the event
 // is not.
 //
@@ -13,11 +14,20 @@
 // file in the folder is compared before and after it.  The raw side then
 // inserts the same new rows and updates the same changed rows, in one
 // transaction on one connection with the files attached, with the layer's
-// journal settings (a rollback journal with synchronous=FULL).  Inserted
-// rows are taken out again after each timed commit, untimed.
+// journal settings (a rollback journal with synchronous=FULL), into its own
+// copy of the folder, so that the two sides never meet on a key whatever the
+// order they run in.  Inserted rows are taken out again after each timed
+// commit, untimed.
+//
+// The scaling runs time building a new event of 1, 20, 100 and 500 details
+// (each detail given its text, cost code, category and prices) and
+// re-pricing every detail of such an event; the time per detail should not
+// grow with the details.
 //
 // At the end the rows of each probe save are listed per table, with each
-// pair's time ratio (layer / raw) and the CPU time of a save.
+// pair's time ratio (layer / raw) and the CPU time of a save, and the time
+// per detail of the scaling runs.  Run with --benchmark_repetitions=5 for
+// medians, and --benchmark_enable_random_interleaving=true to interleave.
 
 #include "addonbench.h"
 #include "business/ICEDetailMemoryContainer.h"
@@ -63,7 +73,9 @@ using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
-constexpr int kDetails = 20;
+// The details of the saved events, and of the scaling runs.
+constexpr int kSaveDetails[] = {20, 100};
+constexpr int kScaleDetails[] = {1, 20, 100, 500};
 constexpr LONG kJob = 1;
 // 1 June 2026 as an automation date.
 constexpr DATE kEstimateDate = 46174.0;
@@ -265,8 +277,14 @@ void PrintChanges(const char* what, const std::vector<Change>& changes) {
 
 class RawWriter {
  public:
-  // `after` must outlive the writer: the changes point into it.
-  RawWriter(const QString& folder, std::vector<Change> changes) : changes_(std::move(changes)) {
+  // `after` must outlive the writer: the changes point into it.  The writer
+  // works on its own copy of the data files of `live`.
+  RawWriter(const QString& live, std::vector<Change> changes) : changes_(std::move(changes)) {
+    const QString folder = copy_.path();
+    for (const std::string& file : DataFiles(live)) {
+      const QString name = QString::fromStdString(file);
+      Require(QFile::copy(QDir(live).filePath(name), QDir(folder).filePath(name)), "copy of the data folder");
+    }
     const std::vector<std::string> files = DataFiles(folder);
     Require(!files.empty(), "data files");
     const QByteArray main = QDir(folder).filePath(QString::fromStdString(files.front())).toLocal8Bit();
@@ -356,6 +374,7 @@ class RawWriter {
   }
 
   std::vector<Change> changes_;
+  QTemporaryDir copy_;
   sqlite3* db_ = nullptr;
   std::map<std::string, std::string> schemas_;
   std::vector<sqlite3_stmt*> statements_;
@@ -381,9 +400,9 @@ class Folder {
   }
   const QString& Path() const { return folder_; }
 
-  // A new, writable change event of the job with 20 priced details, given
-  // the transaction managers and its estimate proposed as pending.
-  CComPtr<IChangeEvent> NewEvent() {
+  // A new, writable change event of the job with `lines` priced details,
+  // given the transaction managers and its estimate proposed as pending.
+  CComPtr<IChangeEvent> NewEvent(int lines) {
     CComPtr<IChangeEvent> event = Make<IChangeEvent>(CLSID_ChangeEvent);
     RequireOk(CComQIPtr<IPersistentObject>(event.p)->New(), "new event");
     QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
@@ -398,7 +417,7 @@ class Folder {
     RequireOk(event->get_ID(&id), "id");
     CComPtr<ICEDetailMemoryContainer> details = Details(event);
     RequireOk(details->SetCEID(id), "detail event id");
-    for (int line = 0; line < kDetails; ++line) {
+    for (int line = 0; line < lines; ++line) {
       CComPtr<IPersistentObject> member;
       long lockStatus = 0;
       RequireOk(CComQIPtr<ISupportMemorySet>(details.p)->AddToSet(CComVariant(), &lockStatus, &member), "add detail");
@@ -438,7 +457,6 @@ class Folder {
       Price(CComQIPtr<IChangeEventDetail>(member.p), line++, round);
       RequireOk(iterator->Next(&more), "next detail");
     }
-    repricedDetails = line;
   }
 
   static HRESULT Save(IChangeEvent* event) { return CComQIPtr<IPersistentObject>(event)->Save(); }
@@ -558,8 +576,6 @@ class Folder {
   bool sendsTransactions = false;
   // Values the details refused (0 when every detail took its values).
   static inline long refused = 0;
-  // Details the last edit found on the loaded event.
-  static inline int repricedDetails = 0;
 
  private:
   static inline Folder* instance_ = nullptr;
@@ -574,60 +590,68 @@ class Folder {
   CComPtr<Costledge::ICNTransactionManager> contracts_;
 };
 
-// The probes: one save of each kind, with what it wrote.
+// The probes: one save of each kind and size, with what it wrote.
 struct Probe {
   Snapshot after;
   std::vector<Change> changes;
 };
 
-Probe& NewSaveProbe() {
-  static Probe* probe = [] {
-    auto* made = new Probe;
-    Folder& folder = Folder::Get();
-    CComPtr<IChangeEvent> event = folder.NewEvent();
-    const Snapshot before = Take(folder.Path());
-    RequireOk(Folder::Save(event), "probe save");
-    made->after = Take(folder.Path());
-    made->changes = Changes(before, made->after);
-    return made;
-  }();
+// What one save wrote: the state before `prepare`'s event is saved, and after.
+template <class Prepare>
+Probe* TakeProbe(Prepare&& prepare, const char* what) {
+  auto* made = new Probe;
+  Folder& folder = Folder::Get();
+  CComPtr<IChangeEvent> event = prepare();
+  const Snapshot before = Take(folder.Path());
+  RequireOk(Folder::Save(event), what);
+  made->after = Take(folder.Path());
+  made->changes = Changes(before, made->after);
+  return made;
+}
+
+Probe& NewSaveProbe(int lines) {
+  static std::map<int, Probe*> probes;
+  Probe*& probe = probes[lines];
+  if (!probe) probe = TakeProbe([&] { return Folder::Get().NewEvent(lines); }, "probe save");
   return *probe;
 }
 
-LONG EditedEvent() {
-  static const LONG id = [] {
-    CComPtr<IChangeEvent> event = Folder::Get().NewEvent();
+LONG EditedEvent(int lines) {
+  static std::map<int, LONG> ids;
+  LONG& id = ids[lines];
+  if (id == 0) {
+    CComPtr<IChangeEvent> event = Folder::Get().NewEvent(lines);
     RequireOk(Folder::Save(event), "saving the event to edit");
-    LONG saved = 0;
-    RequireOk(event->get_ID(&saved), "edited id");
-    return saved;
-  }();
+    RequireOk(event->get_ID(&id), "edited id");
+  }
   return id;
 }
 
-Probe& EditProbe() {
-  static Probe* probe = [] {
-    auto* made = new Probe;
-    Folder& folder = Folder::Get();
-    CComPtr<IChangeEvent> event = folder.Loaded(EditedEvent());
-    folder.Reprice(event, 1);
-    const Snapshot before = Take(folder.Path());
-    RequireOk(Folder::Save(event), "probe edit");
-    made->after = Take(folder.Path());
-    made->changes = Changes(before, made->after);
-    return made;
-  }();
+Probe& EditProbe(int lines) {
+  static std::map<int, Probe*> probes;
+  Probe*& probe = probes[lines];
+  if (!probe) {
+    probe = TakeProbe(
+        [&] {
+          CComPtr<IChangeEvent> event = Folder::Get().Loaded(EditedEvent(lines));
+          Folder::Get().Reprice(event, 1);
+          return event;
+        },
+        "probe edit");
+  }
   return *probe;
 }
 
 // ---------------------------------------------------------------------------
 
+int LinesOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
 void Layer_NewSave(benchmark::State& state) {
   Folder& folder = Folder::Get();
-  NewSaveProbe();
+  NewSaveProbe(LinesOf(state));
   for (auto _ : state) {
     state.PauseTiming();
-    CComPtr<IChangeEvent> event = folder.NewEvent();
+    CComPtr<IChangeEvent> event = folder.NewEvent(LinesOf(state));
     state.ResumeTiming();
     if (FAILED(Folder::Save(event))) {
       state.SkipWithError("save failed");
@@ -654,15 +678,15 @@ void RawSave(benchmark::State& state, const Probe& probe) {
   }
 }
 
-void Raw_NewSave(benchmark::State& state) { RawSave(state, NewSaveProbe()); }
+void Raw_NewSave(benchmark::State& state) { RawSave(state, NewSaveProbe(LinesOf(state))); }
 
 void Layer_EditSave(benchmark::State& state) {
   Folder& folder = Folder::Get();
-  EditProbe();
+  EditProbe(LinesOf(state));
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    CComPtr<IChangeEvent> event = folder.Loaded(EditedEvent());
+    CComPtr<IChangeEvent> event = folder.Loaded(EditedEvent(LinesOf(state)));
     folder.Reprice(event, round++);
     state.ResumeTiming();
     if (FAILED(Folder::Save(event))) {
@@ -675,12 +699,89 @@ void Layer_EditSave(benchmark::State& state) {
   }
 }
 
-void Raw_EditSave(benchmark::State& state) { RawSave(state, EditProbe()); }
+void Raw_EditSave(benchmark::State& state) { RawSave(state, EditProbe(LinesOf(state))); }
 
-BENCHMARK(Layer_NewSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Raw_NewSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Layer_EditSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Raw_EditSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Building a new event of the given details.
+void Layer_Build(benchmark::State& state) {
+  Folder& folder = Folder::Get();
+  for (auto _ : state) {
+    CComPtr<IChangeEvent> event = folder.NewEvent(LinesOf(state));
+    state.PauseTiming();
+    event.Release();
+    state.ResumeTiming();
+  }
+}
+
+// New prices on every detail of a new event.
+void Layer_Reprice(benchmark::State& state) {
+  Folder& folder = Folder::Get();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CComPtr<IChangeEvent> event = folder.NewEvent(LinesOf(state));
+    state.ResumeTiming();
+    folder.Reprice(event, ++round);
+    state.PauseTiming();
+    event.Release();
+    state.ResumeTiming();
+  }
+}
+
+void SaveSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int lines : kSaveDetails) benchmark->Arg(lines);
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void ScaleSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int lines : kScaleDetails) benchmark->Arg(lines);
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(Layer_NewSave)->Apply(SaveSizes);
+BENCHMARK(Raw_NewSave)->Apply(SaveSizes);
+BENCHMARK(Layer_EditSave)->Apply(SaveSizes);
+BENCHMARK(Raw_EditSave)->Apply(SaveSizes);
+BENCHMARK(Layer_Build)->Apply(ScaleSizes);
+BENCHMARK(Layer_Reprice)->Apply(ScaleSizes);
+
+std::string Named(const char* name, int lines) { return std::string(name) + "/" + std::to_string(lines); }
+
+void PrintSavePairs(const addonbench::RatioReporter& reporter) {
+  std::printf("\nchange-event save / raw SQLite, same rows in one transaction (goal: under 10 at 100 details, 5 at 20)\n");
+  for (int lines : kSaveDetails) {
+    for (const char* pair : {"NewSave", "EditSave"}) {
+      const std::string layer = Named((std::string("Layer_") + pair).c_str(), lines);
+      const std::string raw = Named((std::string("Raw_") + pair).c_str(), lines);
+      if (!reporter.times.count(layer) || !reporter.times.count(raw) || reporter.times.at(raw) <= 0) continue;
+      std::printf("  %-9s %3d details: wall %6.2f  CPU %6.2f  (%.2f ms against %.2f ms; CPU %.2f ms against %.2f ms)%s\n",
+                  pair, lines, reporter.times.at(layer) / reporter.times.at(raw),
+                  reporter.cpuTimes.at(layer) / reporter.cpuTimes.at(raw), reporter.times.at(layer), reporter.times.at(raw),
+                  reporter.cpuTimes.at(layer), reporter.cpuTimes.at(raw), reporter.SpreadText(layer).c_str());
+    }
+  }
+}
+
+// The time per detail of each scaling run, and at the most details against
+// at 100 (goal: within 1.5).
+void PrintScaling(const addonbench::RatioReporter& reporter) {
+  std::printf("\ntime per detail (CPU ms per detail; wall in brackets)\n");
+  for (const char* name : {"Layer_Build", "Layer_Reprice"}) {
+    std::printf("  %-14s", name);
+    for (int lines : kScaleDetails) {
+      const std::string run = Named(name, lines);
+      if (!reporter.times.count(run)) continue;
+      std::printf("  %d: %.3f (%.3f)", lines, reporter.cpuTimes.at(run) / lines, reporter.times.at(run) / lines);
+    }
+    const std::string at100 = Named(name, 100), most = Named(name, kScaleDetails[std::size(kScaleDetails) - 1]);
+    if (reporter.times.count(at100) && reporter.times.count(most)) {
+      const double lines = kScaleDetails[std::size(kScaleDetails) - 1];
+      std::printf("   per detail at %.0f / at 100: CPU %.2f wall %.2f", lines,
+                  reporter.cpuTimes.at(most) / lines / (reporter.cpuTimes.at(at100) / 100),
+                  reporter.times.at(most) / lines / (reporter.times.at(at100) / 100));
+    }
+    std::printf("\n");
+  }
+}
 
 }  // namespace
 
@@ -692,18 +793,14 @@ int main(int argc, char** argv) {
   Folder& folder = Folder::Get();
   if (!folder.sendsTransactions) std::printf("\nthe change event sends no transactions yet (E_NOTIMPL)\n");
   if (Folder::refused) std::printf("the details refused %ld values\n", Folder::refused);
-  std::printf("details repriced by the last edit: %d of %d\n", Folder::repricedDetails, kDetails);
-  PrintChanges("new save", NewSaveProbe().changes);
-  PrintChanges("edit save", EditProbe().changes);
-  std::printf("\nchange-event save / raw SQLite, same rows in one transaction (goal: under 10)\n");
-  for (const char* pair : {"NewSave", "EditSave"}) {
-    const auto layer = reporter.times.find(std::string("Layer_") + pair);
-    const auto raw = reporter.times.find(std::string("Raw_") + pair);
-    if (layer == reporter.times.end() || raw == reporter.times.end() || raw->second <= 0) continue;
-    std::printf("  %-9s %6.2f  (%.2f ms against %.2f ms; CPU per save %.2f ms against %.2f ms)\n", pair,
-                layer->second / raw->second, layer->second, raw->second, reporter.cpuTimes[layer->first],
-                reporter.cpuTimes[raw->first]);
+  for (int lines : kSaveDetails) {
+    const std::string edit = Named("Layer_EditSave", lines);
+    if (!reporter.times.count(edit)) continue;
+    PrintChanges(("new save of " + std::to_string(lines) + " details").c_str(), NewSaveProbe(lines).changes);
+    PrintChanges(("edit save of " + std::to_string(lines) + " details").c_str(), EditProbe(lines).changes);
   }
+  PrintSavePairs(reporter);
+  PrintScaling(reporter);
   Folder::Destroy();
   benchmark::Shutdown();
   return 0;

@@ -164,7 +164,7 @@ void CCEDetailMemoryContainer::AttachToTotaller(IChangeEventDetail* detail, bool
   (void)detail->SetTotaller(totaller_);
   (void)detail->put_bDoTotalling(VARIANT_TRUE);
   // The totaller reads the new-row flag as a number: 1, not VARIANT_TRUE.
-  (void)totaller_->CalculateTotals(CETO_CHANGEEVENTDETAIL, static_cast<VARIANT_BOOL>(isNew ? 1 : 0));
+  (void)RecalculateAfterMemberChange(totaller_, detail, CETO_CHANGEEVENTDETAIL, static_cast<VARIANT_BOOL>(isNew ? 1 : 0));
 }
 
 void CCEDetailMemoryContainer::AttachToTransactionHandler(IChangeEventDetail* detail) {

@@ -12,6 +12,7 @@
 #include "core/suite/qzjcapcontrols.h"
 #include "core/utils/keyvalues.h"
 #include "suite/CostrailLookups.h"
+#include "suite/jobcostdata/store.h"
 #include "suite/QZSettings.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -64,6 +65,9 @@ HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpC
                                       EnumTransactionPropertyType recorded, EnumTransactionGroupType group) {
   const QByteArray method = QByteArrayLiteral("CChangeEventDetail::put_") + name + QByteArrayLiteral("()");
   return RunReported<T, IChangeEventDetail>(method.constData(), [&] {
+    // The checks, descriptions, unit and totals of the new coding look up
+    // the same cost code and category.
+    const vysuite::jc::LookupScope lookups;
     const CComBSTR key(QString::fromLatin1(name));
     auto* typed = dynamic_cast<CDomainProperty<Text>*>(GetDomainProperty(key));
     if (!typed) return E_UNEXPECTED;

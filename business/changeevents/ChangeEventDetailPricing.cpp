@@ -388,7 +388,7 @@ HRESULT CChangeEventDetail::CalculateTotals() {
       if (FAILED(hr)) return hr;
     }
   }
-  return totaller_->CalculateTotals(CETO_CHANGEEVENTDETAIL, setTotalsOwnRow ? 1 : 0);
+  return RecalculateAfterMemberChange(totaller_, GetUnknown(), CETO_CHANGEEVENTDETAIL, setTotalsOwnRow ? 1 : 0);
 }
 
 namespace {

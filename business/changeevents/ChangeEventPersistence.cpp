@@ -12,6 +12,7 @@
 #include "business/framework/MemorySetImpl.h"
 #include "business/shared/FileTransaction.h"
 #include "core/suite/qztiming.h"
+#include "suite/jobcostdata/store.h"
 #include "vycommon/status.h"
 
 namespace {
@@ -104,7 +105,12 @@ HRESULT CChangeEvent::Save() {
 
 HRESULT CChangeEvent::SaveWork() {
   if (!writeDataSource_) return IPersistentObjectImpl::Save();
-  HRESULT hr = ValidateObjectBeforeSave();
+  HRESULT hr = S_OK;
+  {
+    // Every line checks its job's cost codes and categories.
+    const vysuite::jc::LookupScope lookups;
+    hr = ValidateObjectBeforeSave();
+  }
   if (SUCCEEDED(hr)) hr = SaveToCurrentDataSourceRow(writeDataSource_);
   return hr;
 }

@@ -5,6 +5,7 @@
 #include "business/IChangeEventDetail.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/Registration.h"
+#include "suite/jobcostdata/store.h"
 #include "win/module.h"
 
 #include <algorithm>
@@ -24,9 +25,6 @@ template <class Container>
 IUnknown* AsUnknown(Container* container) {
   return reinterpret_cast<IUnknown*>(container);
 }
-
-// A member of a set: add its amounts into the totals.
-using MemberUpdate = HRESULT (*)(IUnknown* member, BSTR jcJob, ICETotals* totals);
 
 HRESULT UpdateDetailTotals(IUnknown* member, BSTR jcJob, ICETotals* totals) {
   CComQIPtr<IChangeEventDetail> detail(member);
@@ -50,8 +48,9 @@ HRESULT UpdateAddonTotals(IUnknown* member, BSTR jcJob, ICETotals* totals) {
   return addon->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr);
 }
 
-// Asks each member of a set, in the set's order, to add its amounts.
-HRESULT SumMembers(IUnknown* container, BSTR jcJob, ICETotals* totals, MemberUpdate update) {
+// Hands each member of a set to `step`, in the set's order.
+template <class Step>
+HRESULT WalkSet(IUnknown* container, Step&& step) {
   if (!container) return E_FAIL;
   CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectSet> set(container);
   if (!set) return E_FAIL;
@@ -63,11 +62,17 @@ HRESULT SumMembers(IUnknown* container, BSTR jcJob, ICETotals* totals, MemberUpd
     CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
     if (const HRESULT hr = iterator->get_Object(&object); FAILED(hr)) return hr;
     if (!object) return E_FAIL;
-    CComPtr<ICETotals> held(totals);
-    if (const HRESULT hr = update(object, jcJob, held); FAILED(hr)) return hr;
+    if (const HRESULT hr = step(object.p); FAILED(hr)) return hr;
     if (const HRESULT hr = iterator->Next(&more); FAILED(hr)) return hr;
   }
   return S_OK;
+}
+
+// The object's identity: the same pointer whichever interface it is reached by.
+CComPtr<IUnknown> IdentityOf(IUnknown* object) {
+  CComPtr<IUnknown> identity;
+  if (object) (void)object->QueryInterface(IIDOf<IUnknown>, reinterpret_cast<void**>(&identity));
+  return identity;
 }
 
 }  // namespace
@@ -83,14 +88,26 @@ QString CCETotaller::GetRegistryScript() {
 
 HRESULT CCETotaller::CalculateTotals(EnumCETotallerOriginator originator, VARIANT_BOOL newRow) {
   CE_TOTALLER_TIMING("CalculateTotals");
+  return Calculate(nullptr, originator, newRow);
+}
+
+HRESULT CCETotaller::MemberChanged(IUnknown* member, EnumCETotallerOriginator originator, VARIANT_BOOL newRow) {
+  CE_TOTALLER_TIMING("MemberChanged");
+  const CComPtr<IUnknown> changed = IdentityOf(member);
+  return Calculate(sharesKnown_ && changed ? changed.p : nullptr, originator, newRow);
+}
+
+HRESULT CCETotaller::Calculate(IUnknown* changed, EnumCETotallerOriginator originator, VARIANT_BOOL newRow) {
   if (suspendCount_ > 0) return S_OK;
+  // The lines of one job look up the same cost codes and categories.
+  const vysuite::jc::LookupScope lookups;
   // The members write into the current totals while they compute; a failure
   // part way gives back the totals of the last complete calculation, so that
   // half-summed totals are never read or stored as the event's totals.
   Totals complete;
   complete.swap(current_);
   try {
-    HRESULT hr = CalculateDetailTotals();
+    HRESULT hr = CalculateDetailTotals(changed);
     if (SUCCEEDED(hr)) hr = CalculateAddonTotals();
     if (FAILED(hr)) {
       current_.swap(complete);
@@ -105,6 +122,7 @@ HRESULT CCETotaller::CalculateTotals(EnumCETotallerOriginator originator, VARIAN
     TellSinks(originator, newRow);
     return S_OK;
   } catch (...) {
+    ForgetShares();
     current_.swap(complete);
     return E_FAIL;
   }
@@ -118,14 +136,63 @@ void CCETotaller::TellSinks(EnumCETotallerOriginator originator, VARIANT_BOOL ne
     if (sink) (void)sink->OnTotalsChange(self, originator, newRow);
 }
 
-HRESULT CCETotaller::CalculateDetailTotals() {
+// Each detail adds its share in the set's order.  A detail that is not the
+// changed one and whose share is known adds that share again without being
+// asked; the sums come out as a walk asking every detail gives them.
+HRESULT CCETotaller::CalculateDetailTotals(IUnknown* changed) {
   CE_TOTALLER_TIMING("CalculateDetailTotals");
-  return SumMembers(detailContainer_, jcJobId_, this, &UpdateDetailTotals);
+  std::vector<Share> previous;
+  if (changed) previous.swap(shares_);
+  ForgetShares();
+  size_t hint = 0;
+  const HRESULT hr = WalkSet(detailContainer_, [&](IUnknown* detail) {
+    return AddDetailShare(detail, changed, previous, hint);
+  });
+  recording_ = kNotRecording;
+  sharesKnown_ = SUCCEEDED(hr) && !runningTotalRead_;
+  if (!sharesKnown_) shares_.clear();
+  return hr;
+}
+
+HRESULT CCETotaller::AddDetailShare(IUnknown* detail, IUnknown* changed, std::vector<Share>& previous,
+                                    size_t& hint) {
+  const CComPtr<IUnknown> identity = IdentityOf(detail);
+  if (!identity) return E_FAIL;
+  shares_.push_back(Share{identity.p, {}});
+  if (changed && identity.p != changed) {
+    // The set keeps its order between calculations: look where the last
+    // match left off first.
+    const auto known = hint < previous.size() && previous[hint].member == identity.p
+                     ? previous.begin() + static_cast<std::ptrdiff_t>(hint)
+                     : std::find_if(previous.begin(), previous.end(),
+                                    [&](const Share& share) { return share.member == identity.p; });
+    if (known != previous.end()) {
+      hint = static_cast<size_t>(known - previous.begin()) + 1;
+      shares_.back().increments = std::move(known->increments);  // each member is matched once
+      for (const auto& [kind, value] : shares_.back().increments) current_[kind] += value;
+      return S_OK;
+    }
+  }
+  recording_ = shares_.size() - 1;
+  CComPtr<ICETotals> held(static_cast<ICETotals*>(this));
+  const HRESULT hr = UpdateDetailTotals(detail, jcJobId_, held);
+  recording_ = kNotRecording;
+  return hr;
+}
+
+void CCETotaller::ForgetShares() {
+  shares_.clear();
+  sharesKnown_ = false;
+  runningTotalRead_ = false;
+  recording_ = kNotRecording;
 }
 
 HRESULT CCETotaller::CalculateAddonTotals() {
   CE_TOTALLER_TIMING("CalculateAddonTotals");
-  return SumMembers(addonContainer_, jcJobId_, this, &UpdateAddonTotals);
+  return WalkSet(addonContainer_, [&](IUnknown* addon) {
+    CComPtr<ICETotals> held(static_cast<ICETotals*>(this));
+    return UpdateAddonTotals(addon, jcJobId_, held);
+  });
 }
 
 HRESULT CCETotaller::SetContainerAccess(IChangeEventDetailAccess* access) {
@@ -137,6 +204,7 @@ HRESULT CCETotaller::SetContainerAccess(IChangeEventDetailAccess* access) {
   IAddonMemoryContainer* addons = nullptr;
   if (const HRESULT hr = access->GetAddonContainer(&addons); FAILED(hr)) return hr;
   addonContainer_.Attach(AsUnknown(addons));
+  ForgetShares();
   return S_OK;
 }
 
@@ -167,6 +235,7 @@ HRESULT CCETotaller::ReleaseContainers() {
   CE_TOTALLER_TIMING("ReleaseContainers");
   detailContainer_.Release();
   addonContainer_.Release();
+  ForgetShares();
   return S_OK;
 }
 
@@ -193,6 +262,7 @@ HRESULT CCETotaller::Suspend(VARIANT_BOOL suspend) {
 HRESULT CCETotaller::SetJCJobID(BSTR jcJob) {
   CE_TOTALLER_TIMING("SetJCJobID");
   jcJobId_ = jcJob ? CComBSTR(jcJob) : CComBSTR(u"");
+  ForgetShares();  // a detail's share depends on the job's cost codes
   return S_OK;
 }
 
@@ -231,6 +301,7 @@ void CCETotaller::_IncrementTotal(long kind, double value) {
 HRESULT CCETotaller::GetTotal(EnumCETotalType kind, double* value) {
   CE_TOTALLER_TIMING("GetTotal");
   if (!value) return E_POINTER;
+  if (recording_ != kNotRecording) runningTotalRead_ = true;
   *value = _GetTotal(kind);
   return S_OK;
 }
@@ -251,6 +322,7 @@ HRESULT CCETotaller::Refresh() {
 HRESULT CCETotaller::IncrementTotal(EnumCETotalType kind, double value) {
   CE_TOTALLER_TIMING("IncrementTotal");
   try {
+    if (recording_ != kNotRecording) shares_[recording_].increments.emplace_back(kind, value);
     _IncrementTotal(kind, value);
     return S_OK;
   } catch (...) {
@@ -261,6 +333,7 @@ HRESULT CCETotaller::IncrementTotal(EnumCETotalType kind, double value) {
 HRESULT CCETotaller::SetTotal(EnumCETotalType kind, double value) {
   CE_TOTALLER_TIMING("SetTotal");
   try {
+    if (recording_ != kNotRecording) runningTotalRead_ = true;
     _SetTotal(kind, value);
     return S_OK;
   } catch (...) {

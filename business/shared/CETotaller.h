@@ -3,7 +3,9 @@
 // into it, derives the event's total price and estimate from the overall
 // accumulators, keeps a snapshot of the totals as loaded or last saved (the
 // initial totals, which the report totals move by), and tells its sinks
-// after each recalculation.
+// after each recalculation.  It keeps each detail's share of the last
+// calculation, so that after one detail changed only that detail is asked
+// again (ICEMemberTotaller).
 #pragma once
 
 #include "business/framework/BusinessModule.h"
@@ -24,13 +26,14 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
                     public vyLogComErrorImpl<CCETotaller>,
                     public IRequireFactoryManagerImpl<CCETotaller>,
                     public ICETotals,
+                    public ICEMemberTotaller,
                     public CDualInterface<vyMiddleLayerBusiness::ISupportCloning> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CETotaller";
 
   VY_COM_INTERFACES(CCETotaller, VY_COM_ENTRY(ICETotaller), VY_COM_ENTRY2(IDispatch, ICETotaller),
                     VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager), VY_COM_ENTRY(ICETotals),
-                    VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportCloning))
+                    VY_COM_ENTRY(ICEMemberTotaller), VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportCloning))
   VY_MULTI_DISPATCH_ONLY(CCETotaller, ICETotaller, vyMiddleLayerBusiness::ISupportCloning)
 
   CCETotaller() = default;
@@ -51,6 +54,9 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
   [[nodiscard]] HRESULT SetJCJobID(BSTR jcJob) override;
   [[nodiscard]] HRESULT IsSuspended(VARIANT_BOOL* suspended) override;
 
+  // ICEMemberTotaller
+  [[nodiscard]] HRESULT MemberChanged(IUnknown* member, EnumCETotallerOriginator originator, VARIANT_BOOL newRow) override;
+
   // ICETotals
   [[nodiscard]] HRESULT GetTotal(EnumCETotalType kind, double* value) override;
   [[nodiscard]] HRESULT GetInitialTotal(EnumCETotalType kind, double* value) override;
@@ -64,7 +70,19 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
  private:
   using Totals = std::map<long, double>;
 
-  [[nodiscard]] HRESULT CalculateDetailTotals();
+  // What one detail added to the totals when it was last asked, in order.
+  struct Share {
+    IUnknown* member = nullptr;  // identity only: the detail set holds the member
+    std::vector<std::pair<long, double>> increments;
+  };
+  static constexpr size_t kNotRecording = static_cast<size_t>(-1);
+
+  // `changed` is the one detail to ask again (nullptr: every detail).
+  [[nodiscard]] HRESULT Calculate(IUnknown* changed, EnumCETotallerOriginator originator, VARIANT_BOOL newRow);
+  [[nodiscard]] HRESULT CalculateDetailTotals(IUnknown* changed);
+  [[nodiscard]] HRESULT AddDetailShare(IUnknown* detail, IUnknown* changed, std::vector<Share>& previous,
+                                       size_t& hint);
+  void ForgetShares();
   [[nodiscard]] HRESULT CalculateAddonTotals();
   std::vector<ICETotalsSink*>::iterator _FindSink(ICETotalsSink* sink);
   double _GetTotal(long kind) const;
@@ -84,4 +102,8 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
   Totals initial_;
   bool initialTaken_ = false;
   long suspendCount_ = 0;
+  std::vector<Share> shares_;          // the details' shares in set order
+  bool sharesKnown_ = false;           // shares_ holds every detail's share of the last calculation
+  size_t recording_ = kNotRecording;   // the share that the detail being asked adds to
+  bool runningTotalRead_ = false;      // a detail read or set a running total: its share depends on order
 };

@@ -44,10 +44,32 @@ struct ICETotaller : IDispatch {
   virtual HRESULT IsSuspended(VARIANT_BOOL* suspended) = 0;
 };
 
+// Recalculation after one member of the detail set changed or joined it: the
+// other details' shares are taken as they stood at the last calculation, so
+// that a change to one line costs one line's work.  A totaller without it is
+// asked for a whole CalculateTotals instead.
+struct ICEMemberTotaller : IUnknown {
+  virtual HRESULT MemberChanged(IUnknown* member, EnumCETotallerOriginator originator, VARIANT_BOOL newRow) = 0;
+};
+
 template <> inline constexpr IID IIDOf<ICETotaller> = MakeGuid("691F4E28-71FD-4CA2-AE83-8DC154874FA5");
 template <> inline constexpr IID IIDOf<ICETotals> = MakeGuid("E741CBE4-A00B-4EE8-8051-1D9AC76BBA4C");
 template <> inline constexpr IID IIDOf<ICETotalsSink> = MakeGuid("6CAC4E26-0B35-4807-906A-983BFBA624CC");
+template <> inline constexpr IID IIDOf<ICEMemberTotaller> = MakeGuid("C4A4D823-6E3A-44F4-8745-117FBF7D56A2");
 inline constexpr CLSID CLSID_CETotaller = MakeGuid("7EFC16C5-6374-4AA4-A4C7-BECEF42E4A8C");
+
+// Recalculates after `member` changed: only that member when the totaller
+// keeps the others' shares, else every member.
+inline HRESULT RecalculateAfterMemberChange(ICETotaller* totaller, IUnknown* member, EnumCETotallerOriginator originator,
+                                            VARIANT_BOOL newRow) {
+  ICEMemberTotaller* byMember = nullptr;
+  if (SUCCEEDED(totaller->QueryInterface(IIDOf<ICEMemberTotaller>, reinterpret_cast<void**>(&byMember))) && byMember) {
+    const HRESULT hr = byMember->MemberChanged(member, originator, newRow);
+    byMember->Release();
+    return hr;
+  }
+  return totaller->CalculateTotals(originator, newRow);
+}
 
 namespace vycom::dispatch {
 template <> struct DispType<EnumCETotallerOriginator> : EnumDispType<EnumCETotallerOriginator> {};

@@ -238,6 +238,58 @@ TEST_F(EndToEnd, TheEventHoldsItsTotalsAndItsPriceAtItsStatus) {
   EXPECT_EQ(0.0, NamedAmount(event, "Pending_1_Price"));
 }
 
+// Each line's share of the totals is kept between calculations, and a change
+// to one line asks only that line again: after lines change, join, move and
+// go, and with a subtotal line among them (which reads the running totals,
+// so that every line is asked again), the totals are those a whole
+// recalculation gives.
+TEST_F(EndToEnd, TotalsFollowEveryLineChangeAsAWholeRecalculationDoes) {
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+  ASSERT_EQ(S_OK, event->put_PricingMethod(CE_PRICINGMETHODTYPE_TIMEANDMATERIAL)) << ErrorText();
+  CComPtr<ICEDetailMemoryContainer> details;
+  ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetDetailContainer(&details));
+  CComQIPtr<ISupportMemorySet> set(details.p);
+  const auto addLine = [&] {
+    CComPtr<IPersistentObject> member;
+    long lockStatus = 0;
+    EXPECT_EQ(S_OK, set->AddToSet(CComVariant(), &lockStatus, &member));
+    return CComQIPtr<IChangeEventDetail>(member.p);
+  };
+  std::vector<CComPtr<IChangeEventDetail>> lines;
+  for (const auto& [quantity, unitPrice] : {std::pair{2.0, 10.0}, {3.0, 20.0}, {4.0, 5.0}}) {
+    lines.push_back(addLine());
+    ASSERT_EQ(S_OK, lines.back()->put_CostCode(Text(savepeer::kCostCode))) << ErrorText();
+    ASSERT_EQ(S_OK, lines.back()->put_Quantity(quantity)) << ErrorText();
+    ASSERT_EQ(S_OK, lines.back()->put_UnitPrice(unitPrice)) << ErrorText();
+  }
+  const auto totalPrice = [&] {
+    double total = -1.0;
+    EXPECT_EQ(S_OK, event->get_TotalPrice(&total));
+    return total;
+  };
+  const auto expectAsWhole = [&](double expected) {
+    EXPECT_DOUBLE_EQ(expected, totalPrice());
+    ASSERT_EQ(S_OK, event->UpdateTotals()) << ErrorText();
+    EXPECT_DOUBLE_EQ(expected, totalPrice());
+  };
+  expectAsWhole(100.0);  // 20 + 60 + 20
+  ASSERT_EQ(S_OK, lines[1]->put_Quantity(5.0)) << ErrorText();
+  expectAsWhole(140.0);
+
+  ASSERT_EQ(S_OK, set->RemoveFromSet(CComQIPtr<IPersistentObject>(lines[2].p))) << ErrorText();
+  ASSERT_EQ(S_OK, lines[1]->put_UnitPrice(21.0)) << ErrorText();
+  expectAsWhole(125.0);  // 20 + 105
+  ASSERT_EQ(S_OK, set->ReorderSet()) << ErrorText();
+  ASSERT_EQ(S_OK, lines[1]->put_Quantity(5.0)) << ErrorText();
+  expectAsWhole(125.0);
+
+  CComPtr<IChangeEventDetail> subtotal = addLine();
+  ASSERT_EQ(S_OK, subtotal->put_DetailType(DT_SUBTOTAL)) << ErrorText();
+  ASSERT_EQ(S_OK, lines[0]->put_UnitPrice(11.0)) << ErrorText();
+  expectAsWhole(127.0);
+}
+
 // Revenue follows the event's status: moved from the first pending level to
 // the second, the revenue sent is reversed and the price sent again at the
 // new level; denied, the revenue is only reversed and stands unsent.

@@ -30,6 +30,9 @@ HRESULT ReadNames(vyComUtils::IStringCollection* sort, objectvalues::Names* name
 long COrderedObjectCollection::PositionOf(IDispatch* object) const {
   const CComPtr<IUnknown> identity = IdentityOf(object);
   if (!identity) return -1;
+  if (lastHandedOut_ < members_.size() && members_[lastHandedOut_].identity == identity) {
+    return static_cast<long>(lastHandedOut_);
+  }
   const auto found = std::find_if(members_.begin(), members_.end(),
                                   [&](const Member& member) { return member.identity == identity; });
   return found == members_.end() ? -1 : static_cast<long>(found - members_.begin());
@@ -39,6 +42,7 @@ HRESULT COrderedObjectCollection::HandOut(long position, IDispatch** member) con
   if (!member) return E_POINTER;
   *member = nullptr;
   if (position < 0 || position >= static_cast<long>(members_.size())) return S_OK;
+  lastHandedOut_ = static_cast<std::size_t>(position);
   return members_[static_cast<std::size_t>(position)].object.CopyTo(member);
 }
 

@@ -65,6 +65,8 @@ class COrderedObjectCollection
   void Tell(Notification notification);
 
   std::vector<Member> members_;
+  // Where the last member was handed out: a walk asks for its neighbour next.
+  mutable std::size_t lastHandedOut_ = 0;
   CComPtr<vyComUtils::IStringCollection> sort_;
   objectvalues::Names sortNames_;
   std::uint64_t addedCount_ = 0;

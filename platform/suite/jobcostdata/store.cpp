@@ -66,7 +66,56 @@ bool isEnd(vyioStatus::Status status) {
   return status == vyioStatus::EndOfFile || status == vyioStatus::NotFound || status == vyioStatus::NoSuchRecord;
 }
 
+// The look-ups of the outermost scope alive on this thread (none outside one).
+thread_local LookupScope::Cache* activeScope = nullptr;
+
 }  // namespace
+
+struct LookupScope::Cache {
+  struct Found {
+    std::vector<Row> rows;
+    HRESULT result = S_OK;
+  };
+
+  // The file of the kind in the folder, opened once for the scope; nullptr
+  // (with the status in *opened) when it does not open.
+  const vyioDataFile* FileFor(const QString& folder, const QString& code, vyioStatus::Status* opened) {
+    std::unique_ptr<FolderDataFile>& file = files[folder + QChar(u'\x1f') + code];
+    if (file) return file.get();
+    auto made = std::make_unique<FolderDataFile>(1);
+    *opened = made->OpenIn(folder, code, false);
+    if (*opened != vyioStatus::Success) return nullptr;
+    file = std::move(made);
+    return file.get();
+  }
+
+  static QString KeyOf(const QString& folder, const Table& table, const Criteria& criteria) {
+    QString key = folder + QChar(u'\x1f') + table.name;
+    for (const auto& [column, value] : criteria) {
+      key += QChar(u'\x1f') + column + QChar(u'\x1e') + QString::number(static_cast<int>(value.kind)) + QChar(u'\x1e');
+      switch (value.kind) {
+        case vyioValue::Kind::Text: key += value.text; break;
+        case vyioValue::Kind::Integer: key += QString::number(value.integer); break;
+        case vyioValue::Kind::Real: key += QString::number(value.real, 'g', 17); break;
+        case vyioValue::Kind::Null: break;
+      }
+    }
+    return key;
+  }
+
+  std::map<QString, std::unique_ptr<FolderDataFile>> files;
+  std::map<QString, Found> found;
+};
+
+LookupScope::LookupScope() {
+  if (activeScope) return;
+  owned_ = std::make_unique<Cache>();
+  activeScope = owned_.get();
+}
+
+LookupScope::~LookupScope() {
+  if (owned_) activeScope = nullptr;
+}
 
 // ---- Row
 
@@ -145,6 +194,7 @@ std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& valu
 // ---- TableStore
 
 std::vector<Row> TableStore::Select(const Criteria& criteria, HRESULT* result) const {
+  if (LookupScope::Cache* scope = activeScope) return SelectInScope(*scope, criteria, result);
   FolderDataFile file(1);
   const vyioStatus::Status opened = file.OpenIn(folder_, table_.fileCode, false);
   if (opened != vyioStatus::Success) {
@@ -152,6 +202,25 @@ std::vector<Row> TableStore::Select(const Criteria& criteria, HRESULT* result) c
     return {};
   }
   return Select(file, criteria, result);
+}
+
+std::vector<Row> TableStore::SelectInScope(LookupScope::Cache& scope, const Criteria& criteria, HRESULT* result) const {
+  const QString key = LookupScope::Cache::KeyOf(folder_, table_, criteria);
+  if (const auto known = scope.found.find(key); known != scope.found.end()) {
+    if (result) *result = known->second.result;
+    return known->second.rows;
+  }
+  vyioStatus::Status opened = vyioStatus::Success;
+  const vyioDataFile* file = scope.FileFor(folder_, table_.fileCode, &opened);
+  if (!file) {
+    if (result) *result = toHResult(opened);
+    return {};
+  }
+  HRESULT answer = S_OK;
+  std::vector<Row> rows = Select(*file, criteria, &answer);
+  if (SUCCEEDED(answer)) scope.found.emplace(key, LookupScope::Cache::Found{rows, answer});
+  if (result) *result = answer;
+  return rows;
 }
 
 std::vector<Row> TableStore::Select(const vyioDataFile& file, const Criteria& criteria, HRESULT* result) const {
@@ -197,6 +266,7 @@ std::optional<Row> TableStore::Last(const vyioDataFile& file, HRESULT* result) c
 }
 
 HRESULT TableStore::Write(const vyioDataFile& file, const Row& row) const {
+  if (activeScope) activeScope->found.clear();
   try {
     RowCursor cursor(file, table_);
     vyioStatus::Status status = cursor.FindKey(row, true);
@@ -221,6 +291,7 @@ HRESULT TableStore::Write(const Row& row) const {
 }
 
 HRESULT TableStore::Remove(const Row& row) const {
+  if (activeScope) activeScope->found.clear();
   try {
     FolderDataFile file;
     const vyioStatus::Status opened = file.OpenIn(folder_, table_.fileCode, false);

@@ -1,7 +1,7 @@
 // Rows of the job-cost file and of the address book, read and written by the
-// column descriptions of their tables (tables.h).  Each call opens the table's
-// file in the given data folder and closes it again, so that every read sees
-// what other processes committed.
+// column descriptions of their tables (tables.h).  Outside a LookupScope
+// each call opens the table's file in the given data folder and closes it
+// again, so that every read sees what other processes committed.
 #pragma once
 
 #include "com/types.h"
@@ -46,6 +46,25 @@ using Criteria = std::vector<std::pair<QString, vyioValue>>;
 // column (nothing when the text is not a number), text for a text column.
 std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& value);
 
+// One operation's look-ups (a recalculation, a property put, a save): while
+// a scope lives on this thread, TableStore reads that open their own file
+// keep one open file of each kind and folder, and a look-up asked again with
+// the same criteria answers the rows it found the first time.  A write or
+// removal through TableStore forgets the rows found so far.  Scopes nest: an
+// inner one shares the outermost's files and rows, which go when that ends.
+class LookupScope {
+ public:
+  LookupScope();
+  ~LookupScope();
+  LookupScope(const LookupScope&) = delete;
+  LookupScope& operator=(const LookupScope&) = delete;
+
+  struct Cache;
+
+ private:
+  std::unique_ptr<Cache> owned_;  // only the outermost scope has one
+};
+
 class TableStore {
  public:
   TableStore(QString folder, const Table& table) : folder_(std::move(folder)), table_(table) {}
@@ -77,6 +96,8 @@ class TableStore {
   const QString& Folder() const { return folder_; }
 
  private:
+  std::vector<Row> SelectInScope(LookupScope::Cache& scope, const Criteria& criteria, HRESULT* result) const;
+
   QString folder_;
   const Table& table_;
 };

@@ -104,4 +104,38 @@ TEST_F(JobCostData, CriteriaMatchNumbersGivenAsTextAndNothingForUnknownColumns) 
   EXPECT_EQ(hr, VYIO_E_NO_SUCH_ROW);
 }
 
+// One operation's look-ups share an open file and the rows they found; its
+// own writes are seen at once, and nothing is remembered past the scope.
+TEST_F(JobCostData, ALookupScopeSeesItsOwnWritesAndForgetsAtItsEnd) {
+  LoadSampleJobCost(Folder());
+  const TableStore codes(Folder(), TableNamed(vysuite::jc::kCostCodes));
+  const vysuite::jc::Criteria concrete{{"JobID", text("J-100")}, {"ExtraID", text("")}, {"CostCodeID", text("01-100")}};
+  const auto description = [&] {
+    const auto row = codes.Find(concrete);
+    return row ? row->Text("Description") : QStringLiteral("(none)");
+  };
+  const auto rename = [&](const char* name) {
+    auto row = codes.Find(concrete);
+    ASSERT_TRUE(row);
+    row->SetText("Description", QString::fromUtf8(name));
+    ASSERT_EQ(S_OK, codes.Write(*row));
+  };
+  {
+    const vysuite::jc::LookupScope operation;
+    const QString before = description();
+    EXPECT_EQ(before, description());
+    {
+      const vysuite::jc::LookupScope inner;
+      rename("Footings");
+    }
+    EXPECT_EQ("Footings", description());
+    HRESULT hr = S_OK;
+    EXPECT_FALSE(codes.Find({{"JobID", text("J-404")}}, &hr));
+    EXPECT_EQ(hr, VYIO_E_NO_SUCH_ROW);
+    EXPECT_EQ(rows(vysuite::jc::kCostCodes, {{"JobID", text("J-100")}, {"ExtraID", text("")}}).size(), 2u);
+  }
+  rename("Slab");
+  EXPECT_EQ("Slab", description());
+}
+
 }  // namespace
