@@ -5,6 +5,7 @@
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logmessages.h"
+#include "customlogs/printlogtask.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbcombo.h"
@@ -523,7 +524,10 @@ void LogEntryDlg::OnPrint() {
     if (ShowLogMessage(kMessageSaveChanges, hqmStyleYesNo, {}, true) != hqmAnswerYes) return;
     if (!m_pDataSource->ValidateRow(0, true)) return;
   }
-  // The log's print task takes the job from here.
+  const vydmDBComboBox* selector = m_pJobCombo ? m_pJobCombo->GetQZDBCombo() : nullptr;
+  const QString jobText = selector ? selector->CtrlValue() : QString();
+  PrintCustomLog(static_cast<short>(TaskId()), m_sJobId, m_sJobNumber, jobText, m_pDesign ? m_pDesign->Name() : m_sLogName,
+                 *m_pGrid);
 }
 
 // ---- closing

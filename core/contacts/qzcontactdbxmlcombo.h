@@ -91,9 +91,6 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
   QString GetDSValue() const;
   // Shows the stored contact's name.
   void Read();
-  // As a grid's cell: a stored value shows as its contact's name.
-  void ReadCell() override { Read(); }
-  QString CellText(const QString& value) const override { return owner_->StoredName(value); }
   // Stores the shown contact; true when the text did not change or was
   // stored, false when it is no contact.
   bool WriteToDS();

@@ -18,6 +18,8 @@
 #include "core/suite/qzsuitemanager.h"
 #include "host/taskdesktop.h"
 #include "platform/suite/tests/suitetest.h"
+#include "print/printprocess.h"
+#include "testsupport/pdftools.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
@@ -246,6 +248,20 @@ TEST_F(LogEntryTest, AJobShowsOnlyItsEntriesAndANewRowGetsTheJobAndARecordId) {
   EXPECT_EQ(rows->RowValue(0, rows->IndexForColumn("L1ID")), entryId);
   EXPECT_TRUE(window->PrintButton()->IsWindowEnabled());
   EXPECT_TRUE(window->SetJob("101234", "1"));
+
+  // Print hands the job's entries, as the grid shows them, to the log's print.
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const QString pdf = QDir(vyPath::DataFolder()).filePath(QStringLiteral("entries.pdf"));
+  xhPdfFileDestination destination(pdf);
+  xhScopedPrintDestination scope(destination);
+  window->OnPrint();
+  QWidget* shown = window->Grid()->GetSafeHwnd()->window();
+  for (int turn = 0; turn < 50 && !shown->isEnabled(); ++turn) QCoreApplication::processEvents();
+  ASSERT_TRUE(shown->isEnabled());  // the print has ended
+  const auto text = vytest::PdfText(pdf);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_TRUE(text->contains(QStringLiteral("Site Diary"))) << text->toStdString();
+  EXPECT_TRUE(text->contains(QStringLiteral("Poured deck"))) << text->toStdString();
 }
 
 TEST_F(LogEntryTest, DeletingAsksMessage2AndOnlyYesDeletes) {
