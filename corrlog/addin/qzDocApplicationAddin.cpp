@@ -22,7 +22,6 @@ using office::DocumentProperty;
 namespace {
 
 constexpr UINT kClearEntryQuestion = 1719;
-constexpr unsigned short kYesNoQuestion = 36;
 constexpr short kAnswerYes = 6;  // IDYES
 constexpr int kPathMaxLength = 260;
 constexpr int kJobNumberMaxLength = 31;
@@ -60,14 +59,6 @@ QString OutlookSecureTempFolder() {
         .left(kPathMaxLength);
   }
   return {};
-}
-
-short AskYesNo(UINT messageId) {
-  CComPtr<IDisplayAFXMessage> messages;
-  if (FAILED(CoCreateInstance(CLSID_DisplayAFXMessage, nullptr, CLSCTX_ALL, &messages)) || !messages) return 0;
-  short answer = 0;
-  (void)messages->ShowMessage(CComBSTR(PhrasebankMessage(messageId)), kYesNoQuestion, 0, 0, &answer);
-  return answer;
 }
 
 }  // namespace

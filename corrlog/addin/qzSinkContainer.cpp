@@ -1,6 +1,7 @@
 #include "qzSinkContainer.h"
 
 #include "com/connpt.h"
+#include "com/variant.h"
 
 namespace {
 
@@ -34,4 +35,23 @@ void qzSinkContainer::UnadviseAll() {
     CComPtr<IConnectionPoint> point;
     if (SUCCEEDED(FindPoint(connection.source, connection.eventIid, point))) (void)point->Unadvise(connection.cookie);
   }
+}
+
+HRESULT qzSinkContainer::AdviseEvent(IUnknown* source, const IID& eventIid, DISPID onlyId, DispEventHandler handler) {
+  CComPtr<IUnknown> sink;
+  const HRESULT hr = CreateDispEventSink(
+      eventIid,
+      [onlyId, handler = std::move(handler)](DISPID id, DISPPARAMS& params) {
+        if (id == onlyId) handler(id, params);
+      },
+      &sink);
+  if (FAILED(hr)) return hr;
+  return Advise(source, sink, eventIid);
+}
+
+bool EventFlag(DISPPARAMS& params, UINT index) {
+  VARIANT* argument = DispEventArgument(params, index);
+  if (!argument) return false;
+  CComVariant value;
+  return SUCCEEDED(VariantChangeType(&value, argument, 0, VT_BOOL)) && value.boolVal != VARIANT_FALSE;
 }
