@@ -3,6 +3,7 @@
 #include "AddinCall.h"
 #include "qzExcelAddin.h"
 #include "qzOutlookAddin.h"
+#include "qzWordAddin.h"
 
 namespace {
 
@@ -23,13 +24,14 @@ HRESULT MakeAddin(CComPtr<IUnknown>& object, qzApplicationAddin** addin) {
   return S_OK;
 }
 
-// A new host add-in for `kind`.  Word's add-in joins here once it is built.
+// A new host add-in for `kind`.
 HRESULT MakeHostAddin(HostKind kind, CComPtr<IUnknown>& object, qzApplicationAddin** addin) {
   switch (kind) {
     case HostKind::Excel: return MakeAddin<CqzExcelAddin>(object, addin);
     case HostKind::Outlook: return MakeAddin<qzOutlookAddin>(object, addin);
-    default: return E_NOTIMPL;
+    case HostKind::Word: return MakeAddin<qzWordAddin>(object, addin);
   }
+  return E_NOTIMPL;
 }
 
 }  // namespace

@@ -437,3 +437,21 @@ bool qzDocApplicationAddin::_GetJobNumber(long jobID, QString* text, int size) {
   if (open >= 0 && text->size() - open - 1 >= 2) *text = text->mid(open + 1).chopped(1).left(kJobNumberMaxLength);
   return job != nullptr;
 }
+
+bool qzDocApplicationAddin::JobFolderOfEntry(long logID, QString* folder, HRESULT* last) {
+  if (!loggedIn_ || !corrLog_) return false;
+  CComPtr<ICorrLogEntry> entry;
+  *last = corrLog_->GetLogEntry(logID, &entry);
+  if (FAILED(*last) || !entry) return false;
+  LONG jobID = 0;
+  Check(entry->get_JobID(&jobID));
+  QString number;
+  if (!_GetJobNumber(jobID, &number, 32)) return false;
+  CComPtr<vyCorrLog::ICorrLogUtils> utilities;
+  Check(corrLog_->GetCorrLogUtils(&utilities));
+  if (!utilities) return false;
+  CComBSTR path;
+  Check(utilities->GetJobFolder(CComBSTR(number), &path));
+  *folder = path.ToQString();
+  return true;
+}

@@ -293,25 +293,15 @@ void CqzExcelAddin::_SetDocSaved(bool saved) {
 
 HRESULT CqzExcelAddin::_SetDefaultFilePath(long logID) {
   return GuardedResult("qzExcelAddin::_SetDefaultFilePath", [&](HRESULT& last) {
-    if (!loggedIn_ || !corrLog_) return;
-    CComPtr<ICorrLogEntry> entry;
-    last = corrLog_->GetLogEntry(logID, &entry);
-    if (FAILED(last) || !entry) return;
-    LONG jobID = 0;
-    Check(entry->get_JobID(&jobID));
-    QString number;
-    if (!_GetJobNumber(jobID, &number, 32)) return;
-    CComPtr<vyCorrLog::ICorrLogUtils> utilities;
-    Check(corrLog_->GetCorrLogUtils(&utilities));
-    CComBSTR folder;
-    Check(utilities->GetJobFolder(CComBSTR(number), &folder));
+    QString folder;
+    if (!JobFolderOfEntry(logID, &folder, &last)) return;
     if (!haveDefaultFolder_) {
       CComBSTR defaultPath;
       Check(application_->get_DefaultFilePath(0, &defaultPath));
       savedDefaultFolder_ = defaultPath.ToQString();
       haveDefaultFolder_ = true;
     }
-    const QString jobFolder = folder.ToQString().left(kFolderMaxLength);
+    const QString jobFolder = folder.left(kFolderMaxLength);
     if (jobFolder == savedDefaultFolder_) return;
     if (!QFileInfo(jobFolder).isDir()) QDir().mkpath(jobFolder);
     if (QFileInfo(jobFolder).isDir() && QDir::setCurrent(jobFolder)) folderChanged_ = true;

@@ -4,6 +4,7 @@
 #include "com/dispevents.h"
 #include "com/ptr.h"
 
+#include <functional>
 #include <vector>
 
 class qzSinkContainer {
@@ -21,6 +22,10 @@ class qzSinkContainer {
   HRESULT AdviseEvent(IUnknown* source, const IID& eventIid, DISPID onlyId, DispEventHandler handler);
   // Undoes every recorded connection (failures ignored) and forgets them.
   void UnadviseAll();
+  // Undoes the connections whose event interface `matches`.
+  void UnadviseWhere(const std::function<bool(const IID&)>& matches);
+  // Undoes the first connection whose source is `source` (same identity).
+  void UnadviseSource(IUnknown* source);
 
  private:
   struct Connection {
@@ -28,6 +33,8 @@ class qzSinkContainer {
     IID eventIid;
     DWORD cookie;
   };
+  static void Undo(const Connection& connection);
+
   std::vector<Connection> connections_;
 };
 
