@@ -468,11 +468,13 @@ bool qzOutlookAddin::_IsSavedMessage(_MailItem* mail) {
   }
 }
 
+// The logged-in log client is not handed to other automation clients: any
+// of them can reach this object through Outlook's COM add-ins, and none is
+// known to be ours.  Word's add-in needs only DoClickButton and DoChangeCombo.
 HRESULT qzOutlookAddin::GetCorrLogObject(IUnknown** corrLog) {
   if (!corrLog) return E_POINTER;
   *corrLog = nullptr;
-  if (!corrLog_) return E_FAIL;
-  return corrLog_->QueryInterface(IIDOf<IUnknown>, reinterpret_cast<void**>(corrLog));
+  return corrLog_ ? E_ACCESSDENIED : E_FAIL;
 }
 
 HRESULT qzOutlookAddin::GetProcessID(ULONG* processId) {

@@ -331,6 +331,12 @@ TEST_F(OutlookAddinTest, WordReachesTheAddinThroughOutlooksAddinCollection) {
   Script().formJob = 7;
   ASSERT_EQ(S_OK, outlookAddin->DoClickButton());
   EXPECT_EQ(QStringLiteral("Hall (1042)"), ComboText(inspector));
+  // The logged-in log client stays inside the add-in.
+  CComQIPtr<IqzAddinUtils> utilities(object);
+  ASSERT_TRUE(utilities);
+  CComPtr<IUnknown> corrLog;
+  EXPECT_EQ(E_ACCESSDENIED, utilities->GetCorrLogObject(&corrLog));
+  EXPECT_FALSE(corrLog);
 }
 
 }  // namespace
