@@ -113,7 +113,7 @@ CComPtr<word::Template> qzWordAddin::FindTemplate() {
 }
 
 bool qzWordAddin::_SetCustomizationContext(word::Template** found) {
-  if (templateGuard_ || !application_) return true;
+  if (uninstalling_ || templateGuard_ || !application_) return true;
   templateGuard_ = true;
   struct Guard {
     bool& flag;
@@ -514,4 +514,26 @@ void qzWordAddin::_CleanOldBrackwaterBar() {
     Check(application_->get_NormalTemplate(&normal));
     Check(normal->put_Saved(VARIANT_FALSE));
   });
+}
+
+void qzWordAddin::Uninstall() {
+  uninstalling_ = true;
+  GuardedResult("qzWordAddin::Uninstall", [&](HRESULT&) {
+    CComPtr<word::_Application> wordApp;
+    if (FAILED(CoCreateInstance(word::CLSID_WordApplication, nullptr, CLSCTX_ALL, &wordApp)) || !wordApp) {
+      ReportEventLog(QStringLiteral("qzWordAddin::Uninstall Unable to launch Word"));
+      throw AddinCallFailed(E_FAIL);
+    }
+    CComPtr<CommandBars> bars;
+    if (FAILED(wordApp->get_CommandBars(&bars)) || !bars) {
+      ReportEventLog(QStringLiteral("qzWordAddin::Uninstall Unable to find command bars"));
+      throw AddinCallFailed(E_FAIL);
+    }
+    _RemoveBrackwaterBar(bars);
+    _RemoveOldBrackwaterBars(bars);
+    CComPtr<word::Template> normal;
+    Check(wordApp->get_NormalTemplate(&normal));
+    Check(normal->put_Saved(VARIANT_FALSE));
+  });
+  uninstalling_ = false;
 }

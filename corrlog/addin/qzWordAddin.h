@@ -66,6 +66,8 @@ class qzWordAddin : public CComObjectRootEx<CComSingleThreadModel>,
   bool _IsDocPathValid(word::_Document* document);
   HRESULT _DoWordMailClick(int kind);
   HRESULT _GetOutlookAddin(IqzOutlookAddin** addin);
+  // Takes the bars out of Word when the add-in is unregistered.
+  void Uninstall();
   // Where the template is made: the user's Word start-up folder.
   static QString TemplatePath();
 
@@ -80,6 +82,7 @@ class qzWordAddin : public CComObjectRootEx<CComSingleThreadModel>,
   CComPtr<word::_Application> application_;
   double version_ = 0.0;
   bool templateGuard_ = false;
+  bool uninstalling_ = false;
   long documentCount_ = 0;
   bool barStatePending_ = false;
   bool documentClosed_ = false;

@@ -32,11 +32,25 @@ using scripted::Phrase;
 using scripted::Script;
 using word::_Document;
 
-// The Outlook that is running while a test needs one.
-outlook::_Application* runningOutlook = nullptr;
+// The programs running while a test needs them: Outlook (0) and Word (1),
+// handed out by their classes.
+IUnknown* running[2] = {};
 
-HRESULT GiveRunningOutlook(IUnknown*, REFIID iid, void** out) {
-  return runningOutlook ? runningOutlook->QueryInterface(iid, out) : E_FAIL;
+template <int N>
+HRESULT GiveRunning(IUnknown*, REFIID iid, void** out) {
+  return running[N] ? running[N]->QueryInterface(iid, out) : E_FAIL;
+}
+
+template <int N>
+DWORD RegisterRunning(REFCLSID clsid, IUnknown* program) {
+  running[N] = program;
+  CComObjectNoLock<CComClassFactory>* factory = nullptr;
+  CComObjectNoLock<CComClassFactory>::CreateInstance(&factory);
+  CComPtr<IUnknown> held(factory->GetUnknown());
+  factory->SetCreator(&GiveRunning<N>, &theModule);
+  DWORD cookie = 0;
+  EXPECT_EQ(S_OK, CoRegisterClassObject(clsid, held, CLSCTX_ALL, 0, &cookie));
+  return cookie;
 }
 
 class WordAddinTest : public ::testing::Test {
@@ -56,8 +70,8 @@ class WordAddinTest : public ::testing::Test {
     Disconnect(addin_, addinHold_);
     Disconnect(outlookAddin_, outlookHold_);
     word_.Release();
-    runningOutlook = nullptr;
-    if (outlookCookie_) CoRevokeClassObject(outlookCookie_);
+    running[0] = running[1] = nullptr;
+    for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
     outlook_.Release();
     classes_.reset();
     QDir::setCurrent(cwd_);
@@ -90,12 +104,7 @@ class WordAddinTest : public ::testing::Test {
     outlook_->get_COMAddIns(&addIns);
     addIns->Register(CComBSTR(QString::fromLatin1(kAddinProgId)));
     Connect(outlook_, outlookAddin_, outlookHold_);
-    runningOutlook = outlook_;
-    CComObjectNoLock<CComClassFactory>* factory = nullptr;
-    CComObjectNoLock<CComClassFactory>::CreateInstance(&factory);
-    CComPtr<IUnknown> held(factory->GetUnknown());
-    factory->SetCreator(&GiveRunningOutlook, &theModule);
-    ASSERT_EQ(S_OK, CoRegisterClassObject(outlook::CLSID_OutlookApplication, held, CLSCTX_ALL, 0, &outlookCookie_));
+    cookies_.push_back(RegisterRunning<0>(outlook::CLSID_OutlookApplication, outlook_));
   }
   qzWordAddin* Host() { return static_cast<qzWordAddin*>(addin_->HostAddin()); }
   CComPtr<word::Documents> Documents() {
@@ -136,7 +145,7 @@ class WordAddinTest : public ::testing::Test {
   QString cwd_;
   CComPtr<word::_Application> word_;
   CComPtr<outlook::_Application> outlook_;
-  DWORD outlookCookie_ = 0;
+  std::vector<DWORD> cookies_;
   CqzAddin* addin_ = nullptr;
   CComPtr<IUnknown> addinHold_;
   CqzAddin* outlookAddin_ = nullptr;
@@ -265,6 +274,30 @@ TEST_F(WordAddinTest, ClosingANewDocumentWithAPendingEntryOpensItsSaveInTheJobFo
   CComBSTR restored;
   word_->get_DefaultFilePath(word::wdDocumentsPath, &restored);
   EXPECT_EQ(folder_, restored.ToQString());
+}
+
+TEST_F(WordAddinTest, UnregisteringTakesTheBarsOutOfWord) {
+  StartWord();
+  NewDocument();
+  CComPtr<CommandBars> bars;
+  word_->get_CommandBars(&bars);
+  CComPtr<office::CommandBar> old;
+  bars->Add(CComBSTR(QString::fromLatin1(kOldLogBarName)), 1, VARIANT_FALSE, &old);
+  ASSERT_TRUE(Button());
+  cookies_.push_back(RegisterRunning<1>(word::CLSID_WordApplication, word_));
+
+  CComObject<qzWordAddin>* cleaner = nullptr;
+  ASSERT_EQ(S_OK, CComObject<qzWordAddin>::CreateInstance(&cleaner));
+  CComPtr<IUnknown> held(cleaner->GetUnknown());
+  cleaner->Uninstall();
+  long count = -1;
+  bars->get_Count(&count);
+  EXPECT_EQ(0, count);
+  CComPtr<word::Template> normal;
+  word_->get_NormalTemplate(&normal);
+  VARIANT_BOOL saved = VARIANT_TRUE;
+  normal->get_Saved(&saved);
+  EXPECT_EQ(VARIANT_FALSE, saved);
 }
 
 }  // namespace
