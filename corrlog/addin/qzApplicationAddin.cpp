@@ -94,10 +94,9 @@ ErrorMessage MessageFor(long error) {
 }
 
 constexpr unsigned short kMessageHelpMajor = 605;
+constexpr unsigned short kYesNoQuestion = 36;  // Yes and No, with the question mark
 
 }  // namespace
-
-constexpr unsigned short kYesNoQuestion = 36;  // Yes and No, with the question mark
 
 short AskYesNo(UINT messageId) {
   CComPtr<IDisplayAFXMessage> messages;

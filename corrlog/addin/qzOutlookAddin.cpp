@@ -8,7 +8,6 @@
 #include "com/variant.h"
 #include "suite/vyMiddleLayerBusiness.h"
 
-#include <QCoreApplication>
 
 #include <unistd.h>
 

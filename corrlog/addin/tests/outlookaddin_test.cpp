@@ -300,6 +300,31 @@ TEST_F(OutlookAddinTest, AFolderSelectionRetargetsTheActiveWindowAndSharesTheIte
   EXPECT_TRUE(Host()->ItemSinks().empty());
 }
 
+TEST_F(OutlookAddinTest, AnotherJobClonesALoggedEntryAndSelectJobAsksBeforeClearing) {
+  CComPtr<_MailItem> mail = NewItem();
+  CComPtr<_Inspector> inspector = Open(mail);
+  const long id = LogWithForm(inspector, 7);
+  Persist(id);
+  CComPtr<CommandBarControl> combo = Control(inspector, office::msoControlDropdown);
+  ASSERT_EQ(S_OK, combo->put_ListIndex(3));  // "Bridge (2001)"
+  ASSERT_EQ(S_OK, combo->Execute());
+  const qzOutlookItemSink* sink = Host()->InspectorSinkOf(inspector)->ItemSink();
+  EXPECT_NE(std::string::npos, scripted::Calls().find("Clone:" + std::to_string(id)));
+  EXPECT_NE(id, sink->LogID()) << "the mail follows the clone";
+  EXPECT_EQ(8, sink->JobID());
+
+  const long clone = sink->LogID();
+  for (const short answer : {short{7}, short{6}}) {  // No, then Yes
+    SCOPED_TRACE(answer);
+    Script().answer = answer;
+    ASSERT_EQ(S_OK, combo->put_ListIndex(1));
+    ASSERT_EQ(S_OK, combo->Execute());
+    EXPECT_TRUE(Shown(1719));
+    EXPECT_EQ(answer == 6 ? -1 : clone, sink->LogID());
+    EXPECT_EQ(answer == 6 ? QStringLiteral("Select Job") : QStringLiteral("Bridge (2001)"), ComboText(inspector));
+  }
+}
+
 TEST_F(OutlookAddinTest, MessagePropertiesRefuseTextAndKeepTheItem) {
   CComPtr<_MailItem> mail = NewItem();
   CComPtr<outlook::UserProperties> properties;
