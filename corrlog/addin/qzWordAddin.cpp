@@ -21,7 +21,7 @@ using word::_Document;
 namespace {
 
 constexpr UINT kWordCaption = 102;
-constexpr char kHideWordToolbar[] = "HideOutlookToolbar";
+constexpr char kHideWordToolbar[] = "HideOutlookToolbar";  // one setting with Outlook's bar
 constexpr char kMailTemplate[] = "email.dot";
 constexpr int kFolderMaxLength = 259;
 enum WordMailKind { kClick = 0, kComboChange = 1 };
