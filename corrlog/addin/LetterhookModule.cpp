@@ -9,6 +9,8 @@
 #include "qzAddin.h"
 #include "qzCorrLog.h"
 #include "qzExcelAddin.h"
+#include "qzOutlookAddin.h"
+#include "qzWordAddin.h"
 
 #include "com/atlbase.h"
 #include "com/dispatch.h"
@@ -93,25 +95,12 @@ bool RegistrationDisabled() {
   return read && value > 0;
 }
 
-// Takes a host add-in's command bar out of its host: the class's own
-// Uninstall, by name.  A class the module cannot make is skipped.
-void UninstallFromHost(REFCLSID clsid) {
-  CComPtr<IClassFactory> factory;
-  if (FAILED(theModule.GetClassObject(clsid, IIDOf<IClassFactory>, reinterpret_cast<void**>(&factory)))) return;
-  CComPtr<IDispatch> addin;
-  if (FAILED(factory->CreateInstance(nullptr, IIDOf<IDispatch>, reinterpret_cast<void**>(&addin)))) return;
-  std::u16string name = u"Uninstall";
-  LPOLESTR names[] = {name.data()};
-  DISPID id = DISPID_UNKNOWN;
-  if (FAILED(addin->GetIDsOfNames(GUID_NULL, names, 1, 0, &id))) return;
-  DISPPARAMS none;
-  addin->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
-}
-
-// Excel's add-in is made directly: Office never makes it through COM.
-void UninstallFromExcel() {
-  CComObject<CqzExcelAddin>* addin = nullptr;
-  if (FAILED(CComObject<CqzExcelAddin>::CreateInstance(&addin))) return;
+// Takes a host add-in's command bar out of its host.  The add-ins are
+// made directly: Office never makes them through COM.
+template <class Addin>
+void UninstallFrom() {
+  CComObject<Addin>* addin = nullptr;
+  if (FAILED(CComObject<Addin>::CreateInstance(&addin))) return;
   CComPtr<IUnknown> held(addin->GetUnknown());
   addin->Uninstall();
 }
@@ -143,9 +132,9 @@ extern "C" HRESULT DllUnregisterServer() {
     HRESULT unregistered = theModule.UnregisterServer(true);
     if (SUCCEEDED(unregistered)) unregistered = theModule.UpdateRegistryFromScript(LetterhookAppIdScript(), false);
     RemoveExchangeExtensionValues();
-    UninstallFromHost(CLSID_qzWordAddin);
-    UninstallFromExcel();
-    UninstallFromHost(CLSID_qzOutlookAddin);
+    UninstallFrom<qzWordAddin>();
+    UninstallFrom<CqzExcelAddin>();
+    UninstallFrom<qzOutlookAddin>();
     const HRESULT config = RemoveExchangeExtensionConfig();
     return FAILED(unregistered) ? unregistered : config;
   } catch (...) {

@@ -2,6 +2,8 @@
 
 #include "AddinCall.h"
 #include "qzExcelAddin.h"
+#include "qzOutlookAddin.h"
+#include "qzWordAddin.h"
 
 namespace {
 
@@ -11,16 +13,25 @@ constexpr GUID kOutlookApplication = MakeGuid("00063001-0000-0000-C000-000000000
 constexpr GUID kWordApplication = MakeGuid("00020970-0000-0000-C000-000000000046");
 constexpr GUID kExcelApplication = MakeGuid("000208D5-0000-0000-C000-000000000046");
 
-// A new host add-in for `kind`: its COM object and its add-in part.  Word's
-// and Outlook's add-ins join here once they are built.
-HRESULT MakeHostAddin(HostKind kind, CComPtr<IUnknown>& object, qzApplicationAddin** addin) {
-  if (kind != HostKind::Excel) return E_NOTIMPL;
-  CComObject<CqzExcelAddin>* excelAddin = nullptr;
-  const HRESULT hr = CComObject<CqzExcelAddin>::CreateInstance(&excelAddin);
+// A new host add-in of class `T`: its COM object and its add-in part.
+template <class T>
+HRESULT MakeAddin(CComPtr<IUnknown>& object, qzApplicationAddin** addin) {
+  CComObject<T>* made = nullptr;
+  const HRESULT hr = CComObject<T>::CreateInstance(&made);
   if (FAILED(hr)) return hr;
-  object = excelAddin->GetUnknown();
-  *addin = excelAddin;
+  object = made->GetUnknown();
+  *addin = made;
   return S_OK;
+}
+
+// A new host add-in for `kind`.
+HRESULT MakeHostAddin(HostKind kind, CComPtr<IUnknown>& object, qzApplicationAddin** addin) {
+  switch (kind) {
+    case HostKind::Excel: return MakeAddin<CqzExcelAddin>(object, addin);
+    case HostKind::Outlook: return MakeAddin<qzOutlookAddin>(object, addin);
+    case HostKind::Word: return MakeAddin<qzWordAddin>(object, addin);
+  }
+  return E_NOTIMPL;
 }
 
 }  // namespace

@@ -94,8 +94,17 @@ ErrorMessage MessageFor(long error) {
 }
 
 constexpr unsigned short kMessageHelpMajor = 605;
+constexpr unsigned short kYesNoQuestion = 36;  // Yes and No, with the question mark
 
 }  // namespace
+
+short AskYesNo(UINT messageId) {
+  CComPtr<IDisplayAFXMessage> messages;
+  if (FAILED(CoCreateInstance(CLSID_DisplayAFXMessage, nullptr, CLSCTX_ALL, &messages)) || !messages) return 0;
+  short answer = 0;
+  (void)messages->ShowMessage(CComBSTR(PhrasebankMessage(messageId)), kYesNoQuestion, 0, 0, &answer);
+  return answer;
+}
 
 QString PhrasebankMessage(UINT id) { return TextOf(GetModuleHandleA("Phrasebank"), id, kMessageMaxLength); }
 

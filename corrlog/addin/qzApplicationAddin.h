@@ -98,6 +98,10 @@ class qzApplicationAddin : public qzSinkContainer {
 // Message `id` of Phrasebank (when it is loaded), at most 1023 characters.
 QString PhrasebankMessage(UINT id);
 
+// Asks Phrasebank message `messageId` with Yes and No; the button pressed
+// (IDYES 6), 0 when it could not be asked.
+short AskYesNo(UINT messageId);
+
 // Shows the message of a log error code through Letterview's message service;
 // error 0 shows nothing.  `itemWord` fills message 1705 ("document" when
 // empty) and follows the text of error 17.

@@ -22,7 +22,6 @@ using office::DocumentProperty;
 namespace {
 
 constexpr UINT kClearEntryQuestion = 1719;
-constexpr unsigned short kYesNoQuestion = 36;
 constexpr short kAnswerYes = 6;  // IDYES
 constexpr int kPathMaxLength = 260;
 constexpr int kJobNumberMaxLength = 31;
@@ -60,14 +59,6 @@ QString OutlookSecureTempFolder() {
         .left(kPathMaxLength);
   }
   return {};
-}
-
-short AskYesNo(UINT messageId) {
-  CComPtr<IDisplayAFXMessage> messages;
-  if (FAILED(CoCreateInstance(CLSID_DisplayAFXMessage, nullptr, CLSCTX_ALL, &messages)) || !messages) return 0;
-  short answer = 0;
-  (void)messages->ShowMessage(CComBSTR(PhrasebankMessage(messageId)), kYesNoQuestion, 0, 0, &answer);
-  return answer;
 }
 
 }  // namespace
@@ -445,4 +436,22 @@ bool qzDocApplicationAddin::_GetJobNumber(long jobID, QString* text, int size) {
   const qsizetype open = text->lastIndexOf(u'(');
   if (open >= 0 && text->size() - open - 1 >= 2) *text = text->mid(open + 1).chopped(1).left(kJobNumberMaxLength);
   return job != nullptr;
+}
+
+bool qzDocApplicationAddin::JobFolderOfEntry(long logID, QString* folder, HRESULT* last) {
+  if (!loggedIn_ || !corrLog_) return false;
+  CComPtr<ICorrLogEntry> entry;
+  *last = corrLog_->GetLogEntry(logID, &entry);
+  if (FAILED(*last) || !entry) return false;
+  LONG jobID = 0;
+  Check(entry->get_JobID(&jobID));
+  QString number;
+  if (!_GetJobNumber(jobID, &number, 32)) return false;
+  CComPtr<vyCorrLog::ICorrLogUtils> utilities;
+  Check(corrLog_->GetCorrLogUtils(&utilities));
+  if (!utilities) return false;
+  CComBSTR path;
+  Check(utilities->GetJobFolder(CComBSTR(number), &path));
+  *folder = path.ToQString();
+  return true;
 }

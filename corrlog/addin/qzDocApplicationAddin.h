@@ -32,6 +32,9 @@ class qzDocApplicationAddin : public qzApplicationAddin {
   HRESULT _OnDocumentClose(office::DocumentProperties* properties, const QString& path);
   HRESULT _OnWindowActivate(office::DocumentProperties* properties);
   bool _GetJobNumber(long jobID, QString* text, int size);
+  // The folder of the job of entry `logID` (from the log's utilities), when
+  // logged in; false without one.  `last` keeps the entry lookup's result.
+  bool JobFolderOfEntry(long logID, QString* folder, HRESULT* last);
 
   static HRESULT _ReadDocumentProperty(office::DocumentProperties* properties, const char* name, VARIANT* value);
   static void _WriteDocumentProperty(office::DocumentProperties* properties, const char* name, const VARIANT& value,

@@ -20,22 +20,6 @@ constexpr UINT kExcelCaption = 102;
 constexpr char kHideExcelToolbar[] = "HideExcelToolbar";
 constexpr int kFolderMaxLength = 259;
 
-template <class Interface>
-CComPtr<Interface> ObjectArgument(DISPPARAMS& params, UINT index) {
-  VARIANT* argument = DispEventArgument(params, index);
-  CComPtr<Interface> object;
-  if (argument && argument->vt == VT_DISPATCH && argument->pdispVal)
-    argument->pdispVal->QueryInterface(IIDOf<Interface>, reinterpret_cast<void**>(&object));
-  return object;
-}
-
-bool BoolArgument(DISPPARAMS& params, UINT index) {
-  VARIANT* argument = DispEventArgument(params, index);
-  if (!argument) return false;
-  CComVariant value;
-  return SUCCEEDED(VariantChangeType(&value, argument, 0, VT_BOOL)) && value.boolVal != VARIANT_FALSE;
-}
-
 QString FullName(excel::_Workbook* workbook) {
   CComBSTR name;
   Check(workbook->get_FullName(0, &name));
@@ -59,25 +43,13 @@ CComPtr<DocumentProperties> PropertiesOf(excel::_Workbook* workbook) {
 
 CqzExcelAddin::CqzExcelAddin() : qzDocApplicationAddin(kExcelCaption, kHideExcelToolbar, kExcelEntryType) {}
 
-HRESULT CqzExcelAddin::Connect(IUnknown* source, const IID& eventIid, DISPID onlyId, DispEventHandler handler) {
-  CComPtr<IUnknown> sink;
-  HRESULT hr = CreateDispEventSink(
-      eventIid,
-      [onlyId, handler = std::move(handler)](DISPID id, DISPPARAMS& params) {
-        if (id == onlyId) handler(id, params);
-      },
-      &sink);
-  if (FAILED(hr)) return hr;
-  return Advise(source, sink, eventIid);
-}
-
 HRESULT CqzExcelAddin::ConnectApplicationEvents() {
   const auto workbookEvent = [this](void (CqzExcelAddin::*handler)(excel::_Workbook*)) {
-    return [this, handler](DISPID, DISPPARAMS& params) { (this->*handler)(ObjectArgument<excel::_Workbook>(params, 0)); };
+    return [this, handler](DISPID, DISPPARAMS& params) { (this->*handler)(EventObject<excel::_Workbook>(params, 0)); };
   };
   HRESULT hr = S_OK;
   const auto connect = [&](DISPID id, DispEventHandler handler) {
-    const HRESULT connected = Connect(application_, excel::DIID_AppEvents, id, std::move(handler));
+    const HRESULT connected = AdviseEvent(application_, excel::DIID_AppEvents, id, std::move(handler));
     if (FAILED(connected) && SUCCEEDED(hr)) hr = connected;
   };
   connect(excel::kWorkbookActivate, workbookEvent(&CqzExcelAddin::OnWorkbookActivate));
@@ -86,7 +58,7 @@ HRESULT CqzExcelAddin::ConnectApplicationEvents() {
   connect(excel::kWorkbookOpen, workbookEvent(&CqzExcelAddin::OnWorkbookOpen));
   connect(excel::kWorkbookBeforeClose, workbookEvent(&CqzExcelAddin::OnWorkbookBeforeClose));
   connect(excel::kWorkbookBeforeSave, [this](DISPID, DISPPARAMS& params) {
-    OnWorkbookBeforeSave(ObjectArgument<excel::_Workbook>(params, 0), BoolArgument(params, 1));
+    OnWorkbookBeforeSave(EventObject<excel::_Workbook>(params, 0), EventFlag(params, 1));
   });
   return hr;
 }
@@ -113,17 +85,17 @@ HRESULT CqzExcelAddin::_AddToolbar() {
     hr = _CreateToolbar(QString::fromLatin1(kLogBarName), bars, &button, &combo, &created, false);
     if (FAILED(hr)) return hr;
     if (buttonConnected_) return hr;
-    HRESULT connected = Connect(button, office::DIID_CommandBarButtonEvents, office::kButtonClick,
+    HRESULT connected = AdviseEvent(button, office::DIID_CommandBarButtonEvents, office::kButtonClick,
                                 [this](DISPID, DISPPARAMS& params) {
-                                  OnClickButton(ObjectArgument<CommandBarControl>(params, 0));
+                                  OnClickButton(EventObject<CommandBarControl>(params, 0));
                                 });
     if (SUCCEEDED(connected))
-      connected = Connect(combo, office::DIID_CommandBarComboBoxEvents, office::kComboChange,
+      connected = AdviseEvent(combo, office::DIID_CommandBarComboBoxEvents, office::kComboChange,
                           [this](DISPID, DISPPARAMS& params) {
-                            OnChangeCombo(ObjectArgument<CommandBarControl>(params, 0));
+                            OnChangeCombo(EventObject<CommandBarControl>(params, 0));
                           });
     if (SUCCEEDED(connected))
-      connected = Connect(bars, office::DIID_CommandBarsEvents, office::kBarsOnUpdate,
+      connected = AdviseEvent(bars, office::DIID_CommandBarsEvents, office::kBarsOnUpdate,
                           [this](DISPID, DISPPARAMS&) { OnUpdateCommandBar(); });
     if (FAILED(connected)) return connected;
     buttonConnected_ = true;
@@ -321,25 +293,15 @@ void CqzExcelAddin::_SetDocSaved(bool saved) {
 
 HRESULT CqzExcelAddin::_SetDefaultFilePath(long logID) {
   return GuardedResult("qzExcelAddin::_SetDefaultFilePath", [&](HRESULT& last) {
-    if (!loggedIn_ || !corrLog_) return;
-    CComPtr<ICorrLogEntry> entry;
-    last = corrLog_->GetLogEntry(logID, &entry);
-    if (FAILED(last) || !entry) return;
-    LONG jobID = 0;
-    Check(entry->get_JobID(&jobID));
-    QString number;
-    if (!_GetJobNumber(jobID, &number, 32)) return;
-    CComPtr<vyCorrLog::ICorrLogUtils> utilities;
-    Check(corrLog_->GetCorrLogUtils(&utilities));
-    CComBSTR folder;
-    Check(utilities->GetJobFolder(CComBSTR(number), &folder));
+    QString folder;
+    if (!JobFolderOfEntry(logID, &folder, &last)) return;
     if (!haveDefaultFolder_) {
       CComBSTR defaultPath;
       Check(application_->get_DefaultFilePath(0, &defaultPath));
       savedDefaultFolder_ = defaultPath.ToQString();
       haveDefaultFolder_ = true;
     }
-    const QString jobFolder = folder.ToQString().left(kFolderMaxLength);
+    const QString jobFolder = folder.left(kFolderMaxLength);
     if (jobFolder == savedDefaultFolder_) return;
     if (!QFileInfo(jobFolder).isDir()) QDir().mkpath(jobFolder);
     if (QFileInfo(jobFolder).isDir() && QDir::setCurrent(jobFolder)) folderChanged_ = true;

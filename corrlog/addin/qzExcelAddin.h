@@ -61,7 +61,6 @@ class CqzExcelAddin : public CComObjectRootEx<CComSingleThreadModel>,
 
  private:
   HRESULT ConnectApplicationEvents();
-  HRESULT Connect(IUnknown* source, const IID& eventIid, DISPID onlyId, DispEventHandler handler);
   CComPtr<excel::_Workbook> ActiveWorkbook();
 
   CComPtr<excel::_Application> application_;

@@ -138,6 +138,8 @@ class CBar : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImp
     controls_.clear();
   }
   bool Temporary() const { return temporary_; }
+  CBars* Owner() const { return bars_; }
+  const std::vector<CComPtr<CommandBarControl>>& Controls() const { return controls_; }
   void Remove(CommandBarControl* control) {
     std::erase_if(controls_, [control](const CComPtr<CommandBarControl>& held) { return held.p == control; });
   }
@@ -169,6 +171,7 @@ class CBar : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImp
     if (FAILED(hr)) return hr;
     made->Place(this, type);
     controls_.emplace_back(static_cast<CommandBarControl*>(made));
+    if (type == msoControlButton) RegisterButton(controls_.back());
     return controls_.back().CopyTo(control);
   }
   HRESULT FindControl(long type, BSTR tag, CommandBarControl** control) override {
@@ -188,6 +191,8 @@ class CBar : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImp
   HRESULT CloseByUser() override;
 
  private:
+  void RegisterButton(CommandBarControl* button);
+
   CBars* bars_ = nullptr;
   QString name_;
   bool visible_ = false;
@@ -197,6 +202,14 @@ class CBar : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImp
 
 using BarsPoint = IConnectionPointImpl<class CBars, &DIID_CommandBarsEvents>;
 
+// The sets of bars of one program (one per window in some programs).
+// Its buttons stay on its list while they live, so that a button held by an
+// add-in still hears the clicks of its tag after its window is gone.
+struct Program {
+  std::vector<CBars*> members;
+  std::vector<CComPtr<CommandBarControl>> buttons;
+};
+
 class CBars : public CComObjectRootEx<CComSingleThreadModel>,
               public IDispatchImpl<CommandBars>,
               public IConnectionPointContainerImpl<CBars, BarsPoint>,
@@ -205,8 +218,30 @@ class CBars : public CComObjectRootEx<CComSingleThreadModel>,
   VY_COM_INTERFACES(CBars, VY_COM_ENTRY(CommandBars), VY_COM_ENTRY2(IDispatch, CommandBars),
                     VY_COM_ENTRY(IConnectionPointContainer))
 
+  HRESULT FinalConstruct() {
+    program_ = std::make_shared<Program>();
+    program_->members.push_back(this);
+    return S_OK;
+  }
   void FinalRelease() {
+    std::erase(program_->members, this);
     for (auto& bar : bars_) static_cast<CBar*>(bar.p)->Detach();
+  }
+  void JoinProgramOf(CBars* other) {
+    std::erase(program_->members, this);
+    program_ = other->program_;
+    program_->members.push_back(this);
+  }
+  void Register(CommandBarControl* button) { program_->buttons.emplace_back(button); }
+  // The program's buttons tagged `tag`, on a bar or not.
+  std::vector<CComPtr<CommandBarControl>> ButtonsTagged(const QString& tag) const {
+    std::vector<CComPtr<CommandBarControl>> buttons;
+    for (const auto& button : program_->buttons) {
+      CComBSTR heldTag;
+      button->get_Tag(&heldTag);
+      if (heldTag.ToQString() == tag) buttons.push_back(button);
+    }
+    return buttons;
   }
 
   HRESULT get_Count(long* count) override { return PutLong(static_cast<long>(bars_.size()), count); }
@@ -245,6 +280,7 @@ class CBars : public CComObjectRootEx<CComSingleThreadModel>,
 
  private:
   std::vector<CComPtr<CommandBar>> bars_;
+  std::shared_ptr<Program> program_;
 };
 
 HRESULT CControl::Execute() {
@@ -258,7 +294,14 @@ HRESULT CControl::Execute() {
     arguments[0].pdispVal = static_cast<CommandBarControl*>(this);
     arguments[1].vt = VT_BOOL | VT_BYREF;
     arguments[1].pboolVal = &cancelDefault;
-    FireDispEvent(*ButtonPoint::Point(), kButtonClick, arguments);
+    // A tagged button's click reaches every button of that tag in the program.
+    CBars* bars = bar_->Owner();
+    if (tag_.isEmpty() || !bars) {
+      FireDispEvent(*ButtonPoint::Point(), kButtonClick, arguments);
+      return S_OK;
+    }
+    for (const CComPtr<CommandBarControl>& button : bars->ButtonsTagged(tag_))
+      FireDispEvent(*static_cast<CControl*>(button.p)->ButtonPoint::Point(), kButtonClick, arguments);
   } else {
     VARIANT argument;
     argument.vt = VT_DISPATCH;
@@ -276,6 +319,8 @@ HRESULT CControl::Delete() {
   bar->Remove(this);
   return S_OK;
 }
+
+void CBar::RegisterButton(CommandBarControl* button) { bars_->Register(button); }
 
 HRESULT CBar::get_Index(long* index) {
   if (!bars_) return E_FAIL;
@@ -300,12 +345,13 @@ HRESULT CBar::CloseByUser() {
 
 }  // namespace
 
-HRESULT CreateCommandBars(CommandBars** bars) {
+HRESULT CreateCommandBars(CommandBars** bars, CommandBars* sameProgram) {
   if (!bars) return E_POINTER;
   *bars = nullptr;
   CComObject<CBars>* made = nullptr;
   const HRESULT hr = CComObject<CBars>::CreateInstance(&made);
   if (FAILED(hr)) return hr;
+  if (sameProgram) made->JoinProgramOf(static_cast<CBars*>(sameProgram));
   made->AddRef();
   *bars = made;
   return S_OK;

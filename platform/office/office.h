@@ -117,8 +117,10 @@ constexpr DISPID kButtonClick = 1;     // (control, cancelDefault by reference)
 constexpr DISPID kComboChange = 1;     // (control)
 constexpr DISPID kBarsOnUpdate = 1;    // ()
 
-// A new, empty set of command bars.
-HRESULT CreateCommandBars(CommandBars** bars);
+// A new, empty set of command bars; with `sameProgram`, of the program that
+// set belongs to: a click on a tagged button then reaches the sinks of every
+// button of that tag in the program's sets, as Office's buttons do.
+HRESULT CreateCommandBars(CommandBars** bars, CommandBars* sameProgram = nullptr);
 // A new, empty set of custom document properties.
 HRESULT CreateDocumentProperties(DocumentProperties** properties);
 

@@ -32,15 +32,10 @@ using office::CommandBar;
 using office::CommandBarControl;
 using office::CommandBars;
 using office::DocumentProperties;
+using scripted::Phrase;
 using scripted::Script;
 
 const QString kBar = QString::fromLatin1(kLogBarName);
-
-QString Phrase(UINT id) {
-  std::array<WCHAR, 1024> buffer{};
-  const int length = LoadStringW(GetModuleHandleA("Phrasebank"), id, buffer.data(), 1024);
-  return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), length);
-}
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "corrlog/addin/Letterhook_i.h"
 #include "corrlog/view/Letterview_i.h"
 #include "suite/vySaveNotice.h"
+#include "win/module.h"
+#include "win/resources.h"
 #include "win/registry.h"
 
 #include <algorithm>
@@ -13,6 +15,13 @@
 extern CComModule theModule;
 
 namespace scripted {
+
+QString Phrase(UINT id) {
+  std::array<WCHAR, 1024> buffer{};
+  const int length = LoadStringW(GetModuleHandleA("Phrasebank"), id, buffer.data(), 1024);
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), length);
+}
+
 namespace {
 
 class CPair : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<vyComUtils::IPair> {

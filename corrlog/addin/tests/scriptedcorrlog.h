@@ -44,6 +44,8 @@ CorrLogScript& Script();
 void ResetScript();
 // The open entry `id`, or null.
 ICorrLogEntry* Entry(long id);
+// Message `id` of the loaded Phrasebank.
+QString Phrase(UINT id);
 // The calls made, joined with blanks.
 std::string Calls();
 

@@ -139,6 +139,35 @@ TEST(CommandBarsTest, UsersClickButtonsPickItemsAndCloseBars) {
   EXPECT_EQ(kBarsOnUpdate, events.seen[2].first);
 }
 
+TEST(CommandBarsTest, ATaggedButtonsClickReachesEveryButtonOfItsTagInTheProgram) {
+  CComPtr<CommandBars> first, second, other;
+  ASSERT_EQ(S_OK, CreateCommandBars(&first));
+  ASSERT_EQ(S_OK, CreateCommandBars(&second, first));
+  ASSERT_EQ(S_OK, CreateCommandBars(&other));
+  const auto addButton = [](CommandBars* bars, const char16_t* tag) {
+    CComPtr<CommandBar> bar;
+    bars->Add(CComBSTR(u"Log"), 1, VARIANT_FALSE, &bar);
+    CComPtr<CommandBarControl> button;
+    bar->AddControl(msoControlButton, VARIANT_FALSE, &button);
+    bar->put_Visible(VARIANT_TRUE);
+    button->put_Tag(CComBSTR(tag));
+    return button;
+  };
+  CComPtr<CommandBarControl> heard = addButton(first, u"Log");
+  CComPtr<CommandBarControl> clicked = addButton(second, u"Log");
+  CComPtr<CommandBarControl> otherTag = addButton(second, u"Other");
+  CComPtr<CommandBarControl> otherProgram = addButton(other, u"Log");
+  EventLog events;
+  Connection clicks(heard, DIID_CommandBarButtonEvents, events.SinkFor(DIID_CommandBarButtonEvents));
+  first.Release();  // the first window is gone; its button is still held
+
+  ASSERT_EQ(S_OK, clicked->Execute());
+  ASSERT_EQ(S_OK, otherTag->Execute());
+  ASSERT_EQ(S_OK, otherProgram->Execute());
+  ASSERT_EQ(1u, events.seen.size());
+  EXPECT_EQ(static_cast<IDispatch*>(clicked.p), events.seen[0].second);
+}
+
 TEST(DocumentPropertiesTest, PropertiesKeepTheirTypeAndSurviveTheFile) {
   CComPtr<DocumentProperties> properties;
   ASSERT_EQ(S_OK, CreateDocumentProperties(&properties));
