@@ -58,3 +58,25 @@ void SeparatorSizer(CWnd* dialog, ccSizer* parent, unsigned int leftLine, unsign
   factory.TopSpacer(vyDialogUnitsY(kSeparatorGap), rest);
   factory.Control(rightLine, ccSizer::GRAV_TOP, kLineHeight, rest);
 }
+
+ccSizer* PickListSizer(CWnd* dialog, unsigned int listId, int topBand) {
+  const auto width = [](int units) { return vyMapDialogRect(QRect(0, 0, units, 0)).width(); };
+  const auto height = [](int units) { return vyMapDialogRect(QRect(0, 0, 0, units)).height(); };
+  ccSizerFactory factory(dialog);
+  auto* root = new ccSizer(dialog, ccSizer::GRAV_FILL, 0, nullptr);
+  new ccSizer(dialog, ccSizer::GRAV_RIGHT, width(7), root);
+  factory.TopSpacer(height(7), root);
+  new ccSizer(dialog, ccSizer::GRAV_BOTTOM, height(7), root);
+  factory.LeftSpacer(width(7), root);
+  if (topBand > 0) factory.TopSpacer(height(topBand), root);
+  ccSizer* buttons = new ccSizer(dialog, ccSizer::GRAV_RIGHT, width(60), root);
+  factory.Control(IDOK, ccSizer::GRAV_TOP, height(14), buttons);
+  factory.TopSpacer(height(4), buttons);
+  factory.Control(IDCANCEL, ccSizer::GRAV_TOP, height(14), buttons);
+  factory.TopSpacer(height(4), buttons);
+  factory.Control(IDHELP, ccSizer::GRAV_TOP, height(14), buttons);
+  new ccSizer(dialog, ccSizer::GRAV_RIGHT, width(4), root);
+  factory.Control(listId, ccSizer::GRAV_FILL, 0, root);
+  root->Layout(dialog->GetClientRect());
+  return root;
+}

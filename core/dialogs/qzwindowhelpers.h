@@ -17,3 +17,8 @@ void LabelSizer(ccSizerFactory& factory, ccSizer* sizer, unsigned int controlId)
 // A labelled separator line across the parent sizer: a short line on the
 // left, the label as wide as its text, and a line over the rest.
 void SeparatorSizer(CWnd* dialog, ccSizer* parent, unsigned int leftLine, unsigned int label, unsigned int rightLine);
+// The layout of a pick list (dialog units): margins of 7, an optional band
+// of `topBand` above, a column 60 wide on the right with OK, Cancel and
+// Help (14 high, 4 apart), a gap of 4, and the list filling the rest.  The
+// root sizer, laid out over the dialog's client area.
+ccSizer* PickListSizer(CWnd* dialog, unsigned int listId, int topBand);

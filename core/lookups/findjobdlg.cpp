@@ -48,9 +48,6 @@ vyDialogTemplate FindJobTemplate() {
 
 const vyDialogTemplates::Registration findJobTemplate(qzFindJobDialogId, FindJobTemplate());
 
-int Width(int units) { return vyMapDialogRect(QRect(0, 0, units, 0)).width(); }
-int Height(int units) { return vyMapDialogRect(QRect(0, 0, 0, units)).height(); }
-
 // The letters and digits of a number, in order.
 QString NumberKey(const QString& text) {
   QString key;
@@ -172,23 +169,8 @@ void FindJobDlg::CreateGrid() {
 
 void FindJobDlg::LayOut() {
   if (!grid_) return;
-  ccSizerFactory factory(this);
-  sizer_ = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
-  ccSizer* root = sizer_.get();
-  new ccSizer(this, ccSizer::GRAV_RIGHT, Width(7), root);
-  factory.TopSpacer(Height(7), root);
-  new ccSizer(this, ccSizer::GRAV_BOTTOM, Height(7), root);
-  factory.LeftSpacer(Width(7), root);
-  factory.TopSpacer(Height(26), root);
-  ccSizer* buttons = new ccSizer(this, ccSizer::GRAV_RIGHT, Width(60), root);
-  factory.Control(IDOK, ccSizer::GRAV_TOP, Height(14), buttons);
-  factory.TopSpacer(Height(4), buttons);
-  factory.Control(IDCANCEL, ccSizer::GRAV_TOP, Height(14), buttons);
-  factory.TopSpacer(Height(4), buttons);
-  factory.Control(IDHELP, ccSizer::GRAV_TOP, Height(14), buttons);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, Width(4), root);
-  factory.Control(qzFindJobGridId, ccSizer::GRAV_FILL, 0, root);
-  root->Layout(GetClientRect());
+  // The number's band above the list.
+  sizer_.reset(PickListSizer(this, qzFindJobGridId, 26));
 }
 
 void FindJobDlg::PrefillSelectedItems() {

@@ -52,10 +52,16 @@ vyioFileDecl MasterFile() {
     if (column.id == qzColumn::JNUM) column.length = 12;
     if (column.id == qzColumn::JDESC) column.Describe(QStringLiteral("Description"));
   }
+  // The standard specification sections are listed under these headings.
+  vyioTableDecl sections = qzTableDecl(SpecSectionData(), QStringLiteral("SPECSECTION"));
+  for (auto& column : sections.columns) {
+    if (column.id == qzColumn::SSVALUE) column.Describe(QStringLiteral("<602I>"));
+    if (column.id == qzColumn::SSDESC) column.Describe(QStringLiteral("Description"));
+  }
   decl.tables = {jobs,
                  qzTableDecl(JobContactData(), QStringLiteral("JOBCONTACT")),
                  qzTableDecl(JobCFKeyData(vyNum<long>(0)), QStringLiteral("JOBCUSTOM")),
-                 qzTableDecl(SpecSectionData(), QStringLiteral("SPECSECTION")),
+                 sections,
                  qzTableDecl(KeyFactoryData(), QStringLiteral("KEYFACTORY")),
                  qzTableDecl(JobSpecSectionData(), QStringLiteral("JOBSPECSECTION")),
                  ProgramLockTable()};

@@ -7,11 +7,15 @@
 #include "com/runtime.h"
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
+#include "host/dataupgrade.h"
 #include "host/hostreport.h"
 #include "host/hostusage.h"
 #include "host/taskdesktop.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
+
+#include <QProgressDialog>
+#include <memory>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -88,6 +92,37 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info)
   return QApplication::exec();
 }
 
+// Brings a data folder written by an older data version up to date before
+// any task runs, showing each step (a progress window when there is a
+// display); false when the upgrade failed.
+bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QTextStream& out) {
+  QStringList paths;
+  for (const ComponentInfo& component : components)
+    if (component.loaded) paths << component.path;
+  std::unique_ptr<QProgressDialog> window;
+  const FolderUpgradeResult result = UpgradeDataFolder(paths, [&](const x_upgrade_progress& step) {
+    if (headless) {
+      out << "Upgrading " << step.code << ": " << step.step << '/' << step.steps << '\n';
+      if (!step.message.isEmpty()) out << step.message << '\n';
+      out.flush();
+      return;
+    }
+    if (!window) {
+      window = std::make_unique<QProgressDialog>(QString(), QString(), 0, step.steps);
+      window->setWindowTitle(QStringLiteral("Upgrade Data Folder"));
+      window->setMinimumDuration(0);
+    }
+    window->setLabelText(QStringLiteral("Upgrading the data file %1...").arg(step.code));
+    window->setValue(step.step);
+    QApplication::processEvents();
+  });
+  if (result.status == 0) return true;
+  QTextStream err(stderr);
+  err << "Cannot upgrade the data folder (status " << result.status << ")\n";
+  for (const QString& message : result.messages) err << message << '\n';
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +167,8 @@ int main(int argc, char** argv) {
   for (const QString& line : FormatComponentReport(components)) out << line << '\n';
   out.flush();
 
-  if (headless || parser.isSet(options.listOnly)) return HostExit::kOk;
+  if (parser.isSet(options.listOnly)) return HostExit::kOk;
+  if (!upgradeDataFolder(components, headless, out)) return HostExit::kStartFailed;
+  if (headless) return HostExit::kOk;
   return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()});
 }

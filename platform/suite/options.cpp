@@ -20,7 +20,11 @@ QString optionKey(long option, const QString& product) {
 
 short xa_appl_installed(const char* application) {
   if (!application) return 0;
-  return vysuite::IsApplicationInstalled(vysuite::CurrentDataFolder(), QString::fromUtf8(application)) ? 1 : 0;
+  // The job-cost application is also asked about by the name of its
+  // abbreviation's constant.
+  QString name = QString::fromUtf8(application);
+  if (name == QLatin1String("JC_APPL_ABBR")) name = QStringLiteral("JC");
+  return vysuite::IsApplicationInstalled(vysuite::CurrentDataFolder(), name) ? 1 : 0;
 }
 
 short xs_option_allowed(long option, const char* product) {

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // 1 when the application ("JC" job cost, "AP" accounts payable, "PR"
-// payroll, "CN" contracts) is installed, else 0.  A data folder without a
+// payroll, "CN" contracts; "JC_APPL_ABBR" names job cost too) is
+// installed, else 0.  A data folder without a
 // word on it: not installed.
 short xa_appl_installed(const char* application);
 // 1 when the option (a number of the product "QZ") is allowed, else 0.

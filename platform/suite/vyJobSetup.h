@@ -33,6 +33,8 @@ struct IJcValidJob2 : IUnknown {
   virtual HRESULT put_FlagA(short flag) = 0;
   virtual HRESULT put_FlagB(short flag) = 0;
   virtual HRESULT put_FlagC(short flag) = 0;
+  // The flag byte of the job checked last (0x80: a dual job).
+  virtual HRESULT get_JobFlags(unsigned char* flags) = 0;
 };
 
 inline constexpr CLSID CLSID_JobSetup = MakeGuid("AF983C52-73F6-4327-A1D4-356E20646A1F");

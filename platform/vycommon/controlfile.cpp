@@ -1,6 +1,7 @@
 #include "vycommon/controlfile.h"
 #include "vycommon/keyalpha.h"
 
+#include "vycommon/customlists.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ struct OpenControlFile {
   QString path;
   short mode = 0;
   std::map<short, xc_section_def> sections;
+  std::map<short, QString> customLists;  // put since the open; written beside the control file
 };
 
 std::unique_ptr<OpenControlFile> LoadControlFile(const QString& path, short mode) {
@@ -73,12 +75,29 @@ std::unique_ptr<OpenControlFile> LoadControlFile(const QString& path, short mode
   return open;
 }
 
+// Each list's group of the folder's custom-list file is replaced by the
+// comma-separated items of its text.
+short WriteCustomLists(const QString& folder, const std::map<short, QString>& lists) {
+  if (lists.empty()) return kSuccess;
+  QSettings file(QDir(folder).filePath(QString::fromLatin1(kCustomListFile)), QSettings::IniFormat);
+  for (const auto& [list, text] : lists) {
+    file.remove(QString::number(list));
+    file.beginGroup(QString::number(list));
+    const QStringList items = text.split(QLatin1Char(','));
+    for (int item = 0; item < items.size(); ++item) file.setValue(QString::number(item + 1), items[item]);
+    file.endGroup();
+  }
+  file.sync();
+  return file.status() == QSettings::NoError ? kSuccess : kCannotWrite;
+}
+
 short WriteControlFile(const OpenControlFile& open) {
   if (open.mode != kOpenToWrite) return kControlFileNotOpen;
   QSettings file(open.path, QSettings::IniFormat);
   for (const auto& [code, def] : open.sections) WriteSection(file, code, def);
   file.sync();
-  return file.status() == QSettings::NoError ? kSuccess : kCannotWrite;
+  if (file.status() != QSettings::NoError) return kCannotWrite;
+  return WriteCustomLists(QFileInfo(open.path).path(), open.customLists);
 }
 
 std::unique_ptr<OpenControlFile>& Open() {
@@ -142,6 +161,12 @@ short xcf_info_get_section(xcf_handle handle, short code, short, xc_section_def&
 short xcf_info_put_section(xcf_handle handle, short code, short, const xc_section_def& def) {
   if (!handle || !handle->open) return kControlFileNotOpen;
   handle->open->sections[code] = def;
+  return kSuccess;
+}
+
+short xcf_info_put_custom_list(xcf_handle handle, short list, const QString& text) {
+  if (!handle || !handle->open) return kControlFileNotOpen;
+  handle->open->customLists[list] = text;
   return kSuccess;
 }
 

@@ -93,6 +93,9 @@ short xcf_init_handle(xcf_handle* handle);
 short xcf_open(xcf_handle handle, const QString& folder, short mode, short share);
 short xcf_info_get_section(xcf_handle handle, short code, short mode, xc_section_def& def);
 short xcf_info_put_section(xcf_handle handle, short code, short mode, const xc_section_def& def);
+// Replaces a custom list's items (a comma-separated text, read back by
+// xk_get_custom_list) when the handle is written.
+short xcf_info_put_custom_list(xcf_handle handle, short list, const QString& text);
 short xcf_write(xcf_handle handle);
 short xcf_close(xcf_handle handle);
 // Frees the handle (closing its file without writing) and nulls it.

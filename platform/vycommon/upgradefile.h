@@ -24,7 +24,9 @@ struct UpgradeCallInfo {
   short newFile = 0;           // the file being written
   char reserved2[6] = {};
   unsigned int context[2] = {};
-  unsigned int messageCallback = 0;  // unused by this layer
+  // Shows a message of the upgrade: called with the address of context and
+  // the text; used only when a context word is nonzero.
+  void (*messageCallback)(unsigned int* context, const char* text) = nullptr;
 };
 #pragma pack(pop)
 

@@ -10,6 +10,7 @@
 #include "vycommon/sqlitecall.h"
 
 #include <QFileInfo>
+#include <QSettings>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -60,6 +61,14 @@ short xio_close_file(short fileNum) {
   }
   file->Close();
   return vyioStatus::Success;
+}
+
+void xio_open_prenamed_def(xio_prenamed_def& def, const QString& code, short first, short second) {
+  def = xio_prenamed_def{code, first, second, 0};
+}
+
+short xio_open_prenamed_file(xio_prenamed_def& def, bool create) {
+  return xio_open_prenamed_file(def.code, def.first, def.second, 0, 0, create, &def.handle);
 }
 
 short xa_get_vy_nam(short, xa_vy_nam_info& info, const QString& code) {
@@ -477,4 +486,31 @@ short xio_set_relative_position(short file, short table, short index, unsigned s
   if (rc != SQLITE_ROW) vyiosql::Abort(open->Db(), rc, "going to a relative position");
   open->RequestPosition(table, sqlite3_column_int64(stmt, 0));
   return vyioStatus::Success;
+}
+
+namespace {
+
+QString RlsEnabledKey(const QString& code) { return QStringLiteral("rlsenabled/") + code.toUpper(); }
+
+QString ControlFileOfDataFolder() {
+  const QString folder = vyPath::DataFolder();
+  return folder.isEmpty() || !QFileInfo(folder).isDir() ? QString() : vyPath::Join(folder, QStringLiteral("control.xcf"));
+}
+
+}  // namespace
+
+short xio_rls_get_enabled_state(xio_rls_enabled_def& def, bool) {
+  const QString path = ControlFileOfDataFolder();
+  if (path.isEmpty()) return vyioStatus::PathNotFound;
+  def.state = QSettings(path, QSettings::IniFormat).value(RlsEnabledKey(def.code), 0).toInt() ? 1 : 0;
+  return vyioStatus::Success;
+}
+
+short xio_rls_set_enabled_def(const xio_rls_enabled_def& def) {
+  const QString path = ControlFileOfDataFolder();
+  if (path.isEmpty()) return vyioStatus::PathNotFound;
+  QSettings file(path, QSettings::IniFormat);
+  file.setValue(RlsEnabledKey(def.code), def.state ? 1 : 0);
+  file.sync();
+  return file.status() == QSettings::NoError ? vyioStatus::Success : vyioStatus::WriteProtected;
 }

@@ -26,6 +26,19 @@ short xio_open_prenamed_file(const QString& code, short first, short second, sho
                              bool create, short* fileNum);
 short xio_close_file(short fileNum);
 
+// The same open in two steps, as the data manager's plug-ins make it: a
+// definition names the code (and two numbers kept for the suite), then the
+// file of that code is opened and its number kept in the definition.  The
+// file is closed with xio_cls_file (rundict.h) or xio_close_file.
+struct xio_prenamed_def {
+  QString code;
+  short first = 0;
+  short second = 0;
+  short handle = 0;  // out
+};
+void xio_open_prenamed_def(xio_prenamed_def& def, const QString& code, short first, short second);
+short xio_open_prenamed_file(xio_prenamed_def& def, bool create);
+
 struct xa_vy_nam_info {
   QString code;
   QString fileName;  // base name without extension ("master")
@@ -154,6 +167,27 @@ short xio_rls_set_file_policy(short file, short policy);
 // The status of the file's last read under record-level security: 0 (the
 // record was not hidden; 21 would mean hidden), in *status as well.
 short xio_rls_status(short file, short mode, short* status);
+
+// Whether record-level security is enabled for the files of a code, as the
+// data folder's control file records it (never enabled until set).  The
+// data manager's set-up call-backs read one file's state and set another's:
+//
+//   xio_rls_enabled_def source("JCM", 1, 0);
+//   xio_rls_get_enabled_state(source, true);
+//   xio_rls_enabled_def target("QZM", 1, source.state);
+//   xio_rls_set_enabled_def(target);
+struct xio_rls_enabled_def {
+  xio_rls_enabled_def(const QString& fileCode, short definitionMode, short enabledState)
+      : code(fileCode), mode(definitionMode), state(enabledState) {}
+  QString code;
+  short mode = 1;
+  short state = 0;  // 1 enabled, 0 not
+};
+// Reads the state into def.state; 0, or 17 with no data folder.
+short xio_rls_get_enabled_state(xio_rls_enabled_def& def, bool current);
+// Records def.state for def.code; 0, 17 with no data folder, 6 when the
+// control file cannot be written.
+short xio_rls_set_enabled_def(const xio_rls_enabled_def& def);
 
 // ---- relative positions
 

@@ -1,5 +1,7 @@
 #include "vydm/grid.h"
 
+#include <algorithm>
+
 #include "vydm/vywin.h"
 
 #include <QAbstractTableModel>
@@ -40,7 +42,8 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
     : source_(source), ownsSource_(gridAttribs.gridStyle & GRID_DELETE_DATABUFFER) {
   auto* view = new QTableView;
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setSelectionMode(gridAttribs.gridStyle & GRID_MULTIROWSELECT ? QAbstractItemView::ExtendedSelection
+                                                                    : QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->verticalHeader()->setVisible(false);
@@ -71,6 +74,39 @@ vydmGridWnd::~vydmGridWnd() {
 }
 
 QTableView* vydmGridWnd::ImplWindow() const { return qobject_cast<QTableView*>(GetSafeHwnd()); }
+
+void vydmGridWnd::GetSelectedRows(vydmSelectionList& list) const {
+  list = vydmSelectionList();
+  list.source_ = source_;
+  for (const QModelIndex& row : ImplWindow()->selectionModel()->selectedRows()) list.rows_.push_back(row.row());
+  std::sort(list.rows_.begin(), list.rows_.end());
+}
+
+void vydmGridWnd::ClearSelection() {
+  // No current row either, so that taking the focus selects none.
+  ImplWindow()->clearSelection();
+  ImplWindow()->setCurrentIndex(QModelIndex());
+}
+
+int vydmGridWnd::CalcRowFromPt(const QPoint& point) const { return ImplWindow()->rowAt(point.y()); }
+
+bool vydmSelectionList::GotoFirst(bool& reached) {
+  next_ = 0;
+  return Goto(reached);
+}
+
+bool vydmSelectionList::GotoNext(bool& reached) { return Goto(reached); }
+
+bool vydmSelectionList::Goto(bool& reached) {
+  reached = false;
+  if (!source_ || next_ >= rows_.size()) return false;
+  const int row = rows_[next_++];
+  if (row < source_->NumRows()) {
+    source_->SetFocus(row, 0, false);
+    reached = source_->FocusRow() == row;
+  }
+  return true;
+}
 
 void vydmGridWnd::AddColumn(CWnd*, const vydmGridColAttribs& attribs) {
   columns_.push_back(attribs);

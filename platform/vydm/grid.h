@@ -30,6 +30,8 @@ constexpr DWORD GRID_DELETE_DATABUFFER = 0x4;
 constexpr DWORD GRID_DISTWHITESPACE = 0x8;
 constexpr DWORD GRID_RECSELECT_NOSELOK = 0x10;
 constexpr DWORD GRID_DISALLOW_FREEZE_COLS_UI = 0x20;
+// Any number of rows may be selected (Ctrl and Shift with a click).
+constexpr DWORD GRID_MULTIROWSELECT = 0x40;
 // Column styles: the grid shows column headings with COLS_HDR (part of the
 // standard style); columns may be resized with COLS_RESIZE.
 constexpr DWORD COLS_HDR = 0x1;
@@ -61,6 +63,26 @@ struct vydmGridColAttribs {
   bool live = true;
 };
 
+// The rows selected in a grid, in the order of the grid: the walk puts
+// each on the source's focus in turn; `reached` tells whether the row could
+// be put there (a row that left the source's window cannot).
+class vydmSelectionList {
+ public:
+  bool IsEmpty() const { return rows_.empty(); }
+  int Count() const { return static_cast<int>(rows_.size()); }
+  // False when there is no (further) row.
+  bool GotoFirst(bool& reached);
+  bool GotoNext(bool& reached);
+
+ private:
+  friend class vydmGridWnd;
+  bool Goto(bool& reached);
+
+  vydmDataSource* source_ = nullptr;
+  std::vector<int> rows_;
+  size_t next_ = 0;
+};
+
 class vydmGridWnd : public CWnd, public vydmDataSourceListener {
  public:
   // With GRID_DELETE_DATABUFFER the grid owns the source.
@@ -85,6 +107,13 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void LockUpdate(bool lock);
   // Reads the rows again from the top of the source.
   void Refresh();
+  // The selected rows (with GRID_MULTIROWSELECT any number, else the focus
+  // row's), and no selection at all (no row is current until one is chosen).
+  void GetSelectedRows(vydmSelectionList& list) const;
+  void ClearSelection();
+  // The row of the source's window under a point of the grid's rows area
+  // (the view's viewport); -1 on the heading or below the last row.
+  int CalcRowFromPt(const QPoint& point) const;
 
   void OnDataSourceChanged(vydmDataSource* source, Change change) override;
   // The grid's keys (arrows, pages, Ctrl+Home, Ctrl+End).

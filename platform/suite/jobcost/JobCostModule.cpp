@@ -3,6 +3,7 @@
 #include "suite/jobcost/JobCost.h"
 #include "suite/jobcost/ListWindow.h"
 #include "suite/jobcost/Lookups.h"
+#include "suite/jobcost/ValidJob.h"
 
 namespace {
 ObjectMapEntry objectMap[] = {
@@ -18,6 +19,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CJCSTDCategorySource>(),    ObjectEntry<CJCExtraSet>(),
     ObjectEntry<CJCSTDCategorySet>(),       ObjectEntry<CJCSTDCostCodeSet>(),
     ObjectEntry<CJCListWindow>(),           ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
+    ObjectEntry<CJCValidJob>(),
 };
 }  // namespace
 

@@ -48,7 +48,7 @@ std::vector<Table> makeTables() {
              integer("BillingLevel"), flag("Dual"), flag("NewCOMethod"), text("ContactID", 20),
              text("TaxGroup1", 10), text("TaxGroup2", 10), text("TaxGroup3", 10), text("TaxGroup4", 10),
              text("TaxGroup5", 10), text("TaxGroup6", 10), real("RevisedCompletionDate"),
-             text("ToContactID", 20), text("FromContactID", 20)},
+             text("ToContactID", 20), text("FromContactID", 20), text("SecurityID", 81)},
             {"JobIndex"}),
       table(kJobCostFile, 3, kProjectJobContacts, {integer("JobIndex"), text("ContactID", 20)},
             {"JobIndex", "ContactID"}),
@@ -126,6 +126,8 @@ vyioFileDecl fileDecl(const char* code, const char* baseName) {
     tableDecl.name = table.name;
     for (const Column& column : table.columns) tableDecl.columns.push_back(columnDecl(column));
     tableDecl.indexes = {{0, table.key, true}};
+    // Jobs are also found by their number (the data manager's security writes).
+    if (table.name == QLatin1String(kJobs)) tableDecl.indexes.push_back({kJobsByNumber, {QStringLiteral("JobID")}, false});
     decl.tables.push_back(std::move(tableDecl));
   }
   return decl;

@@ -54,6 +54,9 @@ inline constexpr char kContacts[] = "contacts";
 inline constexpr char kUserProfiles[] = "userprofiles";
 inline constexpr char kABSubscriptions[] = "subscriptions";
 
+// The index of the jobs table by job number ("JobID").
+inline constexpr short kJobsByNumber = 1;
+
 // Every table of both files.
 const std::vector<Table>& Tables();
 // The table of that name (compared without regard to case); null for none.
