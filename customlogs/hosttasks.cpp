@@ -2,10 +2,49 @@
 // log, from the exported task list (the default dictionary first put in
 // place when the company has no custom-log data yet).
 
+#include "core/dialogs/qztaskframe.h"
 #include "customlogs/customlogtasklist.h"
+#include "customlogs/logentrydlg.h"
+#include "customlogs/logsetupdlg.h"
 #include "host/vytaskentry.h"
 
-extern "C" int vyListTasks(vyTaskSink add, void* context) {
+namespace {
+
+constexpr DWORD kTaskFrameStyle = 0x50CF0000;
+const QRect kTaskFrameRect(0, 0, 799, 599);
+
+// A task window in a frame of its own, built with the resources of the
+// module the host gave; null when it did not open (it deleted itself).
+template <class Dlg>
+ccModelessFrame<Dlg, vyTask>* OpenTaskFrame(vyTask* task, HMODULE* resources, CMDIFrameWndEx* parent) {
+  const vyResourceSwitch own(resources ? *resources : AfxGetResourceHandle());
+  auto* frame = new ccModelessFrame<Dlg, vyTask>(task);
+  if (!frame->Create(nullptr, nullptr, kTaskFrameStyle, kTaskFrameRect, parent)) return nullptr;
+  return frame;
+}
+
+}  // namespace
+
+#define TALLYKIT_EXPORT extern "C" [[gnu::visibility("default")]]
+
+TALLYKIT_EXPORT void alloc_log_entry(vyTask* task, HMODULE* resources) {
+  (void)OpenTaskFrame<LogEntryDlg>(task, resources, nullptr);
+}
+
+TALLYKIT_EXPORT void alloc_setup(vyTask* task, HMODULE* resources) {
+  if (!LaunchingTaskFrameFromDesktop()) {
+    (void)OpenTaskFrame<LogSetupDlg>(task, resources, nullptr);
+    return;
+  }
+  auto* taskFrame = static_cast<qzTaskFrame*>(qzCreateNewFrame());
+  if (!taskFrame) return;
+  if (auto* frame = OpenTaskFrame<LogSetupDlg>(task, resources, taskFrame)) {
+    TaskWindowLookup::Instance()->Insert(task, taskFrame, taskFrame->GetSafeHwnd(), frame, frame->GetSafeHwnd());
+  }
+  taskFrame->ShowWindow(SW_SHOW);
+}
+
+TALLYKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
   qzCustomLogTaskList list;
   if (!list.LoadTasks(qzCustomLogTaskList::CheckDefault)) return 0;
   int listed = 0;
@@ -15,7 +54,7 @@ extern "C" int vyListTasks(vyTaskSink add, void* context) {
     const QString print = task.TaskName() + QStringLiteral(" Print");
     const auto* name = reinterpret_cast<const char16_t*>(task.TaskName().utf16());
     const vyListedTask entryTask{static_cast<unsigned>(task.EntryTaskID()),
-                                 reinterpret_cast<const char16_t*>(entry.utf16()), name, nullptr, 0};
+                                 reinterpret_cast<const char16_t*>(entry.utf16()), name, "alloc_log_entry", 1};
     const vyListedTask printTask{static_cast<unsigned>(task.PrintTaskID()),
                                  reinterpret_cast<const char16_t*>(print.utf16()), name, nullptr, 0};
     add(context, &entryTask);

@@ -156,21 +156,21 @@ LogColumnsDlg::LogColumnsDlg() : ccFramedDialog<LogColumnsData>(kColumnsDialog) 
 
 LogColumnsDlg::~LogColumnsDlg() = default;
 
-bool LogColumnsDlg::GetMinimumSize(QSize& size) {
+bool LogColumnsDlg::GetMinimumSize(bool& inPixels, QSize& size) const {
+  inPixels = false;
   size = QSize(320, 265);
   return true;
 }
 
-bool LogColumnsDlg::GetWindowID(QString& id) {
+bool LogColumnsDlg::GetWindowID(QString& id) const {
   id = QStringLiteral("LogColumnsDlg");
   return true;
 }
 
-QString LogColumnsDlg::GetTitle() {
+void LogColumnsDlg::GetTitle(QString& title) const {
   const LogDesign* design = FrameData() ? FrameData()->m_pDesign : nullptr;
-  QString title = TallykitText(kStringTitle) + (design ? design->Name() : QString());
+  title = TallykitText(kStringTitle) + (design ? design->Name() : QString());
   if (m_bNewLog) title = TallykitText(kStringNew) + QStringLiteral(" ") + title;
-  return title;
 }
 
 CWnd* LogColumnsDlg::Button(UINT id) const {

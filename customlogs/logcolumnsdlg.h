@@ -4,7 +4,7 @@
 // alone) must be stored; it never writes a file itself.
 #pragma once
 
-#include "customlogs/ccframe.h"
+#include "ccledger/framedtemplates.h"
 #include "customlogs/logcolumnformatwnd.h"
 #include "customlogs/logpreviewgrid.h"
 #include "mfc/afxcmn.h"
@@ -53,14 +53,14 @@ class LogColumnsDlg : public ccFramedDialog<LogColumnsData> {
   ~LogColumnsDlg() override;
 
   bool CanClose() override;
-  bool IsSizable() override { return false; }
-  bool AskBeforeClose() override { return true; }
-  bool GetMinimumSize(QSize& size) override;
-  bool GetWindowID(QString& id) override;
-  CWnd* GetFirstFocus() override { return &m_HeadingEdit; }
+  bool IsSizable() const override { return false; }
+  bool AskBeforeClose() const override { return true; }
+  bool GetMinimumSize(bool& inPixels, QSize& size) const override;
+  bool GetWindowID(QString& id) const override;
+  HWND GetFirstFocus() override { return m_HeadingEdit.GetSafeHwnd(); }
   void OnFrameActivate() override { m_bActive = true; }
   void OnFrameDeactivate() override { m_bActive = false; }
-  QString GetTitle() override;
+  void GetTitle(QString& title) const override;
 
   BOOL OnInitDialog() override;
   void OnOK() override;

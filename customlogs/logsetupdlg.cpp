@@ -94,9 +94,17 @@ LogSetupDlg::LogSetupDlg() : ccFramedDialog<vyTask>(kLogSetupDialog) {
 
 LogSetupDlg::~LogSetupDlg() = default;
 
-QString LogSetupDlg::GetTitle() { return TallykitText(kStringTitle); }
+void LogSetupDlg::GetTitle(QString& title) const { title = TallykitText(kStringTitle); }
 
-bool LogSetupDlg::GetMinimumSize(QSize& size) {
+bool LogSetupDlg::GetWindowID(QString& id) const {
+  id = QStringLiteral("LogSetupDlg");
+  return true;
+}
+
+HWND LogSetupDlg::GetFirstFocus() { return m_List.GetSafeHwnd(); }
+
+bool LogSetupDlg::GetMinimumSize(bool& inPixels, QSize& size) const {
+  inPixels = false;
   size = QSize(185, 150);
   return true;
 }

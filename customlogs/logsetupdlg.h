@@ -4,7 +4,7 @@
 // it offers to upgrade the entries at once.
 #pragma once
 
-#include "customlogs/ccframe.h"
+#include "ccledger/framedtemplates.h"
 #include "mfc/afxcmn.h"
 #include "mfc/vytask.h"
 
@@ -34,8 +34,12 @@ class LogSetupDlg : public ccFramedDialog<vyTask> {
   LogSetupDlg();
   ~LogSetupDlg() override;
 
-  QString GetTitle() override;
-  bool GetMinimumSize(QSize& size) override;
+  static constexpr UINT IDD = kLogSetupDialog;
+
+  void GetTitle(QString& title) const override;
+  bool GetMinimumSize(bool& inPixels, QSize& size) const override;
+  bool GetWindowID(QString& id) const override;
+  HWND GetFirstFocus() override;
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* message) override;
   void OnCancel() override;

@@ -36,6 +36,7 @@ class qzContactProxy : public vydmDEXBase {
   // texts store the id they resolve to, or answer false.
   bool SetValue(const QString& text, int flags, bool notify) override;
   vydmDataSource* Source() const override { return stored_ ? stored_->Source() : nullptr; }
+  int SourceColumn() const override { return stored_ ? stored_->SourceColumn() : -1; }
 
  private:
   vydmDEXBase* stored_;

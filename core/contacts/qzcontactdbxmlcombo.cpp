@@ -188,6 +188,8 @@ TwoButtonXMLCombo::TwoButtonXMLCombo(CWnd* parent, UINT id, const vydmControlAtt
 
 TwoButtonXMLCombo::~TwoButtonXMLCombo() = default;
 
+QString TwoButtonXMLCombo::CellText(const QString& value) const { return owner_->StoredName(value); }
+
 QString TwoButtonXMLCombo::GetDSValue() const { return owner_->StoredName(stored_.Value()); }
 
 void TwoButtonXMLCombo::Read() {

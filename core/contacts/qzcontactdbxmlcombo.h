@@ -95,6 +95,10 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
   vyBmpButton* ListButton() const { return button_.get(); }
   // The list button: a contact picked in the address book.
   void OnButtonClick();
+  // In a grid: the column of the stored value, shown by the contact's name.
+  int CellColumn() const override { return vydmSourceColumnOf(&stored_); }
+  void ReadCell() override { Read(); }
+  QString CellText(const QString& value) const override;
 
  private:
   class ReflectorBtn;

@@ -45,7 +45,7 @@ class ColumnDesignerTest : public ::testing::Test {
     TallykitResources resources;
     LogColumnsFrame frame(nullptr, &data);
     QTimer::singleShot(0, [&] {
-      script(frame.GetDialog());
+      script(frame.FramedDialog());
       // A script that left the designer open.
       if (frame.GetSafeHwnd() && frame.GetSafeHwnd()->isVisible()) (void)frame.Close(false);
     });
@@ -148,7 +148,7 @@ TEST_F(ColumnDesignerTest, TheModalFrameIsSizableWithAMinimumAndAWindowId) {
   sink.answers = {hqmAnswerOK};  // 207: leave the new log
   QTimer::singleShot(0, [&] {
     shown = frame.GetSafeHwnd()->size();
-    frame.GetDialog().OnCancel();
+    frame.FramedDialog().OnCancel();
   });
   EXPECT_EQ(frame.DoModal(), 2);
   EXPECT_GE(shown.width(), frame.MinimumSize().width());

@@ -2,10 +2,16 @@
 // a data file with SQL.
 #pragma once
 
+#include "customlogs/logcolumn.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
 #include "vycommon/upgradefile.h"
 
 #include <QString>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
 #include <sqlite3.h>
 
 namespace customlogtest {
@@ -28,6 +34,27 @@ inline QString Sql(const QString& path, const QString& sql) {
   sqlite3_finalize(stmt);
   sqlite3_close_v2(db);
   return text;
+}
+
+// A log made directly through the log manager, its columns of at most 20
+// characters; List columns get the items "Open" and "Closed".
+inline void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  ASSERT_EQ(setup.NewLog(name, design), kLogOk);
+  for (const auto& [type, heading] : columns) {
+    LogColumn* column = design->AddColumn();
+    column->SetType(type);
+    (void)column->SetHeading(QString::fromLatin1(heading));
+    column->Text().SetMaxCharacters(20);
+    if (type == LogColumnType::List) {
+      column->List().AddItem(QStringLiteral("Open"));
+      column->List().AddItem(QStringLiteral("Closed"));
+    }
+    design->AppendOrdered(column);
+  }
+  ASSERT_EQ(setup.SaveDesign(), kLogOk);
 }
 
 }  // namespace customlogtest

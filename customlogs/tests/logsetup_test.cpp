@@ -102,18 +102,7 @@ class LogSetupTest : public ::testing::Test {
 
   // A log made directly through the log manager.
   void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
-    LogManager setup(LogManager::Setup, 1);
-    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
-    LogDesign* design = nullptr;
-    ASSERT_EQ(setup.NewLog(name, design), kLogOk);
-    for (const auto& [type, heading] : columns) {
-      LogColumn* column = design->AddColumn();
-      column->SetType(type);
-      (void)column->SetHeading(QString::fromLatin1(heading));
-      column->Text().SetMaxCharacters(20);
-      design->AppendOrdered(column);
-    }
-    ASSERT_EQ(setup.SaveDesign(), kLogOk);
+    customlogtest::MakeLog(name, columns);
   }
   // The data file brought to the dictionary, as the entry task does.
   void Upgrade() {
@@ -144,7 +133,9 @@ TEST_F(LogSetupTest, TheWindowListsTheLogsSortedAndEnablesTheLogButtons) {
   MakeLog("Punch List", {{LogColumnType::Date, "Found"}});
   LogSetupDlg& window = Open();
   ASSERT_TRUE(window.IsLoaded());
-  EXPECT_EQ(window.GetTitle(), "Custom Log Setup");
+  QString title;
+  window.GetTitle(title);
+  EXPECT_EQ(title, "Custom Log Setup");
   EXPECT_EQ(Items(), (std::vector<QString>{"Punch List", "Site Diary"}));
   EXPECT_EQ(window.SelectedIndex(), 0);
   EXPECT_TRUE(window.BarButton(LogSetupDlg::kRenameButton)->IsWindowEnabled());

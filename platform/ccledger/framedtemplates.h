@@ -6,6 +6,10 @@
 //   ccFrameCommon<Dlg, Data>            owns the dialog, closes through it
 //   ccModelessFrame<Dlg, Data>          a task's child frame (deletes itself
 //                                       when its window is destroyed)
+//   ccModalFrame<Dlg, Data>             a modal window around the dialog; its
+//                                       DoModal answers 1 or 2 when the dialog
+//                                       closed itself through Close (asking
+//                                       first or not), 8 after the close box
 //   ccFramedDialog<Data>                base of the dialogs; Data is the
 //                                       frame data (the task, for tasks)
 //
@@ -17,6 +21,9 @@
 
 #include <QSize>
 #include <QString>
+#include <memory>
+
+class vyPersistWindowState;
 
 class ccFrameBase {
  public:
@@ -215,4 +222,96 @@ class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data
   void CloseAsked() {
     if (this->dialog_.CanClose()) OnClose();
   }
+};
+
+// What the modal frame does whatever dialog it hosts: a modal window made
+// from an in-memory template that holds only its style.
+class ccModalFrameWindow : public vyDialog {
+ public:
+  static constexpr DWORD kTemplateStyle = 0x02C82080;  // caption, system menu, modal frame, context help, clip children
+  static constexpr int kEndedByCloseBox = 8;
+
+  explicit ccModalFrameWindow(CWnd* parent);
+  ~ccModalFrameWindow() override;
+  // Runs the frame and answers its end code.
+  INT_PTR DoModal() override;
+  DWORD TemplateStyle() const { return style_; }
+  QSize MinimumSize() const { return minimumSize_; }
+  const QString& WindowId() const { return windowId_; }
+  int EndCode() const { return endCode_; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void FinishModal();
+  void MakeSizable();
+  void SetMinimumSizeInPixels(const QSize& size) { minimumSize_ = size; }
+  void PrependWindowId(const QString& id);
+  void SetEndCode(int code) { endCode_ = code; }
+  virtual CDialog& Hosted() = 0;
+  virtual bool HostedCanClose() = 0;
+  virtual bool HostedAsksBeforeClose() const = 0;
+  virtual QString HostedTitle() const = 0;
+  virtual void HostedActivated(bool active) = 0;
+  virtual UINT HostedTemplate() const = 0;
+
+ private:
+  void CloseAsked();
+
+  CWnd* parent_;
+  QSize minimumSize_;  // pixels; empty: none
+  DWORD style_ = kTemplateStyle;
+  int endCode_ = 2;
+  std::unique_ptr<vyPersistWindowState> windowState_;
+  QString windowId_;
+};
+
+template <class Dlg, class Data>
+class ccModalFrame : public ccModalFrameWindow, public ccFrameCommon<Dlg, Data> {
+  using Common = ccFrameCommon<Dlg, Data>;
+
+ public:
+  ccModalFrame(CWnd* parent, Data* data) : ccModalFrameWindow(parent), Common(data) {
+    ApplySizable();
+    ApplyMinimumSize();
+    ApplyWindowID();
+  }
+
+  bool IsModal() const override { return true; }
+  bool Close(bool ask) override {
+    SetEndCode(ask ? 1 : 2);
+    return Common::Close(ask);
+  }
+
+ protected:
+  void DestroyFrame() override { FinishModal(); }
+  void ApplySizable() override {
+    if (this->dialog_.IsSizable()) MakeSizable();
+  }
+  void ApplyMinimumSize() override {
+    bool inPixels = false;
+    QSize size;
+    if (!this->dialog_.GetMinimumSize(inPixels, size)) return;
+    SetMinimumSizeInPixels(inPixels ? size : vyDialogUnit{size.width(), size.height()}.Pixels());
+    MakeSizable();
+  }
+  void ApplyWindowID() override {
+    QString id;
+    if (this->dialog_.GetWindowID(id)) PrependWindowId(id);
+  }
+  CDialog& Hosted() override { return this->dialog_; }
+  bool HostedCanClose() override { return this->dialog_.CanClose(); }
+  bool HostedAsksBeforeClose() const override { return this->dialog_.AskBeforeClose(); }
+  QString HostedTitle() const override {
+    QString title;
+    this->dialog_.GetTitle(title);
+    return title;
+  }
+  void HostedActivated(bool active) override {
+    if (active) {
+      this->dialog_.OnFrameActivate();
+    } else {
+      this->dialog_.OnFrameDeactivate();
+    }
+  }
+  UINT HostedTemplate() const override { return this->dialog_.TemplateId(); }
 };

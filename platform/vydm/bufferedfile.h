@@ -44,6 +44,7 @@ class vydmBufferedFileDataSource : public vydmDataSource {
 
   [[nodiscard]] short SaveRow() override;
   [[nodiscard]] short DeleteRow() override;
+  using vydmDataSource::DeleteRow;
   // Reads the window again from its first row.
   void Requery();
   // Whether the source reads through a cursor of its data file (it opened).

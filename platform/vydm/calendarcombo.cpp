@@ -39,6 +39,14 @@ vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAtt
   Read();
 }
 
+vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs,
+                                     const vydmDEXProxy& dex)
+    : vydmCalendarCombo(parent, id, attribs, static_cast<vydmDEXBase*>(nullptr)) {
+  ownDex_ = std::make_unique<vydmDEXProxy>(dex);
+  dex_ = ownDex_.get();
+  Read();
+}
+
 QCalendarWidget* vydmCalendarCombo::Calendar() const { return calendar_; }
 QLineEdit* vydmCalendarCombo::Edit() const { return edit_; }
 QToolButton* vydmCalendarCombo::Button() const { return button_; }

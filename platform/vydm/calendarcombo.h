@@ -11,14 +11,19 @@
 #include "vydm/grid.h"
 
 #include <QPointer>
+#include <memory>
 
 class QCalendarWidget;
 class QLineEdit;
 class QToolButton;
 
-class vydmCalendarCombo : public CWnd {
+class vydmCalendarCombo : public CWnd, public vydmGridCellControl {
  public:
   vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, vydmDEXBase* dex = nullptr);
+  // Over a column of a source (the exchange is the control's own).
+  vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex);
+  int CellColumn() const override { return vydmSourceColumnOf(dex_); }
+  void ReadCell() override { Read(); }
 
   // Shows a text without counting it as the user's change.
   void SetText(const QString& text);
@@ -46,6 +51,7 @@ class vydmCalendarCombo : public CWnd {
   void ShowReadable(bool readable);
   void UserChanged(const QString& text);
 
+  std::unique_ptr<vydmDEXProxy> ownDex_;
   vydmDEXBase* dex_;
   QPointer<QLineEdit> edit_;
   QPointer<QToolButton> button_;

@@ -13,7 +13,7 @@
 vydmEditLine::vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
                            vyEditFormatter* formatter)
     : dex_(dex) {
-  vyEdit::Create(attribs.style | WS_BORDER, attribs.rect, parent, id);
+  vyEdit::Create((attribs.style & ~ES_MULTILINE) | WS_BORDER, attribs.rect, parent, id);  // a line, always
   SetFormatter(formatter);
   if (auto* line = qobject_cast<QLineEdit*>(GetSafeHwnd())) {
     QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) {

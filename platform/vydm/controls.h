@@ -16,13 +16,18 @@
 
 
 // Shows the exchange's value and writes what the user types back to it.
-class vydmEditLine : public vyEdit, public vydmDataSourceListener {
+class vydmEditLine : public vyEdit, public vydmDataSourceListener, public vydmGridCellControl {
  public:
   vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
                vyEditFormatter* formatter = nullptr);
   ~vydmEditLine() override;
   void Read();
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
+  int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
+  void ReadCell() override { Read(); }
+  QString CellText(const QString& value) const override {
+    return GetFormatter() ? GetFormatter()->Format(value) : value;
+  }
 
  private:
   vydmDEXProxy dex_;
@@ -48,7 +53,7 @@ class vyGridCombo {
   QRect droppedRect_;
 };
 
-class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
+class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGridCellControl {
  public:
   vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
                  vydmGridWnd* dropDown, DWORD style = 0);
@@ -88,6 +93,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener {
   int FireEvent(int kind);
 
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
+  int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
+  void ReadCell() override { Read(); }
 
  private:
   void UserChanged();

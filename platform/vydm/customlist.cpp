@@ -1,16 +1,40 @@
 #include "vydm/customlist.h"
 
+#include "vydm/gridcontrols.h"
+
 #include <QComboBox>
+#include <QLineEdit>
 
 vydmCustomListDropdownCtrl::vydmCustomListDropdownCtrl(CWnd* parent, UINT id, const vydmControlAttribs& attribs,
                                                        vydmDataSource* source, int column)
     : source_(source), column_(column) {
+  Build(attribs, parent, id);
+}
+
+vydmCustomListDropdownCtrl::vydmCustomListDropdownCtrl(CWnd* parent, UINT id, const vydmControlAttribs& attribs,
+                                                       vydmDEXtoDSChoiceCol* dex, int)
+    : source_(dex ? dex->Source() : nullptr), column_(dex ? dex->Column() : -1), dex_(dex) {
+  Build(attribs, parent, id);
+  ImplWindow()->setEditable(true);
+  if (dex_) SetChoices(dex_->Choices());
+}
+
+void vydmCustomListDropdownCtrl::Build(const vydmControlAttribs& attribs, CWnd* parent, UINT id) {
   auto* box = new QComboBox;
   box->setEditable(false);
+  box->setInsertPolicy(QComboBox::NoInsert);
   box->setGeometry(attribs.rect);
   TakeWindow(box, parent, id, attribs.style);
+  settings_ = std::make_unique<vyDropEditList>(box);
   QObject::connect(box, &QComboBox::activated, box, [this](int index) {
-    if (!showing_ && source_ && index >= 0) source_->SetNewValue(column_, ImplWindow()->itemText(index));
+    if (!showing_ && source_ && source_->HasFocusRow() && index >= 0) {
+      source_->SetNewValue(column_, ImplWindow()->itemText(index));
+    }
+  });
+  QObject::connect(box, &QComboBox::editTextChanged, box, [this](const QString& text) {
+    QComboBox* window = ImplWindow();
+    if (showing_ || !source_ || !source_->HasFocusRow() || !window->isEditable() || !window->lineEdit()) return;
+    if (window->lineEdit()->hasFocus()) source_->SetNewValue(column_, text);
   });
   if (source_) source_->AddListener(this);
 }
@@ -46,8 +70,14 @@ bool vydmCustomListDropdownCtrl::Choose(const QString& text) {
 void vydmCustomListDropdownCtrl::ShowValue() {
   if (!source_ || !ImplWindow()) return;
   showing_ = true;
-  ImplWindow()->setCurrentIndex(ImplWindow()->findText(source_->NewValueAsString(column_)));
+  const QString value = source_->NewValueAsString(column_);
+  ImplWindow()->setCurrentIndex(ImplWindow()->findText(value));
+  if (ImplWindow()->isEditable()) ImplWindow()->setEditText(value);
   showing_ = false;
 }
 
-void vydmCustomListDropdownCtrl::OnDataSourceChanged(vydmDataSource*, Change) { ShowValue(); }
+void vydmCustomListDropdownCtrl::OnDataSourceChanged(vydmDataSource*, Change change) {
+  QComboBox* window = ImplWindow();
+  if (change == Change::Values && window && window->lineEdit() && window->lineEdit()->hasFocus()) return;
+  ShowValue();
+}

@@ -88,9 +88,12 @@ QString vydmDataSource::NewValueAsString(int index) const {
 void vydmDataSource::SetNewValue(int index, const QString& text) {
   if (index < 0 || static_cast<size_t>(index) >= newValues_.size()) return;
   newValues_[static_cast<size_t>(index)] = text;
+  const bool firstChange = !changed_;
   changed_ = true;
   Notify(vydmDataSourceListener::Change::Values);
   if (callbacks_) callbacks_->FireCol(this, index, vydmCB_COLCHANGED);
+  // The row's state changed too: it now has changes to write.
+  if (firstChange && callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWREAD);
 }
 
 void vydmDataSource::ClearNewValues() {
@@ -317,6 +320,27 @@ short vydmDataSource::DeleteRow() {
   if (focus_ >= NumRows()) focus_ = NumRows() - 1;
   Notify(vydmDataSourceListener::Change::Rows);
   return 0;
+}
+
+bool vydmDataSource::ValidateRow(unsigned long, bool) {
+  if (!HasFocusRow() || !IsRowChanged()) return true;
+  if (callbacks_ && callbacks_->FireRow(this, vydmCB_ROWBEFOREWRITE) != 0) return false;
+  return SaveRow() == 0;
+}
+
+bool vydmDataSource::DeleteRow(unsigned long, bool) {
+  if (!HasFocusRow()) return false;
+  if (newRow_) {
+    CancelChanges();
+    return true;
+  }
+  if (callbacks_ && callbacks_->HasRowCallback(nodeLabel_, vydmCB_ROWBEFOREDELETE) &&
+      callbacks_->FireRow(this, vydmCB_ROWBEFOREDELETE) != vydmDELETE_ROW) {
+    return false;
+  }
+  if (DeleteRow() != 0) return false;
+  if (callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWDELETED);
+  return true;
 }
 
 void vydmDataSource::AddListener(vydmDataSourceListener* listener) {

@@ -119,6 +119,22 @@ class vydmDataSource {
   // Writes the focus row: 0 on success, else the layer's status.
   [[nodiscard]] virtual short SaveRow();
   [[nodiscard]] virtual short DeleteRow();
+  // Writes the focus row when it has changes, once the before-write
+  // call-back (vydmCB_ROWBEFOREWRITE) agreed: true when there was nothing to
+  // write or the row was written.  The arguments are kept for the callers'
+  // sake (the focus row is the row).
+  virtual bool ValidateRow(unsigned long row = 0, bool notify = true);
+  // Deletes the focus row when the before-delete call-back answers
+  // vydmDELETE_ROW (at once without one); a new row is only dropped.
+  bool DeleteRow(unsigned long row, bool notify);
+  // Drops the focus row's changes (and a new row).
+  void RevertRow(unsigned long = 0, bool = true) { CancelChanges(); }
+  // What the row is called in messages about it.
+  virtual QString RowDescription() const { return NodeLabel(); }
+  // The rows the window shows (a new row counted).
+  int NumWindowDataRows() const { return NumRows(); }
+  // Whether the window holds the last stored row.
+  bool IsAtEnd() const { return atEnd_; }
 
   // ---- notification
   void AddListener(vydmDataSourceListener* listener);

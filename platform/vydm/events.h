@@ -44,6 +44,7 @@ using vydmEventCallback = std::function<int(vydmEvent*)>;
 
 // The events a control hands to its call-backs.
 constexpr int vydmCTL_EVT_VALIDATE = 3;  // the user chose a value (picked a row, or left after typing)
+constexpr int vydmCTL_EVT_CLICKED = 4;   // the user clicked the control
 constexpr int vydmCTL_EVT_CHANGED = 11;  // the user changed the value
 
 // A control's call-backs by event kind: called in the order added until one

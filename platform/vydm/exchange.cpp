@@ -29,6 +29,20 @@ int vydmCallbackMgr::FireRow(vydmDataSource* source, int item, const QStringList
   return callback(&info);
 }
 
+void vydmCallbackMgr::SetCtlCallback(unsigned controlId, int event, vydmCallback callback) {
+  controls_[{controlId, event}] = std::move(callback);
+}
+
+int vydmCallbackMgr::FireCtl(CWnd* control, unsigned controlId, int event, vydmDataSource* source) {
+  auto found = controls_.find({controlId, event});
+  if (found == controls_.end() || !found->second) return 0;
+  vydmCallbackInfo info{source, event, -1, source ? source->FocusRow() : -1};
+  info.control = control;
+  info.event = event;
+  const vydmCallback callback = found->second;
+  return callback(&info);
+}
+
 QString vydmDEXtoDSCol::Value() const { return source_ ? source_->NewValueAsString(column_) : QString(); }
 
 QString vydmDEXtoDSCol::Value(int row) const { return source_ ? source_->RowValue(row, column_) : QString(); }

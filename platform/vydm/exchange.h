@@ -9,6 +9,8 @@
 #include <map>
 #include <utility>
 
+class CWnd;
+
 // What a call-back is told.
 struct vydmCallbackInfo {
   vydmDataSource* source = nullptr;
@@ -17,15 +19,24 @@ struct vydmCallbackInfo {
   int row = -1;     // the focus row
   // A row being read (vydmCB_ROWFETCH): its values, by column place.
   const QStringList* fetched = nullptr;
+  // The control of a control call-back, and the event.
+  CWnd* control = nullptr;
+  int event = 0;
 };
 
 // Call-back items.
+constexpr int vydmCB_ROWBEFOREWRITE = 0;   // the focus row is about to be written: non-zero stops it
+constexpr int vydmCB_ROWBEFOREDELETE = 3;  // the focus row is about to be deleted: vydmDELETE_ROW lets it go
 constexpr int vydmCB_COLCHANGED = 1;  // a column's new value changed
 constexpr int vydmCB_ROWNEW = 2;      // a new row was started
 constexpr int vydmCB_ROWSAVED = 6;    // the focus row was written
 constexpr int vydmCB_ROWREAD = 7;     // the focus row was read again (moved, re-read or cancelled)
 constexpr int vydmCB_ROWCHANGE = 8;   // the focus row changed
+constexpr int vydmCB_ROWDELETED = 9;  // the focus row was deleted
 constexpr int vydmCB_ROWFETCH = 14;   // a row is read from the file: answer 1 leaves it out
+
+// The before-delete call-back's answer that lets a deletion go on.
+constexpr int vydmDELETE_ROW = 776;
 
 using vydmCallback = std::function<int(vydmCallbackInfo*)>;
 
@@ -40,10 +51,14 @@ class vydmCallbackMgr {
   int FireCol(vydmDataSource* source, int column, int item);
   int FireRow(vydmDataSource* source, int item, const QStringList* fetched = nullptr);
   bool HasRowCallback(const QString& nodeLabel, int item) const;
+  // Call-backs of a control's events (vydmCTL_EVT_*), by control id.
+  void SetCtlCallback(unsigned controlId, int event, vydmCallback callback);
+  int FireCtl(CWnd* control, unsigned controlId, int event, vydmDataSource* source = nullptr);
 
  private:
   std::map<std::pair<QString, int>, vydmCallback> columns_;
   std::map<std::pair<QString, int>, vydmCallback> rows_;
+  std::map<std::pair<unsigned, int>, vydmCallback> controls_;
 };
 
 // Where a control's value lives.
@@ -54,6 +69,8 @@ class vydmDEXBase {
   // Writes a value; false when it could not be written.
   virtual bool SetValue(const QString& text, int flags, bool notify) = 0;
   virtual vydmDataSource* Source() const { return nullptr; }
+  // The source column it reads and writes (-1: none).
+  virtual int SourceColumn() const { return -1; }
   virtual bool IsReadOnly() const { return readOnly_; }
   virtual void SetReadOnly(bool readOnly, unsigned long = 0, bool = true) { readOnly_ = readOnly; }
 
@@ -70,6 +87,7 @@ class vydmDEXtoDSCol : public vydmDEXBase {
   virtual QString Value(int row) const;
   bool SetValue(const QString& text, int flags = 0, bool notify = true) override;
   vydmDataSource* Source() const override { return source_; }
+  int SourceColumn() const override { return column_; }
   int Column() const { return column_; }
 
  private:
@@ -95,6 +113,9 @@ class vydmDEXtoTemplType : public vydmDEXBase {
   T value_;
 };
 
+// The source column an exchange reads and writes; -1 when it has none.
+inline int vydmSourceColumnOf(const vydmDEXBase* dex) { return dex ? dex->SourceColumn() : -1; }
+
 // A control's exchange: a column of a source, or another exchange (not owned).
 class vydmDEXProxy : public vydmDEXBase {
  public:
@@ -103,6 +124,7 @@ class vydmDEXProxy : public vydmDEXBase {
   QString Value() const override;
   bool SetValue(const QString& text, int flags = 0, bool notify = true) override;
   vydmDataSource* Source() const override;
+  int SourceColumn() const override { return other_ ? other_->SourceColumn() : column_; }
   bool IsReadOnly() const override { return other_ ? other_->IsReadOnly() : vydmDEXBase::IsReadOnly(); }
   void SetReadOnly(bool readOnly, unsigned long flags = 0, bool notify = true) override;
   int Column() const { return column_; }

@@ -1,11 +1,17 @@
 #include "vydm/grid.h"
 
-#include <algorithm>
-
+#include "vydm/events.h"
+#include "vydm/controls.h"
+#include "vydm/exchange.h"
+#include "vydm/gridcontrols.h"
 #include "vydm/vywin.h"
 
+#include <algorithm>
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTableView>
 
 class vydmGridModel : public QAbstractTableModel {
@@ -25,7 +31,7 @@ class vydmGridModel : public QAbstractTableModel {
   }
   void Reset() {
     beginResetModel();
-    rows_ = grid_->source_->NumRows();
+    rows_ = grid_->DisplayRows();
     endResetModel();
   }
   void RowChanged(int row) {
@@ -37,6 +43,56 @@ class vydmGridModel : public QAbstractTableModel {
   int rows_ = 0;
 };
 
+// The keys of the cell editors: Tab and Shift+Tab move between cells, Up and
+// Down between rows (in editors that do not use them themselves), Escape
+// drops the row's changes.
+class vydmGridKeys : public QObject {
+ public:
+  vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Tab:
+        (void)grid_->MoveToNextCell(false);
+        return true;
+      case Qt::Key_Backtab:
+        (void)grid_->MoveToNextCell(true);
+        return true;
+      case Qt::Key_Up:
+      case Qt::Key_Down: {
+        if (QApplication::activePopupWidget()) return false;
+        const int row = grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1);
+        if (row < 0) {
+          (void)grid_->source_->FetchPrev();
+          return true;
+        }
+        (void)grid_->MoveToRow(row);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  vydmGridWnd* grid_;
+};
+
+// The view's own events: a disabled grid hides its editor, and the focus
+// given to the grid goes on to the active cell's editor.
+class vydmGridViewEvents : public QObject {
+ public:
+  vydmGridViewEvents(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FocusIn) grid_->PlaceEditor();
+    return false;
+  }
+
+ private:
+  vydmGridWnd* grid_;
+};
+
 vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs,
                          vydmDataSource* source)
     : source_(source), ownsSource_(gridAttribs.gridStyle & GRID_DELETE_DATABUFFER) {
@@ -45,6 +101,7 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
   view->setSelectionMode(gridAttribs.gridStyle & GRID_MULTIROWSELECT ? QAbstractItemView::ExtendedSelection
                                                                     : QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setTabKeyNavigation(false);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->verticalHeader()->setVisible(false);
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -57,19 +114,26 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
   model_->Reset();
   TakeWindow(view, parent, id, attribs.style);
   source_->AddListener(this);
-  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+  allowRowDelete_ = gridAttribs.gridStyle & GRID_ALLOWROWDELETE;
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
                    [this](const QModelIndex& current) {
-                     if (current.isValid() && current.row() != source_->FocusRow()) source_->SetFocus(current.row());
+                     if (moving_ || !current.isValid()) return;
+                     OnCellClicked(current.row(), current.column());
                    });
+  QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [this] { PlaceEditor(); });
+  QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view, [this] { PlaceEditor(); });
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
     FitWindowToHeight();
     return 0;
   });
+  view->installEventFilter(new vydmGridViewEvents(this, view));
   FitWindowToHeight();
 }
 
 vydmGridWnd::~vydmGridWnd() {
   source_->RemoveListener(this);
+  controls_.clear();
+  ownedControls_.clear();  // before the source they write to
   if (ownsSource_) delete source_;
 }
 
@@ -108,14 +172,32 @@ bool vydmSelectionList::Goto(bool& reached) {
   return true;
 }
 
-void vydmGridWnd::AddColumn(CWnd*, const vydmGridColAttribs& attribs) {
+void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bool gridOwnsControl) {
   columns_.push_back(attribs);
+  controls_.push_back(control);
+  if (control && gridOwnsControl) ownedControls_.emplace_back(control);
+  if (columns_.back().sourceColumn < 0 && control) {
+    if (const auto* cell = dynamic_cast<const vydmGridCellControl*>(control)) {
+      columns_.back().sourceColumn = cell->CellColumn();
+    }
+  }
   if (columns_.back().sourceColumn < 0) columns_.back().sourceColumn = static_cast<int>(columns_.size()) - 1;
+  if (QWidget* editor = control ? control->GetSafeHwnd() : nullptr; editor && ImplWindow()) {
+    editor->setParent(ImplWindow()->viewport());
+    editor->hide();
+    WatchKeys(editor);
+    FitWindowToHeight();
+  }
   model_->Reset();
   if (QTableView* view = ImplWindow()) {
     const int width = view->fontMetrics().averageCharWidth() * (attribs.width + 1);
     view->setColumnWidth(static_cast<int>(columns_.size()) - 1, width);
   }
+}
+
+CWnd* vydmGridWnd::ColumnControl(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < controls_.size() ? controls_[static_cast<size_t>(column)]
+                                                                        : nullptr;
 }
 
 int vydmGridWnd::NumColumns() const {
@@ -135,12 +217,17 @@ QString vydmGridWnd::ColumnLabel(int column) const {
 }
 
 QString vydmGridWnd::CellText(int row, int column) const {
+  if (row >= source_->NumRows()) return {};  // the new-row line
   const int sourceColumn = SourceColumn(column);
   const QString value =
       row == source_->FocusRow() ? source_->NewValueAsString(sourceColumn) : source_->RowValue(row, sourceColumn);
+  if (const auto* cell = dynamic_cast<const vydmGridCellControl*>(ColumnControl(column))) return cell->CellText(value);
   const vyEditFormatter* formatter =
       column >= 0 && static_cast<size_t>(column) < columns_.size() ? columns_[static_cast<size_t>(column)].formatter
                                                                    : nullptr;
+  if (!formatter) {
+    if (const auto* edit = dynamic_cast<const vyEdit*>(ColumnControl(column))) formatter = edit->GetFormatter();
+  }
   return formatter ? formatter->Format(value) : value;
 }
 
@@ -153,7 +240,19 @@ int vydmGridWnd::VisibleRows() const {
   return std::max(1, rowHeight > 0 ? height / rowHeight : 1);
 }
 
-void vydmGridWnd::FitWindowToHeight() { source_->SetWindowSize(VisibleRows()); }
+bool vydmGridWnd::ShowsNewRowLine() const {
+  return source_->AutoNewRow() && !source_->IsNewRow() && source_->IsAtEnd() &&
+         std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
+}
+
+int vydmGridWnd::DisplayRows() const { return source_->NumRows() + (ShowsNewRowLine() ? 1 : 0); }
+
+void vydmGridWnd::FitWindowToHeight() {
+  // An edited grid keeps a row of the view for the new-row line.
+  const bool edited = std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
+  source_->SetWindowSize(std::max(1, VisibleRows() - (edited ? 1 : 0)));
+  PlaceEditor();
+}
 
 void vydmGridWnd::LockUpdate(bool lock) {
   if (lock == locked_) return;
@@ -162,6 +261,8 @@ void vydmGridWnd::LockUpdate(bool lock) {
   if (!lock) {
     model_->Reset();
     ShowFocusRow();
+    ReadCells();
+    PlaceEditor();
   }
 }
 
@@ -170,14 +271,17 @@ void vydmGridWnd::Refresh() { source_->MoveToTop(); }
 void vydmGridWnd::ShowFocusRow() {
   QTableView* view = ImplWindow();
   if (!view) return;
+  moving_ = true;
   const int focus = source_->FocusRow();
   if (focus < 0) {
     view->selectionModel()->clearCurrentIndex();
     view->clearSelection();
-    return;
+  } else {
+    const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
+    const QModelIndex index = model_->index(focus, column);
+    if (view->currentIndex() != index) view->setCurrentIndex(index);
   }
-  const QModelIndex index = model_->index(focus, std::max(0, view->currentIndex().column()));
-  if (view->currentIndex() != index) view->setCurrentIndex(index);
+  moving_ = false;
 }
 
 void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
@@ -188,23 +292,203 @@ void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
     model_->RowChanged(source_->FocusRow());
   }
   ShowFocusRow();
+  if (change != Change::Values) ReadCells();
+  PlaceEditor();
+}
+
+// ---- editing
+
+void vydmGridWnd::WatchKeys(QWidget* editor) {
+  auto* keys = new vydmGridKeys(this, editor);
+  editor->installEventFilter(keys);
+  for (QWidget* child : editor->findChildren<QWidget*>()) child->installEventFilter(keys);
+}
+
+void vydmGridWnd::ReadCells() {
+  for (CWnd* control : controls_) {
+    if (auto* cell = dynamic_cast<vydmGridCellControl*>(control)) cell->ReadCell();
+  }
+}
+
+QStringList vydmGridWnd::GetLiveColumnLabels() const {
+  QStringList labels;
+  for (size_t column = 0; column < columns_.size(); ++column) {
+    if (columns_[column].live) labels << source_->ColID(columns_[column].sourceColumn);
+  }
+  return labels;
+}
+
+int vydmGridWnd::ColumnFor(const QString& id) const {
+  for (size_t column = 0; column < columns_.size(); ++column) {
+    if (source_->ColID(columns_[column].sourceColumn).compare(id, Qt::CaseInsensitive) == 0) {
+      return static_cast<int>(column);
+    }
+  }
+  for (size_t column = 0; column < columns_.size(); ++column) {
+    if (columns_[column].label == id) return static_cast<int>(column);
+  }
+  return -1;
+}
+
+QString vydmGridWnd::ActiveColumnId() const { return active_ >= 0 ? source_->ColID(SourceColumn(active_)) : QString(); }
+
+bool vydmGridWnd::LeaveActiveCell() {
+  CWnd* control = ColumnControl(active_);
+  if (!control) return true;
+  int answer = 0;
+  if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) answer = combo->FireEvent(vydmCTL_EVT_VALIDATE);
+  if (answer == 0 && source_->Callbacks()) {
+    answer = source_->Callbacks()->FireCtl(control, control->GetDlgCtrlID(), vydmCTL_EVT_VALIDATE, source_);
+  }
+  return answer == 0;
+}
+
+bool vydmGridWnd::SetActiveCell(const QString& id, int) {
+  const int column = ColumnFor(id);
+  if (column < 0 || !source_->HasFocusRow()) return false;
+  if (column != active_ && !LeaveActiveCell()) return false;
+  active_ = column;
+  ShowFocusRow();
+  PlaceEditor();
+  return true;
+}
+
+void vydmGridWnd::ScrollActiveCellIntoView() {
+  QTableView* view = ImplWindow();
+  if (!view || active_ < 0 || !source_->HasFocusRow()) return;
+  view->scrollTo(model_->index(source_->FocusRow(), active_));
+  PlaceEditor();
+}
+
+void vydmGridWnd::HideEditors() {
+  for (const auto& control : controls_) {
+    if (control && control->GetSafeHwnd()) control->GetSafeHwnd()->hide();
+  }
+}
+
+void vydmGridWnd::PlaceEditor() {
+  QTableView* view = ImplWindow();
+  CWnd* control = ColumnControl(active_);
+  QWidget* editor = control ? control->GetSafeHwnd() : nullptr;
+  for (const auto& other : controls_) {
+    if (other && other != control && other->GetSafeHwnd()) other->GetSafeHwnd()->hide();
+  }
+  if (!editor || !view) return;
+  if (locked_ || !view->isEnabled() || !source_->HasFocusRow()) {
+    const bool hadFocus = editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget());
+    editor->hide();
+    if (hadFocus && view->isEnabled()) view->setFocus();
+    return;
+  }
+  const QRect cell = view->visualRect(model_->index(source_->FocusRow(), active_));
+  if (!cell.isValid()) {
+    editor->hide();
+    return;
+  }
+  editor->setGeometry(cell);
+  editor->show();
+  editor->raise();
+  if (view->hasFocus()) editor->setFocus();
+}
+
+bool vydmGridWnd::MoveToRow(int row) {
+  if (row == source_->FocusRow()) return true;
+  if (!LeaveActiveCell()) return false;
+  if (!source_->ValidateRow(0, true)) return false;
+  moving_ = true;
+  bool moved = false;
+  if (row >= source_->NumRows()) {
+    if (source_->IsNewRow()) {
+      moved = false;
+    } else if (row == source_->NumRows() && ShowsNewRowLine()) {
+      moved = source_->MoveToBottom(0, true, false);
+    } else {
+      moved = source_->FetchNext();
+    }
+  } else {
+    source_->SetFocus(row, 0, true);
+    moved = true;
+  }
+  moving_ = false;
+  ShowFocusRow();
+  PlaceEditor();
+  return moved;
+}
+
+bool vydmGridWnd::MoveToNextCell(bool backwards) {
+  const int columns = NumColumns();
+  // Tab stops on the cells the user types or ticks; a bitmap check box
+  // (a picture that the user clicks) is reached by a click only.
+  auto editable = [this](int column) {
+    CWnd* control = ColumnControl(column);
+    return control && !dynamic_cast<vydmBmpCheckBox*>(control) && columns_[static_cast<size_t>(column)].live;
+  };
+  for (int column = active_ + (backwards ? -1 : 1); column >= 0 && column < columns; column += backwards ? -1 : 1) {
+    if (editable(column)) return SetActiveCell(source_->ColID(SourceColumn(column)));
+  }
+  // On to the next or previous row's first or last cell.
+  const int row = source_->FocusRow() + (backwards ? -1 : 1);
+  if (row < 0) return false;
+  if (!MoveToRow(row)) return false;
+  for (int column = backwards ? columns - 1 : 0; column >= 0 && column < columns; column += backwards ? -1 : 1) {
+    if (editable(column)) {
+      active_ = -1;
+      return SetActiveCell(source_->ColID(SourceColumn(column)));
+    }
+  }
+  return true;
+}
+
+void vydmGridWnd::OnCellClicked(int row, int column) {
+  const int previous = active_;
+  if (row != source_->FocusRow() && !MoveToRow(row)) {
+    ShowFocusRow();
+    return;
+  }
+  if (ColumnControl(column) && column != active_) {
+    if (!SetActiveCell(source_->ColID(SourceColumn(column)))) active_ = previous;
+  }
+  ShowFocusRow();
+  PlaceEditor();
+}
+
+bool vydmGridWnd::DeleteFocusRow() {
+  if (!allowRowDelete_ || !source_->HasFocusRow()) return false;
+  return source_->DeleteRow(0, true);
 }
 
 BOOL vydmGridWnd::PreTranslateMessage(MSG* message) {
   if (message->message != WM_KEYDOWN || message->hwnd != GetSafeHwnd()) return FALSE;
   const bool control = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
   switch (message->wParam) {
-    case VK_DOWN: source_->FetchNext(); return TRUE;
-    case VK_UP: source_->FetchPrev(); return TRUE;
-    case VK_NEXT: source_->PageDown(); return TRUE;
-    case VK_PRIOR: source_->PageUp(); return TRUE;
+    case VK_DOWN:
+      if (source_->IsRowChanged()) {
+        (void)MoveToRow(source_->FocusRow() + 1);
+        return TRUE;
+      }
+      source_->FetchNext();
+      return TRUE;
+    case VK_UP:
+      if (source_->IsRowChanged() && !source_->ValidateRow(0, true)) return TRUE;
+      source_->FetchPrev();
+      return TRUE;
+    case VK_NEXT:
+      if (source_->ValidateRow(0, true)) source_->PageDown();
+      return TRUE;
+    case VK_PRIOR:
+      if (source_->ValidateRow(0, true)) source_->PageUp();
+      return TRUE;
+    case VK_DELETE:
+      if (!allowRowDelete_) return FALSE;
+      (void)DeleteFocusRow();
+      return TRUE;
     case VK_HOME:
       if (!control) return FALSE;
-      source_->MoveToTop();
+      if (source_->ValidateRow(0, true)) source_->MoveToTop();
       return TRUE;
     case VK_END:
       if (!control) return FALSE;
-      source_->MoveToBottom();
+      if (source_->ValidateRow(0, true)) source_->MoveToBottom();
       return TRUE;
     default:
       return FALSE;

@@ -3,12 +3,24 @@
 // arrow keys move the focus row, Page Up and Page Down a window, Ctrl+Home
 // and Ctrl+End to the first and the last rows; a click makes a row the
 // focus row.  The source's window is as tall as the grid.
+//
+// A column added with a control is edited in place: the active cell (a
+// column of the focus row) shows the column's control over it, and the
+// control writes into the focus row.  Leaving the active cell fires the
+// control's vydmCTL_EVT_VALIDATE call-backs (the control's own and the
+// source's call-back manager's for its id): an answer other than 0 keeps the
+// cell.  Leaving a changed row writes it first (ValidateRow); a row that
+// cannot be written keeps the focus.  Below the rows a line stands for a new
+// row while the source makes new rows: moving onto it starts one.  Tab and
+// Shift+Tab move between the cells of a row, then on to the next row.
 #pragma once
 
 #include "mfc/afxwin.h"
 #include "vydm/datasource.h"
 
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <vector>
 
 class QTableView;
@@ -30,8 +42,14 @@ constexpr DWORD GRID_DELETE_DATABUFFER = 0x4;
 constexpr DWORD GRID_DISTWHITESPACE = 0x8;
 constexpr DWORD GRID_RECSELECT_NOSELOK = 0x10;
 constexpr DWORD GRID_DISALLOW_FREEZE_COLS_UI = 0x20;
+// Delete on a selected row deletes it (through the source's DeleteRow).
+constexpr DWORD GRID_ALLOWROWDELETE = 0x40;
+constexpr DWORD GRID_ALLOW_HIDESHOW_COLS_UI = 0x80;
 // Any number of rows may be selected (Ctrl and Shift with a click).
-constexpr DWORD GRID_MULTIROWSELECT = 0x40;
+constexpr DWORD GRID_MULTIROWSELECT = 0x100;
+constexpr DWORD STD_GRID_STYLE = RECSELECT_GRID_STYLE;
+constexpr DWORD ROWS_SELECT = 0x1;
+constexpr DWORD STD_GRIDROW_STYLE = 0;
 // Column styles: the grid shows column headings with COLS_HDR (part of the
 // standard style); columns may be resized with COLS_RESIZE.
 constexpr DWORD COLS_HDR = 0x1;
@@ -52,6 +70,13 @@ struct vydmGridColAttribs {
   vydmGridColAttribs(const QString& label = {}, int minimumWidth = 0, int width = 10, int sourceColumn = -1,
                      DWORD style = STD_GRIDCOL_STYLE)
       : label(label), minimumWidth(minimumWidth), width(width), sourceColumn(sourceColumn), style(style) {}
+  // A column of a control's exchange: the control, cursor and background are
+  // kept for the callers' sake (the cell shows the control).
+  vydmGridColAttribs(const QString& label, int minimumWidth, int width, UINT cursor, DWORD style, unsigned brush)
+      : vydmGridColAttribs(label, minimumWidth, width, -1, style) {
+    (void)cursor;
+    (void)brush;
+  }
   void SetLive(bool on) { live = on; }
   QString label;
   // Shows the column's values (not owned; none: as stored).
@@ -83,6 +108,18 @@ class vydmSelectionList {
   size_t next_ = 0;
 };
 
+// What a grid asks of a column's control besides its window: controls
+// that do not listen to the source are told to show the focus row again,
+// and a control may say how its cells show a stored value.
+class vydmGridCellControl {
+ public:
+  virtual ~vydmGridCellControl() = default;
+  // The source column the control writes (-1: none).
+  virtual int CellColumn() const = 0;
+  virtual void ReadCell() {}
+  virtual QString CellText(const QString& value) const { return value; }
+};
+
 class vydmGridWnd : public CWnd, public vydmDataSourceListener {
  public:
   // With GRID_DELETE_DATABUFFER the grid owns the source.
@@ -92,14 +129,44 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
 
   vydmDataSource* DataSource() const { return source_; }
   // Adds a column; without columns the grid shows every column of the source
-  // under the source's headings.
-  void AddColumn(CWnd* control, const vydmGridColAttribs& attribs);
+  // under the source's headings.  The control (may be null) becomes the
+  // cell editor of the column, and its exchange's column is the column the
+  // cells show.  The grid owns the control, unless it is one that a lookup
+  // keeps (its ConstructDBCombo), which must then outlive the grid.
+  void AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bool gridOwnsControl = true);
+  CWnd* ColumnControl(int column) const;
   QTableView* ImplWindow() const;
   int NumColumns() const;
   QString ColumnLabel(int column) const;
   // The text the grid shows in a cell of its visible rows.
   QString CellText(int row, int column) const;
   int VisibleRows() const;
+  // Rows the grid shows: the window's rows and the new-row line.
+  int DisplayRows() const;
+  bool ShowsNewRowLine() const;
+
+  // ---- editing
+  // The column ids (the source's) of the columns shown, in order.
+  QStringList GetLiveColumnLabels() const;
+  // Makes a column of the focus row (by its id, or its heading) the active
+  // cell; false when the grid has no focus row or such column, or when the
+  // active cell may not be left.
+  bool SetActiveCell(const QString& column, int = 0);
+  int ActiveColumn() const { return active_; }
+  QString ActiveColumnId() const;
+  void ScrollActiveCellIntoView();
+  // Leaves the active cell (its checks run); false when it must stay.
+  bool LeaveActiveCell();
+  // Makes a row of the window (or the new-row line after them) the focus
+  // row, writing a changed row first; false when the focus had to stay.
+  bool MoveToRow(int row);
+  // The next or previous cell of the row, else the first or last of the next
+  // or previous row.
+  bool MoveToNextCell(bool backwards = false);
+  // Deletes the focus row, asking the source's call-back (GRID_ALLOWROWDELETE).
+  bool DeleteFocusRow();
+  void SetAllowRowDelete(bool allow) { allowRowDelete_ = allow; }
+  bool AllowsRowDelete() const { return allowRowDelete_; }
   // The width the grid was made with (a drop-down opens at least so wide).
   int PreferredWidth() const { return preferredWidth_; }
 
@@ -124,10 +191,23 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   int SourceColumn(int column) const;
   void FitWindowToHeight();
   void ShowFocusRow();
+  int ColumnFor(const QString& column) const;
+  void PlaceEditor();
+  void HideEditors();
+  void ReadCells();
+  void OnCellClicked(int row, int column);
+  void WatchKeys(QWidget* editor);
+  friend class vydmGridKeys;
+  friend class vydmGridViewEvents;
 
   vydmDataSource* source_;
   bool ownsSource_;
   std::vector<vydmGridColAttribs> columns_;
+  std::vector<CWnd*> controls_;  // one per column; may be null
+  std::vector<std::unique_ptr<CWnd>> ownedControls_;
+  int active_ = -1;
+  bool allowRowDelete_ = false;
+  bool moving_ = false;
   vydmGridModel* model_ = nullptr;
   bool locked_ = false;
   int preferredWidth_ = 0;

@@ -53,6 +53,7 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   [[nodiscard]] short SaveRow() override;
   // Deletes the focus row's object (a new row only drops its values).
   [[nodiscard]] short DeleteRow() override;
+  using vydmDataSource::DeleteRow;
   void CancelChanges() override;
   HRESULT LastWriteResult() const { return lastWrite_; }
   static constexpr short kObjectWriteFailed = 1;

@@ -1,17 +1,16 @@
-#include "customlogs/ccframe.h"
+#include "ccledger/framedtemplates.h"
 
-#include "customlogs/eventwatch.h"
+#include "vydm/windowstate.h"
 
 #include <QDialog>
-#include <QEvent>
 
-ccModalFrameWindow::ccModalFrameWindow(CWnd* parent) : vyDialog(0, parent), m_pParent(parent) {
+ccModalFrameWindow::ccModalFrameWindow(CWnd* parent) : vyDialog(0, parent), parent_(parent) {
   // The title bar's close box: the end code says so, and the dialog is
   // asked first when it wants to be.
   OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
-    m_nEndCode = kEndedByCloseBox;
+    endCode_ = kEndedByCloseBox;
     if (HostedAsksBeforeClose()) {
-      OnClose();
+      CloseAsked();
     } else {
       FinishModal();
     }
@@ -26,19 +25,27 @@ ccModalFrameWindow::ccModalFrameWindow(CWnd* parent) : vyDialog(0, parent), m_pP
     }
     return 0;
   });
+  OnMessage(WM_NCACTIVATE, [this](WPARAM active, LPARAM) -> LRESULT {
+    HostedActivated(active != FALSE);
+    return TRUE;
+  });
 }
 
 ccModalFrameWindow::~ccModalFrameWindow() = default;
 
-void ccModalFrameWindow::MakeSizable() { m_dwStyle = (m_dwStyle & ~DS_MODALFRAME) | WS_THICKFRAME; }
+void ccModalFrameWindow::MakeSizable() { style_ = (style_ & ~DS_MODALFRAME) | WS_THICKFRAME; }
+
+void ccModalFrameWindow::PrependWindowId(const QString& id) {
+  windowId_ = windowId_.isEmpty() ? id : id + QLatin1Char(':') + windowId_;
+}
 
 INT_PTR ccModalFrameWindow::DoModal() {
   vyDialogTemplate frame;  // the style alone: no controls, no size, no title
-  frame.style = m_dwStyle;
+  frame.style = style_;
   frame.size = QSize(0, 0);
-  InitModalIndirect(frame, m_pParent);
+  InitModalIndirect(frame, parent_);
   (void)vyDialog::DoModal();
-  return m_nEndCode;
+  return endCode_;
 }
 
 BOOL ccModalFrameWindow::OnInitDialog() {
@@ -46,31 +53,27 @@ BOOL ccModalFrameWindow::OnInitDialog() {
   CDialog& dialog = Hosted();
   QDialog* window = Dialog();
   if (!dialog.Create(HostedTemplate(), this)) return FALSE;
-  if (!m_MinimumSize.isEmpty()) window->setMinimumSize(m_MinimumSize);
+  if (!minimumSize_.isEmpty()) window->setMinimumSize(minimumSize_);
   const QSize around = dialog.GetSafeHwnd()->size();
   bool placed = false;
-  if (!m_sWindowId.isEmpty()) {
-    m_pWindowState = std::make_unique<vyPersistWindowState>(this, m_sWindowId);
-    placed = m_pWindowState->Restore();
+  if (!windowId_.isEmpty()) {
+    windowState_ = std::make_unique<vyPersistWindowState>(this, windowId_);
+    placed = windowState_->Restore();
   }
-  if (!placed) window->resize(m_MinimumSize.isEmpty() ? around : around.expandedTo(m_MinimumSize));
+  if (!placed) window->resize(minimumSize_.isEmpty() ? around : around.expandedTo(minimumSize_));
   const QRect client = GetClientRect();
   dialog.MoveWindow(0, 0, client.width(), client.height());
-  WatchEvents(window, [this](QEvent::Type type) {
-    if (type == QEvent::WindowActivate) HostedActivated(true);
-    if (type == QEvent::WindowDeactivate) HostedActivated(false);
-  });
   SetWindowText(HostedTitle());
   dialog.ShowWindow(SW_SHOW);
   return TRUE;
 }
 
-void ccModalFrameWindow::OnClose() {
+void ccModalFrameWindow::CloseAsked() {
   if (GetSafeHwnd() && HostedCanClose()) FinishModal();
 }
 
 void ccModalFrameWindow::FinishModal() {
   if (!GetSafeHwnd()) return;
-  if (m_pWindowState && !IsIconic()) m_pWindowState->Save();
-  EndDialog(m_nEndCode);
+  if (windowState_ && !IsIconic()) windowState_->Save();
+  EndDialog(endCode_);
 }

@@ -1,0 +1,140 @@
+#include "customlogs/logentrydatasource.h"
+
+#include "customlogs/logentrydlg.h"
+#include "customlogs/logmessages.h"
+#include "business/validation/IJCValidationHelper.h"
+#include "core/contacts/qzaddressbook.h"
+#include "core/datafiles/datafilemanagerhelper.h"
+#include "core/lookups/qzcostcodecombo.h"
+#include "core/lookups/qzextracombo.h"
+#include "core/lookups/qzlookupdex.h"
+#include "core/records/jobrecords.h"
+#include "core/records/sectionrecords.h"
+#include "core/suite/qzstartup.h"
+#include "hqm/rcstring.h"
+#include "suite/CostrailLookups.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "vydm/grid.h"
+
+namespace {
+
+constexpr UINT kMessageDeleteRow = 2;
+constexpr UINT kMessageContactDeleted = 627;
+constexpr UINT kMessageCostCodeNotValid = 1930;
+constexpr UINT kStringNoRecordId = 13033;
+
+}  // namespace
+
+LogEntryDataSource::LogEntryDataSource(LogEntryDlg* window, const vyioDataFile* master, vydmQuery* query, vyTask* task)
+    : vydmBufferedFileDataSource(query, task), m_pWindow(window), m_pMasterFile(master) {}
+
+LogEntryDataSource::~LogEntryDataSource() = default;
+
+QString LogEntryDataSource::RowDescription() const { return m_pWindow->LogName() + QStringLiteral(" entry"); }
+
+bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
+  if (!HasFocusRow() || !IsRowChanged()) return true;
+  if (m_lJobId == 0) return false;
+  Job job(*m_pMasterFile, 0);
+  job.Data().JID = m_lJobId;
+  if (!job.ConcurrencyCheckStart(RowDescription())) {
+    m_pWindow->FocusJobSelector();
+    // A job in use by another user is only busy: the typed row stays for the
+    // user to save again.  A deleted job's entry has nowhere to go.
+    if (!JobExists()) RevertRow(0, true);
+    return false;
+  }
+  const bool written = vydmBufferedFileDataSource::ValidateRow(row, notify);
+  job.ConcurrencyCheckEnd();
+  return written;
+}
+
+bool LogEntryDataSource::JobExists() const {
+  Job reader(*m_pMasterFile, 0);
+  reader.Data().JID = m_lJobId;
+  return reader.FetchEQ(false) == vyioStatus::Success;
+}
+
+int LogEntryDataSource::OnBeforeWriteRow(vydmCallbackInfo*) {
+  if (IsNewRow()) {
+    SetNewValue(IndexForColumn(m_pWindow->JobIdColumn()), m_pWindow->JobId());
+    if (NewValueAsString(IndexForColumn(m_pWindow->EntryIdColumn())).isEmpty() && !MakeEntryId()) return 1;
+  }
+  if (!ContactsAreValid()) return 1;
+  if (!CostCodesAreValid()) return 1;
+  return 0;
+}
+
+bool LogEntryDataSource::MakeEntryId() {
+  vyNum<long> id;
+  const long made = qzKeyFactory::GenerateRecordID(static_cast<short>(m_pWindow->TaskId()), id,
+                                                   QStringLiteral("QZ Document"));
+  if (made < 0) {
+    hqmRCString message("Tallykit");
+    message.Set(kStringNoRecordId, m_pWindow->LogName() + QStringLiteral(" entry"));
+    DisplayErrorMessage(message, made, 0);
+    return false;
+  }
+  SetNewValue(IndexForColumn(m_pWindow->EntryIdColumn()), QString::number(id.Value()));
+  return true;
+}
+
+QString LogEntryDataSource::GetEntryID() {
+  const int column = IndexForColumn(m_pWindow->EntryIdColumn());
+  if (NewValueAsString(column).isEmpty() && !MakeEntryId()) return {};
+  return NewValueAsString(column);
+}
+
+bool LogEntryDataSource::IsContactValid(const QString& contactId) {
+  if (contactId.isEmpty()) return true;
+  bool valid = true;
+  (void)qzAddressBookInterface::Instance()->IsValidContact(contactId, valid);
+  return valid;
+}
+
+// The cell of a failed check becomes the active cell.
+static void ShowCell(vydmGridWnd* grid, const QString& column) {
+  if (!grid) return;
+  (void)grid->SetActiveCell(column, 0);
+  grid->ScrollActiveCellIntoView();
+  grid->SetFocus();
+}
+
+bool LogEntryDataSource::ContactsAreValid() {
+  for (const QString& column : m_pWindow->ContactColumnNames()) {
+    if (IsContactValid(NewValueAsString(IndexForColumn(column)))) continue;
+    (void)ShowLogMessage(kMessageContactDeleted, hqmStyleOK, {m_pWindow->LogName()});
+    ShowCell(m_pWindow->Grid(), column);
+    return false;
+  }
+  return true;
+}
+
+bool LogEntryDataSource::CostCodesAreValid() {
+  const auto& pairs = m_pWindow->ExtraCostCodePairs();
+  if (pairs.empty() || !m_pWindow->FileManagerHelper()) return true;
+  CComPtr<IObjectFactory> factory = m_pWindow->FileManagerHelper()->FetchObjectFactory();
+  CComPtr<IJCValidationHelper> helper;
+  if (!factory || FAILED(factory->CreateObject(CLSID_JCAndCNValidationHelper, IIDOf<IJCValidationHelper>,
+                                                 reinterpret_cast<void**>(&helper))) ||
+      !helper) {
+    return true;
+  }
+  for (const auto& [extra, costCode] : pairs) {
+    if (!costCode || !costCode->ControlProxy()) continue;
+    const QString extraValue = extra && extra->ControlProxy() ? extra->ControlProxy()->Value() : QString();
+    CComBSTR extraText(extraValue);
+    CComBSTR code(costCode->ControlProxy()->Value());
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    if (SUCCEEDED(helper->IsCostCodeValid(m_lJobId, extraText, code, &valid)) && valid == VARIANT_FALSE) {
+      (void)ShowLogMessage(kMessageCostCodeNotValid, hqmStyleOK);
+      ShowCell(m_pWindow->Grid(), ColID(costCode->ControlProxy()->Column()));
+      return false;
+    }
+  }
+  return true;
+}
+
+int LogEntryDataSource::OnBeforeDeleteRow(vydmCallbackInfo*) {
+  return ShowLogMessage(kMessageDeleteRow, hqmStyleYesNo, {m_pWindow->LogName()}) == hqmAnswerYes ? vydmDELETE_ROW : 1;
+}

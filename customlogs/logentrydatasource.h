@@ -1,0 +1,45 @@
+// The rows of a custom log's entry grid: the entries of one job, written
+// only while the job's record is locked, a new entry given its job and a
+// record id, its contacts and cost codes checked first.
+#pragma once
+
+#include "vydm/bufferedfile.h"
+
+class LogEntryDlg;
+class vyioDataFile;
+struct vydmCallbackInfo;
+
+class LogEntryDataSource : public vydmBufferedFileDataSource {
+ public:
+  LogEntryDataSource(LogEntryDlg* window, const vyioDataFile* master, vydmQuery* query, vyTask* task);
+  ~LogEntryDataSource() override;
+
+  void SetJobId(long jobId) { m_lJobId = jobId; }
+  long JobId() const { return m_lJobId; }
+  // Writes the focus row under the job's lock; true when there was nothing
+  // to write or it was written.
+  bool ValidateRow(unsigned long row = 0, bool notify = true) override;
+  QString RowDescription() const override;
+
+  // Row events: before a write (0 goes on, 1 stops) and before a deletion
+  // (vydmDELETE_ROW goes on, 1 stops).
+  int OnBeforeWriteRow(vydmCallbackInfo* info);
+  int OnBeforeDeleteRow(vydmCallbackInfo* info);
+  // The focus row's entry id, made when it has none yet ("" when it cannot
+  // be made).
+  QString GetEntryID();
+  static bool IsContactValid(const QString& contactId);
+
+ private:
+  // A new record id into the entry-id column; false (after the message) when
+  // none could be made.
+  bool MakeEntryId();
+  bool ContactsAreValid();
+  // Whether the current job is still on file (read without a lock).
+  bool JobExists() const;
+  bool CostCodesAreValid();
+
+  LogEntryDlg* m_pWindow;
+  const vyioDataFile* m_pMasterFile;
+  long m_lJobId = 0;
+};

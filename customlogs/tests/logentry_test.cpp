@@ -1,0 +1,615 @@
+// The entry window of a custom log: how it opens (and when it does not),
+// the job that decides the rows and the buttons, the grid's column
+// controls, and writing entries under the job's lock.
+
+#include "customlogs/logcolumn.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logentrydatasource.h"
+#include "customlogs/logentrydlg.h"
+#include "customlogs/logmanager.h"
+#include "customlogs/logresources.h"
+#include "customlogs/tests/customlogtesting.h"
+#include "core/contacts/qzaddressbook.h"
+#include "core/lookups/qzjobdbcombo.h"
+#include "core/records/jobrecords.h"
+#include "core/suite/qzjcapcontrols.h"
+#include "core/suite/qzlocks.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzsuitemanager.h"
+#include "host/taskdesktop.h"
+#include "platform/suite/tests/suitetest.h"
+#include "testsupport/scriptedsink.h"
+#include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+#include "vycommon/upgradefile.h"
+#include "vydm/calendarcombo.h"
+#include "vydm/controls.h"
+#include "vydm/grid.h"
+#include "vydm/gridcontrols.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+#include <QProcess>
+#include <cstdio>
+#include <iostream>
+#include <gtest/gtest.h>
+
+namespace {
+
+using customlogtest::CustomLogHook;
+
+constexpr UINT kArrowCursor = 32512;
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class LogEntryTest : public suitetest::SuiteTest {
+ protected:
+  void SetUp() override {
+    SuiteTest::SetUp();
+    (void)qzVYOrmoSuiteManager::CreateFactory(true);
+    x_add_upgrade_call(&CustomLogHook);
+    ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+    AddJob(1, "101234", "Harbour Bridge");
+    AddJob(2, "101300", "Harbour Tunnel");
+    scoped = std::make_unique<hqmScopedMessageSink>(sink);
+  }
+  void TearDown() override {
+    CloseWindow();
+    scoped.reset();
+    qzAddressBookInterface::Instance()->ClearCache();
+    qzJobDBCombo::_ClearAllHandlers();
+    qzPreferredJob::DeleteInstance();
+    qzJCControls::DeleteInstance();
+    master.Close();
+    x_remove_upgrade_call(&CustomLogHook);
+    qzVYOrmoSuiteManager::DeleteFactory();
+    SuiteTest::TearDown();
+  }
+
+  void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
+    Job cursor(master, 0);
+    cursor.Initialize();
+    JobData& job = cursor.Data();
+    job.JID = id;
+    job.JNUM = number;
+    job.JDESC = description;
+    job.JNAME = qzJobDBCombo::GenerateJobName(description, number);
+    job.JSTATUS = JobData::JobStatusOpen;
+    job.JCOMETH = true;
+    job.JDUAL = dual;
+    ASSERT_EQ(cursor.Insert(nullptr), vyioStatus::Success);
+  }
+
+  // A log made through the log manager, as the set-up window makes one.
+  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
+    customlogtest::MakeLog(name, columns);
+    // The set-up window upgrades the entries when it closes after a change.
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    ASSERT_EQ(setup.UpgradeLogs(), 0);
+  }
+  void MakeSiteDiary() {
+    MakeLog("Site Diary", {{LogColumnType::Text, "Note"},
+                           {LogColumnType::Number, "Crew"},
+                           {LogColumnType::Date, "Day"},
+                           {LogColumnType::CheckBox, "Done"},
+                           {LogColumnType::List, "State"}});
+  }
+
+  // Opens the entry window of a log as the host's entry does; null when it
+  // did not open.
+  LogEntryDlg* Open(const QString& logName) {
+    CloseWindow();
+    task = std::make_unique<vyTask>(3601, logName);
+    const vyResourceSwitch own(TallykitResources::Module());
+    frame = new LogEntryFrame(task.get());
+    if (!frame->Create(nullptr, nullptr, 0x50CF0000, QRect(0, 0, 799, 599))) {
+      frame = nullptr;
+      return nullptr;
+    }
+    frame->ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    if (task->Ended()) {  // the window closed itself at once
+      frame = nullptr;
+      FlushDeletes();
+      return nullptr;
+    }
+    return &frame->FramedDialog();
+  }
+  void CloseWindow() {
+    if (frame && frame->GetSafeHwnd()) (void)frame->Close(false);
+    frame = nullptr;
+    FlushDeletes();
+  }
+  // The stored values of a column of the log's entries of a job.
+  QStringList Stored(const QString& column, long job, const QString& log = "Site Diary") {
+    LogManager reader(LogManager::Entry, 2);
+    EXPECT_EQ(reader.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    LogDesign* design = nullptr;
+    EXPECT_EQ(reader.LoadDesign(log, design), kLogOk);
+    const int number = design->LogNumber();
+    QString field = column;
+    for (unsigned short n = 1; n <= design->ColumnCount(LogDesign::kAllColumns); ++n) {
+      if (design->ColumnAt(n, LogDesign::kAllColumns)->Heading() == column) {
+        field = design->ColumnAt(n, LogDesign::kAllColumns)->FieldName();
+      }
+    }
+    const QString path = QDir(vyPath::DataFolder()).filePath("log.qzl");
+    const QString joined = customlogtest::Sql(
+        path, QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3' ORDER BY L%2ID)")
+                  .arg(field)
+                  .arg(number)
+                  .arg(job));
+    return joined.isEmpty() ? QStringList() : joined.split('|');
+  }
+  static void Type(CWnd* control, const QString& text) {
+    QWidget* window = control->GetSafeHwnd();
+    QLineEdit* edit = qobject_cast<QLineEdit*>(window);
+    if (!edit) edit = window->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  vytest::ScriptedSink sink;
+  std::unique_ptr<hqmScopedMessageSink> scoped;
+  vyioDataFile master;
+  std::unique_ptr<vyTask> task;
+  LogEntryFrame* frame = nullptr;
+};
+
+TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisabled) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr) << sink.Ids().size();
+  EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Site Diary Entry");
+  EXPECT_EQ(frame->GetWindowID(), "LogEntryDlg");
+  EXPECT_EQ(frame->GetSafeHwnd()->minimumSize(), QSize(vyDialogUnitsX(330), vyDialogUnitsY(150)));
+  EXPECT_EQ(window->JobNumber(), "");
+  EXPECT_FALSE(window->Grid()->IsWindowEnabled());
+  EXPECT_FALSE(window->NewButton()->IsWindowEnabled());
+  EXPECT_FALSE(window->DeleteButton()->IsWindowEnabled());
+  EXPECT_FALSE(window->PrintButton()->IsWindowEnabled());
+  EXPECT_EQ(window->GetFirstFocus(), window->JobCombo()->GetQZDBCombo()->GetSafeHwnd());
+  // The attachments column, then the design's columns with their kinds' controls.
+  vydmGridWnd* grid = window->Grid();
+  ASSERT_EQ(grid->NumColumns(), 6);
+  const std::vector<UINT> ids{100, 201, 203, 204, 206, 202};
+  for (int column = 0; column < 6; ++column) EXPECT_EQ(grid->ColumnControl(column)->GetDlgCtrlID(), ids[column]);
+  EXPECT_NE(dynamic_cast<vydmMultiLineEditCombo*>(grid->ColumnControl(1)), nullptr);
+  EXPECT_NE(dynamic_cast<vydmCalendarCombo*>(grid->ColumnControl(3)), nullptr);
+  EXPECT_NE(dynamic_cast<vydmCheckBox*>(grid->ColumnControl(4)), nullptr);
+  EXPECT_EQ(grid->ColumnLabel(2), "Crew");
+  EXPECT_EQ(grid->GetLiveColumnLabels().first(), "#ATTACH");
+}
+
+TEST_F(LogEntryTest, OpenFailuresEndTheWindowWithTheirMessages) {
+  MakeSiteDiary();
+  // A log that is not in the company's dictionary.
+  EXPECT_EQ(Open("Punch List"), nullptr);
+  ASSERT_FALSE(sink.messages.isEmpty());
+  EXPECT_TRUE(sink.messages.last().text.contains("The selected custom log does not exist in this company."));
+  EXPECT_EQ(task->Ended(), true);
+  sink.messages.clear();
+
+  // Another session holds the program lock of a job move.
+  short other = 0;
+  ASSERT_EQ(0, xio_open_prenamed_file(QStringLiteral("QZM"), 1, 1301, 0, 0, true, &other));
+  ASSERT_EQ(0, qzUtilsLockProgram(other, 7010, QStringLiteral("Move Jobs")));
+  EXPECT_EQ(Open("Site Diary"), nullptr);
+  EXPECT_EQ(sink.Ids(), QList<UINT>{404});
+  xio_close_file(other);
+  sink.messages.clear();
+
+  // No master file at all.
+  const QString masterPath = master.Path();
+  master.Close();
+  ASSERT_TRUE(QFile::remove(masterPath)) << masterPath.toStdString();
+  EXPECT_EQ(Open("Site Diary"), nullptr);
+  EXPECT_EQ(sink.Ids(), QList<UINT>{630});
+}
+
+TEST_F(LogEntryTest, AJobShowsOnlyItsEntriesAndANewRowGetsTheJobAndARecordId) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  EXPECT_TRUE(window->Grid()->IsWindowEnabled());
+  EXPECT_TRUE(window->NewButton()->IsWindowEnabled());
+  LogEntryDataSource* rows = window->DataSource();
+  ASSERT_TRUE(rows->IsNewRow());
+  EXPECT_EQ(window->Grid()->ActiveColumnId().isEmpty(), false);
+  EXPECT_NE(window->Grid()->ActiveColumnId(), "#ATTACH");
+  // A new, unchanged row: nothing to delete or print.
+  EXPECT_FALSE(window->DeleteButton()->IsWindowEnabled());
+  EXPECT_FALSE(window->PrintButton()->IsWindowEnabled());
+  rows->SetNewValue(rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName()), "Poured deck");
+  window->UpdateButtons();
+  EXPECT_TRUE(window->DeleteButton()->IsWindowEnabled());
+  ASSERT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Poured deck"});
+  const QString entryId = customlogtest::Sql(QDir(vyPath::DataFolder()).filePath("log.qzl"),
+                                             "SELECT L1ID FROM LOG1 WHERE L1JID = '1'");
+  EXPECT_FALSE(entryId.isEmpty());
+
+  // The other job has none; choosing the same job again changes nothing.
+  ASSERT_TRUE(window->SetJob("101300", "2"));
+  EXPECT_EQ(rows->NumRows(), 1);  // the new row only
+  EXPECT_TRUE(rows->IsNewRow());
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  EXPECT_EQ(rows->NumRows(), 2);
+  EXPECT_EQ(rows->RowValue(0, rows->IndexForColumn("L1ID")), entryId);
+  EXPECT_TRUE(window->PrintButton()->IsWindowEnabled());
+  EXPECT_TRUE(window->SetJob("101234", "1"));
+}
+
+TEST_F(LogEntryTest, DeletingAsksMessage2AndOnlyYesDeletes) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+  rows->SetNewValue(note, "Kept");
+  ASSERT_TRUE(window->Grid()->MoveToRow(0) || rows->ValidateRow(0, true));
+  ASSERT_TRUE(rows->ValidateRow(0, true));
+  ASSERT_TRUE(window->SetJob("101300", "2"));
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  ASSERT_TRUE(window->Grid()->MoveToRow(0));
+  ASSERT_FALSE(rows->IsNewRow());
+  sink.answers = {hqmAnswerNo};
+  window->OnDelete();
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Kept"});
+  sink.answers = {hqmAnswerYes};
+  window->OnDelete();
+  EXPECT_EQ(sink.Ids(), (QList<UINT>{2, 2}));
+  EXPECT_TRUE(sink.messages.first().text.contains("Site Diary Entry window"));
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+  // Typing into a new row and deleting it: message 2, Yes drops the typing.
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  rows->SetNewValue(note, "typed");
+  sink.answers = {hqmAnswerYes};
+  window->OnDelete();
+  EXPECT_FALSE(rows->IsRowChanged());
+}
+
+TEST_F(LogEntryTest, AJobInUseKeepsTheTypedEntryUntilItCanBeWrittenAndADeletedJobDropsIt) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+
+  vyioDataFile theirs;
+  ASSERT_EQ(theirs.OpenPrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  Job holder(theirs, 0);
+  holder.Data().JID = 1;
+  ASSERT_EQ(holder.FetchEQ(true), vyioStatus::Success);
+  rows->SetNewValue(note, "Written");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids(), QList<UINT>{625});
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+  EXPECT_EQ(rows->NewValueAsString(note), "Written");  // the typing is kept to save again
+  holder.Unlock();
+
+  // Once the job is free, the same entry is written.
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Written"});
+
+  // A job deleted by another user: 624, nothing written.
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  ASSERT_EQ(holder.FetchEQ(true), vyioStatus::Success);
+  ASSERT_EQ(holder.Delete(), vyioStatus::Success);
+  rows->SetNewValue(note, "Lost job");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids().last(), 624u);
+  EXPECT_FALSE(rows->IsRowChanged());  // reverted: the entry has no job to go to
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Written"});
+}
+
+TEST_F(LogEntryTest, ClosingWithAChangeAsksToSave) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+  rows->SetNewValue(note, "Pending");
+  EXPECT_TRUE(window->DeleteButton()->IsWindowEnabled());  // the row's change enabled it
+  sink.answers = {hqmAnswerCancel};
+  EXPECT_FALSE(window->CanClose());
+  sink.answers = {hqmAnswerYes};
+  EXPECT_TRUE(window->CanClose());
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Pending"});
+  EXPECT_EQ(sink.Ids(), (QList<UINT>{3, 3}));
+}
+
+TEST(LogEntryColumns, ACategoryColumnGetsExtraWidthOnlyWhenItsHeadingIsNotMuchLonger) {
+  struct Case {
+    int dataWidth;
+    int headingLength;
+    int extra;
+  } cases[] = {{3, 2, 20}, {3, 3, 20}, {3, 6, 8}, {3, 8, 0}, {3, 20, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(LogEntryDlg::CategoryExtraWidth(c.dataWidth, c.headingLength), c.extra)
+        << c.dataWidth << " " << c.headingLength;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The visible top-level windows titled so.
+QList<QWidget*> WindowsTitled(const QString& title) {
+  QList<QWidget*> found;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowTitle() == title) found << window;
+  }
+  return found;
+}
+
+class LogEntryFromDesktopTest : public LogEntryTest {
+ protected:
+  // Runs the log's entry task from the desktop; its window's dialog.
+  LogEntryDlg* RunEntryTask(vyTaskDesktop& desktop) {
+    for (int row = 0; row < desktop.TaskList()->count(); ++row) {
+      if (desktop.TaskList()->item(row)->text() == "Tallykit: Site Diary Entry") EXPECT_TRUE(desktop.RunTask(row));
+    }
+    QApplication::processEvents();
+    const QList<QWidget*> windows = WindowsTitled("Site Diary Entry");
+    if (windows.size() != 1) return nullptr;
+    auto* shown = dynamic_cast<LogEntryFrame*>(CWnd::FromHandlePermanent(windows.first()));
+    return shown ? &shown->FramedDialog() : nullptr;
+  }
+  // The user types the job into the job field and leaves it.
+  static void ChooseJob(LogEntryDlg* window, const QString& number) {
+    QLineEdit* job = window->JobCombo()->GetQZDBCombo()->Edit();
+    job->setFocus();
+    job->selectAll();
+    QTest::keyClicks(job, number);
+    QTest::keyClick(job, Qt::Key_Tab);
+  }
+  // The user types into the active cell's control and presses Tab.
+  static void TypeAndTab(LogEntryDlg* window, const QString& text) {
+    CWnd* control = window->Grid()->ColumnControl(window->Grid()->ActiveColumn());
+    ASSERT_NE(control, nullptr);
+    if (auto* box = dynamic_cast<vydmCheckBox*>(control)) {
+      if (!text.isEmpty()) box->Click();
+      QTest::keyClick(box->GetSafeHwnd(), Qt::Key_Tab);
+      return;
+    }
+    Type(control, text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+};
+
+TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Number, "Crew"}, {LogColumnType::CheckBox, "Done"}});
+  vyTaskDesktop desktop;
+  ASSERT_TRUE(desktop.LoadFrame(1));
+  ASSERT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 2);
+  LogEntryDlg* window = RunEntryTask(desktop);
+  ASSERT_NE(window, nullptr);
+  QWidget* shown = window->GetSafeHwnd()->window();
+  shown->activateWindow();
+
+  ChooseJob(window, "101234");
+  ASSERT_EQ(window->JobNumber(), "101234") << sink.Ids().size();
+  ASSERT_TRUE(window->Grid()->IsWindowEnabled());
+
+  // Three entries: a note, a crew count and a tick, in different columns.
+  const struct {
+    const char* note;
+    const char* crew;
+    bool done;
+  } entries[] = {{"Poured deck", "6", true}, {"Rain, no work", "", false}, {"Stripped forms", "4", true}};
+  for (const auto& entry : entries) {
+    ASSERT_EQ(window->Grid()->ActiveColumnId(), window->Design()->OrderedColumnAt(1)->FieldName());
+    TypeAndTab(window, entry.note);
+    TypeAndTab(window, entry.crew);
+    TypeAndTab(window, entry.done ? "x" : "");  // the last cell: the row is written
+  }
+  EXPECT_EQ(Stored("Note", 1), (QStringList{"Poured deck", "Rain, no work", "Stripped forms"}));
+  EXPECT_EQ(Stored("Done", 1), (QStringList{"1", "0", "1"}));
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+
+  // Closed and opened again: the job's entries are there.
+  shown->close();
+  FlushDeletes();
+  EXPECT_TRUE(WindowsTitled("Site Diary Entry").isEmpty());
+  window = RunEntryTask(desktop);
+  ASSERT_NE(window, nullptr);
+  ChooseJob(window, "101234");
+  EXPECT_EQ(window->JobNumber(), "101234");
+  vydmGridWnd* grid = window->Grid();
+  EXPECT_EQ(grid->CellText(0, 1), "Poured deck");
+  EXPECT_EQ(grid->CellText(1, 1), "Rain, no work");
+  EXPECT_EQ(grid->CellText(2, 2), "4");
+  EXPECT_EQ(grid->CellText(0, 3), "X");
+  EXPECT_EQ(grid->CellText(1, 3), "");
+  shown = window->GetSafeHwnd()->window();
+  shown->resize(vyDialogUnitsX(330), vyDialogUnitsY(200));
+  EXPECT_TRUE(vytest::SaveScreenshot(shown, "customlog-entry.png"));
+  shown->close();
+  FlushDeletes();
+}
+
+}  // namespace
+
+#include "platform/suite/tests/jobcostsample.h"
+#include "suite/options.h"
+#include "suite/companysettings.h"
+#include "core/lookups/qzcategorycombo.h"
+#include "core/lookups/qzcommitmentcombo.h"
+#include "core/lookups/qzcostcodecombo.h"
+#include "core/lookups/qzextracombo.h"
+#include "suite/CostrailLookups.h"
+#include "suite/vyMiddleLayerBusiness.h"
+
+namespace {
+
+class LogEntryJobCostTest : public LogEntryTest {
+ protected:
+  void SetUp() override {
+    LogEntryTest::SetUp();
+    ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
+    suitetest::LoadSampleJobCost(Folder());
+    vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
+    settings.extrasTracking = 2;  // extras tracked
+    settings.categoryUsage = 1;   // categories used
+    ASSERT_TRUE(settings.Write(Folder()));
+    AddJob(11, "J-100", "Harbour Offices", true);
+    AddJob(12, "J-200", "Mill Lofts", false);
+  }
+};
+
+TEST_F(LogEntryJobCostTest, JobCostColumnsPairExtrasWithCostCodesAndFollowTheJob) {
+  MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"},
+                         {LogColumnType::CostCode, "Code"},
+                         {LogColumnType::Commitment, "Order"},
+                         {LogColumnType::CostCode, "Other code"},
+                         {LogColumnType::Extra, "Extra 2"},
+                         {LogColumnType::Extra, "Extra 3"},
+                         {LogColumnType::Category, "Category of the work done"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr) << (sink.messages.isEmpty() ? "" : sink.messages.first().text.toStdString());
+  vydmGridWnd* grid = window->Grid();
+  ASSERT_EQ(grid->NumColumns(), 8);
+  const std::vector<UINT> ids{100, 213, 214, 211, 214, 213, 213, 215};
+  for (int column = 0; column < 8; ++column) EXPECT_EQ(grid->ColumnControl(column)->GetDlgCtrlID(), ids[column]);
+  // An extra with the cost code right of it; a cost code alone; two extras
+  // in a row each open their own pair.
+  const auto& pairs = window->ExtraCostCodePairs();
+  ASSERT_EQ(pairs.size(), 4u);
+  EXPECT_EQ(pairs[0].first, grid->ColumnControl(1));
+  EXPECT_EQ(pairs[0].second, grid->ColumnControl(2));
+  EXPECT_EQ(pairs[1].first, nullptr);
+  EXPECT_EQ(pairs[1].second, grid->ColumnControl(4));
+  EXPECT_EQ(pairs[2].first, grid->ColumnControl(5));
+  EXPECT_EQ(pairs[2].second, nullptr);
+  EXPECT_EQ(pairs[3].first, grid->ColumnControl(6));
+  // The category's long heading earns it no extra width.
+  EXPECT_EQ(LogEntryDlg::CategoryExtraWidth(3, 25), 0);
+
+  // A job that is not dual: every job-cost cell is read-only.
+  // The job as the job field shows it.
+  const auto choose = [window](const char* id) {
+    window->JobCombo()->SetComboValue(id);
+    return window->OnJobChanged(nullptr) == 0;
+  };
+  ASSERT_TRUE(choose("12"));
+  ASSERT_EQ(window->JobNumber(), "J-200");
+  const auto readOnly = [grid](int column) {
+    auto* combo = dynamic_cast<qzDBSingleButtonComboBase*>(grid->ColumnControl(column));
+    return combo && combo->ControlProxy() && combo->ControlProxy()->IsReadOnly();
+  };
+  for (int column = 1; column < 8; ++column) EXPECT_TRUE(readOnly(column)) << column;
+  ASSERT_TRUE(choose("11"));
+  ASSERT_EQ(window->JobNumber(), "J-100");
+  for (int column = 1; column < 8; ++column) EXPECT_FALSE(readOnly(column)) << column;
+
+  // The cost code's check when its cell is left: a code not of the job is refused.
+  LogEntryDataSource* rows = window->DataSource();
+  auto* code = dynamic_cast<qzDBCostCodeCombo*>(grid->ColumnControl(2));
+  ASSERT_TRUE(grid->SetActiveCell(window->Design()->OrderedColumnAt(2)->FieldName()));
+  code->SetNewValue("99-999");
+  vydmCallbackInfo info;
+  info.control = code;
+  info.source = rows;
+  EXPECT_EQ(window->OnCostCodeLoseFocus(&info), 1);
+  code->SetNewValue("01-100");
+  EXPECT_EQ(window->OnCostCodeLoseFocus(&info), 0);
+
+  // Without the business library's validation object (not in this
+  // program) the codes count as valid when the row is written.
+  const QString otherCode = window->Design()->OrderedColumnAt(4)->FieldName();
+  rows->SetNewValue(rows->IndexForColumn(otherCode), "99-999");
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_TRUE(sink.messages.isEmpty());
+  EXPECT_EQ(Stored("Other code", 11), QStringList{"99-999"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogEntryTest, AContactDeletedByAnotherUserKeepsTheEntryAndShowsItsCell) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Contact, "Inspector"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  ASSERT_EQ(window->ContactColumnNames().size(), 1u);
+  EXPECT_EQ(window->Grid()->ColumnControl(2)->GetDlgCtrlID(), 208u);
+  LogEntryDataSource* rows = window->DataSource();
+  const QString contact = window->ContactColumnNames().front();
+  rows->SetNewValue(rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName()), "Visited");
+  rows->SetNewValue(rows->IndexForColumn(contact), "P-404");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids(), QList<UINT>{627});
+  EXPECT_EQ(window->Grid()->ActiveColumnId(), contact);
+  EXPECT_TRUE(rows->IsRowChanged());  // nothing typed is lost
+  // An empty contact passes.
+  rows->SetNewValue(rows->IndexForColumn(contact), "");
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Visited"});
+}
+
+}  // namespace
+
+namespace {
+
+// Another user's program: holds the record of job 1 of the data folder it is
+// given until a line arrives on its input.
+TEST(LogEntryLockHolder, DISABLED_HoldsJobOneUntilToldToLetGo) {
+  vyPath::SetDataFolder(qEnvironmentVariable("VY_HOLDER_FOLDER"));
+  vyioDataFile master;
+  ASSERT_EQ(master.OpenPrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  Job job(master, 0);
+  job.Data().JID = 1;
+  ASSERT_EQ(job.FetchEQ(true), vyioStatus::Success);
+  std::printf("held\n");
+  std::fflush(stdout);
+  std::string line;
+  std::getline(std::cin, line);
+  job.Unlock();
+}
+
+TEST_F(LogEntryTest, AJobLockedByAnotherProgramGetsTheLockAnswerAndTheEntryIsWrittenLater) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const int note = rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName());
+
+  QProcess holder;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("VY_HOLDER_FOLDER"), Folder());
+  holder.setProcessEnvironment(environment);
+  holder.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=LogEntryLockHolder.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+  QByteArray said;
+  while (!said.contains("held") && holder.waitForReadyRead(60000)) said += holder.readAllStandardOutput();
+  ASSERT_TRUE(said.contains("held")) << said.constData();
+
+  rows->SetNewValue(note, "Typed while held");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  EXPECT_EQ(sink.Ids(), QList<UINT>{625});
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+
+  holder.write("go\n");
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(60000));
+  EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardOutput().constData();
+  EXPECT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Typed while held"});
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Controls that edit the cells of a grid column (and work on their own in a
+// dialog as well): a check box, a check box drawn with two bitmaps, a text
+// field whose value may run over several lines, and the exchanges and
+// settings of drop-down lists of choices.
+#pragma once
+
+#include "vydm/events.h"
+#include "vydm/exchange.h"
+#include "vydm/grid.h"
+#include "vydm/vywin.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+// Whether a stored text means a ticked box ("Yes", "Y", "True", "1", any case).
+bool vydmIsChecked(const QString& value);
+
+// A check box over an exchange: ticked writes "Yes", cleared "No".  Its
+// cells show "X" for a ticked box.
+class vydmCheckBox : public CWnd, public vydmDataSourceListener, public vydmGridCellControl {
+ public:
+  vydmCheckBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const QString& caption,
+               const vydmDEXProxy& dex);
+  ~vydmCheckBox() override;
+
+  bool IsChecked() const;
+  // Ticks or clears the box as the user would.
+  void Click();
+  void Read();
+  QCheckBox* ImplWindow() const;
+
+  int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
+  void ReadCell() override { Read(); }
+  QString CellText(const QString& value) const override;
+  void OnDataSourceChanged(vydmDataSource*, Change) override { Read(); }
+
+ protected:
+  // The user ticked or cleared the box.
+  virtual void OnClicked(bool checked);
+
+  vydmDEXProxy dex_;
+  bool reading_ = false;
+};
+
+// A check box that shows one bitmap when ticked and another when not (by
+// resource id; the picture says whether the row has what the column
+// stands for).  The user does not tick it: a click is the control's
+// vydmCTL_EVT_CLICKED event to the source's call-back manager.
+class vydmBmpCheckBox : public vydmCheckBox {
+ public:
+  vydmBmpCheckBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const QString& caption,
+                  const vydmDEXProxy& dex, UINT checkedBitmap, UINT clearedBitmap);
+  UINT CheckedBitmap() const { return checked_; }
+  UINT ClearedBitmap() const { return cleared_; }
+  QString CellText(const QString& value) const override;
+
+ protected:
+  void OnClicked(bool checked) override;
+
+ private:
+  UINT checked_;
+  UINT cleared_;
+};
+
+// A text field whose value may hold line breaks: the line shows the value
+// (its breaks as blanks) and the button drops down a box where it is read
+// and edited on several lines.  A value with breaks is changed in the box
+// only.  Never longer than its greatest length.
+class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, public vydmGridCellControl {
+ public:
+  vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
+                         int maxLength, int = 0);
+  ~vydmMultiLineEditCombo() override;
+
+  QString Text() const { return text_; }
+  int MaxLength() const { return maxLength_; }
+  // Types a whole value as the user would (cut to the greatest length).
+  void Type(const QString& text);
+  void DropDown(bool drop);
+  bool IsDroppedDown() const;
+  void Read();
+  void SetReadOnly(bool readOnly);
+  QLineEdit* Edit() const;
+  QPlainTextEdit* Box() const;
+
+  int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
+  void ReadCell() override { Read(); }
+  QString CellText(const QString& value) const override;
+  void OnDataSourceChanged(vydmDataSource*, Change change) override;
+
+ private:
+  void Show(const QString& text);
+  void Write(const QString& text);
+
+  vydmDEXProxy dex_;
+  int maxLength_;
+  QString text_;
+  bool reading_ = false;
+  bool readOnly_ = false;
+  QPointer<QLineEdit> edit_;
+  QPointer<QToolButton> button_;
+  QPointer<QPlainTextEdit> box_;
+};
+
+// An exchange of a source column whose values are chosen from a list.
+class vydmDEXtoDSChoiceCol : public vydmDEXtoDSCol {
+ public:
+  vydmDEXtoDSChoiceCol(vydmDataSource* source, int column, const QStringList& choices, int = 0)
+      : vydmDEXtoDSCol(source, column), choices_(choices) {}
+  const QStringList& Choices() const { return choices_; }
+
+ protected:
+  void SetChoices(const QStringList& choices) { choices_ = choices; }
+
+ private:
+  QStringList choices_;
+};
+
+// The choices of one of the data folder's custom lists.
+class vydmDEXtoDSCustomListCol : public vydmDEXtoDSChoiceCol {
+ public:
+  vydmDEXtoDSCustomListCol(vydmDataSource* source, const QString& columnId, long list, int = 0);
+  long List() const { return list_; }
+
+ private:
+  long list_;
+};
+
+// The settings of a drop-down list: whether the user may type a text of
+// his own, and whether the blank choice is offered.
+class vyDropEditList {
+ public:
+  explicit vyDropEditList(QComboBox* box);
+  void SetAllowEntry(bool allow);
+  bool AllowEntry() const;
+  // A blank choice is added last, or taken out.
+  void SetAllowBlank(bool allow);
+  bool AllowBlank() const;
+
+ private:
+  QPointer<QComboBox> box_;
+};
+
+// A number field's formatter: a typed text is a number (or nothing) of at
+// most `decimals` decimal places, shown with all of them.  Format bit
+// vyNUM_BLANK (0x80): an empty value is shown empty rather than as 0.
+constexpr unsigned vyNUM_BLANK = 0x80;
+
+class vyNumEditFormatter : public vyEditFormatter {
+ public:
+  explicit vyNumEditFormatter(int decimals = 0) : decimals_(decimals) {}
+  void SetFormat(unsigned format) { format_ = format; }
+  unsigned GetFormat() const { return format_; }
+  int Decimals() const { return decimals_; }
+  QString Format(const QString& text) const override;
+  QString Unformat(const QString& text) const override;
+  bool IsValid(const QString& text) const override;
+
+ private:
+  int decimals_;
+  unsigned format_ = 0;
+};
