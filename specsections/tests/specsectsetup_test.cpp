@@ -3,6 +3,7 @@
 // closing ask first, and a missing master file opens no window.
 #include "specsections/specsectsetup.h"
 
+#include "specsections/specsectfinddlg.h"
 #include "specsections/tests/sectionfolder.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -21,6 +24,17 @@ namespace {
 using sectiontest::Sections;
 
 const Sections kSections{{"01000", "General Requirements"}, {"03300", "Concrete"}, {"09900", "Painting"}};
+
+// Acts on the find dialog once it is up, then presses one of its buttons.
+void WhenFindShown(std::function<void(SpecSectFindDlg&)> act, UINT button) {
+  QTimer::singleShot(0, [act, button] {
+    QWidget* box = QApplication::activeModalWidget();
+    auto* find = box ? dynamic_cast<SpecSectFindDlg*>(CWnd::FromHandlePermanent(box)) : nullptr;
+    ASSERT_NE(find, nullptr);
+    act(*find);
+    qobject_cast<QPushButton*>(find->GetDlgItem(button)->GetSafeHwnd())->click();
+  });
+}
 
 class SpecSectSetupTest : public ::testing::Test {
  protected:
@@ -131,6 +145,32 @@ TEST_F(SpecSectSetupTest, SaveOnANewRowWritesItAndStandsOnAFreshNewRow) {
   ASSERT_TRUE(CloseWindow());
   const Sections expected{{"01000", "General"}, {"03300", "Concrete"}, {"05120", "Structural Steel"}, {"09900", "Painting"}};
   EXPECT_EQ(sectiontest::ReadSections(), expected);
+}
+
+TEST_F(SpecSectSetupTest, FindPreselectsTheRowOnFileAndGoesToTheChosenSection) {
+  ASSERT_NE(Open(), nullptr);
+  GoTo("03300");
+  QString preselected;
+  WhenFindShown(
+      [&preselected](SpecSectFindDlg& find) {
+        vydmDataSource* rows = find.DataSource();
+        if (rows->HasFocusRow()) preselected = rows->ColValue(rows->IndexForColumn("SSVALUE"));
+        for (int row = 0; row < find.Grid()->VisibleRows(); ++row) {
+          if (find.Grid()->CellText(row, 0) == "09900") find.Grid()->ImplWindow()->selectRow(row);
+        }
+      },
+      IDOK);
+  Content().OnFind();
+  EXPECT_EQ(preselected, "03300");
+  EXPECT_EQ(Source().ColValue(Source().IndexForColumn("SSVALUE")), "09900");
+
+  Content().OnNew();  // a new row preselects nothing, and Cancel moves nowhere
+  bool anyPreselected = true;
+  WhenFindShown([&anyPreselected](SpecSectFindDlg& find) { anyPreselected = find.DataSource()->HasFocusRow(); },
+                IDCANCEL);
+  Content().OnFind();
+  EXPECT_FALSE(anyPreselected);
+  EXPECT_TRUE(Source().IsNewRow());
 }
 
 TEST_F(SpecSectSetupTest, DeleteAsks901WithHelpAndOnlyYesDeletes) {
