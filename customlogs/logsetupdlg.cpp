@@ -399,4 +399,5 @@ void LogSetupDlg::OnDestroy() {
   }
   m_pBar.reset();
   m_pManager.reset();
+  if (FrameData()) FrameData()->End(0);
 }

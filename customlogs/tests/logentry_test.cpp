@@ -613,3 +613,32 @@ TEST_F(LogEntryTest, AJobLockedByAnotherProgramGetsTheLockAnswerAndTheEntryIsWri
 }
 
 }  // namespace
+
+extern "C" void alloc_setup(vyTask* task, HMODULE* resources);
+extern "C" void alloc_log_entry(vyTask* task, HMODULE* resources);
+
+namespace {
+
+TEST_F(LogEntryTest, TheTaskEntriesOpenTheirWindowsFromTheGivenResources) {
+  MakeSiteDiary();
+  HMODULE resources = TallykitResources::Module();
+  const HMODULE before = AfxGetResourceHandle();
+  // One at a time: the set-up window needs the custom-log files to itself.
+  const auto run = [&](void (*entry)(vyTask*, HMODULE*), vyTask& task, const char* title) {
+    entry(&task, &resources);
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+    QApplication::processEvents();
+    const QList<QWidget*> windows = WindowsTitled(title);
+    ASSERT_EQ(windows.size(), 1) << title;
+    windows.first()->close();
+    FlushDeletes();
+    EXPECT_TRUE(task.Ended());
+  };
+  vyTask setup(3500, QStringLiteral("Custom Log Setup"));
+  run(&alloc_setup, setup, "Custom Log Setup");
+  vyTask entry(3601, QStringLiteral("Site Diary"));
+  run(&alloc_log_entry, entry, "Site Diary Entry");
+  EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+}  // namespace

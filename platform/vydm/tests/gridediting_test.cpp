@@ -97,7 +97,7 @@ TEST_F(GridEditingTest, TheActiveCellIsEditedInPlaceAndTheRowIsWrittenWhenLeft) 
   EXPECT_EQ(source->FocusRow(), 1);
   EXPECT_EQ(grid->ActiveColumnId(), "NAME");
   EXPECT_EQ(StoredNames(), (QStringList{"Harbour", "Name 00002", "Name 00003"}));
-  grid->ImplWindow()->grab().save("/tmp/h47c-gridediting.png");
+  EXPECT_TRUE(vytest::SaveScreenshot(grid->ImplWindow(), "grid-editing.png"));
 }
 
 TEST_F(GridEditingTest, ARefusedCellCheckOrRowWriteKeepsTheFocusAndTheChanges) {
