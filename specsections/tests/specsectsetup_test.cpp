@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QTableView>
@@ -34,6 +35,30 @@ void WhenFindShown(std::function<void(SpecSectFindDlg&)> act, UINT button) {
     act(*find);
     qobject_cast<QPushButton*>(find->GetDlgItem(button)->GetSafeHwnd())->click();
   });
+}
+
+// The sections on file, "value|description" a line, as a fresh process of
+// this program reads them from the current data folder.
+QString ReadByAnotherProcess() {
+  QProcess reader;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("VY_READBACK_FOLDER"), vyPath::DataFolder());
+  reader.setProcessEnvironment(environment);
+  reader.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=SpecSectReadBack.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+  if (!reader.waitForFinished(120000) || reader.exitCode() != 0) return QStringLiteral("reader failed");
+  QString read;
+  for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1String("section "))) read += line.mid(8) + QLatin1Char('\n');
+  }
+  return read;
+}
+
+// The read-back, in a process of its own.
+TEST(SpecSectReadBack, DISABLED_PrintsTheSectionsOnFile) {
+  vyPath::SetDataFolder(qEnvironmentVariable("VY_READBACK_FOLDER"));
+  for (const auto& [value, description] : sectiontest::ReadSections())
+    printf("section %s|%s\n", qPrintable(value), qPrintable(description));
 }
 
 class SpecSectSetupTest : public ::testing::Test {
@@ -143,8 +168,7 @@ TEST_F(SpecSectSetupTest, SaveOnANewRowWritesItAndStandsOnAFreshNewRow) {
   Content().OnSave();  // an existing row moves one down
   EXPECT_EQ(Source().ColValue(Source().IndexForColumn("SSVALUE")), "03300");
   ASSERT_TRUE(CloseWindow());
-  const Sections expected{{"01000", "General"}, {"03300", "Concrete"}, {"05120", "Structural Steel"}, {"09900", "Painting"}};
-  EXPECT_EQ(sectiontest::ReadSections(), expected);
+  EXPECT_EQ(ReadByAnotherProcess(), "01000|General\n03300|Concrete\n05120|Structural Steel\n09900|Painting\n");
 }
 
 TEST_F(SpecSectSetupTest, FindPreselectsTheRowOnFileAndGoesToTheChosenSection) {
