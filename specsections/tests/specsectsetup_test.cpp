@@ -7,7 +7,9 @@
 #include "specsections/tests/sectionfolder.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "mfc/vygetapp.h"
 #include "win/module.h"
+#include "win/registry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -250,6 +252,24 @@ TEST_F(SpecSectSetupTest, ClosingWithChangesAsks601CancelStaysNoDropsWithoutAski
   EXPECT_TRUE(CloseWindow());
   EXPECT_TRUE(task.Ended());
   EXPECT_EQ(sectiontest::ReadSections()[0].second, "Changed twice");
+}
+
+TEST_F(SpecSectSetupTest, WithTheFramedStrategyTheWindowGetsATaskFrameOfItsOwnRegisteredForTheTask) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, vyHostServices::SettingsKey(), &key), ERROR_SUCCESS);
+  RegSetValueEx(key, "WindowStrategy", QStringLiteral("Framed"));
+  RegCloseKey(key);
+  HMODULE module = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&alloc_spec_sect_setup));
+  alloc_spec_sect_setup(&task, &module);
+  RegDeleteTree(HKEY_CURRENT_USER, vyHostServices::SettingsKey());
+  HWND frameWindow = TaskWindowLookup::Instance()->FrameWindowOf(&task);
+  HWND taskFrameWindow = TaskWindowLookup::Instance()->TaskFrameWindowOf(&task);
+  ASSERT_NE(frameWindow, nullptr);
+  ASSERT_NE(taskFrameWindow, nullptr);
+  EXPECT_NE(dynamic_cast<qzSpecSectFrame*>(CWnd::FromHandlePermanent(frameWindow)), nullptr);
+  EXPECT_TRUE(taskFrameWindow->isAncestorOf(frameWindow));
+  CWnd::FromHandlePermanent(taskFrameWindow)->DestroyWindow();
+  FlushDeletedWindows();
 }
 
 TEST_F(SpecSectSetupTest, AMissingMasterFileSays630AndOpensNoWindow) {
