@@ -1,6 +1,7 @@
 #include "core/dialogs/qzframedwindow.h"
 
 #include "core/dialogs/qzdocumentdlgbase.h"
+#include "core/dialogs/qzframeddlg.h"
 
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -42,22 +43,8 @@ qzFramedWindow* qzFramedWindow::Build(CFrameWnd* frame, const qzCommonFramedData
 }
 
 void qzFramedWindow::MakeBar() {
-  switch (data_.ButtonBar()) {
-    case qzCommonFramedData::BarKind::Document:
-      bar_ = std::make_unique<CDocPressgate>(this, data_.FrameTitle(), data_.GetHelpID());
-      break;
-    case qzCommonFramedData::BarKind::Empty:
-      bar_ = std::make_unique<CEmptyPressgate>(this, data_.FrameTitle(), data_.GetHelpID());
-      break;
-    case qzCommonFramedData::BarKind::Setup:
-      bar_ = std::make_unique<CSetupPressgate>(this, data_.FrameTitle(), data_.GetHelpID());
-      break;
-    case qzCommonFramedData::BarKind::Common:
-      bar_ = std::make_unique<CCommonPressgate>(this, data_.FrameTitle(), data_.GetHelpID());
-      break;
-    case qzCommonFramedData::BarKind::NoBar:
-      return;
-  }
+  bar_ = qzMakeTaskButtonBar(this, data_);
+  if (!bar_) return;
   bar_->CreateBar();
   bar_->SetRestricted(data_.IsRestricted());
   bar_->SetCommandTarget([this](UINT id) { OnBarCommand(id); });

@@ -328,6 +328,12 @@ bool vydmDataSource::ValidateRow(unsigned long, bool) {
   return SaveRow() == 0;
 }
 
+bool vydmDataSource::RevertRow(unsigned long, bool) {
+  if (callbacks_ && callbacks_->FireRow(this, vydmCB_ROWBEFOREREVERT) != 0) return false;
+  CancelChanges();
+  return true;
+}
+
 bool vydmDataSource::DeleteRow(unsigned long, bool) {
   if (!HasFocusRow()) return false;
   if (newRow_) {

@@ -127,8 +127,9 @@ class vydmDataSource {
   // Deletes the focus row when the before-delete call-back answers
   // vydmDELETE_ROW (at once without one); a new row is only dropped.
   bool DeleteRow(unsigned long row, bool notify);
-  // Drops the focus row's changes (and a new row).
-  void RevertRow(unsigned long = 0, bool = true) { CancelChanges(); }
+  // Drops the focus row's changes (and a new row) once the before-revert
+  // call-back (vydmCB_ROWBEFOREREVERT) agreed: false when it kept them.
+  bool RevertRow(unsigned long row = 0, bool notify = true);
   // What the row is called in messages about it.
   virtual QString RowDescription() const { return NodeLabel(); }
   // The rows the window shows (a new row counted).

@@ -29,6 +29,7 @@ constexpr int vydmCB_ROWBEFOREWRITE = 0;   // the focus row is about to be writt
 constexpr int vydmCB_ROWBEFOREDELETE = 3;  // the focus row is about to be deleted: vydmDELETE_ROW lets it go
 constexpr int vydmCB_COLCHANGED = 1;  // a column's new value changed
 constexpr int vydmCB_ROWNEW = 2;      // a new row was started
+constexpr int vydmCB_ROWBEFOREREVERT = 5;  // the focus row's changes are about to be dropped: non-zero keeps them
 constexpr int vydmCB_ROWSAVED = 6;    // the focus row was written
 constexpr int vydmCB_ROWREAD = 7;     // the focus row was read again (moved, re-read or cancelled)
 constexpr int vydmCB_ROWCHANGE = 8;   // the focus row changed

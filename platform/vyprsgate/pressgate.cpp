@@ -168,10 +168,29 @@ BOOL CPressgateBase::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CCommonPressgate::CreateButtons() {
+  AddButton(pgNew);
   AddButton(pgFind);
+  AddButton(pgSave);
+  AddButton(pgCancel);
+  AddButton(pgDelete);
   AddSeparator();
   AddButton(pgHelp);
   AddButton(pgClose);
+}
+
+bool CCommonPressgate::EnableButtonByType(PGButtonType type, bool enable) {
+  CWnd* button = ButtonOfType(type);
+  if (!button) return false;
+  button->EnableWindow(enable);
+  return true;
+}
+
+BOOL CCommonPressgate::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const auto found = callbacks_.find(TypeOfButtonID(LOWORD(wParam)));
+  if (found == callbacks_.end() || !found->second) return CPressgateBase::OnCommand(wParam, lParam);
+  const Callback callback = found->second;  // it may replace the bar's call-backs
+  callback();
+  return TRUE;
 }
 
 void CDocPressgate::CreateButtons() {

@@ -10,6 +10,7 @@
 #include "mfc/afxframe.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class vyBmpButton;
@@ -107,11 +108,23 @@ class CPressgateBase : public vyDialog {
   bool insertMode_ = false;
 };
 
-// The bar's common buttons: Find, Close, Help.
+// The bar's common buttons: New, Find, Save, Cancel, Delete; Help, Close.
+// A click on a button whose type has a call-back goes to that call-back
+// instead of the command target.
 class CCommonPressgate : public CPressgateBase {
  public:
+  using Callback = std::function<void()>;
   using CPressgateBase::CPressgateBase;
   void CreateButtons() override;
+  void SetCallbackByType(PGButtonType type, Callback callback) { callbacks_[type] = std::move(callback); }
+  // False when the bar has no button of the type.
+  bool EnableButtonByType(PGButtonType type, bool enable);
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  std::map<PGButtonType, Callback> callbacks_;
 };
 
 // The document bar: New, Find, Save, Cancel, Delete; Previous and Next;

@@ -3,6 +3,8 @@
 // click acts only on rows; the window keeps its size.
 #include "specsections/specsectfinddlg.h"
 
+#include "specsections/tests/sectionfolder.h"
+
 #include "core/records/sectionrecords.h"
 #include "qzfilespecs.h"
 #include "testsupport/componenttest.h"
@@ -47,22 +49,10 @@ void SelectRows(SpecSectFindDlg* dialog, std::initializer_list<int> rows) {
 class SpecSectFindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
-    short file = 0;
-    ASSERT_EQ(0, xio_open_prenamed_file(QStringLiteral("QZM"), 0, 0, 0, 0, true, &file));
-    const std::pair<const char*, const char*> sections[] = {
-        {"01000", "General Requirements"}, {"03300", "Cast-in-Place Concrete; Forms"}, {"05120", "Structural Steel"},
-        {"09900", "Painting"}};
-    for (const auto& [value, description] : sections) {
-      ASSERT_EQ(0, xio_init_record(file, QZM_SPEC_SECTION));
-      x_value_def text;
-      text.text = QString::fromLatin1(value);
-      ASSERT_EQ(0, xio_put_field(file, xio_num(file, 2, QZM_SPEC_SECTION, "SSVALUE"), text));
-      text.text = QString::fromLatin1(description);
-      ASSERT_EQ(0, xio_put_field(file, xio_num(file, 2, QZM_SPEC_SECTION, "SSDESC"), text));
-      ASSERT_EQ(0, xio_wr_record(file, QZM_SPEC_SECTION));
-    }
-    (void)xio_close_file(file);
+    sectiontest::MakeSectionFolder({{"01000", "General Requirements"},
+                                    {"03300", "Cast-in-Place Concrete; Forms"},
+                                    {"05120", "Structural Steel"},
+                                    {"09900", "Painting"}});
   }
 
   vyTask task{4712, QStringLiteral("Spec Sections")};

@@ -151,6 +151,19 @@ TEST_F(GridEditingTest, TheNewRowLineStartsARowThatIsInsertedWhenLeft) {
   EXPECT_EQ(StoredNames().size(), 4);
 }
 
+TEST_F(GridEditingTest, RevertingAsksTheCallbackAndAnAnswerOtherThan0KeepsTheChanges) {
+  int answer = 1;
+  callbacks.SetRowCallback(source->NodeLabel(), vydmCB_ROWBEFOREREVERT, [&](vydmCallbackInfo*) { return answer; });
+  ASSERT_TRUE(grid->MoveToRow(1));
+  source->SetNewValue(1, "typed");
+  EXPECT_FALSE(source->RevertRow(0, true));
+  EXPECT_EQ(source->NewValueAsString(1), "typed");
+  answer = 0;
+  EXPECT_TRUE(source->RevertRow(0, true));
+  EXPECT_FALSE(source->IsRowChanged());
+  EXPECT_EQ(source->NewValueAsString(1), "Name 00002");
+}
+
 TEST_F(GridEditingTest, DeletingAsksTheCallbackAndOnly776Deletes) {
   int answer = 1;
   int deleted = 0;

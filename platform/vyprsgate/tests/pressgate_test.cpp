@@ -55,6 +55,23 @@ TEST(PressgateTest, ClicksGoToTheTargetAndRestrictedModeDisablesChanges) {
   EXPECT_TRUE(bar.ButtonOfType(pgAttachments)->GetSafeHwnd()->font().bold());
 }
 
+TEST(PressgateTest, CommonBarSendsATypeWithACallbackToItAndTheRestToTheTarget) {
+  CCommonPressgate bar(nullptr, "Bar", 0);
+  ASSERT_TRUE(bar.CreateBar());
+  EXPECT_EQ(bar.Layout().size(), 8u);  // New, Find, Save, Cancel, Delete, separator, Help, Close
+  int saved = 0;
+  std::vector<UINT> clicked;
+  bar.SetCallbackByType(pgSave, [&saved] { ++saved; });
+  bar.SetCommandTarget([&](UINT id) { clicked.push_back(id); });
+  QTest::mouseClick(bar.ButtonOfType(pgSave)->GetSafeHwnd(), Qt::LeftButton);
+  QTest::mouseClick(bar.ButtonOfType(pgFind)->GetSafeHwnd(), Qt::LeftButton);
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(clicked, std::vector<UINT>{pgStandardButtonId(pgFind)});
+  EXPECT_TRUE(bar.EnableButtonByType(pgCancel, false));
+  EXPECT_FALSE(bar.ButtonOfType(pgCancel)->IsWindowEnabled());
+  EXPECT_FALSE(bar.EnableButtonByType(pgPrint, true));  // the bar has none
+}
+
 TEST(PressgateTest, EmptyBarTakesRowsItsOwnerInserts) {
   CEmptyPressgate bar(nullptr, "Bar", 0);
   pgButtonRowBase row;
