@@ -80,7 +80,6 @@ constexpr FormatEntry kFormats[] = {
     {12, LogColumnType::Extra, 1145, Needs::Extras},         {13, LogColumnType::CostCode, 1146, Needs::JobCost},
     {14, LogColumnType::Category, 1147, Needs::Categories},
 };
-constexpr int kListCode = 5;
 
 LogColumnType KindOfCode(int code) {
   for (const FormatEntry& entry : kFormats)

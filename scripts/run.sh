@@ -12,6 +12,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Ninja's status line: steps done of all, and the seconds so far.
 export NINJA_STATUS="[%f/%t, %es] "
 echo "Building qzhost and its components with $jobs parallel jobs.  A first build compiles some"
-echo "420 files and takes tens of minutes on a small machine (see the README); later builds redo only what changed."
+echo "550 files and takes tens of minutes on a small machine (see the README); later builds redo only what changed."
 cmake --build "$build" --target qzhost --parallel "$jobs"
 exec "$build/bin/qzhost" "$@"

@@ -10,8 +10,13 @@ build=${VY_TEST_BUILD_DIR:-build/sanitize}
 # build folder keeps the compiler it was first configured with.
 compiler=()
 [ -f "$build/CMakeCache.txt" ] || compiler=(-DCMAKE_CXX_COMPILER=clang++)
+jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${compiler[@]}"
-cmake --build "$build"
+# Ninja's status line: steps done of all, and the seconds so far.
+export NINJA_STATUS="[%f/%t, %es] "
+echo "Building everything with the sanitizers, $jobs parallel jobs.  A first build takes some"
+echo "1,050 steps and tens of minutes on a small machine (see the README); later builds redo only what changed."
+cmake --build "$build" --parallel "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -183,7 +183,8 @@ HRESULT CChangeEventDetail::PrefillProperty(BSTR name, VARIANT value) {
     if (is("QZJobID")) {
       LONG job = 0;
       (void)StoredValue<Long>(*this, "QZJobID", &job);
-      if (!(given == CComVariant(job))) (void)UpdateValue(key, given);
+      const CComVariant stored(job);
+      if (!(given == static_cast<const VARIANT&>(stored))) (void)UpdateValue(key, given);
     } else if (is("JCJobID") || is("ProductionUnitDescription")) {
       CComVariant current(StoredText(*this, property.toLatin1().constData()));
       CComVariant asText(given);

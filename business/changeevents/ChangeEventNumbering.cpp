@@ -79,7 +79,7 @@ HRESULT CChangeEvent::_PutNumber(BSTR number) {
 // The number queries report a missing interface with the module's message
 // and a row of unexpected types with their own text.
 CChangeEventJobQuery::Reporter CChangeEvent::NumberQueryReporter(const char* method) {
-  return [this, method](HRESULT hr, long id, const QString& text) {
+  return [method](HRESULT hr, long id, const QString& text) {
     if (id) return ReportModuleError<IChangeEvent>(hr, id, method);
     return ReportError<IChangeEvent>(hr, text.isEmpty() ? QStringLiteral("Unable to determine number to prefill") : text,
                                      method);

@@ -119,6 +119,7 @@ class CChangeOrder
   // The object validator callback: the change-event set's test
   // (ChangeOrderChangeEvents.cpp).
   [[nodiscard]] HRESULT IsValid(VARIANT_BOOL* valid, IValidationFailure** failure);
+  using IPersistentObjectImpl<CChangeOrder>::IsValid;
 
   // The change events (ChangeOrderChangeEvents.cpp).
   [[nodiscard]] HRESULT _AddChangeEvent(IUnknown* object, AddChangeEventStatusEnum* status, long lockStatus);

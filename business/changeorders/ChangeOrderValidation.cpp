@@ -31,7 +31,8 @@ HRESULT BuildObjectValidators(ObjectValidatorList& list) {
   if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ContractItem", new CO::CContractItemValidator);
   if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ToContact", new CO::CQZContactXMLValidator);
   if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "FromContact", new CO::CQZContactXMLValidator);
-  if (SUCCEEDED(hr)) list.push_back(std::make_unique<CObjectCallbackValidator<CChangeOrder>>(&CChangeOrder::IsValid));
+  using ChangeEventsTest = CObjectCallbackValidator<CChangeOrder>;
+  if (SUCCEEDED(hr)) list.push_back(std::make_unique<ChangeEventsTest>(ChangeEventsTest::Test{&CChangeOrder::IsValid}));
   return hr;
 }
 

@@ -26,7 +26,6 @@ using vyMiddleLayerBusiness::ISupportMemorySet;
 
 constexpr char kSource[] = "commitmentcopersistence";
 constexpr long kFailedToQueryInterface = 108;  // the module's message
-constexpr long kFailedToSetDefault = 114;      // the module's message
 constexpr DATE kDateWithin = 0.00001;
 
 QString Literal(const char* text) { return QString::fromLatin1(text); }

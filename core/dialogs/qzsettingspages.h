@@ -29,6 +29,8 @@ constexpr UINT qzFieldReportPageId = 13040;
 class qzSettingsPage : public vyDialog {
  public:
   qzSettingsPage(UINT templateId, unsigned majorHelpId);
+  using vyDialog::Create;
+  // Makes the page from its own template, as a child of `parent`.
   BOOL Create(CWnd* parent);
   bool IsModified() const { return m_bModified; }
   void ClearModified() { m_bModified = false; }

@@ -54,6 +54,7 @@ HRESULT SetFilePolicy(vyioCursor* cursor, RLS_AUTH_POLICY policy);
 template <class Cursor, class Bookmark>
 class CDatabaseAccessor : public CColumnDataAccess {
  public:
+  using CColumnDataAccess::SetColumnCursor;
   void SetColumnCursor(Cursor* cursor) { CColumnDataAccess::SetColumnCursor(cursor); }
   Cursor* GetColumnCursor() const { return static_cast<Cursor*>(ColumnCursor()); }
 

@@ -166,11 +166,6 @@ class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data
 
   bool IsModal() const override { return false; }
 
-  BOOL Create(const QString* className, const QString* windowName, DWORD style, const QRect& rect,
-              CMDIFrameWndEx* parent = nullptr, void* context = nullptr) {
-    return ccMDIChildWndBase::Create(className, windowName, style, rect, parent, context);
-  }
-
   // The dialog's window is told first that it goes (WM_DESTROY), then the
   // frame's; the dialog's window is deleted with the frame's.
   BOOL DestroyWindow() override {

@@ -26,6 +26,8 @@ class ccScrollDialog : public vyDialog {
 class ccProgressDialog : public vyDialog {
  public:
   explicit ccProgressDialog(const QString& title);
+  using vyDialog::Create;
+  // Makes the box from its own template (it has no resource of its own).
   BOOL Create(CWnd* parent = nullptr);
   void SetRange(int lower, int upper);
   void SetPos(int position);

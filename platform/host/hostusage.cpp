@@ -38,6 +38,8 @@ QString HostHelpEpilogue() {
   text += QStringLiteral(
       "  components     --components, else the folder of qzhost; components loaded by name are\n"
       "                 looked for in the folders of $VY_MODULE_PATH (':'-separated) first\n"
+      "  While a data folder or the settings are not in the place above yet, those an earlier\n"
+      "  version kept ($XDG_DATA_HOME/qzhost/data, ~/.config/Brackwater/registry) stay in use.\n"
       "\n"
       "A data folder named with --data-folder must exist.  An empty folder is made a data\n"
       "folder; a file, an unwritable folder or a folder of other files is refused.\n"

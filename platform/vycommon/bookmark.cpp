@@ -7,8 +7,7 @@
 vyioBookmark::vyioBookmark(const vyioCursor& cursor, bool withPrimaryKey)
     : cursor_(const_cast<vyioCursor*>(&cursor)),
       alive_(cursor.alive_),
-      table_(cursor.tableId_),
-      index_(cursor.indexId_) {
+      table_(cursor.tableId_) {
   if (!cursor.hasCurrent_) return;
   row_ = cursor.row_;
   key_ = cursor.key_;

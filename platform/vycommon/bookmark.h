@@ -34,7 +34,6 @@ class vyioBookmark {
   vyioCursor* cursor_;
   std::weak_ptr<int> alive_;
   short table_ = 0;
-  short index_ = 0;
   qint64 row_ = 0;
   std::vector<vyioValue> key_;
   QByteArray primaryKey_;

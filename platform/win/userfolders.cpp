@@ -1,6 +1,7 @@
 #include "win/userfolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -16,6 +17,17 @@ BaseFolderRule ruleOf(UserFolderKind kind) {
     case UserFolderKind::State: return {"XDG_STATE_HOME", ".local/state"};
   }
   return {"XDG_CONFIG_HOME", ".config"};
+}
+
+QString belowFolder(const QString& folder, const char* below) {
+  return below ? QDir(folder).filePath(QString::fromLatin1(below)) : folder;
+}
+
+// Where an earlier version kept the folder of a kind.
+QString earlierFolder(UserFolderKind kind) {
+  if (kind == UserFolderKind::Data) return QDir(UserBaseFolder(kind)).filePath(QStringLiteral("qzhost"));
+  return QDir(QDir::homePath()).filePath(QString::fromLatin1(ruleOf(kind).defaultBelowHome) + QLatin1Char('/') +
+                                         QString::fromLatin1(kUserFolderName));
 }
 
 }  // namespace
@@ -34,6 +46,8 @@ QString UserFolder(UserFolderKind kind) {
 QString OverridableUserFolder(const char* variable, UserFolderKind kind, const char* below) {
   const QString fromEnvironment = qEnvironmentVariable(variable);
   if (!fromEnvironment.isEmpty()) return fromEnvironment;
-  const QString folder = UserFolder(kind);
-  return below ? QDir(folder).filePath(QString::fromLatin1(below)) : folder;
+  const QString folder = belowFolder(UserFolder(kind), below);
+  if (QFileInfo::exists(folder)) return folder;
+  const QString earlier = belowFolder(earlierFolder(kind), below);
+  return QFileInfo(earlier).isDir() ? earlier : folder;
 }

@@ -4,6 +4,12 @@
 // $XDG_STATE_HOME (~/.local/state), each in a folder of one application
 // name.  A variable that is unset, empty or not an absolute path is ignored,
 // as the rules say.
+//
+// An earlier version kept the default data folder in a folder named after
+// the host program ("$XDG_DATA_HOME/qzhost"), and settings and state below
+// the home folder whatever the XDG variables said.  While a folder does not
+// exist in its place yet and it does in the earlier one, the earlier one
+// stays in use, so that nothing kept there is lost.
 #pragma once
 
 #include <QString>
@@ -20,5 +26,6 @@ QString UserBaseFolder(UserFolderKind kind);
 QString UserFolder(UserFolderKind kind);
 // The folder named by the environment variable `variable` when it is set
 // (the VY_* variables that move one folder, as the tests do), else `below`
-// (when given) in the suite's folder of the kind; not created.
+// (when given) in the suite's folder of the kind, or where an earlier version
+// kept it while only that one exists; not created.
 QString OverridableUserFolder(const char* variable, UserFolderKind kind, const char* below = nullptr);

@@ -97,6 +97,46 @@ TEST(Host, PerUserFoldersFollowTheXdgVariables) {
   }
 }
 
+// Folders an earlier version made (the data folder named after the host
+// program, settings below the home folder though XDG_CONFIG_HOME says
+// otherwise) stay in use while none exists in the new place, so that no
+// data and no settings are lost.
+TEST(Host, KeepsUsingTheFoldersOfAnEarlierVersion) {
+  const QDir root(vytest::MakeTestFolder(QStringLiteral("earlier")));
+  const QString home = root.filePath(QStringLiteral("home"));
+  const QString earlierData = home + QStringLiteral("/.local/share/qzhost/data");
+  const QString earlierRegistry = home + QStringLiteral("/.config/Brackwater/registry");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"VY_DATA_ROOT", "VY_REGISTRY_ROOT", "VY_STATE_DIR", "XDG_DATA_HOME"})
+    env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("HOME"), home);
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
+  const QStringList list{QStringLiteral("--list"), QStringLiteral("--components"),
+                         vytest::MakeTestFolder(QStringLiteral("no components here"))};
+
+  QProcessEnvironment earlierRun = env;
+  earlierRun.insert(QStringLiteral("VY_DATA_ROOT"), earlierData);
+  earlierRun.insert(QStringLiteral("VY_REGISTRY_ROOT"), earlierRegistry);
+  ASSERT_EQ(runHost(list, true, earlierRun).exitCode, 0);
+  const QFileInfo earlierHive(QDir(earlierRegistry).filePath(QStringLiteral("HKCR.json")));
+  ASSERT_TRUE(earlierHive.exists());
+
+  const HostRun run = runHost(list, true, env);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + earlierData)) << run.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.local/share/Brackwater")));
+  EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("config/Brackwater"))));
+  const HostRun help = runHost({QStringLiteral("--help")}, true, env);
+  EXPECT_TRUE(help.output.contains(QStringLiteral("now: ") + earlierRegistry)) << help.output.toStdString();
+
+  // Once the new place holds a folder, it is the one used.
+  QDir().mkpath(home + QStringLiteral("/.local/share/Brackwater/data"));
+  const HostRun moved = runHost(list, true, env);
+  EXPECT_TRUE(moved.output.contains(QStringLiteral("Data folder: ") + home + QStringLiteral("/.local/share/Brackwater/data")))
+      << moved.output.toStdString();
+}
+
 TEST(Host, RegistersTheComponentsItFinds) {
   ASSERT_EQ(runHost({QStringLiteral("--list")}, true).exitCode, 0);
   EXPECT_EQ(RegGetString(HKEY_CLASSES_ROOT, QStringLiteral("Brackwater.Phrasebank.PhrasebankLoader\\CurVer"), {}),
