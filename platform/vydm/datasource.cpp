@@ -91,9 +91,11 @@ void vydmDataSource::SetNewValue(int index, const QString& text) {
   const bool firstChange = !changed_;
   changed_ = true;
   Notify(vydmDataSourceListener::Change::Values);
-  if (callbacks_) callbacks_->FireCol(this, index, vydmCB_COLCHANGED);
-  // The row's state changed too: it now has changes to write.
+  // The row's state changes first (it now has changes to write), then the
+  // column tells of its new value: a watcher that forgets on a state change
+  // still hears of the change itself.
   if (firstChange && callbacks_ && !suppressed_) callbacks_->FireRow(this, vydmCB_ROWREAD);
+  if (callbacks_) callbacks_->FireCol(this, index, vydmCB_COLCHANGED);
 }
 
 void vydmDataSource::ClearNewValues() {
