@@ -11,11 +11,13 @@ build=${VY_TEST_BUILD_DIR:-build/sanitize}
 compiler=()
 [ -f "$build/CMakeCache.txt" ] || compiler=(-DCMAKE_CXX_COMPILER=clang++)
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${compiler[@]}"
+# Unity builds: the files of a target compile together, a few to a unit,
+# which takes about a third less CPU time than one unit a file.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVY_UNITY_BUILD=ON "${compiler[@]}"
 # Ninja's status line: steps done of all, and the seconds so far.
 export NINJA_STATUS="[%f/%t, %es] "
 echo "Building everything with the sanitizers, $jobs parallel jobs.  A first build takes some"
-echo "1,050 steps and tens of minutes on a small machine (see the README); later builds redo only what changed."
+echo "750 steps and tens of minutes on a small machine (see the README); later builds redo only what changed."
 cmake --build "$build" --parallel "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
