@@ -38,7 +38,7 @@ step() {
 }
 
 build=$out/repo/build
-step configure cmake -S "$out/repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_COMPILER=clang++ -DVY_UNITY_BUILD=ON
+step configure cmake -S "$out/repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_COMPILER=clang++ -DVY_UNITY_BUILD=ON -DVY_BUILD_BENCHMARKS=OFF
 step build cmake --build "$build" -j "$jobs"
 status=0
 step test ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE 'long|isolation' || status=$?

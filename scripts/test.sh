@@ -13,7 +13,7 @@ compiler=()
 jobs=$(nproc)
 # Unity builds: the files of a target compile together, a few to a unit,
 # which takes about a third less CPU time than one unit a file.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVY_UNITY_BUILD=ON "${compiler[@]}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVY_UNITY_BUILD=ON -DVY_BUILD_BENCHMARKS=OFF "${compiler[@]}"
 # Ninja's status line: steps done of all, and the seconds so far.
 export NINJA_STATUS="[%f/%t, %es] "
 echo "Building everything with the sanitizers, $jobs parallel jobs.  A first build takes some"
