@@ -191,7 +191,12 @@ void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bo
   }
   model_->Reset();
   if (QTableView* view = ImplWindow()) {
-    const int width = view->fontMetrics().averageCharWidth() * (attribs.width + 1);
+    // Never narrower than its heading, so that the heading reads whole.
+    QFont headingFont = view->horizontalHeader()->font();
+    headingFont.setBold(true);  // the style draws headings in bold
+    const int heading =
+        QFontMetrics(headingFont).horizontalAdvance(attribs.label) + 3 * view->fontMetrics().averageCharWidth();
+    const int width = std::max(view->fontMetrics().averageCharWidth() * (attribs.width + 1), heading);
     view->setColumnWidth(static_cast<int>(columns_.size()) - 1, width);
   }
 }

@@ -66,7 +66,8 @@ std::optional<QStyle::StandardPixmap> StandardButtonPixmap(UINT id) {
 
 }  // namespace
 
-QPixmap vyButtonBitmap(UINT id) {
+QPixmap vyButtonBitmap(UINT id, bool* placeholder) {
+  if (placeholder) *placeholder = false;
   if (const auto standard = StandardButtonPixmap(id); standard && qApp) {
     return QApplication::style()->standardIcon(*standard).pixmap(16, 16);
   }
@@ -99,6 +100,7 @@ QPixmap vyButtonBitmap(UINT id) {
       painter.drawPolygon(QPolygon({QPoint(3, 11), QPoint(13, 11), QPoint(8, 4)}));
       break;
     default:
+      if (placeholder) *placeholder = true;
       painter.drawRoundedRect(QRect(2, 2, 12, 12), 2, 2);
       painter.setPen(Qt::white);
       painter.drawText(QRect(2, 2, 12, 12), Qt::AlignCenter, QString::number(id % 10));
@@ -115,7 +117,11 @@ BOOL vyBmpButton::LoadBitmaps(UINT id, unsigned) {
   auto* button = qobject_cast<QPushButton*>(GetSafeHwnd());
   if (!button) return FALSE;
   bitmapId_ = id;
-  button->setIcon(QIcon(vyButtonBitmap(id)));
+  // A bitmap with no picture of its own is shown as a numbered square only
+  // on a button that has no text to say what it does.
+  bool placeholder = false;
+  const QPixmap pixmap = vyButtonBitmap(id, &placeholder);
+  button->setIcon(placeholder && !button->text().isEmpty() ? QIcon() : QIcon(pixmap));
   button->setProperty("vyBitmapId", id);
   return TRUE;
 }

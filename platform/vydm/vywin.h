@@ -98,7 +98,9 @@ class vyBmpButton : public CButton {
 };
 
 // The suite's button bitmaps, drawn for the controls that show them.
-QPixmap vyButtonBitmap(UINT id);
+// `placeholder` (when given) tells whether the bitmap has no picture of its
+// own and is drawn as a numbered square.
+QPixmap vyButtonBitmap(UINT id, bool* placeholder = nullptr);
 
 class vyStatusBar : public CStatusBarPanes {
  public:
