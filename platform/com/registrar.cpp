@@ -309,8 +309,41 @@ LONG SetValue(HKEY key, const QString& name, const ScriptValue& value) {
   return value.isNumber ? RegSetValueEx(key, name, value.number) : RegSetValueEx(key, name, value.text);
 }
 
+bool HoldsValue(HKEY key, const QString& name, const ScriptValue& value) {
+  DWORD type = 0;
+  QString text;
+  DWORD number = 0;
+  if (RegQueryValueEx(key, name, &type, &text, &number) != ERROR_SUCCESS) return false;
+  return value.isNumber ? type == REG_DWORD && number == value.number : type == REG_SZ && text == value.text;
+}
+
+DWORD CountOf(HKEY key, LONG (*enumerate)(HKEY, DWORD, QString*)) {
+  DWORD count = 0;
+  QString name;
+  while (enumerate(key, count, &name) == ERROR_SUCCESS) ++count;
+  return count;
+}
+
+// True when the key holds exactly what the script writes into it: its
+// values and subkeys, and nothing else.
+bool HoldsExactly(HKEY parent, const ScriptKey& key) {
+  OpenKey opened;
+  if (RegOpenKeyEx(parent, key.name, opened.Slot()) != ERROR_SUCCESS) return false;
+  const HKEY held = opened.get();
+  const DWORD values = static_cast<DWORD>(key.values.size()) + (key.defaultValue ? 1 : 0);
+  if (CountOf(held, RegEnumValue) != values || CountOf(held, RegEnumKey) != key.keys.size()) return false;
+  if (key.defaultValue && !HoldsValue(held, QString(), *key.defaultValue)) return false;
+  return std::all_of(key.values.begin(), key.values.end(),
+                     [&](const NamedValue& value) { return HoldsValue(held, value.name, value.value); }) &&
+         std::all_of(key.keys.begin(), key.keys.end(), [&](const ScriptKey& child) {
+           return child.flag != KeyFlag::Delete && HoldsExactly(held, child);
+         });
+}
+
 HRESULT RegisterKey(HKEY parent, const ScriptKey& key) {
   if (key.flag == KeyFlag::Delete) return FromRemovalStatus(RegDeleteTree(parent, key.name));
+  // A key made again as it already stands is left as it is.
+  if (key.flag == KeyFlag::ForceRemove && HoldsExactly(parent, key)) return S_OK;
   if (key.flag == KeyFlag::ForceRemove) {
     const HRESULT hr = FromRemovalStatus(RegDeleteTree(parent, key.name));
     if (FAILED(hr)) return hr;

@@ -55,6 +55,10 @@ QString hiveFileName(Hive hive) {
 }
 
 
+// What a change answers when it succeeded without changing anything: the
+// hive then has nothing to write.
+constexpr LONG kNothingChanged = -1;
+
 // Event id of the entry about a damaged hive file.
 constexpr DWORD kDamagedHiveEvent = 0x0D01;
 
@@ -89,16 +93,19 @@ struct RegNode {
     return it == values.end() ? nullptr : &*it;
   }
 
-  void setValue(RegValue value) {
+  // False when the key already held that value.
+  bool setValue(RegValue value) {
     value.name = owned(value.name);
     value.text = owned(value.text);
     auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return sameName(v.name, value.name); });
     if (it == values.end()) {
       values.push_back(std::move(value));
-    } else {
-      value.name = it->name;  // the name keeps the case it was created with
-      *it = std::move(value);
+      return true;
     }
+    if (it->type == value.type && it->number == value.number && it->text == value.text) return false;
+    value.name = it->name;  // the name keeps the case it was created with
+    *it = std::move(value);
+    return true;
   }
 
   bool removeValue(const QString& valueName) {
@@ -131,16 +138,21 @@ RegNode* findNode(RegNode& root, const QStringList& path) {
 
 // A JSON string.
 QByteArray jsonString(const QString& text) {
-  QByteArray out = "\"";
-  for (const QChar c : text) {
-    const char16_t unit = c.unicode();
-    if (unit == u'"' || unit == u'\\') {
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray out;
+  out.reserve(utf8.size() + 2);
+  out += '"';
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
       out += '\\';
-      out += static_cast<char>(unit);
-    } else if (unit < 0x20) {
-      out += QStringLiteral("\\u%1").arg(static_cast<int>(unit), 4, 16, QLatin1Char('0')).toLatin1();
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += "0123456789abcdef"[byte >> 4];
+      out += "0123456789abcdef"[byte & 0xF];
     } else {
-      out += QString(c).toUtf8();
+      out += c;
     }
   }
   return out + '"';
@@ -292,9 +304,11 @@ class HiveFile {
 
   // Applies a change to the newest tree under the lock file and saves it
   // when the change reports success; inside a batch the saving waits for
-  // the batch's end.
+  // the batch's end.  A change that altered nothing writes nothing, unless
+  // the file was damaged: writing it then repairs it.
   LONG modify(const std::function<LONG(RegNode&)>& change, bool batched) {
     std::unique_ptr<QLockFile> ownLock;
+    bool repairs = false;
     if (!batchLock_) {
       QDir().mkpath(QFileInfo(path_).path());
       auto lock = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
@@ -302,12 +316,17 @@ class HiveFile {
         qWarning("registry: cannot lock %s", qPrintable(path_));
         return ERROR_ACCESS_DENIED;
       }
-      load();
+      if (!loaded_ || damaged_ || !(onDisk() == stamp_)) load();
+      repairs = damaged_;
       if (damaged_) keepDamagedFile();
       (batched ? batchLock_ : ownLock) = std::move(lock);
     }
-    const LONG status = change(root_);
+    LONG status = change(root_);
     generation_ = nextGeneration();
+    if (status == kNothingChanged) {
+      if (!repairs) return ERROR_SUCCESS;
+      status = ERROR_SUCCESS;
+    }
     if (status != ERROR_SUCCESS) return status;
     if (batched) {
       dirty_ = true;
@@ -351,13 +370,15 @@ class HiveFile {
     loaded_ = true;
     damaged_ = false;
     root_ = RegNode{};
+    text_.clear();
     if (!stamp_.exists) return;
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) {
       damaged_ = true;
       return;
     }
-    const QJsonDocument document = readHiveText(file.readAll(), &damaged_);
+    text_ = file.readAll();
+    const QJsonDocument document = readHiveText(text_, &damaged_);
     QStringList lost;
     if (document.isObject()) {
       root_ = fromJson(document.object(), QFileInfo(path_).completeBaseName(), &lost);
@@ -391,9 +412,12 @@ class HiveFile {
   }
 
   // Writes the tree, unless the text could not be read back: then the
-  // change is forgotten and the file stays as it was.
+  // change is forgotten and the file stays as it was.  A tree that came
+  // back to what the file holds (a key removed and made again) is not
+  // written again.
   bool save() {
     const QByteArray text = hiveText(root_);
+    if (stamp_.exists && text == text_ && onDisk() == stamp_) return true;
     QJsonParseError error{};
     QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -407,12 +431,14 @@ class HiveFile {
       return false;
     }
     stamp_ = FileStamp::of(path_);
+    text_ = text;
     watch();
     return true;
   }
 
   QString path_;
   RegNode root_;
+  QByteArray text_;  // what the file held when it was last read or written
   FileStamp stamp_;
   int watched_ = -1;
   quint64 generation_ = 0;
@@ -605,7 +631,7 @@ LONG RegCreateKeyEx(HKEY key, const QString& subKey, HKEY* result, bool* created
       }
       node = child;
     }
-    return ERROR_SUCCESS;
+    return made ? ERROR_SUCCESS : kNothingChanged;
   });
   if (status != ERROR_SUCCESS) return status;
   if (created) *created = made;
@@ -632,6 +658,7 @@ LONG RegDeleteKey(HKEY key, const QString& subKey) {
 LONG RegDeleteTree(HKEY key, const QString& subKey) {
   if (subKey.isEmpty()) {
     return changeKey(key, subKey, [](RegNode& node) {
+      if (node.keys.empty() && node.values.empty()) return kNothingChanged;
       node.keys.clear();
       node.values.clear();
       return ERROR_SUCCESS;
@@ -661,16 +688,14 @@ LONG RegEnumValue(HKEY key, DWORD index, QString* name) {
 LONG RegSetValueEx(HKEY key, const QString& name, const QString& text) {
   if (!storable(name) || !storable(text)) return ERROR_INVALID_DATA;
   return changeKey(key, {}, [&](RegNode& node) {
-    node.setValue({name, REG_SZ, text, 0});
-    return ERROR_SUCCESS;
+    return node.setValue({name, REG_SZ, text, 0}) ? ERROR_SUCCESS : kNothingChanged;
   });
 }
 
 LONG RegSetValueEx(HKEY key, const QString& name, DWORD number) {
   if (!storable(name)) return ERROR_INVALID_DATA;
   return changeKey(key, {}, [&](RegNode& node) {
-    node.setValue({name, REG_DWORD, {}, number});
-    return ERROR_SUCCESS;
+    return node.setValue({name, REG_DWORD, {}, number}) ? ERROR_SUCCESS : kNothingChanged;
   });
 }
 

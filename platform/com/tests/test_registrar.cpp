@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char kClassScript[] = R"(
@@ -93,6 +101,34 @@ TEST_F(RegistrarTest, ForceRemoveReplacesTheClassKeyWhole) {
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, QStringLiteral("Sample.Thing.1")));
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, kClassKey));
   EXPECT_TRUE(RegKeyExists(HKEY_CLASSES_ROOT, QStringLiteral("CLSID")));
+}
+
+// The classes hive's file as it is on disk: a write replaces it.
+std::string ClassesFileVersion() {
+  struct stat info {};
+  const QString path = QDir(qEnvironmentVariable("VY_REGISTRY_ROOT")).filePath(QStringLiteral("HKCR.json"));
+  if (stat(QFile::encodeName(path).constData(), &info) != 0) return "missing";
+  return std::to_string(info.st_ino) + ' ' + std::to_string(info.st_ctim.tv_nsec);
+}
+
+TEST_F(RegistrarTest, RegisteringAgainWritesNothingUnlessTheReplacedKeyDiffers) {
+  ASSERT_EQ(S_OK, registrar_.StringRegister(Script(kClassScript)));
+  const std::string registered = ClassesFileVersion();
+  ASSERT_EQ(S_OK, registrar_.StringRegister(Script(kClassScript)));
+  EXPECT_EQ(registered, ClassesFileVersion());
+
+  // Anything else under the replaced key, or another value in it, and it is made again whole.
+  const std::function<void()> changes[] = {
+      [] { SetText(HKEY_CLASSES_ROOT, kClassKey, QStringLiteral("Stale"), QStringLiteral("x")); },
+      [] { SetText(HKEY_CLASSES_ROOT, kClassKey + QStringLiteral("\\InprocServer32"), {}, QStringLiteral("/old.so")); },
+      [] { SetText(HKEY_CLASSES_ROOT, kClassKey + QStringLiteral("\\Control"), {}, QStringLiteral("")); },
+  };
+  const QStringList expected = RegDumpTree(HKEY_CLASSES_ROOT);
+  for (const auto& change : changes) {
+    change();
+    ASSERT_EQ(S_OK, registrar_.StringRegister(Script(kClassScript)));
+    EXPECT_EQ(expected, RegDumpTree(HKEY_CLASSES_ROOT));
+  }
 }
 
 TEST_F(RegistrarTest, NoRemoveKeysKeepTheirOwnContentButLoseTheScriptsValues) {

@@ -10,6 +10,9 @@
 #include <QProcess>
 
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -260,6 +263,55 @@ TEST(Registry, ABatchWritesEachHiveOnceWhenItEnds) {
   // Another process reads what the batch wrote.
   EXPECT_TRUE(runHelper({QStringLiteral("dump"), QStringLiteral("Batched\\Component")})
                   .contains(QStringLiteral("@Value7 = dword:7")));
+}
+
+// The file of a hive as it is on disk now: a write replaces the file, so a
+// file not written keeps its inode and change time.
+std::string hiveFileVersion(const QString& hive) {
+  struct stat info {};
+  const QString path = QDir(qEnvironmentVariable("VY_REGISTRY_ROOT")).filePath(hive);
+  if (stat(QFile::encodeName(path).constData(), &info) != 0) return "missing";
+  return std::to_string(info.st_ino) + ' ' + std::to_string(info.st_ctim.tv_sec) + '.' +
+         std::to_string(info.st_ctim.tv_nsec);
+}
+
+TEST(Registry, WritingWhatTheHiveAlreadyHoldsLeavesItsFileAlone) {
+  const QString path = QStringLiteral("Software\\Unchanged\\Server");
+  auto writeAll = [&] {
+    Key key = createKey(HKEY_CURRENT_USER, path);
+    EXPECT_EQ(RegSetValueEx(key.get(), QStringLiteral("Name"), QStringLiteral("Pump")), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(key.get(), QStringLiteral("Count"), DWORD{3}), ERROR_SUCCESS);
+    Key empty = createKey(HKEY_CURRENT_USER, path + QStringLiteral("\\Empty"));
+    EXPECT_EQ(RegDeleteTree(empty.get(), {}), ERROR_SUCCESS);
+  };
+  writeAll();
+  const QByteArray text = hiveText(QStringLiteral("HKCU.json"));
+  const std::string version = hiveFileVersion(QStringLiteral("HKCU.json"));
+
+  writeAll();  // one write at a time
+  {
+    RegWriteBatch batch;  // and as a batch that takes the key away and makes it again
+    ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, path), ERROR_SUCCESS);
+    writeAll();
+    ASSERT_EQ(batch.End(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(hiveFileVersion(QStringLiteral("HKCU.json")), version);
+  EXPECT_EQ(hiveText(QStringLiteral("HKCU.json")), text);
+
+  // Another value of the same name, the same text as another type: written.
+  const struct {
+    DWORD type;
+    QString text;
+    DWORD number;
+  } changes[] = {{REG_SZ, QStringLiteral("Valve"), 0}, {REG_SZ, QStringLiteral("3"), 0}, {REG_DWORD, {}, 0}};
+  Key key = createKey(HKEY_CURRENT_USER, path);
+  for (const auto& change : changes) {
+    const QByteArray before = hiveText(QStringLiteral("HKCU.json"));
+    const LONG status = change.type == REG_SZ ? RegSetValueEx(key.get(), QStringLiteral("Count"), change.text)
+                                              : RegSetValueEx(key.get(), QStringLiteral("Count"), change.number);
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    EXPECT_NE(hiveText(QStringLiteral("HKCU.json")), before) << change.text.toStdString();
+  }
 }
 
 TEST(Registry, KeysDeeperThanAHiveHoldsAndBrokenTextAreRefusedAndNothingIsWritten) {
