@@ -37,6 +37,7 @@
 #include "vydm/grid.h"
 #include "vydm/query.h"
 
+#include <QFrame>
 #include <QWidget>
 
 namespace {
@@ -298,6 +299,14 @@ void LogEntryDlg::CreateControls() {
   m_pCallbacks->SetCtlCallback(kLogEntryAttachments, vydmCTL_EVT_CLICKED,
                                [this](vydmCallbackInfo* info) { return OnAttachments(info); });
   if (CWnd* label = GetDlgItem(kLogEntryJobLabel)) label->SetWindowContextHelpId(0x103F7);
+  // The top bar's placeholder is a sunken box around the job field and the
+  // buttons, not a separator line through them.
+  if (CWnd* bar = GetDlgItem(kTopBarFrame)) {
+    if (auto* box = qobject_cast<QFrame*>(bar->GetSafeHwnd())) {
+      box->setFrameShape(QFrame::Panel);
+      box->setFrameShadow(QFrame::Sunken);
+    }
+  }
 
   static vyTask noTask{0, QString()};
   m_pJobSelector = std::make_unique<qzExtJobDBCombo>(this, true, false, kLogEntryJobSelector,
