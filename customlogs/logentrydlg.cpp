@@ -24,6 +24,7 @@
 #include "core/suite/qzlocks.h"
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
+#include "ccledger/mdichildwnd.h"
 #include "ccledger/scrolldialog.h"
 #include "hqm/rcstring.h"
 #include "hqm/sizer.h"
@@ -55,6 +56,8 @@ constexpr UINT kStringPrintTip = 1135;
 constexpr int kEndedOnFailure = 3;
 // Posted to itself when the window could not open.
 constexpr UINT kMsgCloseFailed = WM_USER + 20;
+// Posted to itself once laid out: sizes a frame that kept no size of its own.
+constexpr UINT kMsgFirstSize = WM_USER + 21;
 constexpr short kJobCostFileResource = 410;
 constexpr short kEquipmentFileResource = 810;
 // The index of a log's table by job id and entry id: the job's range is a
@@ -94,6 +97,10 @@ LogEntryDlg::LogEntryDlg() : ccFramedDialog<vyTask>(kLogEntryDialog), m_sJobNumb
   });
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
     UpdateSize();
+    return 0;
+  });
+  OnMessage(kMsgFirstSize, [this](WPARAM, LPARAM) -> LRESULT {
+    SizeFrameOnFirstOpen();
     return 0;
   });
   OnMessage(kMsgCloseFailed, [this](WPARAM, LPARAM) -> LRESULT {
@@ -393,6 +400,17 @@ void LogEntryDlg::CreateSizers() {
   factory.TopSpacer(y(4), root);
   factory.Control(kLogEntryGrid, ccSizer::GRAV_FILL, 0, root);
   UpdateSize();
+  // The frame sizes itself around the dialog once this returns.
+  PostMessage(kMsgFirstSize, 0, 0);
+}
+
+// A window with no size and place kept from an earlier opening starts at
+// 330 x 200 units, centred, rather than at its smallest.
+void LogEntryDlg::SizeFrameOnFirstOpen() {
+  auto* frame = dynamic_cast<ccMDIChildWndBase*>(GetParent());
+  if (!frame || !frame->GetSafeHwnd() || frame->RestoredWindowState()) return;
+  frame->GetSafeHwnd()->resize(vyDialogUnitsX(330), vyDialogUnitsY(200));
+  frame->CenterWindow();
 }
 
 void LogEntryDlg::UpdateSize() {

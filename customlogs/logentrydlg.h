@@ -131,6 +131,7 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   void CreateButtons();
   void CreateSizers();
   void UpdateSize();
+  void SizeFrameOnFirstOpen();
   void OnDestroy();
   void ApplyJobToLookups();
   void FailOpen();

@@ -25,7 +25,9 @@
 #include "testsupport/testenv.h"
 #include "vycommon/attachments.h"
 #include "vycommon/controlfile.h"
+#include "mfc/vygetapp.h"
 #include "vycommon/paths.h"
+#include "win/registry.h"
 #include "vycommon/upgradefile.h"
 #include "vycommon/xmlstrings.h"
 #include "vydm/attachmentsdlg.h"
@@ -67,6 +69,8 @@ class LogEntryTest : public suitetest::SuiteTest {
     ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
     AddJobs();
     scoped = std::make_unique<hqmScopedMessageSink>(sink);
+    // No size or place kept by an earlier test's window.
+    (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Window State"));
   }
   void TearDown() override {
     CloseWindow();
@@ -238,6 +242,17 @@ TEST_F(LogEntryTest, TheBarsKeepTheirPlacesAndTheGridTakesTheRestAtAnySize) {
     EXPECT_LE(grid.bottom(), place(kLogEntryClose).top() - y(6) - 1);
     EXPECT_GT(grid.bottom(), place(kLogEntryClose).top() - y(6) - y(14));
   }
+}
+
+TEST_F(LogEntryTest, TheWindowFirstOpens330By200UnitsAndLaterAsTheUserLeftIt) {
+  MakeSiteDiary();
+  ASSERT_NE(Open("Site Diary"), nullptr);
+  EXPECT_EQ(frame->GetSafeHwnd()->size(), QSize(vyDialogUnitsX(330), vyDialogUnitsY(200)));
+  const QSize left(vyDialogUnitsX(420), vyDialogUnitsY(260));
+  frame->GetSafeHwnd()->resize(left);
+  QApplication::processEvents();
+  ASSERT_NE(Open("Site Diary"), nullptr);
+  EXPECT_EQ(frame->GetSafeHwnd()->size(), left);
 }
 
 TEST_F(LogEntryTest, OpenFailuresEndTheWindowWithTheirMessages) {
