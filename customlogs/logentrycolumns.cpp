@@ -55,6 +55,7 @@ void LogEntryDlg::AddGridColumns() {
                                           kAttachedBitmap, kNotAttachedBitmap);
   attachments->SetWindowContextHelpId(kLogEntryAttachments);
   m_pGrid->AddColumn(attachments, vydmGridColAttribs(QString(), 10, 10, kArrowCursor, kColumnStyle, kWhite));
+  m_pGrid->SetColHeaderBmp(m_pGrid->NumColumns() - 1, kNotAttachedBitmap);
   bool previousWasExtra = false;
   const unsigned short visible = m_pDesign->ColumnCount(LogDesign::kVisibleColumns);
   for (unsigned short n = 1; n <= visible; ++n) {

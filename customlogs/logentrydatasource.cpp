@@ -13,7 +13,10 @@
 #include "core/suite/qzstartup.h"
 #include "hqm/rcstring.h"
 #include "suite/CostrailLookups.h"
+#include "suite/vyFactoryManager.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "suite/vyObjectFactory.h"
+#include "vyDataAccess.h"
 #include "vydm/grid.h"
 
 namespace {
@@ -113,13 +116,8 @@ bool LogEntryDataSource::ContactsAreValid() {
 bool LogEntryDataSource::CostCodesAreValid() {
   const auto& pairs = m_pWindow->ExtraCostCodePairs();
   if (pairs.empty() || !m_pWindow->FileManagerHelper()) return true;
-  CComPtr<IObjectFactory> factory = m_pWindow->FileManagerHelper()->FetchObjectFactory();
-  CComPtr<IJCValidationHelper> helper;
-  if (!factory || FAILED(factory->CreateObject(CLSID_JCAndCNValidationHelper, IIDOf<IJCValidationHelper>,
-                                                 reinterpret_cast<void**>(&helper))) ||
-      !helper) {
-    return true;
-  }
+  CComPtr<IJCValidationHelper> helper = CreateValidationHelper();
+  if (!helper) return true;
   for (const auto& [extra, costCode] : pairs) {
     if (!costCode || !costCode->ControlProxy()) continue;
     const QString extraValue = extra && extra->ControlProxy() ? extra->ControlProxy()->Value() : QString();
@@ -133,6 +131,22 @@ bool LogEntryDataSource::CostCodesAreValid() {
     }
   }
   return true;
+}
+
+// The business library's cost-code check, made through the suite's object
+// factory.  It reads the job's lists through a factory manager of its own,
+// which the window's factory (a factory manager itself) hands it.
+CComPtr<IJCValidationHelper> LogEntryDataSource::CreateValidationHelper() const {
+  CComPtr<IObjectFactory> factory = m_pWindow->FileManagerHelper()->FetchObjectFactory();
+  CComPtr<IJCValidationHelper> helper;
+  if (!factory || FAILED(factory->CreateObject(CLSID_JCAndCNValidationHelper, IIDOf<IJCValidationHelper>,
+                                               reinterpret_cast<void**>(&helper)))) {
+    return {};
+  }
+  CComQIPtr<IFactoryManager> manager(factory.p);
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(helper.p);
+  if (manager && needs && FAILED(needs->SetFactoryManager(manager))) return {};
+  return helper;
 }
 
 int LogEntryDataSource::OnBeforeDeleteRow(vydmCallbackInfo*) {

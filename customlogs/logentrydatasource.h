@@ -3,9 +3,11 @@
 // record id, its contacts and cost codes checked first.
 #pragma once
 
+#include "com/ptr.h"
 #include "vydm/bufferedfile.h"
 
 class LogEntryDlg;
+struct IJCValidationHelper;
 class vyioDataFile;
 struct vydmCallbackInfo;
 
@@ -38,6 +40,8 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   // Whether the current job is still on file (read without a lock).
   bool JobExists() const;
   bool CostCodesAreValid();
+  // Null when the check cannot be made (counted as valid).
+  CComPtr<IJCValidationHelper> CreateValidationHelper() const;
 
   LogEntryDlg* m_pWindow;
   const vyioDataFile* m_pMasterFile;

@@ -19,21 +19,26 @@
 #include "core/lookups/qzrangefilter.h"
 #include "core/lookups/qzspecsectiondbcombo.h"
 #include "core/records/sectionrecords.h"
+#include "core/suite/qzattachments.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzlocks.h"
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
+#include "ccledger/mdichildwnd.h"
 #include "ccledger/scrolldialog.h"
 #include "hqm/rcstring.h"
+#include "hqm/sizer.h"
 #include "hqm/terminology.h"
 #include "suite/CostrailLookups.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/options.h"
 #include "vycommon/ranges.h"
 #include "vycommon/textvalues.h"
+#include "vycommon/xmlstrings.h"
 #include "vydm/grid.h"
 #include "vydm/query.h"
 
+#include <QFrame>
 #include <QWidget>
 
 namespace {
@@ -51,6 +56,8 @@ constexpr UINT kStringPrintTip = 1135;
 constexpr int kEndedOnFailure = 3;
 // Posted to itself when the window could not open.
 constexpr UINT kMsgCloseFailed = WM_USER + 20;
+// Posted to itself once laid out: sizes a frame that kept no size of its own.
+constexpr UINT kMsgFirstSize = WM_USER + 21;
 constexpr short kJobCostFileResource = 410;
 constexpr short kEquipmentFileResource = 810;
 // The index of a log's table by job id and entry id: the job's range is a
@@ -89,7 +96,11 @@ LogEntryDlg::LogEntryDlg() : ccFramedDialog<vyTask>(kLogEntryDialog), m_sJobNumb
     return 0;
   });
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
-    Layout();
+    UpdateSize();
+    return 0;
+  });
+  OnMessage(kMsgFirstSize, [this](WPARAM, LPARAM) -> LRESULT {
+    SizeFrameOnFirstOpen();
     return 0;
   });
   OnMessage(kMsgCloseFailed, [this](WPARAM, LPARAM) -> LRESULT {
@@ -162,7 +173,7 @@ BOOL LogEntryDlg::OnInitDialog() {
     return TRUE;
   }
   CreateControls();
-  Layout();
+  CreateSizers();
   if (const long job = qzPreferredJob::Instance()->JobIndex(); job != 0) {
     m_pJobCombo->SetComboValue(QString::number(job));
     (void)OnJobChanged(nullptr);
@@ -288,10 +299,21 @@ void LogEntryDlg::CreateControls() {
                                [this](vydmCallbackInfo* info) { return m_pDataSource->OnBeforeDeleteRow(info); });
   m_pCallbacks->SetRowCallback(node, vydmCB_ROWSAVED, [this](vydmCallbackInfo* info) { return OnRowRefresh(info); });
   m_pCallbacks->SetRowCallback(node, vydmCB_ROWDELETED, [this](vydmCallbackInfo* info) { return OnRowRefresh(info); });
+  // Moving to another row refreshes the lookups too: a cost-code list must
+  // follow the extra of the row it is now on, not of the row just left.
+  m_pCallbacks->SetRowCallback(node, vydmCB_ROWCHANGE, [this](vydmCallbackInfo* info) { return OnRowRefresh(info); });
   m_pCallbacks->SetRowCallback(node, vydmCB_ROWREAD, [this](vydmCallbackInfo* info) { return OnRowStateChanged(info); });
   m_pCallbacks->SetCtlCallback(kLogEntryAttachments, vydmCTL_EVT_CLICKED,
                                [this](vydmCallbackInfo* info) { return OnAttachments(info); });
   if (CWnd* label = GetDlgItem(kLogEntryJobLabel)) label->SetWindowContextHelpId(0x103F7);
+  // The top bar's placeholder is a sunken box around the job field and the
+  // buttons, not a separator line through them.
+  if (CWnd* bar = GetDlgItem(kTopBarFrame)) {
+    if (auto* box = qobject_cast<QFrame*>(bar->GetSafeHwnd())) {
+      box->setFrameShape(QFrame::Panel);
+      box->setFrameShadow(QFrame::Sunken);
+    }
+  }
 
   static vyTask noTask{0, QString()};
   m_pJobSelector = std::make_unique<qzExtJobDBCombo>(this, true, false, kLogEntryJobSelector,
@@ -299,6 +321,7 @@ void LogEntryDlg::CreateControls() {
                                                      FrameData() ? *FrameData() : noTask, m_pObjectManager.get(),
                                                      0x50810002, vydmDEXProxy(&m_JobSelectorValue), false, false);
   m_pJobSelector->CreateControls();
+  m_pJobSelector->SetDlgCtrlID(kLogEntryJobSelector);  // the layout places it by id
   m_pJobCombo = m_pJobSelector->GetDBCombo();
   m_pJobCombo->SetRequired(false);
   if (vydmDBComboBox* combo = m_pJobCombo->GetQZDBCombo()) {
@@ -337,31 +360,61 @@ void LogEntryDlg::CreateButtons() {
   }
 }
 
-// Dialog units of the window's parts: margins 7/4/7/6, the top bar 25 high,
-// the bottom buttons 14 high below a gap of 6; the grid takes the rest.
-void LogEntryDlg::Layout() {
-  if (!GetSafeHwnd()) return;
-  const QRect client = GetClientRect();
+// The layout, in dialog units: margins 7/4/7/6; the top bar (25 high, on
+// its frame) holds New, Delete and Print from the right and the job field
+// beside its label; the bottom bar (14 high, 6 below the grid) Close and
+// Help from the right; the grid takes the rest, 4 below the top bar.
+void LogEntryDlg::CreateSizers() {
   const auto x = [](int units) { return vyDialogUnitsX(units); };
   const auto y = [](int units) { return vyDialogUnitsY(units); };
-  const int left = x(7), right = client.width() - x(7), top = y(4), bottom = client.height() - y(6);
-  if (CWnd* bar = GetDlgItem(kTopBarFrame)) bar->MoveWindow(left, top, right - left, y(25));
-  int buttonRight = right - x(3);
+  constexpr int kBarInset = 2;  // pixels
+  ccSizerFactory factory(this);
+  m_pSizer = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
+  ccSizer* root = m_pSizer.get();
+  factory.LeftSpacer(x(7), root);
+  factory.TopSpacer(y(4), root);
+  new ccSizer(this, ccSizer::GRAV_BOTTOM, y(6), root);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, x(7), root);
+
+  ccSizer* bar = factory.Control(kTopBarFrame, ccSizer::GRAV_TOP, y(25), root);
+  factory.TopSpacer(kBarInset, bar);
+  new ccSizer(this, ccSizer::GRAV_BOTTOM, kBarInset, bar);
   for (UINT id : {kLogEntryPrint, kLogEntryDelete, kLogEntryNew}) {
-    if (CWnd* button = GetDlgItem(id)) button->MoveWindow(buttonRight - x(28), top + y(6), x(28), y(14));
-    buttonRight -= x(31);
+    new ccSizer(this, ccSizer::GRAV_RIGHT, x(3), bar);
+    factory.Control(id, ccSizer::GRAV_RIGHT, x(28), bar);
   }
-  if (CWnd* label = GetDlgItem(kLogEntryJobLabel)) label->MoveWindow(left + x(3), top + y(8), x(45), y(10));
-  if (m_pJobSelector && m_pJobSelector->GetSafeHwnd()) {
-    m_pJobSelector->MoveWindow(left + x(48), top + y(6), std::max(x(60), buttonRight - left - x(55)), y(12));
-  }
-  int buttonLeft = right;
-  for (UINT id : {kLogEntryHelp, kLogEntryClose}) {
-    if (CWnd* button = GetDlgItem(id)) button->MoveWindow(buttonLeft - x(50), bottom - y(14), x(50), y(14));
-    buttonLeft -= x(54);
-  }
-  const int gridTop = top + y(25) + y(4);
-  if (m_pGrid) m_pGrid->MoveWindow(left, gridTop, right - left, bottom - y(14) - y(6) - gridTop);
+  factory.LeftSpacer(x(3), bar);
+  ccSizer* job = factory.Empty(bar);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, x(7), job);
+  factory.TopSpacer(y(6) - kBarInset, job);
+  ccSizer* label = factory.LeftAllocator(x(45), job);
+  factory.TopSpacer(y(1), label);
+  factory.Control(kLogEntryJobLabel, ccSizer::GRAV_TOP, y(10), label);
+  factory.Control(kLogEntryJobSelector, ccSizer::GRAV_TOP, y(12), job);
+
+  ccSizer* buttons = new ccSizer(this, ccSizer::GRAV_BOTTOM, y(14), root);
+  factory.Control(kLogEntryHelp, ccSizer::GRAV_RIGHT, x(50), buttons);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, x(4), buttons);
+  factory.Control(kLogEntryClose, ccSizer::GRAV_RIGHT, x(50), buttons);
+  new ccSizer(this, ccSizer::GRAV_BOTTOM, y(6), root);
+  factory.TopSpacer(y(4), root);
+  factory.Control(kLogEntryGrid, ccSizer::GRAV_FILL, 0, root);
+  UpdateSize();
+  // The frame sizes itself around the dialog once this returns.
+  PostMessage(kMsgFirstSize, 0, 0);
+}
+
+// A window with no size and place kept from an earlier opening starts at
+// 330 x 200 units, centred, rather than at its smallest.
+void LogEntryDlg::SizeFrameOnFirstOpen() {
+  auto* frame = dynamic_cast<ccMDIChildWndBase*>(GetParent());
+  if (!frame || !frame->GetSafeHwnd() || frame->RestoredWindowState()) return;
+  frame->GetSafeHwnd()->resize(vyDialogUnitsX(330), vyDialogUnitsY(200));
+  frame->CenterWindow();
+}
+
+void LogEntryDlg::UpdateSize() {
+  if (m_pSizer && GetSafeHwnd()) m_pSizer->LayoutTree();
 }
 
 // ---- the job
@@ -551,6 +604,7 @@ bool LogEntryDlg::CanClose() {
 }
 
 void LogEntryDlg::OnDestroy() {
+  m_pSizer.reset();
   // The grid (with the controls it holds of the lookups) goes before them.
   m_pGrid = nullptr;
   m_pGridOwner.reset();
@@ -605,4 +659,36 @@ void LogEntryDlg::SyncCostCodeExtras() {
   }
 }
 
-int LogEntryDlg::OnAttachments(vydmCallbackInfo*) { return 0; }
+// ---- attachments
+
+QString LogEntryDlg::AttachmentsSendToXml(const QString& entryId, const QString& dataFolderId,
+                                          const QString& companyName) const {
+  const QString shownJob = m_pJobCombo && m_pJobCombo->GetQZDBCombo() ? m_pJobCombo->GetQZDBCombo()->CtrlValue() : QString();
+  return vyCreateXMLString::WriteXMLForDMSendToDVIndexes({
+      {QStringLiteral("CP_DM_TYPE"), QStringLiteral("VY_CustomLog_Attachment")},
+      {QStringLiteral("VY_DM_DocID"), QStringLiteral("#REPLACE_XML_TAG_WITH_DM_DOCID_GUID#")},
+      {QStringLiteral("VY_DM_CustomLogName"), m_sLogName},
+      {QStringLiteral("VY_QZ_DocID"), entryId},
+      {QStringLiteral("VY_JC_Job"), qzJobDBCombo::GetJobNumberFromControl(shownJob)},
+      {QStringLiteral("VY_Company"), companyName},
+      {QStringLiteral("VY_DM_DataFolderId"), dataFolderId},
+  });
+}
+
+QString LogEntryDlg::AttachmentsQueryXml(const QString& entryId, const QString& dataFolderId) {
+  return vyCreateXMLString::WriteXMLForDMQuery(
+      QStringLiteral("Documents By Custom Log"),
+      {{QStringLiteral("VY_QZ_DocID"), entryId}, {QStringLiteral("VY_DM_DataFolderId"), dataFolderId}});
+}
+
+int LogEntryDlg::OnAttachments(vydmCallbackInfo*) {
+  if (!m_pDataSource) return 0;
+  // A new entry gets its record id now, so that what is filed for it is
+  // found again once it is written.
+  const QString entryId = m_pDataSource->GetEntryID();
+  CString dataFolderId, companyName;
+  ReadControlDefinition(dataFolderId, companyName);
+  EditAttachments(m_pDataSource.get(), QStringLiteral("#ATTACH"), AttachmentsSendToXml(entryId, dataFolderId, companyName),
+                  AttachmentsQueryXml(entryId, dataFolderId), m_sLogName);
+  return 0;
+}

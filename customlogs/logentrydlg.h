@@ -18,6 +18,7 @@ class LogColumn;
 class LogDesign;
 class LogEntryDataSource;
 class LogManager;
+class ccSizer;
 class qzContactComboDataSet;
 class qzContactDBCombo;
 class qzDBCategoryCombo;
@@ -118,12 +119,19 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   int OnCostCodeLoseFocus(vydmCallbackInfo* info);
   int OnExtraChanged(vydmCallbackInfo* info);
 
+  // The document manager's texts for an entry's attachments: where what is
+  // filed for it goes, and how it is found again.
+  QString AttachmentsSendToXml(const QString& entryId, const QString& dataFolderId, const QString& companyName) const;
+  static QString AttachmentsQueryXml(const QString& entryId, const QString& dataFolderId);
+
  private:
   long InitDataFileManager();
   bool CreateDataSource();
   void CreateControls();
   void CreateButtons();
-  void Layout();
+  void CreateSizers();
+  void UpdateSize();
+  void SizeFrameOnFirstOpen();
   void OnDestroy();
   void ApplyJobToLookups();
   void FailOpen();
@@ -131,6 +139,7 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
 
   std::unique_ptr<LogManager> m_pLogManager;
   LogDesign* m_pDesign = nullptr;
+  std::unique_ptr<ccSizer> m_pSizer;
   std::unique_ptr<vydmObjectManager> m_pObjectManager;
   vydmQuery* m_pQuery = nullptr;  // the object manager's
   std::unique_ptr<LogEntryDataSource> m_pDataSource;

@@ -228,12 +228,7 @@ CString qzDocumentDlgBase::GetSortKey(const CString& number, const CString& colu
   return qzSectionedNumber(number, length).SortKey();
 }
 
-void qzDocumentDlgBase::ReadControlDefinition() {
-  xc_control_def def;
-  if (xc_get_control_def(def) != 0) return;
-  m_sDataFolderCompanyName = def.companyName;
-  m_sDataFolderGUID = def.dataFolderGUID;
-}
+void qzDocumentDlgBase::ReadControlDefinition() { ::ReadControlDefinition(m_sDataFolderGUID, m_sDataFolderCompanyName); }
 
 CString qzDocumentDlgBase::GetDataFolderCompanyName() {
   ReadControlDefinition();

@@ -1,6 +1,7 @@
 #include "core/suite/qzattachments.h"
 
 #include "vycommon/attachments.h"
+#include "vycommon/controlfile.h"
 #include "vycommon/values.h"
 #include "vydm/attachmentscolumn.h"
 #include "vydm/attachmentsdlg.h"
@@ -41,6 +42,13 @@ void EditStoredAttachments(vydmBufferedFileDataSource* source, int index, vydmDS
 }
 
 }  // namespace
+
+void ReadControlDefinition(CString& dataFolderId, CString& companyName) {
+  xc_control_def def;
+  if (xc_get_control_def(def) != 0) return;
+  dataFolderId = def.dataFolderGUID;
+  companyName = def.companyName;
+}
 
 void EditAttachments(vydmBufferedFileDataSource* source, const CString& columnId, const CString& classification,
                      const CString& query, const CString& typeName) {

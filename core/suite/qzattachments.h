@@ -15,5 +15,10 @@ inline const char* const kAttachmentsNeedSavedRow = "Attachments cannot be enter
 // by the dialog, under the record's lock (shown only when another user holds
 // it, or when the column allows no change).  Nothing happens for a column
 // that is not an attachments column.
+// The data folder's id and company name from the suite's control
+// definition, as the document manager's texts name them; both are left as
+// they were when the definition cannot be read.
+void ReadControlDefinition(CString& dataFolderId, CString& companyName);
+
 void EditAttachments(vydmBufferedFileDataSource* source, const CString& columnId, const CString& classification,
                      const CString& query, const CString& typeName);

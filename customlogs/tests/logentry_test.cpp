@@ -19,20 +19,32 @@
 #include "host/taskdesktop.h"
 #include "platform/suite/tests/suitetest.h"
 #include "print/printprocess.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "vycommon/attachments.h"
+#include "vycommon/controlfile.h"
+#include "mfc/vygetapp.h"
 #include "vycommon/paths.h"
+#include "win/registry.h"
 #include "vycommon/upgradefile.h"
+#include "vycommon/xmlstrings.h"
+#include "vydm/attachmentsdlg.h"
 #include "vydm/calendarcombo.h"
 #include "vydm/controls.h"
 #include "vydm/grid.h"
 #include "vydm/gridcontrols.h"
+#include "vydm/query.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 #include <QProcess>
@@ -55,9 +67,10 @@ class LogEntryTest : public suitetest::SuiteTest {
     (void)qzVYOrmoSuiteManager::CreateFactory(true);
     x_add_upgrade_call(&CustomLogHook);
     ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
-    AddJob(1, "101234", "Harbour Bridge");
-    AddJob(2, "101300", "Harbour Tunnel");
+    AddJobs();
     scoped = std::make_unique<hqmScopedMessageSink>(sink);
+    // No size or place kept by an earlier test's window.
+    (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Window State"));
   }
   void TearDown() override {
     CloseWindow();
@@ -72,6 +85,10 @@ class LogEntryTest : public suitetest::SuiteTest {
     SuiteTest::TearDown();
   }
 
+  virtual void AddJobs() {
+    AddJob(1, "101234", "Harbour Bridge");
+    AddJob(2, "101300", "Harbour Tunnel");
+  }
   void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
     Job cursor(master, 0);
     cursor.Initialize();
@@ -188,6 +205,54 @@ TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisa
   EXPECT_NE(dynamic_cast<vydmCheckBox*>(grid->ColumnControl(4)), nullptr);
   EXPECT_EQ(grid->ColumnLabel(2), "Crew");
   EXPECT_EQ(grid->GetLiveColumnLabels().first(), "#ATTACH");
+}
+
+TEST_F(LogEntryTest, TheBarsKeepTheirPlacesAndTheGridTakesTheRestAtAnySize) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  const auto x = [](int units) { return vyDialogUnitsX(units); };
+  const auto y = [](int units) { return vyDialogUnitsY(units); };
+  const auto place = [window](UINT id) { return window->GetDlgItem(id)->GetSafeHwnd()->geometry(); };
+  for (const QSize size : {QSize(x(330), y(150)), QSize(x(520), y(320))}) {
+    frame->GetSafeHwnd()->resize(size);
+    QApplication::processEvents();
+    const QRect client = window->GetClientRect();
+    SCOPED_TRACE(client.width());
+    // Close and Help at the bottom right, within the margins.
+    EXPECT_EQ(place(kLogEntryHelp), QRect(client.right() - x(7) - x(50) + 1, client.bottom() - y(6) - y(14) + 1, x(50), y(14)));
+    EXPECT_EQ(place(kLogEntryClose).right(), place(kLogEntryHelp).left() - x(4) - 1);
+    EXPECT_EQ(place(kLogEntryClose).top(), place(kLogEntryHelp).top());
+    // New, Delete and Print at the top bar's right end, 3 apart.
+    EXPECT_EQ(place(kLogEntryPrint).right(), client.right() - x(7) - x(3));
+    EXPECT_EQ(place(kLogEntryDelete).right(), place(kLogEntryPrint).left() - x(3) - 1);
+    EXPECT_EQ(place(kLogEntryNew).right(), place(kLogEntryDelete).left() - x(3) - 1);
+    EXPECT_EQ(place(kLogEntryNew).width(), x(28));
+    // The job field between its label and New.
+    const QRect job = place(kLogEntryJobSelector);
+    EXPECT_EQ(job.left(), x(7) + x(3) + x(45));
+    EXPECT_EQ(job.right(), place(kLogEntryNew).left() - x(7) - 1);
+    EXPECT_EQ(job.height(), y(12));
+    EXPECT_LT(place(kLogEntryJobLabel).right(), job.left());
+    // The grid fills the width between the margins, 4 below the top bar.
+    const QRect grid = place(kLogEntryGrid);
+    EXPECT_EQ(grid.left(), x(7));
+    EXPECT_EQ(grid.right(), client.right() - x(7));
+    EXPECT_EQ(grid.top(), y(4) + y(25) + y(4));
+    EXPECT_LE(grid.bottom(), place(kLogEntryClose).top() - y(6) - 1);
+    EXPECT_GT(grid.bottom(), place(kLogEntryClose).top() - y(6) - y(14));
+  }
+}
+
+TEST_F(LogEntryTest, TheWindowFirstOpens330By200UnitsAndLaterAsTheUserLeftIt) {
+  MakeSiteDiary();
+  ASSERT_NE(Open("Site Diary"), nullptr);
+  EXPECT_EQ(frame->GetSafeHwnd()->size(), QSize(vyDialogUnitsX(330), vyDialogUnitsY(200)));
+  const QSize left(vyDialogUnitsX(420), vyDialogUnitsY(260));
+  frame->GetSafeHwnd()->resize(left);
+  QApplication::processEvents();
+  ASSERT_NE(Open("Site Diary"), nullptr);
+  EXPECT_EQ(frame->GetSafeHwnd()->size(), left);
 }
 
 TEST_F(LogEntryTest, OpenFailuresEndTheWindowWithTheirMessages) {
@@ -346,6 +411,81 @@ TEST_F(LogEntryTest, ClosingWithAChangeAsksToSave) {
   EXPECT_EQ(sink.Ids(), (QList<UINT>{3, 3}));
 }
 
+TEST_F(LogEntryTest, TheAttachmentsColumnFilesAnEntrysAttachmentsUnderItsLogJobAndRecordId) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  window->JobCombo()->SetComboValue("1");  // the job as the job field shows it
+  ASSERT_EQ(window->OnJobChanged(nullptr), 0);
+  ASSERT_EQ(window->JobNumber(), "101234");
+  vydmGridWnd* grid = window->Grid();
+  EXPECT_EQ(grid->ColHeaderBmp(0), 19906u);
+  const QAbstractItemModel* shown = grid->ImplWindow()->model();
+  EXPECT_FALSE(shown->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());  // the heading's picture
+  EXPECT_TRUE(shown->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull());
+  auto* attachments = dynamic_cast<vydmBmpCheckBox*>(grid->ColumnControl(0));
+  ASSERT_NE(attachments, nullptr);
+  LogEntryDataSource* rows = window->DataSource();
+  const int entryId = rows->IndexForColumn(window->EntryIdColumn());
+  rows->SetNewValue(rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName()), "Poured deck");
+
+  // The user clicks the new entry's attachments cell, types a note and a
+  // link and presses OK.
+  QString title, sendTo, query;
+  QTimer::singleShot(0, [&] {
+    auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(shown, nullptr);
+    auto* dialog = dynamic_cast<vyAttachmentsDlg*>(CWnd::FromHandlePermanent(shown));
+    ASSERT_NE(dialog, nullptr);
+    title = shown->windowTitle();
+    sendTo = dialog->Classification();
+    query = dialog->QueryInfo();
+    shown->findChild<QPlainTextEdit*>()->setPlainText("Pour photos");
+    shown->findChild<QLineEdit*>()->setText("/site/pour.jpg");
+    for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+      if (button->text() == "Add") button->click();
+    }
+    for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+      if (button->text() == "OK") button->click();
+    }
+  });
+  attachments->Click();
+  EXPECT_EQ(title, "Site Diary Attachments");
+  // The entry got its record id for the attachments; the texts name it.
+  const QString id = rows->NewValueAsString(entryId);
+  ASSERT_FALSE(id.isEmpty());
+  xc_control_def folder;
+  ASSERT_EQ(xc_get_control_def(folder), 0);
+  ASSERT_FALSE(folder.dataFolderGUID.isEmpty());
+  EXPECT_EQ(sendTo, vyCreateXMLString::WriteXMLForDMSendToDVIndexes({
+                        {"CP_DM_TYPE", "VY_CustomLog_Attachment"},
+                        {"VY_DM_DocID", "#REPLACE_XML_TAG_WITH_DM_DOCID_GUID#"},
+                        {"VY_DM_CustomLogName", "Site Diary"},
+                        {"VY_QZ_DocID", id},
+                        {"VY_JC_Job", "101234"},
+                        {"VY_Company", folder.companyName},
+                        {"VY_DM_DataFolderId", folder.dataFolderGUID},
+                    }));
+  EXPECT_EQ(query, vyCreateXMLString::WriteXMLForDMQuery("Documents By Custom Log",
+                                                         {{"VY_QZ_DocID", id}, {"VY_DM_DataFolderId", folder.dataFolderGUID}}));
+  EXPECT_EQ(grid->CellText(0, 0), "@");
+
+  // Written, the entry keeps that id and its attachments.
+  ASSERT_TRUE(rows->ValidateRow(0, true));
+  EXPECT_EQ(customlogtest::Sql(QDir(vyPath::DataFolder()).filePath("log.qzl"), "SELECT L1ID FROM LOG1"), id);
+  ASSERT_TRUE(window->SetJob("101300", "2"));
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  EXPECT_EQ(grid->CellText(0, 0), "@");
+  ASSERT_TRUE(grid->MoveToRow(0));
+  ASSERT_TRUE(rows->MoveCursorToFocus());
+  vyioAttachments stored(rows->File(), rows->Query()->Table());
+  ASSERT_EQ(stored.Fetch(false), vyioStatus::Success);
+  EXPECT_EQ(stored.Notes().Text(), "Pour photos");
+  ASSERT_EQ(stored.FileLinks().Links().size(), 1u);
+  EXPECT_EQ(stored.FileLinks().Links().front().link, "/site/pour.jpg");
+  EXPECT_TRUE(sink.messages.isEmpty());
+}
+
 TEST(LogEntryColumns, ACategoryColumnGetsExtraWidthOnlyWhenItsHeadingIsNotMuchLonger) {
   struct Case {
     int dataWidth;
@@ -471,18 +611,41 @@ TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain)
 
 namespace {
 
+// The job-cost jobs J-100 (dual, extra E1 with cost code 03-300; its own
+// codes 01-100 and 02-200) and J-200 (not dual) are the company's jobs 1 and
+// 2; the standard cost codes are 01-100 and 09-900.
 class LogEntryJobCostTest : public LogEntryTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
+    // The business library checks cost codes when an entry is written.
+    for (const char* server : {"Alterstore", "Alterwise"}) ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
     ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
     suitetest::LoadSampleJobCost(Folder());
     vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
     settings.extrasTracking = 2;  // extras tracked
     settings.categoryUsage = 1;   // categories used
     ASSERT_TRUE(settings.Write(Folder()));
-    AddJob(11, "J-100", "Harbour Offices", true);
-    AddJob(12, "J-200", "Mill Lofts", false);
+  }
+  void AddJobs() override {
+    AddJob(1, "J-100", "Harbour Offices", true);
+    AddJob(2, "J-200", "Mill Lofts", false);
+  }
+  // The job as the job field shows it.
+  static bool Choose(LogEntryDlg* window, const char* id) {
+    window->JobCombo()->SetComboValue(id);
+    return window->OnJobChanged(nullptr) == 0;
+  }
+  // Whether the cost-code cell's check (when the cell is left) accepts the
+  // code it shows.
+  static bool CodeAccepted(LogEntryDlg* window, qzDBCostCodeCombo* code) {
+    vydmCallbackInfo info;
+    info.control = code;
+    info.source = window->DataSource();
+    return window->OnCostCodeLoseFocus(&info) == 0;
+  }
+  int Place(LogEntryDlg* window, int ordered) const {
+    return window->DataSource()->IndexForColumn(window->Design()->OrderedColumnAt(ordered)->FieldName());
   }
 };
 
@@ -515,41 +678,115 @@ TEST_F(LogEntryJobCostTest, JobCostColumnsPairExtrasWithCostCodesAndFollowTheJob
   EXPECT_EQ(LogEntryDlg::CategoryExtraWidth(3, 25), 0);
 
   // A job that is not dual: every job-cost cell is read-only.
-  // The job as the job field shows it.
-  const auto choose = [window](const char* id) {
-    window->JobCombo()->SetComboValue(id);
-    return window->OnJobChanged(nullptr) == 0;
-  };
-  ASSERT_TRUE(choose("12"));
+  ASSERT_TRUE(Choose(window, "2"));
   ASSERT_EQ(window->JobNumber(), "J-200");
   const auto readOnly = [grid](int column) {
     auto* combo = dynamic_cast<qzDBSingleButtonComboBase*>(grid->ColumnControl(column));
     return combo && combo->ControlProxy() && combo->ControlProxy()->IsReadOnly();
   };
   for (int column = 1; column < 8; ++column) EXPECT_TRUE(readOnly(column)) << column;
-  ASSERT_TRUE(choose("11"));
+  ASSERT_TRUE(Choose(window, "1"));
   ASSERT_EQ(window->JobNumber(), "J-100");
   for (int column = 1; column < 8; ++column) EXPECT_FALSE(readOnly(column)) << column;
 
   // The cost code's check when its cell is left: a code not of the job is refused.
-  LogEntryDataSource* rows = window->DataSource();
   auto* code = dynamic_cast<qzDBCostCodeCombo*>(grid->ColumnControl(2));
   ASSERT_TRUE(grid->SetActiveCell(window->Design()->OrderedColumnAt(2)->FieldName()));
   code->SetNewValue("99-999");
-  vydmCallbackInfo info;
-  info.control = code;
-  info.source = rows;
-  EXPECT_EQ(window->OnCostCodeLoseFocus(&info), 1);
+  EXPECT_FALSE(CodeAccepted(window, code));
   code->SetNewValue("01-100");
-  EXPECT_EQ(window->OnCostCodeLoseFocus(&info), 0);
+  EXPECT_TRUE(CodeAccepted(window, code));
+}
 
-  // Without the business library's validation object (not in this
-  // program) the codes count as valid when the row is written.
+TEST_F(LogEntryJobCostTest, ACostCodeNotValidForTheJobAndExtraGets1930AndNothingIsWritten) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"},
+                         {LogColumnType::Extra, "Extra"},
+                         {LogColumnType::CostCode, "Code"},
+                         {LogColumnType::CostCode, "Other code"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Choose(window, "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const QString code = window->Design()->OrderedColumnAt(3)->FieldName();
   const QString otherCode = window->Design()->OrderedColumnAt(4)->FieldName();
-  rows->SetNewValue(rows->IndexForColumn(otherCode), "99-999");
-  EXPECT_TRUE(rows->ValidateRow(0, true));
-  EXPECT_TRUE(sink.messages.isEmpty());
-  EXPECT_EQ(Stored("Other code", 11), QStringList{"99-999"});
+  const struct Case {
+    const char* note;
+    const char* extra;
+    const char* code;
+    const char* otherCode;
+    QString refusedAt;  // empty: written
+  } cases[] = {
+      {"code of its extra", "E1", "03-300", "01-100", {}},
+      {"blank and standard", "", "", "09-900", {}},
+      {"code of another extra", "", "03-300", "", code},
+      // A cost code with no extra left of it is checked without one.
+      {"lone code under no extra", "E1", "03-300", "03-300", otherCode},
+      {"two codes of no list", "", "77-777", "88-888", code},  // the first is reported
+  };
+  QStringList written;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+    sink.messages.clear();
+    rows->SetNewValue(Place(window, 1), c.note);
+    rows->SetNewValue(Place(window, 2), c.extra);
+    rows->SetNewValue(Place(window, 3), c.code);
+    rows->SetNewValue(Place(window, 4), c.otherCode);
+    const bool saved = rows->ValidateRow(0, true);
+    EXPECT_EQ(saved, c.refusedAt.isEmpty());
+    if (saved) {
+      written << c.note;
+      EXPECT_FALSE(sink.Ids().contains(1930u));
+      continue;
+    }
+    EXPECT_EQ(sink.Ids(), QList<UINT>{1930});
+    EXPECT_TRUE(sink.messages.last().text.contains("Not Valid")) << sink.messages.last().text.toStdString();
+    EXPECT_EQ(window->Grid()->ActiveColumnId(), c.refusedAt);
+    EXPECT_TRUE(rows->IsRowChanged());  // the typing stays to be corrected
+    ASSERT_TRUE(rows->RevertRow(0, true));
+  }
+  EXPECT_EQ(Stored("Note", 1), written);
+}
+
+TEST_F(LogEntryJobCostTest, ACostCodeListFollowsTheExtraOfItsRow) {
+  MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"}, {LogColumnType::CostCode, "Code"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Choose(window, "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  vydmGridWnd* grid = window->Grid();
+  auto* code = dynamic_cast<qzDBCostCodeCombo*>(grid->ColumnControl(2));
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(grid->SetActiveCell(window->Design()->OrderedColumnAt(2)->FieldName()));
+
+  // Typing the extra gives the cost code beside it that extra's list at once.
+  rows->SetNewValue(Place(window, 1), "E1");
+  code->SetNewValue("03-300");
+  EXPECT_TRUE(CodeAccepted(window, code));
+  rows->SetNewValue(Place(window, 1), "");
+  EXPECT_FALSE(CodeAccepted(window, code));
+  code->SetNewValue("02-200");
+  EXPECT_TRUE(CodeAccepted(window, code));
+  ASSERT_TRUE(rows->ValidateRow(0, true));  // ("", 02-200)
+
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  rows->SetNewValue(Place(window, 1), "E1");
+  rows->SetNewValue(Place(window, 2), "03-300");
+  ASSERT_TRUE(rows->ValidateRow(0, true));  // (E1, 03-300)
+  EXPECT_EQ(Stored("Code", 1), (QStringList{"02-200", "03-300"}));
+
+  // Moving between the stored rows: the list follows each row's extra.
+  ASSERT_TRUE(Choose(window, "2"));
+  ASSERT_TRUE(Choose(window, "1"));
+  ASSERT_TRUE(grid->MoveToRow(0));
+  ASSERT_TRUE(grid->MoveToRow(1));
+  ASSERT_EQ(code->CtrlValue(), "03-300");
+  EXPECT_TRUE(CodeAccepted(window, code));
+  ASSERT_TRUE(grid->MoveToRow(0));
+  ASSERT_EQ(code->CtrlValue(), "02-200");
+  EXPECT_TRUE(CodeAccepted(window, code));
+  code->SetNewValue("03-300");  // not a code of this row's (blank) extra
+  EXPECT_FALSE(CodeAccepted(window, code));
 }
 
 }  // namespace

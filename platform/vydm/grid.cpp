@@ -27,7 +27,12 @@ class vydmGridModel : public QAbstractTableModel {
     return grid_->CellText(index.row(), index.column());
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DecorationRole) {
+      const UINT bitmap = grid_->ColHeaderBmp(section);
+      return bitmap != 0 ? QVariant(vyButtonBitmap(bitmap)) : QVariant();
+    }
+    if (role != Qt::DisplayRole) return {};
     return grid_->ColumnLabel(section);
   }
   void Reset() {
@@ -220,6 +225,17 @@ QString vydmGridWnd::ColumnLabel(int column) const {
   if (columns_.empty()) return source_->ColHeading(column);
   return column >= 0 && static_cast<size_t>(column) < columns_.size() ? columns_[static_cast<size_t>(column)].label
                                                                        : QString();
+}
+
+void vydmGridWnd::SetColHeaderBmp(int column, UINT bitmap) {
+  if (column < 0 || static_cast<size_t>(column) >= columns_.size()) return;
+  columns_[static_cast<size_t>(column)].headerBitmap = bitmap;
+  emit model_->headerDataChanged(Qt::Horizontal, column, column);
+}
+
+UINT vydmGridWnd::ColHeaderBmp(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < columns_.size() ? columns_[static_cast<size_t>(column)].headerBitmap
+                                                                       : 0;
 }
 
 QString vydmGridWnd::ColumnDataLabel(int column) const {

@@ -86,6 +86,8 @@ struct vydmGridColAttribs {
   int sourceColumn;
   DWORD style;
   bool live = true;
+  // The picture in the column's heading (0: none).
+  UINT headerBitmap = 0;
 };
 
 // The rows selected in a grid, in the order of the grid: the walk puts
@@ -138,6 +140,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   QTableView* ImplWindow() const;
   int NumColumns() const;
   QString ColumnLabel(int column) const;
+  // Shows a bitmap (by resource id) in a column's heading, beside its label.
+  void SetColHeaderBmp(int column, UINT bitmap);
+  UINT ColHeaderBmp(int column) const;
   // The id of the source column a grid column shows ("" for none).
   QString ColumnDataLabel(int column) const;
   // A column's width on screen, in pixels.

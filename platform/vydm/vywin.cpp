@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -99,6 +100,20 @@ QPixmap vyButtonBitmap(UINT id, bool* placeholder) {
     case 149:  // up arrow
       painter.drawPolygon(QPolygon({QPoint(3, 11), QPoint(13, 11), QPoint(8, 4)}));
       break;
+    case 19906:  // attachments: a paper clip, outlined
+    case 19907: {  // an entry with attachments: the clip filled in
+      QPainterPath clip;
+      clip.moveTo(10, 4);
+      clip.lineTo(10, 11);
+      clip.arcTo(QRectF(5, 9, 5, 5), 0, -180);
+      clip.lineTo(5, 3);
+      clip.arcTo(QRectF(5, 1, 7, 5), 180, -180);
+      clip.lineTo(12, 12);
+      painter.setBrush(Qt::NoBrush);
+      painter.setPen(QPen(id == 19907 ? QColor(0x30, 0x50, 0x90) : QColor(0x70, 0x70, 0x70), 1.5));
+      painter.drawPath(clip);
+      break;
+    }
     default:
       if (placeholder) *placeholder = true;
       painter.drawRoundedRect(QRect(2, 2, 12, 12), 2, 2);
