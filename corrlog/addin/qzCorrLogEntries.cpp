@@ -9,6 +9,7 @@
 #include "com/variant.h"
 #include "corrlog/view/EntryDetails.h"
 #include "corrlog/view/Letterview_i.h"
+#include "vyDataAccess.h"
 #include "win/module.h"
 #include "win/resources.h"
 
@@ -68,9 +69,17 @@ void CqzCorrLog::RemoveEntry(long logID) {
 
 HRESULT CqzCorrLog::CreateEntry(CComPtr<ICorrLogEntry>& entry) {
   if (!objectFactory_) return E_ACCESSDENIED;
-  const HRESULT hr =
+  HRESULT hr =
       objectFactory_->CreateObject(CLSID_CorrLogEntry, IIDOf<ICorrLogEntry>, reinterpret_cast<void**>(&entry));
   if (SUCCEEDED(hr) && !entry) return E_FAIL;
+  if (FAILED(hr)) return hr;
+  // The entry reaches its data through the factory manager it is given;
+  // without one it could be filled in but never saved or loaded.
+  CComPtr<IFactoryManager> manager;
+  if (suiteManager_) (void)suiteManager_->GetFactoryManager(&manager);
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(entry.p);
+  if (manager && needs) hr = needs->SetFactoryManager(manager);
+  if (FAILED(hr)) entry.Release();
   return hr;
 }
 

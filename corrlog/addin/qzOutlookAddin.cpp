@@ -40,6 +40,27 @@ double LeadingNumber(const QString& text) {
   return text.left(end).toDouble();
 }
 
+// An inspector on the first item of the Inbox, opened for the clean-up;
+// null when the Inbox is empty.
+CComPtr<_Inspector> OpenFirstInboxItem(outlook::_Application* outlookApp) {
+  CComPtr<outlook::_NameSpace> space;
+  Check(outlookApp->GetNamespace(CComBSTR(u"MAPI"), &space));
+  CComPtr<outlook::MAPIFolder> inbox;
+  Check(space->GetDefaultFolder(outlook::olFolderInbox, &inbox));
+  CComPtr<outlook::_Items> items;
+  Check(inbox->get_Items(&items));
+  long count = 0;
+  Check(items->get_Count(&count));
+  CComPtr<_Inspector> inspector;
+  if (count == 0) return inspector;
+  CComPtr<IDispatch> first;
+  Check(items->Item(1, &first));
+  CComPtr<outlook::Inspectors> inspectors;
+  Check(outlookApp->get_Inspectors(&inspectors));
+  Check(inspectors->Add(first, VARIANT_FALSE, &inspector));
+  return inspector;
+}
+
 }  // namespace
 
 bool qzOutlookUtility::IsWordMail(_Inspector* inspector, double version) {
@@ -489,11 +510,16 @@ void qzOutlookAddin::Uninstall() {
       return;
     CComPtr<_Inspector> inspector;
     Check(outlookApp->get_ActiveInspector(&inspector));
+    // The user's own window stays open with whatever it holds; only a
+    // window opened here is closed again.
+    const bool openedHere = !inspector;
+    if (openedHere) inspector = OpenFirstInboxItem(outlookApp);
     if (!inspector) return;
     CComPtr<CommandBars> bars;
     Check(inspector->get_CommandBars(&bars));
     _RemoveBrackwaterBar(bars);
     _RemoveOldBrackwaterBars(bars);
+    if (openedHere) Check(inspector->Close(outlook::olDiscard));
   } catch (...) {
     ReportException("qzOutlookAddin::Uninstall");
   }

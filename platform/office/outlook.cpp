@@ -295,19 +295,13 @@ class CInspector : public CComObjectRootEx<CComSingleThreadModel>,
   bool wordMail_ = false;
 };
 
-// ---- explorers ------------------------------------------------------------
+// ---- folders --------------------------------------------------------------
 
-using ExplorerEventsPoint = IConnectionPointImpl<class CExplorer, &DIID_ExplorerEvents>;
-
-class CExplorer : public CComObjectRootEx<CComSingleThreadModel>,
-                  public IDispatchImpl<_Explorer>,
-                  public IDispatchImpl<Selection>,
-                  public IDispatchImpl<MAPIFolder>,
-                  public IConnectionPointContainerImpl<CExplorer, ExplorerEventsPoint>,
-                  public ExplorerEventsPoint {
+class CFolder : public CComObjectRootEx<CComSingleThreadModel>,
+                public IDispatchImpl<MAPIFolder>,
+                public IDispatchImpl<_Items> {
  public:
-  VY_COM_INTERFACES(CExplorer, VY_COM_ENTRY(_Explorer), VY_COM_ENTRY2(IDispatch, _Explorer), VY_COM_ENTRY(Selection),
-                    VY_COM_ENTRY(MAPIFolder), VY_COM_ENTRY(IConnectionPointContainer))
+  VY_COM_INTERFACES(CFolder, VY_COM_ENTRY(MAPIFolder), VY_COM_ENTRY2(IDispatch, MAPIFolder), VY_COM_ENTRY(_Items))
 
   void Place(CApplication* application, long defaultItemType) {
     application_ = application;
@@ -315,7 +309,55 @@ class CExplorer : public CComObjectRootEx<CComSingleThreadModel>,
   }
   void Detach() { application_ = nullptr; }
 
-  HRESULT get_CurrentFolder(MAPIFolder** folder) override { return Hand<MAPIFolder>(this, folder); }
+  HRESULT get_DefaultItemType(long* type) override {
+    if (!type) return E_POINTER;
+    *type = defaultItemType_;
+    return S_OK;
+  }
+  HRESULT get_Items(_Items** items) override { return Hand<_Items>(this, items); }
+  // _Items
+  HRESULT get_Count(long* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<long>(items_.size());
+    return S_OK;
+  }
+  HRESULT Item(long index, IDispatch** item) override {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    if (index < 1 || index > static_cast<long>(items_.size())) return E_INVALIDARG;
+    return Hand<IDispatch>(static_cast<_MailItem*>(items_[index - 1].p), item);
+  }
+  HRESULT Add(long itemClass, _MailItem** item) override;
+
+ private:
+  CApplication* application_ = nullptr;
+  long defaultItemType_ = olMailItem;
+  std::vector<CComPtr<_MailItem>> items_;
+};
+
+// ---- explorers ------------------------------------------------------------
+
+using ExplorerEventsPoint = IConnectionPointImpl<class CExplorer, &DIID_ExplorerEvents>;
+
+class CExplorer : public CComObjectRootEx<CComSingleThreadModel>,
+                  public IDispatchImpl<_Explorer>,
+                  public IDispatchImpl<Selection>,
+                  public IConnectionPointContainerImpl<CExplorer, ExplorerEventsPoint>,
+                  public ExplorerEventsPoint {
+ public:
+  VY_COM_INTERFACES(CExplorer, VY_COM_ENTRY(_Explorer), VY_COM_ENTRY2(IDispatch, _Explorer), VY_COM_ENTRY(Selection),
+                    VY_COM_ENTRY(IConnectionPointContainer))
+
+  void Place(CApplication* application, CComObject<CFolder>* folder) {
+    application_ = application;
+    folder_ = folder;
+  }
+  void Detach() {
+    application_ = nullptr;
+    folder_->Detach();
+  }
+
+  HRESULT get_CurrentFolder(MAPIFolder** folder) override { return Hand<MAPIFolder>(folder_.p, folder); }
   HRESULT get_Selection(Selection** selection) override { return Hand<Selection>(this, selection); }
   HRESULT Select(IDispatch* item) override {
     if (!application_) return E_FAIL;
@@ -335,17 +377,11 @@ class CExplorer : public CComObjectRootEx<CComSingleThreadModel>,
     if (index != 1 || !selected_) return E_INVALIDARG;
     return selected_.CopyTo(item);
   }
-  // MAPIFolder
-  HRESULT get_DefaultItemType(long* type) override {
-    if (!type) return E_POINTER;
-    *type = defaultItemType_;
-    return S_OK;
-  }
 
  private:
   CApplication* application_ = nullptr;
+  CComPtr<CComObject<CFolder>> folder_;
   CComPtr<IDispatch> selected_;
-  long defaultItemType_ = olMailItem;
 };
 
 // ---- COM add-ins ----------------------------------------------------------
@@ -452,23 +488,29 @@ HRESULT MakeObject(CComPtr<CComObject<T>>& made) {
   return hr;
 }
 
-class CApplication : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<_Application> {
+class CApplication : public CComObjectRootEx<CComSingleThreadModel>,
+                     public IDispatchImpl<_Application>,
+                     public IDispatchImpl<_NameSpace> {
  public:
-  VY_COM_INTERFACES(CApplication, VY_COM_ENTRY(_Application), VY_COM_ENTRY2(IDispatch, _Application))
+  VY_COM_INTERFACES(CApplication, VY_COM_ENTRY(_Application), VY_COM_ENTRY2(IDispatch, _Application),
+                    VY_COM_ENTRY(_NameSpace))
 
   HRESULT FinalConstruct() {
     HRESULT hr = office::CreateCommandBars(&programBars_);
     if (SUCCEEDED(hr)) hr = MakeObject(inspectors_);
     if (SUCCEEDED(hr)) hr = MakeObject(explorers_);
     if (SUCCEEDED(hr)) hr = MakeObject(addIns_);
+    if (SUCCEEDED(hr)) hr = MakeObject(inbox_);
     if (FAILED(hr)) return hr;
     inspectors_->Place(this);
     explorers_->Place(this);
+    inbox_->Place(this, olMailItem);
     return S_OK;
   }
   void FinalRelease() {
     inspectors_->Detach();
     explorers_->Detach();
+    inbox_->Detach();
     for (auto& inspector : openInspectors_) inspector->Detach();
     for (auto& explorer : openExplorers_) explorer->Detach();
     for (auto& item : items_) item->Detach();
@@ -507,6 +549,19 @@ class CApplication : public CComObjectRootEx<CComSingleThreadModel>, public IDis
     if (kind.isEmpty()) kind = QStringLiteral("IPM.Note");
     return NewItem(itemClass, kind, QString(), item);
   }
+  HRESULT GetNamespace(BSTR type, _NameSpace** space) override {
+    if (!space) return E_POINTER;
+    *space = nullptr;
+    if (QStringFromBSTR(type).compare(QStringLiteral("MAPI"), Qt::CaseInsensitive) != 0) return E_INVALIDARG;
+    return Hand<_NameSpace>(this, space);
+  }
+  // _NameSpace
+  HRESULT GetDefaultFolder(long folderType, MAPIFolder** folder) override {
+    if (!folder) return E_POINTER;
+    *folder = nullptr;
+    if (folderType != olFolderInbox) return E_INVALIDARG;
+    return Hand<MAPIFolder>(inbox_.p, folder);
+  }
 
   HRESULT NewItem(long itemClass, const QString& messageClass, const QString& subject, _MailItem** item) {
     if (!item) return E_POINTER;
@@ -535,10 +590,14 @@ class CApplication : public CComObjectRootEx<CComSingleThreadModel>, public IDis
     return inspector ? Hand<_Inspector>(made.p, inspector) : S_OK;
   }
   HRESULT OpenExplorer(long defaultItemType, _Explorer** explorer) {
-    CComPtr<CComObject<CExplorer>> made;
-    const HRESULT hr = MakeObject(made);
+    CComPtr<CComObject<CFolder>> folder = inbox_;
+    HRESULT hr = defaultItemType == olMailItem ? S_OK : MakeObject(folder);
     if (FAILED(hr)) return hr;
-    made->Place(this, defaultItemType);
+    if (folder != inbox_) folder->Place(this, defaultItemType);
+    CComPtr<CComObject<CExplorer>> made;
+    hr = MakeObject(made);
+    if (FAILED(hr)) return hr;
+    made->Place(this, folder);
     openExplorers_.push_back(made);
     VARIANT argument = DispatchArgument(static_cast<_Explorer*>(made.p));
     FireDispEvent(*explorers_->Point(), kNewExplorer, {&argument, 1});
@@ -568,6 +627,7 @@ class CApplication : public CComObjectRootEx<CComSingleThreadModel>, public IDis
   CComPtr<CComObject<CInspectorsCollection>> inspectors_;
   CComPtr<CComObject<CExplorersCollection>> explorers_;
   CComPtr<CComObject<CCOMAddIns>> addIns_;
+  CComPtr<CComObject<CFolder>> inbox_;
   std::vector<CComPtr<CComObject<CInspector>>> openInspectors_;
   std::vector<CComPtr<CComObject<CExplorer>>> openExplorers_;
   std::vector<CComPtr<CComObject<CItem>>> items_;
@@ -605,6 +665,17 @@ HRESULT CExplorersCollection::get_Count(long* count) {
 HRESULT CExplorersCollection::Add(long defaultItemType, _Explorer** explorer) {
   if (!application_) return E_FAIL;
   return application_->OpenExplorer(defaultItemType, explorer);
+}
+
+HRESULT CFolder::Add(long itemClass, _MailItem** item) {
+  if (!item) return E_POINTER;
+  *item = nullptr;
+  if (!application_) return E_FAIL;
+  CComPtr<_MailItem> made;
+  const HRESULT hr = application_->NewItem(itemClass, QStringLiteral("IPM.Note"), QString(), &made);
+  if (FAILED(hr)) return hr;
+  items_.push_back(made);
+  return made.CopyTo(item);
 }
 
 HRESULT CItem::get_GetInspector(_Inspector** inspector) { return Hand<_Inspector>(inspector_, inspector); }

@@ -1,7 +1,8 @@
 // Outlook's object model as the add-ins see it: the application with its
 // explorers (folder windows) and inspectors (item windows), mail and other
-// items with their user properties, the COM add-ins, and the events of each.
-// Tests play the user with CreateItem, Inspectors::Add (opening an item),
+// items with their user properties, the Inbox of the "MAPI" namespace, the
+// COM add-ins, and the events of each.  Tests play the user with CreateItem,
+// Items::Add (a mail filed in the Inbox), Inspectors::Add (opening an item),
 // Explorers::Add, an explorer's Select and Close, and a mail's Edit, Send,
 // Close, Reply and Forward.
 #pragma once
@@ -18,6 +19,8 @@ enum OlUserPropertyType : long { olText = 1, olNumber = 3, olYesNo = 6 };
 enum OlInspectorClose : long { olSave = 0, olDiscard = 1, olPromptForSave = 2 };
 // Default item types of a folder.
 enum OlItemType : long { olMailItem = 0, olAppointmentItem = 1 };
+// The default folders kept by the stand-in.
+enum OlDefaultFolders : long { olFolderInbox = 6 };
 
 struct _Inspector;
 
@@ -81,8 +84,23 @@ struct Inspectors : IDispatch {
   virtual HRESULT Add(IDispatch* item, VARIANT_BOOL wordMail, _Inspector** inspector) = 0;
 };
 
+// The items of a folder, in the order they came.
+struct _Items : IDispatch {
+  virtual HRESULT get_Count(long* count) = 0;
+  virtual HRESULT Item(long index, IDispatch** item) = 0;  // from 1
+  // A new, unsaved item of `itemClass` filed in the folder.
+  virtual HRESULT Add(long itemClass, _MailItem** item) = 0;
+};
+
 struct MAPIFolder : IDispatch {
   virtual HRESULT get_DefaultItemType(long* type) = 0;
+  virtual HRESULT get_Items(_Items** items) = 0;
+};
+
+// The store's folders.
+struct _NameSpace : IDispatch {
+  // E_INVALIDARG for a folder the stand-in does not keep (only the Inbox).
+  virtual HRESULT GetDefaultFolder(long folderType, MAPIFolder** folder) = 0;
 };
 
 struct Selection : IDispatch {
@@ -101,6 +119,7 @@ struct _Explorer : IDispatch {
 struct Explorers : IDispatch {
   virtual HRESULT get_Count(long* count) = 0;
   // A new folder window on a folder of `defaultItemType`: NewExplorer fires.
+  // A mail folder's window shows the Inbox.
   virtual HRESULT Add(long defaultItemType, _Explorer** explorer) = 0;
 };
 
@@ -128,6 +147,8 @@ struct _Application : IDispatch {
   virtual HRESULT get_COMAddIns(COMAddIns** addIns) = 0;
   // A new, unsaved item of `itemClass`; `messageClass` empty gives "IPM.Note".
   virtual HRESULT CreateItem(long itemClass, BSTR messageClass, _MailItem** item) = 0;
+  // The store's namespace; "MAPI" is the only one (E_INVALIDARG otherwise).
+  virtual HRESULT GetNamespace(BSTR type, _NameSpace** space) = 0;
 };
 
 inline constexpr IID DIID_InspectorsEvents = MakeGuid("00063079-0000-0000-C000-000000000046");
@@ -159,6 +180,8 @@ template <> inline constexpr IID IIDOf<outlook::UserProperties> = MakeGuid("0006
 template <> inline constexpr IID IIDOf<outlook::_MailItem> = MakeGuid("00063034-0000-0000-C000-000000000046");
 template <> inline constexpr IID IIDOf<outlook::_Inspector> = MakeGuid("00063005-0000-0000-C000-000000000046");
 template <> inline constexpr IID IIDOf<outlook::Inspectors> = MakeGuid("00063008-0000-0000-C000-000000000046");
+template <> inline constexpr IID IIDOf<outlook::_Items> = MakeGuid("00063041-0000-0000-C000-000000000046");
+template <> inline constexpr IID IIDOf<outlook::_NameSpace> = MakeGuid("00063002-0000-0000-C000-000000000046");
 template <> inline constexpr IID IIDOf<outlook::MAPIFolder> = MakeGuid("00063006-0000-0000-C000-000000000046");
 template <> inline constexpr IID IIDOf<outlook::Selection> = MakeGuid("00063087-0000-0000-C000-000000000046");
 template <> inline constexpr IID IIDOf<outlook::_Explorer> = MakeGuid("00063003-0000-0000-C000-000000000046");
@@ -203,7 +226,14 @@ VY_DISPATCH_TABLE(outlook::Inspectors,
                   DispGet<&outlook::Inspectors::get_Count>("Count", 1),
                   DispMethod<&outlook::Inspectors::Item>("Item", 0),
                   DispMethod<&outlook::Inspectors::Add>("Add", 2))
-VY_DISPATCH_TABLE(outlook::MAPIFolder, DispGet<&outlook::MAPIFolder::get_DefaultItemType>("DefaultItemType", 1))
+VY_DISPATCH_TABLE(outlook::_Items,
+                  DispGet<&outlook::_Items::get_Count>("Count", 1),
+                  DispMethod<&outlook::_Items::Item>("Item", 0),
+                  DispMethod<&outlook::_Items::Add>("Add", 2))
+VY_DISPATCH_TABLE(outlook::MAPIFolder,
+                  DispGet<&outlook::MAPIFolder::get_DefaultItemType>("DefaultItemType", 1),
+                  DispGet<&outlook::MAPIFolder::get_Items>("Items", 2))
+VY_DISPATCH_TABLE(outlook::_NameSpace, DispMethod<&outlook::_NameSpace::GetDefaultFolder>("GetDefaultFolder", 1))
 VY_DISPATCH_TABLE(outlook::Selection,
                   DispGet<&outlook::Selection::get_Count>("Count", 1),
                   DispMethod<&outlook::Selection::Item>("Item", 0))
@@ -231,4 +261,5 @@ VY_DISPATCH_TABLE(outlook::_Application,
                   DispGet<&outlook::_Application::get_Inspectors>("Inspectors", 5),
                   DispGet<&outlook::_Application::get_Explorers>("Explorers", 6),
                   DispGet<&outlook::_Application::get_COMAddIns>("COMAddIns", 7),
-                  DispMethod<&outlook::_Application::CreateItem>("CreateItem", 8))
+                  DispMethod<&outlook::_Application::CreateItem>("CreateItem", 8),
+                  DispMethod<&outlook::_Application::GetNamespace>("GetNamespace", 9))

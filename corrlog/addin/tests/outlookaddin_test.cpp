@@ -8,6 +8,7 @@
 #include "scriptedentry.h"
 
 #include "com/bstr.h"
+#include "com/dispevents.h"
 #include "com/variant.h"
 #include "office/outlook.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -17,6 +18,8 @@
 #include "win/resources.h"
 
 #include <gtest/gtest.h>
+
+extern CComModule theModule;
 
 namespace {
 
@@ -362,6 +365,115 @@ TEST_F(OutlookAddinTest, WordReachesTheAddinThroughOutlooksAddinCollection) {
   CComPtr<IUnknown> corrLog;
   EXPECT_EQ(E_ACCESSDENIED, utilities->GetCorrLogObject(&corrLog));
   EXPECT_FALSE(corrLog);
+}
+
+// Outlook as its class hands it out, for the clean-up of unregistration.
+class RunningOutlook {
+ public:
+  explicit RunningOutlook(outlook::_Application* outlookApp) {
+    Current() = outlookApp;
+    CComObjectNoLock<CComClassFactory>* factory = nullptr;
+    CComObjectNoLock<CComClassFactory>::CreateInstance(&factory);
+    CComPtr<IUnknown> held(factory->GetUnknown());
+    factory->SetCreator(&Give, &theModule);
+    EXPECT_EQ(S_OK, CoRegisterClassObject(outlook::CLSID_OutlookApplication, held, CLSCTX_ALL, 0, &cookie_));
+  }
+  ~RunningOutlook() {
+    CoRevokeClassObject(cookie_);
+    Current() = nullptr;
+  }
+
+ private:
+  static outlook::_Application*& Current() {
+    static outlook::_Application* current = nullptr;
+    return current;
+  }
+  static HRESULT Give(IUnknown*, REFIID iid, void** out) {
+    return Current() ? Current()->QueryInterface(iid, out) : E_FAIL;
+  }
+  DWORD cookie_ = 0;
+};
+
+// Unregistration while Outlook runs without the add-in: the user's bars,
+// which Outlook shows on every window it opens, come off the active window,
+// or off the first Inbox item opened for the purpose and closed again.
+TEST_F(OutlookAddinTest, UninstallTakesTheBarsOffTheActiveWindowOrAnInboxItemOpenedForIt) {
+  Disconnect();
+  RunningOutlook running(outlook_);
+  std::vector<CComPtr<CommandBars>> opened;  // the bars of each window opened
+  CComPtr<IUnknown> sink;
+  ASSERT_EQ(S_OK, CreateDispEventSink(
+                      outlook::DIID_InspectorsEvents,
+                      [&opened](DISPID, DISPPARAMS& params) {
+                        CComQIPtr<_Inspector> inspector(DispEventArgument(params, 0)->pdispVal);
+                        CComPtr<CommandBars> bars;
+                        inspector->get_CommandBars(&bars);
+                        for (const QString& name : {kBar, kBar + u's'}) {
+                          CComPtr<CommandBar> bar;
+                          bars->Add(CComBSTR(name), 1, VARIANT_FALSE, &bar);
+                        }
+                        opened.push_back(bars);
+                      },
+                      &sink));
+  CComQIPtr<IConnectionPointContainer> container(inspectors_.p);
+  CComPtr<IConnectionPoint> point;
+  ASSERT_EQ(S_OK, container->FindConnectionPoint(outlook::DIID_InspectorsEvents, &point));
+  DWORD cookie = 0;
+  ASSERT_EQ(S_OK, point->Advise(sink, &cookie));
+  auto barCount = [](CommandBars* bars) {
+    long count = -1;
+    bars->get_Count(&count);
+    return count;
+  };
+  auto openCount = [this] {
+    long count = -1;
+    inspectors_->get_Count(&count);
+    return count;
+  };
+  auto uninstall = [] {
+    CComObject<qzOutlookAddin>* cleaner = nullptr;
+    ASSERT_EQ(S_OK, CComObject<qzOutlookAddin>::CreateInstance(&cleaner));
+    CComPtr<IUnknown> held(cleaner->GetUnknown());
+    cleaner->Uninstall();
+  };
+  const qsizetype eventsBefore = ReadEventLog().size();
+
+  // No window and an empty Inbox: nothing to open.
+  uninstall();
+  EXPECT_TRUE(opened.empty());
+
+  // A mail in the Inbox: opened, cleaned and closed, the mail as it was.
+  CComPtr<outlook::_NameSpace> space;
+  ASSERT_EQ(S_OK, outlook_->GetNamespace(CComBSTR(u"MAPI"), &space));
+  CComPtr<outlook::MAPIFolder> inbox;
+  ASSERT_EQ(S_OK, space->GetDefaultFolder(outlook::olFolderInbox, &inbox));
+  CComPtr<outlook::_Items> items;
+  inbox->get_Items(&items);
+  CComPtr<_MailItem> received;
+  ASSERT_EQ(S_OK, items->Add(outlook::olMail, &received));
+  received->Edit(CComBSTR(u"Pour schedule"), CComBSTR(u"site@harbour.example"));
+  received->Save();
+  uninstall();
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_EQ(0, barCount(opened[0]));
+  EXPECT_EQ(0, openCount());
+  VARIANT_BOOL saved = VARIANT_FALSE;
+  received->get_Saved(&saved);
+  EXPECT_EQ(VARIANT_TRUE, saved);
+
+  // The user's own window: cleaned, and left open with the unsaved edit.
+  CComPtr<_MailItem> draft = NewItem();
+  Open(draft);
+  draft->Edit(CComBSTR(u"Half-written"), CComBSTR(u"owner@harbour.example"));
+  uninstall();
+  ASSERT_EQ(2u, opened.size());
+  EXPECT_EQ(0, barCount(opened[1]));
+  EXPECT_EQ(1, openCount());
+  draft->get_Saved(&saved);
+  EXPECT_EQ(VARIANT_FALSE, saved);
+  EXPECT_EQ(eventsBefore, ReadEventLog().size());
+  point->Unadvise(cookie);
+  draft->Close(outlook::olDiscard);
 }
 
 }  // namespace

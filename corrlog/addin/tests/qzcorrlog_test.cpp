@@ -3,6 +3,7 @@
 // connection), jobs and folders.
 #include "corrlog/addin/AddinSettings.h"
 #include "corrlog/addin/qzCorrLog.h"
+#include "corrlogsuite.h"
 
 #include "com/bstr.h"
 #include "com/variant.h"
@@ -34,19 +35,8 @@
 
 namespace {
 
-void SetNumber(const char* subKey, const char* name, DWORD value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, QString::fromLatin1(subKey), &key));
-  RegSetValueEx(key, QString::fromLatin1(name), value);
-  RegCloseKey(key);
-}
-
-void SetText(const char* subKey, const char* name, const QString& value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, QString::fromLatin1(subKey), &key));
-  RegSetValueEx(key, QString::fromLatin1(name), value);
-  RegCloseKey(key);
-}
+using corrlogtest::SetUserNumber;
+using corrlogtest::SetUserText;
 
 void DeleteValue(const char* subKey, const char* name) {
   HKEY key = nullptr;
@@ -83,10 +73,7 @@ class CorrLogTest : public suitetest::SuiteTest {
   void SetUp() override {
     SuiteTest::SetUp();
     suitetest::LoadSampleJobCost(Folder());
-    SetNumber(kToolbarSettingsKey, "UsePassport", 0);
-    SetText(vyDataFolder::kGeneralKey, "Use Last Folder", QStringLiteral("YES"));
-    SetText(vyDataFolder::kGeneralKey, vyDataFolder::kLastDataFolderValue, Folder());
-    vysuite::SetSecurityOn(false);
+    corrlogtest::LogInSilentlyTo(Folder());
     eventsBefore_ = ReadEventLog().size();
   }
 
@@ -210,7 +197,7 @@ TEST_F(CorrLogTest, LoginChecksReportTheirCodesInOrder) {
     SCOPED_TRACE(c.name);
     const QString folder = MakeDataFolder(QString::fromLatin1(c.name));
     suitetest::LoadSampleJobCost(folder);
-    SetText(vyDataFolder::kGeneralKey, vyDataFolder::kLastDataFolderValue, folder);
+    SetUserText(vyDataFolder::kGeneralKey, vyDataFolder::kLastDataFolderValue, folder);
     c.arrange(folder);
     auto log = MakeCorrLog();
     EXPECT_EQ(c.code, LoginError(log));
@@ -229,7 +216,7 @@ TEST_F(CorrLogTest, UseLastFolderNoInAnyCaseOrMissingShowsTheChooser) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(missing)");
     if (c.value)
-      SetText(vyDataFolder::kGeneralKey, "Use Last Folder", QString::fromLatin1(c.value));
+      SetUserText(vyDataFolder::kGeneralKey, "Use Last Folder", QString::fromLatin1(c.value));
     else
       DeleteValue(vyDataFolder::kGeneralKey, "Use Last Folder");
     bool shown = false;
@@ -247,7 +234,7 @@ TEST_F(CorrLogTest, UseLastFolderNoInAnyCaseOrMissingShowsTheChooser) {
 }
 
 TEST_F(CorrLogTest, CancelledChooserCancelsTheLogin) {
-  SetText(vyDataFolder::kGeneralKey, "Use Last Folder", QStringLiteral("No"));
+  SetUserText(vyDataFolder::kGeneralKey, "Use Last Folder", QStringLiteral("No"));
   WhenDialogShows([](QDialog* dialog) { dialog->reject(); });
   auto log = MakeCorrLog();
   EXPECT_EQ(qzError_CANCEL, LoginError(log));
@@ -321,7 +308,7 @@ class CorrLogPassportTest : public CorrLogTest {
   void SetUp() override {
     CorrLogTest::SetUp();
     ASSERT_EQ(0, vytest::RunBuiltProgram(QStringLiteral("Letterkeep"), {QStringLiteral("/RegServer")}));
-    SetNumber(kToolbarSettingsKey, "UsePassport", 1);
+    SetUserNumber(kToolbarSettingsKey, "UsePassport", 1);
   }
   void TearDown() override {
     if (const qint64 pid = vytest::LocalServerProcessId(CLSID_qzCorrLogPassport)) {

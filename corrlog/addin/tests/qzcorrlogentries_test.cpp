@@ -2,6 +2,7 @@
 // deleting, over scripted entries made through the suite's object factory.
 #include "corrlog/addin/AddinSettings.h"
 #include "corrlog/addin/qzCorrLog.h"
+#include "corrlogsuite.h"
 #include "scriptedentry.h"
 
 #include "corrlog/view/EntryDetails.h"
@@ -27,26 +28,12 @@ using scripted::Store;
 constexpr HRESULT kValidationFailed = static_cast<HRESULT>(0x80440343);
 constexpr HRESULT kSaveFailed = static_cast<HRESULT>(0x8044033C);
 
-void SetValue(const char* subKey, const char* name, const QString* text, DWORD number) {
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, QString::fromLatin1(subKey), &key));
-  if (text)
-    RegSetValueEx(key, QString::fromLatin1(name), *text);
-  else
-    RegSetValueEx(key, QString::fromLatin1(name), number);
-  RegCloseKey(key);
-}
-
 class CorrLogEntriesTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
     suitetest::LoadSampleJobCost(Folder());
-    vysuite::SetSecurityOn(false);
-    SetValue(kToolbarSettingsKey, "UsePassport", nullptr, 0);
-    const QString yes = QStringLiteral("YES");
-    SetValue(vyDataFolder::kGeneralKey, "Use Last Folder", &yes, 0);
-    SetValue(vyDataFolder::kGeneralKey, vyDataFolder::kLastDataFolderValue, &Folder(), 0);
+    corrlogtest::LogInSilentlyTo(Folder());
     Store() = {};
     entryClass_ = std::make_unique<scripted::ScriptedEntryClass>();
     ASSERT_EQ(S_OK, CqzCorrLog::CreateInstance(&log_));
@@ -351,16 +338,9 @@ class CorrLogRecipientsTest : public CorrLogEntriesTest {
  protected:
   void SetUp() override {
     CorrLogEntriesTest::SetUp();
-    SetEmail("P-010", "ada@harbour.example");  // a person
-    SetEmail("C-001", "ada@harbour.example");  // and her company, same address
-    SetEmail("C-003", "office@bright.example");
-  }
-  void SetEmail(const char* id, const char* address) {
-    vysuite::jc::TableStore store(Folder(), vysuite::jc::TableNamed(vysuite::jc::kContacts));
-    auto row = store.Find({{QStringLiteral("ID"), vyioValue::FromText(QString::fromLatin1(id))}});
-    ASSERT_TRUE(row);
-    row->SetText(QStringLiteral("EmailAddress"), QString::fromLatin1(address));
-    ASSERT_EQ(S_OK, store.Write(*row));
+    corrlogtest::SetContactEmail(Folder(), "P-010", "ada@harbour.example");  // a person
+    corrlogtest::SetContactEmail(Folder(), "C-001", "ada@harbour.example");  // and her company, same address
+    corrlogtest::SetContactEmail(Folder(), "C-003", "office@bright.example");
   }
   static CComPtr<vyComUtils::IPair> Pair(const char* name, const char* address) {
     CComPtr<vyComUtils::IPair> pair;

@@ -5,6 +5,7 @@
 // saved and read back by a fresh process.
 #include "business/corrlog/ICorrLogEntry.h"
 #include "jobcostfolder.h"
+#include "entryformuser.h"
 
 #include "com/atlbase.h"
 #include "com/bstr.h"
@@ -61,6 +62,7 @@ CComModule theModule;
 namespace {
 
 using namespace entryform;
+using corrlogtest::AddMasterJob;
 using sharedtest::ErrorText;
 using sharedtest::ObjectId;
 using vyMiddleLayerBusiness::IPersistentObject;
@@ -109,18 +111,7 @@ void AnswerNextBox(Shown* shown, QMessageBox::StandardButton button) {
 }
 
 // Closes the logging notice with OK once it is up; notes that it was.
-void AcceptNotice(bool* shown) {
-  QTimer::singleShot(0, Timers(), [shown] {
-    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    auto* notice = window ? dynamic_cast<qzConfirmationCheckDialog*>(CWnd::FromHandlePermanent(window)) : nullptr;
-    if (!notice) {
-      AcceptNotice(shown);
-      return;
-    }
-    *shown = true;
-    notice->OnOK();
-  });
-}
+void AcceptNotice(bool* shown) { corrlogtest::AcceptNotice(Timers(), shown); }
 
 // Acts on the entry form once it is up.
 void WhenFormIsUp(const std::function<void(CWnd*)>& act) {
@@ -144,9 +135,9 @@ class EntryForm : public sharedtest::JobCostFolder {
         "[contacts]\nID | Name | Type | SortAs\nOWNER-1 | Harbour Owner | 1 | OWNER\nARCH-2 | Quay Architects | 1 | "
         "QUAY\n"));
     ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
-    AddJob(kHarbour, "101234", "Harbour Offices");
-    AddJob(kTunnel, "101300", "Harbour Tunnel");
-    AddJob(9, "123456789012", "Long Number Depot");
+    AddMasterJob(kHarbour, "101234", "Harbour Offices");
+    AddMasterJob(kTunnel, "101300", "Harbour Tunnel");
+    AddMasterJob(9, "123456789012", "Long Number Depot");
     QFile lists(QDir(Folder()).filePath(QStringLiteral("lookuplists.ini")));
     ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
     lists.write("[646]\n1=Open\n2=Answered\n3=Closed\n[600]\n1=Normal\n2=Urgent\n[647]\n1=Letter\n2=Drawing\n"
@@ -167,17 +158,6 @@ class EntryForm : public sharedtest::JobCostFolder {
     JobCostFolder::TearDown();
   }
 
-  static void AddJob(long id, const char* number, const char* description) {
-    vyioDataFile file;
-    ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
-    Job cursor(file, 0);
-    cursor.Initialize();
-    cursor.Data().JID = id;
-    cursor.Data().JNUM = QString::fromLatin1(number);
-    cursor.Data().JDESC = QString::fromLatin1(description);
-    cursor.Data().JNAME = qzJobDBCombo::GenerateJobName(cursor.Data().JDESC, cursor.Data().JNUM);
-    ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
-  }
 
   CComPtr<ICorrLogEntry> NewEntry(long type) {
     CComPtr<ICorrLogEntry> entry = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
@@ -213,14 +193,7 @@ class EntryForm : public sharedtest::JobCostFolder {
     return entry;
   }
   // The stored properties of an entry as a fresh process reads them.
-  QStringList PeerReads(long id) {
-    QProcess peer;
-    peer.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer")),
-               {Folder(), QString::number(id), QStringLiteral("read")});
-    EXPECT_TRUE(peer.waitForFinished(30000));
-    EXPECT_EQ(0, peer.exitCode()) << peer.readAllStandardError().toStdString();
-    return QString::fromUtf8(peer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-  }
+  QStringList PeerReads(long id) { return corrlogtest::PeerReads(Folder(), id); }
 
   // Runs the form on an entry; `inside` acts while it is up.
   int Run(ICorrLogEntry* entry, const std::function<void(CCorrLogEntryDetailsDlg&)>& inside, bool viewOnly = false) {

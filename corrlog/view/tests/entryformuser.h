@@ -1,0 +1,64 @@
+// What the entry form's tests do as its user: a job in the master file of
+// the process's data folder (as the form's job field lists it), the logging
+// notice that follows OK closed once it is up, and an entry read back by a
+// second user of the log.
+#pragma once
+
+#include "core/dialogs/qzconfirmationcheckdialog.h"
+#include "core/lookups/qzjobdbcombo.h"
+#include "core/records/jobrecords.h"
+#include "testsupport/testenv.h"
+#include "vycommon/datafile.h"
+#include "vycommon/status.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+
+namespace corrlogtest {
+
+// Job `id` with its number and description, and the name made of the two.
+
+inline void AddMasterJob(long id, const char* number, const char* description) {
+  vyioDataFile file;
+  ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
+  Job cursor(file, 0);
+  cursor.Initialize();
+  cursor.Data().JID = id;
+  cursor.Data().JNUM = QString::fromLatin1(number);
+  cursor.Data().JDESC = QString::fromLatin1(description);
+  cursor.Data().JNAME = qzJobDBCombo::GenerateJobName(cursor.Data().JDESC, cursor.Data().JNUM);
+  ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
+}
+
+// Closes the logging notice with OK once it is up and sets `*shown`; the
+// watch ends with `context`.
+inline void AcceptNotice(QObject* context, bool* shown) {
+  QTimer::singleShot(0, context, [context, shown] {
+    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* notice = window ? dynamic_cast<qzConfirmationCheckDialog*>(CWnd::FromHandlePermanent(window)) : nullptr;
+    if (!notice) {
+      AcceptNotice(context, shown);
+      return;
+    }
+    *shown = true;
+    notice->OnOK();
+  });
+}
+
+// The stored properties of entry `id` of the log in `folder` as a fresh
+// process reads them, one "Name=value" a line.
+inline QStringList PeerReads(const QString& folder, long id) {
+  QProcess peer;
+  peer.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer")),
+             {folder, QString::number(id), QStringLiteral("read")});
+  EXPECT_TRUE(peer.waitForFinished(30000));
+  EXPECT_EQ(0, peer.exitCode()) << peer.readAllStandardError().toStdString();
+  return QString::fromUtf8(peer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace corrlogtest
