@@ -16,6 +16,7 @@
 #include "vydm/vywin.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -231,6 +232,17 @@ TEST_F(MultiContactEditComboTest, ContactsCopiedFromOneCellPasteIntoAnotherAsCon
   EXPECT_EQ(Line()->text(), "Ann Lee; ");
   ASSERT_TRUE(grid->LeaveActiveCell());
   EXPECT_EQ(StoredCc(1), Contacts({{"P-1", "Ann Lee"}}));
+
+  // Text that is no contact copies as plain text, in the view too.
+  Line()->end(false);
+  QTest::keyClicks(Line(), "walt");
+  QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(combo->IsDroppedDown());
+  combo->ViewWindow()->SetSel(9, 13);
+  QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "walt");
+  QTest::keyClick(View(), Qt::Key_Escape);
+  EXPECT_EQ(Line()->selectedText(), "walt");
 }
 
 TEST_F(MultiContactEditComboTest, AValueTheProgramPutsIsStoredUnlessTheApplicationKeepsIt) {
