@@ -100,6 +100,13 @@ _qzMultiContactEditBoxImpl::_qzMultiContactEditBoxImpl(CWnd* parent, int id, vyE
   Hook();
 }
 
+_qzMultiContactEditBoxImpl::_qzMultiContactEditBoxImpl(QWidget* edit, vyEditFormatter* formatter)
+    : router_(std::make_unique<EventRouter>(this)) {
+  Attach(edit);
+  SetFormatter(formatter);
+  Hook();
+}
+
 _qzMultiContactEditBoxImpl::~_qzMultiContactEditBoxImpl() {
   if (QWidget* window = GetSafeHwnd()) window->removeEventFilter(router_.get());
   for (auto& list : events_) list.clear();

@@ -45,6 +45,8 @@ class _qzMultiContactEditBoxImpl : public vyEdit {
                              vyEditFormatter* formatter);
   // Over the dialog's edit of that id.
   _qzMultiContactEditBoxImpl(CWnd* parent, int id, vyEditFormatter* formatter);
+  // Over an edit that another control made (a line or a multi-line edit).
+  _qzMultiContactEditBoxImpl(QWidget* edit, vyEditFormatter* formatter);
   ~_qzMultiContactEditBoxImpl() override;
 
   void AddCallback(int kind, vydmEventCallback callback);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -25,6 +26,15 @@ bool ControlHeld() {
 }
 
 QLineEdit* LineOf(CEdit* window) { return window ? qobject_cast<QLineEdit*>(window->GetSafeHwnd()) : nullptr; }
+
+// The window's own copy or cut, a line's or a multi-line view's.
+void CopyAsUsual(CEdit* window, bool cut) {
+  if (QLineEdit* line = LineOf(window)) {
+    cut ? line->cut() : line->copy();
+  } else if (auto* view = window ? qobject_cast<QPlainTextEdit*>(window->GetSafeHwnd()) : nullptr) {
+    cut ? view->cut() : view->copy();
+  }
+}
 
 bool IsKnownContact(const QString& id) {
   bool valid = false;
@@ -238,7 +248,7 @@ void qzMultiContactFormattedData::Copy(CEdit* window) {
   const WindowScope scope(*this, window);
   ReadWindow();
   if (!editing_.Text().Touches(editing_.Selection())) {
-    if (QLineEdit* line = LineOf(window_)) line->copy();
+    CopyAsUsual(window_, false);
     return;
   }
   // A contact is copied whole or not at all.
@@ -254,7 +264,7 @@ void qzMultiContactFormattedData::Cut(CEdit* window) {
   if (editing_.MouseDown()) return;
   ReadWindow();
   if (!editing_.Text().Touches(editing_.Selection())) {
-    if (QLineEdit* line = LineOf(window_)) line->cut();
+    CopyAsUsual(window_, true);
     ReadWindow();
     return;
   }

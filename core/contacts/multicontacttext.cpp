@@ -16,6 +16,12 @@ void qzMultiContactText::Clear() {
   segments_.clear();
 }
 
+QString qzMultiContactText::NamesOf(const QString& xml) {
+  qzMultiContactText stored;
+  stored.FromContactsXML(xml);
+  return stored.Text();
+}
+
 void qzMultiContactText::FromContactsXML(const QString& xml) {
   Clear();
   CContactsXML contacts;

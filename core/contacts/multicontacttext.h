@@ -42,6 +42,8 @@ class qzMultiContactText {
   // Everything goes; the text and segments of a stored contacts XML value
   // come instead.  Text that is no contacts XML gives no contacts.
   void FromContactsXML(const QString& xml);
+  // The text shown for a stored contacts XML value: each name followed by "; ".
+  static QString NamesOf(const QString& xml);
   // The stored value: a contact per segment ("Name" without the ";");
   // unresolved text is not stored.  False when a name holds a character
   // that XML cannot carry (nothing is written then).

@@ -77,50 +77,60 @@ void qzMultiContactEditBox::Build(CWnd* parent, unsigned int buttonId, int maxim
   (void)model_->CreateLookupSource();
   if (buttonId != 0)
     button_ = qzMakeListContactsButton(parent, window_->GetSafeHwnd()->geometry(), buttonId, [this] { OnFindBtnClick(); });
-  Route();
+  qzRouteMultiContactEdit(*window_, *model_);
   SetReadOnly(proxy_.IsReadOnly(), false);
 }
 
-void qzMultiContactEditBox::Route() {
+void qzRouteMultiContactKeys(_qzMultiContactEditBoxImpl& window, qzMultiContactFormattedData& model,
+                             CEdit* target) {
   using Impl = _qzMultiContactEditBoxImpl;
-  window_->AddCallback(Impl::kKeyDown, [this](vydmEvent* event) { return model_->OnKeyDown(event); });
-  window_->AddCallback(Impl::kChar, [this](vydmEvent* event) { return model_->OnChar(event); });
-  window_->AddCallback(Impl::kLButtonDownFocused, [this](vydmEvent* event) { return model_->OnLButtonDown(event); });
-  window_->AddCallback(Impl::kLButtonUp, [this](vydmEvent* event) { return model_->OnLButtonUp(event); });
-  window_->AddCallback(Impl::kContextMenu, [this](vydmEvent* event) {
+  window.AddCallback(Impl::kKeyDown, [&model, target](vydmEvent* event) {
+    auto* key = dynamic_cast<vydmEvtKey*>(event);
+    return key ? model.OnKeyDown(static_cast<UINT>(key->key), key->repeat, key->flags, target) : 0;
+  });
+  window.AddCallback(Impl::kChar, [&model, target](vydmEvent* event) {
+    auto* key = dynamic_cast<vydmEvtKey*>(event);
+    return key ? model.OnChar(static_cast<UINT>(key->key), key->repeat, key->flags, target) : 0;
+  });
+  window.AddCallback(Impl::kLButtonDownFocused, [&model](vydmEvent*) { return model.OnLButtonDown(); });
+  window.AddCallback(Impl::kLButtonUp, [&model, target](vydmEvent*) { return model.OnLButtonUp(target); });
+}
+
+void qzRouteMultiContactEdit(_qzMultiContactEditBoxImpl& window, qzMultiContactFormattedData& model) {
+  qzRouteMultiContactKeys(window, model);
+  window.AddCallback(_qzMultiContactEditBoxImpl::kContextMenu, [&window, &model](vydmEvent* event) {
     auto* request = dynamic_cast<vydmEvtCMenu*>(event);
     if (!request || !request->menu) return 0;
     const QPoint at(static_cast<short>(request->lParam & 0xFFFF), static_cast<short>((request->lParam >> 16) & 0xFFFF));
-    if (QAction* chosen = request->menu->exec(at)) OnMenuCommand(chosen->data().toUInt());
+    if (QAction* chosen = request->menu->exec(at)) qzRunMultiContactMenuCommand(window, model, chosen->data().toUInt());
     return 1;
   });
 }
 
-void qzMultiContactEditBox::OnMenuCommand(unsigned int command) {
-  auto* line = qobject_cast<QLineEdit*>(window_->GetSafeHwnd());
+void qzMultiContactEditBox::OnMenuCommand(unsigned int command) { qzRunMultiContactMenuCommand(*window_, *model_, command); }
+
+void qzRunMultiContactMenuCommand(_qzMultiContactEditBoxImpl& window, qzMultiContactFormattedData& model,
+                                  unsigned int command) {
+  auto* line = qobject_cast<QLineEdit*>(window.GetSafeHwnd());
   switch (command) {
     case _qzMultiContactEditBoxImpl::kUndo:
       if (line) line->undo();
       break;
-    case _qzMultiContactEditBoxImpl::kCut: model_->Cut(); break;
-    case _qzMultiContactEditBoxImpl::kCopy: model_->Copy(); break;
-    case _qzMultiContactEditBoxImpl::kPaste: model_->Paste(); break;
+    case _qzMultiContactEditBoxImpl::kCut: model.Cut(); break;
+    case _qzMultiContactEditBoxImpl::kCopy: model.Copy(); break;
+    case _qzMultiContactEditBoxImpl::kPaste: model.Paste(); break;
     case _qzMultiContactEditBoxImpl::kDelete:
       if (line && !line->isReadOnly()) line->del();
       break;
     case _qzMultiContactEditBoxImpl::kSelectAll:
       if (line) line->selectAll();
       break;
-    case _qzMultiContactEditBoxImpl::kWhatsThis: window_->OnHelp(); break;
+    case _qzMultiContactEditBoxImpl::kWhatsThis: window.OnHelp(); break;
     default: break;
   }
 }
 
-CString qzMultiContactEditBox::GetDSValue() const {
-  qzMultiContactText stored;
-  stored.FromContactsXML(proxy_.Value());
-  return stored.Text();
-}
+CString qzMultiContactEditBox::GetDSValue() const { return qzMultiContactText::NamesOf(proxy_.Value()); }
 
 CString qzMultiContactEditBox::CtrlValue() const { return window_->GetWindowText(); }
 

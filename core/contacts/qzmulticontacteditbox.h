@@ -13,6 +13,7 @@
 
 class QRect;
 
+class CEdit;
 class CWnd;
 class vyBmpButton;
 class qzContactComboDataSet;
@@ -57,7 +58,6 @@ class qzMultiContactEditBox {
 
  private:
   void Build(CWnd* parent, unsigned int buttonId, int maximumLength);
-  void Route();
 
   vydmDEXProxy proxy_;
   qzContactComboDataSet& dataSet_;
@@ -72,3 +72,14 @@ class qzMultiContactEditBox {
 // 5 pixels right of the control's rectangle and centred on it.
 std::unique_ptr<vyBmpButton> qzMakeListContactsButton(CWnd* parent, const QRect& beside, unsigned int id,
                                                       std::function<void()> clicked);
+
+// Hands the keys and clicks of a multi-contact edit window to its model,
+// which then works on `target` (its own window when null).
+void qzRouteMultiContactKeys(_qzMultiContactEditBoxImpl& window, qzMultiContactFormattedData& model,
+                             CEdit* target = nullptr);
+// The keys, the clicks and the context menu of the model's own window.
+void qzRouteMultiContactEdit(_qzMultiContactEditBoxImpl& window, qzMultiContactFormattedData& model);
+// A command of a multi-contact window's context menu (101 undo to 106 select
+// all, 200 help).
+void qzRunMultiContactMenuCommand(_qzMultiContactEditBoxImpl& window, qzMultiContactFormattedData& model,
+                                  unsigned int command);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace {
 
@@ -93,6 +94,17 @@ void CEdit::SetSel(int start, int end, BOOL) {
     const int last = (end < 0 || end > length) ? length : end;
     line->setSelection(start, last - start);
   }
+  if (QPlainTextEdit* multi = Multi(GetSafeHwnd())) {
+    QTextCursor cursor = multi->textCursor();
+    const int length = static_cast<int>(multi->toPlainText().size());
+    if (start < 0) {
+      cursor.clearSelection();
+    } else {
+      cursor.setPosition(std::min(start, length));
+      cursor.setPosition((end < 0 || end > length) ? length : end, QTextCursor::KeepAnchor);
+    }
+    multi->setTextCursor(cursor);
+  }
 }
 
 void CEdit::GetSel(int& start, int& end) const {
@@ -104,6 +116,11 @@ void CEdit::GetSel(int& start, int& end) const {
     } else {
       start = end = line->cursorPosition();
     }
+  }
+  if (QPlainTextEdit* multi = Multi(GetSafeHwnd())) {
+    const QTextCursor cursor = multi->textCursor();
+    start = cursor.selectionStart();
+    end = cursor.selectionEnd();
   }
 }
 

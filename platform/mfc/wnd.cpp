@@ -64,10 +64,11 @@ void AfxWireControl(QWidget* control) {
 
 QString AfxWindowText(const QWidget* window) {
   if (!window) return {};
-  if (IsTopLevel(window) && !qobject_cast<const QAbstractButton*>(window)) return window->windowTitle();
-  if (auto* button = qobject_cast<const QAbstractButton*>(window)) return button->text();
+  // An edit answers its text also as a window of its own (a drop-down's editor).
   if (auto* line = qobject_cast<const QLineEdit*>(window)) return line->text();
   if (auto* text = qobject_cast<const QPlainTextEdit*>(window)) return text->toPlainText();
+  if (IsTopLevel(window) && !qobject_cast<const QAbstractButton*>(window)) return window->windowTitle();
+  if (auto* button = qobject_cast<const QAbstractButton*>(window)) return button->text();
   if (auto* label = qobject_cast<const QLabel*>(window)) return label->text();
   return window->windowTitle();
 }

@@ -67,7 +67,8 @@ class vydmGridKeys : public QObject {
         return true;
       case Qt::Key_Up:
       case Qt::Key_Down: {
-        if (QApplication::activePopupWidget()) return false;
+        // Alt+Up and Alt+Down open and close an editor's drop-down.
+        if (QApplication::activePopupWidget() || (key->modifiers() & Qt::AltModifier)) return false;
         const int row = grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1);
         if (row < 0) {
           (void)grid_->source_->FetchPrev();
@@ -366,6 +367,7 @@ bool vydmGridWnd::LeaveActiveCell() {
   if (!control) return true;
   int answer = 0;
   if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) answer = combo->FireEvent(vydmCTL_EVT_VALIDATE);
+  if (auto* cell = dynamic_cast<vydmGridCellControl*>(control); answer == 0 && cell && !cell->LeaveCell()) answer = 1;
   if (answer == 0 && source_->Callbacks()) {
     answer = source_->Callbacks()->FireCtl(control, control->GetDlgCtrlID(), vydmCTL_EVT_VALIDATE, source_);
   }

@@ -112,7 +112,8 @@ class vydmSelectionList {
 
 // What a grid asks of a column's control besides its window: controls
 // that do not listen to the source are told to show the focus row again,
-// and a control may say how its cells show a stored value.
+// and a control may say how its cells show a stored value, and keep the
+// active cell when what it holds cannot be stored.
 class vydmGridCellControl {
  public:
   virtual ~vydmGridCellControl() = default;
@@ -120,6 +121,8 @@ class vydmGridCellControl {
   virtual int CellColumn() const = 0;
   virtual void ReadCell() {}
   virtual QString CellText(const QString& value) const { return value; }
+  // The active cell is being left: false keeps it.
+  virtual bool LeaveCell() { return true; }
 };
 
 class vydmGridWnd : public CWnd, public vydmDataSourceListener {

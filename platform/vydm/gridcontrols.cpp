@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -75,6 +76,22 @@ QString vydmBmpCheckBox::CellText(const QString& value) const {
 // ---- multi-line text
 
 namespace {
+// Alt+Down and Alt+Up in the line open or close the box.
+class DropKeys : public QObject {
+ public:
+  explicit DropKeys(vydmMultiLineEditCombo& combo) : combo_(combo) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::AltModifier) || (key->key() != Qt::Key_Down && key->key() != Qt::Key_Up)) return false;
+    combo_.DropDown(!combo_.IsDroppedDown());
+    return true;
+  }
+
+ private:
+  vydmMultiLineEditCombo& combo_;
+};
+
 QString OnOneLine(const QString& text) {
   QString line = text;
   line.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -104,8 +121,10 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
   box_->setTabChangesFocus(true);
   TakeWindow(window, parent, id, attribs.style);
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
-    if (!reading_) Write(text);
+    if (!reading_) OnEdited(text);
   });
+  keys_ = std::make_unique<DropKeys>(*this);
+  edit_->installEventFilter(keys_.get());
   QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDown(!IsDroppedDown()); });
   QObject::connect(box_, &QPlainTextEdit::textChanged, box_, [this] {
     if (reading_ || readOnly_) return;
@@ -114,7 +133,7 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
       text.truncate(maxLength_);
       Show(text);
     }
-    Write(text);
+    OnEdited(text);
   });
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   Read();
@@ -122,13 +141,14 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
 
 vydmMultiLineEditCombo::~vydmMultiLineEditCombo() {
   if (vydmDataSource* source = dex_.Source()) source->RemoveListener(this);
+  if (edit_) edit_->removeEventFilter(keys_.get());
 }
 
 void vydmMultiLineEditCombo::Show(const QString& text) {
   reading_ = true;
   text_ = text;
   if (edit_) {
-    edit_->setText(OnOneLine(text));
+    if (edit_->text() != OnOneLine(text)) edit_->setText(OnOneLine(text));
     edit_->setReadOnly(readOnly_ || text.contains(QLatin1Char('\n')));
   }
   if (box_ && box_->toPlainText() != text) box_->setPlainText(text);
@@ -143,7 +163,7 @@ void vydmMultiLineEditCombo::Write(const QString& text) {
 void vydmMultiLineEditCombo::Type(const QString& text) {
   if (readOnly_) return;
   Show(text.left(maxLength_));
-  Write(text);
+  OnEdited(text.left(maxLength_));
 }
 
 void vydmMultiLineEditCombo::Read() { Show(dex_.Value()); }
@@ -151,19 +171,37 @@ void vydmMultiLineEditCombo::Read() { Show(dex_.Value()); }
 void vydmMultiLineEditCombo::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   if (box_) box_->setReadOnly(readOnly);
-  Show(text_);
+  Show(CurrentText());
+}
+
+void vydmMultiLineEditCombo::ReplaceDropButton(QWidget* button) {
+  if (!button_ || !GetSafeHwnd()) return;
+  auto* layout = static_cast<QHBoxLayout*>(GetSafeHwnd()->layout());
+  button->setParent(GetSafeHwnd());
+  delete layout->replaceWidget(button_, button);
+  button_->hide();
+  button->show();
+}
+
+QRect vydmMultiLineEditCombo::DropRect() const {
+  QWidget* window = GetSafeHwnd();
+  return QRect(window->mapToGlobal(QPoint(0, window->height())),
+               QSize(std::max(window->width(), 240), 6 * window->fontMetrics().height()));
 }
 
 void vydmMultiLineEditCombo::DropDown(bool drop) {
   if (!box_ || !GetSafeHwnd()) return;
   if (!drop) {
     box_->hide();
-    Show(text_);
+    Show(CurrentText());
     return;
   }
-  QWidget* window = GetSafeHwnd();
-  box_->setGeometry(QRect(window->mapToGlobal(QPoint(0, window->height())),
-                          QSize(std::max(window->width(), 240), 6 * window->fontMetrics().height())));
+  if (box_->toPlainText() != CurrentText()) {
+    reading_ = true;
+    box_->setPlainText(CurrentText());
+    reading_ = false;
+  }
+  box_->setGeometry(DropRect());
   box_->show();
   box_->setFocus();
 }

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -69,9 +70,11 @@ class vydmBmpCheckBox : public vydmCheckBox {
 };
 
 // A text field whose value may hold line breaks: the line shows the value
-// (its breaks as blanks) and the button drops down a box where it is read
-// and edited on several lines.  A value with breaks is changed in the box
-// only.  Never longer than its greatest length.
+// (its breaks as blanks) and the button (or Alt+Down, Alt+Up in the line)
+// drops down a box where it is read and edited on several lines.  A value
+// with breaks is changed in the box only.  Never longer than its greatest
+// length.  A derived field may show and store another text than the value,
+// put a button of its own in place of the drop button and size the box.
 class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, public vydmGridCellControl {
  public:
   vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
@@ -84,7 +87,7 @@ class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, publi
   void Type(const QString& text);
   void DropDown(bool drop);
   bool IsDroppedDown() const;
-  void Read();
+  virtual void Read();
   void SetReadOnly(bool readOnly);
   QLineEdit* Edit() const;
   QPlainTextEdit* Box() const;
@@ -94,8 +97,21 @@ class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, publi
   QString CellText(const QString& value) const override;
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
 
- private:
+ protected:
+  // The user changed the text in the line or in the box: stored at once.
+  virtual void OnEdited(const QString& text) { Write(text); }
+  // The text the line and the box show now.
+  virtual QString CurrentText() const { return text_; }
+  // Where the box opens, in screen pixels.
+  virtual QRect DropRect() const;
+  // Shows a text in the line and the box without storing it.
   void Show(const QString& text);
+  // Puts a button of the derived field where the drop button was.
+  void ReplaceDropButton(QWidget* button);
+  vydmDEXProxy& Exchange() { return dex_; }
+  const vydmDEXProxy& Exchange() const { return dex_; }
+
+ private:
   void Write(const QString& text);
 
   vydmDEXProxy dex_;
@@ -106,6 +122,7 @@ class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, publi
   QPointer<QLineEdit> edit_;
   QPointer<QToolButton> button_;
   QPointer<QPlainTextEdit> box_;
+  std::unique_ptr<QObject> keys_;
 };
 
 // An exchange of a source column whose values are chosen from a list.

@@ -1,0 +1,279 @@
+#include "core/contacts/qzmulticontacteditcombo.h"
+
+#include "core/contacts/multicontacteditimpl.h"
+#include "core/contacts/multicontactformatteddata.h"
+#include "core/contacts/multicontacttext.h"
+#include "core/contacts/qzmulticontacteditbox.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// The multi-line view: lines of text it shows at least and at most, and its
+// margins in pixels.
+constexpr int kViewMinimumLines = 4;
+constexpr int kViewMaximumLines = 15;
+constexpr int kViewMargin = 2;
+constexpr int kViewMinimumWidth = 150;
+constexpr int kViewLinePadding = 8;
+
+bool IsGridCell(const QWidget* window) {
+  const QWidget* parent = window ? window->parentWidget() : nullptr;
+  return parent && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+}
+
+// Whether the caret of the view cannot go further up (or down) a line.
+bool OnOuterLine(const QPlainTextEdit& view, QTextCursor::MoveOperation direction) {
+  QTextCursor cursor = view.textCursor();
+  return !cursor.movePosition(direction);
+}
+
+}  // namespace
+
+// Focus coming to the line, keys that close the view, and the field shown
+// or hidden as a grid cell.
+class qzMultiContactEditCombo::Events : public QObject {
+ public:
+  explicit Events(qzMultiContactEditCombo& combo) : combo_(combo) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == combo_.Edit() && event->type() == QEvent::FocusIn) {
+      EnterLine(static_cast<QFocusEvent*>(event)->reason());
+    } else if (watched == combo_.Box() && event->type() == QEvent::KeyPress) {
+      return ViewKey(static_cast<QKeyEvent*>(event));
+    } else if (watched == combo_.GetSafeHwnd()) {
+      if (event->type() == QEvent::Hide && combo_.IsDroppedDown()) combo_.DropDown(false);
+      if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && IsGridCell(combo_.GetSafeHwnd()))
+        (void)combo_.Notify(event->type() == QEvent::Show ? kShownInGrid : kHiddenInGrid);
+    }
+    return false;
+  }
+
+ private:
+  // A list too long for the line opens in the view when the field is
+  // entered from outside (not when the view gives the focus back).
+  void EnterLine(Qt::FocusReason reason) {
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || combo_.readOnly_) return;
+    QLineEdit* line = combo_.Edit();
+    const QString text = line->text();
+    const bool long_ = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+                       line->fontMetrics().horizontalAdvance(text) > line->contentsRect().width();
+    if (long_) combo_.OpenView();
+  }
+
+  // Esc, F4, Alt+Up and Alt+Down close the view; Enter, Tab, and Up on the
+  // first line or Down on the last close it and go on to the line.
+  bool ViewKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    bool passOn = false;
+    switch (key->key()) {
+      case Qt::Key_Escape:
+      case Qt::Key_F4: break;
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        if (modifiers & Qt::AltModifier) break;
+        if (!OnOuterLine(*combo_.Box(), key->key() == Qt::Key_Up ? QTextCursor::Up : QTextCursor::Down)) return false;
+        passOn = true;
+        break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) return false;
+        passOn = true;
+        break;
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab: passOn = true; break;
+      default: return false;
+    }
+    combo_.CloseView();
+    if (passOn) {
+      QKeyEvent again(key->type(), key->key(), modifiers, key->text(), key->isAutoRepeat(), key->count());
+      QApplication::sendEvent(combo_.Edit(), &again);
+    }
+    return true;
+  }
+
+  qzMultiContactEditCombo& combo_;
+};
+
+qzMultiContactEditCombo::qzMultiContactEditCombo(CWnd* parent, unsigned short id, unsigned short buttonId,
+                                                 const vydmControlAttribs& attribs, const vydmDEXProxy& proxy,
+                                                 int maximumLength, qzContactComboDataSet& dataSet, unsigned long)
+    : vydmMultiLineEditCombo(parent, id, attribs, proxy, maximumLength) {
+  line_ = std::make_unique<_qzMultiContactEditBoxImpl>(Edit(), nullptr);
+  model_ = std::make_unique<qzMultiContactFormattedData>(maximumLength, dataSet, line_.get());
+  formatter_ = std::make_unique<qzMultiContactEditFormatter>(model_.get());
+  line_->SetFormatter(formatter_.get());
+  view_ = std::make_unique<_qzMultiContactEditBoxImpl>(Box(), nullptr);
+  Box()->document()->setDocumentMargin(kViewMargin);
+  Box()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the lines wrap
+  (void)model_->CreateLookupSource();
+  if (buttonId != 0) {
+    button_ = qzMakeListContactsButton(this, GetSafeHwnd()->geometry(), buttonId, [this] { OnFindBtnClick(); });
+    QWidget* button = button_->GetSafeHwnd();
+    button->setFixedWidth(BtnWidth());
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    ReplaceDropButton(button);
+  }
+  qzRouteMultiContactEdit(*line_, *model_);
+  qzRouteMultiContactKeys(*view_, *model_, view_.get());
+  // After the windows' own routers, so that these events are seen first.
+  events_ = std::make_unique<Events>(*this);
+  Edit()->installEventFilter(events_.get());
+  Box()->installEventFilter(events_.get());
+  GetSafeHwnd()->installEventFilter(events_.get());
+  SetReadOnly(proxy.IsReadOnly(), false);
+  Read();
+}
+
+qzMultiContactEditCombo::~qzMultiContactEditCombo() {
+  if (QWidget* window = GetSafeHwnd()) window->removeEventFilter(events_.get());
+  if (QLineEdit* line = Edit()) line->removeEventFilter(events_.get());
+  if (QPlainTextEdit* view = Box()) view->removeEventFilter(events_.get());
+  button_.reset();
+  view_.reset();
+  line_.reset();  // its call-backs reach the model
+}
+
+void qzMultiContactEditCombo::Read() {
+  if (!line_) return;  // while the field is being built
+  if (GetDSValue() == Edit()->text()) return;
+  Show(model_->FromContactsXML(Exchange().Value()));
+  SetModify(false);
+  Edit()->selectAll();
+}
+
+CString qzMultiContactEditCombo::GetDSValue() const { return qzMultiContactText::NamesOf(Exchange().Value()); }
+
+CString qzMultiContactEditCombo::GetDSValue(short row) const {
+  const vydmDataSource* source = Exchange().Source();
+  return source ? qzMultiContactText::NamesOf(source->RowValue(row, Exchange().SourceColumn())) : CString();
+}
+
+QString qzMultiContactEditCombo::CellText(const QString& value) const {
+  const QString names = qzMultiContactText::NamesOf(value);
+  const auto lineEnd = std::find_if(names.begin(), names.end(),
+                                    [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
+  return names.left(lineEnd - names.begin());
+}
+
+CString qzMultiContactEditCombo::CtrlValue() const {
+  QString text = Edit()->text();
+  const int limit = MaxLength();
+  if (text.size() <= limit) return text;
+  const bool splitsLineBreak = text[limit - 1] == QLatin1Char('\r') && text[limit] == QLatin1Char('\n');
+  text.truncate(splitsLineBreak ? limit - 1 : limit);
+  return text;
+}
+
+bool qzMultiContactEditCombo::SetDSValue(const CString& value) {
+  if (programValue_ && Notify(kStoringProgramValue)) {
+    programValue_ = false;
+    return false;
+  }
+  return Exchange().SetValue(value, 0, true);
+}
+
+void qzMultiContactEditCombo::SetNewValue(const CString& value) {
+  programValue_ = true;
+  if (SetDSValue(value)) Read();
+}
+
+bool qzMultiContactEditCombo::WriteToDS() {
+  programValue_ = true;
+  CString xml;
+  return model_->ToContactsXML(xml) && SetDSValue(xml);
+}
+
+// The formatter's check: names resolved (or the failing one selected) and
+// the over-length message shown.
+bool qzMultiContactEditCombo::ExitValidation() { return formatter_->IsValid(Edit()->text()); }
+
+bool qzMultiContactEditCombo::Write() {
+  if (!programValue_ && !GetModify()) return true;
+  return ExitValidation() && WriteToDS();
+}
+
+bool qzMultiContactEditCombo::LeaveCell() {
+  if (!GetModify()) return true;
+  if (!ExitValidation()) return false;
+  // Stored, or kept back by the application: either way the cell may be left.
+  if (!WriteToDS() && programValue_) return false;
+  SetModify(false);
+  return true;
+}
+
+void qzMultiContactEditCombo::SetModify(bool modified) { line_->SetModify(modified ? TRUE : FALSE); }
+
+bool qzMultiContactEditCombo::GetModify() const { return line_->GetModify() != FALSE; }
+
+void qzMultiContactEditCombo::SetReadOnly(bool readOnly, bool) {
+  if (readOnly == readOnly_ && Edit()->isReadOnly() == readOnly) return;
+  readOnly_ = readOnly;
+  Exchange().SetReadOnly(readOnly);
+  vydmMultiLineEditCombo::SetReadOnly(readOnly);
+  line_->SetReadOnly(readOnly ? TRUE : FALSE);
+  if (button_) button_->EnableWindow(!readOnly);
+  model_->SetReadOnly(readOnly);
+}
+
+void qzMultiContactEditCombo::OnFindBtnClick() {
+  model_->SelectContacts();
+  Edit()->setFocus(Qt::PopupFocusReason);
+}
+
+void qzMultiContactEditCombo::OnEdited(const QString& text) {
+  // The view's text (edited there by the model or by the view itself) goes
+  // to the line; the line's own edits stay there until written.
+  if (!IsDroppedDown() || text == Edit()->text()) return;
+  line_->SetWindowText(text);  // the selection follows when the view closes
+  SetModify(true);
+  Box()->setGeometry(DropRect());
+}
+
+QString qzMultiContactEditCombo::CurrentText() const { return Edit() ? Edit()->text() : Text(); }
+
+void qzMultiContactEditCombo::OpenView() {
+  int start = 0, end = 0;
+  line_->GetSel(start, end);
+  DropDown(true);
+  view_->SetSel(start, end);
+}
+
+void qzMultiContactEditCombo::CloseView() {
+  int start = 0, end = 0;
+  view_->GetSel(start, end);
+  DropDown(false);
+  line_->SetSel(start, end);
+  Edit()->setFocus(Qt::PopupFocusReason);
+}
+
+// Between 4 and 15 lines high, at least as wide as the field, a sixth of
+// the screen and 150 pixels, widened to the longest line up to half the
+// screen; below the field, on the screen.
+QRect qzMultiContactEditCombo::DropRect() const {
+  QWidget* field = GetSafeHwnd();
+  QPlainTextEdit* view = Box();
+  const QRect screen = field->screen() ? field->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QFontMetrics metrics(view->font());
+  const QString text = view->toPlainText();
+  int longest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) longest = std::max(longest, metrics.horizontalAdvance(line));
+  int width = std::max({field->width(), screen.width() / 6, kViewMinimumWidth});
+  width = std::max(width, std::min(longest + kViewLinePadding, screen.width() / 2));
+  const int chrome = 2 * (view->frameWidth() + kViewMargin);
+  const QRect wrapped = metrics.boundingRect(QRect(0, 0, width - chrome, 1 << 20), Qt::TextWordWrap, text);
+  const int lines = std::clamp(wrapped.height() / std::max(1, metrics.lineSpacing()), kViewMinimumLines, kViewMaximumLines);
+  const int height = std::min(lines * metrics.lineSpacing() + chrome, screen.height());
+  QPoint at = field->mapToGlobal(QPoint(0, field->height()));
+  if (at.y() + height > screen.bottom() + 1) at.setY(std::max(screen.top(), at.y() - field->height() - height));
+  at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - width)));
+  return QRect(at, QSize(width, height));
+}

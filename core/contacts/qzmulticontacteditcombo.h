@@ -1,0 +1,101 @@
+// qzMultiContactEditCombo: a field of several contacts that also serves as
+// a grid cell.  Its stored value (through its exchange) is contacts XML;
+// the line shows the names each followed by "; ", the "List Contacts"
+// button takes the right of the field, and a list too long for the line
+// opens in a multi-line view (on entering the field, or Alt+Down) where it
+// is edited with the same keys.  The text model of the multi-contact edit
+// box does the work (qzMultiContactFormattedData).  The typed contacts are
+// stored when the cell is left or the value is written.
+#pragma once
+
+#include "mfc/afxstr.h"
+#include "vydm/gridcontrols.h"
+
+#include <functional>
+#include <memory>
+
+class vyBmpButton;
+class qzContactComboDataSet;
+class qzMultiContactEditFormatter;
+class qzMultiContactFormattedData;
+class _qzMultiContactEditBoxImpl;
+
+class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
+ public:
+  static constexpr int BtnWidth() { return 23; }
+  // What the field tells the application (SetNotificationHandler).
+  enum Notification : unsigned {
+    kShownInGrid = 15,
+    kHiddenInGrid = 16,
+    // A value the program put is about to be stored; handled: not stored.
+    kStoringProgramValue = 17,
+  };
+
+  // A find button of that id (none for 0) in the right 23 pixels.  The
+  // flags are kept for the callers' sake.
+  qzMultiContactEditCombo(CWnd* parent, unsigned short id, unsigned short buttonId, const vydmControlAttribs& attribs,
+                          const vydmDEXProxy& proxy, int maximumLength, qzContactComboDataSet& dataSet,
+                          unsigned long flags = 0);
+  ~qzMultiContactEditCombo() override;
+  qzMultiContactEditCombo(const qzMultiContactEditCombo&) = delete;
+  qzMultiContactEditCombo& operator=(const qzMultiContactEditCombo&) = delete;
+
+  _qzMultiContactEditBoxImpl* ImplWindow() const { return line_.get(); }
+  _qzMultiContactEditBoxImpl* ViewWindow() const { return view_.get(); }
+  vyBmpButton* FindButton() const { return button_.get(); }
+  qzMultiContactFormattedData& Model() const { return *model_; }
+
+  // Shows the stored value (all of it selected) when the line does not show
+  // it already.
+  void Read() override;
+  // Stores the field's contacts; false when they cannot be written or the
+  // application kept the value.
+  bool WriteToDS();
+  // The resolved contacts stored when the text was changed or put by the
+  // program; false (the field keeping the focus) when a name is no contact.
+  bool Write();
+  // The names of the stored contacts (of a row of the source), each
+  // followed by "; ".
+  CString GetDSValue() const;
+  CString GetDSValue(short row) const;
+  CString GetDSValueUnparsed() const { return Exchange().Value(); }
+  // The line's text, at most the greatest length.
+  CString CtrlValue() const;
+  void SetReadOnly(bool readOnly, bool notify = false);
+  // Puts a value (contacts XML) as the program's.
+  void SetNewValue(const CString& value);
+  bool SetDSValue(const CString& value);
+  void SetModify(bool modified);
+  bool GetModify() const;
+  // The address book's choice of contacts, then the focus back.
+  void OnFindBtnClick();
+  // Answers true when the application handled the notification.
+  void SetNotificationHandler(std::function<bool(Notification)> handler) { notify_ = std::move(handler); }
+
+  QString CellText(const QString& value) const override;
+  // Leaving the cell stores a changed text, or keeps the cell.
+  bool LeaveCell() override;
+
+ protected:
+  void OnEdited(const QString& text) override;
+  QString CurrentText() const override;
+  QRect DropRect() const override;
+
+ private:
+  class Events;
+  friend class Events;
+  void OpenView();
+  void CloseView();
+  bool ExitValidation();
+  bool Notify(Notification notification) const { return notify_ && notify_(notification); }
+
+  std::unique_ptr<_qzMultiContactEditBoxImpl> line_;
+  std::unique_ptr<_qzMultiContactEditBoxImpl> view_;
+  std::unique_ptr<qzMultiContactFormattedData> model_;
+  std::unique_ptr<qzMultiContactEditFormatter> formatter_;
+  std::unique_ptr<vyBmpButton> button_;
+  std::unique_ptr<Events> events_;
+  std::function<bool(Notification)> notify_;
+  bool programValue_ = false;
+  bool readOnly_ = false;
+};

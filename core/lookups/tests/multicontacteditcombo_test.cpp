@@ -1,0 +1,282 @@
+// The multi-contact combo as the cell editor of a grid, driven by keys and
+// clicks offscreen over a real address book: names typed and completed,
+// a name that is no contact keeping the cell, the List Contacts button,
+// the multi-line view of a long list, the clipboard's contact format, and
+// values put by the program.
+
+#include "core/contacts/contactclipboard.h"
+#include "core/contacts/multicontacteditimpl.h"
+#include "core/contacts/qzcontactcombodataset.h"
+#include "core/contacts/qzmulticontacteditcombo.h"
+#include "core/contacts/selectnewcontacttype.h"
+#include "core/contacts/xmldocuments.h"
+#include "lookupsfixture.h"
+#include "vydm/grid.h"
+#include "vydm/stringmem.h"
+#include "vydm/vywin.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using lookupstest::LookupsTest;
+
+QString Contacts(std::initializer_list<std::pair<QString, QString>> contacts) {
+  CContactsXML xml;
+  xml.LoadXML({});
+  for (const auto& [id, name] : contacts) xml.AddContact(id, name);
+  return *xml.GetXML();
+}
+
+constexpr int kCcColumn = 1;
+
+class MultiContactEditComboTest : public LookupsTest {
+ protected:
+  void SetUp() override {
+    LookupsTest::SetUp();
+    LoadContacts(lookupstest::kStandardContacts);
+    dataSet = std::make_unique<qzContactComboDataSet>(task, true, 0);
+    source.AppendRow({"Footings", Contacts({{"P-1", "Ann Lee"}, {"P-2", "Bob Ray"}})});
+    source.AppendRow({"Roof", QString()});
+    source.SetFocus(0);
+    form.resize(420, 200);
+    formWnd.Attach(&form);
+    grid = std::make_unique<vydmGridWnd>(&formWnd, 900, vydmControlAttribs(5, 5, 400, 180),
+                                         vydmGridAttribs(GRID_DISTWHITESPACE, COLS_HDR | COLS_RESIZE), &source);
+    grid->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("Subject"), 0, 10, 0));
+    combo = new qzMultiContactEditCombo(grid.get(), 901, 902, vydmControlAttribs(0, 0, 200, 24),
+                                        vydmDEXProxy(&source, kCcColumn), 200, *dataSet);
+    grid->AddColumn(combo, vydmGridColAttribs(QStringLiteral("Cc"), 0, 30, kCcColumn));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid->ImplWindow()->setFocus();
+  }
+  void TearDown() override {
+    grid.reset();  // and the combo it owns
+    formWnd.Detach();
+    dataSet.reset();
+    LookupsTest::TearDown();
+  }
+
+  // Makes the Cc cell of a row the active cell.
+  void EnterCell(int row) {
+    ASSERT_TRUE(grid->MoveToRow(row));
+    ASSERT_TRUE(grid->SetActiveCell(QStringLiteral("CC")));
+    if (!combo->IsDroppedDown() && !Line()->hasFocus()) Line()->setFocus(Qt::TabFocusReason);
+  }
+  QLineEdit* Line() const { return combo->Edit(); }
+  QPlainTextEdit* View() const { return combo->Box(); }
+  QString StoredCc(int row) const { return row == source.FocusRow() ? source.NewValueAsString(kCcColumn) : source.RowValue(row, kCcColumn); }
+  // Answers the picker with the contacts of those names.
+  void PickOnOpen(const QStringList& names) {
+    QTimer::singleShot(0, &form, [this, names] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      auto* list = dialog ? dialog->findChild<QListWidget*>() : nullptr;
+      if (!list) return;
+      pickerOpened = true;
+      for (const QString& name : names)
+        for (QListWidgetItem* item : list->findItems(name, Qt::MatchExactly)) item->setSelected(true);
+      dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+  }
+
+  vydmStringMemDataSource source{0, {"SUBJECT", "CC"}, {}, "items"};
+  std::unique_ptr<qzContactComboDataSet> dataSet;
+  QWidget form;
+  CWnd formWnd;
+  std::unique_ptr<vydmGridWnd> grid;
+  qzMultiContactEditCombo* combo = nullptr;
+  bool pickerOpened = false;
+};
+
+TEST_F(MultiContactEditComboTest, CellsShowNamesAndTypedNamesAreStoredWhenTheCellIsLeft) {
+  EXPECT_EQ(grid->CellText(0, 1), "Ann Lee; Bob Ray; ");
+  EXPECT_EQ(grid->CellText(1, 1), "");
+  EnterCell(0);
+  EXPECT_EQ(Line()->text(), "Ann Lee; Bob Ray; ");
+  EXPECT_EQ(Line()->selectedText(), "Ann Lee; Bob Ray; ");
+  EXPECT_FALSE(combo->IsDroppedDown());  // the list fits the line
+
+  Line()->end(false);
+  QTest::keyClicks(Line(), "cA");
+  EXPECT_EQ(Line()->text(), "Ann Lee; Bob Ray; Carla Works");
+  EXPECT_EQ(StoredCc(0), Contacts({{"P-1", "Ann Lee"}, {"P-2", "Bob Ray"}}));  // not before the cell is left
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(Line()->text(), "Ann Lee; Bob Ray; Carla Works; ");
+  EXPECT_EQ(StoredCc(0), Contacts({{"P-1", "Ann Lee"}, {"P-2", "Bob Ray"}, {"C-1", "Carla Works"}}));
+  EXPECT_EQ(combo->GetDSValueUnparsed(), StoredCc(0));
+
+  // Backspace after the separator takes the last contact whole.
+  Line()->end(false);
+  QTest::keyClick(Line(), Qt::Key_Backspace);
+  QTest::keyClick(Line(), Qt::Key_Backspace);
+  EXPECT_EQ(Line()->text(), "Ann Lee; Bob Ray; ");
+  ASSERT_TRUE(grid->MoveToRow(1));  // writes the cell and the row
+  EXPECT_EQ(source.RowValue(0, kCcColumn), Contacts({{"P-1", "Ann Lee"}, {"P-2", "Bob Ray"}}));
+  EXPECT_EQ(Line()->text(), "");
+}
+
+TEST_F(MultiContactEditComboTest, ANameThatIsNoContactKeepsTheCellWithTheNameSelected) {
+  EnterCell(1);
+  QTest::keyClicks(Line(), "ann lee;zed");
+  EXPECT_EQ(Line()->text(), "Ann Lee; zed");
+  bool asked = false;
+  QTimer::singleShot(0, &form, [&asked] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (auto* dialog = box ? dynamic_cast<SelectNewContactType*>(CWnd::FromHandlePermanent(box)) : nullptr) {
+      asked = true;
+      dialog->OnCancel();
+    }
+  });
+  EXPECT_FALSE(grid->LeaveActiveCell());
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Line()->selectedText(), "zed");
+  EXPECT_EQ(StoredCc(1), "");
+
+  Line()->del();
+  QTest::keyClicks(Line(), "bob ray");
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(StoredCc(1), Contacts({{"P-1", "Ann Lee"}, {"P-2", "Bob Ray"}}));
+}
+
+TEST_F(MultiContactEditComboTest, TheListButtonTakesTheRightOfTheCellAndFillsItWithTheChosenContacts) {
+  EnterCell(1);
+  ASSERT_NE(combo->FindButton(), nullptr);
+  QWidget* button = combo->FindButton()->GetSafeHwnd();
+  EXPECT_EQ(combo->FindButton()->ToolTipText(), "List Contacts");
+  const QRect cell = combo->GetSafeHwnd()->geometry();
+  EXPECT_EQ(button->width(), qzMultiContactEditCombo::BtnWidth());
+  EXPECT_EQ(button->mapTo(combo->GetSafeHwnd(), QPoint(button->width(), 0)).x(), cell.width());
+  EXPECT_EQ(Line()->width(), cell.width() - qzMultiContactEditCombo::BtnWidth());
+
+  PickOnOpen({"Ann Lee", "Carla Works"});
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(pickerOpened);
+  EXPECT_EQ(Line()->text(), "Carla Works; Ann Lee; ");  // in the picker's order
+  EXPECT_TRUE(combo->GetModify());
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(StoredCc(1), Contacts({{"C-1", "Carla Works"}, {"P-1", "Ann Lee"}}));
+
+  combo->SetReadOnly(true);
+  EXPECT_FALSE(combo->FindButton()->IsWindowEnabled());
+  QTest::keyClicks(Line(), "zz");
+  EXPECT_EQ(Line()->text(), "Carla Works; Ann Lee; ");
+  EXPECT_EQ(vydmGlobalData::StatusText(), "This field is read only.");
+}
+
+TEST_F(MultiContactEditComboTest, ALongListOpensInTheViewWhereTheSameKeysWork) {
+  QString many;
+  {
+    CContactsXML xml;
+    xml.LoadXML({});
+    for (int i = 0; i < 6; ++i) {
+      xml.AddContact("P-1", "Ann Lee");
+      xml.AddContact("C-1", "Carla Works");
+    }
+    many = *xml.GetXML();
+  }
+  source.SetNewValue(kCcColumn, many);
+  EnterCell(0);
+  ASSERT_TRUE(combo->IsDroppedDown());  // wider than the line
+  EXPECT_EQ(View()->toPlainText(), Line()->text());
+  EXPECT_GE(View()->width(), Line()->width());
+  EXPECT_TRUE(LookupsTest::SaveScreenshot(&form, "MultiContactEditComboCell.png"));
+  EXPECT_TRUE(LookupsTest::SaveScreenshot(View(), "MultiContactEditComboView.png"));
+
+  // Typing in the view completes, and the line follows.
+  View()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(View(), "bo");
+  EXPECT_TRUE(View()->toPlainText().endsWith("Carla Works; Bob Ray"));
+  EXPECT_EQ(Line()->text(), View()->toPlainText());
+  EXPECT_TRUE(combo->GetModify());
+  // Backspace after a separator takes the contact whole.
+  QTest::keyClick(View(), Qt::Key_Semicolon);
+  QTest::keyClick(View(), Qt::Key_Backspace);
+  QTest::keyClick(View(), Qt::Key_Backspace);
+  EXPECT_TRUE(Line()->text().endsWith("Carla Works; ")) << Line()->text().toStdString();
+
+  // Enter closes the view and checks the text in the line.
+  QTest::keyClick(View(), Qt::Key_Return);
+  EXPECT_FALSE(combo->IsDroppedDown());
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(StoredCc(0), many);
+
+  // Alt+Down opens the view from the line, Esc closes it.
+  QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_TRUE(combo->IsDroppedDown());
+  QTest::keyClick(View(), Qt::Key_Escape);
+  EXPECT_FALSE(combo->IsDroppedDown());
+  EXPECT_EQ(source.FocusRow(), 0);
+}
+
+TEST_F(MultiContactEditComboTest, ContactsCopiedFromOneCellPasteIntoAnotherAsContacts) {
+  EnterCell(0);
+  Line()->setSelection(2, 3);  // inside "Ann Lee;"
+  QTest::keyClick(Line(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(qzContactClipboard::Text(), "Ann Lee;");
+  EXPECT_EQ(qzContactClipboard::ContactsXML(), Contacts({{"P-1", "Ann Lee;"}}));  // the copied form
+
+  EnterCell(1);
+  QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Line()->text(), "Ann Lee; ");
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(StoredCc(1), Contacts({{"P-1", "Ann Lee"}}));
+
+  // Text that is no contact copies as plain text, in the view too.
+  Line()->end(false);
+  QTest::keyClicks(Line(), "walt");
+  QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(combo->IsDroppedDown());
+  combo->ViewWindow()->SetSel(9, 13);
+  QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "walt");
+  QTest::keyClick(View(), Qt::Key_Escape);
+  EXPECT_EQ(Line()->selectedText(), "walt");
+}
+
+TEST_F(MultiContactEditComboTest, AValueTheProgramPutsIsStoredUnlessTheApplicationKeepsIt) {
+  bool keep = true;
+  std::vector<qzMultiContactEditCombo::Notification> heard;
+  combo->SetNotificationHandler([&](qzMultiContactEditCombo::Notification notification) {
+    heard.push_back(notification);
+    return notification == qzMultiContactEditCombo::kStoringProgramValue && keep;
+  });
+  const QString carla = Contacts({{"C-1", "Carla Works"}});
+  combo->SetNewValue(carla);
+  EXPECT_EQ(StoredCc(0), Contacts({{"P-1", "Ann Lee"}, {"P-2", "Bob Ray"}}));
+  keep = false;
+  combo->SetNewValue(carla);
+  EXPECT_EQ(StoredCc(0), carla);
+  EXPECT_EQ(Line()->text(), "Carla Works; ");
+
+  EnterCell(0);
+  ASSERT_TRUE(grid->MoveToRow(1));
+  EXPECT_NE(std::find(heard.begin(), heard.end(), qzMultiContactEditCombo::kShownInGrid), heard.end());
+  EXPECT_EQ(combo->GetDSValue(0), "Carla Works; ");
+}
+
+TEST_F(MultiContactEditComboTest, CellsShowTheFirstLineAndTheValueIsCutToTheLimit) {
+  EXPECT_EQ(combo->CellText(Contacts({{"P-9", "Two\r\nlines"}})), "Two");
+  qzMultiContactEditCombo small(grid.get(), 903, 0, vydmControlAttribs(0, 0, 200, 24), vydmDEXProxy(&source, kCcColumn),
+                                8, *dataSet);
+  EXPECT_EQ(small.FindButton(), nullptr);
+  small.Edit()->setMaxLength(32767);
+  for (const auto& [text, kept] : std::vector<std::pair<QString, QString>>{
+           {"Ann Lee; Bob", "Ann Lee;"}, {"Ann Lee\r\nBob", "Ann Lee"}, {"Ann", "Ann"}}) {
+    small.Edit()->setText(text);
+    EXPECT_EQ(small.CtrlValue(), kept) << text.toStdString();
+  }
+}
+
+}  // namespace
