@@ -177,6 +177,8 @@ void CCorrespondenceLogEntryDlgBase::CreateJobSelector() {
   CComPtr<vyDataConnection::IDataConnection> connection(GetDataConnection());
   jobSelector_->SetDataConnection(connection);
   jobSelector_->CreateControls();
+  jobSelector_->SetDlgCtrlID(kJobSelector);  // the layout places it by its id
+  jobSelector_->ShowWindow(SW_SHOW);
   qzJobDBCombo* combo = JobCombo();
   combo->SetRequired(false);
   vydmDBComboBox* inner = combo->GetQZDBCombo();
