@@ -87,6 +87,7 @@ TEST_F(EntryGrid, ShowsTheJobsEntriesUnderItsColumnsAndStartsOnANewRow) {
   EXPECT_TRUE(grid->IsNewRow());
   EXPECT_EQ(QStringLiteral("Date"), window->ActiveColumnId());
   EXPECT_EQ(QStringLiteral("Harbour Owner"), window->CellText(0, 4));
+  EXPECT_EQ(QString(), window->CellText(0, 9)) << "no due date";
   EXPECT_TRUE(grid->IsPlainListing());
   EXPECT_TRUE(sink.messages.isEmpty());
   EXPECT_TRUE(window->IsWindowEnabled());
