@@ -17,8 +17,6 @@ namespace {
 using namespace logtest;
 using sharedtest::ErrorText;
 
-constexpr char kGhost[] = R"(<Contacts><ContactList><Contact Id="GHOST-9" Name="Nobody Known"/></ContactList></Contacts>)";
-
 class EntryGrid : public LogFolder {
  protected:
   void SetUp() override {

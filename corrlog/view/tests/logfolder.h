@@ -23,6 +23,9 @@ inline constexpr long kHarbour = 7;
 inline constexpr long kTunnel = 8;
 inline constexpr char kOwner[] =
     R"(<Contacts><ContactList><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
+// A contact the address book does not hold (deleted by another user).
+inline constexpr char kGhost[] =
+    R"(<Contacts><ContactList><Contact Id="GHOST-9" Name="Nobody Known"/></ContactList></Contacts>)";
 
 // Runs `act`, pressing OK in every message box of the window layer it
 // shows; their texts.

@@ -37,8 +37,6 @@ namespace {
 using namespace logtest;
 using sharedtest::ErrorText;
 
-constexpr char kGhost[] = R"(<Contacts><ContactList><Contact Id="GHOST-9" Name="Nobody Known"/></ContactList></Contacts>)";
-
 // The window as its hosting control gives it the suite's services; a
 // close asked by the window is recorded.
 class HostedLogWindow : public CCorrespondenceLogEntryDlgBase {
