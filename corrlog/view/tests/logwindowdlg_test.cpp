@@ -187,6 +187,8 @@ TEST_F(LogWindow, TheSearchButtonAndThePanelsCloseButtonShowAndHideThePanel) {
   ASSERT_TRUE(Choose(kHarbour));
   window->ToggleSearch();
   ASSERT_TRUE(window->IsSearchShown());
+  // Laid out while hidden, the panel's column list is still there once shown.
+  EXPECT_GT(window->SearchPanel()->ColumnList()->GetSafeHwnd()->height(), 0);
   ASSERT_TRUE(window->SearchPanel()->ColumnList()->Choose(QStringLiteral("Subject")));
   window->SearchPanel()->EditorWindow()->SetWindowText(QStringLiteral("roof"));
   window->SearchPanel()->SendMessage(WM_COMMAND, searchpanel::kSearchNow);
