@@ -1,5 +1,8 @@
 #include "corrlog/view/LetterviewApp.h"
 
+#include "com/bstr.h"
+#include "com/errorinfo.h"
+#include "corrlog/view/CorrespondenceLogEntry.h"
 #include "corrlog/view/LetterviewModule.h"
 #include "win/module.h"
 
@@ -53,8 +56,25 @@ const vyTask* CLetterviewApp::FindTask(long number) const {
 }
 
 void CLetterviewApp::AbortHandler(short code, const QString& text, const QString& detail, short flag) {
-  const x_abort_handler suite = LetterviewApp().handlerBeforeExceptions_;
-  (suite ? suite : &x_throwing_abort_handler)(code, text, detail, flag);
+  const std::vector<CCorrespondenceLogEntry*>& controls = LiveLogWindowControls();
+  if (controls.empty()) {
+    const x_abort_handler suite = LetterviewApp().handlerBeforeExceptions_;
+    (suite ? suite : &x_throwing_abort_handler)(code, text, detail, flag);
+    return;
+  }
+  // With a log window open the abort is that window's error event.
+  QString description = QStringLiteral("Fatal error encountered.");
+  CComPtr<IErrorInfo> current;
+  if (GetErrorInfo(0, &current) == S_OK && current) {
+    CComBSTR text;
+    if (SUCCEEDED(current->GetDescription(&text)) && text.Length() > 0) description = text.ToQString();
+  }
+  CComPtr<ICreateErrorInfo> created;
+  if (FAILED(CreateErrorInfo(&created)) || !created) return;
+  (void)created->SetSource(CComBSTR(QStringLiteral("ABPresentationLayer Abort Handler")));
+  (void)created->SetDescription(CComBSTR(description));
+  CComQIPtr<IErrorInfo> error(created.p);
+  controls.front()->FireError(error);
 }
 
 // The library's one application object, built when the library is loaded.

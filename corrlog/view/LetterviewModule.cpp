@@ -3,6 +3,7 @@
 #include "corrlog/view/LetterviewModule.h"
 
 #include "com/atlbase.h"
+#include "corrlog/view/CorrespondenceLogEntry.h"
 #include "corrlog/view/CorrespondenceLogEntryDetails.h"
 #include "corrlog/view/DisplayAFXMessage.h"
 #include "corrlog/view/Letterview_i.h"
@@ -13,7 +14,8 @@ CComModule theModule;
 
 namespace {
 
-ObjectMapEntry objectMap[] = {ObjectEntry<CCorrespondenceLogEntryDetails>(), ObjectEntry<CDisplayAFXMessage>()};
+ObjectMapEntry objectMap[] = {ObjectEntry<CCorrespondenceLogEntry>(), ObjectEntry<CCorrespondenceLogEntryDetails>(),
+                              ObjectEntry<CDisplayAFXMessage>()};
 
 constexpr char kTypeLibrary[] = "{1B81E430-035B-40C1-8250-54969C7F7C26}";
 

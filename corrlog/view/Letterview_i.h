@@ -44,3 +44,11 @@ template <> inline constexpr IID IIDOf<ICorrespondenceLogEntryDetails> = MakeGui
 
 VY_DISPATCH_TABLE(ICorrespondenceLogEntryDetails,
                   DispMethod<&ICorrespondenceLogEntryDetails::DisplayEntryDetailsDlg>("DisplayEntryDetailsDlg", 1))
+
+// The log window as a control: no members of its own; the host reaches it
+// through IQueryUIControl, the services it requires and its events.
+struct ICorrespondenceLogEntry : IDispatch {};
+
+template <> inline constexpr IID IIDOf<ICorrespondenceLogEntry> = MakeGuid("3F22B08D-1ACB-418D-B3D9-CC5E6C1C6521");
+
+VY_DISPATCH_TABLE(ICorrespondenceLogEntry)

@@ -60,6 +60,27 @@ HRESULT PropertyTypeInfoCache::Initialize(vyComUtils::IStringCollection* names) 
   return S_OK;
 }
 
+HRESULT CreateLogObject(vyObjectFactory::IObjectFactory* factory, const CLSID& clsid, const IID& iid, void** made) {
+  if (!made) return E_POINTER;
+  *made = nullptr;
+  if (!factory) return E_POINTER;
+  HRESULT hr = factory->CreateObject(clsid, iid, made);
+  if (FAILED(hr)) return hr;
+  if (!*made) return E_FAIL;
+  auto* object = static_cast<IUnknown*>(*made);
+  if (FAILED(hr = AdoptFactoryManager(factory, object))) {
+    object->Release();
+    *made = nullptr;
+  }
+  return hr;
+}
+
+HRESULT AdoptFactoryManager(vyObjectFactory::IObjectFactory* factory, IUnknown* object) {
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(object);
+  CComQIPtr<IFactoryManager> manager(factory);
+  return needs && manager ? needs->SetFactoryManager(manager) : S_OK;
+}
+
 HRESULT PropertyTypeInfoCache::GetTypeInfoCollection(vyObjectFactory::IObjectFactory* factory, const QStringList& names,
                                                      vyMiddleLayer::IPropertyTypeInfoCollection** infos) {
   if (!infos) return E_POINTER;
@@ -69,14 +90,9 @@ HRESULT PropertyTypeInfoCache::GetTypeInfoCollection(vyObjectFactory::IObjectFac
   if (!infos_) {
     if (!factory) return E_POINTER;
     CComPtr<ICorrLogEntry> entry;
-    if (FAILED(hr = factory->CreateObject(CLSID_CorrLogEntry, IIDOf<ICorrLogEntry>, reinterpret_cast<void**>(&entry)))) {
+    // It reads its type information through a data source.
+    if (FAILED(hr = CreateLogObject(factory, CLSID_CorrLogEntry, IIDOf<ICorrLogEntry>, reinterpret_cast<void**>(&entry))))
       return hr;
-    }
-    // An entry made outside the suite's initializers learns its factory
-    // manager here: it reads its type information through a data source.
-    CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(entry.p);
-    CComQIPtr<IFactoryManager> manager(factory);
-    if (needs && manager && FAILED(hr = needs->SetFactoryManager(manager))) return hr;
     CComQIPtr<vyMiddleLayer::ISupportPropertyTypeInfo> types(entry.p);
     if (!types) return E_NOINTERFACE;
     if (FAILED(hr = types->GetPropertyTypeInfoCollection(names_, &infos_))) return hr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "com/ptr.h"
+#include "com/types.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,13 @@ namespace vyMiddleLayer {
 struct IPropertyTypeInfo;
 struct IPropertyTypeInfoCollection;
 }  // namespace vyMiddleLayer
+
+// An object of the log made by the factory, given the factory's manager
+// when it asks for one (as objects made outside the suite's initializers do).
+HRESULT CreateLogObject(vyObjectFactory::IObjectFactory* factory, const CLSID& clsid, const IID& iid, void** made);
+// Gives an object made outside the suite's initializers (by the factory, or
+// by a container's walk) the factory's manager when it asks for one.
+HRESULT AdoptFactoryManager(vyObjectFactory::IObjectFactory* factory, IUnknown* object);
 
 class PropertyTypeInfoCache {
  public:

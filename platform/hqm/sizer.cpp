@@ -1,5 +1,8 @@
 #include "hqm/sizer.h"
 
+#include <QVariant>
+#include <QWidget>
+
 ccSizer::ccSizer(CWnd* dialog, GRAV_TYPE gravity, int size, ccSizer* parent, SCROLL_SUPPORT)
     : dialog_(dialog), gravity_(gravity), size_(size), parent_(parent) {
   if (parent_) parent_->AddChild(this);
@@ -61,7 +64,15 @@ void ccSizer::Layout(const QRect& rect) {
   if (controlId_ && dialog_) {
     if (CWnd* control = dialog_->GetDlgItem(controlId_)) {
       if (gravity_ == GRAV_MIDDLE) {
-        const int height = std::min(control->GetSafeHwnd()->height(), rect.height());
+        // The height the control was made with, kept across bands smaller
+        // than it (a hidden band of 0 must not leave it 0 high).
+        QWidget* widget = control->GetSafeHwnd();
+        QVariant natural = widget->property("ccMiddleHeight");
+        if (!natural.isValid()) {
+          natural = widget->height();
+          widget->setProperty("ccMiddleHeight", natural);
+        }
+        const int height = std::min(natural.toInt(), rect.height());
         control->MoveWindow(rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(), height);
       } else {
         control->MoveWindow(rect);

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTime>
 #include <QToolButton>
 #include <QWidget>
 
@@ -18,6 +19,17 @@ bool ReadDate(const QString& text, vyDate& date) {
   if (date.SetVal(text.trimmed())) return true;
   date.Clear();
   return false;
+}
+
+// What a field or a cell shows for a stored value.
+QString ShownValue(const QString& value) {
+  vyDate date;
+  if (ReadDate(value, date) && !date.IsNull()) return date.Format();
+  const QString trimmed = value.trimmed();
+  for (const char* format : {"h:mm:ss AP", "h:mm AP"}) {
+    if (QTime::fromString(trimmed, QString::fromLatin1(format)).isValid()) return QString();
+  }
+  return value;
 }
 
 }  // namespace
@@ -73,10 +85,10 @@ vyDate vydmCalendarCombo::Date() const {
 
 void vydmCalendarCombo::Read() {
   if (!dex_) return;
-  const QString value = dex_->Value();
-  vyDate date;
-  SetText(ReadDate(value, date) && !date.IsNull() ? date.Format() : value);
+  SetText(ShownValue(dex_->Value()));
 }
+
+QString vydmCalendarCombo::CellText(const QString& value) const { return ShownValue(value); }
 
 void vydmCalendarCombo::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;

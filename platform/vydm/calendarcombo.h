@@ -24,6 +24,9 @@ class vydmCalendarCombo : public CWnd, public vydmGridCellControl {
   vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex);
   int CellColumn() const override { return vydmSourceColumnOf(dex_); }
   void ReadCell() override { Read(); }
+  // A cell shows a stored date as a date; a time of day alone is the value
+  // of no date (a date-time of day 0) and shows nothing.
+  QString CellText(const QString& value) const override;
 
   // Shows a text without counting it as the user's change.
   void SetText(const QString& text);

@@ -66,7 +66,22 @@ QString vydmDataSource::RowValue(int row, int column) const {
   return column >= 0 && column < values.size() ? values[column] : QString();
 }
 
-void vydmDataSource::SetWindowSize(int rows) { windowSize_ = rows < 1 ? 1 : rows; }
+void vydmDataSource::SetWindowSize(int rows) {
+  const int previous = windowSize_;
+  windowSize_ = rows < 1 ? 1 : rows;
+  if (windowSize_ <= previous || NumRows() == 0) return;
+  // A taller window shows more of the rows: those after it (unless a new
+  // row ends it), then those before it.
+  const int wanted = windowSize_ - NumRows();
+  int added = 0;
+  if (wanted > 0 && !newRow_ && !atEnd_) added = ReadAfter(wanted);
+  if (wanted > added && !atStart_) {
+    const int before = ReadBefore(wanted - added);
+    if (focus_ >= 0) focus_ += before;
+    added += before;
+  }
+  if (added > 0) Notify(vydmDataSourceListener::Change::Rows);
+}
 
 void vydmDataSource::SetFocus(int row, int, bool notify) {
   const int wanted = (row >= 0 && row < NumRows()) ? row : -1;

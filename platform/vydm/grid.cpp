@@ -128,6 +128,8 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
                      OnCellClicked(current.row(), current.column());
                    });
   QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [this] { PlaceEditor(); });
+  QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, view,
+                   [this](int column) { ClickHeading(column); });
   QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view, [this] { PlaceEditor(); });
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
     FitWindowToHeight();
@@ -177,6 +179,22 @@ bool vydmSelectionList::Goto(bool& reached) {
     reached = source_->FocusRow() == row;
   }
   return true;
+}
+
+void vydmGridWnd::ClickHeading(int column) {
+  if (!onSort_ || column < 0 || column >= NumColumns()) return;
+  sortedAscending_ = column == sortedColumn_ ? !sortedAscending_ : true;
+  sortedColumn_ = column;
+  onSort_(SourceColumn(column), sortedAscending_);
+}
+
+void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
+  QTableView* view = ImplWindow();
+  for (int column = 0; column < NumColumns(); ++column) {
+    const bool live = columnIds.contains(ColumnDataLabel(column), Qt::CaseInsensitive);
+    columns_[static_cast<size_t>(column)].live = live;
+    if (view) view->setColumnHidden(column, !live);
+  }
 }
 
 void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bool gridOwnsControl) {

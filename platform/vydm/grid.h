@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,20 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // The width the grid was made with (a drop-down opens at least so wide).
   int PreferredWidth() const { return preferredWidth_; }
 
+  // A click on a column's heading sorts by the column: the call-back gets
+  // the source column and the order (ascending first, then the other way
+  // on each click of the same heading).  No call-back: headings do nothing.
+  using SortCallback = std::function<void(int sourceColumn, bool ascending)>;
+  void SetSortCallback(SortCallback callback) { onSort_ = std::move(callback); }
+  // Clicks the heading of a grid column as the user would.
+  void ClickHeading(int column);
+  // The columns shown, by their source column ids, in this order; the
+  // other columns are hidden.
+  void SetColsLive(const QStringList& columnIds);
+  // Where the suite keeps the grid's layout (kept for the callers' sake).
+  void SetRegistryKey(const QString& key) { registryKey_ = key; }
+  const QString& RegistryKey() const { return registryKey_; }
+
   bool IsLockUpdate() const { return locked_; }
   void LockUpdate(bool lock);
   // Reads the rows again from the top of the source.
@@ -223,4 +238,8 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   vydmGridModel* model_ = nullptr;
   bool locked_ = false;
   int preferredWidth_ = 0;
+  SortCallback onSort_;
+  int sortedColumn_ = -1;
+  bool sortedAscending_ = false;
+  QString registryKey_;
 };

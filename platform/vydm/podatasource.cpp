@@ -32,6 +32,18 @@ QString PropertyText(IDispatch* object, DISPID id) {
   return TextOf(result);
 }
 
+// A property the object's dispatch interface does not name, asked by name
+// (the derived and XML properties of business objects); empty when the
+// object has no such property.
+QString NamedPropertyText(IUnknown* object, const QString& name) {
+  CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
+  if (!named) return {};
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  CComVariant value;
+  if (FAILED(named->GetProperty(CComBSTR(name), &readOnly, &value))) return {};
+  return TextOf(value);
+}
+
 }  // namespace
 
 vydmPOBufferedDataSource::vydmPOBufferedDataSource(vyMiddleLayerBusiness::IPersistentObjectSet* set,
@@ -75,8 +87,11 @@ HRESULT vydmPOBufferedDataSource::PutProperty(vyMiddleLayerBusiness::IPersistent
   HRESULT hr = object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties));
   if (FAILED(hr)) return hr;
   const DISPID id = MemberId(properties, ColID(column));
-  if (id == DISPID_UNKNOWN) return DISP_E_MEMBERNOTFOUND;
   CComVariant value(text);
+  if (id == DISPID_UNKNOWN) {
+    CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
+    return named ? named->PutProperty(CComBSTR(ColID(column)), value) : DISP_E_MEMBERNOTFOUND;
+  }
   DISPID named = DISPID_PROPERTYPUT;
   DISPPARAMS parameters{&value, &named, 1, 1};
   return properties->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr);
@@ -88,9 +103,27 @@ HRESULT vydmPOBufferedDataSource::SetNewValueToFocusRowObjectProperty(int column
   return object ? PutProperty(object, column, text) : lastWrite_;
 }
 
+QString vydmPOBufferedDataSource::ColumnText(IDispatch* properties, int column) {
+  // The rows are objects of one interface: their members are looked up by
+  // name once.
+  if (memberIds_.empty()) {
+    for (int each = 0; each < NumColumns(); ++each) memberIds_.push_back(MemberId(properties, ColID(each)));
+  }
+  const DISPID id = memberIds_[static_cast<size_t>(column)];
+  return id == DISPID_UNKNOWN ? NamedPropertyText(properties, ColID(column)) : PropertyText(properties, id);
+}
+
 short vydmPOBufferedDataSource::WriteFailed(HRESULT hr) {
   lastWrite_ = hr;
   return kObjectWriteFailed;
+}
+
+void vydmPOBufferedDataSource::TellValidationFailure(vyMiddleLayerBusiness::IPersistentObject* object) {
+  if (!onInvalid_) return;
+  CComPtr<vyMiddleLayer::IValidationFailure> failure;
+  VARIANT_BOOL valid = VARIANT_TRUE;
+  if (FAILED(object->IsValid(&failure, &valid)) || valid != VARIANT_FALSE || !failure) return;
+  onInvalid_(failure);
 }
 
 short vydmPOBufferedDataSource::SaveRow() {
@@ -103,14 +136,18 @@ short vydmPOBufferedDataSource::SaveRow() {
     if (!value) continue;
     if (const HRESULT hr = PutProperty(object, column, *value); FAILED(hr)) return WriteFailed(hr);
   }
-  if (const HRESULT hr = object->Save(); FAILED(hr)) return WriteFailed(hr);
+  if (const HRESULT hr = object->Save(); FAILED(hr)) {
+    const short failed = WriteFailed(hr);
+    TellValidationFailure(object);
+    return failed;
+  }
   lastWrite_ = S_OK;
   // The row shows what the object now holds (its id, its defaults).
   CComPtr<IDispatch> properties;
   if (SUCCEEDED(object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties)))) {
     Row& row = Rows()[static_cast<size_t>(FocusRow())];
     for (int column = 0; column < NumColumns(); ++column)
-      row.values[column] = PropertyText(properties, MemberId(properties, ColID(column)));
+      row.values[column] = ColumnText(properties, column);
   }
   if (IsNewRow()) {
     held_.push_back({nullptr, newObject_});  // no place in the set's walk until it is read again
@@ -153,11 +190,8 @@ bool vydmPOBufferedDataSource::Take(vyMiddleLayerBusiness::IPersistentObjectIter
   Row row;
   // The rows are objects of one interface: their members are looked up by
   // name once.
-  if (memberIds_.empty()) {
-    for (int column = 0; column < NumColumns(); ++column) memberIds_.push_back(MemberId(properties, ColID(column)));
-  }
-  for (int column = 0; column < NumColumns(); ++column)
-    row.values << PropertyText(properties, memberIds_[static_cast<size_t>(column)]);
+
+  for (int column = 0; column < NumColumns(); ++column) row.values << ColumnText(properties, column);
   if (!KeepsFetchedRow(row.values)) return false;
   if (atEnd) {
     Rows().push_back(std::move(row));

@@ -15,6 +15,10 @@
 #include <functional>
 #include <vector>
 
+struct IDispatch;
+namespace vyMiddleLayer {
+struct IValidationFailure;
+}
 namespace vyMiddleLayerBusiness {
 struct IPersistentObject;
 struct IPersistentObjectIterator;
@@ -38,6 +42,9 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   // The object of a row of the window (a new row's once it has one); null
   // beyond it.
   vyMiddleLayerBusiness::IPersistentObject* RowObject(int row) const;
+  // The focus row's object, made (and New'd) for a new row; null on failure
+  // (LastWriteResult says why).
+  vyMiddleLayerBusiness::IPersistentObject* FocusObject();
 
   // Makes the object of a new row (created, not yet New'd).
   using ObjectMaker = std::function<HRESULT(vyMiddleLayerBusiness::IPersistentObject** made)>;
@@ -57,6 +64,10 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   void CancelChanges() override;
   HRESULT LastWriteResult() const { return lastWrite_; }
   static constexpr short kObjectWriteFailed = 1;
+  // Told, when an object refuses to be saved, why its rules refused it (the
+  // object's own validation failure); not told for other failures.
+  using ValidationFailureCallback = std::function<void(vyMiddleLayer::IValidationFailure* failure)>;
+  void SetObjectValidationFailureCB(ValidationFailureCallback callback) { onInvalid_ = std::move(callback); }
 
  protected:
   bool ReadFirst() override;
@@ -80,10 +91,11 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   int ReadOn(int count, bool forward);
   void Trim(bool front);
   void Clear();
-  // The focus row's object, made (and New'd) for a new row; null on failure.
-  vyMiddleLayerBusiness::IPersistentObject* FocusObject();
   HRESULT PutProperty(vyMiddleLayerBusiness::IPersistentObject* object, int column, const QString& text);
   short WriteFailed(HRESULT hr);
+  // A column of a row's object: its dispatch member, else its named property.
+  QString ColumnText(IDispatch* properties, int column);
+  void TellValidationFailure(vyMiddleLayerBusiness::IPersistentObject* object);
 
   std::vector<Held> held_;  // beside Rows(), row for row
   std::vector<long> memberIds_;  // DISPIDs of the columns, by column
@@ -93,5 +105,6 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   HRESULT lastWrite_ = S_OK;
   bool windowed_ = false;
   ObjectMaker maker_;
+  ValidationFailureCallback onInvalid_;
   CComPtr<vyMiddleLayerBusiness::IPersistentObject> newObject_;  // the new row's, once made
 };

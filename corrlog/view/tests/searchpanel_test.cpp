@@ -2,7 +2,7 @@
 // offers and in what order, the value each kind of editor hands the entry
 // container, Clear and Search Now, the defaults of the list columns, and
 // the advanced conditions with the Advanced button's caption.
-#include "jobcostfolder.h"
+#include "logfolder.h"
 
 #include <QStringList>
 
@@ -38,40 +38,21 @@
 
 #include <algorithm>
 
-CComModule theModule;
-
 namespace {
 
 using namespace searchpanel;
-
-QString Component(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
-}
 
 QString Text(const VARIANT& value) {
   return value.vt == VT_BSTR && value.bstrVal ? QString::fromStdU16String(std::u16string(value.bstrVal)) : QString();
 }
 
-class SearchPanel : public sharedtest::JobCostFolder {
+class SearchPanel : public logtest::LogFolder {
  protected:
   void SetUp() override {
-    JobCostFolder::SetUp();
+    // The folder's lists: "Sent via" starts with a blank text, so it has no
+    // default.
+    LogFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* server : {"vyAddressBook", "Letterview"}) ASSERT_EQ(S_OK, RegisterServerLibrary(Component(server)));
-    // "Sent via" starts with a blank text: it has no default.
-    QFile lists(QDir(Folder()).filePath(QStringLiteral("lookuplists.ini")));
-    ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
-    lists.write("[646]\n1=Open\n2=Answered\n[600]\n1=Normal\n2=Urgent\n[647]\n1=Letter\n2=Drawing\n[648]\n1=\n2=E-mail\n");
-    lists.close();
-    // The suite's object services, as the host's factory manager has them.
-    CComPtr<IDataConnection> connection;
-    ASSERT_EQ(S_OK, CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection));
-    ASSERT_EQ(S_OK, connection->Connect(CComBSTR(Folder())));
-    CComPtr<IObjectInitializer> initializer;
-    ASSERT_EQ(S_OK, CoCreateInstance(vyOrmoObjInitializer::CLSID_ObjInitializer, nullptr, CLSCTX_ALL, &initializer));
-    ASSERT_EQ(S_OK, CComQIPtr<vyDataConnection::IRequireDataConnection>(initializer.p)->put_DataConnection(connection));
-    ASSERT_EQ(S_OK, FactoryManager()->AddInitializer(CComBSTR(QString::fromLatin1(vyOrmoObjInitializer::kObjInitializerProgId)),
-                                                     initializer));
     panel = std::make_unique<CCLSearchCtrl>(nullptr, 1700, task);
     panel->SetSearchCallback([this](bool userSearch) {
       searches.push_back(userSearch);
@@ -91,17 +72,13 @@ class SearchPanel : public sharedtest::JobCostFolder {
   void TearDown() override {
     panel.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qzAddressBookInterface::Instance()->ClearCache();
-    qzJobDBCombo::_ClearAllHandlers();
-    qzPreferredJob::DeleteInstance();
-    JobCostFolder::TearDown();
+    LogFolder::TearDown();
   }
 
   void Choose(const QString& label) { ASSERT_TRUE(panel->ColumnList()->Choose(label)); }
   void Press(UINT id) { QTest::mouseClick(qobject_cast<QPushButton*>(panel->GetDlgItem(id)->GetSafeHwnd()), Qt::LeftButton); }
   vydmDropDownList* Dropdown() const { return dynamic_cast<vydmDropDownList*>(panel->EditorWindow()); }
 
-  vyTask task{3111, QStringLiteral("Correspondence Log")};
   std::unique_ptr<CCLSearchCtrl> panel;
   std::vector<bool> searches;
   std::vector<QString> columns;
