@@ -9,10 +9,14 @@
 
 namespace vytest {
 
+namespace {
+QString ServerPath(const char *name) {
+  return QDir(ComponentFolder()).filePath(QString::fromUtf8(name) + QStringLiteral(".so"));
+}
+} // namespace
+
 HRESULT RegisterKeptServer(const char *name) {
-  const QString path =
-      QDir(ComponentFolder())
-          .filePath(QString::fromUtf8(name) + QStringLiteral(".so"));
+  const QString path = ServerPath(name);
   // Never released: the libraries stay loaded until the program exits.
   static QHash<QString, HMODULE> kept;
   if (!kept.contains(path)) {
@@ -22,6 +26,10 @@ HRESULT RegisterKeptServer(const char *name) {
     kept.insert(path, library);
   }
   return RegisterServerLibrary(path);
+}
+
+HRESULT UnregisterKeptServer(const char *name) {
+  return UnregisterServerLibrary(ServerPath(name));
 }
 
 } // namespace vytest

@@ -15,4 +15,8 @@ namespace vytest {
 // (once to register them, once to use them), which was most of its time.
 HRESULT RegisterKeptServer(const char *name);
 
+// Takes that component's registration away again (the library stays
+// loaded), for a fixture whose servers must not outlive its tests.
+HRESULT UnregisterKeptServer(const char *name);
+
 } // namespace vytest

@@ -322,7 +322,9 @@ void vydmGridWnd::ShowFocusRow() {
   moving_ = true;
   const int focus = source_->FocusRow();
   if (focus < 0) {
-    view->selectionModel()->clearCurrentIndex();
+    // Through the view, so that taking the focus later does not make its
+    // first row current as the view would after a reset.
+    view->setCurrentIndex(QModelIndex());
     view->clearSelection();
   } else {
     const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());

@@ -96,10 +96,12 @@ class RealCorrLogClass {
 
 class OfficeRoadTest : public suitetest::SuiteTest {
  protected:
+  static constexpr const char* kServers[] = {"Alterstore", "Alterwise", "Phrasebank", "Letterview"};
+
   void SetUp() override {
     SuiteTest::SetUp();
     suitetest::LoadSampleJobCost(Folder());
-    for (const char* server : {"Alterstore", "Alterwise", "Phrasebank", "Letterview"})
+    for (const char* server : kServers)
       ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
     corrlogtest::LogInSilentlyTo(Folder());
     MakeDocumentFile();
@@ -134,6 +136,8 @@ class OfficeRoadTest : public suitetest::SuiteTest {
     qzPreferredJob::DeleteInstance();
     qzVYOrmoSuiteManager::DeleteFactory();  // the form's, made on first use
     qzRecordIds::DeleteKeyFactory();
+    // The other tests of the program stand in for these servers.
+    for (const char* server : kServers) EXPECT_EQ(S_OK, vytest::UnregisterKeptServer(server)) << server;
     SuiteTest::TearDown();
   }
 
