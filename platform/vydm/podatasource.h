@@ -11,9 +11,13 @@
 
 #include "com/ptr.h"
 #include "vydm/datasource.h"
+#include "vydm/query.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class vyEditFormatter;
 
 namespace vyMiddleLayerBusiness {
 struct IPersistentObject;
@@ -38,6 +42,18 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   // The object of a row of the window (a new row's once it has one); null
   // beyond it.
   vyMiddleLayerBusiness::IPersistentObject* RowObject(int row) const;
+
+  // Describes the columns as the data file that holds the set's objects
+  // describes them: a property named like a field of that file gets the
+  // field's length and heading, and capitals when the field is a text of a
+  // unique key of its table (a code).  Properties the file lacks, and every
+  // column when the file does not open, stay undescribed.
+  void DescribeColumnsFrom(const QString& fileCode);
+  // The list's cursor: a column per property, as described.
+  const vydmQueryNode& Cursor() const { return cursor_; }
+  // The edit formatter the cursor builds for a described column: its
+  // length, in capitals for a code; null for a column not described.
+  std::unique_ptr<vyEditFormatter> ColumnFormatter(const QString& id) const;
 
   // Makes the object of a new row (created, not yet New'd).
   using ObjectMaker = std::function<HRESULT(vyMiddleLayerBusiness::IPersistentObject** made)>;
@@ -87,6 +103,7 @@ class vydmPOBufferedDataSource : public vydmDataSource {
 
   std::vector<Held> held_;  // beside Rows(), row for row
   std::vector<long> memberIds_;  // DISPIDs of the columns, by column
+  vydmQueryNode cursor_;
   vyMiddleLayerBusiness::IPersistentObjectSet* set_;
   IID rowInterface_;
   HRESULT lastRead_ = S_OK;
