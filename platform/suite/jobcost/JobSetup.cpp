@@ -24,7 +24,7 @@ constexpr short kOpenJob = 1;
 constexpr short kAskFirst = -1;
 // Job numbers: their key code, and their greatest stored length.
 constexpr short kJobNumberCode = 16;
-constexpr int kJobNumberLength = 12;
+constexpr int kLongestJobNumber = 12;
 // Another user may take the id we counted; we count again a few times.
 constexpr int kSaveAttempts = 5;
 
@@ -119,7 +119,7 @@ QString SaveNewJob(const QString& folder, const NewJob& job, QString* name) {
   const xk_key_format format = xk_key_format::Of(kJobNumberCode);
   const QString stored = format.Unformat(job.number);
   if (stored.isEmpty()) return QStringLiteral("Enter the job number.");
-  const int longest = std::min<int>(kJobNumberLength, format.width);
+  const int longest = std::min<int>(kLongestJobNumber, format.width);
   if (stored.size() > longest) return QStringLiteral("A job number has at most %1 characters.").arg(longest);
   if (job.description.isEmpty()) return QStringLiteral("Enter the job's description.");
   FolderDataFile master;
