@@ -5,11 +5,13 @@
 #include "core/lookups/qzjobcostprotocol.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "hqm/messagebox.h"
+#include "suite/Costrail.h"
 #include "suite/CostrailLookups.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyObjectFactory.h"
 #include "vycommon/keyalpha.h"
 #include "vydm/podatasource.h"
+#include "vydm/vywin.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ qzDBCategoryCombo::qzDBCategoryCombo(CWnd* parent, unsigned int id, const vydmCo
                                      CComPtr<vyObjectFactory::IObjectFactory>& factory)
     : qzJobCostComboBase(parent, id, attribs, exchange, style, buttonId, factory) {}
 
-qzDBCategoryCombo::~qzDBCategoryCombo() = default;
+qzDBCategoryCombo::~qzDBCategoryCombo() { SetFormatter(nullptr); }
 
 void qzDBCategoryCombo::BuildControl() {
   (void)CreateCategoryPersistentObject();
@@ -154,6 +156,14 @@ void qzDBCategoryCombo::_SwitchToStdCategoryList() { SwitchList(false); }
 void qzDBCategoryCombo::SwitchList(bool jobList) {
   List().Show(*this, jobList ? jobSet_.p : stdSet_.p, jobList ? JobList() : StandardList());
   jobListShown_ = jobList;
+  // The code column as the job-cost file describes it: its width and capitals.
+  std::unique_ptr<vyEditFormatter> formatter;
+  if (vydmPOBufferedDataSource* list = List().List()) {
+    list->DescribeColumnsFrom(QString::fromLatin1(Costrail::kJobCostFileCode));
+    formatter = list->ColumnFormatter(jobList ? QStringLiteral("CategoryID") : QStringLiteral("STDCategoryID"));
+  }
+  SetFormatter(formatter.get());
+  formatter_ = std::move(formatter);
 }
 
 void qzDBCategoryCombo::ResyncDropdown() {

@@ -66,4 +66,6 @@ class qzDBCategoryCombo : public qzJobCostComboBase {
   CString extra_;
   CString jobIndex_;
   bool jobListShown_ = false;
+  // The key formatter of the list shown, built by its cursor.
+  std::unique_ptr<vyEditFormatter> formatter_;
 };

@@ -91,10 +91,15 @@ vydmBufferedFileDataSource* qzDBComboBase::BuildDataSource() {
   }
   if (shownColumns_.size() >= 2) gridColumnStyle_ |= STD_GRIDCOL_STYLE;
   // The source describes its columns (widths, headings) when it opens.
-  dataBuffer_ = new vydmBufferedFileDataSource(query, task_, nullptr);
+  dataBuffer_ = new vydmBufferedFileDataSource(query, task_, Files());
   listWidth_ = 0;
   for (const vydmQueryColumn* column : shownColumns_) listWidth_ += ColumnWidth(*column, true);
   return dataBuffer_;
+}
+
+vydmFileManager* qzDBComboBase::Files() {
+  if (!files_) files_ = std::make_unique<vydmFileManager>(task_, 0);
+  return files_.get();
 }
 
 vydmGridWnd* qzDBComboBase::MakeGrid(DWORD columnStyle, bool withMinimum) {

@@ -72,8 +72,13 @@ class qzDBComboBase {
   vyTask* Task() const { return task_; }
   vydmObjectManager* Objects() const { return objects_; }
   unsigned long ComboStyle() const { return comboStyle_; }
+  // The files every source of the combo reads, each opened once for all of
+  // them; they stay open while the combo lives.
+  vydmFileManager* Files();
 
  private:
+  // Outlives the sources that read through it.
+  std::unique_ptr<vydmFileManager> files_;
   // The grid owns the data buffer; the combo goes before its grid.
   std::unique_ptr<vydmGridWnd> grid_;
   std::unique_ptr<vydmDBComboBox> combo_;

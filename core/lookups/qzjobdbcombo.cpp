@@ -124,7 +124,7 @@ void qzJobDBCombo::BuildSearchDataSource() {
       query->Root()->AddColumn(new vydmTableColumnQueryColumn(column, 1));
     }
   }
-  search_ = std::make_unique<vydmBufferedFileDataSource>(query, Task());
+  search_ = std::make_unique<vydmBufferedFileDataSource>(query, Task(), Files());
   search_->SetAutoNewRow(false);
   SetMasterFilePolicy(*search_);
 }

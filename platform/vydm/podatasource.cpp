@@ -3,7 +3,10 @@
 #include "com/bstr.h"
 #include "com/variant.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "vycommon/xio.h"
+#include "vydm/strformatter.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -51,6 +54,63 @@ vydmPOBufferedDataSource::vydmPOBufferedDataSource(vyMiddleLayerBusiness::IPersi
     : set_(set), rowInterface_(rowInterface) {
   if (set_) set_->AddRef();
   SetColumns(properties, QString());
+  for (const QString& property : properties) cursor_.AddColumn(new vydmQueryColumn(property));
+}
+
+namespace {
+
+// Table and index numbers worth asking for.
+constexpr short kMostTables = 256;
+constexpr short kMostIndexes = 32;
+
+bool InUniqueKey(short file, short table, short field) {
+  for (short index = 0; index < kMostIndexes; ++index) {
+    xio_key_def key;
+    if (xio_get_key_def(file, table, index, key) != 0) continue;
+    if (key.unique && std::find(key.fields.begin(), key.fields.end(), field) != key.fields.end()) return true;
+  }
+  return false;
+}
+
+// The field of a name: the first of a table that keys on it (a code),
+// else the first of any table.
+struct NamedField {
+  short number = 0;
+  bool code = false;
+};
+
+NamedField FindNamedField(short file, const QString& name) {
+  constexpr short kInTable = 2;
+  NamedField found;
+  for (short table = 1; table < kMostTables; ++table) {
+    const short field = xio_num(file, kInTable, table, name);
+    if (field == 0) continue;
+    if (InUniqueKey(file, table, field)) return {field, true};
+    if (found.number == 0) found.number = field;
+  }
+  return found;
+}
+
+}  // namespace
+
+void vydmPOBufferedDataSource::DescribeColumnsFrom(const QString& fileCode) {
+  vyioDataFile file;
+  if (file.OpenPrenamed(fileCode) != vyioStatus::Success) return;
+  for (const auto& column : cursor_.Columns()) {
+    const NamedField field = FindNamedField(file.FileNum(), column->ColumnID());
+    xio_fld_def def;
+    if (field.number == 0 || xio_get_fld_def(file.FileNum(), field.number, def) != 0) continue;
+    column->Describe(def.length, false, def.description);
+    column->SetCapitalize(field.code && def.type == static_cast<short>(vyioFieldType::Alpha));
+  }
+}
+
+std::unique_ptr<vyEditFormatter> vydmPOBufferedDataSource::ColumnFormatter(const QString& id) const {
+  const vydmQueryColumn* column = cursor_.Column(id);
+  if (!column || column->Length() <= 0) return nullptr;
+  auto formatter = std::make_unique<vyStrEditFormatter>(column->Length(), 0, 0);
+  formatter->SetCapitals(column->Capitalize());
+  return formatter;
 }
 
 vydmPOBufferedDataSource::~vydmPOBufferedDataSource() {

@@ -11,14 +11,18 @@
 
 #include "com/ptr.h"
 #include "vydm/datasource.h"
+#include "vydm/query.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct IDispatch;
 namespace vyMiddleLayer {
 struct IValidationFailure;
 }
+class vyEditFormatter;
+
 namespace vyMiddleLayerBusiness {
 struct IPersistentObject;
 struct IPersistentObjectIterator;
@@ -45,6 +49,18 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   // The focus row's object, made (and New'd) for a new row; null on failure
   // (LastWriteResult says why).
   vyMiddleLayerBusiness::IPersistentObject* FocusObject();
+
+  // Describes the columns as the data file that holds the set's objects
+  // describes them: a property named like a field of that file gets the
+  // field's length and heading, and capitals when the field is a text of a
+  // unique key of its table (a code).  Properties the file lacks, and every
+  // column when the file does not open, stay undescribed.
+  void DescribeColumnsFrom(const QString& fileCode);
+  // The list's cursor: a column per property, as described.
+  const vydmQueryNode& Cursor() const { return cursor_; }
+  // The edit formatter the cursor builds for a described column: its
+  // length, in capitals for a code; null for a column not described.
+  std::unique_ptr<vyEditFormatter> ColumnFormatter(const QString& id) const;
 
   // Makes the object of a new row (created, not yet New'd).
   using ObjectMaker = std::function<HRESULT(vyMiddleLayerBusiness::IPersistentObject** made)>;
@@ -99,6 +115,7 @@ class vydmPOBufferedDataSource : public vydmDataSource {
 
   std::vector<Held> held_;  // beside Rows(), row for row
   std::vector<long> memberIds_;  // DISPIDs of the columns, by column
+  vydmQueryNode cursor_;
   vyMiddleLayerBusiness::IPersistentObjectSet* set_;
   IID rowInterface_;
   HRESULT lastRead_ = S_OK;

@@ -5,17 +5,23 @@
 
 #include "vydm/vywin.h"
 
-// A text of at most `maxLength` characters, kept as typed.
+// A text of at most `maxLength` characters, kept as typed, or in capitals
+// for a code.
 class vyStrEditFormatter : public vyEditFormatter {
  public:
   vyStrEditFormatter(int maxLength, int, int) : maxLength_(maxLength) {}
+  QString Format(const QString& text) const override { return capitals_ ? text.toUpper() : text; }
+  QString Unformat(const QString& text) const override { return capitals_ ? text.toUpper() : text; }
   bool IsValid(const QString& text) const override { return text.size() <= maxLength_; }
   int MaxLength() const { return maxLength_; }
+  void SetCapitals(bool capitals) { capitals_ = capitals; }
+  bool Capitals() const { return capitals_; }
   // Gives an edit this formatter and keeps its typing within the length.
   void Attach(vyEdit& edit);
 
  private:
   int maxLength_;
+  bool capitals_ = false;
 };
 
 class vyButton : public CButton {};

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPixmap>
@@ -259,7 +262,7 @@ TEST_F(JobComboTest, ARefusedChangeOrderMethodGoesToTheCallBackInsteadOfTheMessa
 TEST_F(JobComboTest, QuickAddAsksFirstShowsTheSetUpWindowAndTakesTheNewJob) {
   struct Case {
     const char* name;
-    bool scripted;
+    HRESULT prepared;
     short askFirst;
     QList<int> answers;
     QString newName;
@@ -268,15 +271,16 @@ TEST_F(JobComboTest, QuickAddAsksFirstShowsTheSetUpWindowAndTakesTheNewJob) {
     int result;
   };
   const std::vector<Case> cases = {
-      {"no set-up object", false, 0, {}, "", {}, 0, kJobRefused},
-      {"user declines", true, -1, {2}, "", {kMessageAddJobAsk}, 0, kJobRefused},
-      {"window saves nothing", true, 0, {}, "", {}, 1, kJobRefused},
-      {"user adds the job", true, -1, {1}, "New Pier (77-7777)", {kMessageAddJobAsk}, 1, kJobAccepted},
+      {"set-up cannot prepare", E_FAIL, 0, {}, "", {}, 0, kJobRefused},
+      {"user declines", S_OK, -1, {2}, "", {kMessageAddJobAsk}, 0, kJobRefused},
+      {"window saves nothing", S_OK, 0, {}, "", {}, 1, kJobRefused},
+      {"user adds the job", S_OK, -1, {1}, "New Pier (77-7777)", {kMessageAddJobAsk}, 1, kJobAccepted},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    if (test.scripted && cookies.empty()) ScriptJobSetUp();
+    if (cookies.empty()) ScriptJobSetUp();
     SetUpScript::askFirst = test.askFirst;
+    SetUpScript::prepared = test.prepared;
     SetUpScript::newName = test.newName;
     SetUpScript::shown = 0;
     SetUpScript::adds.clear();
@@ -434,6 +438,89 @@ TEST_F(JobComboTest, WithoutAButtonIdTheCellsComboTakesTheWholeWidth) {
   cell->DisableFindButton(true);
   cell->Move(0, 40, 200, 60);
   EXPECT_EQ(cell->GetSafeHwnd()->geometry().width(), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// The job set-up window as the user meets it after the quick-add question:
+// its fields start from what was typed, a bad entry keeps it open with the
+// reason, and Save writes the job to the master file.
+struct SetUpWindowVisit {
+  QString startNumber;
+  QString startDescription;
+  QStringList problems;  // shown for each entry tried before the last
+  bool opened = false;
+};
+
+QDialog* ActiveSetUpWindow() {
+  auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  return window && window->objectName() == QLatin1String("JobSetupWindow") ? window : nullptr;
+}
+
+TEST_F(JobComboTest, QuickAddSavesTheJobTheUserSetsUpInTheJobSetUpWindow) {
+  MakeCombo();
+  sink.answers = {1};  // yes, add the job
+  SetUpWindowVisit visit;
+  QTimer::singleShot(0, [&visit] {
+    QDialog* window = ActiveSetUpWindow();
+    ASSERT_NE(window, nullptr);
+    visit.opened = true;
+    auto* number = window->findChild<QLineEdit*>(QStringLiteral("JobNumber"));
+    auto* description = window->findChild<QLineEdit*>(QStringLiteral("JobDescription"));
+    auto* problem = window->findChild<QLabel*>(QStringLiteral("Problem"));
+    auto* buttons = window->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(number && description && problem && buttons);
+    visit.startNumber = number->text();
+    visit.startDescription = description->text();
+    const struct {
+      QString number, description;
+    } tries[] = {{"77-7777", ""}, {"10-1234", "Pier"}, {"", "Pier"}, {"77-7777", "New Pier"}};
+    for (const auto& entry : tries) {
+      number->setText(entry.number);
+      description->setText(entry.description);
+      buttons->button(QDialogButtonBox::Save)->click();
+      if (window->isVisible()) visit.problems << problem->text();
+      if (entry.number == QLatin1String("10-1234")) EXPECT_TRUE(SaveScreenshot(window, "job-setup-window.png"));
+    }
+    if (window->isVisible()) window->reject();
+  });
+  EXPECT_EQ(Leave("New Pier (777777)"), kJobAccepted);
+  EXPECT_TRUE(visit.opened);
+  EXPECT_EQ(sink.Ids(), QList<UINT>{kMessageAddJobAsk});
+  EXPECT_EQ(visit.startNumber, "77-7777");
+  EXPECT_EQ(visit.startDescription, "New Pier");
+  EXPECT_EQ(visit.problems, QStringList({"Enter the job's description.", "Job 10-1234 is on file already.",
+                                         "Enter the job number."}));
+  EXPECT_EQ(combo->GetQZDBCombo()->CtrlValue(), "New Pier (77-7777)");
+  EXPECT_EQ(combo->GetJobIndex(), "7");  // after the highest id on file
+
+  Job jobs(master, 1);
+  jobs.Initialize();
+  jobs.Data().JNUM = QStringLiteral("777777");
+  ASSERT_EQ(jobs.FetchEQ(false), vyioStatus::Success);
+  EXPECT_EQ(jobs.Data().JID.Value(), 7);
+  EXPECT_EQ(jobs.Data().JNAME.Value(), "New Pier (77-7777)");
+  EXPECT_EQ(jobs.Data().JSTATUS.Enum(), JobData::JobStatusOpen);
+}
+
+TEST_F(JobComboTest, ACancelledJobSetUpWindowAddsNoJob) {
+  MakeCombo();
+  sink.answers = {1};
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    QDialog* window = ActiveSetUpWindow();
+    ASSERT_NE(window, nullptr);
+    opened = true;
+    window->reject();
+  });
+  EXPECT_EQ(Leave("88-8888"), kJobRefused);
+  EXPECT_TRUE(opened);
+  Job jobs(master, 1);
+  jobs.Initialize();
+  jobs.Data().JNUM = QStringLiteral("888888");
+  EXPECT_NE(jobs.FetchEQ(false), vyioStatus::Success);
 }
 
 }  // namespace

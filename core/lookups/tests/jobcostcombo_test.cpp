@@ -24,9 +24,11 @@
 #include "vydm/podatasource.h"
 #include "testsupport/testenv.h"
 #include "vydm/stringmem.h"
+#include "vydm/vywin.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
@@ -190,6 +192,38 @@ TEST_F(JobCostComboTest, TheCategoryListFollowsTheJobAndTheCostCode) {
   EXPECT_EQ(Column(combo.CurrentList(), "STDCategoryID"), QStringList({"L", "M", "S"}));
   bool present = false;
   EXPECT_EQ(FilterOf(JobSet(), &present), (std::vector<FilterItem>{{"JobID", 0, "J-100"}}));
+}
+
+// The job-cost file's dictionary describes the category codes: ten
+// characters, in capitals (they key their tables).  The descriptions are no
+// field of the file under their property names and stay undescribed.
+TEST_F(JobCostComboTest, TheCategoryCodeIsShownAsTheJobCostFileDescribesIt) {
+  qzDBCategoryCombo& combo = Category();
+  struct Case {
+    const char* list;
+    bool jobList;
+    QString code, description;
+  };
+  for (const Case& c : {Case{"standard", false, "STDCategoryID", "STDCategoryDescription"},
+                        Case{"job's", true, "CategoryID", "CategoryDescription"}}) {
+    SCOPED_TRACE(c.list);
+    combo.UseStandardCategoryList(!c.jobList);
+    ASSERT_EQ(combo.JobListShown(), c.jobList);
+    const vydmQueryNode& cursor = combo.CurrentList()->Cursor();
+    ASSERT_NE(cursor.Column(c.code), nullptr);
+    EXPECT_EQ(cursor.Column(c.code)->Length(), 10);
+    EXPECT_TRUE(cursor.Column(c.code)->Capitalize());
+    EXPECT_EQ(combo.CurrentList()->ColumnFormatter(c.description), nullptr);
+    const auto formatter = combo.CurrentList()->ColumnFormatter(c.code);
+    ASSERT_NE(formatter, nullptr);
+    EXPECT_TRUE(formatter->IsValid("ABCDEFGHIJ"));
+    EXPECT_FALSE(formatter->IsValid("ABCDEFGHIJK"));
+    combo.SetNewValue("m");
+    EXPECT_EQ(combo.CtrlValue(), "M");
+    combo.Edit()->setText("l");
+    emit combo.Edit()->textEdited("l");
+    EXPECT_EQ(form->NewValueAsString(0), "L");  // stored as the code
+  }
 }
 
 TEST_F(JobCostComboTest, SwitchingListsKeepsTheTypedText) {

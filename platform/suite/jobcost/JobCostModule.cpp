@@ -1,6 +1,7 @@
 // The job-cost application's component.
 
 #include "suite/jobcost/JobCost.h"
+#include "suite/jobcost/JobSetup.h"
 #include "suite/jobcost/ListWindow.h"
 #include "suite/jobcost/Lookups.h"
 #include "suite/jobcost/ValidJob.h"
@@ -19,7 +20,7 @@ ObjectMapEntry objectMap[] = {
     ObjectEntry<CJCSTDCategorySource>(),    ObjectEntry<CJCExtraSet>(),
     ObjectEntry<CJCSTDCategorySet>(),       ObjectEntry<CJCSTDCostCodeSet>(),
     ObjectEntry<CJCListWindow>(),           ObjectEntry<CJCCategoryCheck>(),        ObjectEntry<CJCTaxGroupList>(),
-    ObjectEntry<CJCValidJob>(),
+    ObjectEntry<CJCValidJob>(),             ObjectEntry<CJCJobSetup>(),
 };
 }  // namespace
 

@@ -1,6 +1,10 @@
 // The set face of a look-up container: IPersistentObjectSet, ISupportSorting
 // and ISupportFiltering over the rows of the table of Object's RowClass.
 //
+// Sinks advised to the sorting or filtering events are told the new sort or
+// filter after every put_Sort or put_Filter that succeeds, in the order they
+// were advised.
+//
 // A key is a pair collection of key names and values, or one value (of the
 // first sort column when the set is sorted, else of the class's single-key
 // column).  A filter holds rows whose columns equal the items' values (the
@@ -14,6 +18,7 @@
 #pragma once
 
 #include "com/bstr.h"
+#include "dataaccess/framework/EventSinkList.h"
 #include "suite/dataaccess/vyFilterItems.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/lookup/rowiterator.h"
@@ -147,10 +152,13 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
       return Report(E_INVALIDARG, QStringLiteral("The sort names a column that %1 does not have.").arg(Table().name));
     sort_ = columns;
     sortCollection_ = sort;
+    sortSinks_.ForEach([sort](vyMiddleLayer::ISortingEvents* sink) { (void)sink->OnSortChanged(sort); });
     return S_OK;
   }
-  HRESULT AdviseSortingEvents(vyMiddleLayer::ISortingEvents*, long*) override { return E_NOTIMPL; }
-  HRESULT UnAdviseSortingEvents(long) override { return E_NOTIMPL; }
+  HRESULT AdviseSortingEvents(vyMiddleLayer::ISortingEvents* sink, long* cookie) override {
+    return Advise(sortSinks_, sink, cookie);
+  }
+  HRESULT UnAdviseSortingEvents(long cookie) override { return UnAdvise(sortSinks_, cookie); }
 
   HRESULT get_Filter(vyMiddleLayer::IFilterItemCollection** filter) override {
     if (!filter) return E_POINTER;
@@ -164,10 +172,13 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
       return Report(E_INVALIDARG, QStringLiteral("The filter names a column that %1 does not have.").arg(Table().name));
     filter_ = std::move(criteria);
     filterCollection_ = filter;
+    filterSinks_.ForEach([filter](vyMiddleLayer::IFilteringEvents* sink) { (void)sink->OnFilterChanged(filter); });
     return S_OK;
   }
-  HRESULT AdviseFilteringEvents(vyMiddleLayer::IFilteringEvents*, long*) override { return E_NOTIMPL; }
-  HRESULT UnAdviseFilteringEvents(long) override { return E_NOTIMPL; }
+  HRESULT AdviseFilteringEvents(vyMiddleLayer::IFilteringEvents* sink, long* cookie) override {
+    return Advise(filterSinks_, sink, cookie);
+  }
+  HRESULT UnAdviseFilteringEvents(long cookie) override { return UnAdvise(filterSinks_, cookie); }
 
  protected:
   const jc::Table& Table() const { return jc::TableNamed(Object::Rows().table); }
@@ -188,6 +199,24 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
   }
 
  private:
+  // A sink refused gives E_INVALIDARG (none, or advised already) or E_FAIL
+  // (no room for more); the cookie is then 0.
+  template <class Sink>
+  HRESULT Advise(CEventSinkList<Sink>& sinks, Sink* sink, long* cookie) {
+    if (!cookie) return E_POINTER;
+    switch (sinks.Add(sink, cookie)) {
+      case 0: return S_OK;
+      case vyEventSinks::kMessageNullSink: return Report(E_INVALIDARG, QStringLiteral("No sink was given."));
+      case vyEventSinks::kMessageSinkTwice: return Report(E_INVALIDARG, QStringLiteral("The sink is advised already."));
+      default: return Report(E_FAIL, QStringLiteral("No more sinks can be advised."));
+    }
+  }
+  template <class Sink>
+  HRESULT UnAdvise(CEventSinkList<Sink>& sinks, long cookie) {
+    if (sinks.Remove(cookie)) return S_OK;
+    return Report(E_INVALIDARG, QStringLiteral("No sink is advised under cookie %1.").arg(cookie));
+  }
+
   HRESULT Edge(bool last, long* status, vyMiddleLayer::IPersistentObjectIterator** iterator) {
     if (!status || !iterator) return E_POINTER;
     *status = vyMiddleLayer::POS_UNDETERMINED;
@@ -219,6 +248,8 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
   RowFilter filter_;
   CComPtr<vyComUtils::IStringCollection> sortCollection_;
   CComPtr<vyMiddleLayer::IFilterItemCollection> filterCollection_;
+  CEventSinkList<vyMiddleLayer::ISortingEvents> sortSinks_;
+  CEventSinkList<vyMiddleLayer::IFilteringEvents> filterSinks_;
   bool readOnly_ = false;
   long category_ = 32768;
 };

@@ -492,3 +492,101 @@ TEST_F(Lookups, TheStandardCategorySourceWalksCategoriesReadByPropertyName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hears a container's sort and filter changes, as "sort <names>" and
+// "filter <properties>".
+class CChangeListener : public CComObjectRootEx<CComSingleThreadModel>,
+                        public IDispatchImpl<vyMiddleLayer::ISortingEvents>,
+                        public IDispatchImpl<vyMiddleLayer::IFilteringEvents> {
+ public:
+  VY_COM_INTERFACES(CChangeListener, VY_COM_ENTRY(vyMiddleLayer::ISortingEvents),
+                    VY_COM_ENTRY(vyMiddleLayer::IFilteringEvents))
+
+  HRESULT OnSortChanged(vyComUtils::IStringCollection* sort) override {
+    QStringList names;
+    long count = 0;
+    if (sort) sort->get_Count(&count);
+    for (long at = 0; at < count; ++at) {
+      CComBSTR name;
+      sort->Item(at, &name);
+      names << name.ToQString();
+    }
+    heard << QStringLiteral("sort ") + names.join(',');
+    return S_OK;
+  }
+  HRESULT OnFilterChanged(vyMiddleLayer::IFilterItemCollection* filter) override {
+    QStringList names;
+    long count = 0;
+    if (filter) filter->get_Count(&count);
+    for (long at = 0; at < count; ++at) {
+      CComPtr<vyMiddleLayer::IFilterItem> item;
+      CComBSTR name;
+      if (SUCCEEDED(filter->Item(at, &item)) && item) item->get_PropertyName(&name);
+      names << name.ToQString();
+    }
+    heard << QStringLiteral("filter ") + names.join(',');
+    return S_OK;
+  }
+
+  QStringList heard;
+};
+
+TEST_F(Lookups, AdvisedSinksHearEachSortAndFilterThatTakesUntilTheyAreUnadvised) {
+  auto set = CreateThroughFactory<IPersistentObjectSet>(Costrail::CLSID_JCCostCodeContainer);
+  auto sorting = Query<vyMiddleLayer::ISupportSorting>(set);
+  auto filtering = Query<vyMiddleLayer::ISupportFiltering>(set);
+  ASSERT_TRUE(sorting && filtering);
+  CComObject<CChangeListener>* listener = nullptr;
+  ASSERT_EQ(S_OK, CComObject<CChangeListener>::CreateInstance(&listener));
+  CComPtr<vyMiddleLayer::ISortingEvents> hold(listener);
+  long sortCookie = 0;
+  long filterCookie = 0;
+  ASSERT_EQ(S_OK, sorting->AdviseSortingEvents(listener, &sortCookie));
+  ASSERT_EQ(S_OK, filtering->AdviseFilteringEvents(listener, &filterCookie));
+  EXPECT_NE(sortCookie, 0);
+  EXPECT_NE(filterCookie, 0);
+
+  // Refusals: no sink, a sink twice, an unknown cookie.
+  long refused = 7;
+  EXPECT_EQ(E_INVALIDARG, sorting->AdviseSortingEvents(nullptr, &refused));
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(E_INVALIDARG, filtering->AdviseFilteringEvents(listener, &refused));
+  EXPECT_EQ(E_INVALIDARG, sorting->UnAdviseSortingEvents(sortCookie + 1));
+  EXPECT_EQ(E_INVALIDARG, filtering->UnAdviseFilteringEvents(0));
+
+  auto sort = Create<vyComUtils::IStringCollection>(vyComUtils::CLSID_StringCollection);
+  long index = 0;
+  sort->Add(Text("CostCodeID"), &index);
+  sort->Add(Text("JobID"), &index);
+  auto badSort = Create<vyComUtils::IStringCollection>(vyComUtils::CLSID_StringCollection);
+  badSort->Add(Text("NoSuchColumn"), &index);
+  auto filter = Create<vyMiddleLayer::IFilterItemCollection>(vyMiddleLayer::CLSID_FilterItemCollection);
+  auto item = Create<vyMiddleLayer::IFilterItem>(vyMiddleLayer::CLSID_FilterItem);
+  item->put_PropertyName(Text("JobID"));
+  item->put_Value(CComVariant("J-100"));
+  filter->Add(item, &index);
+  auto badFilter = Create<vyMiddleLayer::IFilterItemCollection>(vyMiddleLayer::CLSID_FilterItemCollection);
+  auto badItem = Create<vyMiddleLayer::IFilterItem>(vyMiddleLayer::CLSID_FilterItem);
+  badItem->put_PropertyName(Text("NoSuchColumn"));
+  badItem->put_Value(CComVariant("x"));
+  badFilter->Add(badItem, &index);
+
+  EXPECT_EQ(S_OK, sorting->put_Sort(sort));
+  EXPECT_EQ(E_INVALIDARG, sorting->put_Sort(badSort));  // not taken: not heard
+  EXPECT_EQ(S_OK, filtering->put_Filter(filter));
+  EXPECT_EQ(E_INVALIDARG, filtering->put_Filter(badFilter));
+  EXPECT_EQ(S_OK, filtering->put_Filter(nullptr));
+  EXPECT_EQ(listener->heard, QStringList({"sort CostCodeID,JobID", "filter JobID", "filter "}));
+
+  EXPECT_EQ(S_OK, sorting->UnAdviseSortingEvents(sortCookie));
+  EXPECT_EQ(S_OK, filtering->UnAdviseFilteringEvents(filterCookie));
+  EXPECT_EQ(E_INVALIDARG, sorting->UnAdviseSortingEvents(sortCookie));  // once only
+  listener->heard.clear();
+  EXPECT_EQ(S_OK, sorting->put_Sort(nullptr));
+  EXPECT_EQ(S_OK, filtering->put_Filter(filter));
+  EXPECT_TRUE(listener->heard.isEmpty());
+}
+
+}  // namespace
