@@ -42,8 +42,6 @@
 
 namespace {
 
-using customlogtest::CustomLogHook;
-
 constexpr UINT kArrowCursor = 32512;
 
 void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -53,7 +51,6 @@ class LogEntryTest : public suitetest::SuiteTest {
   void SetUp() override {
     SuiteTest::SetUp();
     (void)qzVYOrmoSuiteManager::CreateFactory(true);
-    x_add_upgrade_call(&CustomLogHook);
     ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
     AddJob(1, "101234", "Harbour Bridge");
     AddJob(2, "101300", "Harbour Tunnel");
@@ -67,7 +64,6 @@ class LogEntryTest : public suitetest::SuiteTest {
     qzPreferredJob::DeleteInstance();
     qzJCControls::DeleteInstance();
     master.Close();
-    x_remove_upgrade_call(&CustomLogHook);
     qzVYOrmoSuiteManager::DeleteFactory();
     SuiteTest::TearDown();
   }
@@ -158,6 +154,7 @@ class LogEntryTest : public suitetest::SuiteTest {
     QTest::keyClicks(edit, text);
   }
 
+  customlogtest::UpgradeComponent upgrader;
   vytest::ScriptedSink sink;
   std::unique_ptr<hqmScopedMessageSink> scoped;
   vyioDataFile master;
