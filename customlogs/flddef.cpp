@@ -1,6 +1,7 @@
 #include "customlogs/flddef.h"
 
 #include "customlogs/logcolumn.h"
+#include "hqm/formatdesc.h"
 #include "vycommon/rundict.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ short FldDef::Read(short file, short field) {
   m_Items.clear();
   xio_fld_def& def = *this;
   const short status = xio_get_fld_def(file, field, def, 1, false);
+  if (status == 0 && !userDefined) _substitute_format_desc(description, kLongestHeading, 0, 1, false, true);
   if (status != 0 || !userDefined || ColumnTypeOfFieldName(name) != LogColumnType::List) return status;
   const short itemField = xio_num(file, 1, 1, ItemFieldName(name));
   if (itemField == 0) return status;

@@ -6,6 +6,7 @@
 #include "hqm/ioerror.h"
 #include "hqm/rcstring.h"
 #include "mfc/vygetapp.h"
+#include "mfc/vytask.h"
 #include "suite/messageservice.h"
 #include "vycommon/rundict.h"
 #include "vycommon/suitelog.h"
@@ -231,7 +232,11 @@ short LogManager::RenameLog(const QString& oldName, const QString& newName) {
 }
 
 short LogManager::DeleteLog(const QString& name) {
-  if (!m_pDictionary || m_pDictionary->GetLogNumber(name) == 0) return kBadLogName;
+  const unsigned short log = m_pDictionary ? m_pDictionary->GetLogNumber(name) : 0;
+  if (log == 0) return kBadLogName;
+  // A later log in the same slot gets the same entry task id: it must not
+  // inherit this log's rights.  The print task keeps its rights.
+  (void)vyTask(kEntryTaskBase + log, name).RemoveFromSecurity();
   if (m_pDesign) {
     (void)m_pDesign->DeleteOrder();
   } else {

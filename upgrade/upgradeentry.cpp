@@ -1,11 +1,13 @@
 // The exports the suite's upgrade run calls: the module's conversion steps
 // by file code, the oldest data version the module can upgrade from, and
-// the library's version.
+// the library's version.  The conversion entry is also registered with the
+// data-file layer for as long as the library is loaded.
 #include "DllVersionEntry.h"
 #include "upgrade/documentfileupgrade.h"
 #include "upgrade/masterfileupgrade.h"
 #include "upgrade/upgradecall.h"
 #include "upgrade/viewfileupgrade.h"
+#include "vycommon/upgradefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +35,23 @@ extern "C" short x_upgrade_dllcall(UpgradeCallInfo* info) {
   if (IsFileCode(*info, "QZV")) return IsFilePass(*info) ? UpgradeQZVFile(*info) : short(0);
   return 0;
 }
+
+namespace {
+
+// While the library is loaded its entry takes part in every conversion of a
+// data file to its kind's dictionary (x_upgrade_file), as the custom logs'
+// design changes need; unloading takes it out again.
+class UpgradeEntryRegistration {
+ public:
+  UpgradeEntryRegistration() { x_add_upgrade_call(&x_upgrade_dllcall); }
+  ~UpgradeEntryRegistration() { x_remove_upgrade_call(&x_upgrade_dllcall); }
+  UpgradeEntryRegistration(const UpgradeEntryRegistration&) = delete;
+  UpgradeEntryRegistration& operator=(const UpgradeEntryRegistration&) = delete;
+};
+
+const UpgradeEntryRegistration upgradeEntryRegistration;
+
+}  // namespace
 
 extern "C" void x_min_data_version(char* buffer, short size) {
   if (!buffer || size <= 0) return;

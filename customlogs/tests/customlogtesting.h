@@ -1,4 +1,4 @@
-// What the custom-log tests share: the upgrade hook wiring and a look into
+// What the custom-log tests share: the upgrade component and a look into
 // a data file with SQL.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
-#include "vycommon/upgradefile.h"
+#include "vycommon/suitedll.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -16,11 +16,19 @@
 
 namespace customlogtest {
 
-// The suite's upgrade hands the custom-log file to Tallykit's hook (what
-// the upgrade library does by file code).
-inline short CustomLogHook(UpgradeCallInfo* info) {
-  return qstrcmp(info->code, "QZL") == 0 ? qzl_upgrade_callback(info) : short(0);
-}
+// The module's data-manager plug-in, loaded as the host keeps it for its
+// run: while it is loaded every conversion of the custom-log file goes
+// through its upgrade entry to Tallykit's hook.
+class UpgradeComponent {
+ public:
+  UpgradeComponent() : module_(xdll_load_dll(QStringLiteral("Fieldbase"))) { EXPECT_NE(module_, nullptr); }
+  ~UpgradeComponent() { (void)xdll_free_dll(module_); }
+  UpgradeComponent(const UpgradeComponent&) = delete;
+  UpgradeComponent& operator=(const UpgradeComponent&) = delete;
+
+ private:
+  HMODULE module_;
+};
 
 // Runs one statement on a file of its own connection; the first column of
 // the first row, empty when there is none.

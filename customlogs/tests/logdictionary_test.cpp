@@ -251,4 +251,35 @@ TEST_F(CustomLogFiles, AFieldOfAnUnknownKindLoadsAsNone) {
   EXPECT_EQ(loaded.ColumnAt(2, LogDesign::kAllColumns)->Type(), LogColumnType::None);
 }
 
+// The suite's own fields show their descriptions in the current terms; a
+// user's heading is shown as typed.
+TEST_F(CustomLogFiles, OnlyStandardFieldsReadTheirDescriptionsInTheCurrentTerms) {
+  auto files = Designer();
+  ASSERT_EQ(Store(*files, "Permits", {{LogColumnType::Text, "Permit"}}), 0);
+  const short handle = files->DictionaryHandle();
+  const struct {
+    const char* name;
+    bool userDefined;
+    const char* description;
+    const char* read;
+  } cases[] = {
+      {"L1XJOB", false, "<16I> Number", "Job Number"},
+      {"L1XLONG", false, "<16IP> of the <602I> in use", "Jobs of the Specification"},
+      {"C01A900", true, "<16I> Number", "<16I> Number"},
+  };
+  for (const auto& c : cases) {
+    xio_fld_def def;
+    def.name = c.name;
+    def.description = c.description;
+    def.type = static_cast<short>(vyioFieldType::Alpha);
+    def.length = 12;
+    def.ownerRecord = 1;
+    def.userDefined = c.userDefined;
+    ASSERT_EQ(xio_add_field(handle, def), 0) << c.name;
+    FldDef read;
+    ASSERT_EQ(read.Read(handle, xio_num(handle, 2, 1, c.name)), 0) << c.name;
+    EXPECT_EQ(read.description, c.read) << c.name;
+  }
+}
+
 }  // namespace

@@ -54,8 +54,6 @@
 
 namespace {
 
-using customlogtest::CustomLogHook;
-
 constexpr UINT kArrowCursor = 32512;
 
 void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -65,7 +63,6 @@ class LogEntryTest : public suitetest::SuiteTest {
   void SetUp() override {
     SuiteTest::SetUp();
     (void)qzVYOrmoSuiteManager::CreateFactory(true);
-    x_add_upgrade_call(&CustomLogHook);
     ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
     AddJobs();
     scoped = std::make_unique<hqmScopedMessageSink>(sink);
@@ -80,7 +77,6 @@ class LogEntryTest : public suitetest::SuiteTest {
     qzPreferredJob::DeleteInstance();
     qzJCControls::DeleteInstance();
     master.Close();
-    x_remove_upgrade_call(&CustomLogHook);
     qzVYOrmoSuiteManager::DeleteFactory();
     SuiteTest::TearDown();
   }
@@ -175,6 +171,7 @@ class LogEntryTest : public suitetest::SuiteTest {
     QTest::keyClicks(edit, text);
   }
 
+  customlogtest::UpgradeComponent upgrader;
   vytest::ScriptedSink sink;
   std::unique_ptr<hqmScopedMessageSink> scoped;
   vyioDataFile master;

@@ -2,13 +2,16 @@
 // ReportOpenStatus, the new-log codes, the broadcast, and the upgrader's
 // comparison of a log's designs and its deletion of entries.
 
+#include "core/datafiles/customlogentries.h"
 #include "core/suite/qzlocks.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
 #include "customlogs/tests/customlogtesting.h"
+#include "suite/datafolder.h"
 #include "suite/messageservice.h"
+#include "suite/rightsstore.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
@@ -24,16 +27,15 @@
 
 namespace {
 
-using customlogtest::CustomLogHook;
 const auto Text = customlogtest::Sql;
 
 class LogManagerTest : public ::testing::Test {
  protected:
   LogManagerTest() {
     vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
-    x_add_upgrade_call(&CustomLogHook);
   }
-  ~LogManagerTest() override { x_remove_upgrade_call(&CustomLogHook); }
+
+  customlogtest::UpgradeComponent upgrader_;
 
   // The designer adds a log of the given columns (and an item list).
   void Design(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns,
@@ -255,6 +257,44 @@ TEST_F(LogManagerTest, ADesignChangeKeepsEveryEntryAndDeletedLogsLoseTheirsInOne
   ASSERT_EQ(entry.LoadDesign("Permits", design), kLogOk);
   EXPECT_EQ(design->ColumnCount(LogDesign::kVisibleColumns), 3);
   EXPECT_EQ(entry.LogCount(), 1);
+}
+
+// The next log in the slot runs under the same entry task id.
+TEST_F(LogManagerTest, DeletingALogTakesItsEntryTaskOutOfSecurityButNotItsPrintTask) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Design("Visits", {{LogColumnType::Date, "When"}});
+  const vysuite::RightsStore rights(vyPath::DataFolder());
+  const QString user = vysuite::CurrentUserName();
+  const QString other = QStringLiteral("site office");
+  const QString task = QStringLiteral("XS_TASK");
+  for (const char* right : {"QZ:3601", "QZ:3701", "QZ:3602"}) ASSERT_TRUE(rights.Grant(user, task, right));
+  ASSERT_TRUE(rights.GrantEveryRight(other));
+  ASSERT_TRUE(rights.Deny(other, task, "QZ:3601"));
+
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  ASSERT_EQ(setup.DeleteLog("Permits"), kLogOk);
+  EXPECT_EQ(rights.HasRight(user, task, "QZ:3601"), false);
+  EXPECT_EQ(rights.HasRight(other, task, "QZ:3601"), true) << "no longer denied: holds every right";
+  EXPECT_EQ(rights.HasRight(user, task, "QZ:3701"), true) << "the print task keeps its right";
+  EXPECT_EQ(rights.HasRight(user, task, "QZ:3602"), true) << "another log's entry task";
+  EXPECT_EQ(setup.DeleteLog("Permits"), kBadLogName);
+}
+
+// Entry ids are the key factory's record ids kept as text.
+TEST_F(LogManagerTest, EntriesAreFoundByTheirRecordId) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  ASSERT_EQ(Text(DataPath(), "INSERT INTO LOG1(L1ID, L1JID) VALUES('7', '1'), ('70', '1'), ('1200', '1')"), "");
+  const struct {
+    long id;
+    bool exists;
+  } cases[] = {{7, true}, {70, true}, {1200, true}, {8, false}, {12, false}, {700, false}};
+  for (const auto& c : cases) {
+    bool exists = !c.exists;
+    EXPECT_EQ(CustomLogEntriesExist(c.id, exists), vyioStatus::Success) << c.id;
+    EXPECT_EQ(exists, c.exists) << c.id;
+  }
 }
 
 TEST_F(LogManagerTest, TheHookActsOnlyOnceAndKeepsDesignsADictionaryLacks) {

@@ -35,7 +35,6 @@ namespace {
 
 constexpr int kEntries = 2000;
 
-using customlogtest::CustomLogHook;
 using customlogtest::Sql;
 
 // Runs `act` on the first modal dialog whose object is a T, once it is up.
@@ -69,14 +68,10 @@ class LogSetupTest : public ::testing::Test {
   LogSetupTest() : scope_(sink) {
     folder_ = vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128));
     vyPath::SetDataFolder(folder_);
-    x_add_upgrade_call(&CustomLogHook);
     vyioDataFile master;
     EXPECT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), 0);
   }
-  ~LogSetupTest() override {
-    Close();
-    x_remove_upgrade_call(&CustomLogHook);
-  }
+  ~LogSetupTest() override { Close(); }
 
   // Opens the window in a host window and lets its deferred load run.
   LogSetupDlg& Open() {
@@ -120,6 +115,7 @@ class LogSetupTest : public ::testing::Test {
   vytest::ScriptedSink sink;
 
  private:
+  customlogtest::UpgradeComponent upgrader_;
   hqmScopedMessageSink scope_;
   QString folder_;
   vyTask task_{77, QStringLiteral("Custom Log Setup")};

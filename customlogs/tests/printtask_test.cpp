@@ -34,7 +34,6 @@ extern "C" void alloc_log_print(vyTask* task);
 
 namespace {
 
-using customlogtest::CustomLogHook;
 using customlogtest::Sql;
 
 constexpr short kEntryTask = 3601;  // the first log's entry task
@@ -50,9 +49,7 @@ class PrintTaskTest : public ::testing::Test {
   PrintTaskTest() {
     folder_ = vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128));
     vyPath::SetDataFolder(folder_);
-    x_add_upgrade_call(&CustomLogHook);
   }
-  ~PrintTaskTest() override { x_remove_upgrade_call(&CustomLogHook); }
 
   // A log "Permits" of the given columns, brought into the data file; the
   // field name of each column, in order.
@@ -141,6 +138,7 @@ class PrintTaskTest : public ::testing::Test {
     return sink.Ids();
   }
 
+  customlogtest::UpgradeComponent upgrader_;
   QString folder_;
 };
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 // The data version the module's components write.
 inline constexpr x_data_version kModuleDataVersion{20, 3, 1, 0};
@@ -25,3 +26,20 @@ struct FolderUpgradeResult {
 // reporting each step.
 FolderUpgradeResult UpgradeDataFolder(const QStringList& componentPaths,
                                       const std::function<void(const x_upgrade_progress&)>& progress);
+
+// The components that take part in data-file conversions (those with an
+// upgrade entry), kept loaded for the life of the object.  While loaded they
+// also convert the files a task changes at run time (a custom log whose
+// design changed), so the host keeps them for its whole run.
+class DataUpgradeComponents {
+ public:
+  explicit DataUpgradeComponents(const QStringList& componentPaths);
+  ~DataUpgradeComponents();
+  DataUpgradeComponents(const DataUpgradeComponents&) = delete;
+  DataUpgradeComponents& operator=(const DataUpgradeComponents&) = delete;
+
+  int Count() const { return static_cast<int>(modules_.size()); }
+
+ private:
+  std::vector<HMODULE> modules_;
+};

@@ -72,17 +72,21 @@ bool startHostOn(const QString& folder, const QString& componentFolder) {
                                   componentFolder});
 }
 
+// The paths of the components that loaded.
+QStringList LoadedPaths(const QList<ComponentInfo>& components) {
+  QStringList paths;
+  for (const ComponentInfo& component : components)
+    if (component.loaded) paths << component.path;
+  return paths;
+}
+
 // The task desktop: the tasks of the loaded components, and the report of
 // what the host found.
 int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info) {
   vyTaskDesktop desktop;
   if (!desktop.LoadFrame(1)) return HostExit::kStartFailed;
-  QStringList paths;
-  for (const ComponentInfo& component : components) {
-    if (component.loaded) paths << component.path;
-  }
   desktop.ShowRunInfo(info);
-  desktop.LoadTaskComponents(paths);
+  desktop.LoadTaskComponents(LoadedPaths(components));
   desktop.ShowComponents(components);
   desktop.SetFolderOpener([componentFolder = info.componentFolder](const QString& folder) {
     return startHostOn(folder, componentFolder);
@@ -96,11 +100,8 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info)
 // any task runs, showing each step (a progress window when there is a
 // display); false when the upgrade failed.
 bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QTextStream& out) {
-  QStringList paths;
-  for (const ComponentInfo& component : components)
-    if (component.loaded) paths << component.path;
   std::unique_ptr<QProgressDialog> window;
-  const FolderUpgradeResult result = UpgradeDataFolder(paths, [&](const x_upgrade_progress& step) {
+  const FolderUpgradeResult result = UpgradeDataFolder(LoadedPaths(components), [&](const x_upgrade_progress& step) {
     if (headless) {
       out << "Upgrading " << step.code << ": " << step.step << '/' << step.steps << '\n';
       if (!step.message.isEmpty()) out << step.message << '\n';
@@ -170,5 +171,6 @@ int main(int argc, char** argv) {
   if (parser.isSet(options.listOnly)) return HostExit::kOk;
   if (!upgradeDataFolder(components, headless, out)) return HostExit::kStartFailed;
   if (headless) return HostExit::kOk;
+  const DataUpgradeComponents upgraders(LoadedPaths(components));
   return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()});
 }

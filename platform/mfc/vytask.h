@@ -38,6 +38,11 @@ class vyTask {
   // prints prints nothing then.
   bool AllowBackground() const { return background_; }
   void SetAllowBackground(bool allow) { background_ = allow; }
+  // Takes the task out of the suite's security: the data folder's rights
+  // store no longer grants or denies anyone its right ("XS_TASK" named
+  // "<product>:<id>"), so a later task of the same id starts without them.
+  // False when the store cannot be written.
+  bool RemoveFromSecurity() const;
 
  private:
   vyCommand command_;

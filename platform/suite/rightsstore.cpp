@@ -16,8 +16,13 @@ QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercen
 
 QString userKey(const QString& user, const QString& name) { return segment(user) + u'/' + name; }
 
+// The key of a user's list, from the user's key segment.
+QString listKeyOfSegment(const QString& userSegment, const QString& kind, bool granted) {
+  return userSegment + u'/' + segment(kind) + (granted ? QStringLiteral("/granted") : QStringLiteral("/denied"));
+}
+
 QString listKey(const QString& user, const QString& kind, bool granted) {
-  return segment(user) + u'/' + segment(kind) + (granted ? QStringLiteral("/granted") : QStringLiteral("/denied"));
+  return listKeyOfSegment(segment(user), kind, granted);
 }
 
 const QString kEveryRight = QStringLiteral("every_right");
@@ -47,6 +52,19 @@ bool RightsStore::Grant(const QString& user, const QString& kind, const QString&
 
 bool RightsStore::Deny(const QString& user, const QString& kind, const QString& right) const {
   return SetListed(user, kind, right, false);
+}
+
+bool RightsStore::Remove(const QString& kind, const QString& right) const {
+  if (!Exists()) return true;
+  return WriteSettingsFile(folder_, FilePath(), [&](QSettings& settings) {
+    for (const QString& user : settings.childGroups()) {
+      for (const bool granted : {true, false}) {
+        const QString key = listKeyOfSegment(user, kind, granted);
+        QStringList listed = settings.value(key).toStringList();
+        if (listed.removeAll(right) > 0) settings.setValue(key, listed);
+      }
+    }
+  });
 }
 
 bool RightsStore::SetListed(const QString& user, const QString& kind, const QString& right, bool granted) const {

@@ -25,6 +25,10 @@ class RightsStore {
   bool GrantEveryRight(const QString& user) const;
   bool Grant(const QString& user, const QString& kind, const QString& right) const;
   bool Deny(const QString& user, const QString& kind, const QString& right) const;
+  // Takes a right out of the store: no user is granted or denied it any
+  // more (those who hold every right still hold it).  True when the folder
+  // has no rights store.
+  bool Remove(const QString& kind, const QString& right) const;
 
  private:
   bool SetListed(const QString& user, const QString& kind, const QString& right, bool granted) const;

@@ -176,8 +176,7 @@ class Conversion {
   // both have.
   void CopyDefinitions() {
     vyioDictionary::MakeRunTimeTables(data_.Db(), data_.Schema());
-    const QByteArray shared = " IN (SELECT tnum FROM " + Data("vyio_tables") + " INTERSECT SELECT tnum FROM " +
-                              Target("vyio_tables") + ")";
+    const QByteArray shared = " IN (" + SharedTableNumbers() + ")";
     const QByteArray fileOrShared = "(tnum = 0 OR tnum" + shared + ")";
     Exec("DELETE FROM " + Data("vyio_items") + " WHERE fnum IN (SELECT fnum FROM " + Data("vyio_fields") +
          " WHERE " + fileOrShared + ")");
@@ -197,6 +196,17 @@ class Conversion {
     if (TargetHas("vyio_recdefs"))
       Exec("INSERT INTO " + Data("vyio_recdefs") + " SELECT * FROM " + Target("vyio_recdefs") + " WHERE tnum" +
            shared);
+  }
+
+  // The numbers of the tables both files have, as an SQL list: they are
+  // known here, and a subquery over both files costs a temporary table in
+  // every statement.
+  QByteArray SharedTableNumbers() const {
+    QByteArray numbers;
+    for (const auto& [number, table] : data_.Dictionary().Tables())
+      if (dictionary_.Dictionary().Table(number))
+        numbers += (numbers.isEmpty() ? "" : ",") + QByteArray::number(number);
+    return numbers.isEmpty() ? QByteArray("NULL") : numbers;
   }
 
   bool TargetHas(const char* table) const {
