@@ -173,32 +173,46 @@ std::optional<CLSID> ClassOfProgId(const QString& progId) {
 // generation stands (see RegGeneration): a creation then neither searches
 // the hive nor spells out the class id.  Per thread, so it needs no lock; as
 // small as the set of classes the thread makes.
+// Inside a ClassRegistryScope the generation is asked once, at the scope's
+// first creation, and trusted until the scope ends.
 class ServerPaths {
  public:
   std::optional<QString> Of(REFCLSID clsid) {
-    const quint64 generation = RegGeneration(HKEY_CLASSES_ROOT);
-    if (generation != generation_) {
-      paths_.clear();
-      generation_ = generation;
+    if (!(scopes_ > 0 && checkedInScope_)) {
+      const quint64 generation = RegGeneration(HKEY_CLASSES_ROOT);
+      if (generation != generation_) {
+        paths_.clear();
+        generation_ = generation;
+      }
+      checkedInScope_ = scopes_ > 0;
     }
     if (const auto found = paths_.find(clsid); found != paths_.end()) return found->second;
     std::optional<QString> path =
         RegGetString(HKEY_CLASSES_ROOT, ClassKey(clsid) + QStringLiteral("\\InprocServer32"), {});
     // A read that raced a change of the hive is not kept.
-    if (RegGeneration(HKEY_CLASSES_ROOT) == generation) paths_.emplace(clsid, path);
+    if (RegGeneration(HKEY_CLASSES_ROOT) == generation_) paths_.emplace(clsid, path);
     return path;
+  }
+
+  void EnterScope() { ++scopes_; }
+  void LeaveScope() {
+    if (--scopes_ == 0) checkedInScope_ = false;
   }
 
  private:
   quint64 generation_ = 0;
+  int scopes_ = 0;
+  bool checkedInScope_ = false;
   std::map<GUID, std::optional<QString>> paths_;
 };
 
-// The registered server path of a class.
-std::optional<QString> ServerPathOf(REFCLSID clsid) {
+ServerPaths& ThreadServerPaths() {
   thread_local ServerPaths paths;
-  return paths.Of(clsid);
+  return paths;
 }
+
+// The registered server path of a class.
+std::optional<QString> ServerPathOf(REFCLSID clsid) { return ThreadServerPaths().Of(clsid); }
 
 OLECHAR* CopyToTaskMemory(const QString& text) {
   const std::size_t units = static_cast<std::size_t>(text.size()) + 1;
@@ -352,6 +366,10 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
   vycom::WithdrawClassObject(cookie);
   return ServerTable::Instance().RevokeClassObject(cookie);
 }
+
+ClassRegistryScope::ClassRegistryScope() { ThreadServerPaths().EnterScope(); }
+
+ClassRegistryScope::~ClassRegistryScope() { ThreadServerPaths().LeaveScope(); }
 
 HRESULT InOneRegistryBatch(const std::function<HRESULT()>& writes) {
   RegWriteBatch batch;
