@@ -27,7 +27,10 @@
 // The memory run (Layer_SaveCycles) repeats a save cycle 10,000 times
 // (VY_BENCH_SAVE_CYCLES sets another count): a new event built, saved and
 // released, then loaded, re-priced, saved and released.  It reads the
-// resident memory each tenth of the run, and the peak at the end.
+// resident memory each tenth of the run, and the peak at the end.  Each
+// cycle waits on the data files' synchronous commits, so the full count can
+// take most of an hour: leave it out (--benchmark_filter) when timing the
+// other runs.
 //
 // At the end the rows of each probe save are listed per table, with each
 // pair's time ratio (layer / raw) and the CPU time of a save, the time per
