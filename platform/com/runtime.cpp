@@ -169,6 +169,14 @@ std::optional<CLSID> ClassOfProgId(const QString& progId) {
   return ParseGuid(*text);
 }
 
+// The class a ProgID names: its own, else its current version's.
+std::optional<CLSID> RegisteredClassOfProgId(const QString& progId) {
+  std::optional<CLSID> found = ClassOfProgId(progId);
+  if (found) return found;
+  const std::optional<QString> current = ClassesText(progId + QStringLiteral("\\CurVer"));
+  return current && IsProgId(*current) ? ClassOfProgId(*current) : std::nullopt;
+}
+
 // The registered server paths this thread read, kept while HKCR's
 // generation stands (see RegGeneration): a creation then neither searches
 // the hive nor spells out the class id.  Per thread, so it needs no lock; as
@@ -194,15 +202,28 @@ class ServerPaths {
     return path;
   }
 
+  // Inside a scope, the class a ProgID named when it was first asked in it.
+  const std::optional<CLSID>* ProgIdInScope(const QString& progId) const {
+    if (scopes_ == 0) return nullptr;
+    const auto found = progIds_.find(progId);
+    return found == progIds_.end() ? nullptr : &found->second;
+  }
+  void KeepProgId(const QString& progId, const std::optional<CLSID>& clsid) {
+    if (scopes_ > 0) progIds_.emplace(progId, clsid);
+  }
+
   void EnterScope() { ++scopes_; }
   void LeaveScope() {
-    if (--scopes_ == 0) checkedInScope_ = false;
+    if (--scopes_ > 0) return;
+    checkedInScope_ = false;
+    progIds_.clear();
   }
 
  private:
   quint64 generation_ = 0;
   int scopes_ = 0;
   bool checkedInScope_ = false;
+  std::map<QString, std::optional<CLSID>> progIds_;  // kept only inside a scope
   std::map<GUID, std::optional<QString>> paths_;
 };
 
@@ -266,11 +287,10 @@ HRESULT CLSIDFromProgID(const QString& progId, CLSID* clsid) {
   if (!clsid) return E_POINTER;
   *clsid = GUID_NULL;
   if (!IsProgId(progId)) return CO_E_CLASSSTRING;
-  std::optional<CLSID> found = ClassOfProgId(progId);
-  if (!found) {
-    const std::optional<QString> current = ClassesText(progId + QStringLiteral("\\CurVer"));
-    if (current && IsProgId(*current)) found = ClassOfProgId(*current);
-  }
+  ServerPaths& registrations = ThreadServerPaths();
+  const std::optional<CLSID>* kept = registrations.ProgIdInScope(progId);
+  const std::optional<CLSID> found = kept ? *kept : RegisteredClassOfProgId(progId);
+  if (!kept) registrations.KeepProgId(progId, found);
   if (!found) return CO_E_CLASSSTRING;
   *clsid = *found;
   return S_OK;

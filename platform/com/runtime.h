@@ -82,8 +82,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, I** out
 
 // While one lives on this thread, the thread's creations ask the registry
 // whether its file changed once, at the first creation, and trust the
-// server paths read so far until the scope ends: one operation that makes
-// many objects (a save) checks the registry once rather than per object.
+// server paths read so far until the scope ends; a ProgID is looked up once
+// in it.  One operation that makes many objects (a save) checks the registry
+// once rather than per object.
 // Scopes nest; the outermost one's end lets the next creation check again.
 class ClassRegistryScope {
  public:

@@ -148,6 +148,20 @@ TEST_F(RuntimeTest, AScopeTrustsThePathsReadUntilItsOutermostEnd) {
   EXPECT_EQ(CO_E_DLLNOTFOUND, CoCreateInstance(CLSID_TestGreeter, nullptr, CLSCTX_ALL, &greeter));
   SetDefault(server, ServerPath());
   EXPECT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
+
+  // So is the class a ProgID names.
+  const QString progIdClass = QString::fromLatin1(kGreeterProgId) + QStringLiteral("\\CLSID");
+  CLSID clsid{};
+  {
+    const ClassRegistryScope scope;
+    ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));
+    SetDefault(progIdClass, GuidToString(CLSID_Unregistered));
+    ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));
+    EXPECT_EQ(CLSID_TestGreeter, clsid);
+  }
+  ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));
+  EXPECT_EQ(CLSID_Unregistered, clsid);
+  SetDefault(progIdClass, GuidToString(CLSID_TestGreeter));
 }
 
 TEST_F(RuntimeTest, ClassIsFoundByEitherProgIdAndByItsClsid) {
