@@ -24,9 +24,17 @@
 // re-pricing every detail of such an event; the time per detail should not
 // grow with the details.
 //
+// The memory run (Layer_SaveCycles) repeats a save cycle 10,000 times
+// (VY_BENCH_SAVE_CYCLES sets another count): a new event built, saved and
+// released, then loaded, re-priced, saved and released.  It reads the
+// resident memory each tenth of the run, and the peak at the end.  Each
+// cycle waits on the data files' synchronous commits, so the full count can
+// take most of an hour: leave it out (--benchmark_filter) when timing the
+// other runs.
+//
 // At the end the rows of each probe save are listed per table, with each
-// pair's time ratio (layer / raw) and the CPU time of a save, and the time
-// per detail of the scaling runs.  Run with --benchmark_repetitions=5 for
+// pair's time ratio (layer / raw) and the CPU time of a save, the time per
+// detail of the scaling runs, and the memory of the cycles.  Run with --benchmark_repetitions=5 for
 // medians, and --benchmark_enable_random_interleaving=true to interleave.
 
 #include "addonbench.h"
@@ -57,7 +65,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -727,6 +737,100 @@ void Layer_Reprice(benchmark::State& state) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Memory over a long run of save cycles.
+
+// The process's resident and peak resident memory in kB, from the kernel.
+struct Memory {
+  long residentKb = 0;
+  long peakKb = 0;
+};
+
+Memory MemoryNow() {
+  Memory memory;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return memory;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    const auto kb = [&](const char* key) { return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ').value(0).toLong(); };
+    if (line.startsWith("VmRSS:")) memory.residentKb = kb("VmRSS:");
+    if (line.startsWith("VmHWM:")) memory.peakKb = kb("VmHWM:");
+  }
+  return memory;
+}
+
+// Cycles of the memory run: VY_BENCH_SAVE_CYCLES, or 10,000.
+int SaveCycles() {
+  bool ok = false;
+  const int cycles = qEnvironmentVariableIntValue("VY_BENCH_SAVE_CYCLES", &ok);
+  return ok && cycles > 0 ? cycles : 10000;
+}
+
+// The memory of the cycle run, kept for the closing lines.
+struct CycleMemory {
+  int cycles = 0;
+  int warmCycles = 0;
+  Memory start, warm, end;
+  std::vector<std::pair<int, long>> residentKb;  // by cycle, each tenth of the run
+};
+CycleMemory cycleMemory;
+
+constexpr int kCycleDetails = 3;
+
+// Each cycle builds a new event of three details, saves it and lets it go,
+// then loads it, re-prices it, saves it again and lets it go: what a user's
+// long session does.  The resident memory is read each tenth of the run;
+// after the first tenth (caches filled, the data files' pages read) it
+// should stay flat.
+void Layer_SaveCycles(benchmark::State& state) {
+  Folder& folder = Folder::Get();
+  for (auto _ : state) {
+    CycleMemory memory;
+    memory.cycles = SaveCycles();
+    memory.warmCycles = std::max(1, memory.cycles / 10);
+    memory.start = MemoryNow();
+    for (int cycle = 1; cycle <= memory.cycles; ++cycle) {
+      LONG id = 0;
+      {
+        CComPtr<IChangeEvent> event = folder.NewEvent(kCycleDetails);
+        RequireOk(Folder::Save(event), "cycle save");
+        RequireOk(event->get_ID(&id), "cycle id");
+      }
+      {
+        CComPtr<IChangeEvent> event = folder.Loaded(id);
+        folder.Reprice(event, cycle);
+        RequireOk(Folder::Save(event), "cycle edit save");
+      }
+      if (cycle % memory.warmCycles == 0) {
+        const Memory now = MemoryNow();
+        memory.residentKb.emplace_back(cycle, now.residentKb);
+        if (cycle == memory.warmCycles) memory.warm = now;
+      }
+    }
+    memory.end = MemoryNow();
+    state.counters["rss_warm_MB"] = memory.warm.residentKb / 1024.0;
+    state.counters["rss_end_MB"] = memory.end.residentKb / 1024.0;
+    state.counters["peak_MB"] = memory.end.peakKb / 1024.0;
+    cycleMemory = memory;
+  }
+}
+
+void PrintCycleMemory() {
+  const CycleMemory& memory = cycleMemory;
+  if (memory.cycles == 0) return;
+  std::printf("\nmemory over %d save cycles (a new event of %d details saved, loaded, re-priced and saved again)\n",
+              memory.cycles, kCycleDetails);
+  std::printf("  resident MB by cycle:");
+  for (const auto& [cycle, kb] : memory.residentKb) std::printf("  %d: %.1f", cycle, kb / 1024.0);
+  const double grownKb = memory.end.residentKb - memory.warm.residentKb;
+  const int afterWarm = memory.cycles - memory.warmCycles;
+  std::printf("\n  before: %.1f MB, after %d cycles: %.1f MB, at the end: %.1f MB (end / after %d: %.3f; %.2f kB per cycle "
+              "after it); peak %.1f MB\n",
+              memory.start.residentKb / 1024.0, memory.warmCycles, memory.warm.residentKb / 1024.0,
+              memory.end.residentKb / 1024.0, memory.warmCycles,
+              memory.warm.residentKb > 0 ? static_cast<double>(memory.end.residentKb) / memory.warm.residentKb : 0.0,
+              afterWarm > 0 ? grownKb / afterWarm : 0.0, memory.end.peakKb / 1024.0);
+}
+
 void SaveSizes(benchmark::internal::Benchmark* benchmark) {
   for (int lines : kSaveDetails) benchmark->Arg(lines);
   benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -743,6 +847,7 @@ BENCHMARK(Layer_EditSave)->Apply(SaveSizes);
 BENCHMARK(Raw_EditSave)->Apply(SaveSizes);
 BENCHMARK(Layer_Build)->Apply(ScaleSizes);
 BENCHMARK(Layer_Reprice)->Apply(ScaleSizes);
+BENCHMARK(Layer_SaveCycles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 std::string Named(const char* name, int lines) { return std::string(name) + "/" + std::to_string(lines); }
 
@@ -801,6 +906,7 @@ int main(int argc, char** argv) {
   }
   PrintSavePairs(reporter);
   PrintScaling(reporter);
+  PrintCycleMemory();
   Folder::Destroy();
   benchmark::Shutdown();
   return 0;

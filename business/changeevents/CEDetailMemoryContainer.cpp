@@ -147,7 +147,7 @@ HRESULT CCEDetailMemoryContainer::AfterObjectAdded(IPersistentObject* object, lo
   });
 }
 
-void CCEDetailMemoryContainer::JoinNewDetail(IPersistentObject*, IChangeEventDetail* detail) {
+void CCEDetailMemoryContainer::JoinNewDetail(IPersistentObject* object, IChangeEventDetail* detail) {
   HRESULT hr = detail->put_ChangeEventID(ceid_);
   if (FAILED(hr)) {
     (void)SetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to set the change event id on the request detail.");
@@ -155,6 +155,8 @@ void CCEDetailMemoryContainer::JoinNewDetail(IPersistentObject*, IChangeEventDet
   hr = _SetSequence(detail);
   if (FAILED(hr)) {
     (void)SetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to set the sequence on the request detail.");
+  } else {
+    PlaceBySequence(object);
   }
   (void)ApplyPrefills(detail);
 }
@@ -189,6 +191,15 @@ void CCEDetailMemoryContainer::ShareObjects(IChangeEventDetail* detail, const ch
     const HRESULT hr = detail->SetSharedObject(shared);
     if (FAILED(hr)) (void)SetReport(hr, failureText);
   }
+}
+
+// The set placed the detail when it joined with no sequence, which sorts
+// before every numbered member once the set has been ordered: taken out and
+// added again, it goes where its sequence puts it, so that walks (and the
+// totals of a subtotal line) see it after the lines above it.
+void CCEDetailMemoryContainer::PlaceBySequence(IPersistentObject* object) {
+  vyMiddleLayerBusiness::IOrderedObjectCollection* store = GetMemorySet();
+  if (store && store->Remove(object) == S_OK) (void)store->Add(object);
 }
 
 // A new detail follows the member before it; a detail that brings a

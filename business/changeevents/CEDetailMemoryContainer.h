@@ -119,6 +119,7 @@ class CCEDetailMemoryContainer
 
   [[nodiscard]] HRESULT _SetSequence(IChangeEventDetail* detail);
   void JoinNewDetail(IPersistentObject* object, IChangeEventDetail* detail);
+  void PlaceBySequence(IPersistentObject* object);
   void AttachToTotaller(IChangeEventDetail* detail, bool isNew);
   void AttachToTransactionHandler(IChangeEventDetail* detail);
   void ShareObjects(IChangeEventDetail* detail, const char* failureText);

@@ -11,6 +11,7 @@
 #include "business/changeevents/SetWalk.h"
 #include "business/framework/MemorySetImpl.h"
 #include "business/shared/FileTransaction.h"
+#include "com/runtime.h"
 #include "core/suite/qztiming.h"
 #include "suite/jobcostdata/store.h"
 #include "vycommon/status.h"
@@ -92,6 +93,9 @@ void CChangeEvent::RestoreMarkedChildren() {
 HRESULT CChangeEvent::Save() {
   static constexpr char kMethod[] = "CChangeEvent::Save()";
   const qzTiming timing("CChangeEvent::Save", kSource);
+  // The save makes many small objects (look-ups, key pairs, lists): the
+  // class registrations are checked once for all of them.
+  const ClassRegistryScope classes;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     return CatchingAbort(kMethod, [&] {
       HRESULT hr = TakeNumberClaimBeforeSave();
@@ -105,12 +109,7 @@ HRESULT CChangeEvent::Save() {
 
 HRESULT CChangeEvent::SaveWork() {
   if (!writeDataSource_) return IPersistentObjectImpl::Save();
-  HRESULT hr = S_OK;
-  {
-    // Every line checks its job's cost codes and categories.
-    const vysuite::jc::LookupScope lookups;
-    hr = ValidateObjectBeforeSave();
-  }
+  HRESULT hr = ValidateObjectBeforeSave();
   if (SUCCEEDED(hr)) hr = SaveToCurrentDataSourceRow(writeDataSource_);
   return hr;
 }
@@ -199,7 +198,12 @@ HRESULT CChangeEvent::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) 
           E_FAIL, QStringLiteral("CChangeEvent::AfterSave: QI Failed, Detail container does not support ISupportMemorySet"),
           kMethod);
     }
-    HRESULT hr = details->UpdateSet();
+    HRESULT hr = S_OK;
+    {
+      // Each detail checks its cost code and category again as it is saved.
+      const vysuite::jc::LookupScope lookups;
+      hr = details->UpdateSet();
+    }
     if (FAILED(hr)) {
       return ReportError<IChangeEvent>(
           hr, QStringLiteral("CChangeEvent::AfterSave: UpdateSet failed - Details were not saved."), kMethod);

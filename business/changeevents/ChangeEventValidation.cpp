@@ -6,6 +6,7 @@
 #include "business/changeevents/ChangeEventValidators.h"
 #include "business/framework/ValidatorTables.h"
 #include "core/suite/qztiming.h"
+#include "suite/jobcostdata/store.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ HRESULT CChangeEvent::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailur
   qzTiming timing("CChangeEvent::ValidateObject", __FILE__);
   if (!valid || !failure) return E_POINTER;
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::ValidateObject()", [&] {
+    // Every line checks its job's cost codes and categories.
+    const vysuite::jc::LookupScope lookups;
     return Tables::CheckObject<&BuildObjectValidators>(*this, valid, failure);
   });
 }

@@ -169,36 +169,71 @@ std::optional<CLSID> ClassOfProgId(const QString& progId) {
   return ParseGuid(*text);
 }
 
+// The class a ProgID names: its own, else its current version's.
+std::optional<CLSID> RegisteredClassOfProgId(const QString& progId) {
+  std::optional<CLSID> found = ClassOfProgId(progId);
+  if (found) return found;
+  const std::optional<QString> current = ClassesText(progId + QStringLiteral("\\CurVer"));
+  return current && IsProgId(*current) ? ClassOfProgId(*current) : std::nullopt;
+}
+
 // The registered server paths this thread read, kept while HKCR's
 // generation stands (see RegGeneration): a creation then neither searches
 // the hive nor spells out the class id.  Per thread, so it needs no lock; as
 // small as the set of classes the thread makes.
+// Inside a ClassRegistryScope the generation is asked once, at the scope's
+// first creation, and trusted until the scope ends.
 class ServerPaths {
  public:
   std::optional<QString> Of(REFCLSID clsid) {
-    const quint64 generation = RegGeneration(HKEY_CLASSES_ROOT);
-    if (generation != generation_) {
-      paths_.clear();
-      generation_ = generation;
+    if (!(scopes_ > 0 && checkedInScope_)) {
+      const quint64 generation = RegGeneration(HKEY_CLASSES_ROOT);
+      if (generation != generation_) {
+        paths_.clear();
+        generation_ = generation;
+      }
+      checkedInScope_ = scopes_ > 0;
     }
     if (const auto found = paths_.find(clsid); found != paths_.end()) return found->second;
     std::optional<QString> path =
         RegGetString(HKEY_CLASSES_ROOT, ClassKey(clsid) + QStringLiteral("\\InprocServer32"), {});
     // A read that raced a change of the hive is not kept.
-    if (RegGeneration(HKEY_CLASSES_ROOT) == generation) paths_.emplace(clsid, path);
+    if (RegGeneration(HKEY_CLASSES_ROOT) == generation_) paths_.emplace(clsid, path);
     return path;
+  }
+
+  // Inside a scope, the class a ProgID named when it was first asked in it.
+  const std::optional<CLSID>* ProgIdInScope(const QString& progId) const {
+    if (scopes_ == 0) return nullptr;
+    const auto found = progIds_.find(progId);
+    return found == progIds_.end() ? nullptr : &found->second;
+  }
+  void KeepProgId(const QString& progId, const std::optional<CLSID>& clsid) {
+    if (scopes_ > 0) progIds_.emplace(progId, clsid);
+  }
+
+  void EnterScope() { ++scopes_; }
+  void LeaveScope() {
+    if (--scopes_ > 0) return;
+    checkedInScope_ = false;
+    progIds_.clear();
   }
 
  private:
   quint64 generation_ = 0;
+  int scopes_ = 0;
+  bool checkedInScope_ = false;
+  std::map<QString, std::optional<CLSID>> progIds_;  // kept only inside a scope
   std::map<GUID, std::optional<QString>> paths_;
 };
 
-// The registered server path of a class.
-std::optional<QString> ServerPathOf(REFCLSID clsid) {
+ServerPaths& ThreadServerPaths() {
   thread_local ServerPaths paths;
-  return paths.Of(clsid);
+  return paths;
 }
+
+// The registered server path of a class.
+std::optional<QString> ServerPathOf(REFCLSID clsid) { return ThreadServerPaths().Of(clsid); }
 
 OLECHAR* CopyToTaskMemory(const QString& text) {
   const std::size_t units = static_cast<std::size_t>(text.size()) + 1;
@@ -252,11 +287,10 @@ HRESULT CLSIDFromProgID(const QString& progId, CLSID* clsid) {
   if (!clsid) return E_POINTER;
   *clsid = GUID_NULL;
   if (!IsProgId(progId)) return CO_E_CLASSSTRING;
-  std::optional<CLSID> found = ClassOfProgId(progId);
-  if (!found) {
-    const std::optional<QString> current = ClassesText(progId + QStringLiteral("\\CurVer"));
-    if (current && IsProgId(*current)) found = ClassOfProgId(*current);
-  }
+  ServerPaths& registrations = ThreadServerPaths();
+  const std::optional<CLSID>* kept = registrations.ProgIdInScope(progId);
+  const std::optional<CLSID> found = kept ? *kept : RegisteredClassOfProgId(progId);
+  if (!kept) registrations.KeepProgId(progId, found);
   if (!found) return CO_E_CLASSSTRING;
   *clsid = *found;
   return S_OK;
@@ -352,6 +386,10 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
   vycom::WithdrawClassObject(cookie);
   return ServerTable::Instance().RevokeClassObject(cookie);
 }
+
+ClassRegistryScope::ClassRegistryScope() { ThreadServerPaths().EnterScope(); }
+
+ClassRegistryScope::~ClassRegistryScope() { ThreadServerPaths().LeaveScope(); }
 
 HRESULT InOneRegistryBatch(const std::function<HRESULT()>& writes) {
   RegWriteBatch batch;

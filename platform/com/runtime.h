@@ -80,6 +80,20 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, I** out
   return CoCreateInstance(clsid, outer, context, IIDOf<I>, reinterpret_cast<void**>(out));
 }
 
+// While one lives on this thread, the thread's creations ask the registry
+// whether its file changed once, at the first creation, and trust the
+// server paths read so far until the scope ends; a ProgID is looked up once
+// in it.  One operation that makes many objects (a save) checks the registry
+// once rather than per object.
+// Scopes nest; the outermost one's end lets the next creation check again.
+class ClassRegistryScope {
+ public:
+  ClassRegistryScope();
+  ~ClassRegistryScope();
+  ClassRegistryScope(const ClassRegistryScope&) = delete;
+  ClassRegistryScope& operator=(const ClassRegistryScope&) = delete;
+};
+
 // Unloads every loaded server whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();
 

@@ -284,10 +284,31 @@ TEST_F(EndToEnd, TotalsFollowEveryLineChangeAsAWholeRecalculationDoes) {
   ASSERT_EQ(S_OK, lines[1]->put_Quantity(5.0)) << ErrorText();
   expectAsWhole(125.0);
 
+  // A line added after the set was ordered is walked after the lines above
+  // it, so that a subtotal line there shows their sum.
   CComPtr<IChangeEventDetail> subtotal = addLine();
   ASSERT_EQ(S_OK, subtotal->put_DetailType(DT_SUBTOTAL)) << ErrorText();
   ASSERT_EQ(S_OK, lines[0]->put_UnitPrice(11.0)) << ErrorText();
   expectAsWhole(127.0);
+  std::vector<double> walked;
+  CComPtr<IUnknown> walkedLast;
+  long status = vyMiddleLayerBusiness::POS_UNDETERMINED;
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectSet>(details.p)->Begin(&status, &iterator));
+  for (VARIANT_BOOL more = status == vyMiddleLayerBusiness::POS_FOUND ? VARIANT_TRUE : VARIANT_FALSE; more;) {
+    CComPtr<IPersistentObject> member;
+    ASSERT_EQ(S_OK, iterator->get_Object(&member));
+    double sequence = 0.0;
+    ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetail>(member.p)->get_Sequence(&sequence));
+    walked.push_back(sequence);
+    walkedLast = CComQIPtr<IUnknown>(member.p);
+    ASSERT_EQ(S_OK, iterator->Next(&more));
+  }
+  EXPECT_EQ((std::vector<double>{1.0, 2.0, 3.0}), walked);
+  EXPECT_TRUE(walkedLast.IsEqualObject(subtotal));
+  double subtotalPrice = -1.0;
+  ASSERT_EQ(S_OK, subtotal->get_Price(&subtotalPrice));
+  EXPECT_DOUBLE_EQ(127.0, subtotalPrice);
 }
 
 // Revenue follows the event's status: moved from the first pending level to

@@ -130,6 +130,40 @@ TEST_F(RuntimeTest, ACreationFollowsTheRegistryAsItChanges) {
   EXPECT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
 }
 
+// Inside a scope the paths read are trusted: a registration changed during
+// it is followed once the outermost scope has ended.
+TEST_F(RuntimeTest, AScopeTrustsThePathsReadUntilItsOutermostEnd) {
+  const QString server = ClassKey(CLSID_TestGreeter) + QStringLiteral("\\InprocServer32");
+  {
+    const ClassRegistryScope outer;
+    ASSERT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
+    {
+      const ClassRegistryScope inner;
+      SetDefault(server, QStringLiteral("/nowhere/libgone.so"));
+      EXPECT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
+    }
+    EXPECT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
+  }
+  CComPtr<IGreeter> greeter;
+  EXPECT_EQ(CO_E_DLLNOTFOUND, CoCreateInstance(CLSID_TestGreeter, nullptr, CLSCTX_ALL, &greeter));
+  SetDefault(server, ServerPath());
+  EXPECT_TRUE(Create<IGreeter>(CLSID_TestGreeter));
+
+  // So is the class a ProgID names.
+  const QString progIdClass = QString::fromLatin1(kGreeterProgId) + QStringLiteral("\\CLSID");
+  CLSID clsid{};
+  {
+    const ClassRegistryScope scope;
+    ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));
+    SetDefault(progIdClass, GuidToString(CLSID_Unregistered));
+    ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));
+    EXPECT_EQ(CLSID_TestGreeter, clsid);
+  }
+  ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));
+  EXPECT_EQ(CLSID_Unregistered, clsid);
+  SetDefault(progIdClass, GuidToString(CLSID_TestGreeter));
+}
+
 TEST_F(RuntimeTest, ClassIsFoundByEitherProgIdAndByItsClsid) {
   CLSID clsid{};
   ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(kGreeterProgId), &clsid));
