@@ -129,6 +129,7 @@ TEST_F(RegistrarTest, RegisteringAgainWritesNothingUnlessTheReplacedKeyDiffers) 
     ASSERT_EQ(S_OK, registrar_.StringRegister(Script(kClassScript)));
     EXPECT_EQ(expected, RegDumpTree(HKEY_CLASSES_ROOT));
   }
+  EXPECT_EQ(S_OK, registrar_.StringUnregister(Script(kClassScript)));
 }
 
 TEST_F(RegistrarTest, NoRemoveKeysKeepTheirOwnContentButLoseTheScriptsValues) {
