@@ -53,13 +53,13 @@ QString ScriptOf() {
   return LetterhookClassScript(kClasses[Index]);
 }
 
-// The add-in's classes are registered here; until a class is built into the
-// add-in, the module does not make it (CLASS_E_CLASSNOTAVAILABLE).
+// The add-in's classes.  The sinks are made only by the Outlook add-in
+// that holds them (CLASS_E_CLASSNOTAVAILABLE by their class id).
 ObjectMapEntry objectMap[] = {
     ObjectEntry<CqzAddin>(),
-    NonCreatableObjectEntry(&CLSID_qzWordAddin, &ScriptOf<1>),
-    NonCreatableObjectEntry(&CLSID_qzOutlookAddin, &ScriptOf<2>),
-    NonCreatableObjectEntry(&CLSID_qzExcelAddin, &ScriptOf<3>),
+    ObjectEntry<qzWordAddin>(),
+    ObjectEntry<qzOutlookAddin>(),
+    ObjectEntry<CqzExcelAddin>(),
     ObjectEntry<CqzCorrLog>(),
     NonCreatableObjectEntry(&CLSID_qzOutlookExplorer, &ScriptOf<5>),
     NonCreatableObjectEntry(&CLSID_qzOutlookItemSink, &ScriptOf<6>),
@@ -68,6 +68,9 @@ ObjectMapEntry objectMap[] = {
 
 }  // namespace
 
+QString qzWordAddin::GetRegistryScript() { return ScriptOf<1>(); }
+QString qzOutlookAddin::GetRegistryScript() { return ScriptOf<2>(); }
+QString CqzExcelAddin::GetRegistryScript() { return ScriptOf<3>(); }
 QString CqzCorrLog::GetRegistryScript() { return ScriptOf<4>(); }
 QString CqzAddin::GetRegistryScript() { return ScriptOf<0>(); }
 

@@ -24,6 +24,7 @@ class CqzExcelAddin : public CComObjectRootEx<CComSingleThreadModel>,
                       public IDispatchImpl<IqzExcelAddin>,
                       public qzDocApplicationAddin {
  public:
+  static QString GetRegistryScript();
   VY_COM_INTERFACES(CqzExcelAddin, VY_COM_ENTRY(IqzExcelAddin), VY_COM_ENTRY2(IDispatch, IqzExcelAddin),
                     VY_COM_ENTRY(ISupportErrorInfo))
 

@@ -53,6 +53,7 @@ class qzOutlookAddin : public CComObjectRootEx<CComSingleThreadModel>,
                        public IDispatchImpl<IqzAddinUtils>,
                        public qzOutlookUtility {
  public:
+  static QString GetRegistryScript();
   VY_COM_INTERFACES(qzOutlookAddin, VY_COM_ENTRY(IqzOutlookAddin), VY_COM_ENTRY2(IDispatch, IqzOutlookAddin),
                     VY_COM_ENTRY(IqzAddinUtils), VY_COM_ENTRY(ISupportErrorInfo))
 

@@ -24,6 +24,7 @@ class qzWordAddin : public CComObjectRootEx<CComSingleThreadModel>,
                     public IDispatchImpl<IqzWordAddin>,
                     public qzDocApplicationAddin {
  public:
+  static QString GetRegistryScript();
   VY_COM_INTERFACES(qzWordAddin, VY_COM_ENTRY(IqzWordAddin), VY_COM_ENTRY2(IDispatch, IqzWordAddin),
                     VY_COM_ENTRY(ISupportErrorInfo))
 

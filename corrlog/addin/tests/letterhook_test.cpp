@@ -217,6 +217,13 @@ TEST_F(LetterhookRegistration, OfficeMakesTheAddinAndUnregistrationTakesTheBarsO
   CComPtr<IDispatch> addin;
   ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, &addin));
   addin.Release();
+  // So are the host add-ins, by their own class ids.
+  for (const char* progId : {"Brackwater.Letterhook.qzWordAddin", "Brackwater.Letterhook.qzOutlookAddin",
+                             "Brackwater.Letterhook.qzExcelAddin"}) {
+    ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(progId), &clsid)) << progId;
+    CComPtr<IDispatch> host;
+    EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, &host)) << progId;
+  }
 
   RunningExcel excelRuns;
   CComPtr<office::CommandBars> bars;
