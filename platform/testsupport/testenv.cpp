@@ -1,11 +1,16 @@
 #include "testenv.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
+#include <memory>
 
 #include <ostream>
 
@@ -40,6 +45,22 @@ bool SaveScreenshot(QWidget* widget, const QString& name) {
   folder.mkpath(QStringLiteral("screenshots"));
   const QPixmap picture = widget->grab();
   return !picture.isNull() && picture.save(QDir(folder.filePath(QStringLiteral("screenshots"))).filePath(name));
+}
+
+QStringList BoxesDuring(const std::function<void()>& act) {
+  auto shown = std::make_shared<QStringList>();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [shown] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (!box || !box->isVisible() || box->objectName() != QStringLiteral("afxMessageBox")) continue;
+      *shown << box->text();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  closer.start(10);
+  act();
+  return *shown;
 }
 
 }  // namespace vytest

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <iosfwd>
 
 class QWidget;
@@ -21,6 +23,9 @@ QString SourceFolder();
 // Draws a window into the build's "screenshots" folder as `name` (a PNG),
 // so that it can be looked at without a display; false when it could not.
 bool SaveScreenshot(QWidget* widget, const QString& name);
+// Runs `act`, pressing OK in every message box of the window layer that it
+// shows meanwhile; the boxes' texts.
+QStringList BoxesDuring(const std::function<void()>& act);
 
 }  // namespace vytest
 

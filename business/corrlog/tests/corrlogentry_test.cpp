@@ -29,11 +29,7 @@
 #include "vydm/podatasource.h"
 #include "vyDataAccess.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
-#include <QMessageBox>
-#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -635,23 +631,6 @@ TEST_F(CorrLogEntries, TheLogWindowSortsAJobsEntriesByAnyColumnEitherWay) {
   EXPECT_EQ((std::vector<long>{ids[0], ids[3], ids[1]}), Walk(set));
 }
 
-// Runs `act`, pressing OK in every message box it shows; their texts.
-QStringList BoxesDuring(const std::function<void()>& act) {
-  auto shown = std::make_shared<QStringList>();
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [shown] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(widget);
-      if (!box || !box->isVisible() || box->objectName() != QStringLiteral("afxMessageBox")) continue;
-      *shown << box->text();
-      box->button(QMessageBox::Ok)->click();
-    }
-  });
-  closer.start(10);
-  act();
-  return *shown;
-}
-
 TEST_F(CorrLogEntries, TheGridsSourceSortsThroughTheContainerAndKeepsItsSortWhenRefused) {
   std::vector<QString> ids;
   for (const char* subject : {"Bricks", "Cladding", "Awnings"}) {
@@ -677,7 +656,7 @@ TEST_F(CorrLogEntries, TheGridsSourceSortsThroughTheContainerAndKeepsItsSortWhen
   };
 
   const short subject = static_cast<short>(source.IndexForColumn(QStringLiteral("Subject")));
-  EXPECT_TRUE(BoxesDuring([&] { source.Sort(subject, false); }).isEmpty());
+  EXPECT_TRUE(vytest::BoxesDuring([&] { source.Sort(subject, false); }).isEmpty());
   EXPECT_EQ((std::vector<QString>{ids[1], ids[0], ids[2]}), shown());
   EXPECT_EQ(QStringLiteral("Subject"), source.GetSortColumn());
   EXPECT_FALSE(source.GetSortAscending());
@@ -685,7 +664,7 @@ TEST_F(CorrLogEntries, TheGridsSourceSortsThroughTheContainerAndKeepsItsSortWhen
 
   // A column the log cannot sort by: message 114, the sort stays.
   const short attachments = static_cast<short>(source.IndexForColumn(QStringLiteral("AttachmentsExist")));
-  const QStringList boxes = BoxesDuring([&] { source.Sort(attachments, true); });
+  const QStringList boxes = vytest::BoxesDuring([&] { source.Sort(attachments, true); });
   ASSERT_EQ(1, boxes.size());
   EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Unable to apply sort."))) << boxes[0].toStdString();
   EXPECT_EQ(QStringLiteral("Subject"), source.GetSortColumn());
@@ -700,7 +679,7 @@ TEST_F(CorrLogEntries, TheGridsSourceSortsThroughTheContainerAndKeepsItsSortWhen
                                                    QStringLiteral("999"));
   ASSERT_TRUE(source.IsRowChanged());
   told.clear();
-  EXPECT_TRUE(BoxesDuring([&] { source.Sort(subject, true); }).isEmpty());
+  EXPECT_TRUE(vytest::BoxesDuring([&] { source.Sort(subject, true); }).isEmpty());
   EXPECT_TRUE(told.isEmpty());
   EXPECT_FALSE(source.GetSortAscending());
   EXPECT_TRUE(source.IsRowChanged());

@@ -89,7 +89,7 @@ TEST_F(EntryGrid, ShowsTheJobsEntriesUnderItsColumnsAndStartsOnANewRow) {
   EXPECT_TRUE(grid->IsPlainListing());
   EXPECT_TRUE(sink.messages.isEmpty());
   EXPECT_TRUE(window->IsWindowEnabled());
-  SaveShot(host, "EntryGrid.png");
+  EXPECT_TRUE(vytest::SaveScreenshot(&host, QStringLiteral("EntryGrid.png")));
 }
 
 TEST_F(EntryGrid, SaysNothingMatchedOnlyForAUsersSearch) {

@@ -19,14 +19,11 @@
 #include "vycommon/status.h"
 #include "vyDataAccess.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 
 // The test program's own COM module.
 CComModule theModule;
@@ -43,29 +40,6 @@ QString Component(const char* name) {
 }
 
 }  // namespace
-
-QStringList BoxesDuring(const std::function<void()>& act) {
-  auto shown = std::make_shared<QStringList>();
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [shown] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(widget);
-      if (!box || !box->isVisible() || box->objectName() != QStringLiteral("afxMessageBox")) continue;
-      *shown << box->text();
-      box->button(QMessageBox::Ok)->click();
-    }
-  });
-  closer.start(10);
-  act();
-  return *shown;
-}
-
-void SaveShot(QWidget& window, const char* name) {
-  const QString folder = QString::fromLocal8Bit(qgetenv("VY_SHOT_DIR"));
-  if (folder.isEmpty()) return;
-  QApplication::processEvents();
-  (void)window.grab().save(QDir(folder).filePath(QString::fromLatin1(name)));
-}
 
 void LogFolder::SetUp() {
   JobCostFolder::SetUp();

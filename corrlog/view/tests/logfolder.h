@@ -10,6 +10,7 @@
 #include "hqm/messagebox.h"
 #include "mfc/vytask.h"
 #include "testsupport/scriptedsink.h"
+#include "testsupport/testenv.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,13 +28,7 @@ inline constexpr char kOwner[] =
 inline constexpr char kGhost[] =
     R"(<Contacts><ContactList><Contact Id="GHOST-9" Name="Nobody Known"/></ContactList></Contacts>)";
 
-// Runs `act`, pressing OK in every message box of the window layer it
-// shows; their texts.
-QStringList BoxesDuring(const std::function<void()>& act);
-
-// Saves a picture of the window as `name` in the folder that VY_SHOT_DIR
-// names, when it names one (for looking at the window by eye).
-void SaveShot(QWidget& window, const char* name);
+using vytest::BoxesDuring;
 
 class LogFolder : public sharedtest::JobCostFolder {
  protected:

@@ -155,12 +155,12 @@ TEST_F(LogWindow, StartsOnThePreferredJobWithItsEntries) {
   EXPECT_EQ(QString::number(kTunnel), window->CurrentJobId());
   EXPECT_EQ(2, Source().NumRows() - (Source().IsNewRow() ? 1 : 0));
   EXPECT_TRUE(Enabled(CCorrespondenceLogEntryDlgBase::kNew));
-  SaveShot(host, "LogWindow.png");
+  EXPECT_TRUE(vytest::SaveScreenshot(&host, QStringLiteral("LogWindow.png")));
   window->ToggleSearch();
   EXPECT_TRUE(window->IsSearchShown());
   EXPECT_TRUE(window->SearchButton().IsToggled());
   EXPECT_TRUE(window->SearchPanel()->IsWindowVisible());
-  SaveShot(host, "LogWindowSearch.png");
+  EXPECT_TRUE(vytest::SaveScreenshot(&host, QStringLiteral("LogWindowSearch.png")));
 }
 
 TEST_F(LogWindow, AJobChangeTheGridRefusesPutsTheOldJobBack) {
