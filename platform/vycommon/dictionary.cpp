@@ -288,10 +288,12 @@ constexpr int kMostDecimals = 15;
 
 // The columns an SQL table of the file really has, in upper case; empty
 // when the file has no such table.
-std::set<QString> SqlColumns(sqlite3* db, const QString& schema, const QString& table) {
+// The columns of one table, from a statement over pragma_table_info that
+// is made once for all tables of a file.
+std::set<QString> SqlColumns(vyiosql::Statement& statement, const QString& schema, const QString& table) {
   std::set<QString> columns;
-  vyiosql::Statement statement(db, "SELECT name FROM pragma_table_info(?, ?)");
   if (!statement.Valid()) return columns;
+  sqlite3_reset(statement.Get());
   vyiosql::BindText(statement.Get(), 1, table);
   vyiosql::BindText(statement.Get(), 2, schema);
   while (sqlite3_step(statement.Get()) == SQLITE_ROW) columns.insert(vyiosql::ReadText(statement.Get(), 0).toUpper());
@@ -477,8 +479,9 @@ bool vyioDictionary::LoadItems(sqlite3* db) {
 
 // Every table and column the dictionary lists is really in the file.
 bool vyioDictionary::MatchesStoredTables(sqlite3* db) {
+  vyiosql::Statement statement(db, "SELECT name FROM pragma_table_info(?, ?)");
   for (const auto& [number, table] : tables_) {
-    const std::set<QString> columns = SqlColumns(db, schemaName_, table.name);
+    const std::set<QString> columns = SqlColumns(statement, schemaName_, table.name);
     if (columns.empty()) return Damaged(QStringLiteral("table %1 (%2) is missing").arg(table.name).arg(number));
     for (const auto& field : table.fields)
       if (!columns.count(field.name.toUpper()))

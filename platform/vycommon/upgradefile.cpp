@@ -178,20 +178,19 @@ class Conversion {
     vyioDictionary::MakeRunTimeTables(data_.Db(), data_.Schema());
     const QByteArray shared = " IN (" + SharedTableNumbers() + ")";
     const QByteArray fileOrShared = "(tnum = 0 OR tnum" + shared + ")";
-    Exec("DELETE FROM " + Data("vyio_items") + " WHERE fnum IN (SELECT fnum FROM " + Data("vyio_fields") +
-         " WHERE " + fileOrShared + ")");
-    Exec("DELETE FROM " + Data("vyio_fielddefs") + " WHERE fnum IN (SELECT fnum FROM " + Data("vyio_fields") +
-         " WHERE " + fileOrShared + ")");
+    const QByteArray dataFields = " IN (" + FieldNumbers(data_.Dictionary()) + ")";
+    Exec("DELETE FROM " + Data("vyio_items") + " WHERE fnum" + dataFields);
+    Exec("DELETE FROM " + Data("vyio_fielddefs") + " WHERE fnum" + dataFields);
     Exec("DELETE FROM " + Data("vyio_fields") + " WHERE " + fileOrShared);
     Exec("DELETE FROM " + Data("vyio_keys") + " WHERE tnum" + shared);
     Exec("DELETE FROM " + Data("vyio_recdefs") + " WHERE tnum" + shared);
-    const QByteArray targetFields = "(SELECT fnum FROM " + Target("vyio_fields") + " WHERE " + fileOrShared + ")";
+    const QByteArray targetFields = " IN (" + FieldNumbers(dictionary_.Dictionary()) + ")";
     Exec("INSERT INTO " + Data("vyio_fields") + " SELECT * FROM " + Target("vyio_fields") + " WHERE " + fileOrShared);
-    Exec("INSERT INTO " + Data("vyio_items") + " SELECT * FROM " + Target("vyio_items") + " WHERE fnum IN " +
+    Exec("INSERT INTO " + Data("vyio_items") + " SELECT * FROM " + Target("vyio_items") + " WHERE fnum" +
          targetFields);
     Exec("INSERT INTO " + Data("vyio_keys") + " SELECT * FROM " + Target("vyio_keys") + " WHERE tnum" + shared);
     if (TargetHas("vyio_fielddefs"))
-      Exec("INSERT INTO " + Data("vyio_fielddefs") + " SELECT * FROM " + Target("vyio_fielddefs") + " WHERE fnum IN " +
+      Exec("INSERT INTO " + Data("vyio_fielddefs") + " SELECT * FROM " + Target("vyio_fielddefs") + " WHERE fnum" +
            targetFields);
     if (TargetHas("vyio_recdefs"))
       Exec("INSERT INTO " + Data("vyio_recdefs") + " SELECT * FROM " + Target("vyio_recdefs") + " WHERE tnum" +
@@ -204,9 +203,25 @@ class Conversion {
   QByteArray SharedTableNumbers() const {
     QByteArray numbers;
     for (const auto& [number, table] : data_.Dictionary().Tables())
-      if (dictionary_.Dictionary().Table(number))
-        numbers += (numbers.isEmpty() ? "" : ",") + QByteArray::number(number);
+      if (dictionary_.Dictionary().Table(number)) Append(numbers, number);
     return numbers.isEmpty() ? QByteArray("NULL") : numbers;
+  }
+
+  // The numbers of one file's fields that the copy replaces (the file's own
+  // and those of the tables both files have), as an SQL list, for the same
+  // reason. The dictionary in memory lists every field of the file.
+  QByteArray FieldNumbers(const vyioDictionary& dictionary) const {
+    QByteArray numbers;
+    for (const auto& field : dictionary.FileFields()) Append(numbers, field.number);
+    for (const auto& [number, table] : dictionary.Tables())
+      if (data_.Dictionary().Table(number) && dictionary_.Dictionary().Table(number))
+        for (const auto& field : table.fields) Append(numbers, field.number);
+    return numbers.isEmpty() ? QByteArray("NULL") : numbers;
+  }
+
+  static void Append(QByteArray& list, short number) {
+    if (!list.isEmpty()) list += ',';
+    list += QByteArray::number(number);
   }
 
   bool TargetHas(const char* table) const {
