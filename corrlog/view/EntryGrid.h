@@ -53,7 +53,7 @@ class CCLEntryGrid {
   static constexpr UINT kCc = 241;
 
   // `deleteAllowed`: the user holds the entry right.  The contact list
-  // and the spec sections are the task's.
+  // and the section list are the task's.
   CCLEntryGrid(bool deleteAllowed, vyTask& task);
   virtual ~CCLEntryGrid();
   CCLEntryGrid(const CCLEntryGrid&) = delete;

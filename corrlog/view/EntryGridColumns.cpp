@@ -49,7 +49,7 @@ constexpr UINT kNoAttachmentsBitmap = 19906;
 constexpr int kContactsLength = 2000;
 // The contact list's rows in the From column's drop-down.
 constexpr int kContactRows = 100;
-// The spec-section list's place in the object manager.
+// The section list's place in the object manager.
 constexpr int kSpecSectionList = 16;
 
 constexpr DWORD kGridStyle = 0x50B10000;
