@@ -234,6 +234,14 @@ void TwoButtonXMLCombo::Move(int x, int y, int width, int height) {
   MoveWindow(x, y, width, height);
 }
 
+void TwoButtonXMLCombo::ShowInCell(QWidget* window, const QRect* cell) {
+  if (cell) {
+    if (button_) button_->GetSafeHwnd()->setParent(window->parentWidget());
+    Move(cell->x(), cell->y(), cell->width(), cell->height());
+  }
+  Show(cell ? SW_SHOW : SW_HIDE);
+}
+
 void TwoButtonXMLCombo::OnButtonClick() {
   CString contactList, distributionList;
   owner_->JobGroupIDs(contactList, distributionList);

@@ -104,6 +104,8 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
   int CellColumn() const override { return vydmSourceColumnOf(&stored_); }
   void ReadCell() override { Read(); }
   QString CellText(const QString& value) const override;
+  // In a grid cell the list button takes the cell's right.
+  void ShowInCell(QWidget* window, const QRect* cell) override;
 
  private:
   class ReflectorBtn;

@@ -209,6 +209,19 @@ void qzDBSingleButtonComboBase::Show(int showCommand) {
   if (button_ && button_->GetSafeHwnd()) button_->ShowWindow(showCommand);
 }
 
+void qzDBSingleButtonComboBase::ShowInCell(QWidget* window, const QRect* cell) {
+  if (cell) {
+    QRect field = *cell;
+    if (button_ && button_->GetSafeHwnd()) {
+      button_->GetSafeHwnd()->setParent(window->parentWidget());
+      button_->MoveWindow(field.right() + 1 - BtnWidth(), field.y(), BtnWidth(), field.height());
+      field.setWidth(field.width() - BtnWidth());
+    }
+    MoveWindow(field);
+  }
+  Show(cell ? SW_SHOW : SW_HIDE);
+}
+
 void qzDBSingleButtonComboBase::Move(int x, int y, int width, int height) {
   if (button_ && button_->GetSafeHwnd()) {
     button_->MoveWindow(x + width - BtnWidth(), y, BtnWidth(), height);

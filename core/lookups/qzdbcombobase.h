@@ -139,6 +139,8 @@ class qzDBSingleButtonComboBase : public vydmDBComboBox {
   void DisableFindButton(bool disable);
   void Show(int showCommand);
   void Move(int x, int y, int width, int height);
+  // In a grid cell the find button takes the cell's right.
+  void ShowInCell(QWidget* window, const QRect* cell) override;
   vyBmpButton* FindButton() const { return button_.get(); }
   qzCommonControlProxy* ControlProxy() const { return controlProxy_; }
 

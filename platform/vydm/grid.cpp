@@ -197,6 +197,31 @@ void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
   }
 }
 
+void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
+  if (!cell) {
+    window->hide();
+    return;
+  }
+  window->setGeometry(*cell);
+  window->show();
+}
+
+namespace {
+// Shows a column's control over the cell, or hides it (`cell` null).
+void ShowColumnControl(CWnd* control, const QRect* cell) {
+  QWidget* window = control ? control->GetSafeHwnd() : nullptr;
+  if (!window) return;
+  if (auto* cellControl = dynamic_cast<vydmGridCellControl*>(control)) {
+    cellControl->ShowInCell(window, cell);
+  } else if (cell) {
+    window->setGeometry(*cell);
+    window->show();
+  } else {
+    window->hide();
+  }
+}
+}  // namespace
+
 void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bool gridOwnsControl) {
   columns_.push_back(attribs);
   controls_.push_back(control);
@@ -209,7 +234,7 @@ void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bo
   if (columns_.back().sourceColumn < 0) columns_.back().sourceColumn = static_cast<int>(columns_.size()) - 1;
   if (QWidget* editor = control ? control->GetSafeHwnd() : nullptr; editor && ImplWindow()) {
     editor->setParent(ImplWindow()->viewport());
-    editor->hide();
+    ShowColumnControl(control, nullptr);
     WatchKeys(editor);
     FitWindowToHeight();
   }
@@ -412,9 +437,7 @@ void vydmGridWnd::ScrollActiveCellIntoView() {
 }
 
 void vydmGridWnd::HideEditors() {
-  for (const auto& control : controls_) {
-    if (control && control->GetSafeHwnd()) control->GetSafeHwnd()->hide();
-  }
+  for (const auto& control : controls_) ShowColumnControl(control, nullptr);
 }
 
 void vydmGridWnd::PlaceEditor() {
@@ -422,22 +445,21 @@ void vydmGridWnd::PlaceEditor() {
   CWnd* control = ColumnControl(active_);
   QWidget* editor = control ? control->GetSafeHwnd() : nullptr;
   for (const auto& other : controls_) {
-    if (other && other != control && other->GetSafeHwnd()) other->GetSafeHwnd()->hide();
+    if (other && other != control) ShowColumnControl(other, nullptr);
   }
   if (!editor || !view) return;
   if (locked_ || !view->isEnabled() || !source_->HasFocusRow()) {
     const bool hadFocus = editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget());
-    editor->hide();
+    ShowColumnControl(control, nullptr);
     if (hadFocus && view->isEnabled()) view->setFocus();
     return;
   }
   const QRect cell = view->visualRect(model_->index(source_->FocusRow(), active_));
   if (!cell.isValid()) {
-    editor->hide();
+    ShowColumnControl(control, nullptr);
     return;
   }
-  editor->setGeometry(cell);
-  editor->show();
+  ShowColumnControl(control, &cell);
   editor->raise();
   if (view->hasFocus()) editor->setFocus();
 }

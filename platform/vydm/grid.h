@@ -124,6 +124,10 @@ class vydmGridCellControl {
   virtual QString CellText(const QString& value) const { return value; }
   // The active cell is being left: false keeps it.
   virtual bool LeaveCell() { return true; }
+  // Shows the control's window over the active cell, or hides it (`cell`
+  // null).  A control with windows of its own beside its field (a find
+  // button) places and hides those with it.
+  virtual void ShowInCell(QWidget* window, const QRect* cell);
 };
 
 class vydmGridWnd : public CWnd, public vydmDataSourceListener {

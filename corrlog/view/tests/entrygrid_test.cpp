@@ -5,6 +5,7 @@
 #include "logfolder.h"
 
 #include "com/bstr.h"
+#include "core/contacts/qzcontactdbxmlcombo.h"
 #include "corrlog/view/CLDataSource.h"
 #include "corrlog/view/EntryGrid.h"
 #include "vydm/grid.h"
@@ -90,6 +91,17 @@ TEST_F(EntryGrid, ShowsTheJobsEntriesUnderItsColumnsAndStartsOnANewRow) {
   EXPECT_TRUE(sink.messages.isEmpty());
   EXPECT_TRUE(window->IsWindowEnabled());
   EXPECT_TRUE(vytest::SaveScreenshot(&host, QStringLiteral("EntryGrid.png")));
+  // A column's list button shows only with its field, at the right of its cell.
+  auto* from = dynamic_cast<TwoButtonXMLCombo*>(window->ColumnControl(4));
+  ASSERT_NE(nullptr, from);
+  QWidget* button = from->ListButton()->GetSafeHwnd();
+  EXPECT_TRUE(button->isHidden());
+  ASSERT_TRUE(window->SetActiveCell(QStringLiteral("FromXML")));
+  EXPECT_FALSE(button->isHidden());
+  EXPECT_EQ(from->GetSafeHwnd()->parentWidget(), button->parentWidget());
+  EXPECT_EQ(from->GetSafeHwnd()->geometry().right() + 1, button->geometry().left());
+  ASSERT_TRUE(window->SetActiveCell(QStringLiteral("Date")));
+  EXPECT_TRUE(button->isHidden());
 }
 
 TEST_F(EntryGrid, SaysNothingMatchedOnlyForAUsersSearch) {

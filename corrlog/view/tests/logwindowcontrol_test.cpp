@@ -105,6 +105,7 @@ TEST_F(LogWindowControl, ItsCloseButtonClosesTheHostThroughTheControlsEvent) {
   QTimer::singleShot(0, [&] {
     HWND window = nullptr;
     if (FAILED(control->get_Window(&window)) || !window) return host.EndDialog(-1);
+    EXPECT_TRUE(vytest::SaveScreenshot(window->window(), QStringLiteral("LogWindowControl.png")));
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
       if (button->text() != QStringLiteral("&Close")) continue;
       pressed = true;
