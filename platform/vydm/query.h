@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vycommon/datafile.h"
+#include "vydm/filemanager.h"
 
 #include <QString>
 #include <QStringList>
@@ -100,10 +101,4 @@ class vydmObjectManager {
  private:
   std::vector<std::unique_ptr<vydmQuery>> queries_;
   std::vector<std::unique_ptr<vydmTableDef>> tables_;
-};
-
-// The data files a task's sources read, opened by specification.
-class vydmFileManager : public vyioFileManager {
- public:
-  using vyioFileManager::vyioFileManager;
 };
