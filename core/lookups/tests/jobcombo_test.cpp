@@ -12,6 +12,8 @@
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
 #include "suite/vyJobSetup.h"
+#include "vycommon/rightsfile.h"
+#include "vycommon/xio.h"
 #include "vydm/stringmem.h"
 
 #include <QApplication>
@@ -119,6 +121,22 @@ class JobComboTest : public LookupsTest {
     combo->ConstructDBCombo();
     return *combo;
   }
+  // Gives a job of the master file a record security id, switches record
+  // security on for the master file, and takes `denied` from the user.
+  void SecureJob(const QString& number, const QString& securityId, const QString& denied) {
+    Job job(master, 1);
+    job.Data().JNUM = number;
+    ASSERT_EQ(job.FetchEQ(true), vyioStatus::Success);
+    job.Data().JSECID = securityId;
+    ASSERT_EQ(job.Update(nullptr), vyioStatus::Success);
+    ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("QZM"), 1, 1)), vyioStatus::Success);
+    ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), vyioRights::kRecordSecurityKind, denied));
+  }
+  void UnsecureJobs() {
+    ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("QZM"), 1, 0)), vyioStatus::Success);
+    ASSERT_TRUE(vysuite::RightsStore(Folder()).Remove(vyioRights::kRecordSecurityKind, QStringLiteral("NORTH")));
+  }
+
   // Types a text into the field and leaves it.
   int Leave(const QString& text, const QString& entryType = QStringLiteral("change order")) {
     combo->GetQZDBCombo()->Edit()->setText(text);
@@ -192,6 +210,15 @@ TEST_F(JobComboTest, LeavingTheFieldTakesOrRefusesTheJobWithTheRightMessage) {
       {"twelve-character number", "12-3456789012", none, noFolder, {}, {}, kJobAccepted,
        "Long Number Depot (12-3456789012)"},
       {"not on file, no quick add", "99-9999", noQuickAdd, noFolder, {}, {kMessageJobNotOnFile}, kJobRefused, ""},
+      {"hidden by record security, no quick add", "10-1234", noQuickAdd,
+       [this](const QString&) { SecureJob("101234", "NORTH", "NORTH"); }, {}, {kMessageJobHiddenBySecurity},
+       kJobRefused, ""},
+      {"not on file under record security", "99-9999", noQuickAdd,
+       [this](const QString&) { SecureJob("101234", "NORTH", "NORTH"); }, {}, {kMessageJobNotOnFile}, kJobRefused,
+       ""},
+      {"secured by an id the user holds", "10-1234", noQuickAdd,
+       [this](const QString&) { SecureJob("101234", "NORTH", "SOUTH"); }, {}, {}, kJobAccepted,
+       "Harbour Bridge (10-1234)"},
       {"longer than a number, no quick add", "Nowhere Near Any Job", noQuickAdd, noFolder, {},
        {kMessageJobNotOnFile}, kJobRefused, ""},
       {"right to add missing", "99-9999", none,
@@ -234,6 +261,7 @@ TEST_F(JobComboTest, LeavingTheFieldTakesOrRefusesTheJobWithTheRightMessage) {
     settings.prohibitClosedJobs = false;
     (void)settings.Write(Folder());
     (void)vysuite::RightsStore(Folder()).GrantEveryRight(vysuite::CurrentUserName());
+    UnsecureJobs();
   }
 }
 
