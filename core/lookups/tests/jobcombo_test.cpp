@@ -10,6 +10,7 @@
 #include "suite/companysettings.h"
 #include "suite/dataaccess/vyValidationFailure.h"
 #include "suite/datafolder.h"
+#include "suite/jobcostdata/store.h"
 #include "suite/rightsstore.h"
 #include "suite/vyJobSetup.h"
 #include "vycommon/rightsfile.h"
@@ -130,7 +131,8 @@ class JobComboTest : public LookupsTest {
     job.Data().JSECID = securityId;
     ASSERT_EQ(job.Update(nullptr), vyioStatus::Success);
     ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("QZM"), 1, 1)), vyioStatus::Success);
-    ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), vyioRights::kRecordSecurityKind, denied));
+    const vysuite::RightsStore rights(Folder());
+    ASSERT_TRUE(rights.Deny(vysuite::CurrentUserName(), vyioRights::kRecordSecurityKind, denied));
   }
   void UnsecureJobs() {
     ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("QZM"), 1, 0)), vyioStatus::Success);
@@ -504,7 +506,11 @@ TEST_F(JobComboTest, QuickAddSavesTheJobTheUserSetsUpInTheJobSetUpWindow) {
     visit.startDescription = description->text();
     const struct {
       QString number, description;
-    } tries[] = {{"77-7777", ""}, {"10-1234", "Pier"}, {"", "Pier"}, {"77-7777", "New Pier"}};
+    } tries[] = {{"77-7777", ""},
+                 {"10-1234", "Pier"},
+                 {"", "Pier"},
+                 {"12-345678901", "Pier"},
+                 {"77-7777", "New Pier"}};
     for (const auto& entry : tries) {
       number->setText(entry.number);
       description->setText(entry.description);
@@ -520,7 +526,8 @@ TEST_F(JobComboTest, QuickAddSavesTheJobTheUserSetsUpInTheJobSetUpWindow) {
   EXPECT_EQ(visit.startNumber, "77-7777");
   EXPECT_EQ(visit.startDescription, "New Pier");
   EXPECT_EQ(visit.problems, QStringList({"Enter the job's description.", "Job 10-1234 is on file already.",
-                                         "Enter the job number."}));
+                                         "Enter the job number.",
+                                         "A job number has at most 10 characters."}));  // job costing's
   EXPECT_EQ(combo->GetQZDBCombo()->CtrlValue(), "New Pier (77-7777)");
   EXPECT_EQ(combo->GetJobIndex(), "7");  // after the highest id on file
 
@@ -531,6 +538,18 @@ TEST_F(JobComboTest, QuickAddSavesTheJobTheUserSetsUpInTheJobSetUpWindow) {
   EXPECT_EQ(jobs.Data().JID.Value(), 7);
   EXPECT_EQ(jobs.Data().JNAME.Value(), "New Pier (77-7777)");
   EXPECT_EQ(jobs.Data().JSTATUS.Enum(), JobData::JobStatusOpen);
+  EXPECT_TRUE(jobs.Data().JDUAL.Value());
+  const auto jobCostJob = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kJobs))
+                              .Find({{QStringLiteral("JobID"), vyioValue::FromText(QStringLiteral("777777"))}});
+  ASSERT_TRUE(jobCostJob.has_value());
+  EXPECT_EQ(jobCostJob->Text(QStringLiteral("Name")), "New Pier");
+  EXPECT_TRUE(jobCostJob->Flag(QStringLiteral("Dual")));
+
+  combo.reset();
+  MakeCombo().SetShowOnlyDualJobs(true);
+  sink.messages.clear();
+  EXPECT_EQ(Leave("New Pier (77-7777)"), kJobAccepted) << "a quick-added job is in job costing too";
+  EXPECT_TRUE(sink.Ids().isEmpty());
 }
 
 TEST_F(JobComboTest, ACancelledJobSetUpWindowAddsNoJob) {
