@@ -136,7 +136,8 @@ class JobComboTest : public LookupsTest {
   }
   void UnsecureJobs() {
     ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("QZM"), 1, 0)), vyioStatus::Success);
-    ASSERT_TRUE(vysuite::RightsStore(Folder()).Remove(vyioRights::kRecordSecurityKind, QStringLiteral("NORTH")));
+    for (const char* id : {"NORTH", "SOUTH"})
+      ASSERT_TRUE(vysuite::RightsStore(Folder()).Remove(vyioRights::kRecordSecurityKind, QLatin1String(id)));
   }
 
   // Types a text into the field and leaves it.
