@@ -48,6 +48,7 @@ vyioFileDecl MasterFile() {
   // The job lookups search jobs by number through index 1 and by name through index 6.
   vyioTableDecl jobs =
       qzTableDecl(JobData(), QStringLiteral("JOB"), {{1, {qzColumn::JNUM}, false}, {6, {qzColumn::JNAME}, false}});
+  jobs.securityColumn = qzColumn::JSECID;
   for (auto& column : jobs.columns) {
     if (column.id == qzColumn::JNUM) column.length = 12;
     if (column.id == qzColumn::JDESC) column.Describe(QStringLiteral("Description"));

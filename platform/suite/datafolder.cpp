@@ -8,6 +8,7 @@
 #include "suite/suitestore.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
+#include "vycommon/rightsfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,22 +77,11 @@ QString namesForMessage(const QStringList& names) {
   return text;
 }
 
-QString userName() {
-  for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
-    const QString name = qEnvironmentVariable(variable);
-    if (!name.isEmpty()) return name;
-  }
-  return QDir::home().dirName();
-}
-
 }  // namespace
 
 QString CurrentDataFolder() { return vyPath::DataFolder(); }
 
-QString CurrentUserName() {
-  static const QString name = userName();
-  return name;
-}
+QString CurrentUserName() { return vyioRights::ProcessUser(); }
 
 bool InitializeDataFolder(const QString& folder, QString* error) {
   if (folder.isEmpty() || !QDir().mkpath(folder)) {

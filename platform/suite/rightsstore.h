@@ -4,6 +4,8 @@
 // new data folder grants every right to the user who made it.
 #pragma once
 
+#include "vycommon/rightsfile.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,7 +15,7 @@ class RightsStore {
  public:
   explicit RightsStore(QString folder) : folder_(std::move(folder)) {}
 
-  static QString FileName() { return QStringLiteral("vyrights.ini"); }
+  static QString FileName() { return vyioRights::FileName(); }
   QString FilePath() const;
   bool Exists() const;
 

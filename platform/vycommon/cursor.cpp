@@ -6,6 +6,7 @@
 #include "vycommon/misfits.h"
 #include "vycommon/openfile.h"
 #include "vycommon/ranges.h"
+#include "vycommon/recordsecurity.h"
 #include "vycommon/sqlitecall.h"
 
 #include <cmath>
@@ -418,26 +419,43 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   Kind queryKind = kind;
   // A scan reads ahead more rows the longer it goes on: 8, 16, ... up to 256.
   int limit = lock || kind == Kind::EQ ? 1 : scanning ? 4 << std::min(scanRun_ / 4, 8) : 4;
+  vyioRecordGate* gate = vyioRecordGate::Of(*open_);
+  bool metHidden = false;
   for (;;) {
     if (ahead_.Empty()) {
       ahead_.Clear();
-      if (!ReadRows(queryKind, lookupKey_, fromRow, equal, limit, ahead_)) return NotFoundStatus(kind);
+      if (!ReadRows(queryKind, lookupKey_, fromRow, equal, limit, ahead_))
+        return Settle(gate, metHidden && kind == Kind::EQ ? vyioStatus::HiddenBySecurity : NotFoundStatus(kind));
       aheadForward_ = forward;
       aheadSerial_ = open_->WriteSerial();
       aheadTime_ = CoarseNowMs();
     }
     Row& row = ahead_.Pop();
-    if (Passes(row)) {
+    const bool hidden = Hidden(gate, row);
+    metHidden = metHidden || hidden;
+    if (!hidden && Passes(row)) {
       const auto status = Accept(row, lock);
       if (status != vyioStatus::Success || equal) ahead_.Clear();
-      return status;
+      return Settle(gate, status);
     }
-    // Go on after the record that failed the conditions.
+    // Go on after the record that is hidden or fails the conditions.
     queryKind = queryKind == Kind::EQ || queryKind == Kind::EQNext ? Kind::EQNext : forward ? Kind::Next : Kind::Prev;
     KeyOf(row.values, lookupKey_);
     fromRow = row.id;
     limit = lock ? 1 : 32;
   }
+}
+
+bool vyioCursor::Hidden(const vyioRecordGate* gate, const Row& row) {
+  if (!gate) return false;
+  if (securityPosition_ == kSecurityUnknown)
+    securityPosition_ = PositionOf(vyioFileKinds::SecurityColumn(open_->Code(), tableId_));
+  return securityPosition_ >= 0 && !gate->MayRead(row.values[static_cast<size_t>(securityPosition_)].text);
+}
+
+vyioStatus::Status vyioCursor::Settle(vyioRecordGate* gate, vyioStatus::Status status) {
+  if (gate) gate->SetStatus(status == vyioStatus::HiddenBySecurity ? short(status) : short(vyioStatus::Success));
+  return status;
 }
 
 vyioStatus::Status vyioCursor::Accept(Row& row, bool lock) {
@@ -508,7 +526,9 @@ vyioStatus::Status vyioCursor::FetchCurrent(bool lock) {
   ForgetReadAhead();
   Row row;
   if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
-  return Accept(row, lock);
+  vyioRecordGate* gate = vyioRecordGate::Of(*open_);
+  if (Hidden(gate, row)) return Settle(gate, vyioStatus::HiddenBySecurity);
+  return Settle(gate, Accept(row, lock));
 }
 
 vyioStatus::Status vyioCursor::Refresh() {

@@ -14,7 +14,10 @@
 // 14 no current record; 9 the record is locked by another user (a fetch
 // with lock, Update, Delete, Lock); 8 a unique key exists already (Insert,
 // Update); 1 a text that cannot be stored as it is (a lone surrogate;
-// Insert, Update: nothing is written); 15 the file is closed.  A stored
+// Insert, Update: nothing is written); 15 the file is closed; 21 the only
+// records with the key are hidden by record-level security (FetchEQ,
+// SeekEQ, FetchCurrent; other fetches pass over hidden records, see
+// recordsecurity.h).  A stored
 // value that does not fit its column is read as the column's type, and the
 // event log is told (see misfits.h).  A fetch that finds nothing leaves the
 // buffer and the position as they were.  Hard failures throw
@@ -45,6 +48,7 @@ struct vyioTableInfo;
 struct vyioIndexInfo;
 struct sqlite3_stmt;
 class vyioBookmark;
+class vyioRecordGate;
 
 // The bound columns of one table (or of one header) of an open file.
 class vyioDataTable {
@@ -202,6 +206,10 @@ class vyioCursor {
                 int limit, RowQueue& rows);
   sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
   bool Passes(const Row& row);
+  // Whether record-level security hides the row from the user (see recordsecurity.h).
+  bool Hidden(const vyioRecordGate* gate, const Row& row);
+  // Records a fetch's answer as the open's security status.
+  static vyioStatus::Status Settle(vyioRecordGate* gate, vyioStatus::Status status);
   vyioStatus::Status Accept(Row& row, bool lock);
   void ReadCells(sqlite3_stmt* stmt, Row& row) const;
   void ReportMisfits(qint64 row, const std::vector<size_t>& columns);
@@ -250,6 +258,8 @@ class vyioCursor {
   mutable quint64 aheadSerial_ = 0;
   mutable qint64 aheadTime_ = 0;  // when the rows were read, in milliseconds
   int scanRun_ = 0;
+  static constexpr int kSecurityUnknown = -2;
+  int securityPosition_ = kSecurityUnknown;  // the place of the table's security column; -1 none
 
   std::vector<qint64> locks_;  // rows this cursor holds locked
   long lockMode_ = 0;

@@ -5,6 +5,7 @@
 #include "vycommon/groupconnection.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
+#include "vycommon/recordsecurity.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,9 @@ QString vyioDataFile::Path() const { return file_ ? file_->Path() : QString(); }
 
 vyioStatus::Status vyioDataFile::rlsSetFilePolicy(RLS_AUTH_POLICY policy) {
   policy_ = policy;
-  return IsOpen() ? vyioStatus::Success : vyioStatus::FileNotOpen;
+  if (!IsOpen()) return vyioStatus::FileNotOpen;
+  vyioRecordGate::Apply(*file_, policy);
+  return vyioStatus::Success;
 }
 
 // ---- references

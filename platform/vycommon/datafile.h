@@ -91,7 +91,8 @@ class vyioDataFile {
   QString Code() const;
   QString Path() const;
 
-  // Record-level security is not enforced by this layer; the policy is kept.
+  // The record-level-security policy of the open, for every handle on it
+  // (see recordsecurity.h).
   vyioStatus::Status rlsSetFilePolicy(RLS_AUTH_POLICY policy);
   RLS_AUTH_POLICY rlsFilePolicy() const { return policy_; }
 

@@ -92,6 +92,15 @@ QString vyioFileKinds::CodeOfPath(const QString& path) {
   return WithKind(suffix, [](const vyioFileDecl* kind) { return kind ? kind->code : QString(); });
 }
 
+QString vyioFileKinds::SecurityColumn(const QString& code, short table) {
+  return WithKind(code, [table](const vyioFileDecl* kind) {
+    if (!kind) return QString();
+    for (const auto& declared : kind->tables)
+      if (declared.number == table) return declared.securityColumn;
+    return QString();
+  });
+}
+
 // ---- the dictionary inside a file
 
 namespace {

@@ -85,6 +85,9 @@ struct vyioTableDecl {
   // runs (see rundict.h): it starts free, nameless and without fields of
   // its own beyond those declared.
   bool startsFree = false;
+  // The column that holds each record's security id, when record-level
+  // security may hide the table's records (see recordsecurity.h).
+  QString securityColumn;
 };
 
 struct vyioFileDecl {
@@ -115,6 +118,8 @@ class vyioFileKinds {
   static QString FileName(const QString& code);
   // The code whose file name (or extension) a path has; empty when none.
   static QString CodeOfPath(const QString& path);
+  // The security column declared for a table of a code; empty when none.
+  static QString SecurityColumn(const QString& code, short table);
 };
 
 // ---- the dictionary inside a data file

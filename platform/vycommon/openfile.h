@@ -107,7 +107,7 @@ class vyioOpenFile {
 
   // Objects that other parts of the layer keep per open file; dropped at close.
   std::shared_ptr<void>& Extension(int slot) { return extensions_[slot]; }
-  enum ExtensionSlot { kRecordBuffers = 1, kRelativePositions = 2 };
+  enum ExtensionSlot { kRecordBuffers = 1, kRelativePositions = 2, kRecordSecurity = 3 };
 
  private:
   vyioOpenFile() = default;

@@ -7,6 +7,7 @@
 #include "vycommon/groupconnection.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
+#include "vycommon/recordsecurity.h"
 #include "vycommon/sqlitecall.h"
 
 #include <QFileInfo>
@@ -409,16 +410,27 @@ short xio_status(short file) {
 
 // ---- record-level security
 
-bool xio_rls_get_globally_enabled() { return false; }
+bool xio_rls_get_globally_enabled() { return vyioRecordGate::EnabledAnywhere(); }
 
-short xio_rls_get_enabled_state(short, short) { return 0; }
+short xio_rls_get_enabled_state(short file, short) {
+  auto open = OpenFileOf(file);
+  return open && vyioRecordGate::Enabled(open->Code()) ? 1 : 0;
+}
 
-short xio_rls_set_file_policy(short file, short) {
-  return OpenFileOf(file) ? vyioStatus::Success : vyioStatus::FileNotOpen;
+short xio_rls_set_file_policy(short file, short policy) {
+  auto open = OpenFileOf(file);
+  if (!open) return vyioStatus::FileNotOpen;
+  vyioRecordGate::Apply(*open, policy);
+  return vyioStatus::Success;
 }
 
 short xio_rls_status(short file, short, short* status) {
-  const short result = OpenFileOf(file) ? vyioStatus::Success : vyioStatus::FileNotOpen;
+  auto open = OpenFileOf(file);
+  short result = vyioStatus::FileNotOpen;
+  if (open) {
+    const vyioRecordGate* gate = vyioRecordGate::Of(*open);
+    result = gate ? gate->Status() : short(vyioStatus::Success);
+  }
   if (status) *status = result;
   return result;
 }
@@ -490,8 +502,6 @@ short xio_set_relative_position(short file, short table, short index, unsigned s
 
 namespace {
 
-QString RlsEnabledKey(const QString& code) { return QStringLiteral("rlsenabled/") + code.toUpper(); }
-
 QString ControlFileOfDataFolder() {
   const QString folder = vyPath::DataFolder();
   return folder.isEmpty() || !QFileInfo(folder).isDir() ? QString() : vyPath::Join(folder, QStringLiteral("control.xcf"));
@@ -502,7 +512,7 @@ QString ControlFileOfDataFolder() {
 short xio_rls_get_enabled_state(xio_rls_enabled_def& def, bool) {
   const QString path = ControlFileOfDataFolder();
   if (path.isEmpty()) return vyioStatus::PathNotFound;
-  def.state = QSettings(path, QSettings::IniFormat).value(RlsEnabledKey(def.code), 0).toInt() ? 1 : 0;
+  def.state = vyioRecordGate::Enabled(def.code) ? 1 : 0;
   return vyioStatus::Success;
 }
 
@@ -510,7 +520,7 @@ short xio_rls_set_enabled_def(const xio_rls_enabled_def& def) {
   const QString path = ControlFileOfDataFolder();
   if (path.isEmpty()) return vyioStatus::PathNotFound;
   QSettings file(path, QSettings::IniFormat);
-  file.setValue(RlsEnabledKey(def.code), def.state ? 1 : 0);
+  file.setValue(vyioRecordGate::EnabledKey(def.code), def.state ? 1 : 0);
   file.sync();
   return file.status() == QSettings::NoError ? vyioStatus::Success : vyioStatus::WriteProtected;
 }

@@ -152,20 +152,17 @@ short xio_test_lock(short file, short table);
 short xio_unlock_record(short file, short table, short mode);
 short xio_status(short file);
 
-// ---- record-level security
-//
-// The layer keeps no record-level security: it is off everywhere and every
-// record is visible.  The calls answer accordingly, so that callers follow
-// their "no security" road.
+// ---- record-level security (see recordsecurity.h)
 
-// Whether record-level security is on for the whole suite (it is not).
+// Whether record-level security is enabled for any code of file.
 bool xio_rls_get_globally_enabled();
-// Whether it is on for a file: 0 (off) for every file.
+// Whether it is enabled for the code of an open file: 1 or 0.
 short xio_rls_get_enabled_state(short file, short mode);
-// Sets a file's policy (kept on the file; no record is hidden by it).
+// Sets the policy of an open file (RLS_AUTH_FILE: hide the records that
+// the user may not read, where the file's code has security enabled).
 short xio_rls_set_file_policy(short file, short policy);
-// The status of the file's last read under record-level security: 0 (the
-// record was not hidden; 21 would mean hidden), in *status as well.
+// The status of the file's last fetch under record-level security: 21 when
+// it met only records hidden from the user, else 0; in *status as well.
 short xio_rls_status(short file, short mode, short* status);
 
 // Whether record-level security is enabled for the files of a code, as the

@@ -10,8 +10,11 @@
 #include "suite/companysettings.h"
 #include "suite/dataaccess/vyValidationFailure.h"
 #include "suite/datafolder.h"
+#include "suite/jobcostdata/store.h"
 #include "suite/rightsstore.h"
 #include "suite/vyJobSetup.h"
+#include "vycommon/rightsfile.h"
+#include "vycommon/xio.h"
 #include "vydm/stringmem.h"
 
 #include <QApplication>
@@ -119,6 +122,24 @@ class JobComboTest : public LookupsTest {
     combo->ConstructDBCombo();
     return *combo;
   }
+  // Gives a job of the master file a record security id, switches record
+  // security on for the master file, and takes `denied` from the user.
+  void SecureJob(const QString& number, const QString& securityId, const QString& denied) {
+    Job job(master, 1);
+    job.Data().JNUM = number;
+    ASSERT_EQ(job.FetchEQ(true), vyioStatus::Success);
+    job.Data().JSECID = securityId;
+    ASSERT_EQ(job.Update(nullptr), vyioStatus::Success);
+    ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("QZM"), 1, 1)), vyioStatus::Success);
+    const vysuite::RightsStore rights(Folder());
+    ASSERT_TRUE(rights.Deny(vysuite::CurrentUserName(), vyioRights::kRecordSecurityKind, denied));
+  }
+  void UnsecureJobs() {
+    ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("QZM"), 1, 0)), vyioStatus::Success);
+    for (const char* id : {"NORTH", "SOUTH"})
+      ASSERT_TRUE(vysuite::RightsStore(Folder()).Remove(vyioRights::kRecordSecurityKind, QLatin1String(id)));
+  }
+
   // Types a text into the field and leaves it.
   int Leave(const QString& text, const QString& entryType = QStringLiteral("change order")) {
     combo->GetQZDBCombo()->Edit()->setText(text);
@@ -192,6 +213,15 @@ TEST_F(JobComboTest, LeavingTheFieldTakesOrRefusesTheJobWithTheRightMessage) {
       {"twelve-character number", "12-3456789012", none, noFolder, {}, {}, kJobAccepted,
        "Long Number Depot (12-3456789012)"},
       {"not on file, no quick add", "99-9999", noQuickAdd, noFolder, {}, {kMessageJobNotOnFile}, kJobRefused, ""},
+      {"hidden by record security, no quick add", "10-1234", noQuickAdd,
+       [this](const QString&) { SecureJob("101234", "NORTH", "NORTH"); }, {}, {kMessageJobHiddenBySecurity},
+       kJobRefused, ""},
+      {"not on file under record security", "99-9999", noQuickAdd,
+       [this](const QString&) { SecureJob("101234", "NORTH", "NORTH"); }, {}, {kMessageJobNotOnFile}, kJobRefused,
+       ""},
+      {"secured by an id the user holds", "10-1234", noQuickAdd,
+       [this](const QString&) { SecureJob("101234", "NORTH", "SOUTH"); }, {}, {}, kJobAccepted,
+       "Harbour Bridge (10-1234)"},
       {"longer than a number, no quick add", "Nowhere Near Any Job", noQuickAdd, noFolder, {},
        {kMessageJobNotOnFile}, kJobRefused, ""},
       {"right to add missing", "99-9999", none,
@@ -234,6 +264,7 @@ TEST_F(JobComboTest, LeavingTheFieldTakesOrRefusesTheJobWithTheRightMessage) {
     settings.prohibitClosedJobs = false;
     (void)settings.Write(Folder());
     (void)vysuite::RightsStore(Folder()).GrantEveryRight(vysuite::CurrentUserName());
+    UnsecureJobs();
   }
 }
 
@@ -476,7 +507,11 @@ TEST_F(JobComboTest, QuickAddSavesTheJobTheUserSetsUpInTheJobSetUpWindow) {
     visit.startDescription = description->text();
     const struct {
       QString number, description;
-    } tries[] = {{"77-7777", ""}, {"10-1234", "Pier"}, {"", "Pier"}, {"77-7777", "New Pier"}};
+    } tries[] = {{"77-7777", ""},
+                 {"10-1234", "Pier"},
+                 {"", "Pier"},
+                 {"12-345678901", "Pier"},
+                 {"77-7777", "New Pier"}};
     for (const auto& entry : tries) {
       number->setText(entry.number);
       description->setText(entry.description);
@@ -492,7 +527,8 @@ TEST_F(JobComboTest, QuickAddSavesTheJobTheUserSetsUpInTheJobSetUpWindow) {
   EXPECT_EQ(visit.startNumber, "77-7777");
   EXPECT_EQ(visit.startDescription, "New Pier");
   EXPECT_EQ(visit.problems, QStringList({"Enter the job's description.", "Job 10-1234 is on file already.",
-                                         "Enter the job number."}));
+                                         "Enter the job number.",
+                                         "A job number has at most 10 characters."}));  // job costing's
   EXPECT_EQ(combo->GetQZDBCombo()->CtrlValue(), "New Pier (77-7777)");
   EXPECT_EQ(combo->GetJobIndex(), "7");  // after the highest id on file
 
@@ -503,6 +539,18 @@ TEST_F(JobComboTest, QuickAddSavesTheJobTheUserSetsUpInTheJobSetUpWindow) {
   EXPECT_EQ(jobs.Data().JID.Value(), 7);
   EXPECT_EQ(jobs.Data().JNAME.Value(), "New Pier (77-7777)");
   EXPECT_EQ(jobs.Data().JSTATUS.Enum(), JobData::JobStatusOpen);
+  EXPECT_TRUE(jobs.Data().JDUAL.Value());
+  const auto jobCostJob = vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kJobs))
+                              .Find({{QStringLiteral("JobID"), vyioValue::FromText(QStringLiteral("777777"))}});
+  ASSERT_TRUE(jobCostJob.has_value());
+  EXPECT_EQ(jobCostJob->Text(QStringLiteral("Name")), "New Pier");
+  EXPECT_TRUE(jobCostJob->Flag(QStringLiteral("Dual")));
+
+  combo.reset();
+  MakeCombo().SetShowOnlyDualJobs(true);
+  sink.messages.clear();
+  EXPECT_EQ(Leave("New Pier (77-7777)"), kJobAccepted) << "a quick-added job is in job costing too";
+  EXPECT_TRUE(sink.Ids().isEmpty());
 }
 
 TEST_F(JobComboTest, ACancelledJobSetUpWindowAddsNoJob) {

@@ -1,6 +1,8 @@
 #include "suite/jobcost/JobSetup.h"
 
 #include "com/bstr.h"
+#include "suite/grouptransaction.h"
+#include "suite/jobcostdata/store.h"
 #include "suite/masterfile.h"
 #include "vycommon/controlfile.h"
 #include "vycommon/cursor.h"
@@ -27,6 +29,8 @@ constexpr short kJobNumberCode = 16;
 constexpr int kLongestJobNumber = 12;
 // Another user may take the id we counted; we count again a few times.
 constexpr int kSaveAttempts = 5;
+// The master file and the job-cost file take the new job in one transaction.
+constexpr short kJobSetupGroup = 31560;
 
 long LastJobId(const vyioDataFile& master) {
   vyioCursor jobs(master, kMasterJobTable, kMasterJobsById);
@@ -54,13 +58,40 @@ vyioStatus::Status InsertJob(const vyioDataFile& master, long id, const QString&
       {"JNAME", std::make_unique<vyAlpha>(name)},
       {"JSTATUS", std::make_unique<vyNum<short>>(kOpenJob)},
       {"JCOMETH", std::make_unique<vyBool>(true)},
-      {"JDUAL", std::make_unique<vyBool>(false)},
+      {"JDUAL", std::make_unique<vyBool>(true)},
   };
   for (const auto& [column, value] : columns) {
     if (const auto status = jobs.SetColumnData(QLatin1String(column), *value); status != vyioStatus::Success)
       return status;
   }
   return jobs.Insert();
+}
+
+const vysuite::jc::Table& JobCostJobs() { return vysuite::jc::TableNamed(vysuite::jc::kJobs); }
+
+// The longest job number that the job-cost file keeps.
+int JobCostNumberLength() {
+  const vysuite::jc::Column* number = JobCostJobs().Find(QStringLiteral("JobID"));
+  return number ? number->length : kLongestJobNumber;
+}
+
+// Sets the job up in the job-cost file, after its last job; a job of that
+// number that job costing has already is kept as it is.
+HRESULT SetUpInJobCost(const QString& folder, const vyioDataFile& jobCost, const QString& stored,
+                       const QString& description) {
+  const vysuite::jc::TableStore jobs(folder, JobCostJobs());
+  HRESULT result = S_OK;
+  const auto existing = jobs.Select(jobCost, {{QStringLiteral("JobID"), vyioValue::FromText(stored)}}, &result);
+  if (FAILED(result) || !existing.empty()) return result;
+  const auto last = jobs.Last(jobCost, &result);
+  if (FAILED(result)) return result;
+  vysuite::jc::Row job;
+  job.SetInteger(QStringLiteral("JobIndex"), last ? last->Integer(QStringLiteral("JobIndex")) + 1 : 1);
+  job.SetText(QStringLiteral("JobID"), stored);
+  job.SetText(QStringLiteral("Name"), description);
+  job.SetInteger(QStringLiteral("Dual"), 1);
+  job.SetInteger(QStringLiteral("NewCOMethod"), 1);
+  return jobs.Write(jobCost, job);
 }
 
 // The window: the job's number and description, and why a save failed.
@@ -119,18 +150,29 @@ QString SaveNewJob(const QString& folder, const NewJob& job, QString* name) {
   const xk_key_format format = xk_key_format::Of(kJobNumberCode);
   const QString stored = format.Unformat(job.number);
   if (stored.isEmpty()) return QStringLiteral("Enter the job number.");
-  const int longest = std::min<int>(kLongestJobNumber, format.width);
+  const int longest = std::min<int>({kLongestJobNumber, format.width, JobCostNumberLength()});
   if (stored.size() > longest) return QStringLiteral("A job number has at most %1 characters.").arg(longest);
   if (job.description.isEmpty()) return QStringLiteral("Enter the job's description.");
-  FolderDataFile master;
+  FolderDataFile master(0, 0, 0, kJobSetupGroup);
   if (const auto status = OpenMasterFile(master, folder); status != vyioStatus::Success)
     return QStringLiteral("The master file cannot be opened (status %1).").arg(status);
-  if (NumberOnFile(master, stored)) return QStringLiteral("Job %1 is on file already.").arg(format.Format(stored));
-  const QString jobName = job.description + QStringLiteral(" (") + format.Format(stored) + QStringLiteral(")");
+  jc::DeclareFiles();
+  FolderDataFile jobCost(0, 0, 0, kJobSetupGroup);
+  if (const auto status = jobCost.OpenIn(folder, QLatin1String(jc::kJobCostFile), true); status != vyioStatus::Success)
+    return QStringLiteral("The job-cost file cannot be opened (status %1).").arg(status);
+  const QString shown = format.Format(stored);
+  const QString jobName = job.description + QStringLiteral(" (") + shown + QStringLiteral(")");
   vyioStatus::Status status = vyioStatus::DuplicateKey;
   for (int attempt = 0; attempt < kSaveAttempts && status == vyioStatus::DuplicateKey; ++attempt) {
-    if (NumberOnFile(master, stored)) return QStringLiteral("Job %1 is on file already.").arg(format.Format(stored));
+    GroupTransaction transaction(kJobSetupGroup);
+    if (status = transaction.Start(); status != vyioStatus::Success) break;
+    if (NumberOnFile(master, stored)) return QStringLiteral("Job %1 is on file already.").arg(shown);
     status = InsertJob(master, LastJobId(master) + 1, stored, job.description, jobName);
+    if (status != vyioStatus::Success) continue;
+    if (const HRESULT hr = SetUpInJobCost(folder, jobCost, stored, job.description); FAILED(hr))
+      return QStringLiteral("The job could not be set up in job costing (0x%1).")
+          .arg(static_cast<unsigned>(hr), 8, 16, QChar(u'0'));
+    status = transaction.Commit();
   }
   if (status != vyioStatus::Success) return QStringLiteral("The job could not be saved (status %1).").arg(status);
   if (name) *name = jobName;

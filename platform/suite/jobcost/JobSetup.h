@@ -1,8 +1,9 @@
 // The job-cost application's job set-up: the quick add of a job that a job
 // field does not find.  The field hands it the number and description typed
 // and asks it to prepare; its window lets the user correct both and saves a
-// new open job to the data folder's master file.  The new job's name comes
-// back for the field to take.
+// new open job to the data folder's master file and, in the same
+// transaction, to the job-cost file, so that the job is one of both (dual).
+// The new job's name comes back for the field to take.
 #pragma once
 
 #include "com/atlbase.h"
@@ -48,8 +49,10 @@ class CJCJobSetup : public CComObjectRootEx<CComSingleThreadModel>,
 
 namespace vysuite {
 
-// What the set-up window saves: an open job of that number (as shown) and
-// description, with the next free id.
+// What the set-up window saves: an open, dual job of that number (as shown)
+// and description, with the next free id of the master file and the next
+// job index of the job-cost file (where a job of that number that job
+// costing has already is kept as it is).  The number must fit both files.
 struct NewJob {
   QString number;
   QString description;

@@ -27,6 +27,7 @@ void DeclareTestKind() {
                     vyioColumnDecl::Text("NOTE"),
                     vyioColumnDecl::Phone("PHONE")};
   people.indexes = {{0, {"ID"}, true}, {1, {"CITY", "NAME"}, false}, {2, {"AGE"}, false}, {3, {"NAME"}, true}};
+  people.securityColumn = QStringLiteral("CITY");
   vyioTableDecl items;
   items.number = kItems;
   items.name = QStringLiteral("ITEMS");

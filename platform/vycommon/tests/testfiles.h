@@ -16,7 +16,8 @@ namespace vytestfiles {
 
 // Table 1 "PEOPLE": ID (primary key, index 0), NAME, CITY, AGE, SALARY (2
 // decimals), BORN, START, ACTIVE, KIND (choice), NOTE (text), PHONE;
-// index 1 (CITY, NAME), index 2 (AGE), index 3 unique (NAME).
+// index 1 (CITY, NAME), index 2 (AGE), index 3 unique (NAME); CITY is the
+// record-level security id of a person.
 // Table 2 "ITEMS": OWNER, SEQ (primary key, index 0), TITLE.
 constexpr short kPeople = 1;
 constexpr short kItems = 2;

@@ -1,7 +1,12 @@
 // The dictionary calls and the record-level calls by file number.
 
 #include "testfiles.h"
+#include "vycommon/rightsfile.h"
 #include "vycommon/xio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -132,17 +137,84 @@ TEST_F(XioTest, RecordLevelCallsReadWriteReplaceAndDeleteByKey) {
 
 namespace {
 
-TEST(RecordLevelSecurity, IsOffAndHidesNothing) {
+// A user's record security ids as the rights file keeps them.
+void WriteRecordRights(const QString& folder, bool everyRight, const QStringList& granted, const QStringList& denied) {
+  QSettings rights(QDir(folder).filePath(vyioRights::FileName()), QSettings::IniFormat);
+  const QString user = vyioRights::ProcessUser();
+  const QString kind = QLatin1String(vyioRights::kRecordSecurityKind);
+  rights.setValue(vyioRights::EveryRightKey(user), everyRight);
+  rights.setValue(vyioRights::ListKey(user, kind, true), granted);
+  rights.setValue(vyioRights::ListKey(user, kind, false), denied);
+}
+
+// The ids of the people a cursor on index `index` reads from first to last.
+QList<long> IdsInOrder(const vyioDataFile& file, short index) {
+  vyioCursor cursor(file, kPeople, index);
+  Person person;
+  person.Bind(cursor);
+  QList<long> ids;
+  for (auto status = cursor.FetchFirst(); status == vyioStatus::Success; status = cursor.FetchNext())
+    ids << long(person.id);
+  return ids;
+}
+
+short SecurityStatus(const vyioDataFile& file) {
+  short status = -1;
+  (void)xio_rls_status(file.FileNum(), 1, &status);
+  return status;
+}
+
+TEST(RecordLevelSecurity, HidesTheRecordsWhoseIdTheUserLacksFromOpensThatAskForIt) {
   DataFolder folder;
   vyioDataFile file;
+  vyioDataFile unsecured;
   ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  ASSERT_EQ(AddFivePeople(file), vyioStatus::Success);
+  WriteRecordRights(folder.Path(), true, {}, {"Oslo"});
   EXPECT_FALSE(xio_rls_get_globally_enabled());
   EXPECT_EQ(xio_rls_get_enabled_state(file.FileNum(), 1), 0);
-  EXPECT_EQ(xio_rls_set_file_policy(file.FileNum(), 1), vyioStatus::Success);
-  short status = -1;
-  EXPECT_EQ(xio_rls_status(file.FileNum(), 1, &status), vyioStatus::Success);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(xio_rls_status(999, 1, &status), vyioStatus::FileNotOpen);
+  ASSERT_EQ(xio_rls_set_file_policy(file.FileNum(), RLS_AUTH_FILE), vyioStatus::Success);
+  EXPECT_EQ(IdsInOrder(file, 0), QList<long>({1, 2, 3, 4, 5})) << "not enabled for the code: nothing hidden";
+
+  ASSERT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("TST"), 1, 1)), vyioStatus::Success);
+  EXPECT_TRUE(xio_rls_get_globally_enabled());
+  EXPECT_EQ(xio_rls_get_enabled_state(file.FileNum(), 1), 1);
+  ASSERT_EQ(file.rlsSetFilePolicy(RLS_AUTH_FILE), vyioStatus::Success);
+  ASSERT_EQ(unsecured.OpenPrenamed("TST"), vyioStatus::Success);
+  EXPECT_EQ(IdsInOrder(file, 0), QList<long>({2, 4, 5})) << "scans pass over Oslo";
+  EXPECT_EQ(IdsInOrder(file, 1), QList<long>({4, 2, 5}));
+  EXPECT_EQ(IdsInOrder(unsecured, 0), QList<long>({1, 2, 3, 4, 5})) << "an open without the policy";
+
+  vyioCursor cursor(file, kPeople, 0);
+  Person person;
+  person.Bind(cursor);
+  const struct {
+    long id;
+    bool greaterOrEqual;
+    vyioStatus::Status status;
+    long found;
+  } fetches[] = {{1, false, vyioStatus::HiddenBySecurity, 0}, {2, false, vyioStatus::Success, 2},
+                 {9, false, vyioStatus::NotFound, 0},         {3, true, vyioStatus::Success, 4},
+                 {3, false, vyioStatus::HiddenBySecurity, 0}, {5, true, vyioStatus::Success, 5}};
+  for (const auto& f : fetches) {
+    person.id = f.id;
+    EXPECT_EQ(f.greaterOrEqual ? cursor.FetchGE() : cursor.FetchEQ(), f.status) << f.id;
+    EXPECT_EQ(SecurityStatus(file), f.status == vyioStatus::HiddenBySecurity ? 21 : 0) << f.id;
+    if (f.found) EXPECT_EQ(long(person.id), f.found);
+  }
+
+  WriteRecordRights(folder.Path(), false, {"Oslo"}, {});
+  EXPECT_EQ(IdsInOrder(file, 0), QList<long>({2, 4, 5})) << "rights are read when the policy is set";
+  ASSERT_EQ(file.rlsSetFilePolicy(RLS_AUTH_FILE), vyioStatus::Success);
+  EXPECT_EQ(IdsInOrder(file, 0), QList<long>({1, 3})) << "granted Oslo alone";
+  ASSERT_TRUE(QFile::remove(QDir(folder.Path()).filePath(vyioRights::FileName())));
+  ASSERT_EQ(file.rlsSetFilePolicy(RLS_AUTH_FILE), vyioStatus::Success);
+  EXPECT_EQ(IdsInOrder(file, 0), QList<long>()) << "no rights file: no secured record is read";
+  ASSERT_EQ(AddPeople(unsecured, {{6, "Fay", "", 50}}), vyioStatus::Success);
+  EXPECT_EQ(IdsInOrder(file, 0), QList<long>({6})) << "a record without an id is read by everyone";
+  ASSERT_EQ(xio_rls_set_file_policy(file.FileNum(), RLS_AUTH_NONE), vyioStatus::Success);
+  EXPECT_EQ(IdsInOrder(file, 0).size(), 6);
+  EXPECT_EQ(xio_rls_status(999, 1, nullptr), vyioStatus::FileNotOpen);
 }
 
 }  // namespace
