@@ -185,15 +185,18 @@ class Conversion {
     Exec("DELETE FROM " + Data("vyio_keys") + " WHERE tnum" + shared);
     Exec("DELETE FROM " + Data("vyio_recdefs") + " WHERE tnum" + shared);
     const QByteArray targetFields = " IN (" + FieldNumbers(dictionary_.Dictionary()) + ")";
-    Exec("INSERT INTO " + Data("vyio_fields") + " SELECT * FROM " + Target("vyio_fields") + " WHERE " + fileOrShared);
-    Exec("INSERT INTO " + Data("vyio_items") + " SELECT * FROM " + Target("vyio_items") + " WHERE fnum" +
+    // A conflict undoes the whole upgrade as any failure does, so SQLite
+    // keeps no journal of each statement to undo it alone.
+    const QByteArray insert = "INSERT OR ROLLBACK INTO ";
+    Exec(insert + Data("vyio_fields") + " SELECT * FROM " + Target("vyio_fields") + " WHERE " + fileOrShared);
+    Exec(insert + Data("vyio_items") + " SELECT * FROM " + Target("vyio_items") + " WHERE fnum" +
          targetFields);
-    Exec("INSERT INTO " + Data("vyio_keys") + " SELECT * FROM " + Target("vyio_keys") + " WHERE tnum" + shared);
+    Exec(insert + Data("vyio_keys") + " SELECT * FROM " + Target("vyio_keys") + " WHERE tnum" + shared);
     if (TargetHas("vyio_fielddefs"))
-      Exec("INSERT INTO " + Data("vyio_fielddefs") + " SELECT * FROM " + Target("vyio_fielddefs") + " WHERE fnum" +
+      Exec(insert + Data("vyio_fielddefs") + " SELECT * FROM " + Target("vyio_fielddefs") + " WHERE fnum" +
            targetFields);
     if (TargetHas("vyio_recdefs"))
-      Exec("INSERT INTO " + Data("vyio_recdefs") + " SELECT * FROM " + Target("vyio_recdefs") + " WHERE tnum" +
+      Exec(insert + Data("vyio_recdefs") + " SELECT * FROM " + Target("vyio_recdefs") + " WHERE tnum" +
            shared);
   }
 
