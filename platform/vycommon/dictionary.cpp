@@ -564,6 +564,35 @@ short vyioDictionary::FieldNumber(short kind, short table, const QString& name) 
   return 0;
 }
 
+std::optional<vyioDictionary> vyioDictionary::WithDefinitionsOf(const vyioDictionary& source) const {
+  vyioDictionary result = *this;
+  // A field of the whole file (table 0) or of a table both files have is replaced.
+  const auto replaced = [&](short table) { return table == 0 || (Table(table) && source.Table(table)); };
+  for (const auto& [number, place] : fields_) {
+    if (!replaced(place.first)) continue;
+    result.fields_.erase(number);
+    result.items_.erase(number);
+  }
+  for (const auto& [number, place] : source.fields_) {
+    if (!replaced(place.first)) continue;
+    if (result.items_.count(number)) return std::nullopt;
+    result.fields_[number] = place;
+    if (const auto* items = source.Items(number)) result.items_[number] = *items;
+  }
+  result.fileFields_ = source.fileFields_;
+  for (auto& [number, table] : result.tables_) {
+    const vyioTableInfo* definition = source.Table(number);
+    if (!definition) continue;
+    vyioTableInfo converted = *definition;
+    // The file's own SQL table keeps its name.
+    converted.name = table.name;
+    converted.sqlName = table.sqlName;
+    converted.marker = table.marker;
+    table = std::move(converted);
+  }
+  return result;
+}
+
 const std::vector<std::pair<QString, QString>>* vyioDictionary::Items(short field) const {
   auto it = items_.find(field);
   return it == items_.end() ? nullptr : &it->second;

@@ -437,16 +437,21 @@ vyioStatus::Status vyioOpenFile::ReloadDictionary() {
   auto fresh = std::make_shared<vyioDictionary>();
   const QString schema = QString::fromUtf8(schema_.mid(1, schema_.size() - 2));
   if (!fresh->Load(Db(), schema)) return vyioStatus::NotDataFile;
-  connection_->ReplaceDictionary(path_, fresh);
+  AdoptDictionary(std::move(fresh));
+  return vyioStatus::Success;
+}
+
+void vyioOpenFile::AdoptDictionary(std::shared_ptr<const vyioDictionary> dictionary) {
+  if (!connection_) return;
+  connection_->ReplaceDictionary(path_, dictionary);
   const bool inTransaction = InTransaction();
   for (const auto& open : vyioFileTable::All()) {
     if (open->connection_ != connection_ || open->path_ != path_) continue;
     open->retired_.push_back(std::move(open->dictionary_));
-    open->dictionary_ = fresh;
+    open->dictionary_ = dictionary;
     open->extensions_.erase(kRecordBuffers);
     open->changedInTransaction_ = open->changedInTransaction_ || inTransaction;
   }
-  return vyioStatus::Success;
 }
 
 void vyioOpenFile::ReloadAfterRollback(short group) {

@@ -257,6 +257,15 @@ short RunUpgradeCalls(const vyioOpenFile& data) {
   return vyioStatus::Success;
 }
 
+// The data file's opens take its new definitions, made from the two
+// dictionaries in memory as the conversion copied them.
+vyioStatus::Status AdoptConverted(vyioOpenFile& data, const vyioDictionary& target) {
+  auto converted = data.Dictionary().WithDefinitionsOf(target);
+  if (!converted) return data.ReloadDictionary();
+  data.AdoptDictionary(std::make_shared<const vyioDictionary>(std::move(*converted)));
+  return vyioStatus::Success;
+}
+
 short Convert(vyioDataFile& data, vyioDataFile& dictionary) {
   if (const auto status = vyioGroups::Start(kUpgradeGroup)) return status;
   short status = vyioStatus::Success;
@@ -264,7 +273,7 @@ short Convert(vyioDataFile& data, vyioDataFile& dictionary) {
     status = RunUpgradeCalls(*data.OpenFile());
     if (status == vyioStatus::Success) {
       Conversion(*data.OpenFile(), *dictionary.OpenFile()).Run();
-      status = data.OpenFile()->ReloadDictionary();
+      status = AdoptConverted(*data.OpenFile(), dictionary.OpenFile()->Dictionary());
     }
     if (status == vyioStatus::Success) return vyioGroups::Commit(kUpgradeGroup);
   } catch (const x_abort_exception&) {
