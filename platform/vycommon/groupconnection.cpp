@@ -281,10 +281,17 @@ QByteArray vyioGroupConnection::SchemaName(const Entry& entry) {
   return entry.attached.schema.mid(1, entry.attached.schema.size() - 2);
 }
 
-void vyioGroupConnection::DropCachedPages(const Entry& entry) {
+void vyioGroupConnection::DropCachedPages(Entry& entry) {
   // Only the file's own cache: the other files of the group keep theirs.
 #ifdef SQLITE_FCNTL_RESET_CACHE
-  if (sqlite3_file_control(db_, SchemaName(entry).constData(), SQLITE_FCNTL_RESET_CACHE, nullptr) == SQLITE_OK) return;
+  if (sqlite3_file_control(db_, SchemaName(entry).constData(), SQLITE_FCNTL_RESET_CACHE, nullptr) == SQLITE_OK) {
+    // SQLite counts the reset as one change of the file's data version.  Any
+    // other change came from another connection since the file was checked:
+    // the next open then looks at the file afresh.
+    const qint64 expected = entry.dataVersion + 1;
+    entry.dataVersion = DataVersion(entry.attached.schema) == expected ? expected : -1;
+    return;
+  }
 #endif
   sqlite3_db_release_memory(db_);  // a library without the per-file reset
 }

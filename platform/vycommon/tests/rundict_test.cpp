@@ -256,6 +256,26 @@ QStringList Described(const vyioDictionary& dictionary) {
   return lines;
 }
 
+// A closed file stays attached to its group for the next open, its pages
+// read afresh each time; definitions that another connection changed since
+// are still seen, however often the attachment was used again before.
+TEST_F(RunTimeDictionary, AnOpenSeesDefinitionsChangedElsewhereAfterItsFileWasReused) {
+  MakeDataFile();
+  constexpr short kReaders = 9;
+  const auto hasField = [&] {
+    vyioDataFile data(1, 0, 0, kReaders);
+    EXPECT_EQ(data.Open(DataPath()), vyioStatus::Success);
+    return xio_num(data.FileNum(), 2, 1, "C01A001") != 0;
+  };
+  for (int open = 0; open < 3; ++open) EXPECT_FALSE(hasField()) << open;
+  {
+    vyioDataFile writer(0, 0, 0, kReaders + 1);  // another group: another connection
+    ASSERT_EQ(writer.Open(DataPath()), vyioStatus::Success);
+    ASSERT_EQ(xio_add_field(writer.FileNum(), Field("C01A001", kText, 1, 10)), 0);
+  }
+  EXPECT_TRUE(hasField());
+}
+
 // ---- upgrades
 
 // A data file of 1,000 entries in slot 1 with a text of 20, a number of 2
