@@ -79,9 +79,10 @@ class Files {
     (void)xio_cls_file(dict);
     sqlite3* db = nullptr;
     sqlite3_open(DataPath().toUtf8().constData(), &db);
-    Exec(db,
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
-         " INSERT INTO LOG1(L1JID, L1ID, C01A001, C01N002) SELECT i % 300, i, 'entry ' || i, i FROM n");
+    const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            QByteArray::number(kEntries) +
+                            ") INSERT INTO LOG1(L1JID, L1ID, C01A001, C01N002) SELECT i % 300, i, 'entry ' || i, i FROM n";
+    Exec(db, fill.constData());
     sqlite3_close(db);
     ready_ = QFile::copy(DataPath(), Pristine());
   }

@@ -295,18 +295,22 @@ namespace {
 constexpr int kLastFieldType = static_cast<int>(vyioFieldType::SSNum);
 constexpr int kMostDecimals = 15;
 
-// The columns an SQL table of the file really has, in upper case; empty
-// when the file has no such table.
-// The columns of one table, from a statement over pragma_table_info that
-// is made once for all tables of a file.
-std::set<QString> SqlColumns(vyiosql::Statement& statement, const QString& schema, const QString& table) {
-  std::set<QString> columns;
-  if (!statement.Valid()) return columns;
-  sqlite3_reset(statement.Get());
-  vyiosql::BindText(statement.Get(), 1, table);
-  vyiosql::BindText(statement.Get(), 2, schema);
-  while (sqlite3_step(statement.Get()) == SQLITE_ROW) columns.insert(vyiosql::ReadText(statement.Get(), 0).toUpper());
-  return columns;
+// Whether a table of the attached database is a real table that has a
+// column, from the schema SQLite has already read (no statement is made).
+// A name SQLite would take for the row id is looked up among the declared
+// columns, so that only a real column counts.
+bool HasColumn(sqlite3* db, const QByteArray& schema, const QByteArray& table, const QString& column) {
+  const QByteArray name = column.toUtf8();
+  int primaryKey = 0;
+  if (sqlite3_table_column_metadata(db, schema.constData(), table.constData(), name.constData(), nullptr, nullptr,
+                                    nullptr, &primaryKey, nullptr) != SQLITE_OK)
+    return false;
+  static const char* const kRowIdNames[] = {"ROWID", "OID", "_ROWID_"};
+  const bool rowIdName = std::any_of(std::begin(kRowIdNames), std::end(kRowIdNames), [&](const char* alias) {
+    return column.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0;
+  });
+  // Only the table's own row key ("_vyrow") is a primary key column.
+  return !rowIdName || !primaryKey;
 }
 
 QString FieldFault(const vyioFieldInfo& field) {
@@ -488,12 +492,14 @@ bool vyioDictionary::LoadItems(sqlite3* db) {
 
 // Every table and column the dictionary lists is really in the file.
 bool vyioDictionary::MatchesStoredTables(sqlite3* db) {
-  vyiosql::Statement statement(db, "SELECT name FROM pragma_table_info(?, ?)");
+  const QByteArray schema = schemaName_.toUtf8();
   for (const auto& [number, table] : tables_) {
-    const std::set<QString> columns = SqlColumns(statement, schemaName_, table.name);
-    if (columns.empty()) return Damaged(QStringLiteral("table %1 (%2) is missing").arg(table.name).arg(number));
+    const QByteArray name = table.name.toUtf8();
+    if (sqlite3_table_column_metadata(db, schema.constData(), name.constData(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+      return Damaged(QStringLiteral("table %1 (%2) is missing").arg(table.name).arg(number));
     for (const auto& field : table.fields)
-      if (!columns.count(field.name.toUpper()))
+      if (!HasColumn(db, schema, name, field.name))
         return Damaged(QStringLiteral("table %1 has no column %2").arg(table.name, field.name));
   }
   return true;
@@ -565,6 +571,35 @@ short vyioDictionary::FieldNumber(short kind, short table, const QString& name) 
   for (const auto& field : fileFields_)
     if (field.name.compare(wanted, Qt::CaseInsensitive) == 0) return field.number;
   return 0;
+}
+
+std::optional<vyioDictionary> vyioDictionary::WithDefinitionsOf(const vyioDictionary& source) const {
+  vyioDictionary result = *this;
+  // A field of the whole file (table 0) or of a table both files have is replaced.
+  const auto replaced = [&](short table) { return table == 0 || (Table(table) && source.Table(table)); };
+  for (const auto& [number, place] : fields_) {
+    if (!replaced(place.first)) continue;
+    result.fields_.erase(number);
+    result.items_.erase(number);
+  }
+  for (const auto& [number, place] : source.fields_) {
+    if (!replaced(place.first)) continue;
+    if (result.items_.count(number)) return std::nullopt;
+    result.fields_[number] = place;
+    if (const auto* items = source.Items(number)) result.items_[number] = *items;
+  }
+  result.fileFields_ = source.fileFields_;
+  for (auto& [number, table] : result.tables_) {
+    const vyioTableInfo* definition = source.Table(number);
+    if (!definition) continue;
+    vyioTableInfo converted = *definition;
+    // The file's own SQL table keeps its name.
+    converted.name = table.name;
+    converted.sqlName = table.sqlName;
+    converted.marker = table.marker;
+    table = std::move(converted);
+  }
+  return result;
 }
 
 const std::vector<std::pair<QString, QString>>* vyioDictionary::Items(short field) const {

@@ -228,6 +228,13 @@ class vyioDictionary {
   // The items of a choice field, in item order (code and text).
   const std::vector<std::pair<QString, QString>>* Items(short field) const;
 
+  // This file's dictionary once the definitions of the tables it shares
+  // with `source`, and its fields of the whole file, are source's (what an
+  // upgrade copies, upgradefile.h); its tables keep their names.  None when
+  // the file holds item rows of no field that the copy would mix with
+  // source's: only reading the file again tells the result then.
+  std::optional<vyioDictionary> WithDefinitionsOf(const vyioDictionary& source) const;
+
  private:
   bool Damaged(const QString& text);
   bool LoadTables(sqlite3* db);

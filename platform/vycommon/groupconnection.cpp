@@ -193,7 +193,7 @@ const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& pa
   // Pages are read from the file again: SQLite keeps its cached pages while
   // the file's change counter stands, which a write that passed SQLite by
   // (damage) leaves as it was.
-  sqlite3_db_release_memory(db_);
+  DropCachedPages(it->second);
   return &it->second.attached;
 }
 
@@ -274,8 +274,26 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
 }
 
 bool vyioGroupConnection::InTransaction(const Entry& entry) const {
-  const QByteArray name = entry.attached.schema.mid(1, entry.attached.schema.size() - 2);  // unquoted
-  return sqlite3_txn_state(db_, name.constData()) != SQLITE_TXN_NONE;
+  return sqlite3_txn_state(db_, SchemaName(entry).constData()) != SQLITE_TXN_NONE;
+}
+
+QByteArray vyioGroupConnection::SchemaName(const Entry& entry) {
+  return entry.attached.schema.mid(1, entry.attached.schema.size() - 2);
+}
+
+void vyioGroupConnection::DropCachedPages(Entry& entry) {
+  // Only the file's own cache: the other files of the group keep theirs.
+#ifdef SQLITE_FCNTL_RESET_CACHE
+  if (sqlite3_file_control(db_, SchemaName(entry).constData(), SQLITE_FCNTL_RESET_CACHE, nullptr) == SQLITE_OK) {
+    // SQLite counts the reset as one change of the file's data version.  Any
+    // other change came from another connection since the file was checked:
+    // the next open then looks at the file afresh.
+    const qint64 expected = entry.dataVersion + 1;
+    entry.dataVersion = DataVersion(entry.attached.schema) == expected ? expected : -1;
+    return;
+  }
+#endif
+  sqlite3_db_release_memory(db_);  // a library without the per-file reset
 }
 
 void vyioGroupConnection::Detach(std::map<QString, Entry>::iterator entry) {

@@ -130,6 +130,10 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // Whether the file takes part in the connection's open SQL transaction
   // (then it stays attached until the transaction ends).
   bool InTransaction(const Entry& entry) const;
+  // The entry's schema name as SQLite's calls take it (unquoted).
+  static QByteArray SchemaName(const Entry& entry);
+  // Makes SQLite read an idle file's pages from the file again.
+  void DropCachedPages(Entry& entry);
   void Detach(std::map<QString, Entry>::iterator entry);
   // Detaches idle files, the least recently used first, until at most
   // `keep` remain.

@@ -257,6 +257,24 @@ vyioStatus::Status ExtendDictionary(sqlite3* db, const vyioFileDecl& decl) {
   return vyioStatus::Success;
 }
 
+// The reads of an inspection as one read transaction: the file is locked
+// and its change counter checked once rather than for each statement, and
+// no writer's commit falls between them.  Should BEGIN fail, each read
+// takes its own lock as usual.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db) : db_(db), begun_(vyiosql::Exec(db, "BEGIN") == SQLITE_OK) {}
+  ~ReadTransaction() {
+    if (begun_ && vyiosql::Exec(db_, "COMMIT") != SQLITE_OK) vyiosql::Exec(db_, "ROLLBACK");
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  sqlite3* db_;
+  bool begun_;
+};
+
 // A writer killed in its commit leaves a hot journal, which only a
 // connection that may write can roll back: a reader that meets one has it
 // rolled back, and then reads the file as the last commit left it.  False
@@ -299,10 +317,14 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
   if (!readOnly)
     if (const auto status = LeaveWal(db)) return status;
 
-  found.code = QueryText(db, "SELECT code FROM vyio_file");
-  if (found.code.isEmpty()) return vyioStatus::NotDataFile;
-  const auto decl = vyioFileKinds::Find(found.code);
-  if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
+  std::optional<vyioFileDecl> decl;
+  {
+    const ReadTransaction read(db);
+    found.code = QueryText(db, "SELECT code FROM vyio_file");
+    if (found.code.isEmpty()) return vyioStatus::NotDataFile;
+    decl = vyioFileKinds::Find(found.code);
+    if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
+  }
   if (!readOnly && decl && found.dictionary->Lacks(*decl)) {
     if (const auto status = ExtendDictionary(db, *decl)) return status;
     if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
@@ -437,16 +459,21 @@ vyioStatus::Status vyioOpenFile::ReloadDictionary() {
   auto fresh = std::make_shared<vyioDictionary>();
   const QString schema = QString::fromUtf8(schema_.mid(1, schema_.size() - 2));
   if (!fresh->Load(Db(), schema)) return vyioStatus::NotDataFile;
-  connection_->ReplaceDictionary(path_, fresh);
+  AdoptDictionary(std::move(fresh));
+  return vyioStatus::Success;
+}
+
+void vyioOpenFile::AdoptDictionary(std::shared_ptr<const vyioDictionary> dictionary) {
+  if (!connection_) return;
+  connection_->ReplaceDictionary(path_, dictionary);
   const bool inTransaction = InTransaction();
   for (const auto& open : vyioFileTable::All()) {
     if (open->connection_ != connection_ || open->path_ != path_) continue;
     open->retired_.push_back(std::move(open->dictionary_));
-    open->dictionary_ = fresh;
+    open->dictionary_ = dictionary;
     open->extensions_.erase(kRecordBuffers);
     open->changedInTransaction_ = open->changedInTransaction_ || inTransaction;
   }
-  return vyioStatus::Success;
 }
 
 void vyioOpenFile::ReloadAfterRollback(short group) {

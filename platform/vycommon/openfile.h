@@ -58,6 +58,9 @@ class vyioOpenFile {
   // While the group's transaction is open the change is remembered, so
   // that a rollback reads the dictionary again (ReloadAfterRollback).
   vyioStatus::Status ReloadDictionary();
+  // The same with a dictionary that already holds what the file's
+  // definitions now are, made without reading them.
+  void AdoptDictionary(std::shared_ptr<const vyioDictionary> dictionary);
   static void ReloadAfterRollback(short group);
   vyioLockFile& Locks() { return *locks_; }
   short FileNum() const { return fileNum_; }

@@ -176,52 +176,66 @@ class Conversion {
   // both have.
   void CopyDefinitions() {
     vyioDictionary::MakeRunTimeTables(data_.Db(), data_.Schema());
-    const QByteArray shared = " IN (" + SharedTableNumbers() + ")";
-    const QByteArray fileOrShared = "(tnum = 0 OR tnum" + shared + ")";
-    const QByteArray dataFields = " IN (" + FieldNumbers(data_.Dictionary()) + ")";
-    Exec("DELETE FROM " + Data("vyio_items") + " WHERE fnum" + dataFields);
-    Exec("DELETE FROM " + Data("vyio_fielddefs") + " WHERE fnum" + dataFields);
+    const std::vector<short> sharedTables = SharedTableNumbers();
+    const QByteArray shared = OneOf("tnum", sharedTables);
+    const QByteArray fileOrShared = "(tnum = 0 OR " + shared + ")";
+    const QByteArray dataFields = OneOf("fnum", FieldNumbers(data_.Dictionary()));
+    Exec("DELETE FROM " + Data("vyio_items") + " WHERE " + dataFields);
+    Exec("DELETE FROM " + Data("vyio_fielddefs") + " WHERE " + dataFields);
     Exec("DELETE FROM " + Data("vyio_fields") + " WHERE " + fileOrShared);
-    Exec("DELETE FROM " + Data("vyio_keys") + " WHERE tnum" + shared);
-    Exec("DELETE FROM " + Data("vyio_recdefs") + " WHERE tnum" + shared);
-    const QByteArray targetFields = " IN (" + FieldNumbers(dictionary_.Dictionary()) + ")";
-    Exec("INSERT INTO " + Data("vyio_fields") + " SELECT * FROM " + Target("vyio_fields") + " WHERE " + fileOrShared);
-    Exec("INSERT INTO " + Data("vyio_items") + " SELECT * FROM " + Target("vyio_items") + " WHERE fnum" +
-         targetFields);
-    Exec("INSERT INTO " + Data("vyio_keys") + " SELECT * FROM " + Target("vyio_keys") + " WHERE tnum" + shared);
+    Exec("DELETE FROM " + Data("vyio_keys") + " WHERE " + shared);
+    Exec("DELETE FROM " + Data("vyio_recdefs") + " WHERE " + shared);
+    const QByteArray targetFields = OneOf("fnum", FieldNumbers(dictionary_.Dictionary()));
+    // A conflict undoes the whole upgrade as any failure does, so SQLite
+    // keeps no journal of each statement to undo it alone.
+    const QByteArray insert = "INSERT OR ROLLBACK INTO ";
+    Exec(insert + Data("vyio_fields") + " SELECT * FROM " + Target("vyio_fields") + " WHERE " + fileOrShared);
+    Exec(insert + Data("vyio_items") + " SELECT * FROM " + Target("vyio_items") + " WHERE " + targetFields);
+    Exec(insert + Data("vyio_keys") + " SELECT * FROM " + Target("vyio_keys") + " WHERE " + shared);
     if (TargetHas("vyio_fielddefs"))
-      Exec("INSERT INTO " + Data("vyio_fielddefs") + " SELECT * FROM " + Target("vyio_fielddefs") + " WHERE fnum" +
-           targetFields);
+      Exec(insert + Data("vyio_fielddefs") + " SELECT * FROM " + Target("vyio_fielddefs") + " WHERE " + targetFields);
     if (TargetHas("vyio_recdefs"))
-      Exec("INSERT INTO " + Data("vyio_recdefs") + " SELECT * FROM " + Target("vyio_recdefs") + " WHERE tnum" +
-           shared);
+      Exec(insert + Data("vyio_recdefs") + " SELECT * FROM " + Target("vyio_recdefs") + " WHERE " + shared);
   }
 
-  // The numbers of the tables both files have, as an SQL list: they are
-  // known here, and a subquery over both files costs a temporary table in
-  // every statement.
-  QByteArray SharedTableNumbers() const {
-    QByteArray numbers;
+  // The numbers of the tables both files have: they are known here, and a
+  // subquery over both files costs a temporary table in every statement.
+  std::vector<short> SharedTableNumbers() const {
+    std::vector<short> numbers;
     for (const auto& [number, table] : data_.Dictionary().Tables())
-      if (dictionary_.Dictionary().Table(number)) Append(numbers, number);
-    return numbers.isEmpty() ? QByteArray("NULL") : numbers;
+      if (dictionary_.Dictionary().Table(number)) numbers.push_back(number);
+    return numbers;
   }
 
-  // The numbers of one file's fields that the copy replaces (the file's own
-  // and those of the tables both files have), as an SQL list, for the same
-  // reason. The dictionary in memory lists every field of the file.
-  QByteArray FieldNumbers(const vyioDictionary& dictionary) const {
-    QByteArray numbers;
-    for (const auto& field : dictionary.FileFields()) Append(numbers, field.number);
+  // The numbers of one file's fields that the copy replaces: the file's own
+  // and those of the tables both files have.  The dictionary in memory lists
+  // every field of the file.
+  std::vector<short> FieldNumbers(const vyioDictionary& dictionary) const {
+    std::vector<short> numbers;
+    for (const auto& field : dictionary.FileFields()) numbers.push_back(field.number);
     for (const auto& [number, table] : dictionary.Tables())
       if (data_.Dictionary().Table(number) && dictionary_.Dictionary().Table(number))
-        for (const auto& field : table.fields) Append(numbers, field.number);
-    return numbers.isEmpty() ? QByteArray("NULL") : numbers;
+        for (const auto& field : table.fields) numbers.push_back(field.number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
   }
 
-  static void Append(QByteArray& list, short number) {
-    if (!list.isEmpty()) list += ',';
-    list += QByteArray::number(number);
+  // An SQL condition that a column holds one of the numbers (sorted), each
+  // run of consecutive numbers a range: the statement stays short however
+  // many tables and fields a file has.
+  static QByteArray OneOf(const QByteArray& column, const std::vector<short>& numbers) {
+    QByteArray condition;
+    for (size_t first = 0; first < numbers.size();) {
+      size_t last = first;
+      while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+      if (!condition.isEmpty()) condition += " OR ";
+      condition += column + (first == last ? " = " + QByteArray::number(numbers[first])
+                                           : " BETWEEN " + QByteArray::number(numbers[first]) + " AND " +
+                                                 QByteArray::number(numbers[last]));
+      first = last + 1;
+    }
+    return condition.isEmpty() ? QByteArray("0") : '(' + condition + ')';
   }
 
   bool TargetHas(const char* table) const {
@@ -254,6 +268,15 @@ short RunUpgradeCalls(const vyioOpenFile& data) {
   return vyioStatus::Success;
 }
 
+// The data file's opens take its new definitions, made from the two
+// dictionaries in memory as the conversion copied them.
+vyioStatus::Status AdoptConverted(vyioOpenFile& data, const vyioDictionary& target) {
+  auto converted = data.Dictionary().WithDefinitionsOf(target);
+  if (!converted) return data.ReloadDictionary();
+  data.AdoptDictionary(std::make_shared<const vyioDictionary>(std::move(*converted)));
+  return vyioStatus::Success;
+}
+
 short Convert(vyioDataFile& data, vyioDataFile& dictionary) {
   if (const auto status = vyioGroups::Start(kUpgradeGroup)) return status;
   short status = vyioStatus::Success;
@@ -261,7 +284,7 @@ short Convert(vyioDataFile& data, vyioDataFile& dictionary) {
     status = RunUpgradeCalls(*data.OpenFile());
     if (status == vyioStatus::Success) {
       Conversion(*data.OpenFile(), *dictionary.OpenFile()).Run();
-      status = data.OpenFile()->ReloadDictionary();
+      status = AdoptConverted(*data.OpenFile(), dictionary.OpenFile()->Dictionary());
     }
     if (status == vyioStatus::Success) return vyioGroups::Commit(kUpgradeGroup);
   } catch (const x_abort_exception&) {

@@ -6,6 +6,7 @@
 #include "peerprocess.h"
 #include "testfiles.h"
 #include "testsupport/killcount.h"
+#include "vycommon/dictionary.h"
 #include "vycommon/rundict.h"
 #include "vycommon/upgradefile.h"
 
@@ -62,6 +63,12 @@ class RawFile {
     return text;
   }
   bool Run(const QString& sql) { return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // The file's definitions as a process that opens it now reads them.
+  vyioDictionary Dictionary() const {
+    vyioDictionary dictionary;
+    EXPECT_TRUE(dictionary.Load(db_)) << dictionary.Damage().toStdString();
+    return dictionary;
+  }
 
  private:
   sqlite3* db_ = nullptr;
@@ -216,6 +223,59 @@ TEST_F(RunTimeDictionary, AChangeInsideARolledBackTransactionIsUndone) {
   EXPECT_EQ(raw.ColumnType("SLOT1", "C01A001"), "");
 }
 
+// Every definition a dictionary holds, a line for each table and field.
+QStringList Described(const vyioDictionary& dictionary) {
+  const auto join = [](std::initializer_list<qint64> numbers, const QStringList& texts) {
+    QStringList parts = texts;
+    for (qint64 number : numbers) parts << QString::number(number);
+    return parts.join(u'|');
+  };
+  QStringList lines{QString::number(dictionary.SchemaVersion())};
+  const auto describe = [&](const vyioFieldInfo& f) {
+    QStringList items;
+    if (const auto* list = dictionary.Items(f.number))
+      for (const auto& [code, text] : *list) items << code + u'=' + text;
+    lines << join({f.number, f.table, f.position, static_cast<int>(f.type), f.length, f.decimals, f.real, f.lookupId,
+                   f.itemCount, f.ownerKind, f.width, f.deleted, f.accessMask, f.longText, f.userDefined,
+                   f.standardKind, f.lookupFlag, f.equipmentFlag, f.numberWords, f.itemField,
+                   dictionary.Field(f.number) == &f},
+                  {f.name, f.description, items.join(u',')});
+  };
+  for (const auto& field : dictionary.FileFields()) describe(field);
+  for (const auto& [number, table] : dictionary.Tables()) {
+    QStringList indexes;
+    for (const auto& index : table.indexes) {
+      QStringList keys;
+      for (int position : index.positions) keys << QString::number(position);
+      indexes << QStringLiteral("%1%2:%3").arg(index.number).arg(index.unique ? "u" : "").arg(keys.join(u','));
+    }
+    lines << join({number, table.marker, table.runtime, table.freeFlag, table.accessMask, table.word},
+                  {table.name, QString::fromUtf8(table.sqlName), table.recordName, indexes.join(u' ')});
+    for (const auto& field : table.fields) describe(field);
+  }
+  return lines;
+}
+
+// A closed file stays attached to its group for the next open, its pages
+// read afresh each time; definitions that another connection changed since
+// are still seen, however often the attachment was used again before.
+TEST_F(RunTimeDictionary, AnOpenSeesDefinitionsChangedElsewhereAfterItsFileWasReused) {
+  MakeDataFile();
+  constexpr short kReaders = 9;
+  const auto hasField = [&] {
+    vyioDataFile data(1, 0, 0, kReaders);
+    EXPECT_EQ(data.Open(DataPath()), vyioStatus::Success);
+    return xio_num(data.FileNum(), 2, 1, "C01A001") != 0;
+  };
+  for (int open = 0; open < 3; ++open) EXPECT_FALSE(hasField()) << open;
+  {
+    vyioDataFile writer(0, 0, 0, kReaders + 1);  // another group: another connection
+    ASSERT_EQ(writer.Open(DataPath()), vyioStatus::Success);
+    ASSERT_EQ(xio_add_field(writer.FileNum(), Field("C01A001", kText, 1, 10)), 0);
+  }
+  EXPECT_TRUE(hasField());
+}
+
 // ---- upgrades
 
 // A data file of 1,000 entries in slot 1 with a text of 20, a number of 2
@@ -287,6 +347,33 @@ TEST_F(UpgradeToDictionary, AddingAColumnKeepsTheRowsWhereTheyAre) {
   EXPECT_EQ(raw.Text("SELECT group_concat(_vyrow) FROM SLOT1"), rowids);
   EXPECT_EQ(raw.Text("SELECT C01A001 || '/' || C01N002 || '/' || C01A009 FROM SLOT1 WHERE JOBID = 7"),
             "abcdefgh7/749/gone");
+}
+
+// The upgrade keeps the converted definitions in memory, made from the
+// two dictionaries rather than read back: they must be what the file holds.
+TEST_F(UpgradeToDictionary, TheDefinitionsKeptInMemoryAreThoseTheConvertedFileHolds) {
+  ChangeDictionary();
+  const short dict = OpenDictionary();
+  ASSERT_EQ(xio_add_field(dict, Field("H01L001", kItemList, 0, 20)), 0);  // renumbers every field of the slots
+  const short list = xio_num(dict, 1, 1, "H01L001");
+  ASSERT_EQ(xio_add_item_alpha(dict, list, "Open", "Open"), 0);
+  ASSERT_EQ(xio_add_item_alpha(dict, list, "Shut", "Closed"), 0);
+  xio_rec_def record;
+  ASSERT_EQ(vyio_get_rec_def(dict, 1, record), 0);
+  record.name = QStringLiteral("Permits");
+  record.freeFlag = 0;
+  record.word = 5;
+  ASSERT_EQ(xio_chg_rec_def(dict, 1, record), 0);
+  ASSERT_EQ(xio_cls_file(dict), 0);
+  const vyioDictionary before = RawFile(DataPath()).Dictionary();
+  const vyioDictionary target = RawFile(DictionaryPath()).Dictionary();
+
+  ASSERT_EQ(x_upgrade_file(0, DataPath(), 1), 0);
+  const auto converted = before.WithDefinitionsOf(target);
+  ASSERT_TRUE(converted.has_value());
+  const std::string read = Described(RawFile(DataPath()).Dictionary()).join(u'\n').toStdString();
+  EXPECT_EQ(Described(*converted).join(u'\n').toStdString(), read);
+  EXPECT_TRUE(read.find("Permits") != std::string::npos && read.find("Shut=Closed") != std::string::npos) << read;
 }
 
 short RefusingCall(UpgradeCallInfo* info) {
