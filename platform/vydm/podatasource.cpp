@@ -12,8 +12,15 @@
 namespace {
 
 QString TextOf(const VARIANT& value) {
-  if (value.vt == VT_BOOL) return value.boolVal == VARIANT_FALSE ? QStringLiteral("false") : QStringLiteral("true");
-  if (value.vt == VT_EMPTY || value.vt == VT_NULL) return {};
+  switch (value.vt) {
+    case VT_BOOL: return value.boolVal == VARIANT_FALSE ? QStringLiteral("false") : QStringLiteral("true");
+    case VT_EMPTY:
+    case VT_NULL: return {};
+    // The texts and whole numbers of a row as the conversion below gives them.
+    case VT_BSTR: return QString::fromUtf16(value.bstrVal, SysStringLen(value.bstrVal));
+    case VT_I4: return QString::number(value.lVal);
+    default: break;
+  }
   CComVariant text;
   if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
   return QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal));
