@@ -169,9 +169,30 @@ void ThroughTheContainer(benchmark::State& state, const char* name, const char* 
   pages[name] = shown;
 }
 
+// The raw side reads what the grid shows of a row: the 18 stored columns of
+// the grid's properties and whether the row has notes and file links.
+const char* const kRawColumns =
+    "SELECT CLID, CLJOBID, CLDATE, CLTIME, CLFILE, CLSUBJ, CLSTAT, CLDUEDT, CLURGEN, CLCMPDT, CLRESOL, CLTYPE, "
+    "CLVIA, CLCOMM, CLSPEC, "
+    "EXISTS(SELECT 1 FROM vyio_notes WHERE tnum = 26 AND rowref = CORRLOG._vyrow), "
+    "EXISTS(SELECT 1 FROM vyio_links WHERE tnum = 26 AND rowref = CORRLOG._vyrow), CLTO, CLCC, CLFROM "
+    "FROM CORRLOG";
+
+// Takes every column of the statement's row as what SQLite holds.
+void ReadRawColumns(sqlite3_stmt* stmt) {
+  for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+    switch (sqlite3_column_type(stmt, column)) {
+      case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, column)); break;
+      case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, column)); break;
+      case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(stmt, column)); break;
+      default: break;
+    }
+  }
+}
+
 void RawQuery(benchmark::State& state, const char* name, const char* searched, bool toBottom) {
   sqlite3* db = Fixture::Get().Raw();
-  const QByteArray sql = QByteArray("SELECT CLID FROM CORRLOG WHERE CLJOBID = ?") +
+  const QByteArray sql = QByteArray(kRawColumns) + " WHERE CLJOBID = ?" +
                          (searched ? " AND instr(lower(CLSUBJ), ?) > 0" : "") +
                          (toBottom ? " ORDER BY CLDATE DESC, CLID DESC" : " ORDER BY CLDATE, CLID") + " LIMIT ?";
   QStringList rows;
@@ -182,7 +203,10 @@ void RawQuery(benchmark::State& state, const char* name, const char* searched, b
     if (searched) sqlite3_bind_text(stmt, at++, searched, -1, SQLITE_STATIC);
     sqlite3_bind_int(stmt, at, kPage);
     rows.clear();
-    while (sqlite3_step(stmt) == SQLITE_ROW) rows << QString::number(sqlite3_column_int64(stmt, 0));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ReadRawColumns(stmt);
+      rows << QString::number(sqlite3_column_int64(stmt, 0));
+    }
     sqlite3_finalize(stmt);
   }
   if (toBottom) std::reverse(rows.begin(), rows.end());

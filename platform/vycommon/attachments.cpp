@@ -7,6 +7,13 @@
 
 #include <sqlite3.h>
 
+// ---- what reads told of records' notes and links
+
+std::atomic<quint64>& vyioAttachmentHints::ProcessWrites() {
+  static std::atomic<quint64> writes{0};
+  return writes;
+}
+
 // ---- the record
 
 vyioRecordRef::vyioRecordRef(const vyioCursor& cursor)
@@ -97,6 +104,11 @@ vyioStatus::Status vyioNotes::Fetch(bool lock) {
   if (lock)
     if (const auto status = record_->Lock()) return status;
   auto& file = *record_->File();
+  if (!lock && file.AttachmentHints().SurelyWithout(vyioAttachmentHints::kNotes, record_->Table(), record_->Row(),
+                                                    file.WriteSerial())) {
+    text_.clear();
+    return vyioStatus::NotFound;
+  }
   sqlite3_stmt* stmt = file.Prepare("SELECT text FROM " + file.Qualified("vyio_notes") + " WHERE tnum = ? AND rowref = ?");
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int(stmt, 1, record_->Table());
@@ -160,6 +172,11 @@ vyioStatus::Status vyioFileLinks::Fetch(bool lock) {
   if (lock)
     if (const auto status = record_->Lock()) return status;
   auto& file = *record_->File();
+  if (!lock && file.AttachmentHints().SurelyWithout(vyioAttachmentHints::kLinks, record_->Table(), record_->Row(),
+                                                    file.WriteSerial())) {
+    links_.clear();
+    return vyioStatus::NotFound;
+  }
   sqlite3_stmt* stmt = file.Prepare("SELECT link, extra FROM " + file.Qualified("vyio_links") +
                                     " WHERE tnum = ? AND rowref = ? ORDER BY seq");
   vyiosql::ResetOnExit reset(stmt);

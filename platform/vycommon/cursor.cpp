@@ -1,5 +1,7 @@
 #include "vycommon/cursor.h"
 
+#include "vycommon/attachmenthints.h"
+
 #include "vycommon/conditions.h"
 #include "vycommon/damage.h"
 #include "vycommon/dictionary.h"
@@ -11,20 +13,9 @@
 
 #include <cmath>
 #include <sqlite3.h>
-#include <time.h>
 
 namespace {
 
-// Rows read ahead are used for this long at most, so that a scan does not
-// show rows that other users changed long before.
-constexpr qint64 kReadAheadLifeMs = 100;
-
-// A cheap clock for the age of read-ahead rows, in milliseconds.
-qint64 CoarseNowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 constexpr int kSlotById = 8;
 
 vyioValue DefaultValue(const vyioFieldInfo& field) {
@@ -263,7 +254,13 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
   // The conditions go into the query; a last column tells the records that
   // surely pass them from those that the C++ check must still look at.
   if (conditionSql_.Active()) sql += ",(" + conditionSql_.MayFail().sql + ") IS 0";
-  sql += " FROM " + open_->Qualified(table_->sqlName) + " WHERE 1";
+  // Whether each record has notes and file links, so that asking for them
+  // afterwards need not go back to the file when it has none.
+  const QByteArray table = open_->Qualified(table_->sqlName);
+  const QByteArray ofRecord = " WHERE tnum = " + QByteArray::number(tableId_) + " AND rowref = " + table + ".\"_vyrow\")";
+  sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_notes") + ofRecord;
+  sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_links") + ofRecord;
+  sql += " FROM " + table + " WHERE 1";
   switch (kind) {
     case Kind::First:
     case Kind::Last: break;
@@ -321,6 +318,9 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
   sqlite3_bind_int(stmt, parameter, limit);
 
   const int columns = static_cast<int>(table_->fields.size());
+  const int notesColumn = columns + (conditions ? 2 : 1);
+  const quint64 serial = open_->WriteSerial();
+  const qint64 readMs = vyioCoarseNowMs();
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
@@ -330,6 +330,8 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
     ReadCells(stmt, row);
     row.surelyPasses = !conditions || (sqlite3_column_type(stmt, columns + 1) == SQLITE_INTEGER &&
                                        sqlite3_column_int(stmt, columns + 1) != 0);
+    open_->AttachmentHints().Remember(tableId_, row.id, sqlite3_column_int(stmt, notesColumn) != 0,
+                                      sqlite3_column_int(stmt, notesColumn + 1) != 0, serial, readMs);
   }
   return !rows.Empty();
 }
@@ -403,7 +405,7 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   scanRun_ = scanning ? scanRun_ + 1 : 0;
   const bool aheadUsable = scanning && !lock && !equal && !ahead_.Empty() && aheadForward_ == forward &&
                            aheadSerial_ == open_->WriteSerial() &&
-                           CoarseNowMs() - aheadTime_ < kReadAheadLifeMs;
+                           vyioCoarseNowMs() - aheadTime_ < kVyioReadAheadLifeMs;
   if (!aheadUsable) ahead_.Clear();
 
   // The key (and record) the query starts from.
@@ -428,7 +430,7 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
         return Settle(gate, metHidden && kind == Kind::EQ ? vyioStatus::HiddenBySecurity : NotFoundStatus(kind));
       aheadForward_ = forward;
       aheadSerial_ = open_->WriteSerial();
-      aheadTime_ = CoarseNowMs();
+      aheadTime_ = vyioCoarseNowMs();
     }
     Row& row = ahead_.Pop();
     const bool hidden = Hidden(gate, row);

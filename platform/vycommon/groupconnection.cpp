@@ -11,6 +11,7 @@
 #include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -192,8 +193,9 @@ const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& pa
   }
   // Pages are read from the file again: SQLite keeps its cached pages while
   // the file's change counter stands, which a write that passed SQLite by
-  // (damage) leaves as it was.
-  DropCachedPages(it->second);
+  // (damage) leaves as it was.  Such a write changes the file's times, so
+  // a file whose stamp stands keeps its pages.
+  if (!it->second.idleStamp.known || !(StampOf(path) == it->second.idleStamp)) DropCachedPages(it->second);
   return &it->second.attached;
 }
 
@@ -248,6 +250,7 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
     }
   }
   ++entry.opens;
+  entry.idleStamp = {};  // taken again when it goes idle
   if (writer) ++entry.writers;
   *attached = &entry.attached;
   return vyioStatus::Success;
@@ -269,8 +272,25 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
     if (!entry.statements.emplace(sql, stmt).second) sqlite3_finalize(stmt);
   }
   if (inTransaction_) return;
-  if (entry.opens == 0 && entry.dataVersion < 0) Detach(it);  // never used idle
+  if (entry.opens == 0 && entry.dataVersion < 0) {
+    Detach(it);  // never used idle
+  } else if (entry.opens == 0) {
+    entry.idleStamp = StampOf(path);
+  }
   KeepWhileIdle();
+}
+
+vyioGroupConnection::Entry::Stamp vyioGroupConnection::StampOf(const QString& path) {
+  // File times move in steps of the kernel's clock tick: a change within
+  // this long of the last one may leave them as they were.
+  constexpr qint64 kTimesSettledNs = 1'000'000'000;
+  struct stat info {};
+  timespec now{};
+  if (::stat(path.toUtf8().constData(), &info) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return {};
+  const auto ns = [](const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+  const qint64 latest = std::max(ns(info.st_mtim), ns(info.st_ctim));
+  if (ns(now) - latest < kTimesSettledNs) return {};
+  return {true, ns(info.st_mtim), ns(info.st_ctim), qint64(info.st_size)};
 }
 
 bool vyioGroupConnection::InTransaction(const Entry& entry) const {

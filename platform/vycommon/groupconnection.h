@@ -22,8 +22,10 @@
 // and inode of its path), no other connection has committed to it since it
 // was attached (SQLite's data_version), a writer finds it checked for
 // writing and its dictionary holds what its kind declares; else it is
-// detached and attached anew; its cached pages are dropped, so that it is
-// read from the file again.  An idle connection serves only opens in the
+// detached and attached anew.  Its cached pages are dropped, so that it is
+// read from the file again, unless the file was last changed well before it
+// went idle and its times and size stand as they were then (a write that
+// passed SQLite by changes them).  An idle connection serves only opens in the
 // folder of its anchor (while the anchor is the same file) and only the
 // process that made it.  Idle files give way to new attachments, and only
 // the few groups idle most recently keep an idle connection.  Rows are
@@ -117,6 +119,16 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     dev_t device = 0;
     ino_t inode = 0;
     qint64 dataVersion = -1;
+    // The file's times and size when it went idle, when it had been left
+    // alone for a while by then (so that a later write surely shows in them).
+    struct Stamp {
+      bool known = false;
+      qint64 modifiedNs = 0;
+      qint64 changedNs = 0;
+      qint64 size = 0;
+      friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    Stamp idleStamp;
     quint64 lastUse = 0;
     Statements statements;  // left by the last open
   };
@@ -126,6 +138,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // Whether an idle connection may serve an open in the folder.
   bool Serves(const QString& folder) const;
   bool Sound(const QString& path, const Entry& entry, bool writer) const;
+  // The file's stamp now (unknown when it was changed too lately to tell a
+  // later change by its times).
+  static Entry::Stamp StampOf(const QString& path);
   qint64 DataVersion(const QByteArray& schema) const;
   // Whether the file takes part in the connection's open SQL transaction
   // (then it stays attached until the transaction ends).

@@ -4,6 +4,7 @@
 // and its references.
 #pragma once
 
+#include "vycommon/attachmenthints.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/locks.h"
 #include "vycommon/status.h"
@@ -81,7 +82,10 @@ class vyioOpenFile {
   // cursors know when they are stale.
   // A rollback of the group counts as a write of each of its files.
   quint64 WriteSerial() const;
-  void NoteWrite() { ++writeSerial_; }
+  void NoteWrite() {
+    ++writeSerial_;
+    vyioAttachmentHints::NoteWrite();
+  }
 
   // Whether the file's group has its transaction open: every write through
   // this open is part of it.
@@ -111,6 +115,8 @@ class vyioOpenFile {
   // Objects that other parts of the layer keep per open file; dropped at close.
   std::shared_ptr<void>& Extension(int slot) { return extensions_[slot]; }
   enum ExtensionSlot { kRecordBuffers = 1, kRelativePositions = 2, kRecordSecurity = 3 };
+  // What reads of the file's records told of their notes and file links.
+  vyioAttachmentHints& AttachmentHints() { return attachmentHints_; }
 
  private:
   vyioOpenFile() = default;
@@ -133,6 +139,7 @@ class vyioOpenFile {
   std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
   std::map<int, std::shared_ptr<void>> extensions_;
+  vyioAttachmentHints attachmentHints_;
 };
 
 // The process's open data files by number (the numbers of the xio_ calls).

@@ -12,8 +12,15 @@
 namespace {
 
 QString TextOf(const VARIANT& value) {
-  if (value.vt == VT_BOOL) return value.boolVal == VARIANT_FALSE ? QStringLiteral("false") : QStringLiteral("true");
-  if (value.vt == VT_EMPTY || value.vt == VT_NULL) return {};
+  switch (value.vt) {
+    case VT_BOOL: return value.boolVal == VARIANT_FALSE ? QStringLiteral("false") : QStringLiteral("true");
+    case VT_EMPTY:
+    case VT_NULL: return {};
+    // The texts and whole numbers of a row as the conversion below gives them.
+    case VT_BSTR: return QString::fromUtf16(value.bstrVal, SysStringLen(value.bstrVal));
+    case VT_I4: return QString::number(value.lVal);
+    default: break;
+  }
   CComVariant text;
   if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
   return QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal));
@@ -38,8 +45,7 @@ QString PropertyText(IDispatch* object, DISPID id) {
 // A property the object's dispatch interface does not name, asked by name
 // (the derived and XML properties of business objects); empty when the
 // object has no such property.
-QString NamedPropertyText(IUnknown* object, const QString& name) {
-  CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
+QString NamedPropertyText(vyMiddleLayerBusiness::INamedProperty* named, const QString& name) {
   if (!named) return {};
   VARIANT_BOOL readOnly = VARIANT_FALSE;
   CComVariant value;
@@ -163,14 +169,24 @@ HRESULT vydmPOBufferedDataSource::SetNewValueToFocusRowObjectProperty(int column
   return object ? PutProperty(object, column, text) : lastWrite_;
 }
 
-QString vydmPOBufferedDataSource::ColumnText(IDispatch* properties, int column) {
+QStringList vydmPOBufferedDataSource::RowTexts(IDispatch* properties) {
   // The rows are objects of one interface: their members are looked up by
   // name once.
   if (memberIds_.empty()) {
     for (int each = 0; each < NumColumns(); ++each) memberIds_.push_back(MemberId(properties, ColID(each)));
   }
-  const DISPID id = memberIds_[static_cast<size_t>(column)];
-  return id == DISPID_UNKNOWN ? NamedPropertyText(properties, ColID(column)) : PropertyText(properties, id);
+  const bool anyNamed = std::find(memberIds_.begin(), memberIds_.end(), DISPID_UNKNOWN) != memberIds_.end();
+  CComPtr<vyMiddleLayerBusiness::INamedProperty> named;
+  if (anyNamed) {
+    (void)properties->QueryInterface(IIDOf<vyMiddleLayerBusiness::INamedProperty>, reinterpret_cast<void**>(&named));
+  }
+  QStringList texts;
+  texts.reserve(NumColumns());
+  for (int column = 0; column < NumColumns(); ++column) {
+    const DISPID id = memberIds_[static_cast<size_t>(column)];
+    texts << (id == DISPID_UNKNOWN ? NamedPropertyText(named, ColID(column)) : PropertyText(properties, id));
+  }
+  return texts;
 }
 
 short vydmPOBufferedDataSource::WriteFailed(HRESULT hr) {
@@ -205,9 +221,7 @@ short vydmPOBufferedDataSource::SaveRow() {
   // The row shows what the object now holds (its id, its defaults).
   CComPtr<IDispatch> properties;
   if (SUCCEEDED(object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties)))) {
-    Row& row = Rows()[static_cast<size_t>(FocusRow())];
-    for (int column = 0; column < NumColumns(); ++column)
-      row.values[column] = ColumnText(properties, column);
+    Rows()[static_cast<size_t>(FocusRow())].values = RowTexts(properties);
   }
   if (IsNewRow()) {
     held_.push_back({nullptr, newObject_});  // no place in the set's walk until it is read again
@@ -248,10 +262,7 @@ bool vydmPOBufferedDataSource::Take(vyMiddleLayerBusiness::IPersistentObjectIter
     return false;
   }
   Row row;
-  // The rows are objects of one interface: their members are looked up by
-  // name once.
-
-  for (int column = 0; column < NumColumns(); ++column) row.values << ColumnText(properties, column);
+  row.values = RowTexts(properties);
   if (!KeepsFetchedRow(row.values)) return false;
   if (atEnd) {
     Rows().push_back(std::move(row));

@@ -109,8 +109,9 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   void Clear();
   HRESULT PutProperty(vyMiddleLayerBusiness::IPersistentObject* object, int column, const QString& text);
   short WriteFailed(HRESULT hr);
-  // A column of a row's object: its dispatch member, else its named property.
-  QString ColumnText(IDispatch* properties, int column);
+  // The columns of a row's object: each its dispatch member, else its
+  // named property.
+  QStringList RowTexts(IDispatch* properties);
   void TellValidationFailure(vyMiddleLayerBusiness::IPersistentObject* object);
 
   std::vector<Held> held_;  // beside Rows(), row for row

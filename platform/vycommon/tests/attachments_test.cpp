@@ -5,6 +5,7 @@
 #include "vycommon/header.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace vytestfiles;
 
@@ -75,6 +76,47 @@ TEST_F(AttachmentTest, NotesOfARecordLockedByAnotherUserCannotBeLockedOrWritten)
   EXPECT_EQ(theirs.FetchEQ(true), vyioStatus::RecordLocked);
   ASSERT_EQ(held.Write(), vyioStatus::Success);
   EXPECT_EQ(theirs.FetchEQ(true), vyioStatus::Success);
+}
+
+// A record read without notes or links answers "none" without asking the
+// file again only until something is written: notes and links written
+// through another open of the file, or read again after another user wrote
+// them, are found.
+TEST_F(AttachmentTest, NotesAndLinksWrittenAfterTheRecordWasReadAreFound) {
+  vyioCursor theirs(other_, kPeople, 0);
+  vyNum<long> id(1);
+  theirs.AttachColumn("ID", id);
+  ASSERT_EQ(theirs.FetchEQ(), vyioStatus::Success);
+  EXPECT_EQ(vyioNotes(*cursor_).Fetch(false), vyioStatus::NotFound);
+  EXPECT_EQ(vyioFileLinks(*cursor_).Fetch(false), vyioStatus::NotFound);
+
+  vyioAttachments written(theirs);
+  ASSERT_EQ(written.Fetch(true), vyioStatus::Success);
+  written.Notes().SetText("Sent by courier.");
+  written.FileLinks().Append("plans/floor1.pdf", "");
+  ASSERT_EQ(written.Write(), vyioStatus::Success);
+  vyioNotes notes(*cursor_);
+  ASSERT_EQ(notes.Fetch(false), vyioStatus::Success);
+  EXPECT_EQ(notes.Text(), "Sent by courier.");
+  vyioFileLinks links(*cursor_);
+  ASSERT_EQ(links.Fetch(false), vyioStatus::Success);
+  EXPECT_EQ(links.LinkName(1), "plans/floor1.pdf");
+
+  // Another user's notes of record 2, read with the record afterwards.
+  id_ = 2;
+  ASSERT_EQ(cursor_->FetchEQ(), vyioStatus::Success);
+  EXPECT_EQ(vyioNotes(*cursor_).Fetch(false), vyioStatus::NotFound);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(folder_.FilePath().toUtf8().constData(), &db), SQLITE_OK);
+  const QByteArray sql = "INSERT INTO vyio_notes(tnum, rowref, text) SELECT " + QByteArray::number(kPeople) +
+                         ", \"_vyrow\", 'Left a message.' FROM PEOPLE WHERE ID = 2";
+  const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK);
+  ASSERT_EQ(cursor_->FetchEQ(), vyioStatus::Success);
+  vyioNotes theirNotes(*cursor_);
+  ASSERT_EQ(theirNotes.Fetch(false), vyioStatus::Success);
+  EXPECT_EQ(theirNotes.Text(), "Left a message.");
 }
 
 TEST_F(AttachmentTest, FileLinksKeepTheirOrderAndExtraData) {

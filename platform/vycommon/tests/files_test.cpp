@@ -12,7 +12,10 @@
 #include <QProcess>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <ctime>
 
 using namespace vytestfiles;
 
@@ -199,6 +202,33 @@ TEST(DataFiles, AFileReplacedBetweenOpensIsReadAnew) {
     EXPECT_EQ(NameOf(1, kReaders), "Ann");
     EXPECT_EQ(NameOf(2, kReaders), QString());
   }
+}
+
+// A file left alone for long keeps its read pages while it is idle, so that
+// opening it again reads little; a write that passed SQLite by changes its
+// times, and the next open reads the file again.
+TEST(DataFiles, BytesWrittenPastSQLiteAreReadWhenAnIdleFileIsOpenedAgain) {
+  constexpr short kReaders = 6;
+  DataFolder folder;
+  {
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Kestrel", "Oslo", 30}}), vyioStatus::Success);
+  }
+  const QByteArray path = folder.FilePath().toUtf8();
+  const timespec lastChanged[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), lastChanged, 0), 0);
+  EXPECT_EQ(NameOf(1, kReaders), "Kestrel");  // read, then left idle
+
+  QFile raw(folder.FilePath());
+  ASSERT_TRUE(raw.open(QIODevice::ReadWrite));
+  QByteArray bytes = raw.readAll();
+  ASSERT_TRUE(bytes.contains("Kestrel"));
+  bytes.replace("Kestrel", "Kastrel");
+  ASSERT_TRUE(raw.seek(0));
+  ASSERT_EQ(raw.write(bytes), bytes.size());
+  raw.close();
+  EXPECT_EQ(NameOf(1, kReaders), "Kastrel");
 }
 
 // Groups that each read a file once keep only a few of their connections
