@@ -1,5 +1,6 @@
 #include "componentcatalog.h"
 
+#include "com/registrationrecord.h"
 #include "com/runtime.h"
 #include "com/unknwn.h"
 #include "win/module.h"
@@ -77,16 +78,22 @@ class ClassesByServer {
 };
 
 // One batch of registry writes per component: each hive file is written
-// once, not once per key.
-HRESULT registerServer(HMODULE module) {
+// once, not once per key.  A component whose registration stands (see
+// ServerRegistrationRecord) is not registered again.
+HRESULT registerServer(HMODULE module, const QString& path, ServerRegistrationRecord& record) {
   using RegisterFn = HRESULT (*)();
   auto registerFn = reinterpret_cast<RegisterFn>(GetProcAddress(module, "DllRegisterServer"));
-  return registerFn ? InOneRegistryBatch(registerFn) : S_FALSE;
+  if (!registerFn) return S_FALSE;
+  if (record.Stands(path)) return S_OK;
+  const HRESULT hr = InOneRegistryBatch(registerFn);
+  if (hr == S_OK) record.Note(path);
+  return hr;
 }
 
 // Loads the component, reads its version and registers it; the library
 // stays loaded while `library` lives.
-ComponentInfo loadAndRegister(const QString& name, const QString& path, std::unique_ptr<LoadedLibrary>& library) {
+ComponentInfo loadAndRegister(const QString& name, const QString& path, std::unique_ptr<LoadedLibrary>& library,
+                              ServerRegistrationRecord& record) {
   ComponentInfo info;
   info.name = name;
   info.path = path;
@@ -101,7 +108,7 @@ ComponentInfo loadAndRegister(const QString& name, const QString& path, std::uni
     info.fileVersion = versionText(version->fileVersion);
     info.shortVersion = FormatShortVersion(version->fileVersion);
   }
-  info.registerResult = registerServer(library->get());
+  info.registerResult = registerServer(library->get(), path, record);
   return info;
 }
 
@@ -118,12 +125,14 @@ const QStringList& ComponentCatalog::KnownComponents() {
 QList<ComponentInfo> ComponentCatalog::Discover(const QString& folder) {
   QList<ComponentInfo> components;
   std::vector<std::unique_ptr<LoadedLibrary>> libraries;
+  ServerRegistrationRecord record;
   const QDir dir(folder);
   for (const QString& name : KnownComponents()) {
     const QString path = dir.filePath(name + QStringLiteral(".so"));
     if (!QFileInfo::exists(path)) continue;
-    components.append(loadAndRegister(name, path, libraries.emplace_back()));
+    components.append(loadAndRegister(name, path, libraries.emplace_back(), record));
   }
+  (void)record.Save();
   const ClassesByServer registered;
   for (ComponentInfo& component : components) {
     if (!component.loaded) continue;

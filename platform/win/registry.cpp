@@ -7,6 +7,7 @@
 #include "win/hivetext.h"
 #include "win/userfolders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -302,6 +303,19 @@ class HiveFile {
     return generation_;
   }
 
+  // A digest of the tree current() answers: of the file's text as read or
+  // written, or inside a batch that changed the tree, of the text it will
+  // write.  Worked out once for each generation.
+  QByteArray digest() {
+    const quint64 now = generation();
+    if (digestGeneration_ != now || digest_.isEmpty()) {
+      const QByteArray text = batchLock_ && dirty_ ? hiveText(root_) : text_;
+      digest_ = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+      digestGeneration_ = now;
+    }
+    return digest_;
+  }
+
   // Applies a change to the newest tree under the lock file and saves it
   // when the change reports success; inside a batch the saving waits for
   // the batch's end.  A change that altered nothing writes nothing, unless
@@ -442,6 +456,8 @@ class HiveFile {
   FileStamp stamp_;
   int watched_ = -1;
   quint64 generation_ = 0;
+  QByteArray digest_;
+  quint64 digestGeneration_ = 0;
   bool loaded_ = false;
   bool damaged_ = false;
   std::unique_ptr<QLockFile> batchLock_;  // held from a batch's first write to its end
@@ -718,6 +734,12 @@ quint64 RegGeneration(HKEY key) {
   std::lock_guard lock(Registry::instance().mutex());
   if (!Registry::instance().isValid(key)) return 0;
   return Registry::instance().hive(key->hive).generation();
+}
+
+QByteArray RegHiveDigest(HKEY key) {
+  std::lock_guard lock(Registry::instance().mutex());
+  if (!Registry::instance().isValid(key)) return {};
+  return Registry::instance().hive(key->hive).digest();
 }
 
 std::optional<QString> RegGetString(HKEY key, const QString& subKey, const QString& name) {
