@@ -291,6 +291,9 @@ class HiveFile {
     return root_;
   }
 
+  // True when the file read last could not be read whole.
+  bool damaged() const { return damaged_; }
+
   // Lets go of the descriptor that watches the file (see watch()).
   void unwatch() {
     if (watched_ >= 0) ::close(watched_);
@@ -634,6 +637,16 @@ LONG RegCreateKeyEx(HKEY key, const QString& subKey, HKEY* result, bool* created
   if (target.path.size() > kRegMaxKeyDepth) return ERROR_BADKEY;
   for (const QString& name : target.path)
     if (!storable(name)) return ERROR_INVALID_DATA;
+  // A key that is there already is opened without taking the hive's lock
+  // file, as if it had been made just before another process removed it;
+  // a damaged hive goes the long way, which writes it whole again.
+  HiveFile& hive = Registry::instance().hive(target.hive);
+  const RegNode& tree = hive.current();
+  if (!hive.damaged() && findNode(tree, target.path)) {
+    if (created) *created = false;
+    *result = Registry::instance().open(target.hive, target.path);
+    return ERROR_SUCCESS;
+  }
   bool made = false;
   const LONG status = Registry::instance().modify(target.hive, [&](RegNode& root) {
     RegNode* node = findNode(root, key->path);
