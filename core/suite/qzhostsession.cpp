@@ -20,7 +20,7 @@ bool qzHostSession::Start(const CString& dataFolder) {
   } else if (!OpenNamedFolder(dataFolder)) {
     return false;
   }
-  const HRESULT registered = vysuite::RegisterSuiteServers();
+  const HRESULT registered = vysuite::RegisterChangedSuiteServers();
   if (FAILED(registered)) {
     m_sError = QStringLiteral("The suite's servers could not be registered (0x%1).")
                    .arg(static_cast<quint32>(registered), 8, 16, QLatin1Char('0'));

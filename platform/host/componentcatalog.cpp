@@ -1,5 +1,6 @@
 #include "componentcatalog.h"
 
+#include "com/registrationrecord.h"
 #include "com/runtime.h"
 #include "com/unknwn.h"
 #include "win/module.h"
@@ -8,6 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,10 +35,6 @@ class LoadedLibrary {
   HMODULE module_;
 };
 
-bool samePath(const QString& a, const QString& b) {
-  return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
-}
-
 ComClassInfo describeClass(const QString& clsidText) {
   ComClassInfo info;
   info.clsid = ParseGuid(clsidText).value_or(GUID_NULL);
@@ -49,46 +50,65 @@ ComClassInfo describeClass(const QString& clsidText) {
   return info;
 }
 
-// Every class registered with this file as its in-process server.
-QList<ComClassInfo> classesServedBy(const QString& path) {
-  QList<ComClassInfo> classes;
-  HKEY clsidRoot = nullptr;
-  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, QStringLiteral("CLSID"), &clsidRoot) != ERROR_SUCCESS) return classes;
-  QString name;
-  for (DWORD i = 0; RegEnumKey(clsidRoot, i, &name) == ERROR_SUCCESS; ++i) {
-    const auto server =
-        RegGetString(clsidRoot, name + QStringLiteral("\\InprocServer32"), {});
-    if (server && samePath(*server, path)) classes.append(describeClass(name));
+// The registered classes by the canonical path of their in-process server,
+// read in one walk of the classes: each server path written in the registry
+// is resolved once, not once per component and class.
+class ClassesByServer {
+ public:
+  ClassesByServer() {
+    HKEY clsidRoot = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, QStringLiteral("CLSID"), &clsidRoot) != ERROR_SUCCESS) return;
+    QHash<QString, QString> canonical;  // server path as written -> canonical path
+    QString name;
+    for (DWORD i = 0; RegEnumKey(clsidRoot, i, &name) == ERROR_SUCCESS; ++i) {
+      const auto server = RegGetString(clsidRoot, name + QStringLiteral("\\InprocServer32"), {});
+      if (!server || server->isEmpty()) continue;
+      auto resolved = canonical.find(*server);
+      if (resolved == canonical.end()) resolved = canonical.insert(*server, QFileInfo(*server).canonicalFilePath());
+      if (!resolved->isEmpty()) classes_[*resolved].append(name);
+    }
+    RegCloseKey(clsidRoot);
   }
-  RegCloseKey(clsidRoot);
-  return classes;
-}
+
+  // Every class registered with the file at `path` as its server.
+  QStringList Of(const QString& path) const { return classes_.value(QFileInfo(path).canonicalFilePath()); }
+
+ private:
+  QHash<QString, QStringList> classes_;
+};
 
 // One batch of registry writes per component: each hive file is written
-// once, not once per key.
-HRESULT registerServer(HMODULE module) {
+// once, not once per key.  A component whose registration stands (see
+// ServerRegistrationRecord) is not registered again.
+HRESULT registerServer(HMODULE module, const QString& path, ServerRegistrationRecord& record) {
   using RegisterFn = HRESULT (*)();
   auto registerFn = reinterpret_cast<RegisterFn>(GetProcAddress(module, "DllRegisterServer"));
-  return registerFn ? InOneRegistryBatch(registerFn) : S_FALSE;
+  if (!registerFn) return S_FALSE;
+  if (record.Stands(path)) return S_OK;
+  const HRESULT hr = InOneRegistryBatch(registerFn);
+  if (hr == S_OK) record.Note(path);
+  return hr;
 }
 
-ComponentInfo describeComponent(const QString& name, const QString& path) {
+// Loads the component, reads its version and registers it; the library
+// stays loaded while `library` lives.
+ComponentInfo loadAndRegister(const QString& name, const QString& path, std::unique_ptr<LoadedLibrary>& library,
+                              ServerRegistrationRecord& record) {
   ComponentInfo info;
   info.name = name;
   info.path = path;
-  LoadedLibrary library(path);
-  if (!library.get()) {
+  library = std::make_unique<LoadedLibrary>(path);
+  if (!library->get()) {
     info.loadError = GetLastModuleError();
     return info;
   }
   info.loaded = true;
-  if (const auto version = GetModuleVersionInfo(library.get())) {
+  if (const auto version = GetModuleVersionInfo(library->get())) {
     info.productName = version->productName;
     info.fileVersion = versionText(version->fileVersion);
     info.shortVersion = FormatShortVersion(version->fileVersion);
   }
-  info.registerResult = registerServer(library.get());
-  info.classes = classesServedBy(path);
+  info.registerResult = registerServer(library->get(), path, record);
   return info;
 }
 
@@ -104,11 +124,21 @@ const QStringList& ComponentCatalog::KnownComponents() {
 
 QList<ComponentInfo> ComponentCatalog::Discover(const QString& folder) {
   QList<ComponentInfo> components;
+  std::vector<std::unique_ptr<LoadedLibrary>> libraries;
+  ServerRegistrationRecord record;
   const QDir dir(folder);
   for (const QString& name : KnownComponents()) {
     const QString path = dir.filePath(name + QStringLiteral(".so"));
-    if (QFileInfo::exists(path)) components.append(describeComponent(name, path));
+    if (!QFileInfo::exists(path)) continue;
+    components.append(loadAndRegister(name, path, libraries.emplace_back(), record));
   }
+  (void)record.Save();
+  const ClassesByServer registered;
+  for (ComponentInfo& component : components) {
+    if (!component.loaded) continue;
+    for (const QString& clsid : registered.Of(component.path)) component.classes.append(describeClass(clsid));
+  }
+  libraries.clear();
   CoFreeUnusedLibraries();
   return components;
 }

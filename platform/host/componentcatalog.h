@@ -34,7 +34,8 @@ class ComponentCatalog {
   static const QStringList& KnownComponents();
 
   // Finds the built components in `folder`, loads each, registers those that
-  // are COM servers and collects the classes each one serves.  Each class is
+  // are COM servers (unless their registration stands, see
+  // ServerRegistrationRecord) and collects the classes each one serves.  Each class is
   // created once to prove that it can be loaded.
   static QList<ComponentInfo> Discover(const QString& folder);
 };

@@ -1,5 +1,6 @@
 #include "suite/registration.h"
 
+#include "com/registrationrecord.h"
 #include "com/runtime.h"
 #include "win/module.h"
 
@@ -14,10 +15,21 @@ QString quoted(const QString& text) {
   return u'\'' + escaped + u'\'';
 }
 
-HRESULT forEachServer(HRESULT (*action)(const QString&)) {
+// The files of the suite's servers, in registration order; CO_E_DLLNOTFOUND
+// when one is missing.
+HRESULT serverPaths(QStringList* paths) {
   for (const QString& name : SuiteServerNames()) {
     const QString path = FindModuleFile(name);
     if (path.isEmpty()) return CO_E_DLLNOTFOUND;
+    paths->append(path);
+  }
+  return S_OK;
+}
+
+HRESULT forEachServer(HRESULT (*action)(const QString&)) {
+  QStringList paths;
+  if (const HRESULT hr = serverPaths(&paths); FAILED(hr)) return hr;
+  for (const QString& path : paths) {
     const HRESULT hr = action(path);
     if (FAILED(hr)) return hr;
   }
@@ -59,6 +71,12 @@ QStringList SuiteServerNames() {
 // The suite's servers register as one batch of registry writes.
 HRESULT RegisterSuiteServers() {
   return InOneRegistryBatch([] { return forEachServer(&RegisterServerLibrary); });
+}
+
+HRESULT RegisterChangedSuiteServers() {
+  QStringList paths;
+  if (const HRESULT hr = serverPaths(&paths); FAILED(hr)) return hr;
+  return RegisterChangedServerLibraries(paths);
 }
 
 HRESULT UnregisterSuiteServers() {

@@ -28,6 +28,9 @@ QStringList SuiteServerNames();
 // path; the first failure is answered (CO_E_DLLNOTFOUND when a server is
 // missing).
 HRESULT RegisterSuiteServers();
+// The same for a start: only the servers whose registration does not stand
+// are loaded and registered (see ServerRegistrationRecord).
+HRESULT RegisterChangedSuiteServers();
 HRESULT UnregisterSuiteServers();
 
 }  // namespace vysuite

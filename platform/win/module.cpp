@@ -41,10 +41,14 @@ QString programPath() {
   return path;
 }
 
+// Resolved once: the library stays where it was loaded from.
 QString platformLibraryFolder() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<const void*>(&platformLibraryFolder), &info) || !info.dli_fname) return {};
-  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
+  static const QString folder = [] {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&platformLibraryFolder), &info) || !info.dli_fname) return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
+  }();
+  return folder;
 }
 
 const link_map* linkMapOf(void* handle) {

@@ -7,6 +7,7 @@
 #include "win/hivetext.h"
 #include "win/userfolders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -290,6 +291,9 @@ class HiveFile {
     return root_;
   }
 
+  // True when the file read last could not be read whole.
+  bool damaged() const { return damaged_; }
+
   // Lets go of the descriptor that watches the file (see watch()).
   void unwatch() {
     if (watched_ >= 0) ::close(watched_);
@@ -300,6 +304,19 @@ class HiveFile {
   quint64 generation() {
     current();
     return generation_;
+  }
+
+  // A digest of the tree current() answers: of the file's text as read or
+  // written, or inside a batch that changed the tree, of the text it will
+  // write.  Worked out once for each generation.
+  QByteArray digest() {
+    const quint64 now = generation();
+    if (digestGeneration_ != now || digest_.isEmpty()) {
+      const QByteArray text = batchLock_ && dirty_ ? hiveText(root_) : text_;
+      digest_ = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+      digestGeneration_ = now;
+    }
+    return digest_;
   }
 
   // Applies a change to the newest tree under the lock file and saves it
@@ -442,6 +459,8 @@ class HiveFile {
   FileStamp stamp_;
   int watched_ = -1;
   quint64 generation_ = 0;
+  QByteArray digest_;
+  quint64 digestGeneration_ = 0;
   bool loaded_ = false;
   bool damaged_ = false;
   std::unique_ptr<QLockFile> batchLock_;  // held from a batch's first write to its end
@@ -618,6 +637,16 @@ LONG RegCreateKeyEx(HKEY key, const QString& subKey, HKEY* result, bool* created
   if (target.path.size() > kRegMaxKeyDepth) return ERROR_BADKEY;
   for (const QString& name : target.path)
     if (!storable(name)) return ERROR_INVALID_DATA;
+  // A key that is there already is opened without taking the hive's lock
+  // file, as if it had been made just before another process removed it;
+  // a damaged hive goes the long way, which writes it whole again.
+  HiveFile& hive = Registry::instance().hive(target.hive);
+  const RegNode& tree = hive.current();
+  if (!hive.damaged() && findNode(tree, target.path)) {
+    if (created) *created = false;
+    *result = Registry::instance().open(target.hive, target.path);
+    return ERROR_SUCCESS;
+  }
   bool made = false;
   const LONG status = Registry::instance().modify(target.hive, [&](RegNode& root) {
     RegNode* node = findNode(root, key->path);
@@ -718,6 +747,12 @@ quint64 RegGeneration(HKEY key) {
   std::lock_guard lock(Registry::instance().mutex());
   if (!Registry::instance().isValid(key)) return 0;
   return Registry::instance().hive(key->hive).generation();
+}
+
+QByteArray RegHiveDigest(HKEY key) {
+  std::lock_guard lock(Registry::instance().mutex());
+  if (!Registry::instance().isValid(key)) return {};
+  return Registry::instance().hive(key->hive).digest();
 }
 
 std::optional<QString> RegGetString(HKEY key, const QString& subKey, const QString& name) {

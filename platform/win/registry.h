@@ -15,6 +15,7 @@
 
 #include "win/windef.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -75,6 +76,11 @@ bool RegKeyExists(HKEY key, const QString& subKey);
 // here); unique in the process, 0 for an invalid key.  Lets a caller keep
 // what it read for as long as the number stands.
 quint64 RegGeneration(HKEY key);
+// A digest of everything the key's hive holds now, the same in every process
+// while the hive's file holds the same text (a missing hive has one too);
+// empty for an invalid key.  Lets a caller tell, across runs, whether a hive was changed
+// since it last looked.
+QByteArray RegHiveDigest(HKEY key);
 // The whole tree below a key as text lines ("path", "path\@name = value"),
 // sorted: compares registry states in tests and diagnostics.
 QStringList RegDumpTree(HKEY key, const QString& subKey = {});

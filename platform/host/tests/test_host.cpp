@@ -143,6 +143,23 @@ TEST(Host, RegistersTheComponentsItFinds) {
             QStringLiteral("Brackwater.Phrasebank.PhrasebankLoader.1"));
 }
 
+// A start registers only what changed; a registration removed since the last
+// start, a component's or a suite server's, is written again by the next.
+TEST(Host, WritesARemovedRegistrationAgainAtTheNextStart) {
+  ASSERT_EQ(runHost({QStringLiteral("--list")}, true).exitCode, 0);
+  const char* removed[] = {"Brackwater.Phrasebank.PhrasebankLoader", "VYOrmoSuiteManager.SuiteManager"};
+  QStringList before;
+  for (const char* progId : removed) {
+    const QString key = QString::fromLatin1(progId);
+    before << RegDumpTree(HKEY_CLASSES_ROOT, key).join('\n');
+    ASSERT_FALSE(before.last().isEmpty()) << progId;
+    ASSERT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, key), ERROR_SUCCESS) << progId;
+  }
+  ASSERT_EQ(runHost({QStringLiteral("--list")}, true).exitCode, 0);
+  for (qsizetype i = 0; i < before.size(); ++i)
+    EXPECT_EQ(RegDumpTree(HKEY_CLASSES_ROOT, QString::fromLatin1(removed[i])).join('\n'), before[i]) << removed[i];
+}
+
 TEST(Host, WithNoDataFolderNamedMakesTheDefaultOneWithItsDataFiles) {
   const QDir defaultFolder(qEnvironmentVariable("VY_DATA_ROOT"));
   const HostRun run = runHost({QStringLiteral("--list")}, true);
