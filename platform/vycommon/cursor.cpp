@@ -349,7 +349,7 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
     if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records");
     Row& row = rows.Append(static_cast<size_t>(columns));
     row.id = sqlite3_column_int64(stmt, 0);
-    row.values.Read(stmt, 1, row.blobs);
+    row.values.Read(stmt, 1, row.blobs, &bound_);
     row.surelyPasses = !conditions || (sqlite3_column_type(stmt, columns + 1) == SQLITE_INTEGER &&
                                        sqlite3_column_int(stmt, columns + 1) != 0);
   }
@@ -372,7 +372,7 @@ bool vyioCursor::ReadRowById(qint64 id, Row& row) {
   const int columns = static_cast<int>(table_->fields.size());
   row.id = id;
   row.values.resize(static_cast<size_t>(columns));
-  row.values.Read(stmt, 1, row.blobs);
+  row.values.Read(stmt, 1, row.blobs, &bound_);
   return true;
 }
 

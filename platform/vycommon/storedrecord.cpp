@@ -12,11 +12,14 @@ void vyioStoredRecord::Resize(size_t count) {
   spans_.resize(count);
 }
 
-void vyioStoredRecord::Read(sqlite3_stmt* stmt, int firstColumn, std::vector<size_t>& blobs) {
+void vyioStoredRecord::Read(sqlite3_stmt* stmt, int firstColumn, std::vector<size_t>& blobs,
+                            const std::vector<vyData*>* decodeNow) {
   blobs.clear();
   bytes_.clear();
   pending_ = 0;
-  for (size_t cell = 0; cell < values_.size(); ++cell) {
+  const size_t cells = values_.size();
+  const bool someNow = decodeNow && decodeNow->size() == cells;
+  for (size_t cell = 0; cell < cells; ++cell) {
     // One call for the column, then the cheap value calls.  The value is an
     // unprotected one; that is sound because every connection of the layer
     // is opened without a mutex and used by one thread at a time.
@@ -44,6 +47,10 @@ void vyioStoredRecord::Read(sqlite3_stmt* stmt, int firstColumn, std::vector<siz
         value.kind = vyioValue::Kind::Text;
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
         const int length = text ? sqlite3_value_bytes(stored) : 0;
+        if (someNow && (*decodeNow)[cell]) {
+          value.text = text ? QString::fromUtf8(text, length) : QString();
+          break;
+        }
         span = Span{true, text == nullptr, static_cast<int>(bytes_.size()), length};
         if (text) bytes_.append(text, static_cast<size_t>(length));
         ++pending_;

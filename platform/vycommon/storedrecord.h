@@ -33,8 +33,11 @@ class vyioStoredRecord {
   }
 
   // Reads the statement row's columns from `firstColumn` on, one for each
-  // cell; `blobs` gets the cells that held a blob (read as text).
-  void Read(sqlite3_stmt* stmt, int firstColumn, std::vector<size_t>& blobs);
+  // cell; `blobs` gets the cells that held a blob (read as text).  The
+  // texts of cells with a non-null entry in `decodeNow` (the columns that
+  // values are bound to, which every fetch hands over) are decoded at once.
+  void Read(sqlite3_stmt* stmt, int firstColumn, std::vector<size_t>& blobs,
+            const std::vector<vyData*>* decodeNow = nullptr);
 
   vyioValue::Kind Kind(size_t cell) const { return values_[cell].kind; }
   const vyioValue& operator[](size_t cell) const {
