@@ -144,7 +144,7 @@ HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnData(vyioCursor& cursor,
       const short decimals = cursor.ColumnDecimals(position);
       const double stored = number->Value();
       number->SetDecimal(decimals);
-      number->Set(stored * std::pow(10.0, -decimals));
+      number->Set(decimals == 0 ? stored : stored * std::pow(10.0, -decimals));
     }
     return S_OK;
   });

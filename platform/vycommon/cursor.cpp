@@ -94,6 +94,8 @@ vyioCursor::vyioCursor(const vyioDataFile& file, short table, short index)
     for (const auto& field : table_->fields) empty.push_back(DefaultValue(field));
     buffer_ = vyioStoredRecord(std::move(empty));
     bound_.assign(table_->fields.size(), nullptr);
+    for (size_t i = 0; i < table_->fields.size(); ++i)
+      if (table_->fields[i].type == vyioFieldType::Number) numberColumns_.push_back(i);
   }
 }
 
@@ -469,7 +471,8 @@ vyioStatus::Status vyioCursor::Accept(Row& row, bool lock) {
     }
     accepted = &lockedRow_;
   }
-  const std::vector<size_t> misfits = vyioMisfits::Find(table_->fields, accepted->values, accepted->blobs, bound_);
+  const std::vector<size_t> misfits =
+      vyioMisfits::Find(table_->fields, numberColumns_, accepted->values, accepted->blobs, bound_);
   swap(buffer_, accepted->values);
   GiveBoundValues();
   Position(accepted->id);

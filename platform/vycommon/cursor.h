@@ -242,6 +242,7 @@ class vyioCursor {
 
   vyioStoredRecord buffer_;
   std::vector<vyData*> bound_;  // by place; null where no value is bound
+  std::vector<size_t> numberColumns_;  // the places of the number fields
 
   bool hasCurrent_ = false;
   qint64 row_ = 0;

@@ -7,14 +7,11 @@
 
 namespace {
 
-// Whether a stored value is one that its column holds: numbers in number
-// columns (whole ones in a column of whole numbers, finite ones in any).
-// A text longer than its column is read whole, and so written back whole.
-// Only a number column looks at its value, so that texts of other columns
-// stay undecoded.
-bool CellFits(const vyioFieldInfo& field, const vyioStoredRecord& values, size_t column) {
-  if (field.type != vyioFieldType::Number) return true;
-  const vyioValue& value = values[column];
+// Whether a stored value is one that its number column holds: whole ones
+// in a column of whole numbers, finite ones in any.  (Other columns hold
+// every value: a text longer than its column is read whole, and so written
+// back whole.)
+bool NumberFits(const vyioFieldInfo& field, const vyioValue& value) {
   switch (value.kind) {
     case vyioValue::Kind::Null:
     case vyioValue::Kind::Integer: return true;
@@ -32,17 +29,20 @@ vyioValue ReadAs(size_t column, const vyioStoredRecord& buffer, const std::vecto
 
 }  // namespace
 
-std::vector<size_t> vyioMisfits::Find(const std::vector<vyioFieldInfo>& fields, const vyioStoredRecord& values,
+std::vector<size_t> vyioMisfits::Find(const std::vector<vyioFieldInfo>& fields,
+                                      const std::vector<size_t>& numberColumns, const vyioStoredRecord& values,
                                       const std::vector<size_t>& blobs, const std::vector<vyData*>& bound) {
-  std::vector<size_t> misfits;
-  auto blob = blobs.begin();  // in column order
-  for (size_t c = 0; c < values.size(); ++c) {
-    if (blob != blobs.end() && *blob == c) {
-      ++blob;
-      misfits.push_back(c);
-    } else if (!CellFits(fields[c], values, c) || (bound[c] && !bound[c]->Holds(values[c]))) {
-      misfits.push_back(c);
-    }
+  // Only number columns and bound values look at their cells, so that the
+  // texts of other columns stay undecoded.
+  std::vector<size_t> misfits(blobs);
+  const auto isBlob = [&blobs](size_t c) { return !blobs.empty() && std::binary_search(blobs.begin(), blobs.end(), c); };
+  for (size_t c : numberColumns)
+    if (!isBlob(c) && !NumberFits(fields[c], values[c])) misfits.push_back(c);
+  for (size_t c = 0; c < bound.size(); ++c)
+    if (bound[c] && !isBlob(c) && !bound[c]->Holds(values[c])) misfits.push_back(c);
+  if (misfits.size() > 1) {
+    std::sort(misfits.begin(), misfits.end());
+    misfits.erase(std::unique(misfits.begin(), misfits.end()), misfits.end());
   }
   return misfits;
 }

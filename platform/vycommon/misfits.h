@@ -16,11 +16,13 @@ struct vyioFieldInfo;
 
 class vyioMisfits {
  public:
-  // The columns of a record whose stored values do not fit; `blobs` are
-  // the columns that held a blob (in column order), `bound` the values
-  // bound to the columns.
-  static std::vector<size_t> Find(const std::vector<vyioFieldInfo>& fields, const vyioStoredRecord& values,
-                                  const std::vector<size_t>& blobs, const std::vector<vyData*>& bound);
+  // The columns of a record whose stored values do not fit, in column
+  // order; `numberColumns` are the places of the fields that are numbers,
+  // `blobs` the columns that held a blob (in column order), `bound` the
+  // values bound to the columns.
+  static std::vector<size_t> Find(const std::vector<vyioFieldInfo>& fields, const std::vector<size_t>& numberColumns,
+                                  const vyioStoredRecord& values, const std::vector<size_t>& blobs,
+                                  const std::vector<vyData*>& bound);
 
   // Remembers, for the record `row` now in the buffer, how each of its
   // misfits was read.
