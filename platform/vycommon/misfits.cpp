@@ -35,9 +35,14 @@ std::vector<size_t> vyioMisfits::Find(const std::vector<vyioFieldInfo>& fields,
   // Only number columns and bound values look at their cells, so that the
   // texts of other columns stay undecoded.
   std::vector<size_t> misfits(blobs);
-  const auto isBlob = [&blobs](size_t c) { return !blobs.empty() && std::binary_search(blobs.begin(), blobs.end(), c); };
-  for (size_t c : numberColumns)
+  const auto isBlob = [&blobs](size_t c) {
+    return !blobs.empty() && std::binary_search(blobs.begin(), blobs.end(), c);
+  };
+  for (size_t c : numberColumns) {
+    const vyioValue::Kind kind = values.Kind(c);
+    if (kind == vyioValue::Kind::Null || kind == vyioValue::Kind::Integer) continue;  // the usual cells
     if (!isBlob(c) && !NumberFits(fields[c], values[c])) misfits.push_back(c);
+  }
   for (size_t c = 0; c < bound.size(); ++c)
     if (bound[c] && !isBlob(c) && !bound[c]->Holds(values[c])) misfits.push_back(c);
   if (misfits.size() > 1) {

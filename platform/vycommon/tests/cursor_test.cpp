@@ -353,8 +353,8 @@ TEST_F(CursorTest, ARecordDeletedByAnotherUserAnswers13) {
 // another user changes after the fetch reads as it was fetched until it is
 // read again.
 TEST_F(CursorTest, UnboundTextsReadAsTheirRecordWasFetched) {
-  const QString notes[] = {QString(""), QString::fromUtf8("Ødegård"), QStringLiteral("two\nlines"), QString(300, u'x'),
-                           QStringLiteral("e")};
+  const QString notes[] = {QString(""), QString::fromUtf8("Ødegård"), QStringLiteral("two\nlines"),
+                           QString(300, u'x'), QStringLiteral("e")};
   vyioCursor writer(file_, kPeople, 0);
   Person person;
   person.Bind(writer);
