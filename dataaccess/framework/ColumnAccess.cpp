@@ -27,19 +27,6 @@ HRESULT Guarded(F&& operation) {
   }
 }
 
-short FieldNumber(const vyioCursor& cursor, const QString& column) {
-  return xio_num(cursor.File().FileNum(), 2, cursor.TableID(), column);
-}
-
-// The decimal places of a numeric column (0 when the dictionary does not
-// know it).
-short DecimalsOf(const vyioCursor& cursor, const QString& column) {
-  xio_fld_def field;
-  const short number = FieldNumber(cursor, column);
-  if (number == 0 || xio_get_fld_def(cursor.File().FileNum(), number, field, 0, true) != 0) return 0;
-  return field.decimals;
-}
-
 HRESULT NewStringCollection(CComPtr<vyComUtils::IStringCollection>& collection) {
   return CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &collection);
 }
@@ -148,13 +135,16 @@ HRESULT CColumnDataAccess::GetRecordField(long, BSTR* name, long* fieldType, boo
 HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnData(vyioCursor& cursor, const QString& column,
                                                              vyData& value) {
   return Guarded([&] {
-    const HRESULT hr = vyioStatus::ConvertToHRESULT(cursor.GetColumnData(column, value));
+    // The column's place and decimals are the cursor's: no look-up of the
+    // field by name for each value read.
+    const int position = cursor.PositionOf(column);
+    const HRESULT hr = vyioStatus::ConvertToHRESULT(cursor.GetColumnDataAt(position, value));
     if (FAILED(hr)) return hr;
     if (auto* number = dynamic_cast<vyDouble*>(&value)) {
-      const short decimals = DecimalsOf(cursor, column);
+      const short decimals = cursor.ColumnDecimals(position);
       const double stored = number->Value();
       number->SetDecimal(decimals);
-      number->Set(stored * std::pow(10.0, -decimals));
+      number->Set(decimals == 0 ? stored : stored * std::pow(10.0, -decimals));
     }
     return S_OK;
   });
@@ -163,7 +153,8 @@ HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnData(vyioCursor& cursor,
 HRESULT vyioCursor_ColumnDataAccessorPolicies::SetColumnData(vyioCursor& cursor, const QString& column,
                                                              vyData& value) {
   return Guarded([&] {
-    if (auto* number = dynamic_cast<vyDouble*>(&value)) number->SetDecimal(DecimalsOf(cursor, column));
+    if (auto* number = dynamic_cast<vyDouble*>(&value))
+      number->SetDecimal(cursor.ColumnDecimals(cursor.PositionOf(column)));
     return vyioStatus::ConvertToHRESULT(cursor.SetColumnData(column, value));
   });
 }

@@ -60,13 +60,13 @@ class CSpecRef {
 // One property on one column.
 class CPropertyColumnDataSpecBase {
  public:
-  explicit CPropertyColumnDataSpecBase(const QString& columnName) : columnName_(columnName) {}
+  explicit CPropertyColumnDataSpecBase(const QString& columnName) : columnName_(columnName), columnText_(columnName) {}
   virtual ~CPropertyColumnDataSpecBase() = default;
   CPropertyColumnDataSpecBase(const CPropertyColumnDataSpecBase&) = delete;
   CPropertyColumnDataSpecBase& operator=(const CPropertyColumnDataSpecBase&) = delete;
 
   const CComBSTR& GetColumnName() const { return columnName_; }
-  QString ColumnName() const { return columnName_.ToQString(); }
+  const QString& ColumnName() const { return columnText_; }
 
   // The column's value of the accessor's column cursor.
   virtual HRESULT GetValue(CColumnDataAccess* accessor, VARIANT* out) const = 0;
@@ -92,6 +92,7 @@ class CPropertyColumnDataSpecBase {
 
  private:
   CComBSTR columnName_;
+  QString columnText_;  // the same, kept so that each read need not convert it
 };
 
 // The shared bodies of the column policies.

@@ -3,6 +3,14 @@
 #include "com/safearray.h"
 #include "vycommon/cursor.h"
 
+namespace {
+
+// A property name as the maps are searched for it: its text up to the first
+// NUL, as a CComBSTR made from it would hold, without copying it.
+QStringView PropertyNameText(BSTR name) { return name ? QStringView(name) : QStringView(); }
+
+}  // namespace
+
 CPropertyHandlerCore::Maps CPropertyHandlerCore::TheMaps() {
   Maps maps;
   BuildRoutingMaps(handlerInstance_, &maps.routing, &maps.columns, &maps.customFields);
@@ -15,13 +23,13 @@ ColumnMap* CPropertyHandlerCore::GetColumnMap() { return TheMaps().columns; }
 
 CPropertyRoutingSpecBase* CPropertyHandlerCore::GetRoutingSpec(BSTR name) {
   RoutingMap* routing = GetRoutingMap();
-  const auto found = routing->find(CComBSTR(name));
+  const auto found = routing->find(PropertyNameText(name));
   return found == routing->end() ? nullptr : found->second.get();
 }
 
 HRESULT CPropertyHandlerCore::GetValueWith(vyioCursor* cursor, BSTR name, VARIANT* out) {
   const Maps maps = TheMaps();
-  const CComBSTR key(name);
+  const QStringView key = PropertyNameText(name);
   if (const auto column = maps.columns->find(key); column != maps.columns->end()) {
     accessor_->SetColumnCursor(cursor);
     return column->second->GetValue(accessor_, out);
@@ -35,7 +43,7 @@ HRESULT CPropertyHandlerCore::GetValueWith(vyioCursor* cursor, BSTR name, VARIAN
 
 HRESULT CPropertyHandlerCore::SetValueWith(vyioCursor* cursor, BSTR name, const VARIANT& value) {
   const Maps maps = TheMaps();
-  const CComBSTR key(name);
+  const QStringView key = PropertyNameText(name);
   if (const auto column = maps.columns->find(key); column != maps.columns->end()) {
     accessor_->SetColumnCursor(cursor);
     return column->second->SetValue(accessor_, value);
@@ -51,7 +59,7 @@ HRESULT CPropertyHandlerCore::FindColumnSpec(BSTR name, CPropertyColumnDataSpecB
   if (!spec) return E_POINTER;
   *spec = nullptr;
   const Maps maps = TheMaps();
-  const CComBSTR key(name);
+  const QStringView key = PropertyNameText(name);
   if (const auto column = maps.columns->find(key); column != maps.columns->end()) {
     *spec = column->second.get();
     return S_OK;
@@ -67,7 +75,7 @@ HRESULT CPropertyHandlerCore::FillWith(vyioCursor* cursor, IDataConnection* conn
                                        vyMiddleLayer::IPropertyTypeInfo* info) {
   if (!info) return E_POINTER;
   const Maps maps = TheMaps();
-  const CComBSTR key(name);
+  const QStringView key = PropertyNameText(name);
   if (const auto column = maps.columns->find(key); column != maps.columns->end()) {
     accessor_->SetColumnCursor(cursor);
     const HRESULT hr = column->second->FillPropertyTypeInfo(accessor_, connection, info);
@@ -141,7 +149,7 @@ HRESULT CPropertyHandlerCore::AddCustomFieldRoutes(ColumnMap& columns, long* cou
 
 bool CPropertyHandlerCore::RouteProperty(BSTR name, std::vector<CComVariant>& values) {
   const Maps maps = TheMaps();
-  const CComBSTR key(name);
+  const QStringView key = PropertyNameText(name);
   if (const auto column = maps.columns->find(key); column != maps.columns->end()) {
     accessor_->SetColumnCursor(cursor_);
     CComVariant value;

@@ -19,6 +19,7 @@
 //   };
 #pragma once
 
+#include "com/bstrorder.h"
 #include "dataaccess/framework/ColumnSpecs.h"
 
 #include <QString>
@@ -121,8 +122,9 @@ class CPropertyRoutingSpecFactory {
   long routingValue_ = 0;
 };
 
-using RoutingMap = std::map<CComBSTR, CSpecRef<CPropertyRoutingSpecBase>>;
-using ColumnMap = std::map<CComBSTR, CSpecRef<CPropertyColumnDataSpecBase>>;
+// Searched by a name's text without making a BSTR of it.
+using RoutingMap = std::map<CComBSTR, CSpecRef<CPropertyRoutingSpecBase>, CComBSTRLess>;
+using ColumnMap = std::map<CComBSTR, CSpecRef<CPropertyColumnDataSpecBase>, CComBSTRLess>;
 
 // Fills a handler class's maps, in the order of its routing table.
 template <class Accessor>

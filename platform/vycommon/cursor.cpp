@@ -81,9 +81,13 @@ vyioCursor::vyioCursor(const vyioDataFile& file, short table, short index)
     index_ = table_ ? table_->Index(index) : nullptr;
   }
   if (table_) {
-    buffer_.reserve(table_->fields.size());
-    for (const auto& field : table_->fields) buffer_.push_back(DefaultValue(field));
+    std::vector<vyioValue> empty;
+    empty.reserve(table_->fields.size());
+    for (const auto& field : table_->fields) empty.push_back(DefaultValue(field));
+    buffer_ = vyioStoredRecord(std::move(empty));
     bound_.assign(table_->fields.size(), nullptr);
+    for (size_t i = 0; i < table_->fields.size(); ++i)
+      if (table_->fields[i].type == vyioFieldType::Number) numberColumns_.push_back(i);
   }
 }
 
@@ -103,6 +107,24 @@ vyioStatus::Status vyioCursor::Usable() const {
 }
 
 int vyioCursor::PositionOf(const QString& columnId) const { return table_ ? table_->Position(columnId) : -1; }
+
+short vyioCursor::ColumnDecimals(int position) const {
+  if (!table_ || position < 0 || static_cast<size_t>(position) >= table_->fields.size()) return 0;
+  if (!open_ || !open_->IsOpen()) return 0;
+  // Read once for every column, and again only after the dictionary changed
+  // (a run-time definition); a field is found by its name as the dictionary
+  // has it now.
+  const vyioDictionary* now = &open_->Dictionary();
+  if (now != decimalsFrom_) {
+    decimals_.assign(table_->fields.size(), 0);
+    for (size_t i = 0; i < decimals_.size(); ++i) {
+      const short number = now->FieldNumber(2, tableId_, table_->fields[i].name);
+      if (const vyioFieldInfo* field = number != 0 ? now->Field(number) : nullptr) decimals_[i] = field->decimals;
+    }
+    decimalsFrom_ = now;
+  }
+  return decimals_[static_cast<size_t>(position)];
+}
 
 // ---- the buffer and the bound values
 
@@ -138,7 +160,7 @@ void vyioCursor::SetBufferValue(int position, const vyioValue& value) {
   if (vyData* bound = bound_[static_cast<size_t>(position)]) bound->Load(value);
 }
 
-void vyioCursor::KeyOf(const std::vector<vyioValue>& values, std::vector<vyioValue>& key) const {
+void vyioCursor::KeyOf(const vyioStoredRecord& values, std::vector<vyioValue>& key) const {
   key.resize(index_->positions.size());
   for (size_t i = 0; i < key.size(); ++i) key[i] = values[static_cast<size_t>(index_->positions[i])];
 }
@@ -160,8 +182,11 @@ vyioStatus::Status vyioCursor::AttachColumn(const QString& columnId, vyData& val
 void vyioCursor::DetachColumns() { std::fill(bound_.begin(), bound_.end(), nullptr); }
 
 vyioStatus::Status vyioCursor::GetColumnData(const QString& columnId, vyData& value) const {
-  const int position = PositionOf(columnId);
-  if (position < 0) return vyioStatus::Failed;
+  return GetColumnDataAt(PositionOf(columnId), value);
+}
+
+vyioStatus::Status vyioCursor::GetColumnDataAt(int position, vyData& value) const {
+  if (position < 0 || static_cast<size_t>(position) >= buffer_.size()) return vyioStatus::Failed;
   if (evaluating_) {
     value.Load(buffer_[static_cast<size_t>(position)]);
   } else {
@@ -327,7 +352,7 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
     if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records");
     Row& row = rows.Append(static_cast<size_t>(columns));
     row.id = sqlite3_column_int64(stmt, 0);
-    ReadCells(stmt, row);
+    row.values.Read(stmt, 1, row.blobs, &bound_);
     row.surelyPasses = !conditions || (sqlite3_column_type(stmt, columns + 1) == SQLITE_INTEGER &&
                                        sqlite3_column_int(stmt, columns + 1) != 0);
     open_->AttachmentHints().Remember(tableId_, row.id, sqlite3_column_int(stmt, notesColumn) != 0,
@@ -352,14 +377,8 @@ bool vyioCursor::ReadRowById(qint64 id, Row& row) {
   const int columns = static_cast<int>(table_->fields.size());
   row.id = id;
   row.values.resize(static_cast<size_t>(columns));
-  ReadCells(stmt, row);
+  row.values.Read(stmt, 1, row.blobs, &bound_);
   return true;
-}
-
-void vyioCursor::ReadCells(sqlite3_stmt* stmt, Row& row) const {
-  row.blobs.clear();
-  for (size_t c = 0; c < row.values.size(); ++c)
-    if (!vyiosql::Read(stmt, static_cast<int>(c) + 1, row.values[c])) row.blobs.push_back(c);
 }
 
 // ---- fetching
@@ -378,7 +397,7 @@ bool vyioCursor::Passes(const Row& row) {
   if (conditions_.empty() || row.surelyPasses) return true;
   // The candidate stands in the buffer while it is tested, so that call-backs
   // reading the cursor see it.
-  std::vector<vyioValue> saved = std::move(buffer_);
+  vyioStoredRecord saved = std::move(buffer_);
   buffer_ = row.values;
   evaluating_ = true;
   vyioCursorRow view(*this);
@@ -472,8 +491,9 @@ vyioStatus::Status vyioCursor::Accept(Row& row, bool lock) {
     }
     accepted = &lockedRow_;
   }
-  const std::vector<size_t> misfits = vyioMisfits::Find(table_->fields, accepted->values, accepted->blobs, bound_);
-  std::swap(buffer_, accepted->values);
+  const std::vector<size_t> misfits =
+      vyioMisfits::Find(table_->fields, numberColumns_, accepted->values, accepted->blobs, bound_);
+  swap(buffer_, accepted->values);
   GiveBoundValues();
   Position(accepted->id);
   misfits_.Keep(accepted->id, misfits, buffer_, bound_);
@@ -545,7 +565,7 @@ vyioStatus::Status vyioCursor::Refresh() {
 }
 
 vyioStatus::Status vyioCursor::SeekEQ() {
-  std::vector<vyioValue> saved = buffer_;
+  vyioStoredRecord saved = buffer_;
   TakeBoundValues(true);
   const std::vector<vyData*> bound = std::move(bound_);
   bound_.assign(bound.size(), nullptr);  // the bound values are left as they are
@@ -812,7 +832,9 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
 vyioStatus::Status vyioCursor::InsertMovedRecord(short* index) { return Insert(index); }
 
 bool vyioCursor::BufferStorable() const {
-  return std::all_of(buffer_.begin(), buffer_.end(), [](const vyioValue& value) { return vyiosql::Storable(value); });
+  for (size_t i = 0; i < buffer_.size(); ++i)
+    if (!vyiosql::Storable(buffer_[i])) return false;
+  return true;
 }
 
 vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {

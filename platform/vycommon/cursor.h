@@ -36,6 +36,7 @@
 #include "vycommon/misfits.h"
 #include "vycommon/datafile.h"
 #include "vycommon/status.h"
+#include "vycommon/storedrecord.h"
 #include "vycommon/values.h"
 
 #include <QString>
@@ -45,6 +46,7 @@
 
 class vyioOpenFile;
 struct vyioTableInfo;
+class vyioDictionary;
 struct vyioIndexInfo;
 struct sqlite3_stmt;
 class vyioBookmark;
@@ -127,6 +129,8 @@ class vyioCursor {
   virtual vyioStatus::Status SetBuffer();
   // A column of the buffer into a value (in its stored units), and back.
   virtual vyioStatus::Status GetColumnData(const QString& columnId, vyData& value) const;
+  // The same for a column given by its place (see PositionOf).
+  vyioStatus::Status GetColumnDataAt(int position, vyData& value) const;
   virtual vyioStatus::Status SetColumnData(const QString& columnId, const vyData& value);
 
   vyioStatus::Status AttachColumn(const QString& columnId, vyData& value);
@@ -151,6 +155,12 @@ class vyioCursor {
   // Drops the rows this cursor has read ahead.
   void ClearFileBuffers() const;
 
+  // The place of a column in the table, -1 when there is none.
+  int PositionOf(const QString& columnId) const;
+  // The decimal places of the field of the column at a place, as the file's
+  // dictionary has them now (0 for a place or field it does not know).
+  short ColumnDecimals(int position) const;
+
   bool HasCurrent() const { return hasCurrent_; }
   qint64 CurrentRow() const { return hasCurrent_ ? row_ : 0; }
 
@@ -165,8 +175,6 @@ class vyioCursor {
   vyioStatus::Status FetchNextWhere(const std::vector<Equal>& equal, bool lock);
   // Whether any record of the table has the given values (the cursor does not move).
   bool ExistsWhere(const std::vector<Equal>& equal) const;
-  // The place of a column in the table, -1 when there is none.
-  int PositionOf(const QString& columnId) const;
   // The buffer's stored value of a column (bound values taken in first).
   vyioValue BufferValue(int position) const;
   // Puts a stored value into the buffer (and its bound value); an unknown place is ignored.
@@ -181,7 +189,7 @@ class vyioCursor {
   enum class Kind { First, Last, Next, Prev, EQ, GE, GT, EQNext };
   struct Row {
     qint64 id = 0;
-    std::vector<vyioValue> values;
+    vyioStoredRecord values;
     bool surelyPasses = false;  // the SQL found that it passes the conditions
     std::vector<size_t> blobs;  // the columns that held a blob
   };
@@ -211,14 +219,13 @@ class vyioCursor {
   // Records a fetch's answer as the open's security status.
   static vyioStatus::Status Settle(vyioRecordGate* gate, vyioStatus::Status status);
   vyioStatus::Status Accept(Row& row, bool lock);
-  void ReadCells(sqlite3_stmt* stmt, Row& row) const;
   void ReportMisfits(qint64 row, const std::vector<size_t>& columns);
   bool ReadRowById(qint64 id, Row& row);
   vyioStatus::Status GoTo(qint64 id, const std::vector<vyioValue>& key);
   void Position(qint64 id);
   void TakeBoundValues(bool keysOnly);
   void GiveBoundValues();
-  void KeyOf(const std::vector<vyioValue>& values, std::vector<vyioValue>& key) const;
+  void KeyOf(const vyioStoredRecord& values, std::vector<vyioValue>& key) const;
   vyioStatus::Status TakeLock(qint64 id);
   void DropLock(qint64 id);
   vyioStatus::Status WriteStatus(int rc, short* index);
@@ -241,8 +248,9 @@ class vyioCursor {
   const vyioTableInfo* table_ = nullptr;
   const vyioIndexInfo* index_ = nullptr;
 
-  std::vector<vyioValue> buffer_;
+  vyioStoredRecord buffer_;
   std::vector<vyData*> bound_;  // by place; null where no value is bound
+  std::vector<size_t> numberColumns_;  // the places of the number fields
 
   bool hasCurrent_ = false;
   qint64 row_ = 0;
@@ -252,6 +260,9 @@ class vyioCursor {
   vyioMisfits misfits_;               // of the record in the buffer
   std::set<qint64> misfitsReported_;
   quint64 stamp_ = 0;
+  // The columns' decimal places, by place, and the dictionary they were read from.
+  mutable std::vector<short> decimals_;
+  mutable const vyioDictionary* decimalsFrom_ = nullptr;
 
   mutable RowQueue ahead_;  // rows read ahead of the current one, in fetch direction
   mutable bool aheadForward_ = true;

@@ -7,11 +7,11 @@
 
 namespace {
 
-// Whether a stored value is one that its column holds: numbers in number
-// columns (whole ones in a column of whole numbers, finite ones in any).
-// A text longer than its column is read whole, and so written back whole.
-bool CellFits(const vyioFieldInfo& field, const vyioValue& value) {
-  if (field.type != vyioFieldType::Number) return true;
+// Whether a stored value is one that its number column holds: whole ones
+// in a column of whole numbers, finite ones in any.  (Other columns hold
+// every value: a text longer than its column is read whole, and so written
+// back whole.)
+bool NumberFits(const vyioFieldInfo& field, const vyioValue& value) {
   switch (value.kind) {
     case vyioValue::Kind::Null:
     case vyioValue::Kind::Integer: return true;
@@ -21,7 +21,7 @@ bool CellFits(const vyioFieldInfo& field, const vyioValue& value) {
   return false;
 }
 
-vyioValue ReadAs(size_t column, const std::vector<vyioValue>& buffer, const std::vector<vyData*>& bound) {
+vyioValue ReadAs(size_t column, const vyioStoredRecord& buffer, const std::vector<vyData*>& bound) {
   vyioValue value = buffer[column];
   if (bound[column]) bound[column]->Store(value);
   return value;
@@ -29,24 +29,37 @@ vyioValue ReadAs(size_t column, const std::vector<vyioValue>& buffer, const std:
 
 }  // namespace
 
-std::vector<size_t> vyioMisfits::Find(const std::vector<vyioFieldInfo>& fields, const std::vector<vyioValue>& values,
+std::vector<size_t> vyioMisfits::Find(const std::vector<vyioFieldInfo>& fields,
+                                      const std::vector<size_t>& numberColumns, const vyioStoredRecord& values,
                                       const std::vector<size_t>& blobs, const std::vector<vyData*>& bound) {
-  std::vector<size_t> misfits;
-  for (size_t c = 0; c < values.size(); ++c) {
-    const bool blob = std::find(blobs.begin(), blobs.end(), c) != blobs.end();
-    if (blob || !CellFits(fields[c], values[c]) || (bound[c] && !bound[c]->Holds(values[c]))) misfits.push_back(c);
+  // Only number columns and bound values look at their cells, so that the
+  // texts of other columns stay undecoded.
+  std::vector<size_t> misfits(blobs);
+  const auto isBlob = [&blobs](size_t c) {
+    return !blobs.empty() && std::binary_search(blobs.begin(), blobs.end(), c);
+  };
+  for (size_t c : numberColumns) {
+    const vyioValue::Kind kind = values.Kind(c);
+    if (kind == vyioValue::Kind::Null || kind == vyioValue::Kind::Integer) continue;  // the usual cells
+    if (!isBlob(c) && !NumberFits(fields[c], values[c])) misfits.push_back(c);
+  }
+  for (size_t c = 0; c < bound.size(); ++c)
+    if (bound[c] && !isBlob(c) && !bound[c]->Holds(values[c])) misfits.push_back(c);
+  if (misfits.size() > 1) {
+    std::sort(misfits.begin(), misfits.end());
+    misfits.erase(std::unique(misfits.begin(), misfits.end()), misfits.end());
   }
   return misfits;
 }
 
-void vyioMisfits::Keep(qint64 row, const std::vector<size_t>& columns, const std::vector<vyioValue>& buffer,
+void vyioMisfits::Keep(qint64 row, const std::vector<size_t>& columns, const vyioStoredRecord& buffer,
                        const std::vector<vyData*>& bound) {
   row_ = row;
   kept_.clear();
   for (size_t column : columns) kept_.push_back(Kept{column, ReadAs(column, buffer, bound)});
 }
 
-std::vector<bool> vyioMisfits::Unchanged(qint64 row, const std::vector<vyioValue>& buffer) const {
+std::vector<bool> vyioMisfits::Unchanged(qint64 row, const vyioStoredRecord& buffer) const {
   std::vector<bool> unchanged;
   if (row != row_ || kept_.empty()) return unchanged;
   unchanged.assign(buffer.size(), false);

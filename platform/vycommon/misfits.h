@@ -6,6 +6,7 @@
 // a converted value that was not there.
 #pragma once
 
+#include "vycommon/storedrecord.h"
 #include "vycommon/values.h"
 
 #include <QtGlobal>
@@ -15,18 +16,21 @@ struct vyioFieldInfo;
 
 class vyioMisfits {
  public:
-  // The columns of a record whose stored values do not fit; `blobs` are
-  // the columns that held a blob, `bound` the values bound to the columns.
-  static std::vector<size_t> Find(const std::vector<vyioFieldInfo>& fields, const std::vector<vyioValue>& values,
-                                  const std::vector<size_t>& blobs, const std::vector<vyData*>& bound);
+  // The columns of a record whose stored values do not fit, in column
+  // order; `numberColumns` are the places of the fields that are numbers,
+  // `blobs` the columns that held a blob (in column order), `bound` the
+  // values bound to the columns.
+  static std::vector<size_t> Find(const std::vector<vyioFieldInfo>& fields, const std::vector<size_t>& numberColumns,
+                                  const vyioStoredRecord& values, const std::vector<size_t>& blobs,
+                                  const std::vector<vyData*>& bound);
 
   // Remembers, for the record `row` now in the buffer, how each of its
   // misfits was read.
-  void Keep(qint64 row, const std::vector<size_t>& columns, const std::vector<vyioValue>& buffer,
+  void Keep(qint64 row, const std::vector<size_t>& columns, const vyioStoredRecord& buffer,
             const std::vector<vyData*>& bound);
   // Which columns an update of `row` leaves as they are stored: its misfits
   // whose values are still the ones read.  Empty when there are none.
-  std::vector<bool> Unchanged(qint64 row, const std::vector<vyioValue>& buffer) const;
+  std::vector<bool> Unchanged(qint64 row, const vyioStoredRecord& buffer) const;
 
  private:
   struct Kept {

@@ -31,6 +31,9 @@ QString vyPath::DataFolder(const QString&) {
 
 void vyPath::SetDataFolder(const QString& folder) {
   std::lock_guard lock(FolderMutex());
+  // The folder kept already (a data connection's scope entered or left in
+  // the folder that is current): cleaning it again would give it back.
+  if (folder == ChosenFolder()) return;
   ChosenFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(folder));
 }
 

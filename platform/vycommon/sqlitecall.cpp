@@ -1,5 +1,7 @@
 #include "vycommon/sqlitecall.h"
 
+#include "vycommon/storedrecord.h"
+
 #include <sqlite3.h>
 
 namespace vyiosql {
@@ -118,32 +120,12 @@ void BindText(sqlite3_stmt* stmt, int parameter, const QString& text) {
 }
 
 bool Read(sqlite3_stmt* stmt, int column, vyioValue& value) {
-  // One call for the column, then the cheap value calls.  The value is an
-  // unprotected one; that is sound because every connection of the layer is
-  // opened without a mutex and used by one thread at a time.
-  sqlite3_value* stored = sqlite3_column_value(stmt, column);
-  const int type = sqlite3_value_type(stored);
-  switch (type) {
-    case SQLITE_INTEGER:
-      value.kind = vyioValue::Kind::Integer;
-      value.integer = sqlite3_value_int64(stored);
-      break;
-    case SQLITE_FLOAT:
-      value.kind = vyioValue::Kind::Real;
-      value.real = sqlite3_value_double(stored);
-      break;
-    case SQLITE_NULL:
-      value.kind = vyioValue::Kind::Null;
-      value.text = QString();
-      break;
-    default: {
-      value.kind = vyioValue::Kind::Text;
-      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
-      value.text = text ? QString::fromUtf8(text, sqlite3_value_bytes(stored)) : QString();
-      break;
-    }
-  }
-  return type != SQLITE_BLOB;
+  vyioStoredRecord cell;
+  cell.resize(1);
+  std::vector<size_t> blobs;
+  cell.Read(stmt, column, blobs);
+  value = cell[0];
+  return blobs.empty();
 }
 
 QString ReadText(sqlite3_stmt* stmt, int column) {

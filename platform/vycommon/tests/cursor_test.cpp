@@ -348,6 +348,53 @@ TEST_F(CursorTest, ARecordDeletedByAnotherUserAnswers13) {
   EXPECT_EQ(person.id.Value(), 5);
 }
 
+// A text is decoded only when its column is read: each row read ahead keeps
+// its own texts (the empty and a long one among them), and a record that
+// another user changes after the fetch reads as it was fetched until it is
+// read again.
+TEST_F(CursorTest, UnboundTextsReadAsTheirRecordWasFetched) {
+  const QString notes[] = {QString(""), QString::fromUtf8("Ødegård"), QStringLiteral("two\nlines"),
+                           QString(300, u'x'), QStringLiteral("e")};
+  vyioCursor writer(file_, kPeople, 0);
+  Person person;
+  person.Bind(writer);
+  for (long n = 1; n <= 5; ++n) {
+    person.id = n;
+    ASSERT_EQ(writer.FetchEQ(), vyioStatus::Success);
+    person.note = notes[n - 1];
+    ASSERT_EQ(writer.Update(), vyioStatus::Success);
+  }
+
+  vyioCursor scan(file_, kPeople, 0);
+  vyNum<long> id;
+  scan.AttachColumn("ID", id);
+  const auto note = [&scan] {
+    vyText text;
+    EXPECT_EQ(scan.GetColumnData("NOTE", text), vyioStatus::Success);
+    return text.Format();
+  };
+  // Forward reading the even rows' notes, back reading the odd ones'.
+  for (auto s = scan.FetchFirst(); s == vyioStatus::Success; s = scan.FetchNext())
+    if (id.Value() % 2 == 0) EXPECT_EQ(note(), notes[id.Value() - 1]) << id.Value();
+  for (auto s = scan.FetchLast(); s == vyioStatus::Success; s = scan.FetchPrev())
+    if (id.Value() % 2 == 1) EXPECT_EQ(note(), notes[id.Value() - 1]) << id.Value();
+
+  ASSERT_EQ(scan.FetchFirst(), vyioStatus::Success);
+  ASSERT_EQ(scan.FetchNext(), vyioStatus::Success);  // on 2, the rows after it read ahead
+  vyioDataFile second;
+  ASSERT_EQ(second.OpenPrenamed("TST"), vyioStatus::Success);
+  vyioCursor theirs(second, kPeople, 0);
+  Person their;
+  their.Bind(theirs);
+  their.id = 2;
+  ASSERT_EQ(theirs.FetchEQ(), vyioStatus::Success);
+  their.note = QStringLiteral("changed");
+  ASSERT_EQ(theirs.Update(), vyioStatus::Success);
+  EXPECT_EQ(note(), notes[1]);
+  ASSERT_EQ(scan.Refresh(), vyioStatus::Success);
+  EXPECT_EQ(note(), "changed");
+}
+
 TEST_F(CursorTest, TableObjectsBindTheirColumnsToCursors) {
   vyioTable table(file_, kPeople);
   vyNum<long> id;

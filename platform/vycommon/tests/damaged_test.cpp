@@ -179,6 +179,27 @@ TEST(DamagedFiles, ACellThatDoesNotFitItsColumnIsReadAsItsTypeToldAndNeverWritte
   }
 }
 
+// A number column is checked whether or not a value is bound to it, a bound
+// value also by what it holds; the log names a record's misfits once each,
+// in column order.
+TEST(DamagedFiles, EveryMisfitOfARecordIsFoundWithOrWithoutBoundValues) {
+  DataFolder folder;
+  MakeFivePeople();
+  Tamper(folder.FilePath(), "UPDATE PEOPLE SET NAME = x'00ff10', AGE = 70000, SALARY = 'lots' WHERE ID = 2");
+  Tamper(folder.FilePath(), "UPDATE PEOPLE SET NAME = x'01', AGE = 70000, SALARY = 'lots' WHERE ID = 4");
+  People people(folder.FilePath());
+  ASSERT_EQ(people.opened, vyioStatus::Success);
+  people.person.id = 2;
+  ASSERT_EQ(people.cursor.FetchEQ(), vyioStatus::Success);
+  EXPECT_TRUE(EventLogMentions("record 2 of table PEOPLE holds in NAME, AGE, SALARY a value"));
+
+  vyioCursor idOnly(people.file, kPeople, 0);
+  vyNum<long> id(4);
+  idOnly.AttachColumn("ID", id);
+  ASSERT_EQ(idOnly.FetchEQ(), vyioStatus::Success);
+  EXPECT_TRUE(EventLogMentions("record 4 of table PEOPLE holds in NAME, SALARY a value"));
+}
+
 TEST(DamagedFiles, AMisfitThatIsChangedIsWrittenAsChanged) {
   DataFolder folder;
   MakeFivePeople();

@@ -334,6 +334,27 @@ TEST_F(UpgradeToDictionary, KeepsEveryRowAndConvertsTheChangedColumns) {
   ASSERT_EQ(xio_cls_file(open.handle), 0);
 }
 
+// A cursor reads its columns' decimals once, and again after the file's
+// dictionary changed while it was open.
+TEST_F(UpgradeToDictionary, ACursorFollowsAChangeOfAColumnsDecimals) {
+  xio_open_def open;
+  open.path = DataPath();
+  open.shared = 1;
+  ASSERT_EQ(xio_open_file(open), 0);
+  {
+    vyioDataFileReference file(open.handle);
+    vyioCursor cursor(file, 1, 0);
+    const int position = cursor.PositionOf("C01N002");
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(cursor.ColumnDecimals(position), 2);
+    EXPECT_EQ(cursor.ColumnDecimals(-1), 0);
+    const short number = xio_num(open.handle, 2, 1, "C01N002");
+    ASSERT_EQ(xio_chg_field_def(open.handle, number, Field("C01N002", kNumber, 1, 16, 3)), 0);
+    EXPECT_EQ(cursor.ColumnDecimals(position), 3);
+  }
+  ASSERT_EQ(xio_cls_file(open.handle), 0);
+}
+
 TEST_F(UpgradeToDictionary, AddingAColumnKeepsTheRowsWhereTheyAre) {
   RawFile before(DataPath());
   ASSERT_TRUE(before.Run("UPDATE SLOT1 SET C01A009 = C01A009"));  // the extra field stays in the data file only
