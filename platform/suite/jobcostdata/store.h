@@ -50,7 +50,8 @@ std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& valu
 // a scope lives on this thread, TableStore reads that open their own file
 // keep one open file of each kind and folder, and a look-up asked again with
 // the same criteria answers the rows it found the first time.  A write or
-// removal through TableStore forgets the rows found so far.  Scopes nest: an
+// removal through TableStore forgets the rows found so far in its table
+// (the other tables' rows stay, as it cannot change them).  Scopes nest: an
 // inner one shares the outermost's files and rows, which go when that ends.
 class LookupScope {
  public:
