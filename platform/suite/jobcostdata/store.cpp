@@ -288,6 +288,16 @@ HRESULT TableStore::Write(const vyioDataFile& file, const Row& row) const {
       return toHResult(cursor.Update());
     }
     if (!isEnd(status)) return toHResult(status);
+  } catch (const x_abort_exception&) {
+    return VYIO_E_ABORT;
+  }
+  return Insert(file, row);
+}
+
+HRESULT TableStore::Insert(const vyioDataFile& file, const Row& row) const {
+  if (activeScope) activeScope->ForgetTable(table_);
+  try {
+    RowCursor cursor(file, table_);
     cursor.Initialize();
     cursor.Fill(row);
     return toHResult(cursor.Insert());

@@ -90,6 +90,9 @@ class TableStore {
   [[nodiscard]] HRESULT Write(const vyioDataFile& file, const Row& row) const;
   // The same, opening the table's file in the folder (made when missing).
   [[nodiscard]] HRESULT Write(const Row& row) const;
+  // Adds a row whose key is new to the table, without looking for it first
+  // (a key on file fails: the key is unique).
+  [[nodiscard]] HRESULT Insert(const vyioDataFile& file, const Row& row) const;
   // Removes the row of the row's key; S_OK also when there is none.
   [[nodiscard]] HRESULT Remove(const Row& row) const;
 

@@ -4,6 +4,7 @@
 #include "suitetest.h"
 
 #include "jobcostsample.h"
+#include "suite/folderfile.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"
 #include "testsupport/testenv.h"
@@ -138,6 +139,29 @@ TEST_F(JobCostData, ALookupScopeSeesItsOwnWritesAndForgetsAtItsEnd) {
   }
   rename(codes, "Slab");
   EXPECT_EQ("Slab", description());
+}
+
+// An insert adds a row of a new key without looking; a key on file is
+// refused and its row kept.
+TEST_F(JobCostData, AnInsertAddsANewKeyAndRefusesOneOnFile) {
+  LoadSampleJobCost(Folder());
+  const TableStore codes(Folder(), TableNamed(vysuite::jc::kCostCodes));
+  vysuite::FolderDataFile file;
+  ASSERT_EQ(vyioStatus::Success, file.OpenIn(Folder(), TableNamed(vysuite::jc::kCostCodes).fileCode, false));
+  const auto code = [](const char* id, const char* description) {
+    vysuite::jc::Row row;
+    row.SetText("JobID", "J-100");
+    row.SetText("ExtraID", "");
+    row.SetText("CostCodeID", QString::fromUtf8(id));
+    row.SetText("Description", QString::fromUtf8(description));
+    return row;
+  };
+  EXPECT_EQ(S_OK, codes.Insert(file, code("03-300", "Masonry")));
+  EXPECT_TRUE(FAILED(codes.Insert(file, code("01-100", "Replaced"))));
+  const auto all = rows(vysuite::jc::kCostCodes, {{"JobID", text("J-100")}, {"ExtraID", text("")}});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_NE(all[0].Text("Description"), "Replaced");
+  EXPECT_EQ(all[2].Text("Description"), "Masonry");
 }
 
 }  // namespace
