@@ -9,6 +9,7 @@
 #include "business/framework/MethodGuard.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "core/utils/qzutils.h"
+#include "suite/jobcostdata/store.h"
 
 #include <cmath>
 
@@ -113,6 +114,9 @@ using Setter = CChangeEventDetail::AmountSetter;
 
 HRESULT CChangeEventDetail::PutAmount(const AmountSetter& setter, double value) {
   return RunReported<T, IChangeEventDetail>(setter.method, [&] {
+    // The unit it fills in and the totals it recalculates look up the same
+    // cost code or category: one open of the job-cost file for both.
+    const vysuite::jc::LookupScope lookups;
     const CComBSTR key(setter.name);
     auto* typed = dynamic_cast<CDomainProperty<Amount>*>(GetDomainProperty(key));
     if (!typed) return E_UNEXPECTED;

@@ -96,6 +96,11 @@ HRESULT CChangeEvent::Save() {
   // The save makes many small objects (look-ups, key pairs, lists): the
   // class registrations are checked once for all of them.
   const ClassRegistryScope classes;
+  // Its checks, the transactions it sends and the details' checks as they
+  // are written all look up the same cost codes and categories: each is read
+  // once for the save.  The send's writes go through the job-cost store,
+  // which forgets the rows of each table it writes.
+  const vysuite::jc::LookupScope lookups;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     return CatchingAbort(kMethod, [&] {
       HRESULT hr = TakeNumberClaimBeforeSave();
@@ -198,12 +203,9 @@ HRESULT CChangeEvent::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) 
           E_FAIL, QStringLiteral("CChangeEvent::AfterSave: QI Failed, Detail container does not support ISupportMemorySet"),
           kMethod);
     }
-    HRESULT hr = S_OK;
-    {
-      // Each detail checks its cost code and category again as it is saved.
-      const vysuite::jc::LookupScope lookups;
-      hr = details->UpdateSet();
-    }
+    // Each detail checks its cost code and category again as it is written
+    // (read once, in the save's look-up scope).
+    HRESULT hr = details->UpdateSet();
     if (FAILED(hr)) {
       return ReportError<IChangeEvent>(
           hr, QStringLiteral("CChangeEvent::AfterSave: UpdateSet failed - Details were not saved."), kMethod);

@@ -79,7 +79,7 @@ HRESULT Batch::Commit(const QString& folder, long* batch) {
   long number = 0;
   const HRESULT hr = InTransaction(folder, [&](const vyioDataFile& file) {
     // The table is kept in batch order: its last row holds the largest
-    // batch number.
+    // batch number, so every row of this batch has a new key.
     HRESULT read = S_OK;
     const std::optional<jc::Row> last = store.Last(file, &read);
     if (FAILED(read)) return read;
@@ -88,7 +88,7 @@ HRESULT Batch::Commit(const QString& folder, long* batch) {
     for (jc::Row row : rows_) {
       row.SetInteger(QStringLiteral("Batch"), number);
       row.SetInteger(QStringLiteral("Sequence"), ++sequence);
-      if (const HRESULT written = store.Write(file, row); FAILED(written)) return written;
+      if (const HRESULT written = store.Insert(file, row); FAILED(written)) return written;
     }
     for (const Write& write : writes_)
       if (const HRESULT written = jc::TableStore(folder, *write.table).Write(file, write.row); FAILED(written))

@@ -89,8 +89,11 @@ struct LookupScope::Cache {
     return file.get();
   }
 
+  // Every key of a table's look-ups, in whatever folder, starts with this.
+  static QString TableKeyOf(const Table& table) { return table.name + QChar(u'\x1d'); }
+
   static QString KeyOf(const QString& folder, const Table& table, const Criteria& criteria) {
-    QString key = folder + QChar(u'\x1f') + table.name;
+    QString key = TableKeyOf(table) + folder;
     for (const auto& [column, value] : criteria) {
       key += QChar(u'\x1f') + column + QChar(u'\x1e') + QString::number(static_cast<int>(value.kind)) + QChar(u'\x1e');
       switch (value.kind) {
@@ -101,6 +104,16 @@ struct LookupScope::Cache {
       }
     }
     return key;
+  }
+
+  // A write changes rows of one table only: the look-ups of the others stay.
+  // (A folder may be named in more than one way: the table's look-ups go in
+  // every folder.)
+  void ForgetTable(const Table& table) {
+    const QString prefix = TableKeyOf(table);
+    auto end = found.lower_bound(prefix);
+    while (end != found.end() && end->first.startsWith(prefix)) ++end;
+    found.erase(found.lower_bound(prefix), end);
   }
 
   std::map<QString, std::unique_ptr<FolderDataFile>> files;
@@ -266,7 +279,7 @@ std::optional<Row> TableStore::Last(const vyioDataFile& file, HRESULT* result) c
 }
 
 HRESULT TableStore::Write(const vyioDataFile& file, const Row& row) const {
-  if (activeScope) activeScope->found.clear();
+  if (activeScope) activeScope->ForgetTable(table_);
   try {
     RowCursor cursor(file, table_);
     vyioStatus::Status status = cursor.FindKey(row, true);
@@ -275,6 +288,16 @@ HRESULT TableStore::Write(const vyioDataFile& file, const Row& row) const {
       return toHResult(cursor.Update());
     }
     if (!isEnd(status)) return toHResult(status);
+  } catch (const x_abort_exception&) {
+    return VYIO_E_ABORT;
+  }
+  return Insert(file, row);
+}
+
+HRESULT TableStore::Insert(const vyioDataFile& file, const Row& row) const {
+  if (activeScope) activeScope->ForgetTable(table_);
+  try {
+    RowCursor cursor(file, table_);
     cursor.Initialize();
     cursor.Fill(row);
     return toHResult(cursor.Insert());
@@ -291,7 +314,7 @@ HRESULT TableStore::Write(const Row& row) const {
 }
 
 HRESULT TableStore::Remove(const Row& row) const {
-  if (activeScope) activeScope->found.clear();
+  if (activeScope) activeScope->ForgetTable(table_);
   try {
     FolderDataFile file;
     const vyioStatus::Status opened = file.OpenIn(folder_, table_.fileCode, false);

@@ -50,7 +50,8 @@ std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& valu
 // a scope lives on this thread, TableStore reads that open their own file
 // keep one open file of each kind and folder, and a look-up asked again with
 // the same criteria answers the rows it found the first time.  A write or
-// removal through TableStore forgets the rows found so far.  Scopes nest: an
+// removal through TableStore forgets the rows found so far in its table
+// (the other tables' rows stay, as it cannot change them).  Scopes nest: an
 // inner one shares the outermost's files and rows, which go when that ends.
 class LookupScope {
  public:
@@ -89,6 +90,9 @@ class TableStore {
   [[nodiscard]] HRESULT Write(const vyioDataFile& file, const Row& row) const;
   // The same, opening the table's file in the folder (made when missing).
   [[nodiscard]] HRESULT Write(const Row& row) const;
+  // Adds a row whose key is new to the table, without looking for it first
+  // (a key on file fails: the key is unique).
+  [[nodiscard]] HRESULT Insert(const vyioDataFile& file, const Row& row) const;
   // Removes the row of the row's key; S_OK also when there is none.
   [[nodiscard]] HRESULT Remove(const Row& row) const;
 

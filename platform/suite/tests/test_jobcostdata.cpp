@@ -4,6 +4,7 @@
 #include "suitetest.h"
 
 #include "jobcostsample.h"
+#include "suite/folderfile.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"
 #include "testsupport/testenv.h"
@@ -105,20 +106,22 @@ TEST_F(JobCostData, CriteriaMatchNumbersGivenAsTextAndNothingForUnknownColumns) 
 }
 
 // One operation's look-ups share an open file and the rows they found; its
-// own writes are seen at once, and nothing is remembered past the scope.
+// own writes are seen at once (also when written through the folder named
+// another way), and nothing is remembered past the scope.
 TEST_F(JobCostData, ALookupScopeSeesItsOwnWritesAndForgetsAtItsEnd) {
   LoadSampleJobCost(Folder());
   const TableStore codes(Folder(), TableNamed(vysuite::jc::kCostCodes));
+  const TableStore codesBySlash(Folder() + QLatin1Char('/'), TableNamed(vysuite::jc::kCostCodes));
   const vysuite::jc::Criteria concrete{{"JobID", text("J-100")}, {"ExtraID", text("")}, {"CostCodeID", text("01-100")}};
   const auto description = [&] {
     const auto row = codes.Find(concrete);
     return row ? row->Text("Description") : QStringLiteral("(none)");
   };
-  const auto rename = [&](const char* name) {
-    auto row = codes.Find(concrete);
+  const auto rename = [&](const TableStore& store, const char* name) {
+    auto row = store.Find(concrete);
     ASSERT_TRUE(row);
     row->SetText("Description", QString::fromUtf8(name));
-    ASSERT_EQ(S_OK, codes.Write(*row));
+    ASSERT_EQ(S_OK, store.Write(*row));
   };
   {
     const vysuite::jc::LookupScope operation;
@@ -126,7 +129,7 @@ TEST_F(JobCostData, ALookupScopeSeesItsOwnWritesAndForgetsAtItsEnd) {
     EXPECT_EQ(before, description());
     {
       const vysuite::jc::LookupScope inner;
-      rename("Footings");
+      rename(codesBySlash, "Footings");
     }
     EXPECT_EQ("Footings", description());
     HRESULT hr = S_OK;
@@ -134,8 +137,31 @@ TEST_F(JobCostData, ALookupScopeSeesItsOwnWritesAndForgetsAtItsEnd) {
     EXPECT_EQ(hr, VYIO_E_NO_SUCH_ROW);
     EXPECT_EQ(rows(vysuite::jc::kCostCodes, {{"JobID", text("J-100")}, {"ExtraID", text("")}}).size(), 2u);
   }
-  rename("Slab");
+  rename(codes, "Slab");
   EXPECT_EQ("Slab", description());
+}
+
+// An insert adds a row of a new key without looking; a key on file is
+// refused and its row kept.
+TEST_F(JobCostData, AnInsertAddsANewKeyAndRefusesOneOnFile) {
+  LoadSampleJobCost(Folder());
+  const TableStore codes(Folder(), TableNamed(vysuite::jc::kCostCodes));
+  vysuite::FolderDataFile file;
+  ASSERT_EQ(vyioStatus::Success, file.OpenIn(Folder(), TableNamed(vysuite::jc::kCostCodes).fileCode, false));
+  const auto code = [](const char* id, const char* description) {
+    vysuite::jc::Row row;
+    row.SetText("JobID", "J-100");
+    row.SetText("ExtraID", "");
+    row.SetText("CostCodeID", QString::fromUtf8(id));
+    row.SetText("Description", QString::fromUtf8(description));
+    return row;
+  };
+  EXPECT_EQ(S_OK, codes.Insert(file, code("03-300", "Masonry")));
+  EXPECT_TRUE(FAILED(codes.Insert(file, code("01-100", "Replaced"))));
+  const auto all = rows(vysuite::jc::kCostCodes, {{"JobID", text("J-100")}, {"ExtraID", text("")}});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_NE(all[0].Text("Description"), "Replaced");
+  EXPECT_EQ(all[2].Text("Description"), "Masonry");
 }
 
 }  // namespace
