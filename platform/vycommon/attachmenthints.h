@@ -4,9 +4,12 @@
 // its notes (or links) without asking the file again, for as long as rows
 // read ahead are trusted: until the next write through any open file of the
 // process or a rollback of the file's group, and for kReadAheadLifeMs at
-// most.  Internal to the layer.
+// most.  Only the reads of tables whose notes or links were asked for carry
+// the hints, so that other reads pay nothing for them.  Internal to the
+// layer.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <atomic>
 #include <time.h>
@@ -29,6 +32,12 @@ class vyioAttachmentHints {
 
   // Every write through an open file counts here too.
   static void NoteWrite() { ProcessWrites().fetch_add(1, std::memory_order_relaxed); }
+
+  // Notes or links of the table's records were asked for in this process.
+  // Kept by the file's code across opens, since a window opens its file
+  // anew and reads the same table again.
+  static void Want(const QString& code, short table);
+  static bool Wanted(const QString& code, short table);
 
   // `serial` is the file's write serial at the read.
   void Remember(short table, qint64 row, bool notes, bool links, quint64 serial, qint64 nowMs) {

@@ -5,13 +5,45 @@
 #include "vycommon/openfile.h"
 #include "vycommon/sqlitecall.h"
 
+#include <algorithm>
+#include <mutex>
 #include <sqlite3.h>
+#include <vector>
 
 // ---- what reads told of records' notes and links
 
 std::atomic<quint64>& vyioAttachmentHints::ProcessWrites() {
   static std::atomic<quint64> writes{0};
   return writes;
+}
+
+namespace {
+
+struct WantedTables {
+  std::mutex mutex;
+  std::vector<std::pair<QString, short>> tables;
+
+  static WantedTables& Get() {
+    static WantedTables wanted;
+    return wanted;
+  }
+  bool Holds(const QString& code, short table) const {
+    return std::find(tables.begin(), tables.end(), std::pair(code, table)) != tables.end();
+  }
+};
+
+}  // namespace
+
+void vyioAttachmentHints::Want(const QString& code, short table) {
+  auto& wanted = WantedTables::Get();
+  const std::lock_guard lock(wanted.mutex);
+  if (!wanted.Holds(code, table)) wanted.tables.emplace_back(code, table);
+}
+
+bool vyioAttachmentHints::Wanted(const QString& code, short table) {
+  auto& wanted = WantedTables::Get();
+  const std::lock_guard lock(wanted.mutex);
+  return wanted.Holds(code, table);
 }
 
 // ---- the record
@@ -104,6 +136,7 @@ vyioStatus::Status vyioNotes::Fetch(bool lock) {
   if (lock)
     if (const auto status = record_->Lock()) return status;
   auto& file = *record_->File();
+  vyioAttachmentHints::Want(file.Code(), record_->Table());
   if (!lock && file.AttachmentHints().SurelyWithout(vyioAttachmentHints::kNotes, record_->Table(), record_->Row(),
                                                     file.WriteSerial())) {
     text_.clear();
@@ -172,6 +205,7 @@ vyioStatus::Status vyioFileLinks::Fetch(bool lock) {
   if (lock)
     if (const auto status = record_->Lock()) return status;
   auto& file = *record_->File();
+  vyioAttachmentHints::Want(file.Code(), record_->Table());
   if (!lock && file.AttachmentHints().SurelyWithout(vyioAttachmentHints::kLinks, record_->Table(), record_->Row(),
                                                     file.WriteSerial())) {
     links_.clear();

@@ -248,6 +248,11 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
       ForgetQueries();
     }
   }
+  const bool hints = vyioAttachmentHints::Wanted(open_->Code(), tableId_);
+  if (hints != hintsInQueries_) {
+    ForgetQueries();
+    hintsInQueries_ = hints;
+  }
   const int slot = static_cast<int>(kind);
   if (!equal && queries_[slot]) return queries_[slot];
 
@@ -282,9 +287,11 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
   // Whether each record has notes and file links, so that asking for them
   // afterwards need not go back to the file when it has none.
   const QByteArray table = open_->Qualified(table_->sqlName);
-  const QByteArray ofRecord = " WHERE tnum = " + QByteArray::number(tableId_) + " AND rowref = " + table + ".\"_vyrow\")";
-  sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_notes") + ofRecord;
-  sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_links") + ofRecord;
+  if (hints) {
+    const QByteArray ofRecord = " WHERE tnum = " + QByteArray::number(tableId_) + " AND rowref = " + table + ".\"_vyrow\")";
+    sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_notes") + ofRecord;
+    sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_links") + ofRecord;
+  }
   sql += " FROM " + table + " WHERE 1";
   switch (kind) {
     case Kind::First:
@@ -355,8 +362,9 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
     row.values.Read(stmt, 1, row.blobs, &bound_);
     row.surelyPasses = !conditions || (sqlite3_column_type(stmt, columns + 1) == SQLITE_INTEGER &&
                                        sqlite3_column_int(stmt, columns + 1) != 0);
-    open_->AttachmentHints().Remember(tableId_, row.id, sqlite3_column_int(stmt, notesColumn) != 0,
-                                      sqlite3_column_int(stmt, notesColumn + 1) != 0, serial, readMs);
+    if (hintsInQueries_)
+      open_->AttachmentHints().Remember(tableId_, row.id, sqlite3_column_int(stmt, notesColumn) != 0,
+                                        sqlite3_column_int(stmt, notesColumn + 1) != 0, serial, readMs);
   }
   return !rows.Empty();
 }

@@ -288,6 +288,7 @@ class vyioCursor {
   QByteArray rangeSql_;
   std::vector<vyioValue> rangeValues_;
   sqlite3_stmt* queries_[9] = {};  // by Kind, then the read by row id
+  bool hintsInQueries_ = false;     // the queries tell each record's notes and links
   sqlite3_stmt* writes_[3] = {};   // insert, update, delete
 
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
