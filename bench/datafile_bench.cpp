@@ -328,15 +328,21 @@ constexpr int kRowsPerFile = 10;
 
 const char* const kInsertColumns = "(ID, NAME, CITY, AGE, AMOUNT, DUE, DONE) VALUES(?,?,?,?,?,?,?)";
 
-void Layer_CommittedGroup(benchmark::State& state) {
+// Opens (the first time: makes) the group's two files in the benchmark's
+// folder, so that either side of the pair may run first.
+void OpenGroupFiles(vyioDataFile& first, vyioDataFile& second) {
   Fixture::Get();
   DeclareBenchKind("BGA", "groupa");
   DeclareBenchKind("BGB", "groupb");
-  vyioDataFile first(0, 0, 0, kGroup);
-  vyioDataFile second(0, 0, 0, kGroup);
   if (first.OpenOrCreatePrenamed("BGA") != vyioStatus::Success ||
       second.OpenOrCreatePrenamed("BGB") != vyioStatus::Success)
     std::abort();
+}
+
+void Layer_CommittedGroup(benchmark::State& state) {
+  vyioDataFile first(0, 0, 0, kGroup);
+  vyioDataFile second(0, 0, 0, kGroup);
+  OpenGroupFiles(first, second);
   vyioCursor cursors[] = {vyioCursor(first, kTable, 0), vyioCursor(second, kTable, 0)};
   Row row;
   static long n = 3000000;  // the benchmark runs again; keys stay new
@@ -357,6 +363,11 @@ void Layer_CommittedGroup(benchmark::State& state) {
 // The same files attached to one raw connection, whose main database is an
 // empty file beside them (as the layer's is).
 void Raw_CommittedGroup(benchmark::State& state) {
+  {
+    vyioDataFile first(0, 0, 0, kGroup);
+    vyioDataFile second(0, 0, 0, kGroup);
+    OpenGroupFiles(first, second);
+  }
   const QDir folder(Fixture::Get().Folder());
   sqlite3* db = nullptr;
   sqlite3_open_v2(folder.filePath("raw-anchor").toUtf8().constData(), &db,
