@@ -1,5 +1,7 @@
 #include "logfolder.h"
 
+#include "entryformuser.h"
+
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/registrar.h"
@@ -22,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 
 // The test program's own COM module.
@@ -115,13 +116,6 @@ CComPtr<ICorrLogEntry> LogFolder::LoadedEntry(long id) {
   return entry;
 }
 
-QStringList LogFolder::PeerReads(long id) {
-  QProcess peer;
-  peer.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer")),
-             {Folder(), QString::number(id), QStringLiteral("read")});
-  EXPECT_TRUE(peer.waitForFinished(30000));
-  EXPECT_EQ(0, peer.exitCode()) << peer.readAllStandardError().toStdString();
-  return QString::fromUtf8(peer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
+QStringList LogFolder::PeerReads(long id) { return corrlogtest::PeerReads(Folder(), id); }
 
 }  // namespace logtest
