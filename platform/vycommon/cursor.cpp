@@ -161,8 +161,21 @@ void vyioCursor::SetBufferValue(int position, const vyioValue& value) {
 }
 
 void vyioCursor::KeyOf(const vyioStoredRecord& values, std::vector<vyioValue>& key) const {
-  key.resize(index_->positions.size());
-  for (size_t i = 0; i < key.size(); ++i) key[i] = values[static_cast<size_t>(index_->positions[i])];
+  const size_t count = index_->positions.size();
+  if (key.size() != count) key.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    // Only the member that the kind names is copied; a key of numbers, the
+    // usual one, then copies no text.
+    const vyioValue& from = values[static_cast<size_t>(index_->positions[i])];
+    vyioValue& to = key[i];
+    to.kind = from.kind;
+    to.integer = from.integer;
+    to.real = from.real;
+    if (from.kind == vyioValue::Kind::Text)
+      to.text = from.text;
+    else if (!to.text.isNull())
+      to.text = QString();
+  }
 }
 
 vyioCursor::Row& vyioCursor::RowQueue::Append(size_t columns) {
@@ -428,7 +441,7 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   if ((kind == Kind::Next || kind == Kind::Prev) && !hasCurrent_) kind = kind == Kind::Next ? Kind::First : Kind::Last;
   const bool forward = !(kind == Kind::Last || kind == Kind::Prev);
   const bool scanning = kind == Kind::Next || kind == Kind::Prev;
-  RefreshConditionSql();
+  if (!conditions_.empty() || conditionSql_.Active()) RefreshConditionSql();
   scanRun_ = scanning ? scanRun_ + 1 : 0;
   const bool aheadUsable = scanning && !lock && !equal && !ahead_.Empty() && aheadForward_ == forward &&
                            aheadSerial_ == open_->WriteSerial() &&
@@ -460,9 +473,9 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
       aheadTime_ = vyioCoarseNowMs();
     }
     Row& row = ahead_.Pop();
-    const bool hidden = Hidden(gate, row);
+    const bool hidden = gate && Hidden(gate, row);
     metHidden = metHidden || hidden;
-    if (!hidden && Passes(row)) {
+    if (!hidden && (conditions_.empty() || row.surelyPasses || Passes(row))) {
       const auto status = Accept(row, lock);
       if (status != vyioStatus::Success || equal) ahead_.Clear();
       return Settle(gate, status);
@@ -499,10 +512,9 @@ vyioStatus::Status vyioCursor::Accept(Row& row, bool lock) {
     }
     accepted = &lockedRow_;
   }
-  const std::vector<size_t> misfits =
-      vyioMisfits::Find(table_->fields, numberColumns_, accepted->values, accepted->blobs, bound_);
   swap(buffer_, accepted->values);
-  GiveBoundValues();
+  const std::vector<size_t> misfits =
+      vyioMisfits::Load(table_->fields, numberColumns_, buffer_, accepted->blobs, bound_);
   Position(accepted->id);
   misfits_.Keep(accepted->id, misfits, buffer_, bound_);
   if (!misfits.empty()) ReportMisfits(accepted->id, misfits);

@@ -6,8 +6,23 @@
 
 // ---- vyDate
 
+namespace {
+
+// Whether a month, day and year name a day of the calendar, in the years
+// 1 to 9999 that a date holds.  (The check every date read goes through,
+// so it is kept to a few compares.)
+bool IsCalendarDate(int month, int day, int year) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day <= kDaysIn[month - 1]) return true;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && day == 29 && leap;
+}
+
+}  // namespace
+
 vyDate::vyDate(int month, int day, int year) {
-  if (QDate::isValid(year, month, day) && year > 0 && year <= 9999) {
+  if (IsCalendarDate(month, day, year)) {
     month_ = static_cast<short>(month);
     day_ = static_cast<short>(day);
     year_ = static_cast<short>(year);
@@ -82,7 +97,7 @@ void vyDate::Load(const vyioValue& stored) {
     if (!SetVal(stored.text)) Clear();
     return;
   }
-  const qint64 v = stored.AsInteger();
+  const qint64 v = stored.kind == vyioValue::Kind::Integer ? stored.integer : stored.AsInteger();
   *this = v <= 0 ? vyDate() : vyDate(int(v / 100 % 100), int(v % 100), int(v / 10000));
 }
 

@@ -29,22 +29,27 @@ vyioValue ReadAs(size_t column, const vyioStoredRecord& buffer, const std::vecto
 
 }  // namespace
 
-std::vector<size_t> vyioMisfits::Find(const std::vector<vyioFieldInfo>& fields,
+std::vector<size_t> vyioMisfits::Load(const std::vector<vyioFieldInfo>& fields,
                                       const std::vector<size_t>& numberColumns, const vyioStoredRecord& values,
                                       const std::vector<size_t>& blobs, const std::vector<vyData*>& bound) {
   // Only number columns and bound values look at their cells, so that the
   // texts of other columns stay undecoded.
   std::vector<size_t> misfits(blobs);
-  const auto isBlob = [&blobs](size_t c) {
-    return !blobs.empty() && std::binary_search(blobs.begin(), blobs.end(), c);
-  };
+  const bool anyBlob = !blobs.empty();
+  const auto isBlob = [&blobs](size_t c) { return std::binary_search(blobs.begin(), blobs.end(), c); };
   for (size_t c : numberColumns) {
     const vyioValue::Kind kind = values.Kind(c);
     if (kind == vyioValue::Kind::Null || kind == vyioValue::Kind::Integer) continue;  // the usual cells
-    if (!isBlob(c) && !NumberFits(fields[c], values[c])) misfits.push_back(c);
+    if (!NumberFits(fields[c], values[c]) && !(anyBlob && isBlob(c))) misfits.push_back(c);
   }
-  for (size_t c = 0; c < bound.size(); ++c)
-    if (bound[c] && !isBlob(c) && !bound[c]->Holds(values[c])) misfits.push_back(c);
+  const size_t columns = bound.size();
+  for (size_t c = 0; c < columns; ++c) {
+    vyData* value = bound[c];
+    if (!value) continue;
+    const vyioValue& cell = values[c];
+    if (!value->Holds(cell) && !(anyBlob && isBlob(c))) misfits.push_back(c);
+    value->Load(cell);
+  }
   if (misfits.size() > 1) {
     std::sort(misfits.begin(), misfits.end());
     misfits.erase(std::unique(misfits.begin(), misfits.end()), misfits.end());

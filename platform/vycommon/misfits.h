@@ -16,11 +16,12 @@ struct vyioFieldInfo;
 
 class vyioMisfits {
  public:
-  // The columns of a record whose stored values do not fit, in column
+  // Loads a record's cells into the values bound to them (`bound`, by
+  // column) and gives the columns whose stored values do not fit, in column
   // order; `numberColumns` are the places of the fields that are numbers,
-  // `blobs` the columns that held a blob (in column order), `bound` the
-  // values bound to the columns.
-  static std::vector<size_t> Find(const std::vector<vyioFieldInfo>& fields, const std::vector<size_t>& numberColumns,
+  // `blobs` the columns that held a blob (in column order).  Each bound
+  // value is checked as it is loaded, so that a record is gone over once.
+  static std::vector<size_t> Load(const std::vector<vyioFieldInfo>& fields, const std::vector<size_t>& numberColumns,
                                   const vyioStoredRecord& values, const std::vector<size_t>& blobs,
                                   const std::vector<vyData*>& bound);
 

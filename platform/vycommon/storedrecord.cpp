@@ -2,6 +2,28 @@
 
 #include <sqlite3.h>
 
+namespace {
+
+// Decodes UTF-8 into `text`.  A text of plain ASCII (the usual one) that
+// no other value shares, with room for the result, is widened in place, so
+// that a scan reading its rows into the same cells does not allocate a
+// string for every text of every row; any other goes through the decoder.
+void DecodeUtf8Into(QString& text, const char* bytes, int length) {
+  if (length > 0 && text.isDetached() && text.capacity() >= length) {
+    text.resize(length);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    int i = 0;
+    while (i < length && static_cast<unsigned char>(bytes[i]) < 0x80) {
+      out[i] = static_cast<char16_t>(bytes[i]);
+      ++i;
+    }
+    if (i == length) return;
+  }
+  text = QString::fromUtf8(bytes, length);
+}
+
+}  // namespace
+
 vyioStoredRecord::vyioStoredRecord(std::vector<vyioValue> values)
     : values_(std::move(values)), spans_(values_.size()) {}
 
@@ -16,17 +38,18 @@ void vyioStoredRecord::Read(sqlite3_stmt* stmt, int firstColumn, std::vector<siz
                             const std::vector<vyData*>* decodeNow) {
   blobs.clear();
   bytes_.clear();
-  pending_ = 0;
+  if (pending_ != 0) {
+    for (Span& span : spans_) span.pending = false;
+    pending_ = 0;
+  }
   const size_t cells = values_.size();
-  const bool someNow = decodeNow && decodeNow->size() == cells;
+  vyData* const* now = decodeNow && decodeNow->size() == cells ? decodeNow->data() : nullptr;
   for (size_t cell = 0; cell < cells; ++cell) {
     // One call for the column, then the cheap value calls.  The value is an
     // unprotected one; that is sound because every connection of the layer
     // is opened without a mutex and used by one thread at a time.
     sqlite3_value* stored = sqlite3_column_value(stmt, firstColumn + static_cast<int>(cell));
     vyioValue& value = values_[cell];
-    Span& span = spans_[cell];
-    span.pending = false;
     switch (sqlite3_value_type(stored)) {
       case SQLITE_INTEGER:
         value.kind = vyioValue::Kind::Integer;
@@ -38,26 +61,31 @@ void vyioStoredRecord::Read(sqlite3_stmt* stmt, int firstColumn, std::vector<siz
         break;
       case SQLITE_NULL:
         value.kind = vyioValue::Kind::Null;
-        value.text = QString();
+        if (!value.text.isNull()) value.text = QString();
         break;
       case SQLITE_BLOB:
         blobs.push_back(cell);  // its bytes are read as text
         [[fallthrough]];
-      default: {
-        value.kind = vyioValue::Kind::Text;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
-        const int length = text ? sqlite3_value_bytes(stored) : 0;
-        if (someNow && (*decodeNow)[cell]) {
-          value.text = text ? QString::fromUtf8(text, length) : QString();
-          break;
-        }
-        span = Span{true, text == nullptr, static_cast<int>(bytes_.size()), length};
-        if (text) bytes_.append(text, static_cast<size_t>(length));
-        ++pending_;
-        break;
-      }
+      default: ReadText(cell, stored, now && now[cell]); break;
     }
   }
+}
+
+void vyioStoredRecord::ReadText(size_t cell, sqlite3_value* stored, bool decodeNow) {
+  vyioValue& value = values_[cell];
+  value.kind = vyioValue::Kind::Text;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+  const int length = text ? sqlite3_value_bytes(stored) : 0;
+  if (decodeNow) {
+    if (text)
+      DecodeUtf8Into(value.text, text, length);
+    else
+      value.text = QString();
+    return;
+  }
+  spans_[cell] = Span{true, text == nullptr, static_cast<int>(bytes_.size()), length};
+  if (text) bytes_.insert(bytes_.end(), text, text + length);
+  ++pending_;
 }
 
 void vyioStoredRecord::Decode(size_t cell) const {

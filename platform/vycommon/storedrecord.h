@@ -9,11 +9,11 @@
 
 #include "vycommon/values.h"
 
-#include <string>
 #include <utility>
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class vyioStoredRecord {
  public:
@@ -50,7 +50,8 @@ class vyioStoredRecord {
   }
 
  private:
-  // Where a text not yet decoded lies in bytes_.
+  // Where a text not yet decoded lies in bytes_.  A span is pending only
+  // while pending_ counts it.
   struct Span {
     bool pending = false;
     bool nullText = false;  // SQLite gave no text (out of memory): an empty QString
@@ -59,9 +60,10 @@ class vyioStoredRecord {
   };
   void Resize(size_t count);
   void Decode(size_t cell) const;
+  void ReadText(size_t cell, sqlite3_value* stored, bool decodeNow);
 
   mutable std::vector<vyioValue> values_;
   mutable std::vector<Span> spans_;
   mutable size_t pending_ = 0;  // cells still to decode
-  std::string bytes_;
+  std::vector<char> bytes_;
 };

@@ -184,7 +184,7 @@ void vyNum<T>::Store(vyioValue& stored) const {
 
 template <class T>
 void vyNum<T>::Load(const vyioValue& stored) {
-  const qint64 v = stored.AsInteger();
+  const qint64 v = stored.kind == vyioValue::Kind::Integer ? stored.integer : stored.AsInteger();
   value_ = FitsIn<T>(v) ? static_cast<T>(v) : T(0);
 }
 
@@ -269,7 +269,7 @@ bool vyDouble::Storable() const {
 }
 
 void vyDouble::Load(const vyioValue& stored) {
-  const double v = stored.AsReal();
+  const double v = stored.kind == vyioValue::Kind::Real ? stored.real : stored.AsReal();
   value_ = std::isfinite(v) ? v / Scale() : 0.0;
 }
 
@@ -312,5 +312,5 @@ void vyBool::Load(const vyioValue& stored) {
     value_ = parsed.SetVal(stored.text) ? parsed.value_ : false;
     return;
   }
-  value_ = stored.AsInteger() != 0;
+  value_ = (stored.kind == vyioValue::Kind::Integer ? stored.integer : stored.AsInteger()) != 0;
 }

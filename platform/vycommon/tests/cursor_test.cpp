@@ -16,6 +16,19 @@ class CursorTest : public ::testing::Test {
     ASSERT_EQ(AddFivePeople(file_), vyioStatus::Success);
   }
 
+  // Updates each of the five people (ids 1 to 5) with `change`.
+  void UpdateEach(const std::function<void(Person&)>& change) {
+    vyioCursor writer(file_, kPeople, 0);
+    Person person;
+    person.Bind(writer);
+    for (long n = 1; n <= 5; ++n) {
+      person.id = n;
+      ASSERT_EQ(writer.FetchEQ(), vyioStatus::Success);
+      change(person);
+      ASSERT_EQ(writer.Update(), vyioStatus::Success);
+    }
+  }
+
   DataFolder folder_;
   vyioDataFile file_;
 };
@@ -355,15 +368,7 @@ TEST_F(CursorTest, ARecordDeletedByAnotherUserAnswers13) {
 TEST_F(CursorTest, UnboundTextsReadAsTheirRecordWasFetched) {
   const QString notes[] = {QString(""), QString::fromUtf8("Ødegård"), QStringLiteral("two\nlines"),
                            QString(300, u'x'), QStringLiteral("e")};
-  vyioCursor writer(file_, kPeople, 0);
-  Person person;
-  person.Bind(writer);
-  for (long n = 1; n <= 5; ++n) {
-    person.id = n;
-    ASSERT_EQ(writer.FetchEQ(), vyioStatus::Success);
-    person.note = notes[n - 1];
-    ASSERT_EQ(writer.Update(), vyioStatus::Success);
-  }
+  UpdateEach([&notes](Person& person) { person.note = notes[person.id.Value() - 1]; });
 
   vyioCursor scan(file_, kPeople, 0);
   vyNum<long> id;
@@ -393,6 +398,28 @@ TEST_F(CursorTest, UnboundTextsReadAsTheirRecordWasFetched) {
   EXPECT_EQ(note(), notes[1]);
   ASSERT_EQ(scan.Refresh(), vyioStatus::Success);
   EXPECT_EQ(note(), "changed");
+}
+
+// A scan decodes bound texts into the cells it reuses from row to row: each
+// must read as its own record's, and a value kept from an earlier record
+// must keep its text.
+TEST_F(CursorTest, BoundTextsReadAsTheirRecordsWhileAScanReusesItsCells) {
+  const QString names[] = {QString(""), QString::fromUtf8("\xEF\xBB\xBFØdegård"), QStringLiteral("Maximilian Longname"),
+                           QStringLiteral("e"), QString::fromUtf8("Zoë")};
+  UpdateEach([&names](Person& person) { person.name = names[person.id.Value() - 1]; });
+
+  vyioCursor scan(file_, kPeople, 0);
+  Person read;
+  read.Bind(scan);
+  std::vector<vyAlpha> kept;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (auto s = scan.FetchFirst(); s == vyioStatus::Success; s = scan.FetchNext()) {
+      EXPECT_EQ(read.name.Format(), names[read.id.Value() - 1]) << "pass " << pass << ", id " << read.id.Value();
+      if (pass == 0) kept.push_back(read.name);
+    }
+  }
+  ASSERT_EQ(kept.size(), std::size(names));
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].Format(), names[i]) << i;
 }
 
 TEST_F(CursorTest, TableObjectsBindTheirColumnsToCursors) {
