@@ -443,9 +443,7 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   const bool scanning = kind == Kind::Next || kind == Kind::Prev;
   if (!conditions_.empty() || conditionSql_.Active()) RefreshConditionSql();
   scanRun_ = scanning ? scanRun_ + 1 : 0;
-  const bool aheadUsable = scanning && !lock && !equal && !ahead_.Empty() && aheadForward_ == forward &&
-                           aheadSerial_ == open_->WriteSerial() &&
-                           vyioCoarseNowMs() - aheadTime_ < kVyioReadAheadLifeMs;
+  const bool aheadUsable = scanning && !lock && !equal && AheadFresh(forward);
   if (!aheadUsable) ahead_.Clear();
 
   // The key (and record) the query starts from.
@@ -513,11 +511,10 @@ vyioStatus::Status vyioCursor::Accept(Row& row, bool lock) {
     accepted = &lockedRow_;
   }
   swap(buffer_, accepted->values);
-  const std::vector<size_t> misfits =
-      vyioMisfits::Load(table_->fields, numberColumns_, buffer_, accepted->blobs, bound_);
+  vyioMisfits::Load(table_->fields, numberColumns_, buffer_, accepted->blobs, bound_, misfitColumns_);
   Position(accepted->id);
-  misfits_.Keep(accepted->id, misfits, buffer_, bound_);
-  if (!misfits.empty()) ReportMisfits(accepted->id, misfits);
+  misfits_.Keep(accepted->id, misfitColumns_, buffer_, bound_);
+  if (!misfitColumns_.empty()) ReportMisfits(accepted->id, misfitColumns_);
   return vyioStatus::Success;
 }
 
@@ -542,8 +539,31 @@ void vyioCursor::Position(qint64 id) {
 
 vyioStatus::Status vyioCursor::FetchFirst(bool lock) { return Fetch(Kind::First, lock); }
 vyioStatus::Status vyioCursor::FetchLast(bool lock) { return Fetch(Kind::Last, lock); }
-vyioStatus::Status vyioCursor::FetchNext(bool lock) { return Fetch(Kind::Next, lock); }
-vyioStatus::Status vyioCursor::FetchPrev(bool lock) { return Fetch(Kind::Prev, lock); }
+vyioStatus::Status vyioCursor::FetchNext(bool lock) {
+  if (!lock && NextReadAhead(true)) return vyioStatus::Success;
+  return Fetch(Kind::Next, lock);
+}
+
+vyioStatus::Status vyioCursor::FetchPrev(bool lock) {
+  if (!lock && NextReadAhead(false)) return vyioStatus::Success;
+  return Fetch(Kind::Prev, lock);
+}
+
+bool vyioCursor::AheadFresh(bool forward) const {
+  return !ahead_.Empty() && aheadForward_ == forward && aheadSerial_ == open_->WriteSerial() &&
+         vyioCoarseNowMs() - aheadTime_ < kVyioReadAheadLifeMs;
+}
+
+bool vyioCursor::NextReadAhead(bool forward) {
+  // Fetch's own path for a row read ahead, less what does not apply: no
+  // conditions to refresh or test, no record-level security to ask.
+  if (!hasCurrent_ || !conditions_.empty() || conditionSql_.Active() || Usable() != vyioStatus::Success ||
+      !AheadFresh(forward) || vyioRecordGate::Of(*open_))
+    return false;
+  ++scanRun_;
+  Accept(ahead_.Pop(), false);
+  return true;
+}
 vyioStatus::Status vyioCursor::FetchEQ(bool lock) { return Fetch(Kind::EQ, lock); }
 vyioStatus::Status vyioCursor::FetchGE(bool lock) { return Fetch(Kind::GE, lock); }
 vyioStatus::Status vyioCursor::FetchGT(bool lock) { return Fetch(Kind::GT, lock); }

@@ -209,6 +209,11 @@ class vyioCursor {
 
   vyioStatus::Status Usable() const;
   vyioStatus::Status Fetch(Kind kind, bool lock, const std::vector<Equal>* equal = nullptr);
+  // Whether the rows read ahead go the given way and are still as the file has them.
+  bool AheadFresh(bool forward) const;
+  // A scan's step to the next row read ahead, when nothing asks for more
+  // than taking it; false (nothing done) when Fetch must run.
+  bool NextReadAhead(bool forward);
   vyioStatus::Status NotFoundStatus(Kind kind) const;
   bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
                 int limit, RowQueue& rows);
@@ -258,6 +263,7 @@ class vyioCursor {
   std::vector<vyioValue> lookupKey_;  // the key a fetch starts from
   Row lockedRow_;                     // a record read again under its lock
   vyioMisfits misfits_;               // of the record in the buffer
+  std::vector<size_t> misfitColumns_;  // the columns of the last record read that hold misfits
   std::set<qint64> misfitsReported_;
   quint64 stamp_ = 0;
   // The columns' decimal places, by place, and the dictionary they were read from.

@@ -29,12 +29,13 @@ vyioValue ReadAs(size_t column, const vyioStoredRecord& buffer, const std::vecto
 
 }  // namespace
 
-std::vector<size_t> vyioMisfits::Load(const std::vector<vyioFieldInfo>& fields,
-                                      const std::vector<size_t>& numberColumns, const vyioStoredRecord& values,
-                                      const std::vector<size_t>& blobs, const std::vector<vyData*>& bound) {
+void vyioMisfits::Load(const std::vector<vyioFieldInfo>& fields, const std::vector<size_t>& numberColumns,
+                       const vyioStoredRecord& values, const std::vector<size_t>& blobs,
+                       const std::vector<vyData*>& bound, std::vector<size_t>& misfits) {
   // Only number columns and bound values look at their cells, so that the
   // texts of other columns stay undecoded.
-  std::vector<size_t> misfits(blobs);
+  misfits.clear();
+  if (!blobs.empty()) misfits = blobs;
   const bool anyBlob = !blobs.empty();
   const auto isBlob = [&blobs](size_t c) { return std::binary_search(blobs.begin(), blobs.end(), c); };
   for (size_t c : numberColumns) {
@@ -54,13 +55,10 @@ std::vector<size_t> vyioMisfits::Load(const std::vector<vyioFieldInfo>& fields,
     std::sort(misfits.begin(), misfits.end());
     misfits.erase(std::unique(misfits.begin(), misfits.end()), misfits.end());
   }
-  return misfits;
 }
 
-void vyioMisfits::Keep(qint64 row, const std::vector<size_t>& columns, const vyioStoredRecord& buffer,
-                       const std::vector<vyData*>& bound) {
-  row_ = row;
-  kept_.clear();
+void vyioMisfits::KeepEach(const std::vector<size_t>& columns, const vyioStoredRecord& buffer,
+                           const std::vector<vyData*>& bound) {
   for (size_t column : columns) kept_.push_back(Kept{column, ReadAs(column, buffer, bound)});
 }
 

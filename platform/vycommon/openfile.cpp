@@ -390,8 +390,8 @@ void vyioOpenFile::Close() {
     fileNum_ = 0;
   }
   auto extensions = std::move(extensions_);
-  extensions_.clear();
-  extensions.clear();
+  for (auto& extension : extensions_) extension.reset();
+  for (auto& extension : extensions) extension.reset();
   if (connection_) {
     // Writes made inside an open transaction stay with the group.
     connection_->Release(path_, !ReadOnly(), std::move(statements_));
@@ -471,7 +471,7 @@ void vyioOpenFile::AdoptDictionary(std::shared_ptr<const vyioDictionary> diction
     if (open->connection_ != connection_ || open->path_ != path_) continue;
     open->retired_.push_back(std::move(open->dictionary_));
     open->dictionary_ = dictionary;
-    open->extensions_.erase(kRecordBuffers);
+    open->extensions_[kRecordBuffers].reset();
     open->changedInTransaction_ = open->changedInTransaction_ || inTransaction;
   }
 }

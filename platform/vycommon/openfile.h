@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -113,8 +114,8 @@ class vyioOpenFile {
   void SetLastStatus(short status) { lastStatus_ = status; }
 
   // Objects that other parts of the layer keep per open file; dropped at close.
-  std::shared_ptr<void>& Extension(int slot) { return extensions_[slot]; }
-  enum ExtensionSlot { kRecordBuffers = 1, kRelativePositions = 2, kRecordSecurity = 3 };
+  enum ExtensionSlot { kRecordBuffers = 1, kRelativePositions = 2, kRecordSecurity = 3, kExtensionSlots };
+  std::shared_ptr<void>& Extension(ExtensionSlot slot) { return extensions_[slot]; }
   // What reads of the file's records told of their notes and file links.
   vyioAttachmentHints& AttachmentHints() { return attachmentHints_; }
 
@@ -138,7 +139,8 @@ class vyioOpenFile {
   std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
   std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
-  std::map<int, std::shared_ptr<void>> extensions_;
+  // By slot: every fetch asks for the record-security one.
+  std::array<std::shared_ptr<void>, kExtensionSlots> extensions_;
   vyioAttachmentHints attachmentHints_;
 };
 

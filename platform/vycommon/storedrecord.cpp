@@ -10,7 +10,7 @@ namespace {
 // string for every text of every row; any other goes through the decoder.
 void DecodeUtf8Into(QString& text, const char* bytes, int length) {
   if (length > 0 && text.isDetached() && text.capacity() >= length) {
-    text.resize(length);
+    if (text.size() != length) text.resize(length);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     int i = 0;
     while (i < length && static_cast<unsigned char>(bytes[i]) < 0x80) {
