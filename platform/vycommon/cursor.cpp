@@ -457,7 +457,9 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   }
 
   Kind queryKind = kind;
-  // A scan reads ahead more rows the longer it goes on: 8, 16, ... up to 256.
+  // A scan reads ahead more rows the longer it goes on: 4, 8, ... up to
+  // 1,024.  Each batch is a read transaction of its own, whose lock and
+  // freshness checks cost some system calls.
   int limit = lock || kind == Kind::EQ ? 1 : scanning ? 4 << std::min(scanRun_ / 4, 8) : 4;
   vyioRecordGate* gate = vyioRecordGate::Of(*open_);
   bool metHidden = false;
