@@ -566,6 +566,7 @@ bool vyioCursor::NextReadAhead(bool forward) {
   Accept(ahead_.Pop(), false);
   return true;
 }
+
 vyioStatus::Status vyioCursor::FetchEQ(bool lock) { return Fetch(Kind::EQ, lock); }
 vyioStatus::Status vyioCursor::FetchGE(bool lock) { return Fetch(Kind::GE, lock); }
 vyioStatus::Status vyioCursor::FetchGT(bool lock) { return Fetch(Kind::GT, lock); }
