@@ -374,15 +374,16 @@ bool vydmPOBufferedDataSource::ReadFromEdge(bool first) {
   }
   CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectRowReader> reader(at.p);
   if (reader && !objectsOnly_) {
+    walker_ = reader;  // already during the walk: a call-back may ask for a row's object
     bool ended = false;
     (void)Walk(reader, first, true, windowed_ ? WindowSize() : INT_MAX, &ended);
     if (lastRead_ != E_INVALIDARG || NumRows() > 0) {
-      walker_ = reader;
       if (FAILED(lastRead_)) return NumRows() > 0;
       SetEnds(first || ended, !first || ended);
       return NumRows() > 0;
     }
     objectsOnly_ = true;  // a column is no property of the objects: read them through the objects
+    walker_.Release();
     lastRead_ = S_OK;
   }
   VARIANT_BOOL more = VARIANT_TRUE;
