@@ -138,6 +138,12 @@ HRESULT CCorrLogEntry::get_FileLinksExist(VARIANT_BOOL* exist) {
   return S_OK;
 }
 
+QStringList CCorrLogEntry::DerivedFrom(QStringView name) {
+  if (name == u"AttachmentsExist") return {QStringLiteral("Notes")};
+  if (name == u"FileLinksExist") return {QStringLiteral("FileLinks")};
+  return {};
+}
+
 // ---------------------------------------------------------------------------
 // A new entry: its log id, logged now, entered in the log window unless its
 // caller says otherwise.

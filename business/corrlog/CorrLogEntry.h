@@ -127,6 +127,8 @@ class CCorrLogEntry : public CComObjectRootEx<CComSingleThreadModel>,
   // The flags read by name only: whether the entry has notes, file links.
   [[nodiscard]] HRESULT get_AttachmentsExist(VARIANT_BOOL* exist);
   [[nodiscard]] HRESULT get_FileLinksExist(VARIANT_BOOL* exist);
+  // The stored property each flag is read from.
+  static QStringList DerivedFrom(QStringView name);
 
  private:
   // The next document id into "ID", marked changed.

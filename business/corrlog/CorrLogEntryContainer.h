@@ -7,12 +7,21 @@
 #include "business/corrlog/CorrLogEntry.h"
 #include "business/framework/BusinessModule.h"
 #include "business/framework/DataSourceSet.h"
+#include "business/framework/RowReaderImpl.h"
 
+// The log window's grid reads its pages through the iterator's row reader.
 class CCorrLogEntryIterator
-    : public CDataSourceIterator<CCorrLogEntryIterator, &CLSID_CorrLogEntryIterator, CCorrLogEntry> {
+    : public CDataSourceIterator<CCorrLogEntryIterator, &CLSID_CorrLogEntryIterator, CCorrLogEntry>,
+      public IPersistentObjectRowReaderImpl<CCorrLogEntryIterator, CCorrLogEntry> {
  public:
   static constexpr char kEventLogSource[] = "Brackwater.ChangeManagement.CorrLogEntryIterator";
-  VY_DATA_SOURCE_ITERATOR_INTERFACES(CCorrLogEntryIterator, CLSID_CorrLogEntryIterator)
+  VY_COM_INTERFACES(CCorrLogEntryIterator, VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObjectIterator),
+                    VY_COM_ENTRY2(IDispatch, vyMiddleLayerBusiness::IPersistentObjectIterator),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::IPersistentObjectRowReader),
+                    VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager), VY_COM_ENTRY(ISupportErrorInfo),
+                    VY_COM_ENTRY_SELF(CLSID_CorrLogEntryIterator))
+  VY_MULTI_DISPATCH_ONLY(CCorrLogEntryIterator, vyMiddleLayerBusiness::IPersistentObjectIterator,
+                         vyMiddleLayerBusiness::IPersistentObjectRowReader, vyFactoryManager::IRequireFactoryManager)
   VY_SUPPORTS_ERROR_INFO_FOR(vyMiddleLayerBusiness::IPersistentObjectIterator)
 
   static QString GetRegistryScript();

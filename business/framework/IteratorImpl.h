@@ -206,17 +206,25 @@ class IPersistentObjectIteratorSimpleImpl : public CDualInterface<vyMiddleLayerB
       if (!clone) return Report(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
       *clone = nullptr;
       if (!Self().Bookmark()) return Report(E_FAIL, vyMiddleLayerMessage::kNoBookmark, kMethod);
-      CComObject<TIterator>* made = nullptr;
-      CComPtr<IUnknown> held;
-      ThrowIfFailed(vyInProcess::Make<TIterator>(kMethod, &made, &held));
-      ThrowIfFailed(made->SetObjectFactory(Self().GetFactoryManager()));
-      ThrowIfFailed(made->SetDataSource(Self().DataSource()));
-      ThrowIfFailed(made->SetContainer(Self().Container()));
+      // Copied as this iterator's: the cursor stands on its row already.
       CComPtr<vyMiddleLayerDataAccess::IDataSourceBookmark> copy;
       ThrowIfFailed(Self().Bookmark()->Clone(Self().CallerGuid(), &copy));
-      ThrowIfFailed(made->PutBookmark(copy));
-      return vyInProcess::Hand<TIterator>(held, clone, kMethod);
+      return IteratorOn(copy, clone, kMethod);
     });
+  }
+
+  // A new iterator of the same set holding `bookmark` as its place (a
+  // bookmark is never changed, only replaced, so it may be shared).
+  [[nodiscard]] HRESULT IteratorOn(vyMiddleLayerDataAccess::IDataSourceBookmark* bookmark, Interface** out,
+                                   const char* method) {
+    CComObject<TIterator>* made = nullptr;
+    CComPtr<IUnknown> held;
+    ThrowIfFailed(vyInProcess::Make<TIterator>(method, &made, &held));
+    ThrowIfFailed(made->SetObjectFactory(Self().GetFactoryManager()));
+    ThrowIfFailed(made->SetDataSource(Self().DataSource()));
+    ThrowIfFailed(made->SetContainer(Self().Container()));
+    ThrowIfFailed(made->PutBookmark(bookmark));
+    return vyInProcess::Hand<TIterator>(held, out, method);
   }
 
   // Valid while the iterator holds its data source and the cursor comes
@@ -273,26 +281,40 @@ class _IPersistentObjectIterator_get_Object {
     *object = nullptr;
     CComObject<TObject>* made = nullptr;
     CComPtr<IUnknown> held;
-    HRESULT hr = vyInProcess::Make<TIterator>(kMethod, &made, &held);
-    if (SUCCEEDED(hr)) hr = vyInProcess::Initialise<TIterator>(iterator.GetFactoryManager(), held, kMethod);
+    HRESULT hr = MakeForSet(iterator, &made, &held, kMethod);
     if (FAILED(hr)) return hr;
-    if (!iterator.RowNavigation()) return Report(E_FAIL, vyMiddleLayerMessage::kNoRowNavigation, kMethod);
-    long flag = 1;
-    hr = iterator.RowNavigation()->GoToBookmark(iterator.Bookmark(), iterator.CallerGuid(), &flag);
-    if (FAILED(hr) || flag != 0) {
-      return Report(FAILED(hr) ? hr : E_FAIL, vyMiddleLayerMessage::kNotOnBookmarkedRow, kMethod);
-    }
-    VARIANT_BOOL readOnly = VARIANT_FALSE;
-    hr = iterator.Container()->get_ReadOnly(&readOnly);
-    if (FAILED(hr)) return hr;
-    made->SetReadOnly(readOnly == VARIANT_TRUE);
-    long category = 0x8000;
-    hr = iterator.Container()->get_ObjectCategory(&category);
-    if (FAILED(hr)) return hr;
-    made->SetAccessMask(category);
+    if (FAILED(hr = OnOwnRow(iterator, kMethod))) return hr;
     hr = made->LoadFromCurrentDataSourceRow(iterator.DataSource());
     if (FAILED(hr)) return Report(hr, vyMiddleLayerMessage::kRowNotLoaded, kMethod);
     return vyInProcess::Hand<TIterator>(held, object, kMethod);
+  }
+
+  // A new, empty object of the iterator's set, prepared by the factory
+  // manager, read-only with the set and of the set's object category.
+  static HRESULT MakeForSet(TIterator& iterator, CComObject<TObject>** made, IUnknown** held, const char* method) {
+    HRESULT hr = vyInProcess::Make<TIterator>(method, made, held);
+    if (SUCCEEDED(hr)) hr = vyInProcess::Initialise<TIterator>(iterator.GetFactoryManager(), *held, method);
+    if (FAILED(hr)) return hr;
+    VARIANT_BOOL readOnly = VARIANT_FALSE;
+    hr = iterator.Container()->get_ReadOnly(&readOnly);
+    if (FAILED(hr)) return hr;
+    (*made)->SetReadOnly(readOnly == VARIANT_TRUE);
+    long category = 0x8000;
+    hr = iterator.Container()->get_ObjectCategory(&category);
+    if (FAILED(hr)) return hr;
+    (*made)->SetAccessMask(category);
+    return S_OK;
+  }
+
+  // Puts the shared cursor on the iterator's row; fails when that row is gone.
+  static HRESULT OnOwnRow(TIterator& iterator, const char* method) {
+    if (!iterator.RowNavigation()) return Report(E_FAIL, vyMiddleLayerMessage::kNoRowNavigation, method);
+    long flag = 1;
+    const HRESULT hr = iterator.RowNavigation()->GoToBookmark(iterator.Bookmark(), iterator.CallerGuid(), &flag);
+    if (FAILED(hr) || flag != 0) {
+      return Report(FAILED(hr) ? hr : E_FAIL, vyMiddleLayerMessage::kNotOnBookmarkedRow, method);
+    }
+    return S_OK;
   }
 
  private:

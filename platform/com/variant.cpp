@@ -139,18 +139,37 @@ std::optional<DayAndSecond> SplitDate(DATE date) {
   return DayAndSecond{kDayZero.addDays(days), static_cast<int>(seconds)};
 }
 
-QString FormatDay(QDate day) {
-  return QStringLiteral("%1/%2/%3").arg(day.month()).arg(day.day()).arg(day.year());
+// The texts are written digit by digit into one string: a list formats
+// one for every date cell it shows.
+// The decimal digits of a number from 0 up, at least `width` of them.
+void AppendDigits(QString& text, int number, int width = 1) {
+  char16_t digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + number % 10);
+    number /= 10;
+  } while (number > 0 || count < width);
+  while (count > 0) text += QChar(digits[--count]);
 }
 
-QString FormatTime(int second) {
+// "M/D/YYYY".
+void AppendDay(QString& text, QDate day) {
+  AppendDigits(text, day.month());
+  text += u'/';
+  AppendDigits(text, day.day());
+  text += u'/';
+  AppendDigits(text, day.year());
+}
+
+// "h:mm:ss AM".
+void AppendTime(QString& text, int second) {
   const int hour = second / 3600;
-  const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-  return QStringLiteral("%1:%2:%3 %4")
-      .arg(hour12)
-      .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(second % 60, 2, 10, QLatin1Char('0'))
-      .arg(hour < 12 ? QLatin1StringView("AM") : QLatin1StringView("PM"));
+  AppendDigits(text, hour % 12 == 0 ? 12 : hour % 12);
+  text += u':';
+  AppendDigits(text, second / 60 % 60, 2);
+  text += u':';
+  AppendDigits(text, second % 60, 2);
+  text += hour < 12 ? QLatin1StringView(" AM") : QLatin1StringView(" PM");
 }
 
 std::optional<QString> DateText(DATE date, ULONG flags) {
@@ -161,9 +180,10 @@ std::optional<QString> DateText(DATE date, ULONG flags) {
   const bool showDay = dateOnly || (!timeOnly && parts->day != kDayZero);
   const bool showTime = timeOnly || (!dateOnly && (parts->second != 0 || !showDay));
   QString text;
-  if (showDay) text = FormatDay(parts->day);
+  text.reserve(24);
+  if (showDay) AppendDay(text, parts->day);
   if (showDay && showTime) text += u' ';
-  if (showTime) text += FormatTime(parts->second);
+  if (showTime) AppendTime(text, parts->second);
   return text;
 }
 

@@ -1,12 +1,15 @@
 #include "vydm/podatasource.h"
 
 #include "com/bstr.h"
+#include "com/dispatch.h"
 #include "com/variant.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "suite/vyObjectRowReader.h"
 #include "vycommon/xio.h"
 #include "vydm/strformatter.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -129,13 +132,27 @@ void vydmPOBufferedDataSource::Clear() {
 }
 
 vyMiddleLayerBusiness::IPersistentObject* vydmPOBufferedDataSource::RowObject(int row) const {
-  if (row >= 0 && row < static_cast<int>(held_.size())) return held_[static_cast<size_t>(row)].object.p;
+  if (row >= 0 && row < static_cast<int>(held_.size())) {
+    Held& held = held_[static_cast<size_t>(row)];
+    MakeObject(held);
+    return held.object.p;
+  }
   return IsNewRow() && row == FocusRow() ? newObject_.p : nullptr;
+}
+
+void vydmPOBufferedDataSource::MakeObject(Held& held) const {
+  if (held.object) return;
+  if (!held.at && held.place && walker_) (void)walker_->IteratorAt(held.place, &held.at);
+  if (held.at) (void)held.at->get_Object(&held.object);
 }
 
 vyMiddleLayerBusiness::IPersistentObject* vydmPOBufferedDataSource::FocusObject() {
   if (!HasFocusRow()) return nullptr;
-  if (!IsNewRow()) return RowObject(FocusRow());
+  if (!IsNewRow()) {
+    vyMiddleLayerBusiness::IPersistentObject* object = RowObject(FocusRow());
+    if (!object) lastWrite_ = E_FAIL;  // the row's object could not be had: its row is gone
+    return object;
+  }
   if (!newObject_) {
     CComPtr<vyMiddleLayerBusiness::IPersistentObject> made;
     lastWrite_ = maker_ ? maker_(&made) : E_FAIL;
@@ -224,7 +241,9 @@ short vydmPOBufferedDataSource::SaveRow() {
     Rows()[static_cast<size_t>(FocusRow())].values = RowTexts(properties);
   }
   if (IsNewRow()) {
-    held_.push_back({nullptr, newObject_});  // no place in the set's walk until it is read again
+    Held saved;  // no place in the set's walk until it is read again
+    saved.object = newObject_;
+    held_.push_back(std::move(saved));
     newObject_.Release();
   }
   FinishSave();
@@ -261,9 +280,15 @@ bool vydmPOBufferedDataSource::Take(vyMiddleLayerBusiness::IPersistentObjectIter
     lastRead_ = hr;
     return false;
   }
+  QStringList values = RowTexts(properties);
+  if (!KeepsFetchedRow(values)) return false;
+  Keep(std::move(values), std::move(held), atEnd);
+  return true;
+}
+
+void vydmPOBufferedDataSource::Keep(QStringList values, Held held, bool atEnd) {
   Row row;
-  row.values = RowTexts(properties);
-  if (!KeepsFetchedRow(row.values)) return false;
+  row.values = std::move(values);
   if (atEnd) {
     Rows().push_back(std::move(row));
     held_.push_back(std::move(held));
@@ -271,11 +296,72 @@ bool vydmPOBufferedDataSource::Take(vyMiddleLayerBusiness::IPersistentObjectIter
     Rows().insert(Rows().begin(), std::move(row));
     held_.insert(held_.begin(), std::move(held));
   }
-  return true;
+}
+
+// Takes the rows of a one-pass read into the window, at its end or its
+// start, until it holds the rows wanted.  It lives for one read on the
+// reader's caller's stack: its count only counts.
+class vydmPOBufferedDataSource::RowSink : public IDispatchImpl<vyMiddleLayerBusiness::IRowValuesSink> {
+ public:
+  RowSink(vydmPOBufferedDataSource& source, bool atEnd, int wanted)
+      : source_(source), atEnd_(atEnd), wanted_(wanted) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IIDOf<vyMiddleLayerBusiness::IRowValuesSink> && iid != IIDOf<IUnknown> && iid != IIDOf<IDispatch>) {
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<vyMiddleLayerBusiness::IRowValuesSink*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+
+  HRESULT OnRow(IUnknown* place, long count, VARIANT* values, VARIANT_BOOL* more) override {
+    if (!more || (count > 0 && !values)) return E_POINTER;
+    QStringList texts;
+    texts.reserve(count);
+    for (long each = 0; each < count; ++each) texts << TextOf(values[each]);
+    if (source_.KeepsFetchedRow(texts)) {
+      Held held;
+      held.place = place;
+      source_.Keep(std::move(texts), std::move(held), atEnd_);
+      ++kept_;
+    }
+    *more = kept_ < wanted_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  int Kept() const { return kept_; }
+
+ private:
+  vydmPOBufferedDataSource& source_;
+  bool atEnd_;
+  int wanted_;
+  int kept_ = 0;
+};
+
+int vydmPOBufferedDataSource::Walk(vyMiddleLayerBusiness::IPersistentObjectRowReader* reader, bool forward,
+                                   bool ownRow, int wanted, bool* ended) {
+  *ended = false;
+  if (wanted <= 0) return 0;
+  if (names_.empty()) {
+    for (int column = 0; column < NumColumns(); ++column) names_.emplace_back(ColID(column));
+  }
+  std::vector<BSTR> names;
+  names.reserve(names_.size());
+  for (const CComBSTR& name : names_) names.push_back(name.m_str);
+  RowSink sink(*this, forward, wanted);
+  VARIANT_BOOL end = VARIANT_FALSE;
+  lastRead_ = reader->ReadRows(static_cast<long>(names.size()), names.data(), forward ? VARIANT_TRUE : VARIANT_FALSE,
+                               ownRow ? VARIANT_TRUE : VARIANT_FALSE, &sink, &end);
+  *ended = SUCCEEDED(lastRead_) && end == VARIANT_TRUE;
+  return sink.Kept();
 }
 
 bool vydmPOBufferedDataSource::ReadFromEdge(bool first) {
   Clear();
+  walker_.Release();
   lastRead_ = set_ ? S_OK : E_FAIL;
   if (!set_) return false;
   long status = 0;
@@ -285,6 +371,20 @@ bool vydmPOBufferedDataSource::ReadFromEdge(bool first) {
     lastRead_ = hr;
     SetEnds(true, true);
     return false;
+  }
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectRowReader> reader(at.p);
+  if (reader && !objectsOnly_) {
+    walker_ = reader;  // already during the walk: a call-back may ask for a row's object
+    bool ended = false;
+    (void)Walk(reader, first, true, windowed_ ? WindowSize() : INT_MAX, &ended);
+    if (lastRead_ != E_INVALIDARG || NumRows() > 0) {
+      if (FAILED(lastRead_)) return NumRows() > 0;
+      SetEnds(first || ended, !first || ended);
+      return NumRows() > 0;
+    }
+    objectsOnly_ = true;  // a column is no property of the objects: read them through the objects
+    walker_.Release();
+    lastRead_ = S_OK;
   }
   VARIANT_BOOL more = VARIANT_TRUE;
   while (more == VARIANT_TRUE && (!windowed_ || NumRows() < WindowSize())) {
@@ -305,6 +405,7 @@ int vydmPOBufferedDataSource::ReadOn(int count, bool forward) {
   if (held_.empty()) return (forward ? ReadFirst() : ReadLast()) ? NumRows() : 0;
   CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
   const Held& edge = forward ? held_.back() : held_.front();
+  if (edge.place && walker_) return ReadOnInOnePass(edge.place, count, forward);
   if (!edge.at || FAILED(lastRead_ = edge.at->Clone(&at)) || !at) {
     return ReadFirst() ? NumRows() : 0;  // the set changed under the window: start again
   }
@@ -325,15 +426,32 @@ int vydmPOBufferedDataSource::ReadOn(int count, bool forward) {
       more = VARIANT_FALSE;
     }
   }
+  EndReadOn(forward, more == VARIANT_TRUE);
+  return added;
+}
+
+int vydmPOBufferedDataSource::ReadOnInOnePass(IUnknown* edge, int count, bool forward) {
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
+  if (FAILED(lastRead_ = walker_->IteratorAt(edge, &at)) || !at) {
+    return ReadFirst() ? NumRows() : 0;  // the set changed under the window: start again
+  }
+  CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectRowReader> reader(at.p);
+  if (!reader) return ReadFirst() ? NumRows() : 0;
+  bool ended = false;
+  const int added = Walk(reader, forward, false, count, &ended);
+  EndReadOn(forward, !ended);
+  return added;
+}
+
+void vydmPOBufferedDataSource::EndReadOn(bool forward, bool more) {
   const size_t before = held_.size();
   Trim(forward);
   const bool trimmed = held_.size() != before;
   if (forward) {
-    SetEnds(AtStart() && !trimmed, more != VARIANT_TRUE);
+    SetEnds(AtStart() && !trimmed, !more);
   } else {
-    SetEnds(more != VARIANT_TRUE, AtEnd() && !trimmed);
+    SetEnds(!more, AtEnd() && !trimmed);
   }
-  return added;
 }
 
 int vydmPOBufferedDataSource::ReadAfter(int count) { return ReadOn(count, true); }

@@ -7,8 +7,12 @@
 // first or the last object and reads on as the window moves, so a set of any
 // size opens at once; otherwise the whole set is read.  The set reads its store again on every walk, so the rows
 // follow its filter as soon as the source reads again (MoveToTop, FindGE).
+// When the set's iterators can read rows in one pass, a row's values are
+// read without an object; the row's object is made only when it is asked
+// for (a row edited, deleted or opened).
 #pragma once
 
+#include "com/bstr.h"
 #include "com/ptr.h"
 #include "vydm/datasource.h"
 #include "vydm/query.h"
@@ -26,6 +30,7 @@ class vyEditFormatter;
 namespace vyMiddleLayerBusiness {
 struct IPersistentObject;
 struct IPersistentObjectIterator;
+struct IPersistentObjectRowReader;
 struct IPersistentObjectSet;
 }
 
@@ -43,8 +48,9 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   // Whether only the window's rows are read (false at start).
   void SetWindowed(bool windowed) { windowed_ = windowed; }
   bool Windowed() const { return windowed_; }
-  // The object of a row of the window (a new row's once it has one); null
-  // beyond it.
+  // The object of a row of the window (a new row's once it has one), made
+  // when first asked for; null beyond the window and for a row the set no
+  // longer holds where it was read.
   vyMiddleLayerBusiness::IPersistentObject* RowObject(int row) const;
   // The focus row's object, made (and New'd) for a new row; null on failure
   // (LastWriteResult says why).
@@ -92,11 +98,23 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   int ReadBefore(int count) override;
 
  private:
-  // A row's place in the set and its object.
+  // A row's place in the set (an iterator on it, or where a one-pass read
+  // read it) and its object, once made.
   struct Held {
     CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
+    CComPtr<IUnknown> place;
     CComPtr<vyMiddleLayerBusiness::IPersistentObject> object;
   };
+  class RowSink;
+  // Reads rows in one pass from the reader's row on (with that row when
+  // `ownRow`) until `wanted` are kept; `ended` when the set ended.
+  int Walk(vyMiddleLayerBusiness::IPersistentObjectRowReader* reader, bool forward, bool ownRow, int wanted,
+           bool* ended);
+  void Keep(QStringList values, Held held, bool atEnd);
+  int ReadOnInOnePass(IUnknown* edge, int count, bool forward);
+  // Trims the window after a read on and says where it stands.
+  void EndReadOn(bool forward, bool more);
+  void MakeObject(Held& held) const;
   // Reads the row the iterator is on into the window, at its end or its
   // start; false when it could not be read (lastRead_ says why) or the
   // row-fetch call-back left it out.
@@ -114,7 +132,12 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   QStringList RowTexts(IDispatch* properties);
   void TellValidationFailure(vyMiddleLayerBusiness::IPersistentObject* object);
 
-  std::vector<Held> held_;  // beside Rows(), row for row
+  mutable std::vector<Held> held_;  // beside Rows(), row for row; objects made on demand
+  // The iterator of the last one-pass read from an edge: it makes iterators
+  // on the places read while it still walks the set as it was read.
+  CComPtr<vyMiddleLayerBusiness::IPersistentObjectRowReader> walker_;
+  std::vector<CComBSTR> names_;  // the columns' property names, for a one-pass read
+  bool objectsOnly_ = false;  // the one-pass read refused the columns
   std::vector<long> memberIds_;  // DISPIDs of the columns, by column
   vydmQueryNode cursor_;
   vyMiddleLayerBusiness::IPersistentObjectSet* set_;

@@ -8,6 +8,7 @@
 // sorted by a column of the log window, either way.
 #include "business/corrlog/ICorrLogEntry.h"
 #include "corrlog/view/CLDataSource.h"
+#include "corrlog/view/PropertyTypeInfoCache.h"
 #include "entrytext.h"
 #include "jobcostfolder.h"
 
@@ -179,26 +180,36 @@ class CorrLogEntries : public sharedtest::JobCostFolder {
 
   // One column of an entry's row, read with the SQLite library itself.
   QString StoredColumn(long id, const char* column) const {
+    QString value = QStringLiteral("<no row>");
+    OnStoredRow(QStringLiteral("SELECT %1 FROM CORRLOG WHERE CLID = ?").arg(QString::fromLatin1(column)), id,
+                SQLITE_OPEN_READONLY, [&](sqlite3_stmt* statement) {
+                  value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                });
+    return value;
+  }
+  // A statement on an entry's row (its id bound), run by another writer of
+  // the data file: the SQLite library itself.
+  void ChangeStored(const QString& sql, long id) const {
+    OnStoredRow(sql, id, SQLITE_OPEN_READWRITE, [](sqlite3_stmt*) {});
+  }
+  template <class Read>
+  void OnStoredRow(const QString& sql, long id, int mode, Read&& read) const {
     const QStringList files = QDir(Folder()).entryList({QStringLiteral("*.qzd")}, QDir::Files);
-    EXPECT_EQ(1, files.size());
-    if (files.isEmpty()) return {};
+    ASSERT_EQ(1, files.size());
     sqlite3* db = nullptr;
     const QByteArray path = QDir(Folder()).filePath(files.first()).toUtf8();
-    EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr));
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM CORRLOG WHERE CLID = ?").arg(QString::fromLatin1(column)).toUtf8();
+    EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.constData(), &db, mode, nullptr));
     sqlite3_stmt* statement = nullptr;
-    QString value = QStringLiteral("<no row>");
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
       sqlite3_bind_int64(statement, 1, id);
-      if (sqlite3_step(statement) == SQLITE_ROW) {
-        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-      }
+      const int step = sqlite3_step(statement);
+      if (step == SQLITE_ROW) read(statement);
+      EXPECT_TRUE(step == SQLITE_ROW || step == SQLITE_DONE) << sqlite3_errmsg(db);
     } else {
       ADD_FAILURE() << sqlite3_errmsg(db);
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
-    return value;
   }
 
   static long FailureCode(ICorrLogEntry* entry, QString* description = nullptr) {
@@ -718,6 +729,99 @@ TEST_F(CorrLogEntries, AWindowedSourceReadsOnlyTheRowsOfItsWindow) {
   ASSERT_TRUE(first);
   EXPECT_EQ(QString::number(Id(first)), ids[5]);
   EXPECT_EQ(source.RowObject(10), nullptr);
+}
+
+// The grid's source reads a page's values in one pass, without an object
+// per row; a source with a column the entries lack reads every row through
+// its entry.  Both show the same, also after another writer changed and
+// deleted rows, and a row's entry is made only when the row is edited.
+TEST_F(CorrLogEntries, APageReadInOnePassShowsWhatTheRowsEntriesShow) {
+  std::vector<long> ids;
+  for (int i = 0; i < 7; ++i) {
+    // Every other one with no more than its job, date and subject: no
+    // contacts, notes or file links.
+    CComPtr<ICorrLogEntry> entry = i % 2 == 0 ? FilledEntry(kJob, 46000.0 + i) : NewEntry();
+    if (i % 2 == 1) {
+      ASSERT_EQ(S_OK, entry->put_JobID(kJob));
+      ASSERT_EQ(S_OK, entry->put_Date(46000.0 + i));
+      ASSERT_EQ(S_OK, entry->put_Subject(Text("Plain")));
+    }
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+    ids.push_back(Id(entry));
+  }
+  CComPtr<ICorrLogEntry> elsewhere = FilledEntry(kOtherJob, 46000.0);
+  ASSERT_EQ(S_OK, Persistent(elsewhere)->Save()) << ErrorText();
+  auto container = [&] {
+    CComPtr<IPersistentObjectSet> set;
+    EXPECT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+    if (set) EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+    return set;
+  };
+  const QStringList& columns = PropertyTypeInfoCache::EntryGridProperties();
+  CComPtr<IPersistentObjectSet> set = container();
+  CComPtr<IPersistentObjectSet> otherSet = container();
+  ASSERT_TRUE(set && otherSet);
+  vydmPOBufferedDataSource onePass(set, columns, IIDOf<ICorrLogEntry>);
+  vydmPOBufferedDataSource throughEntries(otherSet, QStringList(columns) << QStringLiteral("NoSuchProperty"),
+                                          IIDOf<ICorrLogEntry>);
+  for (vydmPOBufferedDataSource* source : {&onePass, &throughEntries}) {
+    source->SetWindowed(true);
+    source->SetAutoNewRow(false);
+    source->SetWindowSize(4);
+  }
+  auto rows = [&](const vydmPOBufferedDataSource& source) {
+    std::vector<QStringList> shown;
+    for (int row = 0; row < source.NumRows(); ++row) {
+      QStringList values;
+      for (int column = 0; column < columns.size(); ++column) values << source.RowValue(row, column);
+      shown.push_back(values);
+    }
+    return shown;
+  };
+  auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(rows(onePass), rows(throughEntries));
+    EXPECT_EQ(onePass.CanMoveUp(), throughEntries.CanMoveUp());
+    EXPECT_EQ(onePass.CanMoveDown(false), throughEntries.CanMoveDown(false));
+  };
+  const int id = onePass.IndexForColumn(QStringLiteral("ID"));
+  const int subject = onePass.IndexForColumn(QStringLiteral("Subject"));
+  ASSERT_TRUE(onePass.MoveToTop() && throughEntries.MoveToTop());
+  same("first page");
+  EXPECT_EQ(onePass.RowValue(0, onePass.IndexForColumn(QStringLiteral("AttachmentsExist"))), QStringLiteral("true"));
+  EXPECT_EQ(onePass.RowValue(1, onePass.IndexForColumn(QStringLiteral("FileLinksExist"))), QStringLiteral("false"));
+  ASSERT_TRUE(onePass.PageDown() && throughEntries.PageDown());
+  same("next page");
+  ASSERT_TRUE(onePass.MoveToBottom() && throughEntries.MoveToBottom());
+  same("last page");
+
+  ChangeStored(QStringLiteral("UPDATE CORRLOG SET CLSUBJ = 'Changed elsewhere' WHERE CLID = ?"), ids[1]);
+  ChangeStored(QStringLiteral("DELETE FROM CORRLOG WHERE CLID = ?"), ids[2]);
+  ASSERT_TRUE(onePass.MoveToTop() && throughEntries.MoveToTop());
+  same("read again");
+  EXPECT_EQ(onePass.RowValue(1, subject), QStringLiteral("Changed elsewhere"));
+  EXPECT_EQ(onePass.RowValue(2, id), QString::number(ids[3]));
+
+  // A row deleted elsewhere after it was read cannot be saved, and its
+  // edit reaches no other row (not the one after it, where the row's place
+  // now leads).
+  ChangeStored(QStringLiteral("DELETE FROM CORRLOG WHERE CLID = ?"), ids[3]);
+  onePass.SetFocus(2);
+  (void)onePass.SetNewValueToFocusRowObjectProperty(subject, QStringLiteral("Lost"));
+  EXPECT_EQ(vydmPOBufferedDataSource::kObjectWriteFailed, onePass.SaveRow());
+  onePass.CancelChanges();
+  EXPECT_EQ(StoredColumn(ids[3], "CLSUBJ"), QStringLiteral("<no row>"));
+  EXPECT_EQ(StoredColumn(ids[4], "CLSUBJ"), QStringLiteral("Façade samples – second round"));
+
+  // A row edited in the grid is saved through its entry.
+  onePass.SetFocus(1);
+  CComQIPtr<vyFactoryManager::IRequireFactoryManager> needs(onePass.RowObject(1));
+  ASSERT_TRUE(needs);
+  ASSERT_EQ(S_OK, needs->SetFactoryManager(FactoryManager()));
+  EXPECT_EQ(S_OK, onePass.SetNewValueToFocusRowObjectProperty(subject, QStringLiteral("Revised drawings")));
+  ASSERT_EQ(0, onePass.SaveRow()) << ErrorText();
+  EXPECT_EQ(onePass.RowValue(1, subject), QStringLiteral("Revised drawings"));
+  EXPECT_EQ(StoredColumn(ids[1], "CLSUBJ"), QStringLiteral("Revised drawings"));
 }
 
 TEST_F(CorrLogEntries, ARowEditedInTheSourceIsSavedOnItsEntryAndReadBackElsewhere) {

@@ -1,0 +1,41 @@
+// Reading a run of a set's rows for a list without making a business
+// object per row: an iterator that offers IPersistentObjectRowReader walks
+// on from its row and hands each row's named properties, as the row's
+// object would give them, to a sink, with a place from which an iterator
+// on that row (and so its object) can be had later, when the row is
+// edited, deleted or opened.
+#pragma once
+
+#include "suite/vyMiddleLayerBusiness.h"
+
+namespace vyMiddleLayerBusiness {
+
+// Told each row a row reader reads.
+struct IRowValuesSink : IDispatch {
+  // `values` holds the values of the names asked for, in their order (an
+  // empty value where the object would refuse the read); `place` marks the
+  // row for IPersistentObjectRowReader::IteratorAt.  Setting `more` to
+  // VARIANT_FALSE ends the walk.
+  virtual HRESULT OnRow(IUnknown* place, long count, VARIANT* values, VARIANT_BOOL* more) = 0;
+};
+
+struct IPersistentObjectRowReader : IDispatch {
+  // Walks from the iterator's row (that row first when `ownRow`, else the
+  // next one) forwards or backwards, telling the sink every row until the
+  // sink says no more or the set ends; the iterator then stands on the last
+  // row told.  `ended` says whether the set ended there (no row lies
+  // beyond).  E_INVALIDARG when a name is no property of the set's objects.
+  virtual HRESULT ReadRows(long count, BSTR* names, VARIANT_BOOL forward, VARIANT_BOOL ownRow, IRowValuesSink* sink,
+                           VARIANT_BOOL* ended) = 0;
+  // A new iterator of this one's set on the row a place marks; fails once
+  // this iterator no longer walks the set (its sort or filter changed).
+  virtual HRESULT IteratorAt(IUnknown* place, IPersistentObjectIterator** iterator) = 0;
+};
+
+}  // namespace vyMiddleLayerBusiness
+
+template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IRowValuesSink> = MakeGuid("DA3904F5-BDC5-4BF6-88D9-2248E26EED5C");
+template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IPersistentObjectRowReader> = MakeGuid("55AD9526-DE80-486B-A03B-1AA11266B4D6");
+
+VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRowValuesSink)
+VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IPersistentObjectRowReader)
