@@ -31,6 +31,7 @@ class vyioBookmark {
   friend bool operator<(const vyioBookmark& a, const vyioBookmark& b);
 
  private:
+  friend class vyioCursor;
   vyioCursor* cursor_;
   std::weak_ptr<int> alive_;
   short table_ = 0;

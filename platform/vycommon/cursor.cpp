@@ -1,7 +1,7 @@
 #include "vycommon/cursor.h"
 
 #include "vycommon/attachmenthints.h"
-
+#include "vycommon/bookmark.h"
 #include "vycommon/conditions.h"
 #include "vycommon/damage.h"
 #include "vycommon/dictionary.h"
@@ -456,18 +456,29 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
     fromRow = row_;
   }
 
-  Kind queryKind = kind;
   // A scan reads ahead more rows the longer it goes on: 4, 8, ... up to
   // 1,024.  Each batch is a read transaction of its own, whose lock and
-  // freshness checks cost some system calls.
-  int limit = lock || kind == Kind::EQ ? 1 : scanning ? 4 << std::min(scanRun_ / 4, 8) : 4;
+  // freshness checks cost some system calls.  A fetch that starts a run
+  // reads what the caller asked for (SetReadAhead), at least 4.
+  int limit = lock || kind == Kind::EQ ? 1 : scanning ? 4 << std::min(scanRun_ / 4, 8) : std::max(4, readAhead_);
   vyioRecordGate* gate = vyioRecordGate::Of(*open_);
   bool metHidden = false;
+  Row* row = Seek(kind, lock, equal, fromRow, limit, metHidden);
+  if (!row) return Settle(gate, metHidden && kind == Kind::EQ ? vyioStatus::HiddenBySecurity : NotFoundStatus(kind));
+  const auto status = Accept(*row, lock);
+  if (status != vyioStatus::Success || equal) ahead_.Clear();
+  return Settle(gate, status);
+}
+
+vyioCursor::Row* vyioCursor::Seek(Kind kind, bool lock, const std::vector<Equal>* equal, qint64 fromRow, int limit,
+                                  bool& metHidden) {
+  const bool forward = !(kind == Kind::Last || kind == Kind::Prev);
+  const vyioRecordGate* gate = vyioRecordGate::Of(*open_);
+  Kind queryKind = kind;
   for (;;) {
     if (ahead_.Empty()) {
       ahead_.Clear();
-      if (!ReadRows(queryKind, lookupKey_, fromRow, equal, limit, ahead_))
-        return Settle(gate, metHidden && kind == Kind::EQ ? vyioStatus::HiddenBySecurity : NotFoundStatus(kind));
+      if (!ReadRows(queryKind, lookupKey_, fromRow, equal, limit, ahead_)) return nullptr;
       aheadForward_ = forward;
       aheadSerial_ = open_->WriteSerial();
       aheadTime_ = vyioCoarseNowMs();
@@ -475,17 +486,25 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
     Row& row = ahead_.Pop();
     const bool hidden = gate && Hidden(gate, row);
     metHidden = metHidden || hidden;
-    if (!hidden && (conditions_.empty() || row.surelyPasses || Passes(row))) {
-      const auto status = Accept(row, lock);
-      if (status != vyioStatus::Success || equal) ahead_.Clear();
-      return Settle(gate, status);
-    }
+    if (!hidden && (conditions_.empty() || row.surelyPasses || Passes(row))) return &row;
     // Go on after the record that is hidden or fails the conditions.
     queryKind = queryKind == Kind::EQ || queryKind == Kind::EQNext ? Kind::EQNext : forward ? Kind::Next : Kind::Prev;
     KeyOf(row.values, lookupKey_);
     fromRow = row.id;
     limit = lock ? 1 : 32;
   }
+}
+
+bool vyioCursor::AnyBefore(const vyioBookmark& mark) {
+  if (Usable() != vyioStatus::Success || !mark.IsSet() || mark.cursor_ != this) return false;
+  RefreshConditionSql();
+  ForgetReadAhead();
+  lookupKey_ = mark.key_;
+  bool metHidden = false;
+  const bool any = Seek(Kind::Prev, false, nullptr, mark.row_, 1, metHidden) != nullptr;
+  // The rows read lie before the mark, not after the current record.
+  ForgetReadAhead();
+  return any;
 }
 
 bool vyioCursor::Hidden(const vyioRecordGate* gate, const Row& row) {

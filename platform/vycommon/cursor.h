@@ -152,6 +152,14 @@ class vyioCursor {
   short IndexID() const { return indexId_; }
   // Whether the current record has notes or file links.
   bool AttachmentsExist() const;
+  // Fetches that start a run of reads (first, last, GE, GT) read at least
+  // this many records in one go, so that a caller filling a window of rows
+  // meets the file once.
+  void SetReadAhead(int records) { readAhead_ = records; }
+  // Whether a record the user may read, passing the conditions and range,
+  // comes before the marked one in index order.  The cursor does not move
+  // and the marked record is not read again (it need not still exist).
+  bool AnyBefore(const vyioBookmark& mark);
   // Drops the rows this cursor has read ahead.
   void ClearFileBuffers() const;
 
@@ -214,6 +222,9 @@ class vyioCursor {
   // A scan's step to the next row read ahead, when nothing asks for more
   // than taking it; false (nothing done) when Fetch must run.
   bool NextReadAhead(bool forward);
+  // The first row from lookupKey_ (and fromRow) on that the user may read
+  // and that passes the conditions, left in ahead_; null when there is none.
+  Row* Seek(Kind kind, bool lock, const std::vector<Equal>* equal, qint64 fromRow, int limit, bool& metHidden);
   vyioStatus::Status NotFoundStatus(Kind kind) const;
   bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
                 int limit, RowQueue& rows);
@@ -275,6 +286,7 @@ class vyioCursor {
   mutable quint64 aheadSerial_ = 0;
   mutable qint64 aheadTime_ = 0;  // when the rows were read, in milliseconds
   int scanRun_ = 0;
+  int readAhead_ = 0;
   static constexpr int kSecurityUnknown = -2;
   int securityPosition_ = kSecurityUnknown;  // the place of the table's security column; -1 none
 

@@ -195,7 +195,7 @@ const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& pa
   // the file's change counter stands, which a write that passed SQLite by
   // (damage) leaves as it was.  Such a write changes the file's times, so
   // a file whose stamp stands keeps its pages.
-  if (!it->second.idleStamp.known || !(StampOf(path) == it->second.idleStamp)) DropCachedPages(it->second);
+  if (!vyioFileStamp::Of(path).Matches(it->second.idleStamp)) DropCachedPages(it->second);
   return &it->second.attached;
 }
 
@@ -275,22 +275,9 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
   if (entry.opens == 0 && entry.dataVersion < 0) {
     Detach(it);  // never used idle
   } else if (entry.opens == 0) {
-    entry.idleStamp = StampOf(path);
+    entry.idleStamp = vyioFileStamp::Of(path);
   }
   KeepWhileIdle();
-}
-
-vyioGroupConnection::Entry::Stamp vyioGroupConnection::StampOf(const QString& path) {
-  // File times move in steps of the kernel's clock tick: a change within
-  // this long of the last one may leave them as they were.
-  constexpr qint64 kTimesSettledNs = 1'000'000'000;
-  struct stat info {};
-  timespec now{};
-  if (::stat(path.toUtf8().constData(), &info) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return {};
-  const auto ns = [](const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
-  const qint64 latest = std::max(ns(info.st_mtim), ns(info.st_ctim));
-  if (ns(now) - latest < kTimesSettledNs) return {};
-  return {true, ns(info.st_mtim), ns(info.st_ctim), qint64(info.st_size)};
 }
 
 bool vyioGroupConnection::InTransaction(const Entry& entry) const {

@@ -35,6 +35,7 @@
 // own: the opens of one group are used by one thread at a time.
 #pragma once
 
+#include "vycommon/filestamp.h"
 #include "vycommon/status.h"
 
 #include <QByteArray>
@@ -121,14 +122,7 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     qint64 dataVersion = -1;
     // The file's times and size when it went idle, when it had been left
     // alone for a while by then (so that a later write surely shows in them).
-    struct Stamp {
-      bool known = false;
-      qint64 modifiedNs = 0;
-      qint64 changedNs = 0;
-      qint64 size = 0;
-      friend bool operator==(const Stamp&, const Stamp&) = default;
-    };
-    Stamp idleStamp;
+    vyioFileStamp idleStamp;
     quint64 lastUse = 0;
     Statements statements;  // left by the last open
   };
@@ -138,9 +132,6 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // Whether an idle connection may serve an open in the folder.
   bool Serves(const QString& folder) const;
   bool Sound(const QString& path, const Entry& entry, bool writer) const;
-  // The file's stamp now (unknown when it was changed too lately to tell a
-  // later change by its times).
-  static Entry::Stamp StampOf(const QString& path);
   qint64 DataVersion(const QByteArray& schema) const;
   // Whether the file takes part in the connection's open SQL transaction
   // (then it stays attached until the transaction ends).

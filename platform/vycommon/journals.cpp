@@ -1,12 +1,19 @@
 #include "vycommon/journals.h"
 
+#include "vycommon/filestamp.h"
 #include "vycommon/sqlitecall.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,13 +79,78 @@ void TidySuperJournal(const QString& superJournal) {
   (void)QFile::remove(superJournal);
 }
 
+// The folders, by tidy-up, whose last listing left nothing behind, with the
+// folder's stamp from before that listing.
+class QuietFolders {
+ public:
+  static QuietFolders& Instance() {
+    static QuietFolders folders;
+    return folders;
+  }
+  // Whether the folder stands as it stood when the tidy-up last left it
+  // with nothing to do.
+  bool Quiet(const QString& key, const vyioFileStamp& now) {
+    const std::lock_guard guard(mutex_);
+    const auto it = quiet_.find(key);
+    return it != quiet_.end() && it->second.Matches(now);
+  }
+  void Remember(const QString& key, const vyioFileStamp& before, bool leftNothing) {
+    const std::lock_guard guard(mutex_);
+    if (leftNothing && before.known)
+      quiet_[key] = before;
+    else
+      quiet_.erase(key);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<QString, vyioFileStamp> quiet_;
+};
+
+// Runs a listing tidy-up of a folder unless the folder is quiet for it; the
+// tidy-up answers whether it left nothing behind.
+template <typename TidyUp>
+void UnlessQuiet(const QString& folder, const QString& what, TidyUp tidyUp) {
+  const QString key = folder + QLatin1Char('\n') + what;
+  const vyioFileStamp before = vyioFileStamp::Of(folder);
+  if (QuietFolders::Instance().Quiet(key, before)) return;
+  QuietFolders::Instance().Remember(key, before, tidyUp());
+}
+
 }  // namespace
 
 void vyioJournals::Tidy(const QString& dataFilePath) {
   const QDir folder = QFileInfo(dataFilePath).dir();
-  for (const QString& name : folder.entryList({kSuperJournals}, QDir::Files | QDir::Hidden))
-    TidySuperJournal(folder.filePath(name));
+  UnlessQuiet(folder.path(), kSuperJournals, [&folder] {
+    const QStringList names = folder.entryList({kSuperJournals}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) TidySuperJournal(folder.filePath(name));
+    return names.isEmpty();
+  });
   if (!NonEmpty(dataFilePath + kJournalSuffix)) return;
   const WriteLock lock(dataFilePath);
   if (lock.Held()) EmptyJournal(dataFilePath);
+}
+
+void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
+  const QFileInfo info(dataFilePath);
+  const QString prefixText = info.fileName() + QStringLiteral(".new-");
+  UnlessQuiet(info.path(), prefixText, [&info, &prefixText] {
+    const QByteArray prefix = QFile::encodeName(prefixText);
+    const QByteArray folder = QFile::encodeName(info.path());
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), &::closedir);
+    if (!entries) return false;
+    bool leftNothing = true;
+    while (const dirent* entry = ::readdir(entries.get())) {
+      const QByteArray name(entry->d_name);
+      if (!name.startsWith(prefix)) continue;
+      // "<pid>", or "<pid>-journal" for the journal of one.
+      bool number = false;
+      const qint64 pid = name.mid(prefix.size()).split('-').first().toLongLong(&number);
+      const bool gone = number && pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+                        errno == ESRCH;
+      if (gone) ::unlink((folder + '/' + name).constData());
+      else leftNothing = false;  // a living maker's file may be left behind later
+    }
+    return leftNothing;
+  });
 }

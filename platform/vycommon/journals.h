@@ -18,4 +18,12 @@ namespace vyioJournals {
 // does nothing when there is nothing to tidy or another writer is at work.
 void Tidy(const QString& dataFilePath);
 
+// A process killed while it made a data file leaves its temporary file
+// ("<file>.new-<pid>") behind; those of processes that are gone are removed.
+void RemoveStaleTemporaries(const QString& dataFilePath);
+
+// Both tidy-ups list the data file's folder only when it may have changed
+// since a listing that left nothing behind: while the folder's stamp (see
+// filestamp.h) stands, no entry was added, so there is nothing new to tidy.
+
 }  // namespace vyioJournals

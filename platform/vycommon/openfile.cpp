@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <csignal>
-#include <dirent.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -130,25 +128,6 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
   return status;
 }
 
-// A process killed while it made a data file leaves its temporary file
-// ("<file>.new-<pid>") behind; those of processes that are gone are removed.
-void RemoveStaleTemporaries(const QString& path) {
-  const QFileInfo info(path);
-  const QByteArray prefix = QFile::encodeName(info.fileName() + QStringLiteral(".new-"));
-  const QByteArray folder = QFile::encodeName(info.path());
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), &::closedir);
-  if (!entries) return;
-  while (const dirent* entry = ::readdir(entries.get())) {
-    const QByteArray name(entry->d_name);
-    if (!name.startsWith(prefix)) continue;
-    // "<pid>", or "<pid>-journal" for the journal of one.
-    bool number = false;
-    const qint64 pid = name.mid(prefix.size()).split('-').first().toLongLong(&number);
-    if (!number || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((folder + '/' + name).constData());
-  }
-}
-
 }  // namespace
 
 void vyioSetBusyTimeout(int milliseconds) { busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds; }
@@ -161,7 +140,7 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
   const QString path = vyPath::ResolveExisting(QDir::cleanPath(QDir::fromNativeSeparators(requestedPath)));
   const QFileInfo info(path);
   // Only a writer tidies the folder: a reader leaves it as it finds it.
-  if ((options.create || options.openMode != 1) && info.dir().exists()) RemoveStaleTemporaries(path);
+  if ((options.create || options.openMode != 1) && info.dir().exists()) vyioJournals::RemoveStaleTemporaries(path);
   if (!info.exists()) {
     if (!options.create) {
       status = info.dir().exists() ? vyioStatus::FileNotFound : vyioStatus::PathNotFound;

@@ -181,6 +181,7 @@ bool vydmBufferedFileDataSource::ReadFirst() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
+  cursor_->SetReadAhead(WindowSize() + 1);
   bool more = cursor_->FetchFirst() == kFound;
   while (more && static_cast<int>(marks_.size()) < WindowSize()) {
     (void)Append();
@@ -194,6 +195,7 @@ bool vydmBufferedFileDataSource::ReadLast() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
+  cursor_->SetReadAhead(WindowSize() + 1);
   bool more = cursor_->FetchLast() == kFound;
   while (more && static_cast<int>(marks_.size()) < WindowSize()) {
     (void)Prepend();
@@ -242,7 +244,7 @@ void vydmBufferedFileDataSource::ReadFromCurrent() {
   Append();
   while (static_cast<int>(marks_.size()) < WindowSize() && (more = PeekNext())) Append();
   if (more) more = PeekNext();
-  const bool before = !marks_.empty() && marks_.front().GoTo() == kFound && PeekPrev();
+  const bool before = !marks_.empty() && cursor_->AnyBefore(marks_.front());
   SetEnds(!before, !more);
 }
 
@@ -285,6 +287,7 @@ bool vydmBufferedFileDataSource::FindByKey(bool after) {
   for (const auto& [column, text] : FindValues()) {
     if (!values_[static_cast<size_t>(column)]->SetVal(text)) return false;
   }
+  cursor_->SetReadAhead(WindowSize() + 1);
   if ((after ? cursor_->FetchGT() : cursor_->FetchGE()) != kFound) {
     // Nothing at or after the key: the source stands after its last row.
     MoveToBottom();

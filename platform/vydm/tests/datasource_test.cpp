@@ -311,6 +311,18 @@ TEST_F(BufferedSourceTest, AConditionOrARangeLimitsTheRowsReadAgain) {
   source.Requery();
   ASSERT_TRUE(source.MoveToTop());
   EXPECT_EQ(source.NumRows(), 3);  // 5, 15, 25
+  // A found row has rows above it only when one passes the condition.
+  struct Case {
+    const char* key;
+    const char* found;
+    bool rowsAbove;
+  };
+  for (const Case& test : {Case{"5", "5", false}, Case{"2", "5", false}, Case{"6", "15", true}, Case{"25", "25", true}}) {
+    source.SetFindValue(0, test.key);
+    ASSERT_TRUE(source.FindGE()) << test.key;
+    EXPECT_EQ(source.ColValue(0), test.found) << test.key;
+    EXPECT_EQ(source.CanMoveUp(), test.rowsAbove) << test.key;
+  }
   ASSERT_EQ(source.DetachCondition(condition), 0);
   (void)xc_term_conditions(condition, true);
   ASSERT_TRUE(source.MoveToTop());
