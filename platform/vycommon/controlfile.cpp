@@ -2,6 +2,7 @@
 #include "vycommon/keyalpha.h"
 
 #include "vycommon/customlists.h"
+#include "vycommon/filestamp.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -225,12 +227,56 @@ short xc_get_file_control_def(const QString& code, xc_file_control_def& def) {
 
 namespace {
 
-// A setting of a code's key format in the data folder's control file.
+// The key-format settings of the data folder's control file, read again
+// whenever the file's stamp does not show it unchanged (a change by any
+// process is read again; so is a file changed too lately to tell).
+class KeyFormatSettings {
+ public:
+  using Values = std::map<QString, QVariant>;
+
+  // The settings of the file as it is now.
+  static std::shared_ptr<const Values> Current() {
+    static KeyFormatSettings settings;
+    return settings.Read();
+  }
+
+ private:
+  std::shared_ptr<const Values> Read() {
+    const QString path = ControlFilePath();
+    const vyioFileStamp stamp = path.isEmpty() ? vyioFileStamp() : vyioFileStamp::Of(path);
+    const std::lock_guard<std::mutex> lock(guard_);
+    if (!values_ || path != path_ || !stamp.Matches(stamp_)) {
+      path_ = path;
+      stamp_ = stamp;
+      values_ = Load(path);
+    }
+    return values_;
+  }
+
+  static std::shared_ptr<const Values> Load(const QString& path) {
+    auto values = std::make_shared<Values>();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return values;
+    const QSettings file(path, QSettings::IniFormat);
+    for (const QString& key : file.allKeys())
+      if (key.startsWith(QStringLiteral("keyformat"))) (*values)[key] = file.value(key);
+    return values;
+  }
+
+  std::mutex guard_;
+  QString path_;
+  vyioFileStamp stamp_;
+  std::shared_ptr<const Values> values_;
+};
+
+// A setting of a code's key format.
+QVariant KeyFormatValue(const KeyFormatSettings::Values& values, short code, const char* name,
+                        const QVariant& byDefault) {
+  const auto found = values.find(QStringLiteral("keyformat%1/").arg(code) + QString::fromLatin1(name));
+  return found == values.end() ? byDefault : found->second;
+}
+
 QVariant KeyFormatValue(short code, const char* name, const QVariant& byDefault) {
-  const QString path = ControlFilePath();
-  if (path.isEmpty() || !QFileInfo::exists(path)) return byDefault;
-  QSettings file(path, QSettings::IniFormat);
-  return file.value(QStringLiteral("keyformat%1/").arg(code) + QString::fromLatin1(name), byDefault);
+  return KeyFormatValue(*KeyFormatSettings::Current(), code, name, byDefault);
 }
 
 }  // namespace
@@ -249,11 +295,12 @@ constexpr short kKeyFieldDone = 0;
 }  // namespace
 
 xk_key_format xk_key_format::Of(short code) {
+  const auto settings = KeyFormatSettings::Current();
   xk_key_format format;
-  format.width = xk_width(code);
-  format.capitals = xk_capitals(code);
-  format.rightJustify = xk_right_justify(code);
-  format.punctuation = xk_punctuation(code);
+  format.width = static_cast<short>(KeyFormatValue(*settings, code, "width", kDefaultKeyWidth).toInt());
+  format.capitals = KeyFormatValue(*settings, code, "capitals", false).toBool();
+  format.rightJustify = KeyFormatValue(*settings, code, "rightjustify", false).toBool();
+  format.punctuation = KeyFormatValue(*settings, code, "punctuation", QString()).toString();
   return format;
 }
 

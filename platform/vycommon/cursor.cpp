@@ -11,6 +11,7 @@
 #include "vycommon/recordsecurity.h"
 #include "vycommon/sqlitecall.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -493,6 +494,14 @@ vyioCursor::Row* vyioCursor::Seek(Kind kind, bool lock, const std::vector<Equal>
     fromRow = row.id;
     limit = lock ? 1 : 32;
   }
+}
+
+bool vyioCursor::CallsBack() const {
+  return std::any_of(conditions_.begin(), conditions_.end(), [](const AttachedCondition& condition) {
+    vyioConditionList list;
+    bool hasCallback = false;
+    return vyioConditionSetOf(condition.handle, list, hasCallback) && hasCallback;
+  });
 }
 
 bool vyioCursor::AnyBefore(const vyioBookmark& mark) {

@@ -160,6 +160,9 @@ class vyioCursor {
   // comes before the marked one in index order.  The cursor does not move
   // and the marked record is not read again (it need not still exist).
   bool AnyBefore(const vyioBookmark& mark);
+  // Whether a fetch may run code of the caller's: an attached condition set
+  // with a call-back.
+  bool CallsBack() const;
   // Drops the rows this cursor has read ahead.
   void ClearFileBuffers() const;
 

@@ -130,8 +130,10 @@ std::shared_ptr<vyioGroupConnection> vyioGroupConnection::Of(short group, const 
 }
 
 vyioGroupConnection::~vyioGroupConnection() {
-  for (auto& [path, entry] : files_)
+  for (auto& [path, entry] : files_) {
     for (auto& [sql, stmt] : entry.statements) sqlite3_finalize(stmt);
+    sqlite3_finalize(entry.dataVersionQuery);
+  }
   if (inTransaction_) vyiosql::Exec(db_, "ROLLBACK");
   sqlite3_close_v2(db_);
 }
@@ -152,10 +154,17 @@ bool vyioGroupConnection::Serves(const QString& folder) const {
   return anchor_ == QDir(folder).absoluteFilePath(QString::fromLatin1(kAnchorName)) && AnchorSound();
 }
 
-qint64 vyioGroupConnection::DataVersion(const QByteArray& schema) const {
-  vyiosql::Statement statement(db_, "PRAGMA " + schema + ".data_version");
-  if (!statement.Valid() || sqlite3_step(statement.Get()) != SQLITE_ROW) return -1;
-  return sqlite3_column_int64(statement.Get(), 0);
+qint64 vyioGroupConnection::DataVersion(const QByteArray& schema, sqlite3_stmt*& query) const {
+  if (!query) {
+    const QByteArray sql = "PRAGMA " + schema + ".data_version";
+    if (sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &query, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(query);
+      query = nullptr;
+      return -1;
+    }
+  }
+  vyiosql::ResetOnExit reset(query);
+  return sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : -1;
 }
 
 bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool writer) const {
@@ -163,7 +172,8 @@ bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool wr
   dev_t device = 0;
   ino_t inode = 0;
   if (!Identity(path, &device, &inode) || device != entry.device || inode != entry.inode) return false;
-  if (entry.dataVersion < 0 || DataVersion(entry.attached.schema) != entry.dataVersion) return false;
+  if (entry.dataVersion < 0 || DataVersion(entry.attached.schema, entry.dataVersionQuery) != entry.dataVersion)
+    return false;
   if (!writer) return true;
   // A writer's open brings the file up to its declared kind.
   const auto decl = vyioFileKinds::Find(entry.attached.code);
@@ -238,7 +248,7 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
     // A file another process keeps in WAL mode is never left idle: a writer
     // here must be able to switch it over.
     if (!truncating || !Identity(path, &made.device, &made.inode)) made.dataVersion = -1;
-    else made.dataVersion = DataVersion(schema);
+    else made.dataVersion = DataVersion(schema, made.dataVersionQuery);
     it = files_.emplace(path, std::move(made)).first;
   }
   Entry& entry = it->second;
@@ -296,7 +306,7 @@ void vyioGroupConnection::DropCachedPages(Entry& entry) {
     // other change came from another connection since the file was checked:
     // the next open then looks at the file afresh.
     const qint64 expected = entry.dataVersion + 1;
-    entry.dataVersion = DataVersion(entry.attached.schema) == expected ? expected : -1;
+    entry.dataVersion = DataVersion(entry.attached.schema, entry.dataVersionQuery) == expected ? expected : -1;
     return;
   }
 #endif
@@ -306,6 +316,8 @@ void vyioGroupConnection::DropCachedPages(Entry& entry) {
 void vyioGroupConnection::Detach(std::map<QString, Entry>::iterator entry) {
   for (auto& [sql, stmt] : entry->second.statements) sqlite3_finalize(stmt);
   entry->second.statements.clear();
+  sqlite3_finalize(entry->second.dataVersionQuery);
+  entry->second.dataVersionQuery = nullptr;
   // A file that SQLite keeps (one taking part in the transaction) stays known.
   if (vyiosql::Exec(db_, ("DETACH DATABASE " + entry->second.attached.schema).constData()) == SQLITE_OK)
     files_.erase(entry);

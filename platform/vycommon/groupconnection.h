@@ -120,6 +120,7 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     dev_t device = 0;
     ino_t inode = 0;
     qint64 dataVersion = -1;
+    mutable sqlite3_stmt* dataVersionQuery = nullptr;  // prepared once, finalized when detached
     // The file's times and size when it went idle, when it had been left
     // alone for a while by then (so that a later write surely shows in them).
     vyioFileStamp idleStamp;
@@ -132,7 +133,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // Whether an idle connection may serve an open in the folder.
   bool Serves(const QString& folder) const;
   bool Sound(const QString& path, const Entry& entry, bool writer) const;
-  qint64 DataVersion(const QByteArray& schema) const;
+  // The file's data version (-1 when it cannot be read); the query is
+  // prepared into `query` when it is not yet.
+  qint64 DataVersion(const QByteArray& schema, sqlite3_stmt*& query) const;
   // Whether the file takes part in the connection's open SQL transaction
   // (then it stays attached until the transaction ends).
   bool InTransaction(const Entry& entry) const;

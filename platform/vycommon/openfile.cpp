@@ -236,24 +236,6 @@ vyioStatus::Status ExtendDictionary(sqlite3* db, const vyioFileDecl& decl) {
   return vyioStatus::Success;
 }
 
-// The reads of an inspection as one read transaction: the file is locked
-// and its change counter checked once rather than for each statement, and
-// no writer's commit falls between them.  Should BEGIN fail, each read
-// takes its own lock as usual.
-class ReadTransaction {
- public:
-  explicit ReadTransaction(sqlite3* db) : db_(db), begun_(vyiosql::Exec(db, "BEGIN") == SQLITE_OK) {}
-  ~ReadTransaction() {
-    if (begun_ && vyiosql::Exec(db_, "COMMIT") != SQLITE_OK) vyiosql::Exec(db_, "ROLLBACK");
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-
- private:
-  sqlite3* db_;
-  bool begun_;
-};
-
 // A writer killed in its commit leaves a hot journal, which only a
 // connection that may write can roll back: a reader that meets one has it
 // rolled back, and then reads the file as the last commit left it.  False
@@ -298,7 +280,7 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
 
   std::optional<vyioFileDecl> decl;
   {
-    const ReadTransaction read(db);
+    const vyioReadUnit read(db);
     found.code = QueryText(db, "SELECT code FROM vyio_file");
     if (found.code.isEmpty()) return vyioStatus::NotDataFile;
     decl = vyioFileKinds::Find(found.code);
@@ -479,7 +461,15 @@ std::shared_ptr<vyioOpenFile> vyioFileTable::Find(short fileNum) {
   return it == OpenFiles().end() ? nullptr : it->second.lock();
 }
 
-// ---- write units
+// ---- read and write units
+
+vyioReadUnit::vyioReadUnit(sqlite3* db, bool wanted) : db_(db) {
+  begun_ = wanted && db && sqlite3_get_autocommit(db) && vyiosql::Exec(db, "BEGIN") == SQLITE_OK;
+}
+
+vyioReadUnit::~vyioReadUnit() {
+  if (begun_ && vyiosql::Exec(db_, "COMMIT") != SQLITE_OK) vyiosql::Exec(db_, "ROLLBACK");
+}
 
 vyioWriteUnit::vyioWriteUnit(vyioOpenFile& file) : file_(file) {
   if (!file.IsOpen()) {

@@ -150,6 +150,24 @@ std::shared_ptr<vyioOpenFile> Find(short fileNum);
 std::vector<std::shared_ptr<vyioOpenFile>> All();
 }  // namespace vyioFileTable
 
+// Reads made while it lives as one read transaction of a connection: the
+// files locked and their change counters checked once rather than for each
+// statement, and no writer's commit falling between the reads.  Nothing is
+// begun inside a transaction already open, when not wanted, or when BEGIN
+// fails (each read then takes its own lock as usual).  Only reads belong in
+// it: a write made inside would commit only when the unit ends.
+class vyioReadUnit {
+ public:
+  explicit vyioReadUnit(sqlite3* db, bool wanted = true);
+  ~vyioReadUnit();
+  vyioReadUnit(const vyioReadUnit&) = delete;
+  vyioReadUnit& operator=(const vyioReadUnit&) = delete;
+
+ private:
+  sqlite3* db_;
+  bool begun_ = false;
+};
+
 // Several statements written as one: inside an open transaction of the
 // group a savepoint, else a transaction of its own on this file.  Rolled
 // back unless Commit is called.

@@ -6,6 +6,7 @@
 #include "vycommon/openfile.h"
 #include "vycommon/values.h"
 #include "vydm/attachmentscolumn.h"
+#include "vydm/exchange.h"
 
 #include <algorithm>
 
@@ -14,6 +15,18 @@ namespace {
 constexpr short kFound = 0;
 
 bool IsNumber(vyioFieldType type) { return type == vyioFieldType::Number; }
+
+// The reads of one move of a source's window as one read transaction of its
+// file (locked and checked once, not once a statement), unless code of the
+// caller's runs among them (a row-fetch call-back, a condition's call-back):
+// what that code writes must commit on its own.
+vyioReadUnit ReadTogether(const vydmDataSource& source, const vyioCursor& cursor) {
+  const vydmCallbackMgr* callbacks = source.Callbacks();
+  const bool callsBack =
+      (callbacks && callbacks->HasRowCallback(source.NodeLabel(), vydmCB_ROWFETCH)) || cursor.CallsBack();
+  const vyioOpenFile* open = cursor.File().OpenFile().get();
+  return vyioReadUnit(open ? open->Db() : nullptr, !callsBack);
+}
 
 }  // namespace
 
@@ -181,6 +194,7 @@ bool vydmBufferedFileDataSource::ReadFirst() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
+  const vyioReadUnit together = ReadTogether(*this, *cursor_);
   cursor_->SetReadAhead(WindowSize() + 1);
   bool more = cursor_->FetchFirst() == kFound;
   while (more && static_cast<int>(marks_.size()) < WindowSize()) {
@@ -195,6 +209,7 @@ bool vydmBufferedFileDataSource::ReadLast() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
+  const vyioReadUnit together = ReadTogether(*this, *cursor_);
   cursor_->SetReadAhead(WindowSize() + 1);
   bool more = cursor_->FetchLast() == kFound;
   while (more && static_cast<int>(marks_.size()) < WindowSize()) {
@@ -208,6 +223,7 @@ bool vydmBufferedFileDataSource::ReadLast() {
 int vydmBufferedFileDataSource::ReadAfter(int count) {
   if (!cursor_) return 0;
   if (marks_.empty()) return ReadFirst() ? NumRows() : 0;
+  const vyioReadUnit together = ReadTogether(*this, *cursor_);
   if (marks_.back().GoTo() != kFound) return ReadFirst() ? NumRows() : 0;
   int added = 0;
   bool more = true;
@@ -224,6 +240,7 @@ int vydmBufferedFileDataSource::ReadAfter(int count) {
 int vydmBufferedFileDataSource::ReadBefore(int count) {
   if (!cursor_) return 0;
   if (marks_.empty()) return ReadLast() ? NumRows() : 0;
+  const vyioReadUnit together = ReadTogether(*this, *cursor_);
   if (marks_.front().GoTo() != kFound) return ReadFirst() ? NumRows() : 0;
   int added = 0;
   bool more = true;
@@ -287,17 +304,23 @@ bool vydmBufferedFileDataSource::FindByKey(bool after) {
   for (const auto& [column, text] : FindValues()) {
     if (!values_[static_cast<size_t>(column)]->SetVal(text)) return false;
   }
-  cursor_->SetReadAhead(WindowSize() + 1);
-  if ((after ? cursor_->FetchGT() : cursor_->FetchGE()) != kFound) {
+  if (!ReadFromKey(after)) {
     // Nothing at or after the key: the source stands after its last row.
     MoveToBottom();
     return false;
   }
+  SetFocus(0, 0, false);
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+bool vydmBufferedFileDataSource::ReadFromKey(bool after) {
+  const vyioReadUnit together = ReadTogether(*this, *cursor_);
+  cursor_->SetReadAhead(WindowSize() + 1);
+  if ((after ? cursor_->FetchGT() : cursor_->FetchGE()) != kFound) return false;
   EndNewRow();
   ClearNewValues();
   ReadFromCurrent();
-  SetFocus(0, 0, false);
-  Notify(vydmDataSourceListener::Change::Rows);
   return true;
 }
 

@@ -103,6 +103,9 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   const vyioIndexInfo* CurrentIndex() const;
   bool Find(bool after);
   bool FindByKey(bool after);
+  // The window read from the first record at (or after) the bound key;
+  // false, with the window as it was, when there is none.
+  bool ReadFromKey(bool after);
   Row CurrentRow() const;
   bool Append();
   bool Prepend();

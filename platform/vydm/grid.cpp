@@ -117,8 +117,8 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
   view->horizontalHeader()->setStretchLastSection(true);
   view->setGeometry(attribs.rect);
   model_ = new vydmGridModel(this, view);
+  model_->Reset();  // before the view and its headers take it: they lay it out once
   view->setModel(model_);
-  model_->Reset();
   TakeWindow(view, parent, id, attribs.style);
   source_->AddListener(this);
   allowRowDelete_ = gridAttribs.gridStyle & GRID_ALLOWROWDELETE;

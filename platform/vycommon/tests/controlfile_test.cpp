@@ -5,6 +5,7 @@
 #include "vycommon/controlfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -136,6 +137,35 @@ TEST(ControlFile, KeyFieldsAreFormattedAndUnformattedByTheirCodesFormat) {
   // A code without a format of its own keeps the text, blanks trimmed.
   EXPECT_EQ(xk_unformat_field(303, 0, QStringLiteral(" c-12 "), out), 0);
   EXPECT_EQ(out, "c-12");
+}
+
+TEST(ControlFile, AKeyFormatChangedByAnotherWriterIsReadAgain) {
+  DataFolder folder;
+  const QString path = QDir(folder.Path()).filePath(QStringLiteral("control.xcf"));
+  const auto shown = [] {
+    QString text;
+    return xk_format_field(16, 0, QStringLiteral("ab1234"), text) == 0 ? text : QStringLiteral("too long");
+  };
+  EXPECT_EQ(shown(), "ab1234");  // no control file: plain text
+  struct Step {
+    QString punctuation;  // empty: the format is taken out again
+    QString shown;
+  };
+  const std::vector<Step> steps = {{"##-####", "AB-1234"}, {"####-##", "AB12-34"}, {"", "ab1234"}};
+  for (const Step& step : steps) {
+    QSettings control(path, QSettings::IniFormat);  // as another process writes it
+    if (step.punctuation.isEmpty()) {
+      control.remove(QStringLiteral("keyformat16"));
+    } else {
+      control.setValue(QStringLiteral("keyformat16/capitals"), true);
+      control.setValue(QStringLiteral("keyformat16/punctuation"), step.punctuation);
+    }
+    control.sync();
+    EXPECT_EQ(shown(), step.shown) << step.punctuation.toStdString();
+    EXPECT_EQ(xk_capitals(16), !step.punctuation.isEmpty());
+  }
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_EQ(xk_width(16), 25);
 }
 
 TEST(ControlFile, AHandleChangesTheCustomDescriptionsOfTheFolderItNames) {
