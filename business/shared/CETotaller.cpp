@@ -3,6 +3,7 @@
 #include "business/Alterwise_i.h"
 #include "business/IChangeEvent.h"
 #include "business/IChangeEventDetail.h"
+#include "business/framework/MembersVersion.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/Registration.h"
 #include "suite/jobcostdata/store.h"
@@ -105,12 +106,12 @@ HRESULT CCETotaller::Calculate(IUnknown* changed, EnumCETotallerOriginator origi
   // part way gives back the totals of the last complete calculation, so that
   // half-summed totals are never read or stored as the event's totals.
   Totals complete;
-  complete.swap(current_);
+  std::swap(complete, current_);
   try {
     HRESULT hr = CalculateDetailTotals(changed);
     if (SUCCEEDED(hr)) hr = CalculateAddonTotals();
     if (FAILED(hr)) {
-      current_.swap(complete);
+      std::swap(current_, complete);
       return hr;
     }
     _SetTotal(CETT_CE_TOTAL_PRICE, _GetTotal(CETT_ACCUMULATOR_AMOUNT));
@@ -123,7 +124,7 @@ HRESULT CCETotaller::Calculate(IUnknown* changed, EnumCETotallerOriginator origi
     return S_OK;
   } catch (...) {
     ForgetShares();
-    current_.swap(complete);
+    std::swap(current_, complete);
     return E_FAIL;
   }
 }
@@ -138,20 +139,26 @@ void CCETotaller::TellSinks(EnumCETotallerOriginator originator, VARIANT_BOOL ne
 
 // Each detail adds its share in the set's order.  A detail that is not the
 // changed one and whose share is known adds that share again without being
-// asked; the sums come out as a walk asking every detail gives them.
+// asked; the sums come out as a walk asking every detail gives them.  While
+// the set's members and their order are as the shares saw them, the shares
+// are gone through without walking the set.
 HRESULT CCETotaller::CalculateDetailTotals(IUnknown* changed) {
   CE_TOTALLER_TIMING("CalculateDetailTotals");
+  const std::optional<ULONGLONG> version = DetailSetVersion();
+  const bool unchanged = changed && sharesKnown_ && version && version == sharesVersion_;
+  const HRESULT hr = unchanged ? ReplayDetailShares(changed) : WalkDetailShares(changed);
+  sharesKnown_ = SUCCEEDED(hr) && !runningTotalRead_;
+  sharesVersion_ = sharesKnown_ ? version : std::nullopt;
+  if (!sharesKnown_) shares_.clear();
+  return hr;
+}
+
+HRESULT CCETotaller::WalkDetailShares(IUnknown* changed) {
   std::vector<Share> previous;
   if (changed) previous.swap(shares_);
   ForgetShares();
   size_t hint = 0;
-  const HRESULT hr = WalkSet(detailContainer_, [&](IUnknown* detail) {
-    return AddDetailShare(detail, changed, previous, hint);
-  });
-  recording_ = kNotRecording;
-  sharesKnown_ = SUCCEEDED(hr) && !runningTotalRead_;
-  if (!sharesKnown_) shares_.clear();
-  return hr;
+  return WalkSet(detailContainer_, [&](IUnknown* detail) { return AddDetailShare(detail, changed, previous, hint); });
 }
 
 HRESULT CCETotaller::AddDetailShare(IUnknown* detail, IUnknown* changed, std::vector<Share>& previous,
@@ -159,30 +166,54 @@ HRESULT CCETotaller::AddDetailShare(IUnknown* detail, IUnknown* changed, std::ve
   const CComPtr<IUnknown> identity = IdentityOf(detail);
   if (!identity) return E_FAIL;
   shares_.push_back(Share{identity.p, {}});
-  if (changed && identity.p != changed) {
-    // The set keeps its order between calculations: look where the last
-    // match left off first.
-    const auto known = hint < previous.size() && previous[hint].member == identity.p
-                     ? previous.begin() + static_cast<std::ptrdiff_t>(hint)
-                     : std::find_if(previous.begin(), previous.end(),
-                                    [&](const Share& share) { return share.member == identity.p; });
-    if (known != previous.end()) {
-      hint = static_cast<size_t>(known - previous.begin()) + 1;
-      shares_.back().increments = std::move(known->increments);  // each member is matched once
-      for (const auto& [kind, value] : shares_.back().increments) current_[kind] += value;
-      return S_OK;
+  // The set mostly keeps its order between calculations: look where the
+  // last match left off first, the changed detail's place included.
+  const auto known = hint < previous.size() && previous[hint].member == identity.p
+                   ? previous.begin() + static_cast<std::ptrdiff_t>(hint)
+                   : std::find_if(previous.begin(), previous.end(),
+                                  [&](const Share& share) { return share.member == identity.p; });
+  if (known != previous.end()) hint = static_cast<size_t>(known - previous.begin()) + 1;
+  if (known == previous.end() || identity.p == changed) return AskDetail(detail, shares_.size() - 1);
+  shares_.back().increments = std::move(known->increments);  // each member is matched once
+  for (const auto& [kind, value] : shares_.back().increments) current_.Add(kind, value);
+  return S_OK;
+}
+
+HRESULT CCETotaller::ReplayDetailShares(IUnknown* changed) {
+  for (size_t i = 0; i < shares_.size(); ++i) {
+    Share& share = shares_[i];
+    if (share.member == changed) {
+      share.increments.clear();
+      if (const HRESULT hr = AskDetail(changed, i); FAILED(hr)) return hr;
+      continue;
     }
+    for (const auto& [kind, value] : share.increments) current_.Add(kind, value);
   }
-  recording_ = shares_.size() - 1;
+  return S_OK;
+}
+
+// The detail adds its amounts, recorded into shares_[share].
+HRESULT CCETotaller::AskDetail(IUnknown* detail, size_t share) {
+  recording_ = share;
   CComPtr<ICETotals> held(static_cast<ICETotals*>(this));
   const HRESULT hr = UpdateDetailTotals(detail, jcJobId_, held);
   recording_ = kNotRecording;
   return hr;
 }
 
+// The detail set's version; none when the set keeps none (its members are
+// then walked every time).
+std::optional<ULONGLONG> CCETotaller::DetailSetVersion() const {
+  CComQIPtr<vyMemoryContainer::IMembersVersion> versioned(detailContainer_.p);
+  ULONGLONG version = 0;
+  if (!versioned || FAILED(versioned->GetMembersVersion(&version))) return std::nullopt;
+  return version;
+}
+
 void CCETotaller::ForgetShares() {
   shares_.clear();
   sharesKnown_ = false;
+  sharesVersion_.reset();
   runningTotalRead_ = false;
   recording_ = kNotRecording;
 }
@@ -275,22 +306,40 @@ HRESULT CCETotaller::IsSuspended(VARIANT_BOOL* suspended) {
 
 // ---- ICETotals
 
+double CCETotaller::Totals::Get(long kind) const {
+  if (Known(kind)) return known_[static_cast<size_t>(kind)];
+  const auto found = other_.find(kind);
+  return found == other_.end() ? 0.0 : found->second;
+}
+
+void CCETotaller::Totals::Set(long kind, double value) {
+  if (Known(kind))
+    known_[static_cast<size_t>(kind)] = value;
+  else
+    other_[kind] = value;
+}
+
+void CCETotaller::Totals::Add(long kind, double value) {
+  if (Known(kind))
+    known_[static_cast<size_t>(kind)] += value;
+  else
+    other_[kind] += value;
+}
+
 double CCETotaller::_GetTotal(long kind) const {
   CE_TOTALLER_TIMING("_GetTotal");
-  const auto found = current_.find(kind);
-  return found == current_.end() ? 0.0 : found->second;
+  return current_.Get(kind);
 }
 
 double CCETotaller::_GetInitialTotal(long kind) {
   CE_TOTALLER_TIMING("_GetInitialTotal");
   if (!initialTaken_) (void)CalculateTotals(CETO_OTHER, VARIANT_FALSE);
-  const auto found = initial_.find(kind);
-  return found == initial_.end() ? 0.0 : found->second;
+  return initial_.Get(kind);
 }
 
 void CCETotaller::_SetTotal(long kind, double value) {
   CE_TOTALLER_TIMING("_SetTotal");
-  current_[kind] = value;
+  current_.Set(kind, value);
 }
 
 void CCETotaller::_IncrementTotal(long kind, double value) {
