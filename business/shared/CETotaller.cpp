@@ -149,55 +149,78 @@ HRESULT CCETotaller::CalculateDetailTotals(IUnknown* changed) {
   const HRESULT hr = unchanged ? ReplayDetailShares(changed) : WalkDetailShares(changed);
   sharesKnown_ = SUCCEEDED(hr) && !runningTotalRead_;
   sharesVersion_ = sharesKnown_ ? version : std::nullopt;
-  if (!sharesKnown_) shares_.clear();
+  if (!sharesKnown_) {
+    shares_.clear();
+    increments_.clear();
+  }
   return hr;
 }
 
 HRESULT CCETotaller::WalkDetailShares(IUnknown* changed) {
-  std::vector<Share> previous;
-  if (changed) previous.swap(shares_);
+  KeptShares previous;
+  if (changed) {
+    previous.shares.swap(shares_);
+    previous.increments.swap(increments_);
+  }
   ForgetShares();
   size_t hint = 0;
   return WalkSet(detailContainer_, [&](IUnknown* detail) { return AddDetailShare(detail, changed, previous, hint); });
 }
 
-HRESULT CCETotaller::AddDetailShare(IUnknown* detail, IUnknown* changed, std::vector<Share>& previous,
-                                    size_t& hint) {
+HRESULT CCETotaller::AddDetailShare(IUnknown* detail, IUnknown* changed, const KeptShares& previous, size_t& hint) {
   const CComPtr<IUnknown> identity = IdentityOf(detail);
   if (!identity) return E_FAIL;
-  shares_.push_back(Share{identity.p, {}});
   // The set mostly keeps its order between calculations: look where the
   // last match left off first, the changed detail's place included.
-  const auto known = hint < previous.size() && previous[hint].member == identity.p
-                   ? previous.begin() + static_cast<std::ptrdiff_t>(hint)
-                   : std::find_if(previous.begin(), previous.end(),
-                                  [&](const Share& share) { return share.member == identity.p; });
-  if (known != previous.end()) hint = static_cast<size_t>(known - previous.begin()) + 1;
-  if (known == previous.end() || identity.p == changed) return AskDetail(detail, shares_.size() - 1);
-  shares_.back().increments = std::move(known->increments);  // each member is matched once
-  for (const auto& [kind, value] : shares_.back().increments) current_.Add(kind, value);
+  const std::vector<Share>& kept = previous.shares;
+  const auto known = hint < kept.size() && kept[hint].member == identity.p
+                   ? kept.begin() + static_cast<std::ptrdiff_t>(hint)
+                   : std::find_if(kept.begin(), kept.end(), [&](const Share& share) { return share.member == identity.p; });
+  if (known != kept.end()) hint = static_cast<size_t>(known - kept.begin()) + 1;
+  shares_.push_back(Share{identity.p, increments_.size(), 0});
+  if (known == kept.end() || identity.p == changed) {
+    if (const HRESULT hr = AskDetail(detail); FAILED(hr)) return hr;
+  } else {
+    AddKeptShare(*known, previous.increments);
+  }
+  shares_.back().count = increments_.size() - shares_.back().first;
   return S_OK;
 }
 
+// The shares in the order they were taken, the changed detail asked again in
+// its place.  The increments are laid out anew in that order.
 HRESULT CCETotaller::ReplayDetailShares(IUnknown* changed) {
-  for (size_t i = 0; i < shares_.size(); ++i) {
-    Share& share = shares_[i];
+  std::vector<Increment> kept;
+  kept.swap(increments_);
+  increments_.reserve(kept.size());
+  for (Share& share : shares_) {
+    const size_t first = increments_.size();
     if (share.member == changed) {
-      share.increments.clear();
-      if (const HRESULT hr = AskDetail(changed, i); FAILED(hr)) return hr;
-      continue;
+      if (const HRESULT hr = AskDetail(changed); FAILED(hr)) return hr;
+    } else {
+      AddKeptShare(share, kept);
     }
-    for (const auto& [kind, value] : share.increments) current_.Add(kind, value);
+    share.first = first;
+    share.count = increments_.size() - first;
   }
   return S_OK;
 }
 
-// The detail adds its amounts, recorded into shares_[share].
-HRESULT CCETotaller::AskDetail(IUnknown* detail, size_t share) {
-  recording_ = share;
+// Adds a share kept in `from` again, and keeps it at the end of increments_.
+void CCETotaller::AddKeptShare(const Share& share, const std::vector<Increment>& from) {
+  const auto begin = from.begin() + static_cast<std::ptrdiff_t>(share.first);
+  const auto end = begin + static_cast<std::ptrdiff_t>(share.count);
+  for (auto increment = begin; increment != end; ++increment) current_.Add(increment->kind, increment->value);
+  increments_.insert(increments_.end(), begin, end);
+}
+
+// The detail adds its amounts; what it adds is kept at the end of
+// increments_.
+HRESULT CCETotaller::AskDetail(IUnknown* detail) {
+  recording_ = true;
   CComPtr<ICETotals> held(static_cast<ICETotals*>(this));
   const HRESULT hr = UpdateDetailTotals(detail, jcJobId_, held);
-  recording_ = kNotRecording;
+  recording_ = false;
   return hr;
 }
 
@@ -212,10 +235,11 @@ std::optional<ULONGLONG> CCETotaller::DetailSetVersion() const {
 
 void CCETotaller::ForgetShares() {
   shares_.clear();
+  increments_.clear();
   sharesKnown_ = false;
   sharesVersion_.reset();
   runningTotalRead_ = false;
-  recording_ = kNotRecording;
+  recording_ = false;
 }
 
 HRESULT CCETotaller::CalculateAddonTotals() {
@@ -350,7 +374,7 @@ void CCETotaller::_IncrementTotal(long kind, double value) {
 HRESULT CCETotaller::GetTotal(EnumCETotalType kind, double* value) {
   CE_TOTALLER_TIMING("GetTotal");
   if (!value) return E_POINTER;
-  if (recording_ != kNotRecording) runningTotalRead_ = true;
+  if (recording_) runningTotalRead_ = true;
   *value = _GetTotal(kind);
   return S_OK;
 }
@@ -371,7 +395,7 @@ HRESULT CCETotaller::Refresh() {
 HRESULT CCETotaller::IncrementTotal(EnumCETotalType kind, double value) {
   CE_TOTALLER_TIMING("IncrementTotal");
   try {
-    if (recording_ != kNotRecording) shares_[recording_].increments.emplace_back(kind, value);
+    if (recording_) increments_.push_back(Increment{kind, value});
     _IncrementTotal(kind, value);
     return S_OK;
   } catch (...) {
@@ -382,7 +406,7 @@ HRESULT CCETotaller::IncrementTotal(EnumCETotalType kind, double value) {
 HRESULT CCETotaller::SetTotal(EnumCETotalType kind, double value) {
   CE_TOTALLER_TIMING("SetTotal");
   try {
-    if (recording_ != kNotRecording) runningTotalRead_ = true;
+    if (recording_) runningTotalRead_ = true;
     _SetTotal(kind, value);
     return S_OK;
   } catch (...) {

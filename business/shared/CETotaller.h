@@ -85,21 +85,30 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
     std::map<long, double> other_;
   };
 
-  // What one detail added to the totals when it was last asked, in order.
+  struct Increment {
+    long kind = 0;
+    double value = 0.0;
+  };
+  // What one detail added to the totals when it was last asked: `count`
+  // increments from `first` on, in order.
   struct Share {
     IUnknown* member = nullptr;  // identity only: the detail set holds the member
-    std::vector<std::pair<long, double>> increments;
+    size_t first = 0;
+    size_t count = 0;
   };
-  static constexpr size_t kNotRecording = static_cast<size_t>(-1);
+  struct KeptShares {
+    std::vector<Share> shares;
+    std::vector<Increment> increments;
+  };
 
   // `changed` is the one detail to ask again (nullptr: every detail).
   [[nodiscard]] HRESULT Calculate(IUnknown* changed, EnumCETotallerOriginator originator, VARIANT_BOOL newRow);
   [[nodiscard]] HRESULT CalculateDetailTotals(IUnknown* changed);
   [[nodiscard]] HRESULT WalkDetailShares(IUnknown* changed);
-  [[nodiscard]] HRESULT AddDetailShare(IUnknown* detail, IUnknown* changed, std::vector<Share>& previous,
-                                       size_t& hint);
+  [[nodiscard]] HRESULT AddDetailShare(IUnknown* detail, IUnknown* changed, const KeptShares& previous, size_t& hint);
   [[nodiscard]] HRESULT ReplayDetailShares(IUnknown* changed);
-  [[nodiscard]] HRESULT AskDetail(IUnknown* detail, size_t share);
+  void AddKeptShare(const Share& share, const std::vector<Increment>& from);
+  [[nodiscard]] HRESULT AskDetail(IUnknown* detail);
   [[nodiscard]] std::optional<ULONGLONG> DetailSetVersion() const;
   void ForgetShares();
   [[nodiscard]] HRESULT CalculateAddonTotals();
@@ -122,8 +131,9 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
   bool initialTaken_ = false;
   long suspendCount_ = 0;
   std::vector<Share> shares_;          // the details' shares in set order
+  std::vector<Increment> increments_;  // the shares' increments, share after share
   bool sharesKnown_ = false;           // shares_ holds every detail's share of the last calculation
   std::optional<ULONGLONG> sharesVersion_;  // the detail set's version when shares_ were walked
-  size_t recording_ = kNotRecording;   // the share that the detail being asked adds to
+  bool recording_ = false;             // what the detail being asked adds goes to increments_
   bool runningTotalRead_ = false;      // a detail read or set a running total: its share depends on order
 };
