@@ -55,7 +55,8 @@ class CCEDetailMemoryContainer
                     VY_COM_ENTRY(vyMiddleLayerBusiness::ISupportMemorySet),
                     VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager),
                     VY_COM_ENTRY(vyMiddleLayer::ISupportSorting),
-                    VY_COM_ENTRY(vyMemorySet::IUpdateUndo))
+                    VY_COM_ENTRY(vyMemorySet::IUpdateUndo),
+                    VY_COM_ENTRY(vyMemoryContainer::IMembersVersion))
   VY_MULTI_DISPATCH_ONLY(CCEDetailMemoryContainer, ICEDetailMemoryContainer,
                          vyMiddleLayerBusiness::IPersistentObjectSet, vyMiddleLayerBusiness::IRelativeIteratorFind,
                          vyMiddleLayerBusiness::IRelativeIteratorPosition, vyMiddleLayerBusiness::ISupportMemorySet,

@@ -21,6 +21,7 @@
 
 #include "business/framework/ContainerImpl.h"
 #include "business/framework/MemberInfo.h"
+#include "business/framework/MembersVersion.h"
 #include "business/framework/MemorySetKey.h"
 #include "business/framework/ObjectFromInterface.h"
 #include "suite/dataaccess/vyObjectCollection.h"
@@ -55,7 +56,7 @@ CComPtr<IDispatch> FirstMember(IOrderedObjectCollection* set, const VARIANT& obj
 }  // namespace vyMemoryContainer
 
 template <class C, const CLSID* DataSourceClsid, class Iterator>
-class CMemoryContainerImpl : public CContainerImplBase<C, DataSourceClsid> {
+class CMemoryContainerImpl : public CContainerImplBase<C, DataSourceClsid>, public vyMemoryContainer::IMembersVersion {
  public:
   using IOrderedObjectCollection = vyMiddleLayerBusiness::IOrderedObjectCollection;
   using IPersistentObjectIterator = vyMiddleLayerBusiness::IPersistentObjectIterator;
@@ -84,6 +85,17 @@ class CMemoryContainerImpl : public CContainerImplBase<C, DataSourceClsid> {
     }
     memorySet_ = made;
     return memorySet_;
+  }
+
+  // The memory set's version (made on first use, the set stays the
+  // container's for its life, so the number is the container's too).
+  HRESULT GetMembersVersion(ULONGLONG* version) override {
+    static constexpr char kMethod[] = "CMemoryContainerImpl::GetMembersVersion()";
+    return RunReported<C, NoInterface>(kMethod, [&] {
+      if (!version) return C::ReportMiddleLayerError(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
+      CComQIPtr<vyMiddleLayerBusiness::IOrderedObjectCollectionVersion> versioned(GetMemorySet().p);
+      return versioned ? versioned->get_Version(version) : E_NOINTERFACE;
+    });
   }
 
   // A new iterator of the container's iterator class standing on `member`.

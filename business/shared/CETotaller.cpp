@@ -3,6 +3,7 @@
 #include "business/Alterwise_i.h"
 #include "business/IChangeEvent.h"
 #include "business/IChangeEventDetail.h"
+#include "business/framework/MembersVersion.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/Registration.h"
 #include "suite/jobcostdata/store.h"
@@ -105,12 +106,12 @@ HRESULT CCETotaller::Calculate(IUnknown* changed, EnumCETotallerOriginator origi
   // part way gives back the totals of the last complete calculation, so that
   // half-summed totals are never read or stored as the event's totals.
   Totals complete;
-  complete.swap(current_);
+  std::swap(complete, current_);
   try {
     HRESULT hr = CalculateDetailTotals(changed);
     if (SUCCEEDED(hr)) hr = CalculateAddonTotals();
     if (FAILED(hr)) {
-      current_.swap(complete);
+      std::swap(current_, complete);
       return hr;
     }
     _SetTotal(CETT_CE_TOTAL_PRICE, _GetTotal(CETT_ACCUMULATOR_AMOUNT));
@@ -123,7 +124,7 @@ HRESULT CCETotaller::Calculate(IUnknown* changed, EnumCETotallerOriginator origi
     return S_OK;
   } catch (...) {
     ForgetShares();
-    current_.swap(complete);
+    std::swap(current_, complete);
     return E_FAIL;
   }
 }
@@ -138,53 +139,107 @@ void CCETotaller::TellSinks(EnumCETotallerOriginator originator, VARIANT_BOOL ne
 
 // Each detail adds its share in the set's order.  A detail that is not the
 // changed one and whose share is known adds that share again without being
-// asked; the sums come out as a walk asking every detail gives them.
+// asked; the sums come out as a walk asking every detail gives them.  While
+// the set's members and their order are as the shares saw them, the shares
+// are gone through without walking the set.
 HRESULT CCETotaller::CalculateDetailTotals(IUnknown* changed) {
   CE_TOTALLER_TIMING("CalculateDetailTotals");
-  std::vector<Share> previous;
-  if (changed) previous.swap(shares_);
-  ForgetShares();
-  size_t hint = 0;
-  const HRESULT hr = WalkSet(detailContainer_, [&](IUnknown* detail) {
-    return AddDetailShare(detail, changed, previous, hint);
-  });
-  recording_ = kNotRecording;
+  const std::optional<ULONGLONG> version = DetailSetVersion();
+  const bool unchanged = changed && sharesKnown_ && version && version == sharesVersion_;
+  const HRESULT hr = unchanged ? ReplayDetailShares(changed) : WalkDetailShares(changed);
   sharesKnown_ = SUCCEEDED(hr) && !runningTotalRead_;
-  if (!sharesKnown_) shares_.clear();
+  sharesVersion_ = sharesKnown_ ? version : std::nullopt;
+  if (!sharesKnown_) {
+    shares_.clear();
+    increments_.clear();
+  }
   return hr;
 }
 
-HRESULT CCETotaller::AddDetailShare(IUnknown* detail, IUnknown* changed, std::vector<Share>& previous,
-                                    size_t& hint) {
+HRESULT CCETotaller::WalkDetailShares(IUnknown* changed) {
+  KeptShares previous;
+  if (changed) {
+    previous.shares.swap(shares_);
+    previous.increments.swap(increments_);
+  }
+  ForgetShares();
+  size_t hint = 0;
+  return WalkSet(detailContainer_, [&](IUnknown* detail) { return AddDetailShare(detail, changed, previous, hint); });
+}
+
+HRESULT CCETotaller::AddDetailShare(IUnknown* detail, IUnknown* changed, const KeptShares& previous, size_t& hint) {
   const CComPtr<IUnknown> identity = IdentityOf(detail);
   if (!identity) return E_FAIL;
-  shares_.push_back(Share{identity.p, {}});
-  if (changed && identity.p != changed) {
-    // The set keeps its order between calculations: look where the last
-    // match left off first.
-    const auto known = hint < previous.size() && previous[hint].member == identity.p
-                     ? previous.begin() + static_cast<std::ptrdiff_t>(hint)
-                     : std::find_if(previous.begin(), previous.end(),
-                                    [&](const Share& share) { return share.member == identity.p; });
-    if (known != previous.end()) {
-      hint = static_cast<size_t>(known - previous.begin()) + 1;
-      shares_.back().increments = std::move(known->increments);  // each member is matched once
-      for (const auto& [kind, value] : shares_.back().increments) current_[kind] += value;
-      return S_OK;
-    }
+  // The set mostly keeps its order between calculations: look where the
+  // last match left off first, the changed detail's place included.
+  const std::vector<Share>& kept = previous.shares;
+  const auto known = hint < kept.size() && kept[hint].member == identity.p
+                   ? kept.begin() + static_cast<std::ptrdiff_t>(hint)
+                   : std::find_if(kept.begin(), kept.end(), [&](const Share& share) { return share.member == identity.p; });
+  if (known != kept.end()) hint = static_cast<size_t>(known - kept.begin()) + 1;
+  shares_.push_back(Share{identity.p, increments_.size(), 0});
+  if (known == kept.end() || identity.p == changed) {
+    if (const HRESULT hr = AskDetail(detail); FAILED(hr)) return hr;
+  } else {
+    AddKeptShare(*known, previous.increments);
   }
-  recording_ = shares_.size() - 1;
+  shares_.back().count = increments_.size() - shares_.back().first;
+  return S_OK;
+}
+
+// The shares in the order they were taken, the changed detail asked again in
+// its place.  The increments are laid out anew in that order.
+HRESULT CCETotaller::ReplayDetailShares(IUnknown* changed) {
+  std::vector<Increment> kept;
+  kept.swap(increments_);
+  increments_.reserve(kept.size());
+  for (Share& share : shares_) {
+    const size_t first = increments_.size();
+    if (share.member == changed) {
+      if (const HRESULT hr = AskDetail(changed); FAILED(hr)) return hr;
+    } else {
+      AddKeptShare(share, kept);
+    }
+    share.first = first;
+    share.count = increments_.size() - first;
+  }
+  return S_OK;
+}
+
+// Adds a share kept in `from` again, and keeps it at the end of increments_.
+void CCETotaller::AddKeptShare(const Share& share, const std::vector<Increment>& from) {
+  const auto begin = from.begin() + static_cast<std::ptrdiff_t>(share.first);
+  const auto end = begin + static_cast<std::ptrdiff_t>(share.count);
+  for (auto increment = begin; increment != end; ++increment) current_.Add(increment->kind, increment->value);
+  increments_.insert(increments_.end(), begin, end);
+}
+
+// The detail adds its amounts; what it adds is kept at the end of
+// increments_.
+HRESULT CCETotaller::AskDetail(IUnknown* detail) {
+  recording_ = true;
   CComPtr<ICETotals> held(static_cast<ICETotals*>(this));
   const HRESULT hr = UpdateDetailTotals(detail, jcJobId_, held);
-  recording_ = kNotRecording;
+  recording_ = false;
   return hr;
+}
+
+// The detail set's version; none when the set keeps none (its members are
+// then walked every time).
+std::optional<ULONGLONG> CCETotaller::DetailSetVersion() const {
+  CComQIPtr<vyMemoryContainer::IMembersVersion> versioned(detailContainer_.p);
+  ULONGLONG version = 0;
+  if (!versioned || FAILED(versioned->GetMembersVersion(&version))) return std::nullopt;
+  return version;
 }
 
 void CCETotaller::ForgetShares() {
   shares_.clear();
+  increments_.clear();
   sharesKnown_ = false;
+  sharesVersion_.reset();
   runningTotalRead_ = false;
-  recording_ = kNotRecording;
+  recording_ = false;
 }
 
 HRESULT CCETotaller::CalculateAddonTotals() {
@@ -275,22 +330,40 @@ HRESULT CCETotaller::IsSuspended(VARIANT_BOOL* suspended) {
 
 // ---- ICETotals
 
+double CCETotaller::Totals::Get(long kind) const {
+  if (Known(kind)) return known_[static_cast<size_t>(kind)];
+  const auto found = other_.find(kind);
+  return found == other_.end() ? 0.0 : found->second;
+}
+
+void CCETotaller::Totals::Set(long kind, double value) {
+  if (Known(kind))
+    known_[static_cast<size_t>(kind)] = value;
+  else
+    other_[kind] = value;
+}
+
+void CCETotaller::Totals::Add(long kind, double value) {
+  if (Known(kind))
+    known_[static_cast<size_t>(kind)] += value;
+  else
+    other_[kind] += value;
+}
+
 double CCETotaller::_GetTotal(long kind) const {
   CE_TOTALLER_TIMING("_GetTotal");
-  const auto found = current_.find(kind);
-  return found == current_.end() ? 0.0 : found->second;
+  return current_.Get(kind);
 }
 
 double CCETotaller::_GetInitialTotal(long kind) {
   CE_TOTALLER_TIMING("_GetInitialTotal");
   if (!initialTaken_) (void)CalculateTotals(CETO_OTHER, VARIANT_FALSE);
-  const auto found = initial_.find(kind);
-  return found == initial_.end() ? 0.0 : found->second;
+  return initial_.Get(kind);
 }
 
 void CCETotaller::_SetTotal(long kind, double value) {
   CE_TOTALLER_TIMING("_SetTotal");
-  current_[kind] = value;
+  current_.Set(kind, value);
 }
 
 void CCETotaller::_IncrementTotal(long kind, double value) {
@@ -301,7 +374,7 @@ void CCETotaller::_IncrementTotal(long kind, double value) {
 HRESULT CCETotaller::GetTotal(EnumCETotalType kind, double* value) {
   CE_TOTALLER_TIMING("GetTotal");
   if (!value) return E_POINTER;
-  if (recording_ != kNotRecording) runningTotalRead_ = true;
+  if (recording_) runningTotalRead_ = true;
   *value = _GetTotal(kind);
   return S_OK;
 }
@@ -322,7 +395,7 @@ HRESULT CCETotaller::Refresh() {
 HRESULT CCETotaller::IncrementTotal(EnumCETotalType kind, double value) {
   CE_TOTALLER_TIMING("IncrementTotal");
   try {
-    if (recording_ != kNotRecording) shares_[recording_].increments.emplace_back(kind, value);
+    if (recording_) increments_.push_back(Increment{kind, value});
     _IncrementTotal(kind, value);
     return S_OK;
   } catch (...) {
@@ -333,7 +406,7 @@ HRESULT CCETotaller::IncrementTotal(EnumCETotalType kind, double value) {
 HRESULT CCETotaller::SetTotal(EnumCETotalType kind, double value) {
   CE_TOTALLER_TIMING("SetTotal");
   try {
-    if (recording_ != kNotRecording) runningTotalRead_ = true;
+    if (recording_) runningTotalRead_ = true;
     _SetTotal(kind, value);
     return S_OK;
   } catch (...) {

@@ -5,7 +5,8 @@
 // initial totals, which the report totals move by), and tells its sinks
 // after each recalculation.  It keeps each detail's share of the last
 // calculation, so that after one detail changed only that detail is asked
-// again (ICEMemberTotaller).
+// again (ICEMemberTotaller); while the detail set's members and their order
+// stay as they were, the kept shares are added again without walking the set.
 #pragma once
 
 #include "business/framework/BusinessModule.h"
@@ -17,7 +18,9 @@
 #include "suite/vyMiddleLayerBusiness.h"
 #include "vyComErrorImpl.h"
 
+#include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
@@ -68,20 +71,45 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
   [[nodiscard]] HRESULT Clone(IUnknown** clone) override;
 
  private:
-  using Totals = std::map<long, double>;
+  // The totals by kind: the kinds of EnumCETotalType in place, any other
+  // number a caller gives in a map.  A kind never set is 0.0.
+  class Totals {
+   public:
+    [[nodiscard]] double Get(long kind) const;
+    void Set(long kind, double value);
+    void Add(long kind, double value);
 
-  // What one detail added to the totals when it was last asked, in order.
+   private:
+    [[nodiscard]] static bool Known(long kind) { return kind >= 0 && kind < CETT_LAST; }
+    std::array<double, CETT_LAST> known_{};
+    std::map<long, double> other_;
+  };
+
+  struct Increment {
+    long kind = 0;
+    double value = 0.0;
+  };
+  // What one detail added to the totals when it was last asked: `count`
+  // increments from `first` on, in order.
   struct Share {
     IUnknown* member = nullptr;  // identity only: the detail set holds the member
-    std::vector<std::pair<long, double>> increments;
+    size_t first = 0;
+    size_t count = 0;
   };
-  static constexpr size_t kNotRecording = static_cast<size_t>(-1);
+  struct KeptShares {
+    std::vector<Share> shares;
+    std::vector<Increment> increments;
+  };
 
   // `changed` is the one detail to ask again (nullptr: every detail).
   [[nodiscard]] HRESULT Calculate(IUnknown* changed, EnumCETotallerOriginator originator, VARIANT_BOOL newRow);
   [[nodiscard]] HRESULT CalculateDetailTotals(IUnknown* changed);
-  [[nodiscard]] HRESULT AddDetailShare(IUnknown* detail, IUnknown* changed, std::vector<Share>& previous,
-                                       size_t& hint);
+  [[nodiscard]] HRESULT WalkDetailShares(IUnknown* changed);
+  [[nodiscard]] HRESULT AddDetailShare(IUnknown* detail, IUnknown* changed, const KeptShares& previous, size_t& hint);
+  [[nodiscard]] HRESULT ReplayDetailShares(IUnknown* changed);
+  void AddKeptShare(const Share& share, const std::vector<Increment>& from);
+  [[nodiscard]] HRESULT AskDetail(IUnknown* detail);
+  [[nodiscard]] std::optional<ULONGLONG> DetailSetVersion() const;
   void ForgetShares();
   [[nodiscard]] HRESULT CalculateAddonTotals();
   std::vector<ICETotalsSink*>::iterator _FindSink(ICETotalsSink* sink);
@@ -103,7 +131,9 @@ class CCETotaller : public CComObjectRootEx<CComSingleThreadModel>,
   bool initialTaken_ = false;
   long suspendCount_ = 0;
   std::vector<Share> shares_;          // the details' shares in set order
+  std::vector<Increment> increments_;  // the shares' increments, share after share
   bool sharesKnown_ = false;           // shares_ holds every detail's share of the last calculation
-  size_t recording_ = kNotRecording;   // the share that the detail being asked adds to
+  std::optional<ULONGLONG> sharesVersion_;  // the detail set's version when shares_ were walked
+  bool recording_ = false;             // what the detail being asked adds goes to increments_
   bool runningTotalRead_ = false;      // a detail read or set a running total: its share depends on order
 };

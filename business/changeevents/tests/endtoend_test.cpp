@@ -21,6 +21,7 @@
 #include "win/eventlog.h"
 
 #include <QDir>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -136,6 +137,33 @@ class EndToEnd : public SavingFolder {
   std::vector<vysuite::jc::Row> JobCostTransactions() {
     return vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kTransactions)).Select({});
   }
+  // A writable event of the peer's job whose lines are priced by time and
+  // material.
+  CComPtr<IChangeEvent> NewPricedEvent() {
+    CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+    EXPECT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+    EXPECT_EQ(S_OK, event->put_PricingMethod(CE_PRICINGMETHODTYPE_TIMEANDMATERIAL)) << ErrorText();
+    return event;
+  }
+  static CComQIPtr<ISupportMemorySet> DetailSet(IChangeEvent* event) {
+    CComPtr<ICEDetailMemoryContainer> details;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event)->GetDetailContainer(&details));
+    return CComQIPtr<ISupportMemorySet>(details.p);
+  }
+  static CComPtr<IChangeEventDetail> AddLine(ISupportMemorySet* set) {
+    CComPtr<IPersistentObject> member;
+    long lockStatus = 0;
+    EXPECT_EQ(S_OK, set->AddToSet(CComVariant(), &lockStatus, &member));
+    return CComQIPtr<IChangeEventDetail>(member.p);
+  }
+  // A line of the peer's cost code at this quantity and unit price.
+  CComPtr<IChangeEventDetail> AddPricedLine(ISupportMemorySet* set, double quantity, double unitPrice) {
+    CComPtr<IChangeEventDetail> line = AddLine(set);
+    EXPECT_EQ(S_OK, line->put_CostCode(Text(savepeer::kCostCode))) << ErrorText();
+    EXPECT_EQ(S_OK, line->put_Quantity(quantity)) << ErrorText();
+    EXPECT_EQ(S_OK, line->put_UnitPrice(unitPrice)) << ErrorText();
+    return line;
+  }
 
   CComPtr<IUnknown> jobCost;
   CComPtr<IUnknown> contracts;
@@ -244,25 +272,12 @@ TEST_F(EndToEnd, TheEventHoldsItsTotalsAndItsPriceAtItsStatus) {
 // so that every line is asked again), the totals are those a whole
 // recalculation gives.
 TEST_F(EndToEnd, TotalsFollowEveryLineChangeAsAWholeRecalculationDoes) {
-  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
-  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
-  ASSERT_EQ(S_OK, event->put_PricingMethod(CE_PRICINGMETHODTYPE_TIMEANDMATERIAL)) << ErrorText();
-  CComPtr<ICEDetailMemoryContainer> details;
-  ASSERT_EQ(S_OK, CComQIPtr<IChangeEventDetailAccess>(event.p)->GetDetailContainer(&details));
-  CComQIPtr<ISupportMemorySet> set(details.p);
-  const auto addLine = [&] {
-    CComPtr<IPersistentObject> member;
-    long lockStatus = 0;
-    EXPECT_EQ(S_OK, set->AddToSet(CComVariant(), &lockStatus, &member));
-    return CComQIPtr<IChangeEventDetail>(member.p);
-  };
+  CComPtr<IChangeEvent> event = NewPricedEvent();
+  CComQIPtr<ISupportMemorySet> set = DetailSet(event);
+  ASSERT_TRUE(set);
   std::vector<CComPtr<IChangeEventDetail>> lines;
-  for (const auto& [quantity, unitPrice] : {std::pair{2.0, 10.0}, {3.0, 20.0}, {4.0, 5.0}}) {
-    lines.push_back(addLine());
-    ASSERT_EQ(S_OK, lines.back()->put_CostCode(Text(savepeer::kCostCode))) << ErrorText();
-    ASSERT_EQ(S_OK, lines.back()->put_Quantity(quantity)) << ErrorText();
-    ASSERT_EQ(S_OK, lines.back()->put_UnitPrice(unitPrice)) << ErrorText();
-  }
+  for (const auto& [quantity, unitPrice] : {std::pair{2.0, 10.0}, {3.0, 20.0}, {4.0, 5.0}})
+    lines.push_back(AddPricedLine(set, quantity, unitPrice));
   const auto totalPrice = [&] {
     double total = -1.0;
     EXPECT_EQ(S_OK, event->get_TotalPrice(&total));
@@ -286,7 +301,7 @@ TEST_F(EndToEnd, TotalsFollowEveryLineChangeAsAWholeRecalculationDoes) {
 
   // A line added after the set was ordered is walked after the lines above
   // it, so that a subtotal line there shows their sum.
-  CComPtr<IChangeEventDetail> subtotal = addLine();
+  CComPtr<IChangeEventDetail> subtotal = AddLine(set);
   ASSERT_EQ(S_OK, subtotal->put_DetailType(DT_SUBTOTAL)) << ErrorText();
   ASSERT_EQ(S_OK, lines[0]->put_UnitPrice(11.0)) << ErrorText();
   expectAsWhole(127.0);
@@ -294,7 +309,7 @@ TEST_F(EndToEnd, TotalsFollowEveryLineChangeAsAWholeRecalculationDoes) {
   CComPtr<IUnknown> walkedLast;
   long status = vyMiddleLayerBusiness::POS_UNDETERMINED;
   CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> iterator;
-  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectSet>(details.p)->Begin(&status, &iterator));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectSet>(set.p)->Begin(&status, &iterator));
   for (VARIANT_BOOL more = status == vyMiddleLayerBusiness::POS_FOUND ? VARIANT_TRUE : VARIANT_FALSE; more;) {
     CComPtr<IPersistentObject> member;
     ASSERT_EQ(S_OK, iterator->get_Object(&member));
@@ -309,6 +324,63 @@ TEST_F(EndToEnd, TotalsFollowEveryLineChangeAsAWholeRecalculationDoes) {
   double subtotalPrice = -1.0;
   ASSERT_EQ(S_OK, subtotal->get_Price(&subtotalPrice));
   EXPECT_DOUBLE_EQ(127.0, subtotalPrice);
+}
+
+// Between changes to the set, a change to one line adds the others' kept
+// shares again without walking the set.  Amounts whose sum depends on the
+// order of adding show that after a line joins, leaves or moves, the kept
+// shares are added in the set's order of the moment, as a whole
+// recalculation adds them: each change is followed by two edits of another
+// line (the first walks the changed set, the second adds the shares that
+// walk kept), then the totals are compared bit for bit with a whole
+// recalculation's.
+TEST_F(EndToEnd, KeptSharesAddUpAsAWholeRecalculationAfterLinesJoinLeaveAndMove) {
+  CComPtr<IChangeEvent> event = NewPricedEvent();
+  CComQIPtr<ISupportMemorySet> set = DetailSet(event);
+  ASSERT_TRUE(set);
+  std::vector<CComPtr<IChangeEventDetail>> lines{AddPricedLine(set, 1.0, 0.1), AddPricedLine(set, 1.0, 0.2),
+                                                 AddPricedLine(set, 1.0, 0.3)};
+  // In this order the sum is not (0.2 + 0.3) + 0.1.
+  ASSERT_NE((0.1 + 0.2) + 0.3, (0.2 + 0.3) + 0.1);
+  const auto totals = [&] {
+    std::pair<double, double> both{-1.0, -1.0};
+    EXPECT_EQ(S_OK, event->get_TotalPrice(&both.first));
+    EXPECT_EQ(S_OK, event->get_TotalEstimate(&both.second));
+    return both;
+  };
+  // Two edits that leave the line's price as it was.
+  const auto editTwice = [&](IChangeEventDetail* line) {
+    double unitPrice = 0.0;
+    ASSERT_EQ(S_OK, line->get_UnitPrice(&unitPrice));
+    ASSERT_EQ(S_OK, line->put_UnitPrice(unitPrice * 2)) << ErrorText();
+    ASSERT_EQ(S_OK, line->put_UnitPrice(unitPrice)) << ErrorText();
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    size_t edited;
+    double price;
+  } steps[] = {
+      {"an edit", [] {}, 1, (0.1 + 0.2) + 0.3},
+      {"the first line moves last",
+       [&] {
+         ASSERT_EQ(S_OK, lines[0]->put_Sequence(9.0)) << ErrorText();
+         ASSERT_EQ(S_OK, set->ReorderSet()) << ErrorText();
+       },
+       1, (0.2 + 0.3) + 0.1},
+      {"a line leaves", [&] { ASSERT_EQ(S_OK, set->RemoveFromSet(CComQIPtr<IPersistentObject>(lines[1].p))); }, 2,
+       0.3 + 0.1},
+      {"a line joins", [&] { lines.push_back(AddPricedLine(set, 1.0, 0.7)); }, 2, (0.3 + 0.1) + 0.7},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    editTwice(lines[step.edited]);
+    const std::pair<double, double> kept = totals();
+    EXPECT_EQ(step.price, kept.first);
+    ASSERT_EQ(S_OK, event->UpdateTotals()) << ErrorText();
+    EXPECT_EQ(totals(), kept);
+  }
 }
 
 // Revenue follows the event's status: moved from the first pending level to

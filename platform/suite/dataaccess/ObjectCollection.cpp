@@ -59,6 +59,7 @@ HRESULT COrderedObjectCollection::put_Sort(vyComUtils::IStringCollection* sort) 
   if (FAILED(hr)) return hr;
   sort_ = sort;
   sortNames_ = std::move(names);
+  ++version_;
   Tell(&IMemorySetEvents::OnOrderChanged);
   return S_OK;
 }
@@ -86,6 +87,7 @@ HRESULT COrderedObjectCollection::Clear() {
   // own state, in case one of them calls back.
   std::vector<Member> leaving;
   leaving.swap(members_);
+  ++version_;
   Tell(&IMemorySetEvents::OnClosing);
   return S_OK;
 }
@@ -115,6 +117,7 @@ HRESULT COrderedObjectCollection::Add(IDispatch* member) {
     return objectvalues::CompareSortValues(left.values, right.values) < 0;
   });
   members_.insert(place, std::move(entry));
+  ++version_;
   return S_OK;
 }
 
@@ -123,6 +126,7 @@ HRESULT COrderedObjectCollection::Remove(IDispatch* member) {
   if (position < 0) return S_FALSE;
   const Member leaving = std::move(members_[static_cast<std::size_t>(position)]);
   members_.erase(members_.begin() + position);
+  ++version_;
   return S_OK;
 }
 
@@ -176,7 +180,15 @@ HRESULT COrderedObjectCollection::Reorder() {
   bool moved = false;
   const HRESULT hr = SortBy(sortNames_, &moved);
   if (FAILED(hr)) return hr;
-  if (moved) Tell(&IMemorySetEvents::OnOrderChanged);
+  if (!moved) return S_OK;
+  ++version_;
+  Tell(&IMemorySetEvents::OnOrderChanged);
+  return S_OK;
+}
+
+HRESULT COrderedObjectCollection::get_Version(ULONGLONG* version) {
+  if (!version) return E_POINTER;
+  *version = version_;
   return S_OK;
 }
 

@@ -19,12 +19,14 @@ class COrderedObjectCollection
       public CComCoClass<COrderedObjectCollection, &vyMiddleLayerBusiness::CLSID_OrderedObjectCollection>,
       public IDispatchImpl<vyMiddleLayerBusiness::IOrderedObjectCollection,
                            &IIDOf<vyMiddleLayerBusiness::IOrderedObjectCollection>,
-                           &vyMiddleLayer::LIBID_vyMiddleLayer> {
+                           &vyMiddleLayer::LIBID_vyMiddleLayer>,
+      public vyMiddleLayerBusiness::IOrderedObjectCollectionVersion {
  public:
   VY_SUITE_CLASS_REGISTRATION(vyMiddleLayerBusiness::CLSID_OrderedObjectCollection,
                               vyMiddleLayerBusiness::kOrderedObjectCollectionProgId, "Ordered Object Collection")
   VY_COM_INTERFACES(COrderedObjectCollection, VY_COM_ENTRY(vyMiddleLayerBusiness::IOrderedObjectCollection),
-                    VY_COM_ENTRY2(IDispatch, vyMiddleLayerBusiness::IOrderedObjectCollection))
+                    VY_COM_ENTRY2(IDispatch, vyMiddleLayerBusiness::IOrderedObjectCollection),
+                    VY_COM_ENTRY(vyMiddleLayerBusiness::IOrderedObjectCollectionVersion))
 
   HRESULT get_Sort(vyComUtils::IStringCollection** sort) override;
   HRESULT put_Sort(vyComUtils::IStringCollection* sort) override;
@@ -43,8 +45,10 @@ class COrderedObjectCollection
   HRESULT AdviseMemorySetEvents(vyMiddleLayerBusiness::IMemorySetEvents* sink, DWORD* cookie) override;
   HRESULT UnAdviseMemorySetEvents(DWORD cookie) override;
 
+  HRESULT get_Version(ULONGLONG* version) override;
+
  private:
-    struct Member {
+  struct Member {
     CComPtr<IDispatch> object;
     CComPtr<IUnknown> identity;  // compared to find a member
     objectvalues::Values values;               // the sort values as last read
@@ -70,6 +74,7 @@ class COrderedObjectCollection
   CComPtr<vyComUtils::IStringCollection> sort_;
   objectvalues::Names sortNames_;
   std::uint64_t addedCount_ = 0;
+  ULONGLONG version_ = 0;  // moves on with every change to the members or their order
   std::vector<Advised> sinks_;
   DWORD lastCookie_ = 0;
 };

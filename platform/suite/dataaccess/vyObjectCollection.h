@@ -71,10 +71,20 @@ struct IOrderedObjectCollection : IDispatch {
   virtual HRESULT UnAdviseMemorySetEvents(DWORD cookie) = 0;
 };
 
+// A number that moves on whenever the collection's members or their order
+// change (Add, Remove, Clear, put_Sort, a Reorder that moved one), and only
+// then: a reader that kept what it saw of the members, in order, may use it
+// again while the number stays the same.
+struct IOrderedObjectCollectionVersion : IUnknown {
+  virtual HRESULT get_Version(ULONGLONG* version) = 0;
+};
+
 }  // namespace vyMiddleLayerBusiness
 
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IMemorySetEvents> = MakeGuid("A40FB99A-3951-4E5A-8806-45A62F4928C4");
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IOrderedObjectCollection> = MakeGuid("02339CE8-FF0E-43A8-8C62-B52AEDB8392B");
+template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IOrderedObjectCollectionVersion> =
+    MakeGuid("A60FEE68-38FF-445E-9B87-8F0A897011A9");
 
 namespace vyMiddleLayerBusiness {
 inline constexpr CLSID CLSID_OrderedObjectCollection = MakeGuid("FEB4F308-38CB-4A32-9ED1-711715E3126F");

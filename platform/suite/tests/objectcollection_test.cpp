@@ -11,6 +11,7 @@
 #include "suite/dataaccess/vyObjectCollection.h"
 
 #include <QMap>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -231,6 +232,50 @@ TEST_F(OrderedObjectCollection, ReorderMovesAMemberWhoseValueChangedAndTellsOnly
   EXPECT_EQ(S_OK, collection->Reorder());
   EXPECT_EQ(Walk(), (std::vector<long>{2, 1, 3}));
   EXPECT_EQ(heard, (std::vector<std::string>{"iterator:order"}));
+}
+
+// A reader that kept the members in order may trust them while the version
+// stays: every change to the members or their order moves it, and nothing
+// else does.
+TEST_F(OrderedObjectCollection, TheVersionMovesWithEveryChangeToTheMembersOrTheirOrderAndNothingElse) {
+  CComQIPtr<vyMiddleLayerBusiness::IOrderedObjectCollectionVersion> versioned(collection.p);
+  ASSERT_TRUE(versioned);
+  const auto version = [&] {
+    ULONGLONG value = 0;
+    EXPECT_EQ(S_OK, versioned->get_Version(&value));
+    return value;
+  };
+  auto first = Member({{"ID", 1L}, {"Number", "100"}});
+  auto second = Member({{"ID", 2L}, {"Number", "200"}});
+  auto outsider = Member({{"ID", 3L}, {"Number", "300"}}, false);
+  const struct {
+    const char* step;
+    std::function<HRESULT()> run;
+    bool moves;
+  } steps[] = {
+      {"walk", [&] { return Walk().size() == 2 ? S_OK : E_FAIL; }, false},
+      {"add", [&] { return collection->Add(outsider); }, true},
+      {"add again", [&] { return collection->Add(outsider) == S_FALSE ? S_OK : E_FAIL; }, false},
+      {"sort", [&] { return collection->put_Sort(Sort({"Number"})); }, true},
+      {"reorder, none moves", [&] { return collection->Reorder(); }, false},
+      {"reorder, one moves",
+       [&] {
+         Double(first)->values[QStringLiteral("Number")] = CComVariant("250");
+         return collection->Reorder();
+       },
+       true},
+      {"unreadable sort", [&] { return collection->put_Sort(Sort({"Missing"})) == E_INVALIDARG ? S_OK : E_FAIL; }, false},
+      {"remove", [&] { return collection->Remove(second); }, true},
+      {"remove a stranger", [&] { return collection->Remove(second) == S_FALSE ? S_OK : E_FAIL; }, false},
+      {"clear", [&] { return collection->Clear(); }, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    const ULONGLONG before = version();
+    EXPECT_EQ(S_OK, step.run());
+    EXPECT_EQ(version() != before, step.moves);
+  }
+  EXPECT_EQ(E_POINTER, versioned->get_Version(nullptr));
 }
 
 TEST_F(OrderedObjectCollection, SortValuesThatCannotBeReadLeaveTheSortAndOrderAsTheyWere) {
