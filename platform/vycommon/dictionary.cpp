@@ -345,20 +345,16 @@ QByteArray vyioDictionary::Sql(const char* text) const {
   return QByteArray(text).replace("vyio_", schema_ + ".vyio_");
 }
 
-namespace {
-
-bool HasTable(sqlite3* db, const QByteArray& schema, const char* table) {
-  vyiosql::Statement statement(db, "SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?");
-  if (!statement.Valid()) return false;
-  vyiosql::BindText(statement.Get(), 1, QString::fromLatin1(table));
-  return sqlite3_step(statement.Get()) == SQLITE_ROW;
+bool vyioDictionary::HoldsTable(sqlite3* db, const QString& schemaName, const char* table) {
+  // SQLite answers from the schema it has read: no statement to prepare, and
+  // a view is no table.
+  return sqlite3_table_column_metadata(db, schemaName.toUtf8().constData(), table, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr) == SQLITE_OK;
 }
-
-}  // namespace
 
 // The record definitions of a run-time dictionary, where the file has them.
 bool vyioDictionary::LoadRecordDefs(sqlite3* db) {
-  if (!HasTable(db, schema_, "vyio_recdefs")) return true;
+  if (!HoldsTable(db, schemaName_, "vyio_recdefs")) return true;
   vyiosql::Statement defs(db, Sql("SELECT tnum, recname, free, access, word FROM vyio_recdefs"));
   if (!defs.Valid()) return Damaged(QStringLiteral("the file's record definitions cannot be read"));
   while (sqlite3_step(defs.Get()) == SQLITE_ROW) {
@@ -375,7 +371,7 @@ bool vyioDictionary::LoadRecordDefs(sqlite3* db) {
 
 // What run-time definitions add to fields (rundict.h), where the file has it.
 void vyioDictionary::LoadFieldExtras(sqlite3* db) {
-  if (!HasTable(db, schema_, "vyio_fielddefs")) return;
+  if (!HoldsTable(db, schemaName_, "vyio_fielddefs")) return;
   vyiosql::Statement extras(db, Sql("SELECT fnum, owner, width, deleted, access, longtext, userdef, stdkind,"
                                     " lookupflag, equipflag, numwords, itemflag FROM vyio_fielddefs"));
   if (!extras.Valid()) return;
