@@ -2,9 +2,9 @@
 
 #include "vycommon/sqlitecall.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <dirent.h>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -12,7 +12,8 @@
 namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
-const QString kSuperJournals = QStringLiteral("groups.vyio-mj*");
+// The names SQLite gives the super-journals of the groups' commits.
+const QString kSuperJournalPrefix = QStringLiteral("groups.vyio-mj");
 
 // The write lock of one data file, through a connection of its own: while
 // it is held no other writer is in a transaction on the file, and taking it
@@ -72,12 +73,25 @@ void TidySuperJournal(const QString& superJournal) {
   (void)QFile::remove(superJournal);
 }
 
+// The super-journals in a folder.  Every writer's open looks, so the
+// folder is read with readdir, at a fraction of the cost of QDir's listing.
+QStringList SuperJournals(const QString& folder) {
+  QStringList found;
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(QFile::encodeName(folder).constData()), &::closedir);
+  if (!entries) return found;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (!name.startsWith(kSuperJournalPrefix, Qt::CaseInsensitive)) continue;
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFileInfo(path).isFile()) found << path;
+  }
+  return found;
+}
+
 }  // namespace
 
 void vyioJournals::Tidy(const QString& dataFilePath) {
-  const QDir folder = QFileInfo(dataFilePath).dir();
-  for (const QString& name : folder.entryList({kSuperJournals}, QDir::Files | QDir::Hidden))
-    TidySuperJournal(folder.filePath(name));
+  for (const QString& superJournal : SuperJournals(QFileInfo(dataFilePath).path())) TidySuperJournal(superJournal);
   if (!NonEmpty(dataFilePath + kJournalSuffix)) return;
   const WriteLock lock(dataFilePath);
   if (lock.Held()) EmptyJournal(dataFilePath);
