@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <sqlite3.h>
+#include <tuple>
 
 using vyiosql::Quote;
 
@@ -332,7 +333,8 @@ bool vyioDictionary::Load(sqlite3* db, const QString& schema) {
   damage_.clear();
   schema_ = Quote(schema);
   schemaName_ = schema;
-  if (!LoadTables(db) || !LoadRecordDefs(db) || !LoadFields(db) || !LoadKeys(db) || !LoadItems(db)) return false;
+  // The items first: a field's item count is the length of its list.
+  if (!LoadTables(db) || !LoadRecordDefs(db) || !LoadItems(db) || !LoadFields(db) || !LoadKeys(db)) return false;
   LoadFieldExtras(db);
   if (!MatchesStoredTables(db)) return false;
   schemaVersion_ = StoredSchemaVersion(db, schema_);
@@ -343,20 +345,16 @@ QByteArray vyioDictionary::Sql(const char* text) const {
   return QByteArray(text).replace("vyio_", schema_ + ".vyio_");
 }
 
-namespace {
-
-bool HasTable(sqlite3* db, const QByteArray& schema, const char* table) {
-  vyiosql::Statement statement(db, "SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = ?");
-  if (!statement.Valid()) return false;
-  vyiosql::BindText(statement.Get(), 1, QString::fromLatin1(table));
-  return sqlite3_step(statement.Get()) == SQLITE_ROW;
+bool vyioDictionary::HoldsTable(sqlite3* db, const QString& schemaName, const char* table) {
+  // SQLite answers from the schema it has read: no statement to prepare, and
+  // a view is no table.
+  return sqlite3_table_column_metadata(db, schemaName.toUtf8().constData(), table, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr) == SQLITE_OK;
 }
-
-}  // namespace
 
 // The record definitions of a run-time dictionary, where the file has them.
 bool vyioDictionary::LoadRecordDefs(sqlite3* db) {
-  if (!HasTable(db, schema_, "vyio_recdefs")) return true;
+  if (!HoldsTable(db, schemaName_, "vyio_recdefs")) return true;
   vyiosql::Statement defs(db, Sql("SELECT tnum, recname, free, access, word FROM vyio_recdefs"));
   if (!defs.Valid()) return Damaged(QStringLiteral("the file's record definitions cannot be read"));
   while (sqlite3_step(defs.Get()) == SQLITE_ROW) {
@@ -373,7 +371,7 @@ bool vyioDictionary::LoadRecordDefs(sqlite3* db) {
 
 // What run-time definitions add to fields (rundict.h), where the file has it.
 void vyioDictionary::LoadFieldExtras(sqlite3* db) {
-  if (!HasTable(db, schema_, "vyio_fielddefs")) return;
+  if (!HoldsTable(db, schemaName_, "vyio_fielddefs")) return;
   vyiosql::Statement extras(db, Sql("SELECT fnum, owner, width, deleted, access, longtext, userdef, stdkind,"
                                     " lookupflag, equipflag, numwords, itemflag FROM vyio_fielddefs"));
   if (!extras.Valid()) return;
@@ -419,16 +417,22 @@ bool vyioDictionary::LoadTables(sqlite3* db) {
 }
 
 bool vyioDictionary::LoadFields(sqlite3* db) {
-  vyiosql::Statement fields(db,
-                            Sql("SELECT fnum, tnum, name, type, length, decimals, isreal, description, lookup,"
-                                " (SELECT COUNT(*) FROM vyio_items i WHERE i.fnum = f.fnum)"
-                                " FROM vyio_fields f ORDER BY tnum, seq"));
+  // Read in the file's order and put in table and column order here, which
+  // spares SQLite a sort of every row.
+  vyiosql::Statement fields(
+      db, Sql("SELECT fnum, tnum, name, type, length, decimals, isreal, description, lookup, seq FROM vyio_fields"));
   if (!fields.Valid()) return Damaged(QStringLiteral("the file has no field list"));
+  struct Row {
+    qint64 number;
+    qint64 seq;
+    vyioFieldInfo field;
+  };
+  std::vector<Row> rows;
   while (sqlite3_step(fields.Get()) == SQLITE_ROW) {
     sqlite3_stmt* s = fields.Get();
-    vyioFieldInfo field;
-    const qint64 number = sqlite3_column_int64(s, 0);
-    field.number = static_cast<short>(number);
+    Row row{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 9), {}};
+    vyioFieldInfo& field = row.field;
+    field.number = static_cast<short>(row.number);
     field.table = static_cast<short>(sqlite3_column_int(s, 1));
     field.name = vyiosql::ReadText(s, 2);
     field.type = static_cast<vyioFieldType>(sqlite3_column_int(s, 3));
@@ -437,9 +441,17 @@ bool vyioDictionary::LoadFields(sqlite3* db) {
     field.real = sqlite3_column_int(s, 6) != 0;
     field.description = vyiosql::ReadText(s, 7);
     field.lookupId = static_cast<short>(sqlite3_column_int(s, 8));
-    field.itemCount = static_cast<short>(sqlite3_column_int(s, 9));
+    const auto items = items_.find(field.number);
+    field.itemCount = items == items_.end() ? 0 : static_cast<short>(items->second.size());
+    rows.push_back(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::tie(a.field.table, a.seq) < std::tie(b.field.table, b.seq);
+  });
+  for (Row& row : rows) {
+    vyioFieldInfo& field = row.field;
     if (const QString fault = FieldFault(field); !fault.isEmpty()) return Damaged(fault);
-    if (field.table == 0 && field.number == number && !fields_.count(field.number)) {
+    if (field.table == 0 && field.number == row.number && !fields_.count(field.number)) {
       // A field of the whole file: no table, no column.
       field.ownerKind = 1;
       field.position = static_cast<int>(fileFields_.size());
@@ -448,7 +460,7 @@ bool vyioDictionary::LoadFields(sqlite3* db) {
       continue;
     }
     auto table = tables_.find(field.table);
-    if (table == tables_.end() || field.number != number || fields_.count(field.number) ||
+    if (table == tables_.end() || field.number != row.number || fields_.count(field.number) ||
         table->second.positionOf.contains(field.name.toUpper()))
       return Damaged(QStringLiteral("field %1 belongs to no table or is listed twice").arg(field.name));
     field.position = static_cast<int>(table->second.fields.size());

@@ -201,6 +201,9 @@ class vyioDictionary {
   // Makes, where they are missing, the tables of run-time definitions
   // (rundict.h) in the attached database of a schema (quoted).
   static void MakeRunTimeTables(sqlite3* db, const QByteArray& schema);
+  // Whether the attached database of a schema (its name unquoted) holds a
+  // table of the name; a view does not count.
+  static bool HoldsTable(sqlite3* db, const QString& schemaName, const char* table);
   // Reads the dictionary of a data file; false when the file has none, or
   // one that does not hold together (a key column of another table, a field
   // of no table, a column the table lacks): Damage() says what is wrong.

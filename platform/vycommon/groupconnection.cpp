@@ -215,41 +215,56 @@ vyioGroupConnection::Statements vyioGroupConnection::TakeStatements(const QStrin
   return std::move(it->second.statements);
 }
 
+vyioStatus::Status vyioGroupConnection::AttachUnclaimed(const QString& path, bool writer, Unclaimed* unclaimed) {
+  sqlite3_busy_timeout(db_, vyioBusyTimeout());
+  // Idle files give way to a new one.
+  const int most = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
+  DetachIdle(most > 1 ? static_cast<size_t>(most - 1) : 0);
+  const QByteArray schema = vyiosql::Quote(QStringLiteral("f%1").arg(nextSchema_++));
+  vyiosql::Statement attach(db_, "ATTACH DATABASE ? AS " + schema);
+  if (!attach.Valid()) return vyiosql::StatusOf(attach.PrepareResult());
+  vyiosql::BindText(attach.Get(), 1, path);
+  const int rc = sqlite3_step(attach.Get());
+  if (rc != SQLITE_DONE) {
+    // "too many attached databases" is the one refusal a sound file meets.
+    return rc == SQLITE_ERROR ? vyioStatus::Failed : vyiosql::StatusOf(rc);
+  }
+  // The journal settings of the group's atomic commit (see the header).
+  vyiosql::Exec(db_, ("PRAGMA " + schema + ".journal_mode = TRUNCATE").constData());
+  vyiosql::Exec(db_, ("PRAGMA " + schema + ".synchronous = FULL").constData());
+  const bool truncating =
+      Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) == 0;
+  if (writer && !truncating) {
+    vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData());
+    return vyioStatus::FileInUse;
+  }
+  // A file another process keeps in WAL mode is never left idle: a writer
+  // here must be able to switch it over.
+  sqlite3_stmt* versionQuery = nullptr;
+  *unclaimed = Unclaimed{path, schema, truncating ? DataVersion(schema, versionQuery) : -1};
+  sqlite3_finalize(versionQuery);
+  return vyioStatus::Success;
+}
+
+void vyioGroupConnection::DetachUnclaimed(const Unclaimed& unclaimed) {
+  vyiosql::Exec(db_, ("DETACH DATABASE " + unclaimed.schema).constData());
+}
+
 vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QString& code,
                                                std::shared_ptr<const vyioDictionary> dictionary, bool writer,
-                                               const Attached** attached) {
+                                               const Attached** attached, const Unclaimed* unclaimed) {
   sqlite3_busy_timeout(db_, vyioBusyTimeout());
   auto it = files_.find(path);
   if (it == files_.end()) {
-    // Idle files give way to a new one.
-    const int most = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
-    DetachIdle(most > 1 ? static_cast<size_t>(most - 1) : 0);
-    const QByteArray schema = vyiosql::Quote(QStringLiteral("f%1").arg(nextSchema_++));
-    vyiosql::Statement attach(db_, "ATTACH DATABASE ? AS " + schema);
-    if (!attach.Valid()) return vyiosql::StatusOf(attach.PrepareResult());
-    vyiosql::BindText(attach.Get(), 1, path);
-    const int rc = sqlite3_step(attach.Get());
-    if (rc != SQLITE_DONE) {
-      // "too many attached databases" is the one refusal a sound file meets.
-      return rc == SQLITE_ERROR ? vyioStatus::Failed : vyiosql::StatusOf(rc);
-    }
-    // The journal settings of the group's atomic commit (see the header).
-    vyiosql::Exec(db_, ("PRAGMA " + schema + ".journal_mode = TRUNCATE").constData());
-    vyiosql::Exec(db_, ("PRAGMA " + schema + ".synchronous = FULL").constData());
-    const bool truncating =
-        Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) == 0;
-    if (writer && !truncating) {
-      vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData());
-      return vyioStatus::FileInUse;
-    }
-    Entry made;
-    made.attached = Attached{schema, code, std::move(dictionary)};
-    made.writable = writer;
-    // A file another process keeps in WAL mode is never left idle: a writer
-    // here must be able to switch it over.
-    if (!truncating || !Identity(path, &made.device, &made.inode)) made.dataVersion = -1;
-    else made.dataVersion = DataVersion(schema, made.dataVersionQuery);
-    it = files_.emplace(path, std::move(made)).first;
+    Unclaimed made;
+    if (unclaimed && unclaimed->path == path) made = *unclaimed;
+    else if (const auto status = AttachUnclaimed(path, writer, &made)) return status;
+    Entry entry;
+    entry.attached = Attached{made.schema, code, std::move(dictionary)};
+    entry.writable = writer;
+    entry.dataVersion = made.dataVersion;
+    if (!Identity(path, &entry.device, &entry.inode)) entry.dataVersion = -1;
+    it = files_.emplace(path, std::move(entry)).first;
   }
   Entry& entry = it->second;
   entry.lastUse = ++uses_;

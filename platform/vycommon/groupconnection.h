@@ -72,12 +72,25 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // idle one that is still sound for the open (see above); null when the
   // file is not attached.
   const Attached* Find(const QString& path, bool writer);
-  // Attaches a data file (checked by the caller) for one more open; a
-  // writer's file is locked for writing at once when the group's
-  // transaction is open.
+  // A file attached but not yet taken into use by an open: the caller
+  // looks at it through the connection (SQLite reads its schema once, when
+  // it is attached), then takes it with Attach or gives it up with
+  // DetachUnclaimed.
+  struct Unclaimed {
+    QString path;
+    QByteArray schema;  // quoted schema name
+    qint64 dataVersion = -1;
+  };
+  // Attaches a file that is not attached yet, as Attach would (a writer's
+  // only in the rollback-journal mode a group's commit needs).
+  [[nodiscard]] vyioStatus::Status AttachUnclaimed(const QString& path, bool writer, Unclaimed* unclaimed);
+  void DetachUnclaimed(const Unclaimed& unclaimed);
+  // Attaches a data file (checked by the caller) for one more open, or
+  // takes the unclaimed attachment of it; a writer's file is locked for
+  // writing at once when the group's transaction is open.
   [[nodiscard]] vyioStatus::Status Attach(const QString& path, const QString& code,
                                           std::shared_ptr<const vyioDictionary> dictionary, bool writer,
-                                          const Attached** attached);
+                                          const Attached** attached, const Unclaimed* unclaimed = nullptr);
   // Gives back one open's share; the last share leaves the file idle (at
   // the end of the group's transaction when one is open).  The open's
   // prepared statements (reset) are kept for the next open of the file.

@@ -3,7 +3,6 @@
 #include "vycommon/filestamp.h"
 #include "vycommon/sqlitecall.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -19,7 +18,8 @@
 namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
-const QString kSuperJournals = QStringLiteral("groups.vyio-mj*");
+// The names SQLite gives the super-journals of the groups' commits.
+const QString kSuperJournalPrefix = QStringLiteral("groups.vyio-mj");
 
 // The write lock of one data file, through a connection of its own: while
 // it is held no other writer is in a transaction on the file, and taking it
@@ -117,14 +117,29 @@ void UnlessQuiet(const QString& folder, const QString& what, TidyUp tidyUp) {
   QuietFolders::Instance().Remember(key, before, tidyUp());
 }
 
+// The super-journals in a folder.  Every writer's open looks, so the
+// folder is read with readdir, at a fraction of the cost of QDir's listing.
+QStringList SuperJournals(const QString& folder) {
+  QStringList found;
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(QFile::encodeName(folder).constData()), &::closedir);
+  if (!entries) return found;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (!name.startsWith(kSuperJournalPrefix, Qt::CaseInsensitive)) continue;
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFileInfo(path).isFile()) found << path;
+  }
+  return found;
+}
+
 }  // namespace
 
 void vyioJournals::Tidy(const QString& dataFilePath) {
-  const QDir folder = QFileInfo(dataFilePath).dir();
-  UnlessQuiet(folder.path(), kSuperJournals, [&folder] {
-    const QStringList names = folder.entryList({kSuperJournals}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) TidySuperJournal(folder.filePath(name));
-    return names.isEmpty();
+  const QString folder = QFileInfo(dataFilePath).path();
+  UnlessQuiet(folder, kSuperJournalPrefix, [&folder] {
+    const QStringList found = SuperJournals(folder);
+    for (const QString& superJournal : found) TidySuperJournal(superJournal);
+    return found.isEmpty();
   });
   if (!NonEmpty(dataFilePath + kJournalSuffix)) return;
   const WriteLock lock(dataFilePath);

@@ -293,6 +293,38 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
   return vyioStatus::Success;
 }
 
+// The usual inspection, of a file not yet attached while the group's
+// connection has no transaction open: the file is attached first and looked
+// at through the group's connection, so that SQLite reads its schema once.
+// False, with nothing left attached, for anything out of the ordinary (no
+// data file, a hot journal SQLite cannot roll back here, a file that stays
+// in WAL mode, a damaged dictionary, one lacking declared tables that a
+// writer extends): Inspect then deals with the file as ever.
+bool InspectAttached(vyioGroupConnection& connection, const QString& path, const vyioOpenFile::Options& options,
+                     Inspection& found, vyioGroupConnection::Unclaimed& unclaimed) {
+  sqlite3* db = connection.Db();
+  if (connection.InTransaction() || !sqlite3_get_autocommit(db)) return false;
+  const bool writer = options.openMode != 1;
+  if (connection.AttachUnclaimed(path, writer, &unclaimed) != vyioStatus::Success) return false;
+  const QByteArray schema = unclaimed.schema;
+  const bool sound = [&] {
+    int rc = SQLITE_OK;
+    if (QueryInt(db, ("PRAGMA " + schema + ".application_id").constData(), rc) != kApplicationId || rc != SQLITE_OK)
+      return false;
+    const vyioReadUnit read(db);
+    found.code = QueryText(db, ("SELECT code FROM " + schema + ".vyio_file").constData());
+    if (found.code.isEmpty()) return false;
+    const auto decl = vyioFileKinds::Find(found.code);
+    if (!found.dictionary->Load(db, QString::fromUtf8(schema.mid(1, schema.size() - 2)))) return false;
+    return !decl || (found.dictionary->Fits(*decl) && !(writer && found.dictionary->Lacks(*decl)));
+  }();
+  if (sound) return true;
+  connection.DetachUnclaimed(unclaimed);
+  unclaimed = {};
+  found = Inspection{};
+  return false;
+}
+
 bool KindFits(const QString& code, const QString& path, const vyioOpenFile::Options& options) {
   const QString pathCode = vyioFileKinds::CodeOfPath(path);
   return (options.expectedCode.isEmpty() || options.expectedCode.compare(code, Qt::CaseInsensitive) == 0) &&
@@ -327,13 +359,18 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   // it finds it.
   if (!ReadOnly()) vyioJournals::Tidy(path);
   Inspection found;
+  vyioGroupConnection::Unclaimed unclaimed;
   if (attached) {
     found.code = attached->code;
-  } else if ((status = Inspect(path, options, found)) != vyioStatus::Success) {
+  } else if (!InspectAttached(*connection, path, options, found, unclaimed) &&
+             (status = Inspect(path, options, found)) != vyioStatus::Success) {
     return status;
   }
-  if (!KindFits(found.code, path, options)) return vyioStatus::WrongFileKind;
-  status = connection->Attach(path, found.code, found.dictionary, !ReadOnly(), &attached);
+  if (!KindFits(found.code, path, options)) {
+    if (!unclaimed.schema.isEmpty()) connection->DetachUnclaimed(unclaimed);
+    return vyioStatus::WrongFileKind;
+  }
+  status = connection->Attach(path, found.code, found.dictionary, !ReadOnly(), &attached, &unclaimed);
   if (status != vyioStatus::Success) return status;
   connection_ = std::move(connection);
   schema_ = attached->schema;

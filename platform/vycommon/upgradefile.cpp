@@ -239,10 +239,8 @@ class Conversion {
   }
 
   bool TargetHas(const char* table) const {
-    vyiosql::Statement statement(data_.Db(), "SELECT 1 FROM " + Target("sqlite_master") + " WHERE name = ?");
-    if (!statement.Valid()) return false;
-    vyiosql::BindText(statement.Get(), 1, QString::fromLatin1(table));
-    return sqlite3_step(statement.Get()) == SQLITE_ROW;
+    const QByteArray& schema = dictionary_.Schema();
+    return vyioDictionary::HoldsTable(data_.Db(), QString::fromUtf8(schema.mid(1, schema.size() - 2)), table);
   }
 
   vyioOpenFile& data_;

@@ -34,6 +34,15 @@ void MakeForeignDatabase(const QString& path) {
   sqlite3_close(db);
 }
 
+// How many files one SQLite connection can attach.
+int MostAttachedFiles() {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  const int most = sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1);
+  sqlite3_close(db);
+  return most;
+}
+
 TEST(DataFiles, OpeningAnswersWhyAFileCannotBeUsed) {
   DataFolder folder;
   const QString dir = folder.Path();
@@ -63,12 +72,23 @@ TEST(DataFiles, OpeningAnswersWhyAFileCannotBeUsed) {
       {"", vyioStatus::NotDataFile},  // the folder itself
       {"/TESTS.TST", vyioStatus::Success},  // names are found without regard to case
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    vyioDataFile file;
-    EXPECT_EQ(file.Open(dir + c.path), c.expected);
-    EXPECT_EQ(file.IsOpen(), c.expected == vyioStatus::Success);
+  // A refused open leaves nothing attached to its group's connection: the
+  // cases are tried, while an open keeps that connection, more times than it
+  // can attach files.
+  vyioDataFile held;
+  ASSERT_EQ(held.Open(folder.FilePath()), vyioStatus::Success);
+  const int rounds = MostAttachedFiles() + 2;
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path);
+      vyioDataFile file;
+      EXPECT_EQ(file.Open(dir + c.path), c.expected);
+      EXPECT_EQ(file.IsOpen(), c.expected == vyioStatus::Success);
+    }
   }
+  QFile::copy(folder.FilePath(), dir + "/copy.tst");
+  vyioDataFile another;
+  EXPECT_EQ(another.Open(dir + "/copy.tst"), vyioStatus::Success);
   // Nothing was created or changed by the failed opens.
   EXPECT_FALSE(QFile::exists(dir + "/missing.tst"));
   QFile text(dir + "/text.tst");
