@@ -521,9 +521,12 @@ void vyioCursor::ReportMisfits(qint64 row, const std::vector<size_t>& columns) {
                          .arg(table_->name, names.join(QStringLiteral(", "))));
 }
 
-void vyioCursor::Position(qint64 id) {
+void vyioCursor::Position(qint64 id, bool written) {
   hasCurrent_ = true;
   row_ = id;
+  positionRow_ = id;
+  positionSerial_ = open_->WriteSerial();
+  positionWritten_ = written;
   KeyOf(buffer_, key_);
   stamp_ = open_->SetCurrent(tableId_, id);
 }
@@ -725,9 +728,22 @@ void vyioCursor::DropLock(qint64 id) {
 vyioStatus::Status vyioCursor::Lock() {
   if (const auto status = Usable()) return status;
   if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
-  Row row;
-  if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
+  if (!CurrentSurelyThere()) {
+    Row row;
+    if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
+  }
   return TakeLock(row_);
+}
+
+// Whether the current record is known to be on file without reading it:
+// nothing was written through this open since the cursor stood on it, and
+// either the cursor holds its lock (no other user may remove it) or the
+// cursor wrote it in the group's open transaction (no other user may write
+// before the commit).
+bool vyioCursor::CurrentSurelyThere() const {
+  if (positionRow_ != row_ || positionSerial_ != open_->WriteSerial()) return false;
+  if (std::find(locks_.begin(), locks_.end(), row_) != locks_.end()) return true;
+  return positionWritten_ && open_->InTransaction();
 }
 
 vyioStatus::Status vyioCursor::Unlock(long mode) {
@@ -833,7 +849,7 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
   if (rc != SQLITE_DONE) return WriteStatus(rc, index);
   open_->NoteWrite();
   ForgetReadAhead();
-  Position(sqlite3_last_insert_rowid(open_->Db()));
+  Position(sqlite3_last_insert_rowid(open_->Db()), true);
   return vyioStatus::Success;
 }
 
@@ -895,7 +911,7 @@ vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
   if (sqlite3_changes(open_->Db()) == 0) return vyioStatus::NotFound;
   open_->NoteWrite();
   ForgetReadAhead();
-  Position(id);
+  Position(id, true);
   return vyioStatus::Success;
 }
 

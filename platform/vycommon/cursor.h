@@ -222,7 +222,9 @@ class vyioCursor {
   void ReportMisfits(qint64 row, const std::vector<size_t>& columns);
   bool ReadRowById(qint64 id, Row& row);
   vyioStatus::Status GoTo(qint64 id, const std::vector<vyioValue>& key);
-  void Position(qint64 id);
+  // `written`: the cursor stands on a record it has just written.
+  void Position(qint64 id, bool written = false);
+  bool CurrentSurelyThere() const;
   void TakeBoundValues(bool keysOnly);
   void GiveBoundValues();
   void KeyOf(const vyioStoredRecord& values, std::vector<vyioValue>& key) const;
@@ -260,6 +262,10 @@ class vyioCursor {
   vyioMisfits misfits_;               // of the record in the buffer
   std::set<qint64> misfitsReported_;
   quint64 stamp_ = 0;
+  // The record the cursor last came on, and the open's write serial then.
+  qint64 positionRow_ = 0;
+  quint64 positionSerial_ = 0;
+  bool positionWritten_ = false;
   // The columns' decimal places, by place, and the dictionary they were read from.
   mutable std::vector<short> decimals_;
   mutable const vyioDictionary* decimalsFrom_ = nullptr;
