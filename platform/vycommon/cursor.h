@@ -213,6 +213,7 @@ class vyioCursor {
   bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
                 int limit, RowQueue& rows);
   sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
+  QByteArray QuerySql(Kind kind, bool hints, const std::vector<Equal>* equal) const;
   bool Passes(const Row& row);
   // Whether record-level security hides the row from the user (see recordsecurity.h).
   bool Hidden(const vyioRecordGate* gate, const Row& row);
