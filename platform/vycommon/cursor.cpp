@@ -752,12 +752,12 @@ vyioStatus::Status vyioCursor::Lock() {
 
 // Whether the current record is known to be on file without reading it:
 // nothing was written through this open since the cursor stood on it, and
-// either the cursor holds its lock (no other user may remove it) or the
-// cursor wrote it in the group's open transaction (no other user may write
-// before the commit).
+// either this user (a cursor of this open) holds its lock, so that no other
+// user may remove it, or the cursor wrote it in the group's open
+// transaction, so that no other user may write before the commit.
 bool vyioCursor::CurrentSurelyThere() const {
   if (positionRow_ != row_ || positionSerial_ != open_->WriteSerial()) return false;
-  if (std::find(locks_.begin(), locks_.end(), row_) != locks_.end()) return true;
+  if (open_->Locks().HeldHere(vyioLockFile::RecordOffset(tableId_, row_))) return true;
   return positionWritten_ && open_->InTransaction();
 }
 
