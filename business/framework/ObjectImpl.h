@@ -255,8 +255,10 @@ class CObjectImpl : public CDataSourceProxyOwner {
     }
   }
   // Moves the data source to the object's row, and makes sure it is that
-  // row: each key column holds the object's key value.
+  // row: each key column holds the object's key value.  The data source
+  // that has just written the row stands on it already.
   bool StandsOnOwnRow(IDataSource* ds) {
+    if (CurrentRowHoldsOwnKey(ds)) return true;
     VARIANT_BOOL found = VARIANT_FALSE;
     try {
       CComPtr<vyComUtils::IPairCollection> key = KeyPairs();
@@ -265,7 +267,12 @@ class CObjectImpl : public CDataSourceProxyOwner {
     } catch (const std::runtime_error&) {
       return false;
     }
-    for (const CComBSTR& name : KeyPropertyNames()) {
+    return CurrentRowHoldsOwnKey(ds);
+  }
+  bool CurrentRowHoldsOwnKey(IDataSource* ds) {
+    const auto& names = KeyPropertyNames();
+    if (names.empty()) return false;
+    for (const CComBSTR& name : names) {
       CComVariant onRow;
       const CDomainPropertyBase* property = FindDomainProperty(BstrView(name));
       if (!property || FAILED(ds->GetColumnValue(name, &onRow))) return false;

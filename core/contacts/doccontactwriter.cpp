@@ -110,10 +110,12 @@ vyioStatus::Status _qzDocContactWriter::InsertRows(qzDocumentContacts& contacts,
   const int ownColumn = OwnIdColumn(contacts.DocumentType());
   const int parentColumn = ParentIdColumn(contacts.DocumentType());
   vyioCursor cursor(table_, kDocumentIndex);
-  // Types 1 to 26, then 27, which holds every other code.
-  for (long type = kFirstContactType; type <= ContactOther; ++type) {
+  // Types 1 to 26, then 27, which holds every other code; a type never
+  // asked for has no list.
+  for (const auto& [type, list] : contacts.lists_) {
+    if (type < kFirstContactType || type > ContactOther) continue;
     long sequence = 0;
-    for (const auto& contact : contacts.ListOf(static_cast<ContactType>(type))) {
+    for (const auto& contact : list.contacts) {
       if (contact.contactId.isEmpty()) continue;
       table_.Reset();
       cursor.Initialize();

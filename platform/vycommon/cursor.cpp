@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kSlotById = 8;
+// The kinds of statement shared by the cursors of one open (see
+// vyioOpenFile::PrepareShaped).
+enum StatementShape { kShapeQuery, kShapeById, kShapeInsert, kShapeUpdate, kShapeDelete };
 
 vyioValue DefaultValue(const vyioFieldInfo& field) {
   switch (field.type) {
@@ -269,7 +272,20 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
   }
   const int slot = static_cast<int>(kind);
   if (!equal && queries_[slot]) return queries_[slot];
+  sqlite3_stmt* stmt = nullptr;
+  if (rangeSql_.isEmpty() && !conditionSql_.Active()) {
+    std::vector<int> shape{kShapeQuery, slot, index_->number, hints ? 1 : 0};
+    if (equal)
+      for (const auto& e : *equal) shape.push_back(e.position);
+    stmt = open_->PrepareShaped({table_, std::move(shape)}, [&] { return QuerySql(kind, hints, equal); });
+  } else {
+    stmt = open_->Prepare(QuerySql(kind, hints, equal));
+  }
+  if (!equal) queries_[slot] = stmt;
+  return stmt;
+}
 
+QByteArray vyioCursor::QuerySql(Kind kind, bool hints, const std::vector<Equal>* equal) const {
   // Records are ordered by the index's key columns and, unless the index is
   // unique, by row id among records with the same key.
   QByteArray key;
@@ -325,9 +341,7 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
     for (const auto& e : *equal)
       sql += " AND " + vyiosql::Quote(table_->fields[static_cast<size_t>(e.position)].name) + " = ?";
   sql += " ORDER BY " + order + " LIMIT ?";
-  sqlite3_stmt* stmt = open_->Prepare(sql);
-  if (!equal) queries_[slot] = stmt;
-  return stmt;
+  return sql;
 }
 
 bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow,
@@ -386,10 +400,11 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
 bool vyioCursor::ReadRowById(qint64 id, Row& row) {
   sqlite3_stmt*& stmt = queries_[kSlotById];
   if (!stmt) {
-    QByteArray sql = "SELECT \"_vyrow\"";
-    for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
-    sql += " FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?";
-    stmt = open_->Prepare(sql);
+    stmt = open_->PrepareShaped({table_, {kShapeById}}, [&] {
+      QByteArray sql = "SELECT \"_vyrow\"";
+      for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
+      return sql + " FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?";
+    });
   }
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int64(stmt, 1, id);
@@ -560,9 +575,12 @@ void vyioCursor::ReportMisfits(qint64 row, const std::vector<size_t>& columns) {
                          .arg(table_->name, names.join(QStringLiteral(", "))));
 }
 
-void vyioCursor::Position(qint64 id) {
+void vyioCursor::Position(qint64 id, bool written) {
   hasCurrent_ = true;
   row_ = id;
+  positionRow_ = id;
+  positionSerial_ = open_->WriteSerial();
+  positionWritten_ = written;
   KeyOf(buffer_, key_);
   stamp_ = open_->SetCurrent(tableId_, id);
 }
@@ -788,9 +806,22 @@ void vyioCursor::DropLock(qint64 id) {
 vyioStatus::Status vyioCursor::Lock() {
   if (const auto status = Usable()) return status;
   if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
-  Row row;
-  if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
+  if (!CurrentSurelyThere()) {
+    Row row;
+    if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
+  }
   return TakeLock(row_);
+}
+
+// Whether the current record is known to be on file without reading it:
+// nothing was written through this open since the cursor stood on it, and
+// either this user (a cursor of this open) holds its lock, so that no other
+// user may remove it, or the cursor wrote it in the group's open
+// transaction, so that no other user may write before the commit.
+bool vyioCursor::CurrentSurelyThere() const {
+  if (positionRow_ != row_ || positionSerial_ != open_->WriteSerial()) return false;
+  if (open_->Locks().HeldHere(vyioLockFile::RecordOffset(tableId_, row_))) return true;
+  return positionWritten_ && open_->InTransaction();
 }
 
 vyioStatus::Status vyioCursor::Unlock(long mode) {
@@ -878,17 +909,19 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
   if (!BufferStorable()) return vyioStatus::Failed;
   sqlite3_stmt*& stmt = writes_[0];
   if (!stmt) {
-    QByteArray columns;
-    QByteArray params;
-    for (const auto& field : table_->fields) {
-      if (!columns.isEmpty()) {
-        columns += ',';
-        params += ',';
+    stmt = open_->PrepareShaped({table_, {kShapeInsert}}, [&] {
+      QByteArray columns;
+      QByteArray params;
+      for (const auto& field : table_->fields) {
+        if (!columns.isEmpty()) {
+          columns += ',';
+          params += ',';
+        }
+        columns += vyiosql::Quote(field.name);
+        params += '?';
       }
-      columns += vyiosql::Quote(field.name);
-      params += '?';
-    }
-    stmt = open_->Prepare("INSERT INTO " + open_->Qualified(table_->sqlName) + '(' + columns + ") VALUES(" + params + ')');
+      return "INSERT INTO " + open_->Qualified(table_->sqlName) + '(' + columns + ") VALUES(" + params + ')';
+    });
   }
   vyiosql::ResetOnExit reset(stmt);
   for (size_t i = 0; i < buffer_.size(); ++i) BindStored(stmt, static_cast<int>(i) + 1, buffer_[i], table_->fields[i]);
@@ -896,7 +929,7 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
   if (rc != SQLITE_DONE) return WriteStatus(rc, index);
   open_->NoteWrite();
   ForgetReadAhead();
-  Position(sqlite3_last_insert_rowid(open_->Db()));
+  Position(sqlite3_last_insert_rowid(open_->Db()), true);
   return vyioStatus::Success;
 }
 
@@ -932,14 +965,20 @@ vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
   const std::vector<bool> unchanged = misfits_.Unchanged(id, buffer_);
   sqlite3_stmt* stmt = unchanged.empty() ? writes_[1] : nullptr;
   if (!stmt) {
-    QByteArray sets;
-    for (size_t i = 0; i < table_->fields.size(); ++i) {
-      if (!unchanged.empty() && unchanged[i]) continue;
-      if (!sets.isEmpty()) sets += ',';
-      sets += vyiosql::Quote(table_->fields[i].name) + " = ?";
+    const auto makeSql = [&] {
+      QByteArray sets;
+      for (size_t i = 0; i < table_->fields.size(); ++i) {
+        if (!unchanged.empty() && unchanged[i]) continue;
+        if (!sets.isEmpty()) sets += ',';
+        sets += vyiosql::Quote(table_->fields[i].name) + " = ?";
+      }
+      return "UPDATE " + open_->Qualified(table_->sqlName) + " SET " + sets + " WHERE \"_vyrow\" = ?";
+    };
+    if (unchanged.empty()) {
+      stmt = writes_[1] = open_->PrepareShaped({table_, {kShapeUpdate}}, makeSql);
+    } else {
+      stmt = open_->Prepare(makeSql());
     }
-    stmt = open_->Prepare("UPDATE " + open_->Qualified(table_->sqlName) + " SET " + sets + " WHERE \"_vyrow\" = ?");
-    if (unchanged.empty()) writes_[1] = stmt;
   }
   vyiosql::ResetOnExit reset(stmt);
   int parameter = 1;
@@ -958,7 +997,7 @@ vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
   if (sqlite3_changes(open_->Db()) == 0) return vyioStatus::NotFound;
   open_->NoteWrite();
   ForgetReadAhead();
-  Position(id);
+  Position(id, true);
   return vyioStatus::Success;
 }
 
@@ -974,7 +1013,11 @@ vyioStatus::Status vyioCursor::Delete() {
     vyioWriteUnit unit(*open_);
     if (const auto status = unit.StartStatus()) return status;
     sqlite3_stmt*& remove = writes_[2];
-    if (!remove) remove = open_->Prepare("DELETE FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?");
+    if (!remove) {
+      remove = open_->PrepareShaped({table_, {kShapeDelete}}, [&] {
+        return "DELETE FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?";
+      });
+    }
     {
       vyiosql::ResetOnExit reset(remove);
       sqlite3_bind_int64(remove, 1, id);

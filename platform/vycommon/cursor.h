@@ -232,6 +232,7 @@ class vyioCursor {
   bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
                 int limit, RowQueue& rows);
   sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
+  QByteArray QuerySql(Kind kind, bool hints, const std::vector<Equal>* equal) const;
   bool Passes(const Row& row);
   // Whether record-level security hides the row from the user (see recordsecurity.h).
   bool Hidden(const vyioRecordGate* gate, const Row& row);
@@ -241,7 +242,9 @@ class vyioCursor {
   void ReportMisfits(qint64 row, const std::vector<size_t>& columns);
   bool ReadRowById(qint64 id, Row& row);
   vyioStatus::Status GoTo(qint64 id, const std::vector<vyioValue>& key);
-  void Position(qint64 id);
+  // `written`: the cursor stands on a record it has just written.
+  void Position(qint64 id, bool written = false);
+  bool CurrentSurelyThere() const;
   void TakeBoundValues(bool keysOnly);
   void GiveBoundValues();
   void KeyOf(const vyioStoredRecord& values, std::vector<vyioValue>& key) const;
@@ -280,6 +283,10 @@ class vyioCursor {
   std::vector<size_t> misfitColumns_;  // the columns of the last record read that hold misfits
   std::set<qint64> misfitsReported_;
   quint64 stamp_ = 0;
+  // The record the cursor last came on, and the open's write serial then.
+  qint64 positionRow_ = 0;
+  quint64 positionSerial_ = 0;
+  bool positionWritten_ = false;
   // The columns' decimal places, by place, and the dictionary they were read from.
   mutable std::vector<short> decimals_;
   mutable const vyioDictionary* decimalsFrom_ = nullptr;

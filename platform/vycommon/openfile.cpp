@@ -377,6 +377,7 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   code_ = attached->code;
   dictionary_ = attached->dictionary;
   statements_ = connection_->TakeStatements(path);
+  shaped_.clear();
   return vyioStatus::Success;
 }
 
@@ -392,6 +393,7 @@ void vyioOpenFile::Close() {
   for (auto& extension : extensions) extension.reset();
   if (connection_) {
     // Writes made inside an open transaction stay with the group.
+    shaped_.clear();
     connection_->Release(path_, !ReadOnly(), std::move(statements_));
     statements_.clear();
     connection_.reset();
@@ -469,6 +471,7 @@ void vyioOpenFile::AdoptDictionary(std::shared_ptr<const vyioDictionary> diction
     if (open->connection_ != connection_ || open->path_ != path_) continue;
     open->retired_.push_back(std::move(open->dictionary_));
     open->dictionary_ = dictionary;
+    open->shaped_.clear();
     open->extensions_[kRecordBuffers].reset();
     open->changedInTransaction_ = open->changedInTransaction_ || inTransaction;
   }

@@ -78,6 +78,19 @@ class vyioOpenFile {
   // x_abort_exception when the SQL cannot be prepared (a dictionary that
   // does not fit the call).
   sqlite3_stmt* Prepare(const QByteArray& sql);
+  // The same for a statement known by its shape: a table's description and
+  // numbers telling the statement's kind and columns.  `makeSql` builds its
+  // text only the first time the shape is asked for, so that cursors made
+  // for one call each do not build the text again.
+  using Shape = std::pair<const void*, std::vector<int>>;
+  template <class MakeSql>
+  sqlite3_stmt* PrepareShaped(const Shape& shape, MakeSql&& makeSql) {
+    auto it = shaped_.find(shape);
+    if (it != shaped_.end()) return it->second;
+    sqlite3_stmt* stmt = Prepare(makeSql());
+    shaped_.emplace(shape, stmt);
+    return stmt;
+  }
 
   // Every write through this open counts up, so that read-ahead rows of
   // cursors know when they are stale.
@@ -137,6 +150,7 @@ class vyioOpenFile {
   quint64 writeSerial_ = 0;
   short lastStatus_ = 0;
   std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
+  std::map<Shape, sqlite3_stmt*> shaped_;  // into statements_
   std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
   // By slot: every fetch asks for the record-security one.

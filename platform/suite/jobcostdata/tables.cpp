@@ -136,6 +136,9 @@ vyioFileDecl fileDecl(const char* code, const char* baseName) {
 }  // namespace
 
 const Column* Table::Find(const QString& column) const {
+  // Rows name their columns as the table does: the exact name is found first.
+  for (const Column& candidate : columns)
+    if (candidate.id == column) return &candidate;
   for (const Column& candidate : columns)
     if (candidate.id.compare(column, Qt::CaseInsensitive) == 0) return &candidate;
   return nullptr;

@@ -339,6 +339,45 @@ TEST_F(CursorTest, ScansSeeWritesOfTheSameFileAtOnce) {
   EXPECT_EQ(id.Value(), 6);
 }
 
+// Cursors of one open share their statements by shape: each still reads
+// in its own index's order and by its own columns.
+struct WhereCursor : vyioCursor {
+  using vyioCursor::vyioCursor;
+  using vyioCursor::Equal;
+  using vyioCursor::FetchFirstWhere;
+};
+
+TEST_F(CursorTest, CursorsOfOneOpenKeepTheirOwnOrderAndColumns) {
+  const struct {
+    short index;
+    long first;
+    long last;
+  } orders[] = {{0, 1, 5}, {1, 4, 3}, {2, 2, 3}, {0, 1, 5}};
+  for (const auto& order : orders) {
+    vyioCursor cursor(file_, kPeople, order.index);
+    Person person;
+    person.Bind(cursor);
+    ASSERT_EQ(cursor.FetchFirst(), vyioStatus::Success);
+    EXPECT_EQ(person.id.Value(), order.first) << "index " << order.index;
+    ASSERT_EQ(cursor.FetchLast(), vyioStatus::Success);
+    EXPECT_EQ(person.id.Value(), order.last) << "index " << order.index;
+  }
+  const struct {
+    const char* column;
+    vyioValue value;
+    long first;
+  } wheres[] = {{"CITY", vyioValue::FromText("Bergen"), 2}, {"NAME", vyioValue::FromText("Eve"), 5},
+                {"AGE", vyioValue::FromInteger(25), 2}, {"CITY", vyioValue::FromText("Oslo"), 1}};
+  for (const auto& where : wheres) {
+    WhereCursor cursor(file_, kPeople, 0);
+    Person person;
+    person.Bind(cursor);
+    const std::vector<WhereCursor::Equal> equal{{cursor.PositionOf(where.column), where.value}};
+    ASSERT_EQ(cursor.FetchFirstWhere(equal, false), vyioStatus::Success) << where.column;
+    EXPECT_EQ(person.id.Value(), where.first) << where.column;
+  }
+}
+
 TEST_F(CursorTest, ARecordDeletedByAnotherUserAnswers13) {
   vyioCursor mine(file_, kPeople, 0);
   Person person;

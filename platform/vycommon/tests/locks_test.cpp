@@ -148,4 +148,25 @@ TEST_F(LockTest, ALockedFetchReadsTheRecordAsItIsOnceLocked) {
   EXPECT_EQ(me.person.name.Format(), "Changed");
 }
 
+// Locking a record this user holds does not read it back; it still keeps
+// other users out, and a removal through the same open since is seen.
+TEST_F(LockTest, LockingAHeldRecordAgainKeepsItAndSeesItsRemoval) {
+  User me(mine_, 2);
+  ASSERT_EQ(me.cursor.FetchEQ(true), vyioStatus::Success);
+  ASSERT_EQ(me.cursor.FetchEQ(false), vyioStatus::Success);
+  EXPECT_EQ(me.cursor.Lock(), vyioStatus::Success);
+  User other(theirs_, 2);
+  ASSERT_EQ(other.cursor.FetchEQ(false), vyioStatus::Success);
+  EXPECT_EQ(other.cursor.Update(), vyioStatus::RecordLocked);
+  EXPECT_EQ(other.cursor.Lock(), vyioStatus::RecordLocked);
+
+  // Another cursor of the same open is the same user: it takes the lock
+  // without reading, and its removal of the record is seen.
+  User sameUser(mine_, 2);
+  ASSERT_EQ(sameUser.cursor.FetchEQ(false), vyioStatus::Success);
+  EXPECT_EQ(sameUser.cursor.Lock(), vyioStatus::Success);
+  ASSERT_EQ(sameUser.cursor.Delete(), vyioStatus::Success);
+  EXPECT_EQ(me.cursor.Lock(), vyioStatus::NotFound);
+}
+
 }  // namespace
