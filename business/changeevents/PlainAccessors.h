@@ -7,8 +7,11 @@
 
 #include "business/ChangeManagementEnums.h"
 #include "business/framework/DomainProperty.h"
+#include "business/framework/PersistentObjectImpl.h"
 #include "com/variant.h"
 #include "suite/dataaccess/vyStringCollection.h"
+
+#include <type_traits>
 
 namespace changeevents {
 
@@ -20,13 +23,55 @@ template <class Policy, class T>
   return typed ? typed->GetTypedValue(out) : E_UNEXPECTED;
 }
 
+// Whether the class reads with the framework's own read check, which needs
+// only the property found (a class with a check of its own is asked by name).
+template <class T>
+concept FrameworkReadCheck =
+    std::is_same_v<decltype(&T::BeforePropertyGet), HRESULT (IPersistentObjectImpl<T>::*)(const CComBSTR&)>;
+
+// An accessor's property name (plain ASCII, short) as text to look up by,
+// without making a string of it.
+class PropertyKey {
+ public:
+  explicit PropertyKey(const char* name) {
+    while (name[size_] != '\0' && size_ < kLongest) {
+      text_[size_] = static_cast<char16_t>(static_cast<unsigned char>(name[size_]));
+      ++size_;
+    }
+    longer_ = name[size_] != '\0';
+  }
+  bool Fits() const { return !longer_; }
+  QStringView View() const { return QStringView(text_, size_); }
+
+ private:
+  static constexpr qsizetype kLongest = 63;
+  char16_t text_[kLongest];
+  qsizetype size_ = 0;
+  bool longer_ = false;
+};
+
 template <class Policy, class T>
 [[nodiscard]] HRESULT PlainGet(T& object, const char* name, typename Policy::Value* out) {
   if (!out) return E_POINTER;
-  const CComBSTR key(QString::fromLatin1(name));
-  HRESULT hr = object.BeforePropertyGet(key);
+  CDomainPropertyBase* property = nullptr;
+  HRESULT hr = S_OK;
+  if constexpr (FrameworkReadCheck<T>) {
+    // Looked up once; a name not found, or a failed look-up, takes the
+    // path by name below, which reports it.
+    const PropertyKey key(name);
+    try {
+      if (key.Fits() && (property = object.FindDomainProperty(key.View()))) hr = object.ReadCheck(property);
+    } catch (...) {
+      property = nullptr;
+    }
+  }
+  if (!property) {
+    const CComBSTR key(QString::fromLatin1(name));
+    hr = object.BeforePropertyGet(key);
+    property = object.GetDomainProperty(key);
+  }
   if (FAILED(hr)) return hr;
-  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(object.GetDomainProperty(key));
+  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(property);
   return typed ? typed->GetTypedValue(out) : E_UNEXPECTED;
 }
 

@@ -119,12 +119,13 @@ class IPersistentObjectImpl : public CDualInterface<vyMiddleLayerBusiness::IPers
 
   // S_OK when the object may read the property.
   [[nodiscard]] virtual HRESULT BeforePropertyGet(const CComBSTR& name) {
-    static constexpr char kMethod[] = "IPersistentObjectImpl::BeforePropertyGet()";
-    return Run(kMethod, [&] {
-      const CDomainPropertyBase* property = Self().GetDomainProperty(name);
-      if (property && Self().Accessible(*property)) return S_OK;
-      return Report(E_FAIL, vyMiddleLayerMessage::kPropertyNotAccessible, kMethod);
-    });
+    return Run("IPersistentObjectImpl::BeforePropertyGet()", [&] { return ReadCheck(Self().GetDomainProperty(name)); });
+  }
+  // The same check of a property already found (null: the object has none
+  // of that name), for a class that keeps BeforePropertyGet as it is here.
+  [[nodiscard]] HRESULT ReadCheck(const CDomainPropertyBase* property) {
+    if (property && Self().Accessible(*property)) return S_OK;
+    return Report(E_FAIL, vyMiddleLayerMessage::kPropertyNotAccessible, "IPersistentObjectImpl::BeforePropertyGet()");
   }
 
   // S_OK when `value` may be written to the property: the object is not

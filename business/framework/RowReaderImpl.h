@@ -33,7 +33,7 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
  public:
   using Interface = vyMiddleLayerBusiness::IPersistentObjectRowReader;
 
-  HRESULT ReadRows(long count, BSTR* names, VARIANT_BOOL forward, VARIANT_BOOL ownRow,
+  HRESULT ReadRows(long count, BSTR* names, VARIANT_BOOL forward, VARIANT_BOOL ownRow, long rows,
                    vyMiddleLayerBusiness::IRowValuesSink* sink, VARIANT_BOOL* ended) override {
     static constexpr char kMethod[] = "IPersistentObjectRowReaderImpl::ReadRows()";
     return Run(kMethod, [&] {
@@ -55,6 +55,8 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
       }
       const Loads loads = LoadsFor(*row, names, count);
       const bool forwards = forward == VARIANT_TRUE;
+      // The rows asked for and the one that tells whether the set goes on.
+      ReadAhead(Self().DataSource(), rows > 0 ? rows + 1 : 0);
       if (ownRow != VARIANT_TRUE && !Step(forwards)) {
         *ended = VARIANT_TRUE;
         return S_OK;
@@ -101,6 +103,14 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
  private:
   using GetObject = _IPersistentObjectIterator_get_Object<TIterator, TObject>;
   using Loads = std::vector<std::pair<CComBSTR, CDomainPropertyBase*>>;
+
+  // Tells the data source, where it listens, how many rows a walk reads:
+  // this walk's next read, and the first of the next walk (the set's
+  // Begin or End), then take them in one go.
+  static void ReadAhead(vyMiddleLayerDataAccess::IDataSource* source, long rows) {
+    if (rows <= 0) return;
+    if (CComQIPtr<vyMiddleLayerDataAccess::IRowReadAhead> listening{source}) (void)listening->SetReadAhead(rows);
+  }
 
   TIterator& Self() { return static_cast<TIterator&>(*this); }
   template <class Body>

@@ -82,7 +82,7 @@ HRESULT ReadValue(CColumnDataAccess* accessor, const QString& column, VARIANT* o
     const HRESULT reason = converted.vt == VT_ERROR ? converted.scode : E_FAIL;
     return ErrorNoClass(reason, QStringLiteral("The value of the column \"%1\" cannot be read.").arg(column));
   }
-  return VariantCopy(out, &converted);
+  return converted.Detach(out);  // handed over, not copied
 }
 
 HRESULT WriteValue(CColumnDataAccess* accessor, const QString& column, const VARIANT& value, long code,

@@ -25,8 +25,10 @@
 #include "dataaccess/framework/RowNavigation.h"
 #include "dataaccess/framework/SortingSupport.h"
 #include "dataaccess/framework/TableDataSource.h"
+#include "suite/vyObjectRowReader.h"
 #include "vyComErrorImpl.h"
 
+#include <algorithm>
 #include <memory>
 
 template <class T, class I, const CLSID* Clsid, class Handler, class Bookmark, class Cursor = CDocumentCursor>
@@ -51,7 +53,8 @@ class CDocumentDataSource
       public ISupportFilteringImpl<T>,
       public ISupportLockingImpl<T>,
       public IRequireTransactionGroupInitializationImpl<T>,
-      public IRequireDataFileManagerImpl<T> {
+      public IRequireDataFileManagerImpl<T>,
+      public CDualInterface<vyMiddleLayerDataAccess::IRowReadAhead> {
  public:
   VY_COM_INTERFACES(CDocumentDataSource,
                     VY_COM_ENTRY(I),
@@ -68,14 +71,16 @@ class CDocumentDataSource
                     VY_COM_ENTRY(vyMiddleLayer::ISupportFiltering),
                     VY_COM_ENTRY(vyMiddleLayerDataAccess::ISupportLocking),
                     VY_COM_ENTRY(vyDataFileManager::IRequireDataFileManager),
-                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization))
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization),
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRowReadAhead))
   VY_MULTI_DISPATCH(CDocumentDataSource, I, vyMiddleLayerDataAccess::IDataSource,
                     vyDataConnection::IConnectionEvents, vyDataConnection::IRequireDataConnection,
                     vyMiddleLayer::ISupportPropertyTypeInfo, vyMiddleLayerDataAccess::IRowNavigation,
                     vyMiddleLayerDataAccess::IRelativeRowFind, vyMiddleLayerDataAccess::IRelativeRowPosition,
                     vyMiddleLayer::ISupportSorting, vyMiddleLayer::ISupportFiltering,
                     vyMiddleLayerDataAccess::ISupportLocking, vyDataFileManager::IRequireDataFileManager,
-                    vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization)
+                    vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization,
+                    vyMiddleLayerDataAccess::IRowReadAhead)
 
   // The key "QZD" is registered under with the data-file manager.
   static constexpr short kFileGroup = 0;
@@ -89,9 +94,19 @@ class CDocumentDataSource
 
   std::unique_ptr<Cursor> MakeCursor(short index) {
     vyMiddleLayer::ISupportFiltering* filtering = this;
-    return std::make_unique<Cursor>(this->File(), fileReference_.get(), T::kTable, index, T::kDocumentKind,
-                                    QString::fromLatin1(T::kIdColumn), QString::fromLatin1(T::kJobColumn),
-                                    QString::fromLatin1(T::kParentColumn), filtering);
+    auto cursor = std::make_unique<Cursor>(this->File(), fileReference_.get(), T::kTable, index, T::kDocumentKind,
+                                           QString::fromLatin1(T::kIdColumn), QString::fromLatin1(T::kJobColumn),
+                                           QString::fromLatin1(T::kParentColumn), filtering);
+    cursor->SetReadAhead(readAhead_);
+    return cursor;
+  }
+
+  // The rows a walk reads, handed to the open cursor and to those made for
+  // later sorts.
+  HRESULT SetReadAhead(long rows) override {
+    readAhead_ = static_cast<int>(std::clamp(rows, 0L, 1024L));
+    if (Cursor* cursor = this->GetCursor()) cursor->SetReadAhead(readAhead_);
+    return S_OK;
   }
 
   // A file the manager does not know has been reported; the open goes on and
@@ -107,4 +122,5 @@ class CDocumentDataSource
 
  private:
   std::unique_ptr<vyioDataFileReference> fileReference_;
+  int readAhead_ = 0;
 };

@@ -25,8 +25,10 @@ struct IPersistentObjectRowReader : IDispatch {
   // sink says no more or the set ends; the iterator then stands on the last
   // row told.  `ended` says whether the set ended there (no row lies
   // beyond).  E_INVALIDARG when a name is no property of the set's objects.
-  virtual HRESULT ReadRows(long count, BSTR* names, VARIANT_BOOL forward, VARIANT_BOOL ownRow, IRowValuesSink* sink,
-                           VARIANT_BOOL* ended) = 0;
+  // `rows` is how many rows the sink is likely to take (0: not known), so
+  // that the file is read in as few goes as may be.
+  virtual HRESULT ReadRows(long count, BSTR* names, VARIANT_BOOL forward, VARIANT_BOOL ownRow, long rows,
+                           IRowValuesSink* sink, VARIANT_BOOL* ended) = 0;
   // A new iterator of this one's set on the row a place marks; fails once
   // this iterator no longer walks the set (its sort or filter changed).
   virtual HRESULT IteratorAt(IUnknown* place, IPersistentObjectIterator** iterator) = 0;
@@ -34,8 +36,21 @@ struct IPersistentObjectRowReader : IDispatch {
 
 }  // namespace vyMiddleLayerBusiness
 
+namespace vyMiddleLayerDataAccess {
+
+// A data source told how many rows its walks read (a list's page): each
+// read of its file then takes at least that many rows, until it is told
+// otherwise (0: as it reads by itself).
+struct IRowReadAhead : IDispatch {
+  virtual HRESULT SetReadAhead(long rows) = 0;
+};
+
+}  // namespace vyMiddleLayerDataAccess
+
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IRowValuesSink> = MakeGuid("DA3904F5-BDC5-4BF6-88D9-2248E26EED5C");
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IPersistentObjectRowReader> = MakeGuid("55AD9526-DE80-486B-A03B-1AA11266B4D6");
+template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRowReadAhead> = MakeGuid("FA2C4A47-02F0-4EE3-AC99-0298D79877B4");
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRowValuesSink)
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IPersistentObjectRowReader)
+VY_DISPATCH_TABLE(vyMiddleLayerDataAccess::IRowReadAhead)

@@ -474,9 +474,9 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
 
   // A scan reads ahead more rows the longer it goes on: 4, 8, ... up to
   // 1,024.  Each batch is a read transaction of its own, whose lock and
-  // freshness checks cost some system calls.  A fetch that starts a run
-  // reads what the caller asked for (SetReadAhead), at least 4.
-  int limit = lock || kind == Kind::EQ ? 1 : scanning ? 4 << std::min(scanRun_ / 4, 8) : std::max(4, readAhead_);
+  // freshness checks cost some system calls.  Any batch takes at least what
+  // the caller said it will read (SetReadAhead).
+  int limit = lock || kind == Kind::EQ ? 1 : std::max(scanning ? 4 << std::min(scanRun_ / 4, 8) : 4, readAhead_);
   vyioRecordGate* gate = vyioRecordGate::Of(*open_);
   bool metHidden = false;
   Row* row = Seek(kind, lock, equal, fromRow, limit, metHidden);

@@ -353,8 +353,9 @@ int vydmPOBufferedDataSource::Walk(vyMiddleLayerBusiness::IPersistentObjectRowRe
   for (const CComBSTR& name : names_) names.push_back(name.m_str);
   RowSink sink(*this, forward, wanted);
   VARIANT_BOOL end = VARIANT_FALSE;
+  const long rows = wanted == INT_MAX ? 0 : wanted;  // a whole set: not known
   lastRead_ = reader->ReadRows(static_cast<long>(names.size()), names.data(), forward ? VARIANT_TRUE : VARIANT_FALSE,
-                               ownRow ? VARIANT_TRUE : VARIANT_FALSE, &sink, &end);
+                               ownRow ? VARIANT_TRUE : VARIANT_FALSE, rows, &sink, &end);
   *ended = SUCCEEDED(lastRead_) && end == VARIANT_TRUE;
   return sink.Kept();
 }
