@@ -117,18 +117,26 @@ void UnlessQuiet(const QString& folder, const QString& what, TidyUp tidyUp) {
   QuietFolders::Instance().Remember(key, before, tidyUp());
 }
 
-// The super-journals in a folder.  Every writer's open looks, so the
-// folder is read with readdir, at a fraction of the cost of QDir's listing.
+// Calls `each` with the name of every entry of a folder; false when the
+// folder cannot be read.  Every writer's open looks at its folder, so it is
+// read with readdir, at a fraction of the cost of QDir's listing.
+template <typename Each>
+bool EachName(const QByteArray& folder, Each each) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), &::closedir);
+  if (!entries) return false;
+  while (const dirent* entry = ::readdir(entries.get())) each(QByteArray(entry->d_name));
+  return true;
+}
+
+// The super-journals in a folder.
 QStringList SuperJournals(const QString& folder) {
   QStringList found;
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(QFile::encodeName(folder).constData()), &::closedir);
-  if (!entries) return found;
-  while (const dirent* entry = ::readdir(entries.get())) {
-    const QString name = QFile::decodeName(entry->d_name);
-    if (!name.startsWith(kSuperJournalPrefix, Qt::CaseInsensitive)) continue;
+  EachName(QFile::encodeName(folder), [&](const QByteArray& entry) {
+    const QString name = QFile::decodeName(entry);
+    if (!name.startsWith(kSuperJournalPrefix, Qt::CaseInsensitive)) return;
     const QString path = folder + QLatin1Char('/') + name;
     if (QFileInfo(path).isFile()) found << path;
-  }
+  });
   return found;
 }
 
@@ -152,12 +160,9 @@ void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
   UnlessQuiet(info.path(), prefixText, [&info, &prefixText] {
     const QByteArray prefix = QFile::encodeName(prefixText);
     const QByteArray folder = QFile::encodeName(info.path());
-    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), &::closedir);
-    if (!entries) return false;
     bool leftNothing = true;
-    while (const dirent* entry = ::readdir(entries.get())) {
-      const QByteArray name(entry->d_name);
-      if (!name.startsWith(prefix)) continue;
+    const bool read = EachName(folder, [&](const QByteArray& name) {
+      if (!name.startsWith(prefix)) return;
       // "<pid>", or "<pid>-journal" for the journal of one.
       bool number = false;
       const qint64 pid = name.mid(prefix.size()).split('-').first().toLongLong(&number);
@@ -165,7 +170,7 @@ void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
                         errno == ESRCH;
       if (gone) ::unlink((folder + '/' + name).constData());
       else leftNothing = false;  // a living maker's file may be left behind later
-    }
-    return leftNothing;
+    });
+    return read && leftNothing;
   });
 }
