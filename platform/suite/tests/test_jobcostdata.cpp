@@ -105,6 +105,20 @@ TEST_F(JobCostData, CriteriaMatchNumbersGivenAsTextAndNothingForUnknownColumns) 
   EXPECT_EQ(hr, VYIO_E_NO_SUCH_ROW);
 }
 
+// A row answers a column by its name in any case, and empty for one it lacks.
+TEST(JobCostRow, ReadsAColumnByItsNameInAnyCase) {
+  vysuite::jc::Row row;
+  row.SetText(QStringLiteral("Description"), QStringLiteral("Footings"));
+  row.SetReal(QStringLiteral("Amount"), 12.5);
+  row.SetInteger(QStringLiteral("JobIndex"), 7);
+  EXPECT_EQ(row.Text(QStringLiteral("Description")), QStringLiteral("Footings"));
+  EXPECT_EQ(row.Text(QStringLiteral("DESCRIPTION")), QStringLiteral("Footings"));
+  EXPECT_EQ(row.Real(QStringLiteral("amount")), 12.5);
+  EXPECT_EQ(row.Integer(QStringLiteral("jobindex")), 7);
+  EXPECT_EQ(row.Value(QStringLiteral("Colour")), nullptr);
+  EXPECT_EQ(row.Integer(QStringLiteral("Colour")), 0);
+}
+
 // One operation's look-ups share an open file and the rows they found; its
 // own writes are seen at once (also when written through the folder named
 // another way), and nothing is remembered past the scope.
