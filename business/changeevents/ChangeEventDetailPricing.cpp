@@ -63,14 +63,18 @@ bool IsZero(double x) { return IsZeroAmount(x); }
 QString Named(const CostType& type, const char* part) { return QString::fromLatin1(type.name) + QLatin1String(part); }
 
 template <class Policy>
-typename Policy::Value Stored(T& detail, const QString& name) {
+typename Policy::Value Stored(CDomainPropertyBase* property) {
   typename Policy::Value value{};
-  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(detail.GetDomainProperty(CComBSTR(name)));
+  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(property);
   if (typed) (void)typed->GetTypedValue(&value);
   return value;
 }
+template <class Policy>
+typename Policy::Value Stored(T& detail, const QString& name) {
+  return Stored<Policy>(detail.FindDomainProperty(name));
+}
 double AmountOf(T& detail, const QString& name) { return Stored<Amount>(detail, name); }
-double AmountOf(T& detail, const char* name) { return AmountOf(detail, QString::fromLatin1(name)); }
+double AmountOf(T& detail, const char* name) { return Stored<Amount>(changeevents::PropertyNamed(detail, name)); }
 bool FlagOf(T& detail, const QString& name) { return Stored<Flag>(detail, name) == VARIANT_TRUE; }
 EnumCEPricingMethodType PricingOf(T& detail) { return Stored<Pricing>(detail, QStringLiteral("PricingMethod")); }
 

@@ -15,20 +15,6 @@
 
 namespace changeevents {
 
-// A property's stored value, without the read check (for the object's own
-// questions, such as the validation helper's).
-template <class Policy, class T>
-[[nodiscard]] HRESULT StoredValue(T& object, const char* name, typename Policy::Value* out) {
-  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(object.GetDomainProperty(CComBSTR(QString::fromLatin1(name))));
-  return typed ? typed->GetTypedValue(out) : E_UNEXPECTED;
-}
-
-// Whether the class reads with the framework's own read check, which needs
-// only the property found (a class with a check of its own is asked by name).
-template <class T>
-concept FrameworkReadCheck =
-    std::is_same_v<decltype(&T::BeforePropertyGet), HRESULT (IPersistentObjectImpl<T>::*)(const CComBSTR&)>;
-
 // An accessor's property name (plain ASCII, short) as text to look up by,
 // without making a string of it.
 class PropertyKey {
@@ -49,6 +35,28 @@ class PropertyKey {
   qsizetype size_ = 0;
   bool longer_ = false;
 };
+
+// The object's property of that name, found without making a string of it
+// (a name too long for a key is looked up as a string).
+template <class T>
+CDomainPropertyBase* PropertyNamed(T& object, const char* name) {
+  const PropertyKey key(name);
+  return key.Fits() ? object.FindDomainProperty(key.View()) : object.GetDomainProperty(CComBSTR(QString::fromLatin1(name)));
+}
+
+// A property's stored value, without the read check (for the object's own
+// questions, such as the validation helper's).
+template <class Policy, class T>
+[[nodiscard]] HRESULT StoredValue(T& object, const char* name, typename Policy::Value* out) {
+  auto* typed = dynamic_cast<CDomainProperty<Policy>*>(PropertyNamed(object, name));
+  return typed ? typed->GetTypedValue(out) : E_UNEXPECTED;
+}
+
+// Whether the class reads with the framework's own read check, which needs
+// only the property found (a class with a check of its own is asked by name).
+template <class T>
+concept FrameworkReadCheck =
+    std::is_same_v<decltype(&T::BeforePropertyGet), HRESULT (IPersistentObjectImpl<T>::*)(const CComBSTR&)>;
 
 template <class Policy, class T>
 [[nodiscard]] HRESULT PlainGet(T& object, const char* name, typename Policy::Value* out) {
