@@ -390,11 +390,17 @@ HRESULT CChangeEventDetail::IsCategoryOKForSendingAnEstimate(long categoryUsage,
   if (!ok) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *ok = VARIANT_TRUE;
   return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+    if (categoryUsage != kCategoriesInUse) return S_OK;
+    // A category given, or a cost type of its own without cost, is never
+    // missing: the line's cost data need not be read for the answer.
+    const char* typedCost = CostAmountOf(costType);
+    const bool knownType = costType == kCostTypeAll || typedCost != nullptr;
+    if (knownType && SysStringLen(category) != 0) return S_OK;
+    if (typedCost && !NonZero(AmountOf(*this, typedCost))) return S_OK;
     VARIANT_BOOL lumpSumCost = VARIANT_FALSE, timeAndMaterialCost = VARIANT_FALSE;
     ThrowIfFailed(DoesLSCostDataExist(&lumpSumCost));
     ThrowIfFailed(DoesTMCostDataExist(&timeAndMaterialCost));
     if (lumpSumCost != VARIANT_TRUE && timeAndMaterialCost != VARIANT_TRUE) return S_OK;
-    if (categoryUsage != kCategoriesInUse) return S_OK;
     const bool empty = SysStringLen(category) == 0;
     bool missing = false;
     if (costType == kCostTypeAll) {
