@@ -460,11 +460,15 @@ bool vyioDictionary::LoadFields(sqlite3* db) {
       continue;
     }
     auto table = tables_.find(field.table);
+    const QString upper = field.name.toUpper();
     if (table == tables_.end() || field.number != row.number || fields_.count(field.number) ||
-        table->second.positionOf.contains(field.name.toUpper()))
+        table->second.positionOf.contains(upper))
       return Damaged(QStringLiteral("field %1 belongs to no table or is listed twice").arg(field.name));
     field.position = static_cast<int>(table->second.fields.size());
-    table->second.positionOf.insert(field.name.toUpper(), field.position);
+    table->second.positionOf.insert(upper, field.position);
+    // Callers mostly name a column as it is declared: that name finds it
+    // without making an upper-case copy.
+    if (!table->second.positionOf.contains(field.name)) table->second.positionOf.insert(field.name, field.position);
     fields_[field.number] = {field.table, field.position};
     table->second.fields.push_back(std::move(field));
   }

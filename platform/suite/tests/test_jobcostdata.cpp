@@ -8,6 +8,7 @@
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"
 #include "testsupport/testenv.h"
+#include "vycommon/cursor.h"
 #include "vycommon/status.h"
 
 namespace {
@@ -117,6 +118,23 @@ TEST(JobCostRow, ReadsAColumnByItsNameInAnyCase) {
   EXPECT_EQ(row.Integer(QStringLiteral("jobindex")), 7);
   EXPECT_EQ(row.Value(QStringLiteral("Colour")), nullptr);
   EXPECT_EQ(row.Integer(QStringLiteral("Colour")), 0);
+}
+
+// A cursor places a column by the name its table declares, and by any other
+// case of it, at the same place.
+TEST_F(JobCostData, ACursorPlacesAColumnByItsNameInAnyCase) {
+  LoadSampleJobCost(Folder());
+  const vysuite::jc::Table& jobs = TableNamed(vysuite::jc::kJobs);
+  vysuite::FolderDataFile file;
+  ASSERT_EQ(vyioStatus::Success, file.OpenIn(Folder(), jobs.fileCode, false));
+  const vyioCursor cursor(file, jobs.number, 0);
+  const int place = cursor.PositionOf(QStringLiteral("JobIndex"));
+  ASSERT_GE(place, 0);
+  for (const char* name : {"JOBINDEX", "jobindex", "jobIndex"}) {
+    EXPECT_EQ(cursor.PositionOf(QString::fromLatin1(name)), place) << name;
+  }
+  EXPECT_NE(cursor.PositionOf(QStringLiteral("Name")), place);
+  EXPECT_EQ(cursor.PositionOf(QStringLiteral("Colour")), -1);
 }
 
 // One operation's look-ups share an open file and the rows they found; its
