@@ -272,17 +272,18 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
   }
   const int slot = static_cast<int>(kind);
   if (!equal && queries_[slot]) return queries_[slot];
-  sqlite3_stmt* stmt = nullptr;
-  if (rangeSql_.isEmpty() && !conditionSql_.Active()) {
-    std::vector<int> shape{kShapeQuery, slot, index_->number, hints ? 1 : 0};
-    if (equal)
-      for (const auto& e : *equal) shape.push_back(e.position);
-    stmt = open_->PrepareShaped({table_, std::move(shape)}, [&] { return QuerySql(kind, hints, equal); });
-  } else {
-    stmt = open_->Prepare(QuerySql(kind, hints, equal));
-  }
+  std::vector<int> shape{kShapeQuery, slot, index_->number, hints ? 1 : 0};
+  if (equal)
+    for (const auto& e : *equal) shape.push_back(e.position);
+  sqlite3_stmt* stmt =
+      open_->PrepareShaped({table_, std::move(shape), FilterSql()}, [&] { return QuerySql(kind, hints, equal); });
   if (!equal) queries_[slot] = stmt;
   return stmt;
+}
+
+QByteArray vyioCursor::FilterSql() const {
+  if (!conditionSql_.Active()) return rangeSql_;
+  return rangeSql_ + '\0' + conditionSql_.MayFail().sql + '\0' + conditionSql_.MayPass().sql;
 }
 
 QByteArray vyioCursor::QuerySql(Kind kind, bool hints, const std::vector<Equal>* equal) const {
@@ -400,7 +401,7 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
 bool vyioCursor::ReadRowById(qint64 id, Row& row) {
   sqlite3_stmt*& stmt = queries_[kSlotById];
   if (!stmt) {
-    stmt = open_->PrepareShaped({table_, {kShapeById}}, [&] {
+    stmt = open_->PrepareShaped({table_, {kShapeById}, {}}, [&] {
       QByteArray sql = "SELECT \"_vyrow\"";
       for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
       return sql + " FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?";
@@ -909,7 +910,7 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
   if (!BufferStorable()) return vyioStatus::Failed;
   sqlite3_stmt*& stmt = writes_[0];
   if (!stmt) {
-    stmt = open_->PrepareShaped({table_, {kShapeInsert}}, [&] {
+    stmt = open_->PrepareShaped({table_, {kShapeInsert}, {}}, [&] {
       QByteArray columns;
       QByteArray params;
       for (const auto& field : table_->fields) {
@@ -975,7 +976,7 @@ vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
       return "UPDATE " + open_->Qualified(table_->sqlName) + " SET " + sets + " WHERE \"_vyrow\" = ?";
     };
     if (unchanged.empty()) {
-      stmt = writes_[1] = open_->PrepareShaped({table_, {kShapeUpdate}}, makeSql);
+      stmt = writes_[1] = open_->PrepareShaped({table_, {kShapeUpdate}, {}}, makeSql);
     } else {
       stmt = open_->Prepare(makeSql());
     }
@@ -1014,7 +1015,7 @@ vyioStatus::Status vyioCursor::Delete() {
     if (const auto status = unit.StartStatus()) return status;
     sqlite3_stmt*& remove = writes_[2];
     if (!remove) {
-      remove = open_->PrepareShaped({table_, {kShapeDelete}}, [&] {
+      remove = open_->PrepareShaped({table_, {kShapeDelete}, {}}, [&] {
         return "DELETE FROM " + open_->Qualified(table_->sqlName) + " WHERE \"_vyrow\" = ?";
       });
     }

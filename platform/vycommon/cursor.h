@@ -233,6 +233,9 @@ class vyioCursor {
                 int limit, RowQueue& rows);
   sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
   QByteArray QuerySql(Kind kind, bool hints, const std::vector<Equal>* equal) const;
+  // What the ranges and conditions add to the queries, as one text that
+  // tells apart the statements made for different filters.
+  QByteArray FilterSql() const;
   bool Passes(const Row& row);
   // Whether record-level security hides the row from the user (see recordsecurity.h).
   bool Hidden(const vyioRecordGate* gate, const Row& row);

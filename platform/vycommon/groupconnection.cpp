@@ -182,7 +182,9 @@ bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool wr
 
 void vyioGroupConnection::ReplaceDictionary(const QString& path, std::shared_ptr<const vyioDictionary> dictionary) {
   auto it = files_.find(path);
-  if (it != files_.end()) it->second.attached.dictionary = std::move(dictionary);
+  if (it == files_.end()) return;
+  it->second.attached.dictionary = std::move(dictionary);
+  it->second.shapes.clear();  // they name the tables of the old one
 }
 
 void vyioGroupConnection::Forget(const QString& path) {
@@ -213,6 +215,11 @@ vyioGroupConnection::Statements vyioGroupConnection::TakeStatements(const QStrin
   auto it = files_.find(path);
   if (it == files_.end() || it->second.opens > 1) return {};
   return std::move(it->second.statements);
+}
+
+vyioGroupConnection::Shapes vyioGroupConnection::ShapesOf(const QString& path) const {
+  auto it = files_.find(path);
+  return it == files_.end() ? Shapes() : it->second.shapes;
 }
 
 vyioStatus::Status vyioGroupConnection::AttachUnclaimed(const QString& path, bool writer, Unclaimed* unclaimed) {
@@ -281,7 +288,7 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
   return vyioStatus::Success;
 }
 
-void vyioGroupConnection::Release(const QString& path, bool writer, Statements statements) {
+void vyioGroupConnection::Release(const QString& path, bool writer, Statements statements, const Shapes& shapes) {
   auto it = files_.find(path);
   if (it == files_.end()) {
     for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
@@ -296,6 +303,7 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
     sqlite3_clear_bindings(stmt);
     if (!entry.statements.emplace(sql, stmt).second) sqlite3_finalize(stmt);
   }
+  entry.shapes.insert(shapes.begin(), shapes.end());
   if (inTransaction_) return;
   if (entry.opens == 0 && entry.dataVersion < 0) {
     Detach(it);  // never used idle

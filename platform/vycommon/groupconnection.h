@@ -43,7 +43,9 @@
 #include <map>
 #include <memory>
 #include <sys/types.h>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -94,10 +96,18 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // Gives back one open's share; the last share leaves the file idle (at
   // the end of the group's transaction when one is open).  The open's
   // prepared statements (reset) are kept for the next open of the file.
+  // With them go the texts of the statements known by their shape (a
+  // table's description, numbers telling the kind and columns, the text of
+  // a filter; see vyioOpenFile::PrepareShaped), made for the dictionary the
+  // file is attached with, so that the next open need not build them again.
   using Statements = std::unordered_map<QByteArray, sqlite3_stmt*>;
-  void Release(const QString& path, bool writer, Statements statements);
+  using Shape = std::tuple<const void*, std::vector<int>, QByteArray>;
+  using Shapes = std::map<Shape, QByteArray>;
+  void Release(const QString& path, bool writer, Statements statements, const Shapes& shapes);
   // The statements an earlier open of the file left (see Release).
   Statements TakeStatements(const QString& path);
+  // The shapes' texts that opens of the file left (see Release).
+  Shapes ShapesOf(const QString& path) const;
 
   // Puts a file's dictionary, read again after its definitions changed,
   // in place of the one it was attached with.
@@ -139,6 +149,7 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     vyioFileStamp idleStamp;
     quint64 lastUse = 0;
     Statements statements;  // left by the last open
+    Shapes shapes;          // left by the opens, for the dictionary attached
   };
   vyioGroupConnection(short group, sqlite3* db, const QString& anchor);
   // Whether the anchor is still the file this process made the connection on.

@@ -6,6 +6,7 @@
 
 #include "vycommon/attachmenthints.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/locks.h"
 #include "vycommon/status.h"
 
@@ -78,16 +79,19 @@ class vyioOpenFile {
   // x_abort_exception when the SQL cannot be prepared (a dictionary that
   // does not fit the call).
   sqlite3_stmt* Prepare(const QByteArray& sql);
-  // The same for a statement known by its shape: a table's description and
-  // numbers telling the statement's kind and columns.  `makeSql` builds its
-  // text only the first time the shape is asked for, so that cursors made
-  // for one call each do not build the text again.
-  using Shape = std::pair<const void*, std::vector<int>>;
+  // The same for a statement known by its shape: a table's description,
+  // numbers telling the statement's kind and columns, and the text of any
+  // filter it carries (conditions, ranges).  `makeSql` builds its text only
+  // the first time the shape is asked for in this file's attachment, so that
+  // cursors (and opens) made for one call each do not build it again.
+  using Shape = vyioGroupConnection::Shape;
   template <class MakeSql>
   sqlite3_stmt* PrepareShaped(const Shape& shape, MakeSql&& makeSql) {
     auto it = shaped_.find(shape);
     if (it != shaped_.end()) return it->second;
-    sqlite3_stmt* stmt = Prepare(makeSql());
+    auto text = shapeTexts_.find(shape);
+    if (text == shapeTexts_.end()) text = shapeTexts_.emplace(shape, makeSql()).first;
+    sqlite3_stmt* stmt = Prepare(text->second);
     shaped_.emplace(shape, stmt);
     return stmt;
   }
@@ -151,6 +155,7 @@ class vyioOpenFile {
   short lastStatus_ = 0;
   std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
   std::map<Shape, sqlite3_stmt*> shaped_;  // into statements_
+  vyioGroupConnection::Shapes shapeTexts_;  // kept by the connection between opens
   std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
   // By slot: every fetch asks for the record-security one.

@@ -274,6 +274,21 @@ TEST_F(PushedConditions, SetsJoinWithTheirConnectorsInvertAndApplyFlags) {
   }
 }
 
+TEST_F(PushedConditions, EachOpenOfTheFileFetchesWithItsOwnConditions) {
+  // What one open of the file prepared is kept for the next: it must serve
+  // only fetches with the same conditions.
+  const vyioConditionList lists[] = {Is("CITY", XC_EQ, "Oslo"), Is("AGE", XC_LT, 26), Is("CITY", XC_EQ, "Oslo")};
+  for (const auto& list : lists) {
+    file_.Close();
+    ASSERT_EQ(file_.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    std::vector<qint64> expected;
+    for (const auto& [row, passes] : Reference(list))
+      if (passes) expected.push_back(row);
+    EXPECT_EQ(Fetched({{Set(list), true, false, XC_AND}}), expected);
+    EXPECT_EQ(Fetched({}).size(), kFixture.size());
+  }
+}
+
 TEST_F(PushedConditions, ChangedConditionsReachAWalkUnderWay) {
   const short handle = Set(Is("CITY", XC_EQ, "Oslo"));
   vyioCursor cursor(file_, kPeople, 0);
