@@ -54,6 +54,7 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
         shown.push_back(property);
       }
       const Loads loads = LoadsFor(*row, names, count);
+      LoadReader reader(Self().DataSource(), loads);
       const bool forwards = forward == VARIANT_TRUE;
       // The rows asked for and the one that tells whether the set goes on.
       ReadAhead(Self().DataSource(), rows > 0 ? rows + 1 : 0);
@@ -64,7 +65,7 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
       std::vector<CComVariant> values(static_cast<size_t>(count));
       for (;;) {
         ThrowIfFailed(GetObject::OnOwnRow(Self(), kMethod));
-        if (const HRESULT hr = Load(*row, loads); FAILED(hr)) {
+        if (const HRESULT hr = Load(*row, loads, reader); FAILED(hr)) {
           return Report(hr, vyMiddleLayerMessage::kRowNotLoaded, kMethod);
         }
         for (size_t each = 0; each < shown.size(); ++each) {
@@ -153,15 +154,42 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
     return loads;
   }
 
+  // The stored values of a walk's rows: read a row at a time where the
+  // data source offers it (the names resolved once for the walk), else a
+  // value at a time.
+  class LoadReader {
+   public:
+    LoadReader(vyMiddleLayerDataAccess::IDataSource* source, const Loads& loads)
+        : source_(source), reader_(source), values_(loads.size()) {
+      names_.reserve(loads.size());
+      for (const auto& load : loads) names_.push_back(load.first);
+      if (reader_ && FAILED(reader_->SelectColumns(Count(), names_.data()))) reader_.Release();
+    }
+    // The row's values, in the order of the loads.
+    HRESULT Read() {
+      for (CComVariant& value : values_) value.Clear();
+      if (reader_) return reader_->ReadColumns(Count(), values_.data());
+      for (size_t each = 0; each < names_.size(); ++each) {
+        if (const HRESULT hr = source_->GetColumnValue(names_[each], &values_[each]); FAILED(hr)) return hr;
+      }
+      return S_OK;
+    }
+    const CComVariant& Value(size_t each) const { return values_[each]; }
+
+   private:
+    long Count() const { return static_cast<long>(names_.size()); }
+
+    vyMiddleLayerDataAccess::IDataSource* source_;
+    CComQIPtr<vyMiddleLayerDataAccess::IRowColumnReader> reader_;
+    std::vector<BSTR> names_;  // the loads' own
+    std::vector<CComVariant> values_;
+  };
+
   // The row the cursor stands on into the walk's object, as a load of the
   // object from it would put it (not marked changed, then populated).
-  HRESULT Load(TObject& row, const Loads& loads) {
-    for (const auto& [name, property] : loads) {
-      CComVariant value;
-      const HRESULT hr = Self().DataSource()->GetColumnValue(name, &value);
-      if (FAILED(hr)) return hr;
-      property->PutValue(value, false);
-    }
+  HRESULT Load(TObject& row, const Loads& loads, LoadReader& reader) {
+    if (const HRESULT hr = reader.Read(); FAILED(hr)) return hr;
+    for (size_t each = 0; each < loads.size(); ++each) loads[each].second->PutValue(reader.Value(each), false);
     row.SetPersisted(true);
     const HRESULT hr = row.AfterObjectPopulated();
     row.SetObjectState(1);

@@ -132,15 +132,25 @@ HRESULT CColumnDataAccess::GetRecordField(long, BSTR* name, long* fieldType, boo
   return name && fieldType && longText && inUse ? E_NOTIMPL : E_POINTER;
 }
 
+int CColumnDataAccess::ColumnPosition(const QString& column) const {
+  return columnCursor_ ? columnCursor_->PositionOf(column) : -1;
+}
+
 HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnData(vyioCursor& cursor, const QString& column,
                                                              vyData& value) {
+  return GetColumnDataAt(cursor, cursor.PositionOf(column), value);
+}
+
+HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnDataAt(vyioCursor& cursor, int position, vyData& value) {
   return Guarded([&] {
     // The column's place and decimals are the cursor's: no look-up of the
-    // field by name for each value read.
-    const int position = cursor.PositionOf(column);
+    // field by name for each value read.  A number is read in stored units
+    // whatever places it had from a read before, then given its field's.
+    auto* number = dynamic_cast<vyDouble*>(&value);
+    if (number) number->SetDecimal(0);
     const HRESULT hr = vyioStatus::ConvertToHRESULT(cursor.GetColumnDataAt(position, value));
     if (FAILED(hr)) return hr;
-    if (auto* number = dynamic_cast<vyDouble*>(&value)) {
+    if (number) {
       const short decimals = cursor.ColumnDecimals(position);
       const double stored = number->Value();
       number->SetDecimal(decimals);

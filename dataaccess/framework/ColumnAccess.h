@@ -30,6 +30,13 @@ class CColumnDataAccess {
   // places of their field).  E_FAIL without a column cursor; the data-file
   // status as an HRESULT; 0x80440200 with error info on an abort.
   virtual HRESULT GetColumnData(const QString& column, vyData& value) = 0;
+  // The same for a column given by its place in the column cursor's record
+  // (see ColumnPosition), so that many reads of one column look it up once.
+  // E_NOTIMPL where the accessor reads columns by name only.
+  virtual HRESULT GetColumnDataAt(int /*position*/, vyData& /*value*/) { return E_NOTIMPL; }
+  // The place of a column in the column cursor's record; -1 when there is
+  // no column cursor or no such column.
+  int ColumnPosition(const QString& column) const;
   virtual HRESULT SetColumnData(const QString& column, vyData& value) = 0;
   virtual HRESULT GetNotes(BSTR* notes) = 0;
   virtual HRESULT SetNotes(BSTR notes) = 0;
@@ -55,6 +62,7 @@ class CColumnDataAccess {
 // The column operations over a plain data-file cursor.
 struct vyioCursor_ColumnDataAccessorPolicies {
   static HRESULT GetColumnData(vyioCursor& cursor, const QString& column, vyData& value);
+  static HRESULT GetColumnDataAt(vyioCursor& cursor, int position, vyData& value);
   static HRESULT SetColumnData(vyioCursor& cursor, const QString& column, vyData& value);
   static HRESULT GetNotes(vyioCursor& cursor, BSTR* notes);
   static HRESULT SetNotes(vyioCursor& cursor, BSTR notes);

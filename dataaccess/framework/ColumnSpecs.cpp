@@ -77,8 +77,12 @@ HRESULT ReadValue(CColumnDataAccess* accessor, const QString& column, VARIANT* o
   if (!out) return E_POINTER;
   const HRESULT hr = accessor->GetColumnData(column, *value);
   if (FAILED(hr)) return hr;
+  return ToVariant(column, code, *value, out);
+}
+
+HRESULT ToVariant(const QString& column, long code, const vyData& value, VARIANT* out) {
   CComVariant converted;
-  if (!vyPOTypeConverters::VYDataToVariant(code, *value, &converted)) {
+  if (!vyPOTypeConverters::VYDataToVariant(code, value, &converted)) {
     const HRESULT reason = converted.vt == VT_ERROR ? converted.scode : E_FAIL;
     return ErrorNoClass(reason, QStringLiteral("The value of the column \"%1\" cannot be read.").arg(column));
   }
@@ -167,3 +171,12 @@ std::unique_ptr<vyData> NewChoice() { return std::make_unique<vyChoice>(1); }
 std::unique_ptr<vyData> NewSSNum() { return std::make_unique<vySSNum>(0); }
 
 }  // namespace vyColumnPolicy
+
+HRESULT CPropertyColumnDataSpecBase::GetValueAt(CColumnDataAccess* accessor, int position, vyData& value,
+                                                VARIANT* out) const {
+  if (!accessor) return E_INVALIDARG;
+  if (!out) return E_POINTER;
+  const HRESULT hr = accessor->GetColumnDataAt(position, value);
+  if (FAILED(hr)) return hr;
+  return vyColumnPolicy::ToVariant(ColumnName(), GetTypeCode(), value, out);
+}

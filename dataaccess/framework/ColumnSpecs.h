@@ -70,6 +70,10 @@ class CPropertyColumnDataSpecBase {
 
   // The column's value of the accessor's column cursor.
   virtual HRESULT GetValue(CColumnDataAccess* accessor, VARIANT* out) const = 0;
+  // The same read of the column at a place of the accessor's column cursor
+  // (CColumnDataAccess::ColumnPosition) through `value`, a value of the
+  // policy's kind (CreateVYData) that many reads may share.
+  HRESULT GetValueAt(CColumnDataAccess* accessor, int position, vyData& value, VARIANT* out) const;
   // Writes the value; a value the policy refuses writes nothing and is
   // answered with error info saying why.
   virtual HRESULT SetValue(CColumnDataAccess* accessor, const VARIANT& value) const = 0;
@@ -101,6 +105,9 @@ namespace vyColumnPolicy {
 // Reads the column into a new value of the policy's kind and converts it.
 HRESULT ReadValue(CColumnDataAccess* accessor, const QString& column, VARIANT* out, long code,
                   std::unique_ptr<vyData> value);
+// The value read from a column converted to the VARIANT of the policy's
+// type code; error info naming the column when it cannot be.
+HRESULT ToVariant(const QString& column, long code, const vyData& value, VARIANT* out);
 // Checks the VARIANT type (and, with maxLength > 0, the text's length),
 // converts and writes.  Empty or null text writes the empty value.
 HRESULT WriteValue(CColumnDataAccess* accessor, const QString& column, const VARIANT& value, long code,

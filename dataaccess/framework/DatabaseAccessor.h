@@ -118,6 +118,9 @@ class CAdaptCursorToDatabaseAccessor : public CDatabaseAccessor<Cursor, Bookmark
   HRESULT GetColumnData(const QString& column, vyData& value) override {
     return OnColumnCursor([&](vyioCursor& c) { return ColumnDataAccessorPolicies::GetColumnData(c, column, value); });
   }
+  HRESULT GetColumnDataAt(int position, vyData& value) override {
+    return OnColumnCursor([&](vyioCursor& c) { return ColumnDataAccessorPolicies::GetColumnDataAt(c, position, value); });
+  }
   HRESULT SetColumnData(const QString& column, vyData& value) override {
     return OnColumnCursor([&](vyioCursor& c) { return ColumnDataAccessorPolicies::SetColumnData(c, column, value); });
   }

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 template <class T, class I, const CLSID* Clsid, class Handler, class Bookmark, class Cursor = CDocumentCursor>
 class CDocumentDataSource
@@ -54,7 +55,8 @@ class CDocumentDataSource
       public ISupportLockingImpl<T>,
       public IRequireTransactionGroupInitializationImpl<T>,
       public IRequireDataFileManagerImpl<T>,
-      public CDualInterface<vyMiddleLayerDataAccess::IRowReadAhead> {
+      public CDualInterface<vyMiddleLayerDataAccess::IRowReadAhead>,
+      public CDualInterface<vyMiddleLayerDataAccess::IRowColumnReader> {
  public:
   VY_COM_INTERFACES(CDocumentDataSource,
                     VY_COM_ENTRY(I),
@@ -72,7 +74,8 @@ class CDocumentDataSource
                     VY_COM_ENTRY(vyMiddleLayerDataAccess::ISupportLocking),
                     VY_COM_ENTRY(vyDataFileManager::IRequireDataFileManager),
                     VY_COM_ENTRY(vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization),
-                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRowReadAhead))
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRowReadAhead),
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRowColumnReader))
   VY_MULTI_DISPATCH(CDocumentDataSource, I, vyMiddleLayerDataAccess::IDataSource,
                     vyDataConnection::IConnectionEvents, vyDataConnection::IRequireDataConnection,
                     vyMiddleLayer::ISupportPropertyTypeInfo, vyMiddleLayerDataAccess::IRowNavigation,
@@ -80,7 +83,7 @@ class CDocumentDataSource
                     vyMiddleLayer::ISupportSorting, vyMiddleLayer::ISupportFiltering,
                     vyMiddleLayerDataAccess::ISupportLocking, vyDataFileManager::IRequireDataFileManager,
                     vyMiddleLayerDataAccess::IRequireTransactionGroupInitialization,
-                    vyMiddleLayerDataAccess::IRowReadAhead)
+                    vyMiddleLayerDataAccess::IRowReadAhead, vyMiddleLayerDataAccess::IRowColumnReader)
 
   // The key "QZD" is registered under with the data-file manager.
   static constexpr short kFileGroup = 0;
@@ -109,6 +112,35 @@ class CDocumentDataSource
     return S_OK;
   }
 
+  // The names are resolved against the handler of the current sort, and
+  // again when a new sort has made another.
+  HRESULT SelectColumns(long count, BSTR* names) override {
+    if (count < 0 || (count > 0 && !names)) return E_POINTER;
+    selected_.assign(names, names + count);
+    resolvedFor_ = nullptr;
+    resolved_.clear();
+    return S_OK;
+  }
+
+  HRESULT ReadColumns(long count, VARIANT* values) override {
+    using vyMiddleLayerDataAccess::IRowColumnReader;
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    static constexpr char kMethod[] = "CDocumentDataSource::ReadColumns()";
+    return this->Run(kMethod, [&] {
+      if (const HRESULT hr = this->IDataSourceImpl<T>::Preamble("ReadColumns")) return hr;
+      if (!values) return E_POINTER;
+      if (count != static_cast<long>(selected_.size())) return E_INVALIDARG;
+      std::for_each(values, values + count, [](VARIANT& value) { VariantInit(&value); });
+      Handler* handler = this->GetHandler();
+      if (!handler) return E_FAIL;
+      if (handler != resolvedFor_) {
+        resolved_ = handler->ResolveColumns(selected_);
+        resolvedFor_ = handler;
+      }
+      return handler->ReadResolved(resolved_, values);
+    });
+  }
+
   // A file the manager does not know has been reported; the open goes on and
   // the contacts are kept through the data source's own file.
   void OnFileOpened() {
@@ -123,4 +155,7 @@ class CDocumentDataSource
  private:
   std::unique_ptr<vyioDataFileReference> fileReference_;
   int readAhead_ = 0;
+  std::vector<CComBSTR> selected_;
+  CResolvedColumns resolved_;
+  const Handler* resolvedFor_ = nullptr;
 };

@@ -41,6 +41,39 @@ HRESULT CPropertyHandlerCore::GetValueWith(vyioCursor* cursor, BSTR name, VARIAN
   return E_FAIL;
 }
 
+CResolvedColumns CPropertyHandlerCore::ResolveColumns(const std::vector<CComBSTR>& names) {
+  const Maps maps = TheMaps();
+  accessor_->SetColumnCursor(cursor_);
+  CResolvedColumns columns(names.size());
+  for (size_t each = 0; each < names.size(); ++each) {
+    CResolvedColumn& column = columns[each];
+    column.name = names[each];
+    const auto found = maps.columns->find(PropertyNameText(names[each]));
+    if (found == maps.columns->end()) continue;
+    std::unique_ptr<vyData> value = found->second->CreateVYData();
+    const int position = accessor_->ColumnPosition(found->second->ColumnName());
+    if (!value || position < 0) continue;
+    column.spec = found->second;
+    column.position = position;
+    column.value = std::move(value);
+  }
+  return columns;
+}
+
+HRESULT CPropertyHandlerCore::ReadResolved(CResolvedColumns& columns, VARIANT* values) {
+  for (size_t each = 0; each < columns.size(); ++each) {
+    CResolvedColumn& column = columns[each];
+    HRESULT hr = E_NOTIMPL;
+    if (column.spec) {
+      accessor_->SetColumnCursor(cursor_);
+      hr = column.spec->GetValueAt(accessor_, column.position, *column.value, &values[each]);
+    }
+    if (hr == E_NOTIMPL) hr = GetValueWith(cursor_, column.name, &values[each]);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
 HRESULT CPropertyHandlerCore::SetValueWith(vyioCursor* cursor, BSTR name, const VARIANT& value) {
   const Maps maps = TheMaps();
   const QStringView key = PropertyNameText(name);

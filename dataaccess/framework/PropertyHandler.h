@@ -24,6 +24,7 @@
 
 #include <QString>
 #include <map>
+#include <memory>
 #include <vector>
 
 class vyioCursor;
@@ -150,6 +151,18 @@ class CRouteBuilder {
   ColumnMap& columns_;
 };
 
+// Property names resolved once for many reads of the current record (the
+// rows of a page): a column property by its spec and its place in the
+// record, read through a value of its own kind that each read reuses; any
+// other name (a routed property, notes, file links) read by its name.
+struct CResolvedColumn {
+  CComBSTR name;
+  CSpecRef<CPropertyColumnDataSpecBase> spec;  // null: read by name
+  int position = -1;
+  std::unique_ptr<vyData> value;
+};
+using CResolvedColumns = std::vector<CResolvedColumn>;
+
 // The operations of every handler, over the class's maps.
 class CPropertyHandlerCore : public CPropertyHandlerBase {
  public:
@@ -169,6 +182,11 @@ class CPropertyHandlerCore : public CPropertyHandlerBase {
   // refusal (with error info), and nothing is written.
   HRESULT GetColumnValue(BSTR name, VARIANT* out) override { return GetValueWith(cursor_, name, out); }
   HRESULT SetColumnValue(BSTR name, const VARIANT& value) override { return SetValueWith(cursor_, name, value); }
+  // The names resolved for ReadResolved.
+  CResolvedColumns ResolveColumns(const std::vector<CComBSTR>& names);
+  // The current record's values of resolved names, in their order, each as
+  // GetColumnValue gives it; the first failure ends the read.
+  HRESULT ReadResolved(CResolvedColumns& columns, VARIANT* values);
   // The property description (not counted; valid while the maps stand).
   HRESULT FindColumnSpec(BSTR name, CPropertyColumnDataSpecBase** spec) override;
   HRESULT FillPropertyTypeInfo(IDataConnection* connection, BSTR name,

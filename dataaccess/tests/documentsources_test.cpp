@@ -11,6 +11,7 @@
 #include "core/contacts/xmldocuments.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/vyComUtils.h"
+#include "suite/vyObjectRowReader.h"
 #include "vycommon/cursor.h"
 #include "vycommon/datafile.h"
 #include "vycommon/textvalues.h"
@@ -307,6 +308,7 @@ class DocumentSource : public AddonTest, public ::testing::WithParamInterface<So
     std::sort(ids.begin(), ids.end());
     return ids;
   }
+  void WriteEveryProperty(long id);
   static QString Contacts(const char* id) {
     CContactsXML document;
     document.AddContact(QString::fromLatin1(id), QString());
@@ -398,30 +400,36 @@ TEST_P(DocumentSource, IsCreatedByClsidAndBothProgIdsWithItsBookmarkRegisteredAs
   EXPECT_EQ(VARIANT_TRUE, answer);
 }
 
+// Writes a row with every property of the class, its contacts and (where
+// the class has them) notes and file links.
+void DocumentSource::WriteEveryProperty(long id) {
+  const SourceCase& c = GetParam();
+  DocumentSource& test = *this;
+  CComPtr<IDataSource> source = test.Open();
+  ASSERT_EQ(S_OK, source->AddNewRow());
+  ASSERT_EQ(S_OK, test.Set(source, "ID", Long(id)));
+  for (size_t i = 0; i < c.properties.size(); ++i) {
+    const Property& p = c.properties[i];
+    ASSERT_EQ(S_OK, test.Set(source, p.name.c_str(), ValueFor(p.kind, i))) << p.name;
+  }
+  for (const char* contact : c.contacts) {
+    ASSERT_EQ(S_OK, test.Set(source, contact, CComVariant(test.Contacts(contact)))) << contact;
+  }
+  ASSERT_EQ(S_OK, source->SaveRow());
+  if (c.notesAndFileLinks) {
+    ASSERT_TRUE(test.Find(source, id));
+    CComPtr<vyComUtils::IStringCollection> links = AddonTest::Sort({"/plans/a.pdf"});
+    CComQIPtr<IDispatch> dispatch(links.p);
+    ASSERT_EQ(S_OK, test.Set(source, "FileLinks", CComVariant(dispatch.p)));
+    ASSERT_EQ(S_OK, test.Set(source, "Notes", Text("Call the owner.")));
+  }
+  ASSERT_EQ(S_OK, source->Close());
+}
+
 TEST_P(DocumentSource, EveryPropertyIsReadBackFromTheFile) {
   const SourceCase& c = GetParam();
   constexpr long kId = 7;
-  {
-    CComPtr<IDataSource> source = Open();
-    ASSERT_EQ(S_OK, source->AddNewRow());
-    ASSERT_EQ(S_OK, Set(source, "ID", Long(kId)));
-    for (size_t i = 0; i < c.properties.size(); ++i) {
-      const Property& p = c.properties[i];
-      ASSERT_EQ(S_OK, Set(source, p.name.c_str(), ValueFor(p.kind, i))) << p.name;
-    }
-    for (const char* contact : c.contacts) {
-      ASSERT_EQ(S_OK, Set(source, contact, CComVariant(Contacts(contact)))) << contact;
-    }
-    ASSERT_EQ(S_OK, source->SaveRow());
-    if (c.notesAndFileLinks) {
-      ASSERT_TRUE(Find(source, kId));
-      CComPtr<vyComUtils::IStringCollection> links = AddonTest::Sort({"/plans/a.pdf"});
-      CComQIPtr<IDispatch> dispatch(links.p);
-      ASSERT_EQ(S_OK, Set(source, "FileLinks", CComVariant(dispatch.p)));
-      ASSERT_EQ(S_OK, Set(source, "Notes", Text("Call the owner.")));
-    }
-    ASSERT_EQ(S_OK, source->Close());
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteEveryProperty(kId));
   CComPtr<IDataSource> source = Open();
   ASSERT_TRUE(Find(source, kId));
   for (size_t i = 0; i < c.properties.size(); ++i) {
@@ -457,6 +465,55 @@ TEST_P(DocumentSource, EveryPropertyIsReadBackFromTheFile) {
     CComVariant read = Get(source, stored.property);
     ASSERT_EQ(S_OK, read.ChangeType(stored.number ? VT_R8 : VT_BSTR)) << stored.property;
     EXPECT_EQ(read, Stored(kId, stored)) << stored.property;
+  }
+}
+
+// A row read in one call gives what reading it property by property gives,
+// under every sort (each sort makes the source a new cursor and handler).
+TEST_P(DocumentSource, ARowReadInOneCallIsWhatEachPropertyReads) {
+  const SourceCase& c = GetParam();
+  constexpr long kId = 7;
+  ASSERT_NO_FATAL_FAILURE(WriteEveryProperty(kId));
+  std::vector<CComBSTR> names = {CComBSTR(QStringLiteral("ID"))};
+  for (const Property& p : c.properties) names.emplace_back(QString::fromStdString(p.name));
+  for (const char* contact : c.contacts) names.emplace_back(QString::fromLatin1(contact));
+  if (c.notesAndFileLinks) {
+    names.emplace_back(QStringLiteral("Notes"));
+    names.emplace_back(QStringLiteral("FileLinks"));
+  }
+  for (const char* stamp : {"_datestamp_", "_timestamp_"}) names.emplace_back(QString::fromLatin1(stamp));
+  std::vector<BSTR> selected(names.begin(), names.end());
+  const long count = static_cast<long>(selected.size());
+
+  CComPtr<IDataSource> source = Open();
+  CComQIPtr<vyMiddleLayerDataAccess::IRowColumnReader> reader(source.p);
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(S_OK, reader->SelectColumns(count, selected.data()));
+  std::vector<CComVariant> values(selected.size());
+  for (const SortCase& sort : c.sorts) {
+    ASSERT_EQ(S_OK, PutSort(source, sort.sort));
+    CComQIPtr<vyMiddleLayerDataAccess::IRowNavigation> navigation(source.p);
+    VARIANT_BOOL moved = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, navigation->MoveToFirstRow(&moved));  // the one row
+    ASSERT_EQ(VARIANT_TRUE, moved) << sort.sort.front();
+    for (CComVariant& value : values) value.Clear();
+    ASSERT_EQ(S_OK, reader->ReadColumns(count, values.data())) << sort.sort.front();
+    for (size_t i = 0; i < names.size(); ++i) {
+      const CComVariant one = Get(source, QString(names[i].ToQString()).toLatin1().constData());
+      if (one.vt == VT_DISPATCH) {
+        EXPECT_EQ(VT_DISPATCH, values[i].vt) << names[i].ToQString().toStdString();
+      } else {
+        EXPECT_EQ(one, values[i]) << names[i].ToQString().toStdString() << " by " << sort.sort.front();
+      }
+    }
+  }
+  EXPECT_EQ(E_INVALIDARG, reader->ReadColumns(count - 1, values.data()));
+  for (const char* contact : c.foreignContacts) {
+    CComBSTR foreign(QString::fromLatin1(contact));
+    BSTR one = foreign;
+    CComVariant none;
+    ASSERT_EQ(S_OK, reader->SelectColumns(1, &one));
+    EXPECT_EQ(E_FAIL, reader->ReadColumns(1, &none)) << contact;
   }
 }
 

@@ -45,12 +45,26 @@ struct IRowReadAhead : IDispatch {
   virtual HRESULT SetReadAhead(long rows) = 0;
 };
 
+// A data source that reads several properties of its current row in one
+// call, their names resolved once for a walk's rows rather than once per
+// value.
+struct IRowColumnReader : IDispatch {
+  // The names ReadColumns reads, each as GetColumnValue takes it.
+  virtual HRESULT SelectColumns(long count, BSTR* names) = 0;
+  // The current row's values of the selected names, in their order, each
+  // as GetColumnValue gives it (`count` is the number selected); the first
+  // read that fails gives its HRESULT.
+  virtual HRESULT ReadColumns(long count, VARIANT* values) = 0;
+};
+
 }  // namespace vyMiddleLayerDataAccess
 
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IRowValuesSink> = MakeGuid("DA3904F5-BDC5-4BF6-88D9-2248E26EED5C");
 template <> inline constexpr IID IIDOf<vyMiddleLayerBusiness::IPersistentObjectRowReader> = MakeGuid("55AD9526-DE80-486B-A03B-1AA11266B4D6");
 template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRowReadAhead> = MakeGuid("FA2C4A47-02F0-4EE3-AC99-0298D79877B4");
+template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRowColumnReader> = MakeGuid("6B0E2C1D-3F8A-4C57-9E21-7D4A5B8C9E30");
 
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IRowValuesSink)
 VY_DISPATCH_TABLE(vyMiddleLayerBusiness::IPersistentObjectRowReader)
 VY_DISPATCH_TABLE(vyMiddleLayerDataAccess::IRowReadAhead)
+VY_DISPATCH_TABLE(vyMiddleLayerDataAccess::IRowColumnReader)
