@@ -175,14 +175,22 @@ bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool wr
   if (entry.dataVersion < 0 || DataVersion(entry.attached.schema, entry.dataVersionQuery) != entry.dataVersion)
     return false;
   if (!writer) return true;
-  // A writer's open brings the file up to its declared kind.
-  const auto decl = vyioFileKinds::Find(entry.attached.code);
-  return !decl || !entry.attached.dictionary->Lacks(*decl);
+  // A writer's open brings the file up to its declared kind.  The attached
+  // dictionary does not change, so it is checked again only once more kinds
+  // were declared.
+  const quint64 declarations = vyioFileKinds::Declarations();
+  if (entry.completeAt == declarations) return true;
+  if (vyioFileKinds::Lacking(entry.attached.code, *entry.attached.dictionary)) return false;
+  entry.completeAt = declarations;
+  return true;
 }
 
 void vyioGroupConnection::ReplaceDictionary(const QString& path, std::shared_ptr<const vyioDictionary> dictionary) {
   auto it = files_.find(path);
-  if (it != files_.end()) it->second.attached.dictionary = std::move(dictionary);
+  if (it == files_.end()) return;
+  it->second.attached.dictionary = std::move(dictionary);
+  it->second.completeAt = 0;
+  it->second.shapeTexts.clear();
 }
 
 void vyioGroupConnection::Forget(const QString& path) {
@@ -281,7 +289,13 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
   return vyioStatus::Success;
 }
 
-void vyioGroupConnection::Release(const QString& path, bool writer, Statements statements) {
+vyioGroupConnection::ShapeTexts vyioGroupConnection::ShapeTextsOf(const QString& path) const {
+  const auto it = files_.find(path);
+  return it == files_.end() ? ShapeTexts{} : it->second.shapeTexts;
+}
+
+void vyioGroupConnection::Release(const QString& path, bool writer, Statements statements,
+                                  const std::shared_ptr<const vyioDictionary>& dictionary, ShapeTexts texts) {
   auto it = files_.find(path);
   if (it == files_.end()) {
     for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
@@ -296,6 +310,7 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
     sqlite3_clear_bindings(stmt);
     if (!entry.statements.emplace(sql, stmt).second) sqlite3_finalize(stmt);
   }
+  if (dictionary && dictionary == entry.attached.dictionary) entry.shapeTexts.merge(texts);
   if (inTransaction_) return;
   if (entry.opens == 0 && entry.dataVersion < 0) {
     Detach(it);  // never used idle

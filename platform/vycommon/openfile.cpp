@@ -378,6 +378,7 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   dictionary_ = attached->dictionary;
   statements_ = connection_->TakeStatements(path);
   shaped_.clear();
+  shapeTexts_ = connection_->ShapeTextsOf(path);
   return vyioStatus::Success;
 }
 
@@ -394,7 +395,8 @@ void vyioOpenFile::Close() {
   if (connection_) {
     // Writes made inside an open transaction stay with the group.
     shaped_.clear();
-    connection_->Release(path_, !ReadOnly(), std::move(statements_));
+    connection_->Release(path_, !ReadOnly(), std::move(statements_), dictionary_, std::move(shapeTexts_));
+    shapeTexts_.clear();
     statements_.clear();
     connection_.reset();
   }
@@ -472,6 +474,7 @@ void vyioOpenFile::AdoptDictionary(std::shared_ptr<const vyioDictionary> diction
     open->retired_.push_back(std::move(open->dictionary_));
     open->dictionary_ = dictionary;
     open->shaped_.clear();
+    open->shapeTexts_.clear();
     open->extensions_[kRecordBuffers].reset();
     open->changedInTransaction_ = open->changedInTransaction_ || inTransaction;
   }

@@ -81,13 +81,16 @@ class vyioOpenFile {
   // The same for a statement known by its shape: a table's description and
   // numbers telling the statement's kind and columns.  `makeSql` builds its
   // text only the first time the shape is asked for, so that cursors made
-  // for one call each do not build the text again.
+  // for one call each do not build the text again; the texts stay with the
+  // file for its next opens while its dictionary stays.
   using Shape = std::pair<const void*, std::vector<int>>;
   template <class MakeSql>
   sqlite3_stmt* PrepareShaped(const Shape& shape, MakeSql&& makeSql) {
     auto it = shaped_.find(shape);
     if (it != shaped_.end()) return it->second;
-    sqlite3_stmt* stmt = Prepare(makeSql());
+    auto text = shapeTexts_.find(shape);
+    if (text == shapeTexts_.end()) text = shapeTexts_.emplace(shape, makeSql()).first;
+    sqlite3_stmt* stmt = Prepare(text->second);
     shaped_.emplace(shape, stmt);
     return stmt;
   }
@@ -151,6 +154,7 @@ class vyioOpenFile {
   short lastStatus_ = 0;
   std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
   std::map<Shape, sqlite3_stmt*> shaped_;  // into statements_
+  std::map<Shape, QByteArray> shapeTexts_;  // for dictionary_
   std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
   // By slot: every fetch asks for the record-security one.
