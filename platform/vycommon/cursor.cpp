@@ -248,6 +248,7 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
     if (bounds.version != rangeVersion_) {
       rangeVersion_ = bounds.version;
       rangeSql_.clear();
+      rangeShape_.clear();
       rangeValues_.clear();
       for (const auto& bound : bounds.bounds) {
         const int position = PositionOf(bound.column);
@@ -261,6 +262,8 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
           rangeSql_ += " AND " + column + " <= ?";
           rangeValues_.push_back(bound.high);
         }
+        if (bound.hasLow || bound.hasHigh)
+          rangeShape_.push_back(position * 4 + (bound.hasLow ? 1 : 0) + (bound.hasHigh ? 2 : 0));
       }
       ForgetQueries();
     }
@@ -273,8 +276,10 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
   const int slot = static_cast<int>(kind);
   if (!equal && queries_[slot]) return queries_[slot];
   sqlite3_stmt* stmt = nullptr;
-  if (rangeSql_.isEmpty() && !conditionSql_.Active()) {
-    std::vector<int> shape{kShapeQuery, slot, index_->number, hints ? 1 : 0};
+  if (!conditionSql_.Active()) {
+    // A range adds its columns and sides to the shape, counted first.
+    std::vector<int> shape{kShapeQuery, slot, index_->number, hints ? 1 : 0, static_cast<int>(rangeShape_.size())};
+    shape.insert(shape.end(), rangeShape_.begin(), rangeShape_.end());
     if (equal)
       for (const auto& e : *equal) shape.push_back(e.position);
     stmt = open_->PrepareShaped({table_, std::move(shape)}, [&] { return QuerySql(kind, hints, equal); });
@@ -757,6 +762,7 @@ void vyioCursor::ForgetQueries() { std::fill(std::begin(queries_), std::begin(qu
 void vyioCursor::RangeChanged() {
   rangeVersion_ = 0;
   rangeSql_.clear();
+  rangeShape_.clear();
   rangeValues_.clear();
   ForgetQueries();
   ForgetReadAhead();

@@ -314,6 +314,7 @@ class vyioCursor {
   short rangeHandle_ = 0;
   quint64 rangeVersion_ = 0;
   QByteArray rangeSql_;
+  std::vector<int> rangeShape_;  // rangeSql_'s columns and sides, in its queries' shapes
   std::vector<vyioValue> rangeValues_;
   sqlite3_stmt* queries_[9] = {};  // by Kind, then the read by row id
   bool hintsInQueries_ = false;     // the queries tell each record's notes and links
