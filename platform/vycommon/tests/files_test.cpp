@@ -22,6 +22,20 @@ using namespace vytestfiles;
 
 namespace {
 
+// A kind of a test's own, with one table (1, "FIRST") keyed by its FID.
+vyioFileDecl KindWithOneTable(const char* code, const char* baseName) {
+  vyioTableDecl first;
+  first.number = 1;
+  first.name = "FIRST";
+  first.columns = {vyioColumnDecl::Long("FID")};
+  first.indexes = {{0, {"FID"}, true}};
+  vyioFileDecl kind;
+  kind.code = code;
+  kind.baseName = baseName;
+  kind.tables = {first};
+  return kind;
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -157,15 +171,7 @@ TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
 
   // A kind of this test's own: the tables declared later stay declared for
   // the rest of the process.
-  vyioTableDecl first;
-  first.number = 1;
-  first.name = "FIRST";
-  first.columns = {vyioColumnDecl::Long("FID")};
-  first.indexes = {{0, {"FID"}, true}};
-  vyioFileDecl kind;
-  kind.code = "LTR";
-  kind.baseName = "later";
-  kind.tables = {first};
+  vyioFileDecl kind = KindWithOneTable("LTR", "later");
   ASSERT_TRUE(vyioFileKinds::Declare(kind));
   vyNum<long> id(5);
   {
@@ -198,15 +204,7 @@ TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
 // while it held all its kind declared.
 TEST(DataFiles, AWriterBringsAnIdleFileUpToTablesDeclaredSinceItsLastOpen) {
   DataFolder folder;
-  vyioTableDecl first;
-  first.number = 1;
-  first.name = "FIRST";
-  first.columns = {vyioColumnDecl::Long("FID")};
-  first.indexes = {{0, {"FID"}, true}};
-  vyioFileDecl kind;
-  kind.code = "LTI";
-  kind.baseName = "idle";
-  kind.tables = {first};
+  vyioFileDecl kind = KindWithOneTable("LTI", "idle");
   ASSERT_TRUE(vyioFileKinds::Declare(kind));
   vyNum<long> id(5);
   for (const short added : {7, 8}) {
