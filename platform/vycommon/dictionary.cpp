@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <sqlite3.h>
@@ -26,6 +27,8 @@ std::vector<vyioFileDecl>& Kinds() {
   static std::vector<vyioFileDecl> kinds;
   return kinds;
 }
+
+std::atomic<quint64> declarations{1};
 
 bool TableIsSound(const vyioTableDecl& table) {
   if (!vyiosql::IsSafeName(table.name) || table.name.startsWith(u"vyio_", Qt::CaseInsensitive)) return false;
@@ -50,6 +53,7 @@ bool vyioFileKinds::Declare(const vyioFileDecl& decl) {
   for (const auto& table : decl.tables)
     if (!TableIsSound(table)) return false;
   std::lock_guard lock(KindsMutex());
+  ++declarations;
   for (auto& kind : Kinds()) {
     if (kind.code.compare(decl.code, Qt::CaseInsensitive) != 0) continue;
     kind.schemaVersion = std::max(kind.schemaVersion, decl.schemaVersion);
@@ -92,6 +96,12 @@ QString vyioFileKinds::CodeOfPath(const QString& path) {
   if (suffix.isEmpty()) return QString();
   return WithKind(suffix, [](const vyioFileDecl* kind) { return kind ? kind->code : QString(); });
 }
+
+bool vyioFileKinds::Lacking(const QString& code, const vyioDictionary& dictionary) {
+  return WithKind(code, [&](const vyioFileDecl* kind) { return kind && dictionary.Lacks(*kind); });
+}
+
+quint64 vyioFileKinds::Declarations() { return declarations.load(); }
 
 QString vyioFileKinds::SecurityColumn(const QString& code, short table) {
   return WithKind(code, [table](const vyioFileDecl* kind) {

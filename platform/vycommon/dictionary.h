@@ -105,6 +105,8 @@ struct vyioFileDecl {
   QString FileName() const;  // base name, ".", code in lower case
 };
 
+class vyioDictionary;
+
 // The kinds of data files that components have declared, by code (the
 // suite's name file).  Codes compare without regard to case.
 class vyioFileKinds {
@@ -120,6 +122,12 @@ class vyioFileKinds {
   static QString CodeOfPath(const QString& path);
   // The security column declared for a table of a code; empty when none.
   static QString SecurityColumn(const QString& code, short table);
+  // Whether a dictionary lacks part of what its code's kind declares (false
+  // for an unknown code), read without copying the declaration.
+  static bool Lacking(const QString& code, const vyioDictionary& dictionary);
+  // Counts the declarations made so far: what was checked against the kinds
+  // at one count holds while the count stands.
+  static quint64 Declarations();
 };
 
 // ---- the dictionary inside a data file

@@ -175,16 +175,22 @@ bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool wr
   if (entry.dataVersion < 0 || DataVersion(entry.attached.schema, entry.dataVersionQuery) != entry.dataVersion)
     return false;
   if (!writer) return true;
-  // A writer's open brings the file up to its declared kind.
-  const auto decl = vyioFileKinds::Find(entry.attached.code);
-  return !decl || !entry.attached.dictionary->Lacks(*decl);
+  // A writer's open brings the file up to its declared kind.  The attached
+  // dictionary does not change, so it is checked again only once more kinds
+  // were declared.
+  const quint64 declarations = vyioFileKinds::Declarations();
+  if (entry.completeAt == declarations) return true;
+  if (vyioFileKinds::Lacking(entry.attached.code, *entry.attached.dictionary)) return false;
+  entry.completeAt = declarations;
+  return true;
 }
 
 void vyioGroupConnection::ReplaceDictionary(const QString& path, std::shared_ptr<const vyioDictionary> dictionary) {
   auto it = files_.find(path);
   if (it == files_.end()) return;
   it->second.attached.dictionary = std::move(dictionary);
-  it->second.shapes.clear();  // they name the tables of the old one
+  it->second.completeAt = 0;
+  it->second.shapeTexts.clear();
 }
 
 void vyioGroupConnection::Forget(const QString& path) {
@@ -215,11 +221,6 @@ vyioGroupConnection::Statements vyioGroupConnection::TakeStatements(const QStrin
   auto it = files_.find(path);
   if (it == files_.end() || it->second.opens > 1) return {};
   return std::move(it->second.statements);
-}
-
-vyioGroupConnection::Shapes vyioGroupConnection::ShapesOf(const QString& path) const {
-  auto it = files_.find(path);
-  return it == files_.end() ? Shapes() : it->second.shapes;
 }
 
 vyioStatus::Status vyioGroupConnection::AttachUnclaimed(const QString& path, bool writer, Unclaimed* unclaimed) {
@@ -288,7 +289,13 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
   return vyioStatus::Success;
 }
 
-void vyioGroupConnection::Release(const QString& path, bool writer, Statements statements, const Shapes& shapes) {
+vyioGroupConnection::ShapeTexts vyioGroupConnection::ShapeTextsOf(const QString& path) const {
+  const auto it = files_.find(path);
+  return it == files_.end() ? ShapeTexts{} : it->second.shapeTexts;
+}
+
+void vyioGroupConnection::Release(const QString& path, bool writer, Statements statements,
+                                  const std::shared_ptr<const vyioDictionary>& dictionary, ShapeTexts texts) {
   auto it = files_.find(path);
   if (it == files_.end()) {
     for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
@@ -303,7 +310,7 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
     sqlite3_clear_bindings(stmt);
     if (!entry.statements.emplace(sql, stmt).second) sqlite3_finalize(stmt);
   }
-  entry.shapes.insert(shapes.begin(), shapes.end());
+  if (dictionary && dictionary == entry.attached.dictionary) entry.shapeTexts.merge(texts);
   if (inTransaction_) return;
   if (entry.opens == 0 && entry.dataVersion < 0) {
     Detach(it);  // never used idle

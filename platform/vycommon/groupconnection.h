@@ -98,16 +98,18 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // prepared statements (reset) are kept for the next open of the file.
   // With them go the texts of the statements known by their shape (a
   // table's description, numbers telling the kind and columns, the text of
-  // a filter; see vyioOpenFile::PrepareShaped), made for the dictionary the
-  // file is attached with, so that the next open need not build them again.
+  // a filter; see vyioOpenFile::PrepareShaped); a shape names tables of a
+  // dictionary, so its text holds only while the file keeps that dictionary.
   using Statements = std::unordered_map<QByteArray, sqlite3_stmt*>;
   using Shape = std::tuple<const void*, std::vector<int>, QByteArray>;
-  using Shapes = std::map<Shape, QByteArray>;
-  void Release(const QString& path, bool writer, Statements statements, const Shapes& shapes);
+  using ShapeTexts = std::map<Shape, QByteArray>;
+  void Release(const QString& path, bool writer, Statements statements,
+               const std::shared_ptr<const vyioDictionary>& dictionary = nullptr, ShapeTexts texts = {});
   // The statements an earlier open of the file left (see Release).
   Statements TakeStatements(const QString& path);
-  // The shapes' texts that opens of the file left (see Release).
-  Shapes ShapesOf(const QString& path) const;
+  // The shaped statements' texts that opens of the file left, while it keeps
+  // the dictionary they were made for.
+  ShapeTexts ShapeTextsOf(const QString& path) const;
 
   // Puts a file's dictionary, read again after its definitions changed,
   // in place of the one it was attached with.
@@ -144,12 +146,15 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     ino_t inode = 0;
     qint64 dataVersion = -1;
     mutable sqlite3_stmt* dataVersionQuery = nullptr;  // prepared once, finalized when detached
+    // The count of declared kinds (vyioFileKinds::Declarations) when the
+    // dictionary was last found to hold all its kind declares.
+    mutable quint64 completeAt = 0;
     // The file's times and size when it went idle, when it had been left
     // alone for a while by then (so that a later write surely shows in them).
     vyioFileStamp idleStamp;
     quint64 lastUse = 0;
     Statements statements;  // left by the last open
-    Shapes shapes;          // left by the opens, for the dictionary attached
+    ShapeTexts shapeTexts;  // for attached.dictionary
   };
   vyioGroupConnection(short group, sqlite3* db, const QString& anchor);
   // Whether the anchor is still the file this process made the connection on.

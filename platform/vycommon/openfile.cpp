@@ -378,7 +378,7 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   dictionary_ = attached->dictionary;
   statements_ = connection_->TakeStatements(path);
   shaped_.clear();
-  shapeTexts_ = connection_->ShapesOf(path);
+  shapeTexts_ = connection_->ShapeTextsOf(path);
   return vyioStatus::Success;
 }
 
@@ -395,10 +395,7 @@ void vyioOpenFile::Close() {
   if (connection_) {
     // Writes made inside an open transaction stay with the group.
     shaped_.clear();
-    // Shapes made while an older dictionary was still in use may name its
-    // tables: they are not kept.
-    if (!retired_.empty()) shapeTexts_.clear();
-    connection_->Release(path_, !ReadOnly(), std::move(statements_), shapeTexts_);
+    connection_->Release(path_, !ReadOnly(), std::move(statements_), dictionary_, std::move(shapeTexts_));
     shapeTexts_.clear();
     statements_.clear();
     connection_.reset();

@@ -155,7 +155,7 @@ class vyioOpenFile {
   short lastStatus_ = 0;
   std::unordered_map<QByteArray, sqlite3_stmt*> statements_;
   std::map<Shape, sqlite3_stmt*> shaped_;  // into statements_
-  vyioGroupConnection::Shapes shapeTexts_;  // kept by the connection between opens
+  vyioGroupConnection::ShapeTexts shapeTexts_;  // for dictionary_, kept by the connection between opens
   std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
   // By slot: every fetch asks for the record-security one.

@@ -216,28 +216,28 @@ x_value_def Text(const char* t) {
 
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
-class RangeWalk : public FilterTest, public ::testing::WithParamInterface<RangeCase> {};
-
-TEST_P(RangeWalk, FetchesStayInsideTheRange) {
-  const RangeCase& c = GetParam();
-  vyioCursor cursor(file_, kPeople, c.index);
-  xr_setup_def setup;
-  setup.fileNum = file_.FileNum();
-  setup.table = kPeople;
-  setup.index = c.index;
-  setup.fields = c.fields;
-  const short handle = xr_init_ranges(setup);
-  ASSERT_NE(handle, 0);
-  xr_range_def range;
-  for (const auto& [column, low, high] : c.bounds) {
-    const short field = xio_num(file_.FileNum(), 2, kPeople, column);
-    ASSERT_NE(field, 0) << column;
-    if (low) {
-      EXPECT_EQ(xr_put_field(handle, range.from, field, *low), 0);
-    }
-    if (high) {
-      EXPECT_EQ(xr_put_field(handle, range.to, field, *high), 0);
-    }
+class RangeWalk : public FilterTest, public ::testing::WithParamInterface<RangeCase> {
+ protected:
+  // Walks a new cursor through the case's range both ways, then without it.
+  void ExpectWalk(const RangeCase& c) {
+    vyioCursor cursor(file_, kPeople, c.index);
+    xr_setup_def setup;
+    setup.fileNum = file_.FileNum();
+    setup.table = kPeople;
+    setup.index = c.index;
+    setup.fields = c.fields;
+    const short handle = xr_init_ranges(setup);
+    ASSERT_NE(handle, 0);
+    xr_range_def range;
+    for (const auto& [column, low, high] : c.bounds) {
+      const short field = xio_num(file_.FileNum(), 2, kPeople, column);
+      ASSERT_NE(field, 0) << column;
+      if (low) {
+        EXPECT_EQ(xr_put_field(handle, range.from, field, *low), 0);
+      }
+      if (high) {
+        EXPECT_EQ(xr_put_field(handle, range.to, field, *high), 0);
+      }
   }
   range.defined = 1;
   ASSERT_EQ(xr_put_range(handle, range), 0);
@@ -249,19 +249,39 @@ TEST_P(RangeWalk, FetchesStayInsideTheRange) {
   EXPECT_EQ(cursor.DetachRange(), vyioStatus::Success);
   EXPECT_EQ(Walk(cursor).first.size(), 6u);
   EXPECT_EQ(xr_term_ranges(handle), 0);
-}
+  }
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, RangeWalk,
-    ::testing::Values(
-        RangeCase{"OneValueOfTheFirstKeyPart", 1, "CITY,NAME", {{"CITY", Text("Oslo"), Text("Oslo")}}, {1, 3, 6}},
-        RangeCase{"SecondKeyPartAlone", 1, "CITY,NAME", {{"NAME", Text("B"), Text("E")}}, {4, 2, 3}},
-        RangeCase{"NumbersBetween", 2, "AGE", {{"AGE", Number(26), Number(40)}}, {1, 5}},
-        RangeCase{"LowOnly", 0, "ID", {{"ID", Number(5), std::nullopt}}, {5, 6}},
-        RangeCase{"HighOnly", 0, "ID", {{"ID", std::nullopt, Number(2)}}, {1, 2}},
-        RangeCase{"TwoFields", 0, "ID", {{"ID", Number(2), Number(6)}, {"AGE", Number(25), Number(25)}}, {2, 4, 6}},
-        RangeCase{"Empty", 2, "AGE", {{"AGE", Number(50), Number(60)}}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(RangeWalk, FetchesStayInsideTheRange) { ExpectWalk(GetParam()); }
+
+const RangeCase kRangeCases[] = {
+    {"OneValueOfTheFirstKeyPart", 1, "CITY,NAME", {{"CITY", Text("Oslo"), Text("Oslo")}}, {1, 3, 6}},
+    {"SecondKeyPartAlone", 1, "CITY,NAME", {{"NAME", Text("B"), Text("E")}}, {4, 2, 3}},
+    {"NumbersBetween", 2, "AGE", {{"AGE", Number(26), Number(40)}}, {1, 5}},
+    {"LowOnly", 0, "ID", {{"ID", Number(5), std::nullopt}}, {5, 6}},
+    {"HighOnly", 0, "ID", {{"ID", std::nullopt, Number(2)}}, {1, 2}},
+    {"TwoFields", 0, "ID", {{"ID", Number(2), Number(6)}, {"AGE", Number(25), Number(25)}}, {2, 4, 6}},
+    {"Empty", 2, "AGE", {{"AGE", Number(50), Number(60)}}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, RangeWalk, ::testing::ValuesIn(kRangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every kind of range, one after another on one open file and then back:
+// the queries of one kind of range are kept and reused, never taken for
+// another's.
+class RangeKinds : public RangeWalk {};
+
+TEST_F(RangeKinds, EachKindOfRangeReadsItsOwnRowsBesideTheOthers) {
+  for (const RangeCase& c : kRangeCases) {
+    SCOPED_TRACE(c.name);
+    ExpectWalk(c);
+  }
+  for (auto c = std::rbegin(kRangeCases); c != std::rend(kRangeCases); ++c) {
+    SCOPED_TRACE(c->name);
+    ExpectWalk(*c);
+  }
+}
 
 TEST_F(FilterTest, KeyFetchesStayInsideTheRangeAndARangePutAgainApplies) {
   vyioCursor cursor(file_, kPeople, 2);

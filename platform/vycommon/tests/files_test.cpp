@@ -4,6 +4,7 @@
 #include "testfiles.h"
 #include "vycommon/attachments.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
 
@@ -20,6 +21,20 @@
 using namespace vytestfiles;
 
 namespace {
+
+// A kind of a test's own, with one table (1, "FIRST") keyed by its FID.
+vyioFileDecl KindWithOneTable(const char* code, const char* baseName) {
+  vyioTableDecl first;
+  first.number = 1;
+  first.name = "FIRST";
+  first.columns = {vyioColumnDecl::Long("FID")};
+  first.indexes = {{0, {"FID"}, true}};
+  vyioFileDecl kind;
+  kind.code = code;
+  kind.baseName = baseName;
+  kind.tables = {first};
+  return kind;
+}
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -156,15 +171,7 @@ TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
 
   // A kind of this test's own: the tables declared later stay declared for
   // the rest of the process.
-  vyioTableDecl first;
-  first.number = 1;
-  first.name = "FIRST";
-  first.columns = {vyioColumnDecl::Long("FID")};
-  first.indexes = {{0, {"FID"}, true}};
-  vyioFileDecl kind;
-  kind.code = "LTR";
-  kind.baseName = "later";
-  kind.tables = {first};
+  vyioFileDecl kind = KindWithOneTable("LTR", "later");
   ASSERT_TRUE(vyioFileKinds::Declare(kind));
   vyNum<long> id(5);
   {
@@ -190,6 +197,36 @@ TEST(DataFiles, CreatedFilesHoldTheDeclaredTablesAndLaterDeclarationsAreAdded) {
   EXPECT_EQ(later.Insert(), vyioStatus::Success);
   vyioCursor rows(again, 1, 0);
   EXPECT_EQ(rows.FetchFirst(), vyioStatus::Success);  // the old rows are kept
+}
+
+// A writer that opens a file again, idle in its group, still brings it up to
+// its kind when tables were declared since, however often it was opened
+// while it held all its kind declared.
+TEST(DataFiles, AWriterBringsAnIdleFileUpToTablesDeclaredSinceItsLastOpen) {
+  DataFolder folder;
+  vyioFileDecl kind = KindWithOneTable("LTI", "idle");
+  ASSERT_TRUE(vyioFileKinds::Declare(kind));
+  vyNum<long> id(5);
+  for (const short added : {7, 8}) {
+    SCOPED_TRACE(added);
+    for (int open = 0; open < 3; ++open) {
+      vyioDataFile file;
+      ASSERT_EQ(file.OpenOrCreatePrenamed("LTI"), vyioStatus::Success);
+      EXPECT_FALSE(file.OpenFile()->Dictionary().Table(added));
+    }
+    vyioTableDecl extra;
+    extra.number = added;
+    extra.name = QStringLiteral("ADDED%1").arg(added);
+    extra.columns = {vyioColumnDecl::Long("AID")};
+    extra.indexes = {{0, {"AID"}, true}};
+    kind.tables = {extra};
+    ASSERT_TRUE(vyioFileKinds::Declare(kind));
+    vyioDataFile again;
+    ASSERT_EQ(again.OpenPrenamed("LTI"), vyioStatus::Success);
+    vyioCursor rows(again, added, 0);
+    rows.AttachColumn("AID", id);
+    EXPECT_EQ(rows.Insert(), vyioStatus::Success);
+  }
 }
 
 // A file that is closed stays attached to its group for the next open; one
