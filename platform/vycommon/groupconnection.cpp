@@ -325,7 +325,7 @@ bool vyioGroupConnection::InTransaction(const Entry& entry) const {
 }
 
 QByteArray vyioGroupConnection::SchemaName(const Entry& entry) {
-  return entry.attached.schema.mid(1, entry.attached.schema.size() - 2);
+  return vyiosql::Unquote(entry.attached.schema).toUtf8();
 }
 
 void vyioGroupConnection::DropCachedPages(Entry& entry) {

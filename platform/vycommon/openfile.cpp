@@ -315,7 +315,7 @@ bool InspectAttached(vyioGroupConnection& connection, const QString& path, const
     found.code = QueryText(db, ("SELECT code FROM " + schema + ".vyio_file").constData());
     if (found.code.isEmpty()) return false;
     const auto decl = vyioFileKinds::Find(found.code);
-    if (!found.dictionary->Load(db, QString::fromUtf8(schema.mid(1, schema.size() - 2)))) return false;
+    if (!found.dictionary->Load(db, vyiosql::Unquote(schema))) return false;
     return !decl || (found.dictionary->Fits(*decl) && !(writer && found.dictionary->Lacks(*decl)));
   }();
   if (sound) return true;
@@ -459,8 +459,7 @@ vyioOpenFile::Position vyioOpenFile::Requested(short table) const {
 vyioStatus::Status vyioOpenFile::ReloadDictionary() {
   if (!connection_) return vyioStatus::FileNotOpen;
   auto fresh = std::make_shared<vyioDictionary>();
-  const QString schema = QString::fromUtf8(schema_.mid(1, schema_.size() - 2));
-  if (!fresh->Load(Db(), schema)) return vyioStatus::NotDataFile;
+  if (!fresh->Load(Db(), vyiosql::Unquote(schema_))) return vyioStatus::NotDataFile;
   AdoptDictionary(std::move(fresh));
   return vyioStatus::Success;
 }

@@ -12,6 +12,11 @@ QByteArray Quote(const QString& name) {
   return '"' + quoted + '"';
 }
 
+QString Unquote(const QByteArray& quoted) {
+  QByteArray name = quoted.mid(1, quoted.size() - 2);
+  return QString::fromUtf8(name.replace("\"\"", "\""));
+}
+
 bool IsSafeName(const QString& name) {
   if (name.isEmpty() || name.size() > 64) return false;
   for (int i = 0; i < name.size(); ++i) {

@@ -15,6 +15,8 @@ namespace vyiosql {
 
 // A quoted SQL identifier.  Only names that IsSafeName accepts reach here.
 QByteArray Quote(const QString& name);
+// The name an identifier quoted by Quote stands for.
+QString Unquote(const QByteArray& quoted);
 // Letters, digits and "_", starting with a letter or "_", at most 64 characters.
 bool IsSafeName(const QString& name);
 

@@ -239,8 +239,7 @@ class Conversion {
   }
 
   bool TargetHas(const char* table) const {
-    const QByteArray& schema = dictionary_.Schema();
-    return vyioDictionary::HoldsTable(data_.Db(), QString::fromUtf8(schema.mid(1, schema.size() - 2)), table);
+    return vyioDictionary::HoldsTable(data_.Db(), vyiosql::Unquote(dictionary_.Schema()), table);
   }
 
   vyioOpenFile& data_;

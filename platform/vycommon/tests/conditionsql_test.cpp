@@ -205,6 +205,13 @@ class PushedConditions : public ::testing::Test {
 
 class PushedConditionCase : public PushedConditions, public ::testing::WithParamInterface<PushCase> {};
 
+// A quoted name, a schema's or a column's, reads back as the name it was.
+TEST(SqlNames, AQuotedNameReadsBackAsItWas) {
+  for (const char* name : {"f0", "f12", "PEOPLE", "a\"b", "\"\"", ""}) {
+    EXPECT_EQ(vyiosql::Unquote(vyiosql::Quote(QString::fromUtf8(name))), QString::fromUtf8(name)) << name;
+  }
+}
+
 TEST_P(PushedConditionCase, SqlNeverContradictsTheCxxCheck) {
   const vyioConditionList list = GetParam().list();
   const auto reference = Reference(list);
