@@ -59,6 +59,16 @@ function(vy_test_code target)
   target_precompile_headers(${target} REUSE_FROM vy_pch_test)
 endfunction()
 
+# vy_reach_through_vtables(<target>)
+#   For tests that call a component's implementation class, which lives in
+#   the component loaded at run time, through the object a QueryInterface
+#   hands back.  GCC's optimiser would otherwise bind some of those virtual
+#   calls to the class's own code at compile time, and the test would need
+#   the class's definitions, which only the component has.
+function(vy_reach_through_vtables target)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-devirtualize>)
+endfunction()
+
 # vy_test(<name> [ISOLATED] SOURCES ... [LIBS ...] [DEPENDS targets...])
 #   A GoogleTest program.  CTest runs it whole in one process as the test
 #   "<name>.whole".  Each run has a fresh temporary registry root, state and
