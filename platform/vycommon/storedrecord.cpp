@@ -1,8 +1,24 @@
 #include "vycommon/storedrecord.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
+
+// Widens the ASCII bytes that `bytes` starts with, one to each UTF-16 unit
+// of `out`, and tells how many they are.  Eight bytes are tested at once,
+// by their high bits, and then widened together.
+int WidenAscii(const char* bytes, int length, char16_t* out) {
+  constexpr quint64 kHighBits = 0x8080808080808080ULL;
+  int i = 0;
+  for (quint64 word = 0; i + 8 <= length; i += 8) {
+    std::memcpy(&word, bytes + i, sizeof word);
+    if (word & kHighBits) break;
+    for (int k = 0; k < 8; ++k) out[i + k] = static_cast<unsigned char>(bytes[i + k]);
+  }
+  for (; i < length && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) out[i] = static_cast<unsigned char>(bytes[i]);
+  return i;
+}
 
 // Decodes UTF-8 into `text`.  A text of plain ASCII (the usual one) that
 // no other value shares, with room for the result, is widened in place, so
@@ -11,13 +27,7 @@ namespace {
 void DecodeUtf8Into(QString& text, const char* bytes, int length) {
   if (length > 0 && text.isDetached() && text.capacity() >= length) {
     if (text.size() != length) text.resize(length);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    int i = 0;
-    while (i < length && static_cast<unsigned char>(bytes[i]) < 0x80) {
-      out[i] = static_cast<char16_t>(bytes[i]);
-      ++i;
-    }
-    if (i == length) return;
+    if (WidenAscii(bytes, length, reinterpret_cast<char16_t*>(text.data())) == length) return;
   }
   text = QString::fromUtf8(bytes, length);
 }

@@ -2,6 +2,7 @@
 
 #include "testfiles.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -441,24 +442,30 @@ TEST_F(CursorTest, UnboundTextsReadAsTheirRecordWasFetched) {
 
 // A scan decodes bound texts into the cells it reuses from row to row: each
 // must read as its own record's, and a value kept from an earlier record
-// must keep its text.
+// must keep its text.  The second set of names puts letters beyond ASCII
+// just before, just after and between runs of eight plain bytes.
 TEST_F(CursorTest, BoundTextsReadAsTheirRecordsWhileAScanReusesItsCells) {
-  const QString names[] = {QString(""), QString::fromUtf8("\xEF\xBB\xBFØdegård"), QStringLiteral("Maximilian Longname"),
-                           QStringLiteral("e"), QString::fromUtf8("Zoë")};
-  UpdateEach([&names](Person& person) { person.name = names[person.id.Value() - 1]; });
+  const std::vector<std::array<QString, 5>> nameSets = {
+      {QString(""), QString::fromUtf8("\xEF\xBB\xBFØdegård"), QStringLiteral("Maximilian Longname"),
+       QStringLiteral("e"), QString::fromUtf8("Zoë")},
+      {QStringLiteral("Eightchr"), QString::fromUtf8("Eightchré"), QString::fromUtf8("Sevenché"),
+       QString::fromUtf8("Sixteen letters ü and more"), QStringLiteral("Sixteen letters!")}};
+  for (const auto& names : nameSets) {
+    UpdateEach([&names](Person& person) { person.name = names[person.id.Value() - 1]; });
 
-  vyioCursor scan(file_, kPeople, 0);
-  Person read;
-  read.Bind(scan);
-  std::vector<vyAlpha> kept;
-  for (int pass = 0; pass < 3; ++pass) {
-    for (auto s = scan.FetchFirst(); s == vyioStatus::Success; s = scan.FetchNext()) {
-      EXPECT_EQ(read.name.Format(), names[read.id.Value() - 1]) << "pass " << pass << ", id " << read.id.Value();
-      if (pass == 0) kept.push_back(read.name);
+    vyioCursor scan(file_, kPeople, 0);
+    Person read;
+    read.Bind(scan);
+    std::vector<vyAlpha> kept;
+    for (int pass = 0; pass < 3; ++pass) {
+      for (auto s = scan.FetchFirst(); s == vyioStatus::Success; s = scan.FetchNext()) {
+        EXPECT_EQ(read.name.Format(), names[read.id.Value() - 1]) << "pass " << pass << ", id " << read.id.Value();
+        if (pass == 0) kept.push_back(read.name);
+      }
     }
+    ASSERT_EQ(kept.size(), names.size());
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].Format(), names[i]) << i;
   }
-  ASSERT_EQ(kept.size(), std::size(names));
-  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].Format(), names[i]) << i;
 }
 
 TEST_F(CursorTest, TableObjectsBindTheirColumnsToCursors) {
