@@ -136,7 +136,7 @@ const vyioValue* Row::Value(const QString& column) const {
   // Callers name columns as the table does: the exact name is found first.
   if (const auto exact = values_.find(column); exact != values_.end()) return &exact->second;
   for (const auto& [id, value] : values_)
-    if (id.compare(column, Qt::CaseInsensitive) == 0) return &value;
+    if (id.size() == column.size() && id.compare(column, Qt::CaseInsensitive) == 0) return &value;
   return nullptr;
 }
 
