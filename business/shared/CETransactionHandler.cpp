@@ -22,6 +22,19 @@ bool RevenueStatusSent(long status) {
          status == CES_APPROVED_POSTED;
 }
 
+// The cost types a send reads, kept while it runs: its items share few
+// cost codes, and no cost code changes under it.
+class SendCostTypes {
+ public:
+  explicit SendCostTypes(std::optional<std::map<std::pair<QString, QString>, long>>& kept) : kept_(kept) { kept_.emplace(); }
+  ~SendCostTypes() { kept_.reset(); }
+  SendCostTypes(const SendCostTypes&) = delete;
+  SendCostTypes& operator=(const SendCostTypes&) = delete;
+
+ private:
+  std::optional<std::map<std::pair<QString, QString>, long>>& kept_;
+};
+
 template <class T>
 HRESULT Get(T* out, const T& value) {
   if (out) *out = value;
@@ -190,6 +203,7 @@ HRESULT CCETransactionHandler::Send(Kind kind, long reversalStatus, long newStat
   cnSent_ = 0;
   if (warnings) *warnings = nullptr;
   if (!jcManager_ || job_.Length() == 0 || requestIndex_ == 0) return E_INVALIDARG;
+  const SendCostTypes costTypes(sendCostTypes_);
   if (!estimate && ((!cnManager_ && contractsInstalled_) || transactionDate_ == 0.0)) return E_INVALIDARG;
   try {
     const CTransactionMap& map = estimate ? estimateMap_ : revenueMap_;

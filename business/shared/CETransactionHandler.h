@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class DataFileManagerHelper;
 namespace Costrail {
@@ -119,8 +120,9 @@ class CCETransactionHandler : public CComObjectRootEx<CComSingleThreadModel>,
   [[nodiscard]] HRESULT _GetContractItemExtra(BSTR contract, BSTR contractItem, CComBSTR& extra);
   [[nodiscard]] HRESULT _MoveContractAmountsToCorrectCostTypes(EnumTransactionMode side, BSTR costCode);
   // The job-cost cost type of a category or a cost code as the setting says
-  // (0: none found).
+  // (0: none found); read once for each during a send.
   long CostTypeOf(BSTR category, BSTR extra, BSTR costCode, const char* method);
+  long ReadCostType(bool standard, BSTR category, BSTR extra, BSTR costCode, const char* method);
   void _InitializeTransactionObjects();
   void _InitializeCostTypeBuckets();
   Costledge::IJCTransactionData* JC(EnumTransactionMode side) const;
@@ -147,6 +149,8 @@ class CCETransactionHandler : public CComObjectRootEx<CComSingleThreadModel>,
   CTransactionMap estimateMap_;
   CTransactionMap revenueMap_;
   std::map<QString, QString> contractExtras_;
+  // The cost types read by the send under way (none outside a send).
+  std::optional<std::map<std::pair<QString, QString>, long>> sendCostTypes_;
   long categoryUsage_ = 0;
   bool contractsInstalled_ = false;
   LONG billingMethod_ = 0;

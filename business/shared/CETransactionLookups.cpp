@@ -121,16 +121,28 @@ void CCETransactionHandler::_InitializeCostTypeBuckets() {
 }
 
 long CCETransactionHandler::CostTypeOf(BSTR category, BSTR extra, BSTR costCode, const char* method) {
+  const bool standard = categoryUsage_ == kCategoryUsageStandard;
+  if (standard ? SysStringLen(category) == 0 || !stdCategory_ : SysStringLen(costCode) == 0 || !costCode_) return 0;
+  if (!sendCostTypes_) return ReadCostType(standard, category, extra, costCode, method);
+  // The job and the setting stay through a send.
+  const std::pair<QString, QString> key = standard ? std::pair(QStringFromBSTR(category), QString())
+                                                   : std::pair(QStringFromBSTR(extra), QStringFromBSTR(costCode));
+  if (const auto known = sendCostTypes_->find(key); known != sendCostTypes_->end()) return known->second;
+  const long type = ReadCostType(standard, category, extra, costCode, method);
+  sendCostTypes_->emplace(key, type);
+  return type;
+}
+
+long CCETransactionHandler::ReadCostType(bool standard, BSTR category, BSTR extra, BSTR costCode,
+                                         const char* method) {
   CComVariant key;
-  if (categoryUsage_ == kCategoryUsageStandard) {
-    if (SysStringLen(category) == 0 || !stdCategory_) return 0;
+  if (standard) {
     if (const HRESULT hr = Criteria({{u"STDCategoryID", category}}, &key); FAILED(hr)) {
       (void)Report(hr, method, method);
       return 0;
     }
     return LoadedCostType(stdCategory_.p, key);
   }
-  if (SysStringLen(costCode) == 0 || !costCode_) return 0;
   if (const HRESULT hr = Criteria({{u"JobID", job_}, {u"ExtraID", extra}, {u"CostCodeID", costCode}}, &key);
       FAILED(hr)) {
     (void)Report(hr, method, method);

@@ -1,14 +1,13 @@
 #include "core/contacts/xmldocuments.h"
 
-#include <QDomDocument>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace {
 
 // The documents are three elements deep; text nested deeper is no such
-// document and is refused before a tree is built of it, so that loading
-// stays linear in the text.
+// document and is refused as it is read, so that loading stays linear in
+// the text.
 constexpr int kDeepestElement = 8;
 
 bool ShallowEnough(const QString& text) {
@@ -21,6 +20,72 @@ bool ShallowEnough(const QString& text) {
   }
   return !reader.hasError();
 }
+
+// A document's root, list and items read in one pass over the text, with
+// the namespace declarations of the root and the list.  Attribute names
+// are read as written (prefix included), and an item's own declarations
+// are among its attributes, so that what is written back reads back; a
+// prefix that nothing declares is an error, as is text nested deeper than
+// kDeepestElement.
+class DocumentReader {
+ public:
+  DocumentReader(const QString& root, const QString& list, const QString& item) : root_(root), list_(list), item_(item) {}
+
+  // False for text that is not such a document; the members are then
+  // incomplete.
+  bool Read(const QString& text) {
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+      const QXmlStreamReader::TokenType token = reader.readNext();
+      if (token == QXmlStreamReader::EndElement) {
+        if (depth == 2) inList_ = false;
+        --depth;
+      } else if (token == QXmlStreamReader::StartElement) {
+        if (++depth > kDeepestElement || !Take(reader, depth)) return false;
+      }
+    }
+    return !reader.hasError();
+  }
+
+  bool hasList = false;
+  CBaseNode namespaces;
+  std::vector<CBaseNode> items;
+
+ private:
+  // One start element at its depth (the root at 1); false when the root
+  // is another element.
+  bool Take(const QXmlStreamReader& reader, int depth) {
+    const QStringView name = reader.qualifiedName();
+    if (depth == 1) {
+      if (name != root_) return false;
+      KeepDeclarations(reader, namespaces);
+    } else if (depth == 2 && !hasList && name == list_) {
+      hasList = true;
+      inList_ = true;
+      KeepDeclarations(reader, namespaces);
+    } else if (depth == 3 && inList_ && name == item_) {
+      CBaseNode& node = items.emplace_back();
+      KeepDeclarations(reader, node);
+      for (const QXmlStreamAttribute& attribute : reader.attributes())
+        node.SetAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+    }
+    return true;
+  }
+
+  static void KeepDeclarations(const QXmlStreamReader& reader, CBaseNode& node) {
+    for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations()) {
+      const QString name = declaration.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                          : QStringLiteral("xmlns:") + declaration.prefix().toString();
+      node.SetAttribute(name, declaration.namespaceUri().toString());
+    }
+  }
+
+  const QString& root_;
+  const QString& list_;
+  const QString& item_;
+  bool inList_ = false;
+};
 
 }  // namespace
 
@@ -73,34 +138,12 @@ bool CBaseDoc::LoadXML(const QString& text) {
   items_.clear();
   namespaces_ = CBaseNode();
   if (text.isEmpty()) return true;
-  if (!ShallowEnough(text)) return false;
-  QDomDocument document;
-  if (!document.setContent(text) || document.documentElement().tagName() != root_) return false;
-  const QDomElement list = document.documentElement().firstChildElement(list_);
-  hasList_ = !list.isNull();
-  // Prefixes the items' attributes may use, declared above them: written
-  // back on the root, so that the text written reads back.
-  KeepNamespaces(document.documentElement());
-  KeepNamespaces(list);
-  for (QDomElement element = list.firstChildElement(item_); !element.isNull();
-       element = element.nextSiblingElement(item_)) {
-    CBaseNode& node = Append();
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-      const QDomAttr attribute = attributes.item(i).toAttr();
-      node.SetAttribute(attribute.name(), attribute.value());
-    }
-  }
+  DocumentReader reader(root_, list_, item_);
+  if (!reader.Read(text)) return false;
+  hasList_ = reader.hasList;
+  namespaces_ = std::move(reader.namespaces);
+  items_ = std::move(reader.items);
   return true;
-}
-
-void CBaseDoc::KeepNamespaces(const QDomElement& element) {
-  const QDomNamedNodeMap attributes = element.attributes();
-  for (int i = 0; i < attributes.count(); ++i) {
-    const QDomAttr attribute = attributes.item(i).toAttr();
-    if (attribute.name() == u"xmlns" || attribute.name().startsWith(u"xmlns:"))
-      namespaces_.SetAttribute(attribute.name(), attribute.value());
-  }
 }
 
 std::optional<QString> CBaseDoc::GetXML() const {

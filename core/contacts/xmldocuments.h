@@ -4,8 +4,8 @@
 //   contacts XML:             <Contacts><ContactList><Contact Id=".." Name=".."/>...</ContactList></Contacts>
 //   view-detail columns XML:  <ViewDetailColumns><ColumnList><Column Name=".." Sort=".." Visible=".."/>...
 //
-// Text is parsed with the Qt XML DOM and written with each element's
-// attributes in the order they were set.  An empty document is the root
+// Text is read in one pass of an XML stream reader and written with each
+// element's attributes in the order they were set.  An empty document is the root
 // element alone.
 #pragma once
 
@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-class QDomElement;
 class QXmlStreamWriter;
 
 // Whether XML can carry the text as it is (no NUL or other control
@@ -69,8 +68,6 @@ class CBaseDoc {
   short Generation() const { return generation_; }
 
  private:
-  void KeepNamespaces(const QDomElement& element);
-
   short generation_ = 0;
   bool hasList_ = false;
   QString root_;

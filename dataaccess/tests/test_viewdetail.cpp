@@ -82,6 +82,28 @@ TEST(XmlDocuments, WhatIsWrittenReadsBackWhenTheTextDeclaresNamespaces) {
   }
 }
 
+TEST(XmlDocuments, ALoadedDocumentIsWrittenBackAsItWasRead) {
+  const char* const texts[] = {
+      R"(<Contacts><ContactList><Contact Id="C1" Name="Ann" Role="Owner"/><Contact Id="C2" Name="Bo"/></ContactList></Contacts>)",
+      R"(<Contacts xmlns:c="urn:contacts"><ContactList><Contact Id="C1" c:Role="Owner" Name="Ann"/></ContactList></Contacts>)",
+      R"(<Contacts><ContactList><Contact xmlns:c="urn:contacts" Id="C1" Name="Ann" c:Role="Owner"/></ContactList></Contacts>)",
+      R"(<Contacts><ContactList><Contact Zone="2" Name="A &amp; B" Id="C1"/></ContactList></Contacts>)",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    CContactsXML contacts;
+    ASSERT_TRUE(contacts.LoadXML(QString::fromUtf8(text)));
+    EXPECT_EQ(QString::fromUtf8(text), contacts.GetXML());
+  }
+  // Only the first list under the root holds the items, and only its own
+  // item elements are items.
+  CContactsXML nested;
+  ASSERT_TRUE(nested.LoadXML(QStringLiteral(
+      R"(<Contacts><Other><Contact Id="X"/></Other><ContactList><Contact Id="C1"><Contact Id="In"/></Contact><Note/>)"
+      R"(</ContactList><ContactList><Contact Id="C2"/></ContactList></Contacts>)")));
+  EXPECT_EQ(QStringLiteral(R"(<Contacts><ContactList><Contact Id="C1"/></ContactList></Contacts>)"), nested.GetXML());
+}
+
 TEST(XmlDocuments, TextThatXmlCannotCarryIsNeverWrittenChanged) {
   for (const QString& name : {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("bell\a"),
                               QString(QChar(0xFFFE)), QStringLiteral("x") + QChar(0xD800),

@@ -112,6 +112,18 @@ vyioStatus::Status vyioCursor::Usable() const {
 
 int vyioCursor::PositionOf(const QString& columnId) const { return table_ ? table_->Position(columnId) : -1; }
 
+// The number that the dictionary now gives the cursor's field at
+// `position`: the field at the same place of the table when it still bears
+// that name (a table's names differ even ignoring case), else the field
+// found by name, so that the columns are not each searched among all.
+short vyioCursor::FieldNumberNow(const vyioDictionary& now, const vyioTableInfo* current, size_t position) const {
+  const QString& name = table_->fields[position].name;
+  const bool trimmed = !name.isEmpty() && !name.front().isSpace() && !name.back().isSpace();
+  if (trimmed && current && position < current->fields.size() && current->fields[position].name == name)
+    return current->fields[position].number;
+  return now.FieldNumber(2, tableId_, name);
+}
+
 short vyioCursor::ColumnDecimals(int position) const {
   if (!table_ || position < 0 || static_cast<size_t>(position) >= table_->fields.size()) return 0;
   if (!open_ || !open_->IsOpen()) return 0;
@@ -121,8 +133,9 @@ short vyioCursor::ColumnDecimals(int position) const {
   const vyioDictionary* now = &open_->Dictionary();
   if (now != decimalsFrom_) {
     decimals_.assign(table_->fields.size(), 0);
+    const vyioTableInfo* current = now->Table(tableId_);
     for (size_t i = 0; i < decimals_.size(); ++i) {
-      const short number = now->FieldNumber(2, tableId_, table_->fields[i].name);
+      const short number = FieldNumberNow(*now, current, i);
       if (const vyioFieldInfo* field = number != 0 ? now->Field(number) : nullptr) decimals_[i] = field->decimals;
     }
     decimalsFrom_ = now;

@@ -198,6 +198,7 @@ class vyioCursor {
   friend class vyioBookmark;
   friend class vyioCursorRow;
   enum class Kind { First, Last, Next, Prev, EQ, GE, GT, EQNext };
+  short FieldNumberNow(const vyioDictionary& now, const vyioTableInfo* current, size_t position) const;
   struct Row {
     qint64 id = 0;
     vyioStoredRecord values;

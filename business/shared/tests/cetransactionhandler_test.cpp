@@ -276,6 +276,38 @@ TEST_F(Handler, ApprovedAndPostedRevenueAlsoGoesToContractsSplitByCostType) {
   EXPECT_EQ(3.0, RealOf(contract[0], "Quantity"));
 }
 
+// Every item of a send splits by its cost code's type, and a type changed
+// between two sends is the one the next send reads.
+TEST_F(Handler, EachSendSplitsContractAmountsByTheCostTypeOnFileThen) {
+  ASSERT_EQ(S_OK, handler->SetContract(CComBSTR(u"K-1"), CComBSTR(u"K-1")));
+  const vysuite::jc::TableStore costCodes(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCostCodes));
+  const vysuite::jc::Criteria electrical{{QStringLiteral("JobID"), vyioValue::FromText(QStringLiteral("J-100"))},
+                                         {QStringLiteral("ExtraID"), vyioValue::FromText(QStringLiteral("E1"))},
+                                         {QStringLiteral("CostCodeID"), vyioValue::FromText(QStringLiteral("03-300"))}};
+  for (const auto& [type, column] : {std::pair(3, "SubcontractAmount"), std::pair(4, "EquipmentAmount")}) {
+    SCOPED_TRACE(column);
+    std::optional<Row> code = costCodes.Find(electrical);
+    ASSERT_TRUE(code.has_value());
+    code->SetInteger(QStringLiteral("CostType"), type);
+    ASSERT_EQ(S_OK, costCodes.Write(*code));
+    ASSERT_EQ(S_OK, handler->DeleteRevenueTransactions(0));
+    for (LONG addon : {kAddon, kAddon + 1}) {
+      Store(addon, TRAN_ITEMTYPE_ADDON,
+            {{TRAN_PROPTYPE_COST_CODE, TRAN_GROUPTYPE_ALL, CComVariant(), Text(u"03-300")},
+             {TRAN_PROPTYPE_CONTRACT_ITEM, TRAN_GROUPTYPE_ADDON, CComVariant(), Text(u"200")},
+             {TRAN_PROPTYPE_PRICE_AMOUNT, TRAN_GROUPTYPE_ADDON, CComVariant(), CComVariant(300.0)}});
+    }
+    ASSERT_EQ(S_OK, SendRevenue(CES_NOT_ISSUED, CES_APPROVED_POSTED)) << ErrorText();
+    const std::vector<Row> contract = ContractRows();
+    ASSERT_EQ(2u, contract.size());
+    for (const Row& row : contract) EXPECT_EQ(300.0, RealOf(row, column));
+    EXPECT_EQ(2u, JobCostRows().size());
+    jc = OpenJobCostBatch();
+    cn = OpenContractBatch();
+    ASSERT_EQ(S_OK, handler->SetTransactionManagers(jc, cn));
+  }
+}
+
 TEST_F(Handler, AnExcludedAddonSendsItsReversalButNoNewRevenue) {
   ASSERT_EQ(S_OK, handler->SetContract(CComBSTR(u"K-1"), CComBSTR(u"")));
   Store(kAddon, TRAN_ITEMTYPE_ADDON,

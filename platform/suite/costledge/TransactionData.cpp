@@ -5,50 +5,48 @@
 namespace vysuite::costledge {
 namespace {
 
-QString name(const char* field) { return QString::fromLatin1(field); }
-
 template <class I, class Value>
-void read(I* data, HRESULT (I::*getter)(Value*), const char* field, jc::Row& row) {
+void read(I* data, HRESULT (I::*getter)(Value*), const QString& field, jc::Row& row) {
   Value value{};
   if (FAILED((data->*getter)(&value))) return;
   if constexpr (std::is_same_v<Value, BSTR>) {
-    row.SetText(name(field), QStringFromBSTR(value));
+    row.SetText(field, QStringFromBSTR(value));
     SysFreeString(value);
   } else if constexpr (std::is_same_v<Value, double>) {
-    row.SetReal(name(field), value);
+    row.SetReal(field, value);
   } else {
-    row.SetInteger(name(field), value);
+    row.SetInteger(field, value);
   }
 }
 
 }  // namespace
 
-HRESULT TransactionFields::GetText(BSTR* out, const char* field) const {
+HRESULT TransactionFields::GetText(BSTR* out, const QString& field) const {
   if (!out) return E_POINTER;
-  *out = SysAllocStringFromQString(row_.Text(name(field)));
+  *out = SysAllocStringFromQString(row_.Text(field));
   return S_OK;
 }
 
-HRESULT TransactionFields::GetReal(double* out, const char* field) const {
+HRESULT TransactionFields::GetReal(double* out, const QString& field) const {
   if (!out) return E_POINTER;
-  *out = row_.Real(name(field));
+  *out = row_.Real(field);
   return S_OK;
 }
 
-HRESULT TransactionFields::GetLong(long* out, const char* field) const {
+HRESULT TransactionFields::GetLong(long* out, const QString& field) const {
   if (!out) return E_POINTER;
-  *out = row_.Integer(name(field));
+  *out = row_.Integer(field);
   return S_OK;
 }
 
-HRESULT TransactionFields::GetShort(short* out, const char* field) const {
+HRESULT TransactionFields::GetShort(short* out, const QString& field) const {
   if (!out) return E_POINTER;
-  *out = static_cast<short>(row_.Integer(name(field)));
+  *out = static_cast<short>(row_.Integer(field));
   return S_OK;
 }
 
-HRESULT TransactionFields::Set(const char* field, const vyioValue& value) {
-  row_.Set(name(field), value);
+HRESULT TransactionFields::Set(const QString& field, const vyioValue& value) {
+  row_.Set(field, value);
   return S_OK;
 }
 
@@ -57,7 +55,7 @@ HRESULT TransactionFields::Reset() {
   return S_OK;
 }
 
-#define COSTLEDGE_READ_FIELD(field) read(data, &I::get_##field, #field, row);
+#define COSTLEDGE_READ_FIELD(field) read(data, &I::get_##field, QStringLiteral(#field), row);
 
 jc::Row FieldsOf(Costledge::IJCTransactionData* data) {
   using I = Costledge::IJCTransactionData;

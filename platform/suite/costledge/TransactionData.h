@@ -13,11 +13,11 @@ namespace vysuite::costledge {
 // The fields of one transaction, by name; a field never set reads empty.
 class TransactionFields {
  public:
-  [[nodiscard]] HRESULT GetText(BSTR* out, const char* field) const;
-  [[nodiscard]] HRESULT GetReal(double* out, const char* field) const;
-  [[nodiscard]] HRESULT GetLong(long* out, const char* field) const;
-  [[nodiscard]] HRESULT GetShort(short* out, const char* field) const;
-  HRESULT Set(const char* field, const vyioValue& value);
+  [[nodiscard]] HRESULT GetText(BSTR* out, const QString& field) const;
+  [[nodiscard]] HRESULT GetReal(double* out, const QString& field) const;
+  [[nodiscard]] HRESULT GetLong(long* out, const QString& field) const;
+  [[nodiscard]] HRESULT GetShort(short* out, const QString& field) const;
+  HRESULT Set(const QString& field, const vyioValue& value);
   HRESULT Reset();
 
  private:
@@ -31,19 +31,19 @@ jc::Row FieldsOf(Costledge::ICNTransactionData* data);
 }  // namespace vysuite::costledge
 
 #define COSTLEDGE_TEXT_ACCESSORS(name)                                                             \
-  HRESULT get_##name(BSTR* value) override { return fields_.GetText(value, #name); }              \
+  HRESULT get_##name(BSTR* value) override { return fields_.GetText(value, QStringLiteral(#name)); } \
   HRESULT put_##name(BSTR value) override {                                                        \
-    return fields_.Set(#name, vyioValue::FromText(QStringFromBSTR(value)));                        \
+    return fields_.Set(QStringLiteral(#name), vyioValue::FromText(QStringFromBSTR(value))); \
   }
 #define COSTLEDGE_REAL_ACCESSORS(name)                                                             \
-  HRESULT get_##name(double* value) override { return fields_.GetReal(value, #name); }            \
-  HRESULT put_##name(double value) override { return fields_.Set(#name, vyioValue::FromReal(value)); }
+  HRESULT get_##name(double* value) override { return fields_.GetReal(value, QStringLiteral(#name)); } \
+  HRESULT put_##name(double value) override { return fields_.Set(QStringLiteral(#name), vyioValue::FromReal(value)); }
 #define COSTLEDGE_LONG_ACCESSORS(name)                                                             \
-  HRESULT get_##name(long* value) override { return fields_.GetLong(value, #name); }              \
-  HRESULT put_##name(long value) override { return fields_.Set(#name, vyioValue::FromInteger(value)); }
+  HRESULT get_##name(long* value) override { return fields_.GetLong(value, QStringLiteral(#name)); } \
+  HRESULT put_##name(long value) override { return fields_.Set(QStringLiteral(#name), vyioValue::FromInteger(value)); }
 #define COSTLEDGE_SHORT_ACCESSORS(name)                                                            \
-  HRESULT get_##name(short* value) override { return fields_.GetShort(value, #name); }            \
-  HRESULT put_##name(short value) override { return fields_.Set(#name, vyioValue::FromInteger(value)); }
+  HRESULT get_##name(short* value) override { return fields_.GetShort(value, QStringLiteral(#name)); } \
+  HRESULT put_##name(short value) override { return fields_.Set(QStringLiteral(#name), vyioValue::FromInteger(value)); }
 
 class CJCTransactionData : public CComObjectRootEx<CComSingleThreadModel>,
                            public CComCoClass<CJCTransactionData, &Costledge::CLSID_JCTransactionData>,

@@ -92,10 +92,23 @@ struct LookupScope::Cache {
   // Every key of a table's look-ups, in whatever folder, starts with this.
   static QString TableKeyOf(const Table& table) { return table.name + QChar(u'\x1d'); }
 
+  // Built in place: a look-up answered from the scope costs little more
+  // than its key.
   static QString KeyOf(const QString& folder, const Table& table, const Criteria& criteria) {
-    QString key = TableKeyOf(table) + folder;
+    constexpr qsizetype kValueRoom = 24;
+    qsizetype size = table.name.size() + 1 + folder.size();
+    for (const auto& [column, value] : criteria) size += column.size() + 4 + std::max(value.text.size(), kValueRoom);
+    QString key;
+    key.reserve(size);
+    key += table.name;
+    key += QChar(u'\x1d');
+    key += folder;
     for (const auto& [column, value] : criteria) {
-      key += QChar(u'\x1f') + column + QChar(u'\x1e') + QString::number(static_cast<int>(value.kind)) + QChar(u'\x1e');
+      key += QChar(u'\x1f');
+      key += column;
+      key += QChar(u'\x1e');
+      key += QChar(u'0' + static_cast<int>(value.kind));  // one digit: four kinds
+      key += QChar(u'\x1e');
       switch (value.kind) {
         case vyioValue::Kind::Text: key += value.text; break;
         case vyioValue::Kind::Integer: key += QString::number(value.integer); break;
@@ -136,7 +149,7 @@ const vyioValue* Row::Value(const QString& column) const {
   // Callers name columns as the table does: the exact name is found first.
   if (const auto exact = values_.find(column); exact != values_.end()) return &exact->second;
   for (const auto& [id, value] : values_)
-    if (id.compare(column, Qt::CaseInsensitive) == 0) return &value;
+    if (id.size() == column.size() && id.compare(column, Qt::CaseInsensitive) == 0) return &value;
   return nullptr;
 }
 
