@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -39,6 +40,17 @@ class vydmGridModel : public QAbstractTableModel {
     beginResetModel();
     rows_ = grid_->DisplayRows();
     endResetModel();
+  }
+  // New rows in the source's window: as many as before only repaint, so
+  // that the view and its headings keep their layout and current row.
+  // Whether the view was reset.
+  bool RowsChanged() {
+    if (grid_->DisplayRows() != rows_) {
+      Reset();
+      return true;
+    }
+    if (rows_ > 0 && columnCount({}) > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount({}) - 1));
+    return false;
   }
   void RowChanged(int row) {
     if (row >= 0 && row < rowCount({})) emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
@@ -359,14 +371,24 @@ void vydmGridWnd::ShowFocusRow() {
   moving_ = false;
 }
 
+void vydmGridWnd::SelectOnlyFocusRow() {
+  QTableView* view = ImplWindow();
+  const int focus = source_->FocusRow();
+  if (!view || focus < 0) return;
+  QItemSelectionModel* selection = view->selectionModel();
+  const QModelIndexList rows = selection->selectedRows();
+  if (rows.size() == 1 && rows.front().row() == focus) return;
+  selection->select(model_->index(focus, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (locked_) return;
-  if (change == Change::Rows) {
-    model_->Reset();
-  } else if (change == Change::Values) {
-    model_->RowChanged(source_->FocusRow());
-  }
+  const bool keptRows = change == Change::Rows && !model_->RowsChanged();
+  if (change == Change::Values) model_->RowChanged(source_->FocusRow());
   ShowFocusRow();
+  // The selection a reset would have dropped: the rows picked were rows of
+  // the window before.
+  if (keptRows) SelectOnlyFocusRow();
   if (change != Change::Values) ReadCells();
   PlaceEditor();
 }

@@ -222,6 +222,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   int SourceColumn(int column) const;
   void FitWindowToHeight();
   void ShowFocusRow();
+  void SelectOnlyFocusRow();
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
   void HideEditors();

@@ -241,6 +241,59 @@ TEST_F(BufferedSourceTest, GridShowsTheWindowAndMovesItByKeys) {
   EXPECT_EQ(source->ColValue(0), "3");
 }
 
+// A window moved to as many rows repaints them in place: the view keeps
+// its layout (a column the user widened stays so) and follows the focus row.
+TEST_F(BufferedSourceTest, AWindowMovedToAsManyRowsRepaintsThemWithoutRelayingOutTheView) {
+  auto* source = new vydmBufferedFileDataSource(RowsQuery(objects), nullptr);
+  source->SetAutoNewRow(false);
+  vydmGridWnd grid(nullptr, 1, vydmControlAttribs(0, 0, 300, 200),
+                   vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_DELETE_DATABUFFER), source);
+  grid.AddColumn(nullptr, vydmGridColAttribs("Number", 4, 6, 0));
+  grid.AddColumn(nullptr, vydmGridColAttribs("Name", 4, 12, 1));
+  grid.Refresh();
+  QTableView* view = grid.ImplWindow();
+  const int rows = view->model()->rowCount();
+  ASSERT_GT(rows, 1);
+  view->setColumnWidth(0, 77);
+  int resets = 0;
+  QObject::connect(view->model(), &QAbstractItemModel::modelReset, view, [&resets] { ++resets; });
+  source->PageDown();
+  source->FetchNext();
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(view->model()->rowCount(), rows);
+  EXPECT_EQ(view->model()->index(0, 0).data().toString(), QString::number(rows + 1));
+  EXPECT_EQ(view->columnWidth(0), 77);
+  EXPECT_EQ(view->currentIndex().row(), source->FocusRow());
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(source->FocusRow(), {}));
+}
+
+// The rows picked in a grid are rows of its window: when the window moves,
+// only the focus row stays selected, whatever the grid's selection mode.
+TEST_F(BufferedSourceTest, AMovedWindowKeepsOnlyTheFocusRowSelected) {
+  for (const DWORD style : {DWORD(RECSELECT_GRID_STYLE), DWORD(RECSELECT_GRID_STYLE | GRID_MULTIROWSELECT)}) {
+    SCOPED_TRACE(style);
+    auto* source = new vydmBufferedFileDataSource(RowsQuery(objects), nullptr);
+    source->SetAutoNewRow(false);
+    vydmGridWnd grid(nullptr, 1, vydmControlAttribs(0, 0, 300, 200), vydmGridAttribs(style | GRID_DELETE_DATABUFFER),
+                     source);
+    grid.AddColumn(nullptr, vydmGridColAttribs("Number", 4, 6, 0));
+    grid.Refresh();
+    QItemSelectionModel* selection = grid.ImplWindow()->selectionModel();
+    const QAbstractItemModel* model = grid.ImplWindow()->model();
+    ASSERT_GT(model->rowCount(), 2);
+    selection->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(model->index(source->FocusRow(), 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    source->PageDown();
+    vydmSelectionList rows;
+    grid.GetSelectedRows(rows);
+    ASSERT_EQ(rows.Count(), 1);
+    bool reached = false;
+    ASSERT_TRUE(rows.GotoFirst(reached));
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(source->ColValue(0), QString::number(model->rowCount() + 1));
+  }
+}
+
 TEST_F(BufferedSourceTest, ALockedGridIgnoresChangesUntilUnlocked) {
   auto* source = new vydmStringMemDataSource(0, {"A"}, {}, "n");
   vydmGridWnd grid(nullptr, 1, vydmControlAttribs(0, 0, 200, 200), vydmGridAttribs(GRID_DELETE_DATABUFFER), source);
