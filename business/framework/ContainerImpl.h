@@ -18,6 +18,7 @@
 #include "com/atlbase.h"
 #include "com/ptr.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "suite/vyObjectRowReader.h"
 #include "vyComErrorImpl.h"
 #include "vyDataAccess.h"
 
@@ -141,6 +142,21 @@ class CContainerImpl : public CContainerImplBase<T, DataSourceClsid> {
       ThrowIfFailed(made->SetContainer(static_cast<vyMiddleLayerBusiness::IPersistentObjectSet*>(&owner)));
       ThrowIfFailed(made->SetBookmark());
       return vyInProcess::Hand<T>(held, out, kMethod);
+    });
+  }
+};
+
+// A list that reads the set a page at a time says how many rows its walks
+// read before its first walk: the container hands it to its data source,
+// where that listens, so that the walk's first read takes the page in one go.
+template <class T>
+class IRowReadAheadForwardImpl : public CDualInterface<vyMiddleLayerDataAccess::IRowReadAhead> {
+ public:
+  HRESULT SetReadAhead(long rows) override {
+    using vyMiddleLayerDataAccess::IRowReadAhead;
+    return RunReported<T, IRowReadAhead>("IRowReadAheadForwardImpl::SetReadAhead()", [&] {
+      CComQIPtr<IRowReadAhead> listening(static_cast<T&>(*this).DataSource().p);
+      return listening ? listening->SetReadAhead(rows) : S_OK;
     });
   }
 };

@@ -47,7 +47,8 @@ class CDataSourceContainer : public CComObjectRootEx<CComSingleThreadModel>,
                              public ISupportSortingImpl<T>,
                              public CContainerSupportSortingImpl<T>,
                              public ISupportFilteringImpl<T>,
-                             public CContainerSupportFilteringImpl<T> {};
+                             public CContainerSupportFilteringImpl<T>,
+                             public IRowReadAheadForwardImpl<T> {};
 
 // The class interface (which adds no method of its own) comes first.
 #define VY_DATA_SOURCE_CONTAINER_INTERFACES(Class, Interface)                                                   \
@@ -56,8 +57,10 @@ class CDataSourceContainer : public CComObjectRootEx<CComSingleThreadModel>,
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IRelativeIteratorFind),                                 \
                     VY_COM_ENTRY(vyMiddleLayerBusiness::IRelativeIteratorPosition),                             \
                     VY_COM_ENTRY(vyFactoryManager::IRequireFactoryManager),                                     \
-                    VY_COM_ENTRY(vyMiddleLayer::ISupportSorting), VY_COM_ENTRY(vyMiddleLayer::ISupportFiltering)) \
+                    VY_COM_ENTRY(vyMiddleLayer::ISupportSorting), VY_COM_ENTRY(vyMiddleLayer::ISupportFiltering), \
+                    VY_COM_ENTRY(vyMiddleLayerDataAccess::IRowReadAhead))                                       \
   VY_MULTI_DISPATCH_ONLY(Class, Interface, vyMiddleLayerBusiness::IPersistentObjectSet,                         \
                          vyMiddleLayerBusiness::IRelativeIteratorFind,                                          \
                          vyMiddleLayerBusiness::IRelativeIteratorPosition, vyFactoryManager::IRequireFactoryManager, \
-                         vyMiddleLayer::ISupportSorting, vyMiddleLayer::ISupportFiltering)
+                         vyMiddleLayer::ISupportSorting, vyMiddleLayer::ISupportFiltering,                      \
+                         vyMiddleLayerDataAccess::IRowReadAhead)

@@ -57,6 +57,7 @@ class CEventSinkList {
   }
 
   void Clear() { sinks_.clear(); }
+  bool Empty() const { return sinks_.empty(); }
 
   // Advise and un-advise of an event interface of data source T: a refusal
   // is reported through T's error reporting for interface I.

@@ -147,8 +147,9 @@ class ISupportFilteringImpl : public CDualInterface<vyMiddleLayer::ISupportFilte
   }
 
   // Tells every filtering-event sink a copy of the current filter (null for
-  // none).
+  // none), made only when there is a sink to tell.
   virtual void FireFilterChangedEvent() {
+    if (sinks_.Empty()) return;
     try {
       CComPtr<IFilterItemCollection> filter;
       if (FAILED(Self().GetFilter(&filter))) return;

@@ -130,8 +130,10 @@ class ISupportSortingImpl : public CDualInterface<vyMiddleLayer::ISupportSorting
     return Guarded(kMethod, [&] { return sinks_.template UnAdvise<ISupportSorting, T>(cookie, kMethod); });
   }
 
-  // Tells every sorting-event sink the current sort.
+  // Tells every sorting-event sink the current sort (made only when there
+  // is a sink to tell).
   virtual void FireSortChangedEvent() {
+    if (sinks_.Empty()) return;
     try {
       CComPtr<vyComUtils::IStringCollection> sort;
       if (FAILED(Self().GetSort(&sort))) return;

@@ -365,6 +365,7 @@ bool vydmPOBufferedDataSource::ReadFromEdge(bool first) {
   walker_.Release();
   lastRead_ = set_ ? S_OK : E_FAIL;
   if (!set_) return false;
+  if (windowed_) TellReadAhead();
   long status = 0;
   CComPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at;
   const HRESULT hr = first ? set_->Begin(&status, &at) : set_->End(&status, &at);
@@ -396,6 +397,13 @@ bool vydmPOBufferedDataSource::ReadFromEdge(bool first) {
   const bool beyond = more == VARIANT_TRUE;
   SetEnds(first || !beyond, !first || !beyond);
   return NumRows() > 0;
+}
+
+void vydmPOBufferedDataSource::TellReadAhead() const {
+  // The window and the row that tells whether the set goes on, as a walk
+  // asks for them.
+  CComQIPtr<vyMiddleLayerDataAccess::IRowReadAhead> listening(set_);
+  if (listening) (void)listening->SetReadAhead(WindowSize() + 1);
 }
 
 bool vydmPOBufferedDataSource::ReadFirst() { return ReadFromEdge(true); }

@@ -121,6 +121,9 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   bool Take(vyMiddleLayerBusiness::IPersistentObjectIterator* at, bool atEnd);
   // Fills the window from an edge of the set (Begin or End), walking inwards.
   bool ReadFromEdge(bool first);
+  // Tells a set that listens (IRowReadAhead) how many rows a walk reads, so
+  // that the first read of the walk takes the window in one go.
+  void TellReadAhead() const;
   // Walks on from the last (or first) row of the window.
   int ReadOn(int count, bool forward);
   void Trim(bool front);

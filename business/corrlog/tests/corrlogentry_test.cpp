@@ -23,6 +23,7 @@
 #include "suite/jobcostdata/fixture.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "suite/vyObjectRowReader.h"
 #include "testsupport/testenv.h"
 #include "vycommon/conditions.h"
 #include "vycommon/datafile.h"
@@ -729,6 +730,33 @@ TEST_F(CorrLogEntries, AWindowedSourceReadsOnlyTheRowsOfItsWindow) {
   ASSERT_TRUE(first);
   EXPECT_EQ(QString::number(Id(first)), ids[5]);
   EXPECT_EQ(source.RowObject(10), nullptr);
+}
+
+// A new container hears the page size of a grid's source before the
+// source's first walk and hands it to its data source; the page read is the
+// same.
+TEST_F(CorrLogEntries, ANewContainerTakesThePageSizeBeforeItsFirstWalk) {
+  std::vector<QString> ids;
+  for (int i = 0; i < 3; ++i) {
+    CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0 + i);
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+    ids.push_back(QString::number(Id(entry)));
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  CComQIPtr<vyMiddleLayerDataAccess::IRowReadAhead> readAhead(set.p);
+  ASSERT_TRUE(readAhead);
+  EXPECT_EQ(S_OK, readAhead->SetReadAhead(3));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+  vydmPOBufferedDataSource source(set, {QStringLiteral("ID")}, IIDOf<ICorrLogEntry>);
+  source.SetWindowed(true);
+  source.SetAutoNewRow(false);
+  source.SetWindowSize(2);
+  ASSERT_TRUE(source.MoveToBottom());
+  ASSERT_EQ(2, source.NumRows());
+  EXPECT_EQ(source.RowValue(0, 0), ids[1]);
+  EXPECT_EQ(source.RowValue(1, 0), ids[2]);
+  EXPECT_TRUE(source.CanMoveUp());
 }
 
 // The grid's source reads a page's values in one pass, without an object
