@@ -226,10 +226,11 @@ class CDomainPropertySpec : public CDomainPropertySpecBase {
   HRESULT InvokeGetter(void* object, VARIANT* out) override {
     if (!getter_) return S_OK;
     VariantClear(out);
-    (void)VariantChangeType(out, out, 0, Policy::kVarType);
     V typed{};
     const HRESULT hr = (static_cast<T*>(object)->*getter_)(&typed);
+    // A refused read leaves the typed empty value.
     if (SUCCEEDED(hr)) Policy::Adopt(typed, out);
+    else (void)VariantChangeType(out, out, 0, Policy::kVarType);
     return hr;
   }
   HRESULT InvokeSetter(void* object, VARIANT value) override {

@@ -24,6 +24,8 @@
 #include "suite/vyComUtils.h"
 
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
 
   CObjectImpl() { VariantInit(&timestamps_); }
   virtual ~CObjectImpl() {
+    byPosition_.clear();
     properties_.clear();
     VariantClear(&timestamps_);
   }
@@ -91,10 +94,13 @@ class CObjectImpl : public CDataSourceProxyOwner {
     if (!mapBuilt_) {
       const CDomainPropertySpecMapInfo& info = T::GetDomainPropertySpecMap();
       customFieldCount_ = info.customFieldCount;
+      positions_ = &PositionsOfProperties();
+      byPosition_.reserve(info.specs.size());
       for (const auto& [name, spec] : info.specs) {
         CDomainPropertyBase* made = spec->NewDomainProperty();
         if (!made) throw vyMiddleLayerException(E_OUTOFMEMORY);
         AddDomainProperty(name, made);
+        byPosition_.push_back(made);
       }
       mapBuilt_ = true;
     }
@@ -104,10 +110,16 @@ class CObjectImpl : public CDataSourceProxyOwner {
   // The property of that name; null for a name the object does not have.
   virtual CDomainPropertyBase* GetDomainProperty(const CComBSTR& name) { return FindDomainProperty(BstrView(name)); }
   // The same for a name held anywhere: no BSTR is made for the look-up.
+  // The map's order matches a name only when the texts are the same, so an
+  // exact look-up by hash finds what a search of the map would.
   CDomainPropertyBase* FindDomainProperty(QStringView name) {
     CDomainPropertyMap& map = DomainProperties();
-    const auto found = map.find(name);
-    return found == map.end() ? nullptr : found->second.Get();
+    if (!positions_) {
+      const auto found = map.find(name);
+      return found == map.end() ? nullptr : found->second.Get();
+    }
+    const auto found = positions_->find(std::u16string_view(name.utf16(), static_cast<size_t>(name.size())));
+    return found == positions_->end() || found->second >= byPosition_.size() ? nullptr : byPosition_[found->second];
   }
   // False for a null or empty name.
   virtual bool DomainProperty(BSTR name) {
@@ -448,7 +460,23 @@ class CObjectImpl : public CDataSourceProxyOwner {
   }
 
  private:
+  using PropertyPositions = std::unordered_map<std::u16string_view, size_t>;
+
   T& Self() { return static_cast<T&>(*this); }
+
+  // Where each property of the class comes in its description map, and so
+  // in the order the object's properties are made.
+  static const PropertyPositions& PositionsOfProperties() {
+    static const PropertyPositions positions = [] {
+      PropertyPositions made;
+      for (const auto& [key, spec] : T::GetDomainPropertySpecMap().specs) {
+        const QStringView text = BstrView(key.m_str);
+        made.emplace(std::u16string_view(text.utf16(), static_cast<size_t>(text.size())), made.size());
+      }
+      return made;
+    }();
+    return positions;
+  }
 
   void CopyStateTo(T& clone) {
     CObjectImpl& target = clone;
@@ -485,6 +513,8 @@ class CObjectImpl : public CDataSourceProxyOwner {
   bool persisted_ = false;
   bool wasPersisted_ = false;
   CDomainPropertyMap properties_;
+  const PropertyPositions* positions_ = nullptr;   // the class's, set with the map
+  std::vector<CDomainPropertyBase*> byPosition_;  // the map's own, in the class's order
   bool mapBuilt_ = false;
   VARIANT timestamps_;
   long objectState_ = 0;

@@ -29,6 +29,8 @@ struct Owner {
     lastText = v;
     return S_OK;
   }
+  HRESULT refuseLong(LONG*) { return E_ACCESSDENIED; }
+  HRESULT refuseText(BSTR*) { return E_ACCESSDENIED; }
 };
 
 template <class Policy>
@@ -143,6 +145,23 @@ TEST(DomainProperty, TheSetterGetsTheValueInTheSpecsTypeOrIsNotCalled) {
   EXPECT_EQ(S_OK, bare.InvokeGetter(&owner, &untouched));
   EXPECT_EQ(CComVariant(u"as it was"), untouched);
   EXPECT_EQ(S_OK, bare.InvokeSetter(&owner, CComVariant(9L)));
+}
+
+TEST(DomainProperty, ARefusedGetAnswersTheRefusalAndTheTypedEmptyValue) {
+  Owner owner;
+  CDomainPropertySpec<Owner, long_DomainPropertyPolicies> longSpec(3);
+  longSpec.SetGetter(&Owner::refuseLong);
+  CComVariant got(u"held before");
+  EXPECT_EQ(E_ACCESSDENIED, longSpec.InvokeGetter(&owner, &got));
+  EXPECT_EQ(VT_I4, got.vt);
+  EXPECT_EQ(0, got.lVal);
+
+  CDomainPropertySpec<Owner, BSTR_DomainPropertyPolicies> textSpec(3);
+  textSpec.SetGetter(&Owner::refuseText);
+  got = CComVariant(5L);
+  EXPECT_EQ(E_ACCESSDENIED, textSpec.InvokeGetter(&owner, &got));
+  ASSERT_EQ(VT_BSTR, got.vt);
+  EXPECT_EQ(0u, SysStringLen(got.bstrVal));
 }
 
 TEST(DomainProperty, ABaselineKeepsTheValueBeforeTheFirstUnsavedChange) {

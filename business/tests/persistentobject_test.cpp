@@ -264,6 +264,18 @@ TEST_F(PersistentObjectTest, ACloneHasTheStateValuesAndFlagsButMustBeValidatedAg
   EXPECT_EQ(CComVariant(short{6}), Stored(2, "Quantity"));
 }
 
+TEST_F(PersistentObjectTest, APropertyIsFoundByItsExactNameOnly) {
+  for (const auto& [name, spec] : CPersistentTestObject::GetDomainPropertySpecMap().specs) {
+    const CDomainPropertyBase* found = object_->FindDomainProperty(BstrView(name.m_str));
+    ASSERT_NE(nullptr, found) << QStringFromBSTR(name.m_str).toStdString();
+    EXPECT_EQ(spec.Get(), found->GetSpec()) << QStringFromBSTR(name.m_str).toStdString();
+    EXPECT_EQ(found, object_->GetDomainProperty(name));
+  }
+  for (const char16_t* other : {u"id", u"NAME", u"name", u"Nam", u"Names", u" Name", u""}) {
+    EXPECT_EQ(nullptr, object_->FindDomainProperty(QStringView(other))) << QStringView(other).toString().toStdString();
+  }
+}
+
 // A data source that records the names it is asked to write.
 class CRecordingDataSource : public CComObjectRootEx<CComSingleThreadModel>,
                              public IDispatchImpl<IDataSource, &IIDOf<IDataSource>> {

@@ -126,6 +126,12 @@ long CustomFieldType(vyioFieldType type) {
   return -1;
 }
 
+// The value as a fixed-point number that keeps its decimals, or null.  Only
+// a number field's value can be one: the others skip the costlier type test.
+vyDouble* FixedPointOf(vyData& value) {
+  return value.FieldType() == vyioFieldType::Number ? dynamic_cast<vyDouble*>(&value) : nullptr;
+}
+
 }  // namespace
 
 HRESULT CColumnDataAccess::GetRecordField(long, BSTR* name, long* fieldType, bool* longText, bool* inUse) {
@@ -146,7 +152,7 @@ HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnDataAt(vyioCursor& curso
     // The column's place and decimals are the cursor's: no look-up of the
     // field by name for each value read.  A number is read in stored units
     // whatever places it had from a read before, then given its field's.
-    auto* number = dynamic_cast<vyDouble*>(&value);
+    auto* number = FixedPointOf(value);
     if (number) number->SetDecimal(0);
     const HRESULT hr = vyioStatus::ConvertToHRESULT(cursor.GetColumnDataAt(position, value));
     if (FAILED(hr)) return hr;
@@ -163,7 +169,7 @@ HRESULT vyioCursor_ColumnDataAccessorPolicies::GetColumnDataAt(vyioCursor& curso
 HRESULT vyioCursor_ColumnDataAccessorPolicies::SetColumnData(vyioCursor& cursor, const QString& column,
                                                              vyData& value) {
   return Guarded([&] {
-    if (auto* number = dynamic_cast<vyDouble*>(&value))
+    if (auto* number = FixedPointOf(value))
       number->SetDecimal(cursor.ColumnDecimals(cursor.PositionOf(column)));
     return vyioStatus::ConvertToHRESULT(cursor.SetColumnData(column, value));
   });

@@ -139,37 +139,52 @@ std::optional<DayAndSecond> SplitDate(DATE date) {
   return DayAndSecond{kDayZero.addDays(days), static_cast<int>(seconds)};
 }
 
-// The texts are written digit by digit into one string: a list formats
-// one for every date cell it shows.
-// The decimal digits of a number from 0 up, at least `width` of them.
-void AppendDigits(QString& text, int number, int width = 1) {
-  char16_t digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-    number /= 10;
-  } while (number > 0 || count < width);
-  while (count > 0) text += QChar(digits[--count]);
-}
+// The texts are written digit by digit into one buffer, made a string
+// once: a list formats one for every date cell it shows.
+class DateTextBuffer {
+ public:
+  // The decimal digits of a number from 0 up, at least `width` of them.
+  void AppendDigits(int number, int width = 1) {
+    char16_t digits[12];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char16_t>(u'0' + number % 10);
+      number /= 10;
+    } while (number > 0 || count < width);
+    while (count > 0) Append(digits[--count]);
+  }
+  void Append(char16_t unit) { units_[size_++] = unit; }
+  void Append(const char* ascii) {
+    while (*ascii) Append(static_cast<char16_t>(*ascii++));
+  }
+  QString Text() const { return QString(reinterpret_cast<const QChar*>(units_), size_); }
+
+ private:
+  // "MM/DD/YYYY hh:mm:ss PM" at its longest.
+  char16_t units_[32];
+  qsizetype size_ = 0;
+};
 
 // "M/D/YYYY".
-void AppendDay(QString& text, QDate day) {
-  AppendDigits(text, day.month());
-  text += u'/';
-  AppendDigits(text, day.day());
-  text += u'/';
-  AppendDigits(text, day.year());
+void AppendDay(DateTextBuffer& text, QDate day) {
+  int year = 0, month = 0, dayOfMonth = 0;
+  day.getDate(&year, &month, &dayOfMonth);
+  text.AppendDigits(month);
+  text.Append(u'/');
+  text.AppendDigits(dayOfMonth);
+  text.Append(u'/');
+  text.AppendDigits(year);
 }
 
 // "h:mm:ss AM".
-void AppendTime(QString& text, int second) {
+void AppendTime(DateTextBuffer& text, int second) {
   const int hour = second / 3600;
-  AppendDigits(text, hour % 12 == 0 ? 12 : hour % 12);
-  text += u':';
-  AppendDigits(text, second / 60 % 60, 2);
-  text += u':';
-  AppendDigits(text, second % 60, 2);
-  text += hour < 12 ? QLatin1StringView(" AM") : QLatin1StringView(" PM");
+  text.AppendDigits(hour % 12 == 0 ? 12 : hour % 12);
+  text.Append(u':');
+  text.AppendDigits(second / 60 % 60, 2);
+  text.Append(u':');
+  text.AppendDigits(second % 60, 2);
+  text.Append(hour < 12 ? " AM" : " PM");
 }
 
 std::optional<QString> DateText(DATE date, ULONG flags) {
@@ -179,12 +194,11 @@ std::optional<QString> DateText(DATE date, ULONG flags) {
   const bool timeOnly = (flags & VAR_TIMEVALUEONLY) && !dateOnly;
   const bool showDay = dateOnly || (!timeOnly && parts->day != kDayZero);
   const bool showTime = timeOnly || (!dateOnly && (parts->second != 0 || !showDay));
-  QString text;
-  text.reserve(24);
+  DateTextBuffer text;
   if (showDay) AppendDay(text, parts->day);
-  if (showDay && showTime) text += u' ';
+  if (showDay && showTime) text.Append(u' ');
   if (showTime) AppendTime(text, parts->second);
-  return text;
+  return text.Text();
 }
 
 // Reads "M/D/YYYY", "M/D/YY", "M-D-YYYY" or "YYYY-MM-DD".
