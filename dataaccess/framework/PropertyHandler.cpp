@@ -50,10 +50,10 @@ CResolvedColumns CPropertyHandlerCore::ResolveColumns(const std::vector<CComBSTR
     column.name = names[each];
     const auto found = maps.columns->find(PropertyNameText(names[each]));
     if (found == maps.columns->end()) continue;
+    column.spec = found->second;
     std::unique_ptr<vyData> value = found->second->CreateVYData();
     const int position = accessor_->ColumnPosition(found->second->ColumnName());
     if (!value || position < 0) continue;
-    column.spec = found->second;
     column.position = position;
     column.value = std::move(value);
   }
@@ -66,7 +66,8 @@ HRESULT CPropertyHandlerCore::ReadResolved(CResolvedColumns& columns, VARIANT* v
     HRESULT hr = E_NOTIMPL;
     if (column.spec) {
       accessor_->SetColumnCursor(cursor_);
-      hr = column.spec->GetValueAt(accessor_, column.position, *column.value, &values[each]);
+      hr = column.value ? column.spec->GetValueAt(accessor_, column.position, *column.value, &values[each])
+                        : column.spec->GetValue(accessor_, &values[each]);
     }
     if (hr == E_NOTIMPL) hr = GetValueWith(cursor_, column.name, &values[each]);
     if (FAILED(hr)) return hr;
