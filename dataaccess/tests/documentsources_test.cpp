@@ -468,6 +468,14 @@ TEST_P(DocumentSource, EveryPropertyIsReadBackFromTheFile) {
   }
 }
 
+// The first text of a string collection held by a value (file links).
+QString FirstText(const CComVariant& value) {
+  CComQIPtr<vyComUtils::IStringCollection> texts(value.pdispVal);
+  CComBSTR first;
+  if (!texts || FAILED(texts->Item(0, &first))) return QStringLiteral("<none>");
+  return first.ToQString();
+}
+
 // A row read in one call gives what reading it property by property gives,
 // under every sort (each sort makes the source a new cursor and handler).
 TEST_P(DocumentSource, ARowReadInOneCallIsWhatEachPropertyReads) {
@@ -501,7 +509,8 @@ TEST_P(DocumentSource, ARowReadInOneCallIsWhatEachPropertyReads) {
     for (size_t i = 0; i < names.size(); ++i) {
       const CComVariant one = Get(source, QString(names[i].ToQString()).toLatin1().constData());
       if (one.vt == VT_DISPATCH) {
-        EXPECT_EQ(VT_DISPATCH, values[i].vt) << names[i].ToQString().toStdString();
+        ASSERT_EQ(VT_DISPATCH, values[i].vt) << names[i].ToQString().toStdString();
+        EXPECT_EQ(FirstText(one), FirstText(values[i])) << names[i].ToQString().toStdString() << " by " << sort.sort.front();
       } else {
         EXPECT_EQ(one, values[i]) << names[i].ToQString().toStdString() << " by " << sort.sort.front();
       }
