@@ -20,7 +20,7 @@ namespace {
 constexpr int kSlotById = 8;
 // The kinds of statement shared by the cursors of one open (see
 // vyioOpenFile::PrepareShaped).
-enum StatementShape { kShapeQuery, kShapeById, kShapeInsert, kShapeUpdate, kShapeDelete };
+enum StatementShape { kShapeQuery, kShapeById, kShapeInsert, kShapeUpdate, kShapeDelete, kShapeOnFile };
 
 vyioValue DefaultValue(const vyioFieldInfo& field) {
   switch (field.type) {
@@ -31,6 +31,18 @@ vyioValue DefaultValue(const vyioFieldInfo& field) {
     case vyioFieldType::Number: return field.real ? vyioValue::FromReal(0) : vyioValue::FromInteger(0);
     default: return vyioValue::FromInteger(0);
   }
+}
+
+// Whether the record of that id is on file; its values are not read.
+bool RowOnFile(vyioOpenFile& open, const vyioTableInfo& table, qint64 id) {
+  sqlite3_stmt* stmt = open.PrepareShaped({&table, {kShapeOnFile}, {}}, [&] {
+    return "SELECT 1 FROM " + open.Qualified(table.sqlName) + " WHERE \"_vyrow\" = ?";
+  });
+  vyiosql::ResetOnExit reset(stmt);
+  sqlite3_bind_int64(stmt, 1, id);
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(open.Db(), rc, "looking for a record");
+  return rc == SQLITE_ROW;
 }
 
 void BindStored(sqlite3_stmt* stmt, int parameter, const vyioValue& value, const vyioFieldInfo& field) {
@@ -820,10 +832,7 @@ void vyioCursor::DropLock(qint64 id) {
 vyioStatus::Status vyioCursor::Lock() {
   if (const auto status = Usable()) return status;
   if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
-  if (!CurrentSurelyThere()) {
-    Row row;
-    if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
-  }
+  if (!CurrentSurelyThere() && !RowOnFile(*open_, *table_, row_)) return vyioStatus::NotFound;
   return TakeLock(row_);
 }
 
