@@ -113,11 +113,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
   // The map's order matches a name only when the texts are the same, so an
   // exact look-up by hash finds what a search of the map would.
   CDomainPropertyBase* FindDomainProperty(QStringView name) {
-    CDomainPropertyMap& map = DomainProperties();
-    if (!positions_) {
-      const auto found = map.find(name);
-      return found == map.end() ? nullptr : found->second.Get();
-    }
+    (void)DomainProperties();  // sets positions_
     const auto found = positions_->find(std::u16string_view(name.utf16(), static_cast<size_t>(name.size())));
     return found == positions_->end() || found->second >= byPosition_.size() ? nullptr : byPosition_[found->second];
   }

@@ -152,15 +152,16 @@ class CRouteBuilder {
 };
 
 // Property names resolved once for many reads of the current record (the
-// rows of a page): a column property by its spec and its place in the
-// record, read through a value of its own kind that each read reuses; a
-// column property without a value of its own kind (notes, file links)
-// through its spec alone; any other name (a routed property) by its name.
+// rows of a page): a column property by its column description and its
+// place in the record, read through a value of its own kind that each read
+// reuses; a column property without a value of its own kind (notes, file
+// links) through its column description alone; any other name (a routed
+// property) by its name.
 struct CResolvedColumn {
   CComBSTR name;
   CSpecRef<CPropertyColumnDataSpecBase> spec;  // null: read by name
   int position = -1;
-  std::unique_ptr<vyData> value;  // null: read through the spec's GetValue
+  std::unique_ptr<vyData> value;  // null: read through the description's GetValue
 };
 using CResolvedColumns = std::vector<CResolvedColumn>;
 
