@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -126,10 +127,13 @@ class vydmGridView : public QTableView {
  public:
   bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
   bool IsListenedTo() const {
-    for (const char* signal : {SIGNAL(pressed(QModelIndex)), SIGNAL(clicked(QModelIndex)),
-                               SIGNAL(doubleClicked(QModelIndex)), SIGNAL(activated(QModelIndex)),
-                               SIGNAL(entered(QModelIndex)), SIGNAL(viewportEntered())}) {
-      if (receivers(signal) > 0) return true;
+    // By meta-method: asking by the signal's name parses it on each call.
+    for (const QMetaMethod& signal :
+         {QMetaMethod::fromSignal(&QAbstractItemView::pressed), QMetaMethod::fromSignal(&QAbstractItemView::clicked),
+          QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked),
+          QMetaMethod::fromSignal(&QAbstractItemView::activated), QMetaMethod::fromSignal(&QAbstractItemView::entered),
+          QMetaMethod::fromSignal(&QAbstractItemView::viewportEntered)}) {
+      if (isSignalConnected(signal)) return true;
     }
     return false;
   }
