@@ -233,7 +233,7 @@ int vydmBufferedFileDataSource::ReadAfter(int count) {
   if (more) more = PeekNext();
   const size_t before = marks_.size();
   TrimFront();
-  SetEnds(AtStart() && marks_.size() == before, !more);
+  SetEndsReadOn(marks_.size() != before, !more);
   return added;
 }
 
@@ -261,8 +261,13 @@ void vydmBufferedFileDataSource::ReadFromCurrent() {
   Append();
   while (static_cast<int>(marks_.size()) < WindowSize() && (more = PeekNext())) Append();
   if (more) more = PeekNext();
-  const bool before = !marks_.empty() && cursor_->AnyBefore(marks_.front());
-  SetEnds(!before, !more);
+  SetEndsStartOpen(!more);
+}
+
+bool vydmBufferedFileDataSource::AnyRowBeforeWindow() const {
+  if (marks_.empty() || !cursor_) return false;
+  const vyioReadUnit together = ReadTogether(*this, *cursor_);
+  return cursor_->AnyBefore(marks_.front());
 }
 
 void vydmBufferedFileDataSource::Requery() {
@@ -357,6 +362,7 @@ bool vydmBufferedFileDataSource::ApplyNewValues() {
 short vydmBufferedFileDataSource::SaveRow() {
   if (!cursor_) return vydmStatusNotOpen;
   if (!HasFocusRow()) return kFound;
+  (void)AtStart();  // answered for the window as it was read, before its marks change
   short status = kFound;
   short attached = kFound;
   if (IsNewRow()) {
@@ -403,6 +409,7 @@ short vydmBufferedFileDataSource::DeleteRow() {
   }
   const vyioBookmark* mark = MarkOf(FocusRow());
   if (!mark) return kFound;
+  (void)AtStart();  // answered for the window as it was read, before its marks change
   short status = mark->GoTo();
   if (status == kFound) status = cursor_->Delete();
   if (status != kFound) return status;

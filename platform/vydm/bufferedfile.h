@@ -93,11 +93,13 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   bool ReadLast() override;
   int ReadAfter(int count) override;
   int ReadBefore(int count) override;
+  bool AnyRowBeforeWindow() const override;
 
  private:
   void Open();
   void OpenCursor();
-  // The window read again from the cursor's record down.
+  // The window read again from the cursor's record down; whether rows lie
+  // above it is left open until a move asks.
   void ReadFromCurrent();
   bool IsKeyFind() const;
   const vyioIndexInfo* CurrentIndex() const;

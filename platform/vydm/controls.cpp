@@ -70,13 +70,15 @@ vydmDBComboBox::~vydmDBComboBox() {
   ReplaceDropDown(nullptr);
 }
 
+// A list let go keeps no tie to this combo: it may serve another one next.
 void vydmDBComboBox::ReplaceDropDown(vydmGridWnd* grid) {
+  QObject::disconnect(pickOnDoubleClick_);
   if (dropDown_ && dropDown_->GetSafeHwnd() && popup_) dropDown_->GetSafeHwnd()->setParent(nullptr);
   dropDown_ = grid;
   if (!dropDown_ || !dropDown_->GetSafeHwnd() || !popup_) return;
   QTableView* view = dropDown_->ImplWindow();
   popup_->layout()->addWidget(view);
-  QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { PickFocusRow(); });
+  pickOnDoubleClick_ = QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { PickFocusRow(); });
 }
 
 QString vydmDBComboBox::CtrlValue() const { return edit_ ? edit_->text() : QString(); }

@@ -109,6 +109,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   QPointer<QLineEdit> edit_;
   QPointer<QToolButton> button_;
   QPointer<QWidget> popup_;
+  // The drop-down's double-click picking into this combo; dropped with it.
+  QMetaObject::Connection pickOnDoubleClick_;
   bool ignoreFocusChange_ = false;
   bool reading_ = false;
 };

@@ -66,6 +66,11 @@ QString vydmDataSource::RowValue(int row, int column) const {
   return column >= 0 && column < values.size() ? values[column] : QString();
 }
 
+bool vydmDataSource::AtStart() const {
+  if (!atStart_) atStart_ = !AnyRowBeforeWindow();
+  return *atStart_;
+}
+
 void vydmDataSource::SetWindowSize(int rows) {
   const int previous = windowSize_;
   windowSize_ = rows < 1 ? 1 : rows;
@@ -75,7 +80,7 @@ void vydmDataSource::SetWindowSize(int rows) {
   const int wanted = windowSize_ - NumRows();
   int added = 0;
   if (wanted > 0 && !newRow_ && !atEnd_) added = ReadAfter(wanted);
-  if (wanted > added && !atStart_) {
+  if (wanted > added && !AtStart()) {
     const int before = ReadBefore(wanted - added);
     if (focus_ >= 0) focus_ += before;
     added += before;
@@ -180,8 +185,8 @@ bool vydmDataSource::MoveToBottom(int, bool, bool) {
 }
 
 bool vydmDataSource::CanMoveUp() const {
-  if (newRow_) return NumRows() > 1 || !atStart_;
-  return focus_ > 0 || !atStart_;
+  if (newRow_) return NumRows() > 1 || !AtStart();
+  return focus_ > 0 || !AtStart();
 }
 
 bool vydmDataSource::CanMoveDown(bool includeNewRow) const {
@@ -214,7 +219,7 @@ bool vydmDataSource::FetchPrev() {
     return HasFocusRow();
   }
   if (focus_ > 0) return FocusTo(focus_ - 1);
-  if (!atStart_ && ReadBefore(1) > 0) {
+  if (!AtStart() && ReadBefore(1) > 0) {
     ClearNewValues();
     focus_ = 0;
     Notify(vydmDataSourceListener::Change::Rows);
@@ -239,7 +244,7 @@ bool vydmDataSource::PageDown() {
 
 bool vydmDataSource::PageUp() {
   if (newRow_) EndNewRow();
-  if (atStart_) {
+  if (AtStart()) {
     if (focus_ == 0) return false;
     return FocusTo(NumRows() > 0 ? 0 : -1);
   }

@@ -170,12 +170,30 @@ class vydmDataSource {
   void ClearNewValues();
   // The end of a successful save: the row is stored and unchanged.
   void FinishSave();
-  bool AtStart() const { return atStart_; }
+  // Whether the window holds the first row.  A window read from a found row
+  // leaves that open (SetEndsStartOpen): typing in a list finds at each key
+  // and never asks, so AnyRowBeforeWindow is asked the first time a move up,
+  // a page up or a taller window needs the answer, and only then.
+  bool AtStart() const;
   bool AtEnd() const { return atEnd_; }
   void SetEnds(bool atStart, bool atEnd) {
     atStart_ = atStart;
     atEnd_ = atEnd;
   }
+  void SetEndsStartOpen(bool atEnd) {
+    atStart_.reset();
+    atEnd_ = atEnd;
+  }
+  // The ends after rows were added past the window's end: a window that
+  // dropped rows at its start no longer holds the first row, else what was
+  // known of its start stands.
+  void SetEndsReadOn(bool droppedAtStart, bool atEnd) {
+    if (droppedAtStart) atStart_ = false;
+    atEnd_ = atEnd;
+  }
+  // Whether rows lie before the window's first, for a start left open; a
+  // source that never leaves it open answers none.
+  virtual bool AnyRowBeforeWindow() const { return false; }
   // Fills the window from the top or the bottom of the rows; a source reads
   // them from where it keeps them.
   virtual bool ReadFirst() = 0;
@@ -198,7 +216,8 @@ class vydmDataSource {
   bool changed_ = false;
   bool autoNewRow_ = true;
   bool allowNullsInFind_ = false;
-  bool atStart_ = true;
+  // Empty while the start is left open; answered when first needed.
+  mutable std::optional<bool> atStart_ = true;
   bool atEnd_ = true;
   bool suppressed_ = false;
   std::vector<std::optional<QString>> newValues_;

@@ -4,6 +4,7 @@
 #include "vydm/events.h"
 #include "vydm/exchange.h"
 #include "vydm/gridcontrols.h"
+#include "vydm/gridviewshelf.h"
 #include "vydm/vywin.h"
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 class vydmGridModel : public QAbstractTableModel {
@@ -22,13 +25,15 @@ class vydmGridModel : public QAbstractTableModel {
 
   // The rows counted at the last reset: a locked grid keeps showing them.
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->NumColumns(); }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() || !grid_ ? 0 : grid_->NumColumns();
+  }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole) return {};
+    if (role != Qt::DisplayRole || !grid_) return {};
     return grid_->CellText(index.row(), index.column());
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal) return {};
+    if (orientation != Qt::Horizontal || !grid_) return {};
     if (role == Qt::DecorationRole) {
       const UINT bitmap = grid_->ColHeaderBmp(section);
       return bitmap != 0 ? QVariant(vyButtonBitmap(bitmap)) : QVariant();
@@ -36,9 +41,13 @@ class vydmGridModel : public QAbstractTableModel {
     if (role != Qt::DisplayRole) return {};
     return grid_->ColumnLabel(section);
   }
-  void Reset() {
+  void Reset() { Repoint(grid_); }
+  // The rows and columns of another grid: a spare view's model serves the
+  // grid that takes the view; with none it has no rows and no columns.
+  void Repoint(vydmGridWnd* grid) {
     beginResetModel();
-    rows_ = grid_->DisplayRows();
+    grid_ = grid;
+    rows_ = grid_ ? grid_->DisplayRows() : 0;
     endResetModel();
   }
   // New rows in the source's window: as many as before only repaint, so
@@ -112,10 +121,59 @@ class vydmGridViewEvents : public QObject {
   vydmGridWnd* grid_;
 };
 
+// The grid's table view.  It can tell what a shelved view must not carry to
+// another grid: an open editor, or anyone else listening to its clicks.
+class vydmGridView : public QTableView {
+ public:
+  bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+  bool IsListenedTo() const {
+    // By meta-method: asking by the signal's name parses it on each call.
+    for (const QMetaMethod& signal :
+         {QMetaMethod::fromSignal(&QAbstractItemView::pressed), QMetaMethod::fromSignal(&QAbstractItemView::clicked),
+          QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked),
+          QMetaMethod::fromSignal(&QAbstractItemView::activated), QMetaMethod::fromSignal(&QAbstractItemView::entered),
+          QMetaMethod::fromSignal(&QAbstractItemView::viewportEntered)}) {
+      if (isSignalConnected(signal)) return true;
+    }
+    return false;
+  }
+};
+
 vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs,
                          vydmDataSource* source)
     : source_(source), ownsSource_(gridAttribs.gridStyle & GRID_DELETE_DATABUFFER) {
-  auto* view = new QTableView;
+  if ((attribs.style & WS_POPUP) && parent && parent->GetSafeHwnd()) {
+    shelf_ = vydmGridViewShelf::Of(parent->GetSafeHwnd());
+  }
+  QTableView* view = MakeView(attribs, gridAttribs);
+  TakeWindow(view, parent, id, attribs.style);
+  madeUnder_ = view->parentWidget();
+  source_->AddListener(this);
+  allowRowDelete_ = gridAttribs.gridStyle & GRID_ALLOWROWDELETE;
+  ConnectView(view);
+  OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
+    FitWindowToHeight();
+    return 0;
+  });
+  FitWindowToHeight();
+}
+
+vydmGridWnd::~vydmGridWnd() {
+  source_->RemoveListener(this);
+  controls_.clear();
+  ownedControls_.clear();  // before the source they write to
+  ShelveView();
+  if (ownsSource_) delete source_;
+}
+
+QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs) {
+  QTableView* view = shelf_ ? shelf_->Take() : nullptr;
+  auto* spareModel = view ? dynamic_cast<vydmGridModel*>(view->model()) : nullptr;
+  if (view && !spareModel) {
+    delete view;  // not a grid's
+    view = nullptr;
+  }
+  if (!view) view = new vydmGridView;
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(gridAttribs.gridStyle & GRID_MULTIROWSELECT ? QAbstractItemView::ExtendedSelection
                                                                     : QAbstractItemView::SingleSelection);
@@ -128,34 +186,73 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
   preferredWidth_ = attribs.rect.width();
   view->horizontalHeader()->setStretchLastSection(true);
   view->setGeometry(attribs.rect);
+  if (spareModel) {
+    model_ = spareModel;
+    model_->Repoint(this);
+    return view;
+  }
   model_ = new vydmGridModel(this, view);
   model_->Reset();  // before the view and its headers take it: they lay it out once
   view->setModel(model_);
-  TakeWindow(view, parent, id, attribs.style);
-  source_->AddListener(this);
-  allowRowDelete_ = gridAttribs.gridStyle & GRID_ALLOWROWDELETE;
-  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                   [this](const QModelIndex& current) {
-                     if (moving_ || !current.isValid()) return;
-                     OnCellClicked(current.row(), current.column());
-                   });
-  QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [this] { PlaceEditor(); });
-  QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, view,
-                   [this](int column) { ClickHeading(column); });
-  QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view, [this] { PlaceEditor(); });
-  OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
-    FitWindowToHeight();
-    return 0;
-  });
-  view->installEventFilter(new vydmGridViewEvents(this, view));
-  FitWindowToHeight();
+  return view;
 }
 
-vydmGridWnd::~vydmGridWnd() {
-  source_->RemoveListener(this);
-  controls_.clear();
-  ownedControls_.clear();  // before the source they write to
-  if (ownsSource_) delete source_;
+void vydmGridWnd::ConnectView(QTableView* view) {
+  viewLinks_ = {
+      QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                       [this](const QModelIndex& current) {
+                         if (moving_ || !current.isValid()) return;
+                         OnCellClicked(current.row(), current.column());
+                       }),
+      QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [this] { PlaceEditor(); }),
+      QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, view,
+                       [this](int column) { ClickHeading(column); }),
+      QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view, [this] { PlaceEditor(); }),
+  };
+  viewEvents_ = new vydmGridViewEvents(this, view);
+  view->installEventFilter(viewEvents_);
+}
+
+void vydmGridWnd::ShelveView() {
+  QTableView* view = ImplWindow();
+  if (!shelf_ || !view || !IsPlainView(view)) return;  // the window goes with this object, as any grid's
+  for (QMetaObject::Connection& link : viewLinks_) QObject::disconnect(link);
+  view->removeEventFilter(viewEvents_);
+  delete viewEvents_;
+  viewEvents_ = nullptr;
+  model_->Repoint(nullptr);
+  // What this grid left on the view besides its columns.
+  view->horizontalScrollBar()->setValue(0);
+  view->verticalScrollBar()->setValue(0);
+  view->setEnabled(true);
+  view->setUpdatesEnabled(true);
+  (void)Detach();
+  shelf_->Keep(view);
+}
+
+// The view as this grid set it up: on its own model and delegates, in no
+// other window, with no editor on it, nobody else listening to it, and no
+// look or name of its own.
+bool vydmGridWnd::IsPlainView(const QTableView* view) const {
+  const auto* own = dynamic_cast<const vydmGridView*>(view);
+  if (!own || own->IsEditing() || own->IsListenedTo() || view->model() != model_) return false;
+  if (view->parentWidget() && view->parentWidget() != madeUnder_) return false;
+  if (!view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) return false;
+  if (!view->styleSheet().isEmpty() || view->testAttribute(Qt::WA_SetFont) || view->testAttribute(Qt::WA_SetPalette) ||
+      !view->toolTip().isEmpty() || !view->objectName().isEmpty() || view->isSortingEnabled()) {
+    return false;
+  }
+  const QAbstractItemDelegate* delegate = view->itemDelegate();
+  if (!delegate || delegate->parent() != view || delegate->metaObject() != &QStyledItemDelegate::staticMetaObject) {
+    return false;
+  }
+  for (int column = 0; column < model_->columnCount({}); ++column) {
+    if (view->itemDelegateForColumn(column)) return false;
+  }
+  for (int row = 0; row < model_->rowCount({}); ++row) {
+    if (view->itemDelegateForRow(row)) return false;
+  }
+  return true;
 }
 
 QTableView* vydmGridWnd::ImplWindow() const { return qobject_cast<QTableView*>(GetSafeHwnd()); }

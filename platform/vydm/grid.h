@@ -18,8 +18,11 @@
 #include "mfc/afxwin.h"
 #include "vydm/datasource.h"
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +30,8 @@
 class QTableView;
 class vyEditFormatter;
 class vydmGridModel;
+class vydmGridViewEvents;
+class vydmGridViewShelf;
 
 // Where and how big a control is, in pixels of its parent.
 struct vydmControlAttribs {
@@ -132,7 +137,10 @@ class vydmGridCellControl {
 
 class vydmGridWnd : public CWnd, public vydmDataSourceListener {
  public:
-  // With GRID_DELETE_DATABUFFER the grid owns the source.
+  // With GRID_DELETE_DATABUFFER the grid owns the source.  A pop-up grid
+  // (WS_POPUP: a drop-down list) with a parent takes the spare view of the
+  // parent's window when there is one, and leaves its view there when it
+  // goes (vydmGridViewShelf).
   vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs,
               vydmDataSource* source);
   ~vydmGridWnd() override;
@@ -219,6 +227,13 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
 
  private:
   friend class vydmGridModel;
+  // The view: the shelf's spare, else a new one; set up as the attributes say.
+  QTableView* MakeView(const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs);
+  void ConnectView(QTableView* view);
+  // Gives the view to the shelf, cut off from this grid, when it is as the
+  // grid set it up; otherwise it is deleted with the grid as before.
+  void ShelveView();
+  bool IsPlainView(const QTableView* view) const;
   int SourceColumn(int column) const;
   void FitWindowToHeight();
   void ShowFocusRow();
@@ -241,6 +256,12 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool allowRowDelete_ = false;
   bool moving_ = false;
   vydmGridModel* model_ = nullptr;
+  // A pop-up grid's window's shelf; the widget the view was first put under.
+  QPointer<vydmGridViewShelf> shelf_;
+  QPointer<QWidget> madeUnder_;
+  // The grid's ties to its view, undone when the view goes to the shelf.
+  std::array<QMetaObject::Connection, 4> viewLinks_;
+  vydmGridViewEvents* viewEvents_ = nullptr;
   bool locked_ = false;
   int preferredWidth_ = 0;
   SortCallback onSort_;

@@ -457,7 +457,7 @@ void vydmPOBufferedDataSource::EndReadOn(bool forward, bool more) {
   Trim(forward);
   const bool trimmed = held_.size() != before;
   if (forward) {
-    SetEnds(AtStart() && !trimmed, !more);
+    SetEndsReadOn(trimmed, !more);
   } else {
     SetEnds(!more, AtEnd() && !trimmed);
   }

@@ -66,6 +66,32 @@ TEST_F(ControlsTest, TheComboGivesThePickedRowsDisplayColumn) {
   EXPECT_FALSE(combo.PickFocusRow());
 }
 
+// A list handed on from one combo to another picks into the new one only.
+TEST_F(ControlsTest, AListLetGoPicksNoLongerIntoTheComboThatHadIt) {
+  auto listOf = [](const QString& first, const QString& second) {
+    auto* list = new vydmStringMemDataSource(0, {"CODE"}, {}, "List");
+    list->SetAutoNewRow(false);
+    list->AppendRow({first});
+    list->AppendRow({second});
+    list->MoveToTop();
+    return list;
+  };
+  const vydmGridAttribs owned(GRID_DELETE_DATABUFFER);
+  vydmGridWnd handedOn(nullptr, 0, vydmControlAttribs(0, 0, 200, 120), owned, listOf("J-300", "J-400"));
+  vydmGridWnd kept(nullptr, 0, vydmControlAttribs(0, 0, 200, 120), owned, listOf("J-500", "J-600"));
+  vydmDBComboBox first(&parentWnd, 803, vydmControlAttribs(5, 40, 160, 24), vydmDEXProxy(&form, 0), &handedOn);
+  first.ImplControl()->SetDisplayColumn("CODE");
+  first.ReplaceDropDown(&kept);
+  vydmDBComboBox second(&parentWnd, 804, vydmControlAttribs(5, 70, 160, 24), vydmDEXProxy(&form, 1), &handedOn);
+  second.ImplControl()->SetDisplayColumn("CODE");
+  QTableView* view = handedOn.ImplWindow();
+  emit view->doubleClicked(view->model()->index(0, 0));
+  EXPECT_EQ(first.CtrlValue(), "J-100");
+  EXPECT_EQ(form.NewValueAsString(0), "J-100");
+  EXPECT_EQ(second.CtrlValue(), "J-300");
+  EXPECT_EQ(form.NewValueAsString(1), "J-300");
+}
+
 TEST_F(ControlsTest, SourcesCallTheirColumnAndRowCallbacks) {
   vydmCallbackMgr callbacks(nullptr);
   std::vector<QString> calls;

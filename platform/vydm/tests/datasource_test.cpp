@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include <QApplication>
 #include <QTableView>
 #include <QTest>
@@ -111,6 +114,48 @@ TEST_F(BufferedSourceTest, AWholeUniqueKeyIsFoundThroughTheIndexInKeyOrder) {
   ASSERT_TRUE(source.FetchNext());
   EXPECT_EQ(source.ColValue(0), "25");
   EXPECT_FALSE(source.CanMoveDown(false));  // the window knows it holds the last
+}
+
+// A window read from a found row learns whether rows lie above it only when
+// a move needs to know: each way up answers right from the first row (none
+// above) and from a row in the middle (a window of 23, 24 and 25).
+TEST_F(BufferedSourceTest, EachWayUpFromAFoundRowKnowsWhetherRowsLieAbove) {
+  using Move = std::function<bool(vydmBufferedFileDataSource&)>;
+  const Move fetchPrev = [](vydmBufferedFileDataSource& s) { return s.FetchPrev(); };
+  const Move moveUp = [](vydmBufferedFileDataSource& s) { return s.MoveUp(1); };
+  const Move pageUp = [](vydmBufferedFileDataSource& s) { return s.PageUp(); };
+  const Move canMoveUp = [](vydmBufferedFileDataSource& s) { return s.CanMoveUp(); };
+  const Move taller = [](vydmBufferedFileDataSource& s) {
+    s.SetWindowSize(6);
+    return s.NumRows() == 6;
+  };
+  struct Case {
+    const char* way;
+    const Move& move;
+    const char* key;
+    bool answer;
+    const char* focus;  // after the move
+    const char* first;  // the window's first row after the move
+  };
+  const std::vector<Case> cases = {
+      {"FetchPrev", fetchPrev, "1", false, "1", "1"},       {"FetchPrev", fetchPrev, "23", true, "22", "22"},
+      {"MoveUp", moveUp, "1", false, "1", "1"},             {"MoveUp", moveUp, "23", true, "22", "22"},
+      {"PageUp", pageUp, "1", false, "1", "1"},             {"PageUp", pageUp, "23", true, "19", "19"},
+      {"CanMoveUp", canMoveUp, "1", false, "1", "1"},       {"CanMoveUp", canMoveUp, "23", true, "23", "23"},
+      {"a taller window", taller, "1", true, "1", "1"},     {"a taller window", taller, "23", true, "23", "20"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.way) + " from " + test.key);
+    vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+    source.SetWindowSize(4);
+    source.SetAutoNewRow(false);
+    source.SetFindValue(0, test.key);
+    ASSERT_TRUE(source.FindGE());
+    ASSERT_EQ(source.ColValue(0), test.key);
+    EXPECT_EQ(test.move(source), test.answer);
+    EXPECT_EQ(source.ColValue(0), test.focus);
+    EXPECT_EQ(source.RowValue(0, 0), test.first);
+  }
 }
 
 TEST_F(BufferedSourceTest, MoveUpLeavesANewRowForTheRowAboveIt) {
