@@ -53,7 +53,7 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
         if (!property) return Report(E_INVALIDARG, vyMiddleLayerMessage::kUnknownProperty, kMethod);
         shown.push_back(property);
       }
-      const Loads loads = LoadsFor(*row, names, count);
+      const Loads loads = LoadsFor(*row, names, shown);
       LoadReader reader(Self().DataSource(), loads);
       const bool forwards = forward == VARIANT_TRUE;
       // The rows asked for and the one that tells whether the set goes on.
@@ -127,28 +127,30 @@ class IPersistentObjectRowReaderImpl : public CDualInterface<vyMiddleLayerBusine
     return pass == vyPropertyPass::kLoadMask || pass == vyPropertyPass::kRead;
   }
 
-  // The stored properties to load for the names, in the order a full load
-  // reads them (the first pass first); all of them when a derived one's
-  // sources are not named.
-  static Loads LoadsFor(TObject& row, BSTR* names, long count) {
-    std::set<QString> wanted;
+  // The stored properties to load for the shown ones (found by the names),
+  // in the order a full load reads them (the first pass first); all of them
+  // when a derived one's sources are not named.  Properties are matched as
+  // objects: no name is compared as text.
+  static Loads LoadsFor(TObject& row, BSTR* names, const std::vector<CDomainPropertyBase*>& shown) {
+    std::set<const CDomainPropertyBase*> wanted;
     bool everything = false;
-    for (long each = 0; each < count && !everything; ++each) {
-      const QString name = QStringFromBSTR(names[each]);
-      if (Stored(*row.FindDomainProperty(name))) {
-        wanted.insert(name);
+    for (size_t each = 0; each < shown.size() && !everything; ++each) {
+      if (Stored(*shown[each])) {
+        wanted.insert(shown[each]);
         continue;
       }
       QStringList sources;
-      if constexpr (requires { TObject::DerivedFrom(QStringView()); }) sources = TObject::DerivedFrom(name);
+      if constexpr (requires { TObject::DerivedFrom(QStringView()); }) {
+        sources = TObject::DerivedFrom(BstrView(names[each]));
+      }
       everything = sources.isEmpty();
-      wanted.insert(sources.begin(), sources.end());
+      for (const QString& source : sources) wanted.insert(row.FindDomainProperty(source));
     }
     Loads loads;
     for (const long pass : {vyPropertyPass::kLoadMask, vyPropertyPass::kRead}) {
       for (auto& [name, property] : row.DomainProperties()) {
         if ((property->GetSpec()->GetFlags() & vyPropertyPass::kLoadMask) != pass || !row.Accessible(*property)) continue;
-        if (everything || wanted.count(name.ToQString()) > 0) loads.emplace_back(name, property.Get());
+        if (everything || wanted.count(property.Get()) > 0) loads.emplace_back(name, property.Get());
       }
     }
     return loads;

@@ -27,7 +27,6 @@ CDocumentCursor::CDocumentCursor(const vyioDataFile& file, vyioDataFile* contact
                                  const CString& parentIdColumn, void* owner)
     : vyioCursor(file, table, index),
       contactsFile_(contactsFile ? *contactsFile : file),
-      manager_(std::make_unique<qzDocumentContactManager>(const_cast<vyioDataFile&>(contactsFile_))),
       documentIdColumn_(documentIdColumn),
       parentIdColumn_(parentIdColumn),
       jobIdColumn_(jobIdColumn),
@@ -78,6 +77,9 @@ long CDocumentCursor::LongColumn(const CString& column) const {
 qzDocumentContacts* CDocumentCursor::DocumentContacts() {
   if (contacts_ && !contactsStale_) return contacts_;
   if (contacts_) contacts_->Release();
+  // Made on the first ask: a list read a page at a time never asks, and a
+  // manager binds the whole contact table.
+  if (!manager_) manager_ = std::make_unique<qzDocumentContactManager>(const_cast<vyioDataFile&>(contactsFile_));
   contacts_ = manager_->GetDocumentContacts(static_cast<qzDocumentContactManager::DocumentType>(documentType_),
                                             static_cast<unsigned long>(LongColumn(documentIdColumn_)));
   if (!contacts_) {

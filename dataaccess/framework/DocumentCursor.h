@@ -75,7 +75,7 @@ class CDocumentCursor : public vyioCursor {
   long LongColumn(const CString& column) const;
 
   const vyioDataFile& contactsFile_;
-  std::unique_ptr<qzDocumentContactManager> manager_;
+  std::unique_ptr<qzDocumentContactManager> manager_;  // made when contacts are first asked for
   qzDocumentContacts* contacts_ = nullptr;
   bool contactsStale_ = true;
   CString documentIdColumn_;

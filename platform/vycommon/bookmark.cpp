@@ -4,6 +4,20 @@
 #include "vycommon/dictionary.h"
 #include "vycommon/openfile.h"
 
+namespace {
+
+// A stored value's text (vyioValue::AsText) added as UTF-8; a whole number
+// is written without a text in between.
+void AppendUtf8(const vyioValue& value, QByteArray& out) {
+  if (value.kind == vyioValue::Kind::Integer) {
+    out += QByteArray::number(value.integer);
+  } else {
+    out += value.AsText().toUtf8();
+  }
+}
+
+}  // namespace
+
 vyioBookmark::vyioBookmark(const vyioCursor& cursor, bool withPrimaryKey)
     : cursor_(const_cast<vyioCursor*>(&cursor)),
       alive_(cursor.alive_),
@@ -13,9 +27,11 @@ vyioBookmark::vyioBookmark(const vyioCursor& cursor, bool withPrimaryKey)
   key_ = cursor.key_;
   if (!withPrimaryKey || !cursor.table_) return;
   const vyioIndexInfo* primary = cursor.table_->Index(0) ? cursor.table_->Index(0) : cursor.index_;
-  QStringList parts;
-  for (int position : primary->positions) parts << cursor.buffer_[static_cast<size_t>(position)].AsText();
-  primaryKey_ = parts.join(u';').toUtf8();
+  const std::vector<int>& positions = primary->positions;
+  for (size_t each = 0; each < positions.size(); ++each) {
+    if (each > 0) primaryKey_ += ';';
+    AppendUtf8(cursor.buffer_[static_cast<size_t>(positions[each])], primaryKey_);
+  }
 }
 
 vyioStatus::Status vyioBookmark::GoTo() const {

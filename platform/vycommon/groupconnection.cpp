@@ -167,13 +167,15 @@ qint64 vyioGroupConnection::DataVersion(const QByteArray& schema, sqlite3_stmt*&
   return sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : -1;
 }
 
-bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool writer) const {
+bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool writer, bool untouched) const {
   if (writer && !entry.writable) return false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  if (!Identity(path, &device, &inode) || device != entry.device || inode != entry.inode) return false;
-  if (entry.dataVersion < 0 || DataVersion(entry.attached.schema, entry.dataVersionQuery) != entry.dataVersion)
-    return false;
+  if (entry.dataVersion < 0) return false;
+  if (!untouched) {
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (!Identity(path, &device, &inode) || device != entry.device || inode != entry.inode) return false;
+    if (DataVersion(entry.attached.schema, entry.dataVersionQuery) != entry.dataVersion) return false;
+  }
   if (!writer) return true;
   // A writer's open brings the file up to its declared kind.  The attached
   // dictionary does not change, so it is checked again only once more kinds
@@ -205,15 +207,21 @@ const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& pa
   if (it == files_.end()) return nullptr;
   // A file in use, or taking part in the open transaction, is shared as it is.
   if (it->second.opens > 0 || InTransaction(it->second)) return &it->second.attached;
-  if (!Sound(path, it->second, writer)) {
+  // Taken before the file is looked at, so that a write after the look
+  // shows against it.  A file whose stamp stands since its data version was
+  // last found standing has had no write since: nobody has committed to it.
+  const vyioFileStamp stamp = vyioFileStamp::Of(path);
+  const bool untouched = stamp.Matches(it->second.idleStamp) && stamp.Matches(it->second.checkedStamp);
+  if (!Sound(path, it->second, writer, untouched)) {
     Detach(it);
     return nullptr;
   }
+  it->second.checkedStamp = stamp;
   // Pages are read from the file again: SQLite keeps its cached pages while
   // the file's change counter stands, which a write that passed SQLite by
   // (damage) leaves as it was.  Such a write changes the file's times, so
   // a file whose stamp stands keeps its pages.
-  if (!vyioFileStamp::Of(path).Matches(it->second.idleStamp)) DropCachedPages(it->second);
+  if (!stamp.Matches(it->second.idleStamp)) DropCachedPages(it->second);
   return &it->second.attached;
 }
 

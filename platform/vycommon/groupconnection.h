@@ -22,7 +22,10 @@
 // and inode of its path), no other connection has committed to it since it
 // was attached (SQLite's data_version), a writer finds it checked for
 // writing and its dictionary holds what its kind declares; else it is
-// detached and attached anew.  Its cached pages are dropped, so that it is
+// detached and attached anew.  The first two are not looked at again while
+// the file's stamp (times, size, device and inode, taken only once it was
+// left alone for a while) stands as it was when they were last looked at:
+// a write since then would show in it.  Its cached pages are dropped, so that it is
 // read from the file again, unless the file was last changed well before it
 // went idle and its times and size stand as they were then (a write that
 // passed SQLite by changes them).  An idle connection serves only opens in the
@@ -152,6 +155,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     // The file's times and size when it went idle, when it had been left
     // alone for a while by then (so that a later write surely shows in them).
     vyioFileStamp idleStamp;
+    // The file's stamp when its identity and data version were last found
+    // standing (taken just before they were looked at).
+    vyioFileStamp checkedStamp;
     quint64 lastUse = 0;
     Statements statements;  // left by the last open
     ShapeTexts shapeTexts;  // for attached.dictionary
@@ -161,7 +167,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   bool AnchorSound() const;
   // Whether an idle connection may serve an open in the folder.
   bool Serves(const QString& folder) const;
-  bool Sound(const QString& path, const Entry& entry, bool writer) const;
+  // Whether an idle file may serve an open; an untouched one (its stamp
+  // standing since it was last checked) is not looked at again.
+  bool Sound(const QString& path, const Entry& entry, bool writer, bool untouched) const;
   // The file's data version (-1 when it cannot be read); the query is
   // prepared into `query` when it is not yet.
   qint64 DataVersion(const QByteArray& schema, sqlite3_stmt*& query) const;

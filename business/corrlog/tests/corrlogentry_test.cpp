@@ -818,6 +818,8 @@ TEST_F(CorrLogEntries, APageReadInOnePassShowsWhatTheRowsEntriesShow) {
   same("first page");
   EXPECT_EQ(onePass.RowValue(0, onePass.IndexForColumn(QStringLiteral("AttachmentsExist"))), QStringLiteral("true"));
   EXPECT_EQ(onePass.RowValue(1, onePass.IndexForColumn(QStringLiteral("FileLinksExist"))), QStringLiteral("false"));
+  // Both sources turn a value into text the same way: the text itself is checked.
+  EXPECT_EQ(onePass.RowValue(0, onePass.IndexForColumn(QStringLiteral("Date"))), QStringLiteral("12/9/2025"));
   ASSERT_TRUE(onePass.PageDown() && throughEntries.PageDown());
   same("next page");
   ASSERT_TRUE(onePass.MoveToBottom() && throughEntries.MoveToBottom());

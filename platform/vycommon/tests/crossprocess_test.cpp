@@ -11,9 +11,12 @@
 #include "vycommon/xio.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <functional>
 #include <random>
 
 using namespace vytestfiles;
@@ -67,6 +70,38 @@ TEST_F(CrossProcess, AFileOpenedAgainSeesWhatOthersWroteMeanwhile) {
   ASSERT_EQ(AddPeople(file_, {{13, "Mine", "Kiel", 40}}), vyioStatus::Success);
   EXPECT_EQ(NameOf(13, kReaders), "Mine");
   EXPECT_EQ(NameOf(14, kReaders), QString());
+}
+
+// The same for a file left alone for a while, which an open takes again
+// without looking at it while its times and size stand: a write by another
+// process or another group of this one, or a file put in its place, shows
+// in them.
+TEST_F(CrossProcess, AFileLeftAloneAndOpenedAgainSeesWhatOthersWroteMeanwhile) {
+  constexpr short kReaders = 8;
+  const QString copy = folder_.Path() + QStringLiteral(".copy");  // without 12 and 13
+  QFile::remove(copy);
+  ASSERT_TRUE(QFile::copy(folder_.FilePath(), copy));
+  const struct {
+    const char* writer;
+    std::function<void()> write;
+    long id;
+    const char* name;
+  } writes[] = {
+      {"another process", [&] { ASSERT_EQ(peer_.Ask("insert 12 Later"), "ok 0"); }, 12, "Later"},
+      {"another group", [&] { ASSERT_EQ(AddPeople(file_, {{13, "Mine", "Kiel", 40}}), vyioStatus::Success); }, 13,
+       "Mine"},
+      {"a file put in its place",
+       [&] { ASSERT_EQ(std::rename(copy.toUtf8().constData(), folder_.FilePath().toUtf8().constData()), 0); }, 12,
+       ""},
+  };
+  for (const auto& each : writes) {
+    SCOPED_TRACE(each.writer);
+    QThread::msleep(1100);  // left alone: its stamp is taken from now on
+    EXPECT_EQ(NameOf(1, kReaders), "Ann");
+    EXPECT_EQ(NameOf(1, kReaders), "Ann");  // taken as it stands
+    each.write();
+    EXPECT_EQ(NameOf(each.id, kReaders), each.name);
+  }
 }
 
 TEST_F(CrossProcess, ALockHeldByAnotherProcessAnswers9UntilItIsGivenBack) {

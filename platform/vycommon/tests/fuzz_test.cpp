@@ -213,17 +213,13 @@ QByteArray PristineFile() {
     EXPECT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
     EXPECT_EQ(AddFivePeople(file), vyioStatus::Success);
     vyioCursor cursor(file, kItems, 0);
-    vyNum<long> owner;
-    vyNum<long> seq;
-    vyAlpha title;
-    cursor.AttachColumn("OWNER", owner);
-    cursor.AttachColumn("SEQ", seq);
-    cursor.AttachColumn("TITLE", title);
+    Item item;
+    item.Bind(cursor);
     for (long n = 1; n <= 3; ++n) {
       cursor.Initialize();
-      owner = n;
-      seq = n;
-      title = "Item";
+      item.owner = n;
+      item.seq = n;
+      item.title = "Item";
       EXPECT_EQ(cursor.Insert(), vyioStatus::Success);
     }
   }

@@ -61,6 +61,34 @@ TEST_F(NavigationTest, BookmarksGoBackAndOrderByKey) {
   EXPECT_EQ(cursor_->FetchCurrent(), vyioStatus::NotFound);
 }
 
+// The primary key is the text of the table's index 0, column by column,
+// whatever index the cursor walks; a bookmark asked without it has none.
+TEST_F(NavigationTest, ABookmarksPrimaryKeyJoinsTheKeyColumnsOfIndexZero) {
+  vyioCursor items(file_, kItems, 0);
+  Item item;
+  item.Bind(items);
+  const struct {
+    long owner;
+    long seq;
+    const char* key;
+  } cases[] = {{7, 12, "7;12"}, {-3, 0, "-3;0"}, {2147483647, -2147483647, "2147483647;-2147483647"}};
+  for (const auto& each : cases) {
+    items.Initialize();
+    item.owner = each.owner;
+    item.seq = each.seq;
+    item.title = "Item";
+    ASSERT_EQ(items.Insert(), vyioStatus::Success);
+    ASSERT_EQ(items.FetchEQ(), vyioStatus::Success);
+    EXPECT_EQ(vyioBookmark(items, true).PrimaryKey(), each.key);
+    EXPECT_EQ(vyioBookmark(items, false).PrimaryKey(), "");
+  }
+  vyioCursor byName(file_, kPeople, 3);
+  Person named;
+  named.Bind(byName);
+  ASSERT_EQ(byName.FetchFirst(), vyioStatus::Success);
+  EXPECT_EQ(vyioBookmark(byName, true).PrimaryKey(), "1");  // Ann
+}
+
 TEST_F(NavigationTest, ABookmarkOutlivingItsCursorAnswersInsteadOfCrashing) {
   std::unique_ptr<vyioBookmark> mark;
   {

@@ -68,6 +68,12 @@ void Person::Bind(vyioCursor& cursor) {
   cursor.AttachColumn("PHONE", phone);
 }
 
+void Item::Bind(vyioCursor& cursor) {
+  cursor.AttachColumn("OWNER", owner);
+  cursor.AttachColumn("SEQ", seq);
+  cursor.AttachColumn("TITLE", title);
+}
+
 DataFolder::DataFolder() {
   DeclareTestKind();
   const QString root = qEnvironmentVariable("VY_DATA_ROOT", QDir::tempPath());

@@ -46,6 +46,15 @@ struct Person {
   void Bind(vyioCursor& cursor);
 };
 
+// A row of table 2 as bound values.
+struct Item {
+  vyNum<long> owner;
+  vyNum<long> seq;
+  vyAlpha title;
+
+  void Bind(vyioCursor& cursor);
+};
+
 // Opens (creating) the test file in a fresh data folder for the test.
 class DataFolder {
  public:
