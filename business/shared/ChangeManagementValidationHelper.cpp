@@ -68,7 +68,8 @@ bool IsText(const VARIANT& v) { return v.vt == VT_BSTR; }
 // the check, the code, the factory its containers come from, the job-cost
 // job, the stored job, the extra and the cost code.  Nothing when the code
 // is no text or empty (the checks answer those without a look-up) or one of
-// them cannot be read.
+// them cannot be read.  Built in one pre-sized string: a save asks it for
+// every code of every line.
 std::optional<QString> CheckKey(ChangeManagementValidationHelper& object, const char* check, const VARIANT& code) {
   if (!IsText(code) || SysStringLen(code.bstrVal) == 0) return std::nullopt;
   CComBSTR jcJob, extra, costCode;
@@ -78,10 +79,22 @@ std::optional<QString> CheckKey(ChangeManagementValidationHelper& object, const 
     return std::nullopt;
   }
   constexpr QChar kSeparator(u'\x1f');
-  return QString::fromLatin1(check) + kSeparator + QStringFromBSTR(code.bstrVal) + kSeparator +
-         QString::number(reinterpret_cast<quintptr>(object.GetObjectFactory()), 16) + kSeparator +
-         jcJob.ToQString() + kSeparator + QString::number(job) + kSeparator + extra.ToQString() + kSeparator +
-         costCode.ToQString();
+  constexpr qsizetype kNumberRoom = 40;  // the job and the factory's address
+  const BSTR texts[] = {code.bstrVal, jcJob, extra, costCode};
+  QString key;
+  qsizetype size = qsizetype(qstrlen(check)) + kNumberRoom;
+  for (const BSTR text : texts) size += 1 + SysStringLen(text);
+  key.reserve(size);
+  key += QLatin1String(check);
+  for (const BSTR text : texts) {
+    key += kSeparator;
+    key += QStringView(text, SysStringLen(text));
+  }
+  key += kSeparator;
+  key += QString::number(job);
+  key += kSeparator;
+  key += QString::number(reinterpret_cast<quintptr>(object.GetObjectFactory()), 16);
+  return key;
 }
 
 // Runs a code check once per job-cost look-up scope: a successful answer is
