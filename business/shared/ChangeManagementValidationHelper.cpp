@@ -11,12 +11,16 @@
 #include "suite/CostrailLookups.h"
 #include "suite/Pactrail.h"
 #include "suite/dataaccess/vyStringCollection.h"
+#include "suite/jobcostdata/scopedanswer.h"
 #include "suite/options.h"
 #include "suite/vyComUtils.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyObjectFactory.h"
 #include "vyComErrorImpl.h"
 #include "vyDataAccess.h"
+
+#include <QString>
+#include <optional>
 
 using vyMiddleLayer::IPersistentObjectSet;
 
@@ -59,6 +63,58 @@ HRESULT Reported(const char* method, const void* out, Body&& body) {
 }
 
 bool IsText(const VARIANT& v) { return v.vt == VT_BSTR; }
+
+// Everything a code check reads of the object besides the job-cost rows:
+// the check, the code, the factory its containers come from, the job-cost
+// job, the stored job, the extra and the cost code.  Nothing when the code
+// is no text or empty (the checks answer those without a look-up) or one of
+// them cannot be read.  Built in one pre-sized string: a save asks it for
+// every code of every line.
+std::optional<QString> CheckKey(ChangeManagementValidationHelper& object, const char* check, const VARIANT& code) {
+  if (!IsText(code) || SysStringLen(code.bstrVal) == 0) return std::nullopt;
+  CComBSTR jcJob, extra, costCode;
+  long job = 0;
+  if (FAILED(object.GetJCJobID(&jcJob)) || FAILED(object.GetQZJobID(&job)) || FAILED(object.GetExtra(&extra)) ||
+      FAILED(object.GetCostCode(&costCode))) {
+    return std::nullopt;
+  }
+  constexpr QChar kSeparator(u'\x1f');
+  constexpr qsizetype kNumberRoom = 40;  // the job and the factory's address
+  const BSTR texts[] = {code.bstrVal, jcJob, extra, costCode};
+  QString key;
+  qsizetype size = qsizetype(qstrlen(check)) + kNumberRoom;
+  for (const BSTR text : texts) size += 1 + SysStringLen(text);
+  key.reserve(size);
+  key += QLatin1String(check);
+  for (const BSTR text : texts) {
+    key += kSeparator;
+    key += QStringView(text, SysStringLen(text));
+  }
+  key += kSeparator;
+  key += QString::number(job);
+  key += kSeparator;
+  key += QString::number(reinterpret_cast<quintptr>(object.GetObjectFactory()), 16);
+  return key;
+}
+
+// Runs a code check once per job-cost look-up scope: a successful answer is
+// kept until the scope ends or a table the check read is written (a save
+// asks the same codes of every line more than once).
+template <class Check>
+HRESULT AnswerOnce(ChangeManagementValidationHelper& object, const char* check, const VARIANT& code,
+                   VARIANT_BOOL* exists, Check&& run) {
+  const std::optional<QString> key = CheckKey(object, check, code);
+  if (!key) return run();
+  vysuite::jc::ScopedAnswer asked(*key);
+  if (const std::optional<long> known = asked.Known()) {
+    *exists = static_cast<VARIANT_BOOL>(*known);
+    return S_OK;
+  }
+  const HRESULT hr = run();
+  if (hr == S_OK) asked.Keep(*exists);
+  return hr;
+}
+
 // A code that is no text does not exist and an empty one does, without a
 // look-up; true when the form decided.
 bool DecidedByForm(const VARIANT& code, VARIANT_BOOL* exists) {
@@ -172,72 +228,82 @@ HRESULT ChangeManagementValidationHelper::JobCostJobOfJob(BSTR* jcJobId, bool* f
 HRESULT ChangeManagementValidationHelper::DoesExtraExist(VARIANT extra, VARIANT_BOOL* exists) {
   static constexpr char kMethod[] = "ChangeManagementValidationHelper::DoesExtraExist()";
   return Reported(kMethod, exists, [&] {
-    LookupScope scope(*this);
-    CComVariant text;
-    if (FAILED(VariantChangeType(&text, &extra, 0, VT_BSTR)) || SysStringLen(text.bstrVal) == 0) {
-      *exists = VARIANT_TRUE;
-      return S_OK;
-    }
-    CComPtr<IUnknown> container;
-    HRESULT hr = SortedContainer(Costrail::kJCExtraContainerProgId, {"JobID", "ExtraID"}, &container);
-    if (FAILED(hr)) return hr;
-    CComBSTR jcJob;
-    bool found = false;
-    if (FAILED(hr = JobCostJobOfJob(&jcJob, &found))) return hr;
-    if (!found) {
-      *exists = VARIANT_FALSE;
-      return S_OK;
-    }
-    CComPtr<vyComUtils::IPairCollection> key;
-    if (FAILED(hr = NewPairCollection(&key)) || FAILED(hr = AddKey(key, L"JobID", Text(jcJob))) ||
-        FAILED(hr = AddKey(key, L"ExtraID", extra))) {
-      return hr;
-    }
-    return ContainerContains(container, key, exists);
+    return AnswerOnce(*this, "extra", extra, exists, [&] {
+      LookupScope scope(*this);
+      CComVariant text;
+      if (FAILED(VariantChangeType(&text, &extra, 0, VT_BSTR)) || SysStringLen(text.bstrVal) == 0) {
+        *exists = VARIANT_TRUE;
+        return S_OK;
+      }
+      CComPtr<IUnknown> container;
+      HRESULT hr = SortedContainer(Costrail::kJCExtraContainerProgId, {"JobID", "ExtraID"}, &container);
+      if (FAILED(hr)) return hr;
+      CComBSTR jcJob;
+      bool found = false;
+      if (FAILED(hr = JobCostJobOfJob(&jcJob, &found))) return hr;
+      if (!found) {
+        *exists = VARIANT_FALSE;
+        return S_OK;
+      }
+      CComPtr<vyComUtils::IPairCollection> key;
+      if (FAILED(hr = NewPairCollection(&key)) || FAILED(hr = AddKey(key, L"JobID", Text(jcJob))) ||
+          FAILED(hr = AddKey(key, L"ExtraID", extra))) {
+        return hr;
+      }
+      return ContainerContains(container, key, exists);
+    });
   });
 }
 
 HRESULT ChangeManagementValidationHelper::DoesCostCodeExist(VARIANT costCode, VARIANT_BOOL* exists) {
   static constexpr char kMethod[] = "ChangeManagementValidationHelper::DoesCostCodeExist()";
   return Reported(kMethod, exists, [&] {
-    LookupScope scope(*this);
-    if (DecidedByForm(costCode, exists)) return S_OK;
-    const HRESULT hr = _CheckJobCostCodeList(costCode, exists);
-    if (FAILED(hr) || *exists == VARIANT_TRUE) return hr;
-    return _CheckSTDCostCodeList(costCode, exists, VARIANT_TRUE);
+    return AnswerOnce(*this, "cost code", costCode, exists, [&] {
+      LookupScope scope(*this);
+      if (DecidedByForm(costCode, exists)) return S_OK;
+      const HRESULT hr = _CheckJobCostCodeList(costCode, exists);
+      if (FAILED(hr) || *exists == VARIANT_TRUE) return hr;
+      return _CheckSTDCostCodeList(costCode, exists, VARIANT_TRUE);
+    });
   });
 }
 
 HRESULT ChangeManagementValidationHelper::DoesCategoryExist(VARIANT category, VARIANT_BOOL* exists) {
   static constexpr char kMethod[] = "ChangeManagementValidationHelper::DoesCategoryExist()";
   return Reported(kMethod, exists, [&] {
-    LookupScope scope(*this);
-    if (DecidedByForm(category, exists)) return S_OK;
-    CComBSTR costCode;
-    HRESULT hr = GetCostCode(&costCode);
-    if (FAILED(hr)) return hr;
-    if (costCode.Length() == 0) return _CheckSTDCategoryList(category, exists, VARIANT_FALSE);
-    hr = _CheckJobCategoryList(category, exists);
-    if (FAILED(hr) || *exists == VARIANT_TRUE) return hr;
-    return _CheckSTDCategoryList(category, exists, VARIANT_TRUE);
+    return AnswerOnce(*this, "category", category, exists, [&] {
+      LookupScope scope(*this);
+      if (DecidedByForm(category, exists)) return S_OK;
+      CComBSTR costCode;
+      HRESULT hr = GetCostCode(&costCode);
+      if (FAILED(hr)) return hr;
+      if (costCode.Length() == 0) return _CheckSTDCategoryList(category, exists, VARIANT_FALSE);
+      hr = _CheckJobCategoryList(category, exists);
+      if (FAILED(hr) || *exists == VARIANT_TRUE) return hr;
+      return _CheckSTDCategoryList(category, exists, VARIANT_TRUE);
+    });
   });
 }
 
 HRESULT ChangeManagementValidationHelper::DoesSTDCostCodeExist(VARIANT costCode, VARIANT_BOOL* exists) {
   static constexpr char kMethod[] = "ChangeManagementValidationHelper::DoesSTDCostCodeExist()";
   return Reported(kMethod, exists, [&] {
-    LookupScope scope(*this);
-    if (DecidedByForm(costCode, exists)) return S_OK;
-    return _CheckSTDCostCodeList(costCode, exists, VARIANT_FALSE);
+    return AnswerOnce(*this, "standard cost code", costCode, exists, [&] {
+      LookupScope scope(*this);
+      if (DecidedByForm(costCode, exists)) return S_OK;
+      return _CheckSTDCostCodeList(costCode, exists, VARIANT_FALSE);
+    });
   });
 }
 
 HRESULT ChangeManagementValidationHelper::DoesSTDCategoryExist(VARIANT category, VARIANT_BOOL* exists) {
   static constexpr char kMethod[] = "ChangeManagementValidationHelper::DoesSTDCategoryExist()";
   return Reported(kMethod, exists, [&] {
-    LookupScope scope(*this);
-    if (DecidedByForm(category, exists)) return S_OK;
-    return _CheckSTDCategoryList(category, exists, VARIANT_FALSE);
+    return AnswerOnce(*this, "standard category", category, exists, [&] {
+      LookupScope scope(*this);
+      if (DecidedByForm(category, exists)) return S_OK;
+      return _CheckSTDCategoryList(category, exists, VARIANT_FALSE);
+    });
   });
 }
 
@@ -413,16 +479,16 @@ HRESULT ChangeManagementValidationHelper::GetJobObject(IUnknown** job, long* job
   *job = nullptr;
   if (*jobIndex < 1) return S_OK;
   HRESULT hr = S_OK;
-  if (!jobContainer_ && FAILED(hr = CreateByClsid(Costrail::CLSID_JCJobContainer, IIDOf<IPersistentObjectSet>,
-                                                  reinterpret_cast<void**>(&jobContainer_)))) {
-    return hr;
-  }
   if (cachedJob_) {
     CComQIPtr<Costrail::IJCJob> cached(cachedJob_.p);
     long cachedIndex = 0;
     if (!cached) return E_FAIL;
     if (FAILED(hr = cached->get_JobIndex(&cachedIndex))) return hr;
     if (cachedIndex == *jobIndex) return cachedJob_.CopyTo(job);
+  }
+  if (!jobContainer_ && FAILED(hr = CreateByClsid(Costrail::CLSID_JCJobContainer, IIDOf<IPersistentObjectSet>,
+                                                  reinterpret_cast<void**>(&jobContainer_)))) {
+    return hr;
   }
   CComPtr<IUnknown> found;
   if (FAILED(hr = FindJob(*jobIndex, &found))) return hr;  // the cached job stays

@@ -61,8 +61,10 @@ vyioDataTable::vyioDataTable(const vyioDataFile& file, short number) : file_(fil
 vyioDataTable::~vyioDataTable() = default;
 
 vyioStatus::Status vyioDataTable::AttachColumn(const QString& columnId, vyData& value) {
+  // A table binds each of its columns once, each id new: names of another
+  // length are passed over without comparing them.
   for (auto& column : columns_) {
-    if (column.first.compare(columnId, Qt::CaseInsensitive) == 0) {
+    if (column.first.size() == columnId.size() && column.first.compare(columnId, Qt::CaseInsensitive) == 0) {
       column.second = &value;
       return vyioStatus::Success;
     }

@@ -63,7 +63,11 @@ constexpr LONG kNothingChanged = -1;
 // Event id of the entry about a damaged hive file.
 constexpr DWORD kDamagedHiveEvent = 0x0D01;
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Names of another length differ without a comparison (a key holds many
+// children: the class root holds every class and ProgID).
+bool sameName(const QString& a, const QString& b) {
+  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // A copy with text of its own: a literal's text lives in the library that
 // wrote it, which may be unloaded before a batch writes the hive.

@@ -5,7 +5,13 @@
 #include "business/shared/ChangeManagementValidationHelper.h"
 #include "com/bstr.h"
 #include "suite/CostrailLookups.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/jobcostdata/tables.h"
 #include "suite/options.h"
+
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace changeeventtest {
 namespace {
@@ -87,6 +93,80 @@ TEST_F(ValidationHelper, ACategoryWithoutACostCodeIsLookedUpInTheStandardListOnl
   EXPECT_EQ(VARIANT_TRUE, Answer(&Helper::DoesSTDCategoryExist, helper, CComVariant(Text("S"))));
   EXPECT_EQ(VARIANT_TRUE, Answer(&Helper::DoesSTDCostCodeExist, helper, CComVariant(Text("09-900"))));
   EXPECT_EQ(VARIANT_FALSE, Answer(&Helper::DoesSTDCostCodeExist, helper, CComVariant(Text("03-300"))));
+}
+
+// One code check as a test asks it: the object's values and the code.
+struct CodeCheck {
+  const char* name;
+  HRESULT (ChangeManagementValidationHelper::*lookup)(VARIANT, VARIANT_BOOL*);
+  long job;
+  const char* jcJob;
+  const char* extra;
+  const char* costCode;
+  const char* code;
+};
+
+// What a check answers: its status and the answer.
+std::pair<HRESULT, VARIANT_BOOL> Ask(Helper& helper, const CodeCheck& check) {
+  helper.OnJob(check.job, check.jcJob);
+  helper.extra_ = Text(check.extra);
+  helper.costCode_ = Text(check.costCode);
+  VARIANT_BOOL exists = 5;
+  const HRESULT hr = (helper.*check.lookup)(CComVariant(Text(check.code)), &exists);
+  return {hr, exists};
+}
+
+// Inside a look-up scope a check's answer is kept; asked again there, and
+// asked in any order, each answer is the one given outside any scope.
+TEST_F(ValidationHelper, ChecksAnswerTheSameInsideALookupScopeAsOutsideAny) {
+  const CodeCheck checks[] = {
+      {"extra of the job", &Helper::DoesExtraExist, 1, "J-100", "", "", "E1"},
+      {"extra not on the job", &Helper::DoesExtraExist, 1, "J-100", "", "", "E9"},
+      {"extra without a job", &Helper::DoesExtraExist, 0, "", "", "", "E1"},
+      {"cost code of the job", &Helper::DoesCostCodeExist, 1, "J-100", "", "", "01-100"},
+      {"cost code of the job's extra", &Helper::DoesCostCodeExist, 1, "J-100", "E1", "", "03-300"},
+      {"cost code only of another extra", &Helper::DoesCostCodeExist, 1, "J-100", "", "", "03-300"},
+      {"standard cost code for the job", &Helper::DoesCostCodeExist, 1, "J-100", "", "", "09-900"},
+      {"unknown cost code", &Helper::DoesCostCodeExist, 1, "J-100", "", "", "77-777"},
+      {"cost code without a job", &Helper::DoesCostCodeExist, 0, "", "", "", "01-100"},
+      {"category of the cost code", &Helper::DoesCategoryExist, 1, "J-100", "", "01-100", "M"},
+      {"standard category without a cost code", &Helper::DoesCategoryExist, 1, "J-100", "", "", "S"},
+      {"unknown category", &Helper::DoesCategoryExist, 1, "J-100", "", "", "Q"},
+      {"standard category", &Helper::DoesSTDCategoryExist, 1, "J-100", "", "", "S"},
+      {"standard cost code", &Helper::DoesSTDCostCodeExist, 1, "J-100", "", "", "09-900"},
+      {"no standard cost code", &Helper::DoesSTDCostCodeExist, 1, "J-100", "", "", "03-300"},
+  };
+  std::vector<std::pair<HRESULT, VARIANT_BOOL>> outside;
+  {
+    Helper helper(FactoryManager());
+    for (const CodeCheck& check : checks) outside.push_back(Ask(helper, check));
+  }
+  EXPECT_EQ(std::make_pair(S_OK, VARIANT_TRUE), outside[0]);
+  EXPECT_EQ(std::make_pair(E_FAIL, VARIANT_FALSE), outside[8]);  // a failure is never kept
+  Helper helper(FactoryManager());
+  const vysuite::jc::LookupScope scope;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(checks); ++i) {
+      const size_t asked = round == 0 ? i : std::size(checks) - 1 - i;
+      EXPECT_EQ(outside[asked], Ask(helper, checks[asked])) << checks[asked].name << ", round " << round;
+    }
+  }
+}
+
+// A cost code written through the job-cost store while a look-up scope
+// lives is found by the next check of it, though "not found" was kept.
+TEST_F(ValidationHelper, ACostCodeWrittenInsideALookupScopeIsFoundThere) {
+  const CodeCheck check{"new cost code", &Helper::DoesCostCodeExist, 1, "J-100", "", "", "55-555"};
+  Helper helper(FactoryManager());
+  const vysuite::jc::LookupScope scope;
+  ASSERT_EQ(std::make_pair(S_OK, VARIANT_FALSE), Ask(helper, check));
+  ASSERT_EQ(std::make_pair(S_OK, VARIANT_FALSE), Ask(helper, check));
+  vysuite::jc::Row row;
+  row.SetText("JobID", "J-100");
+  row.SetText("ExtraID", "");
+  row.SetText("CostCodeID", "55-555");
+  ASSERT_EQ(S_OK, vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCostCodes)).Write(row));
+  EXPECT_EQ(std::make_pair(S_OK, VARIANT_TRUE), Ask(helper, check));
 }
 
 TEST_F(ValidationHelper, TheJobsOwnAnswersStandAndTheFoundJobIsKept) {

@@ -1,6 +1,7 @@
 #include "suite/jobcostdata/store.h"
 
 #include "suite/folderfile.h"
+#include "suite/jobcostdata/scopedanswer.h"
 #include "vycommon/cursor.h"
 
 #include <algorithm>
@@ -119,18 +120,36 @@ struct LookupScope::Cache {
     return key;
   }
 
-  // A write changes rows of one table only: the look-ups of the others stay.
-  // (A folder may be named in more than one way: the table's look-ups go in
-  // every folder.)
+  // A write changes rows of one table only: the look-ups and answers of the
+  // others stay.  (A folder may be named in more than one way: the table's
+  // look-ups go in every folder.)
   void ForgetTable(const Table& table) {
     const QString prefix = TableKeyOf(table);
     auto end = found.lower_bound(prefix);
     while (end != found.end() && end->first.startsWith(prefix)) ++end;
     found.erase(found.lower_bound(prefix), end);
+    std::erase_if(answers, [&](const auto& kept) { return kept.second.read.contains(table.name); });
+    for (ScopedAnswer* answer : asking)
+      if (answer->read_.contains(table.name)) answer->overwritten_ = true;
   }
+
+  // Every answer being asked depends on the tables read now.
+  void NoteRead(const std::set<QString>& tables) {
+    for (ScopedAnswer* answer : asking) answer->read_.insert(tables.begin(), tables.end());
+  }
+  void NoteRead(const Table& table) {
+    for (ScopedAnswer* answer : asking) answer->read_.insert(table.name);
+  }
+
+  struct Kept {
+    long answer = 0;
+    std::set<QString> read;
+  };
 
   std::map<QString, std::unique_ptr<FolderDataFile>> files;
   std::map<QString, Found> found;
+  std::map<QString, Kept> answers;
+  std::vector<ScopedAnswer*> asking;  // answers alive, in the order made
 };
 
 LookupScope::LookupScope() {
@@ -142,6 +161,37 @@ LookupScope::LookupScope() {
 LookupScope::~LookupScope() {
   if (owned_) activeScope = nullptr;
 }
+
+// ---- ScopedAnswer
+
+ScopedAnswer::ScopedAnswer(QString key) : scope_(activeScope), key_(std::move(key)) {
+  if (scope_) scope_->asking.push_back(this);
+}
+
+ScopedAnswer::~ScopedAnswer() {
+  if (scope_) std::erase(scope_->asking, this);
+}
+
+std::optional<long> ScopedAnswer::Known() const {
+  if (!scope_) return std::nullopt;
+  const auto kept = scope_->answers.find(key_);
+  if (kept == scope_->answers.end()) return std::nullopt;
+  scope_->NoteRead(kept->second.read);
+  return kept->second.answer;
+}
+
+void ScopedAnswer::Keep(long answer) {
+  if (scope_ && !overwritten_) scope_->answers.insert_or_assign(key_, LookupScope::Cache::Kept{answer, read_});
+}
+
+namespace {
+
+// The table is read: answers being asked now depend on it.
+void noteRead(const Table& table) {
+  if (activeScope && !activeScope->asking.empty()) activeScope->NoteRead(table);
+}
+
+}  // namespace
 
 // ---- Row
 
@@ -222,6 +272,7 @@ std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& valu
 // ---- TableStore
 
 std::vector<Row> TableStore::Select(const Criteria& criteria, HRESULT* result) const {
+  noteRead(table_);
   if (LookupScope::Cache* scope = activeScope) return SelectInScope(*scope, criteria, result);
   FolderDataFile file(1);
   const vyioStatus::Status opened = file.OpenIn(folder_, table_.fileCode, false);
@@ -252,6 +303,7 @@ std::vector<Row> TableStore::SelectInScope(LookupScope::Cache& scope, const Crit
 }
 
 std::vector<Row> TableStore::Select(const vyioDataFile& file, const Criteria& criteria, HRESULT* result) const {
+  noteRead(table_);
   HRESULT ignored = S_OK;
   HRESULT& answer = result ? *result : ignored;
   answer = S_OK;
@@ -279,6 +331,7 @@ std::optional<Row> TableStore::Find(const Criteria& criteria, HRESULT* result) c
 }
 
 std::optional<Row> TableStore::Last(const vyioDataFile& file, HRESULT* result) const {
+  noteRead(table_);
   HRESULT ignored = S_OK;
   HRESULT& answer = result ? *result : ignored;
   answer = S_OK;

@@ -53,6 +53,7 @@ std::optional<vyioValue> StoredValue(const Column& column, const vyioValue& valu
 // removal through TableStore forgets the rows found so far in its table
 // (the other tables' rows stay, as it cannot change them).  Scopes nest: an
 // inner one shares the outermost's files and rows, which go when that ends.
+// A check's own answer may be kept in the scope too (scopedanswer.h).
 class LookupScope {
  public:
   LookupScope();

@@ -6,6 +6,7 @@
 #include "jobcostsample.h"
 #include "suite/folderfile.h"
 #include "suite/jobcostdata/fixture.h"
+#include "suite/jobcostdata/scopedanswer.h"
 #include "suite/jobcostdata/store.h"
 #include "testsupport/testenv.h"
 #include "vycommon/cursor.h"
@@ -171,6 +172,67 @@ TEST_F(JobCostData, ALookupScopeSeesItsOwnWritesAndForgetsAtItsEnd) {
   }
   rename(codes, "Slab");
   EXPECT_EQ("Slab", description());
+}
+
+// A check's answer is kept only inside a look-up scope and only until the
+// scope ends or a table the check read is written; an answer whose tables
+// were written while it was asked is not kept, and an answer given from the
+// scope counts as a read of its tables for the answer asking it.
+TEST_F(JobCostData, AScopedAnswerLivesUntilItsScopeEndsOrItsTablesAreWritten) {
+  LoadSampleJobCost(Folder());
+  using vysuite::jc::ScopedAnswer;
+  const TableStore codes(Folder(), TableNamed(vysuite::jc::kCostCodes));
+  const TableStore jobs(Folder(), TableNamed(vysuite::jc::kJobs));
+  const vysuite::jc::Criteria concrete{{"JobID", text("J-100")}, {"ExtraID", text("")}, {"CostCodeID", text("01-100")}};
+  const auto rewrite = [&](const TableStore& store, const vysuite::jc::Criteria& criteria) {
+    const auto row = store.Find(criteria);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(S_OK, store.Write(*row));
+  };
+  const auto keep = [&](const char* key, long answer, const TableStore& read) {
+    ScopedAnswer asked(QString::fromLatin1(key));
+    EXPECT_FALSE(asked.Known()) << key;
+    EXPECT_TRUE(read.Contains({}));
+    asked.Keep(answer);
+  };
+  const auto known = [](const char* key) { return ScopedAnswer(QString::fromLatin1(key)).Known(); };
+
+  keep("outside", 1, codes);
+  EXPECT_FALSE(known("outside"));
+  {
+    const vysuite::jc::LookupScope operation;
+    keep("code", 7, codes);
+    keep("job", 8, jobs);
+    EXPECT_EQ(known("code"), 7);
+    {
+      const vysuite::jc::LookupScope inner;
+      EXPECT_EQ(known("job"), 8);
+    }
+    rewrite(codes, concrete);
+    EXPECT_FALSE(known("code"));
+    EXPECT_EQ(known("job"), 8);
+
+    {  // written after it was read: not kept
+      ScopedAnswer asked(QStringLiteral("overwritten"));
+      EXPECT_TRUE(codes.Contains(concrete));
+      rewrite(codes, concrete);
+      asked.Keep(9);
+    }
+    EXPECT_FALSE(known("overwritten"));
+
+    {  // the job answer given inside makes the outer answer a reader of jobs
+      ScopedAnswer outer(QStringLiteral("outer"));
+      EXPECT_EQ(ScopedAnswer(QStringLiteral("job")).Known(), 8);
+      outer.Keep(10);
+    }
+    EXPECT_EQ(known("outer"), 10);
+    rewrite(jobs, {{"JobID", text("J-100")}});
+    EXPECT_FALSE(known("outer"));
+    EXPECT_FALSE(known("job"));
+    keep("again", 11, codes);
+  }
+  const vysuite::jc::LookupScope later;
+  EXPECT_FALSE(known("again"));
 }
 
 // An insert adds a row of a new key without looking; a key on file is

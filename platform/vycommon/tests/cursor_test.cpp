@@ -480,6 +480,23 @@ TEST_F(CursorTest, TableObjectsBindTheirColumnsToCursors) {
   EXPECT_EQ(id.Value(), 5);
 }
 
+// An id bound again, in whatever case, replaces the value bound first.
+TEST_F(CursorTest, ATableBindsAColumnAgainInAnyCase) {
+  vyioTable table(file_, kPeople);
+  vyNum<long> first;
+  vyNum<long> id;
+  vyAlpha name;
+  table.AttachColumn("ID", first);
+  table.AttachColumn("NAME", name);
+  table.AttachColumn("id", id);
+  ASSERT_EQ(table.Columns().size(), 2u);
+  EXPECT_EQ(table.Columns()[0].second, static_cast<vyData*>(&id));
+  vyioCursor cursor(table, 3);
+  ASSERT_EQ(cursor.FetchLast(), vyioStatus::Success);
+  EXPECT_EQ(id.Value(), 5);
+  EXPECT_EQ(name.Format(), "Eve");
+}
+
 }  // namespace
 
 namespace {

@@ -65,6 +65,11 @@ TEST(Registry, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
   EXPECT_EQ(valueNames(settings.get()), QStringList{QStringLiteral("Colour")});
   EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("software\\BRACKWATER\\settings"), QStringLiteral("colour")),
             QStringLiteral("blue"));
+  // A longer name that begins with another is a name of its own.
+  EXPECT_EQ(RegSetValueEx(settings.get(), QStringLiteral("COLOURS"), QStringLiteral("green")), ERROR_SUCCESS);
+  EXPECT_EQ(valueNames(settings.get()), (QStringList{QStringLiteral("Colour"), QStringLiteral("COLOURS")}));
+  EXPECT_EQ(RegGetString(HKEY_CURRENT_USER, QStringLiteral("Software\\Brackwater\\Settings"), QStringLiteral("colour")),
+            QStringLiteral("blue"));
   Key software = createKey(HKEY_CURRENT_USER, QStringLiteral("software"));
   // Other tests may leave keys of their own under "Software": only this one's spellings count.
   const QStringList spellings = subkeys(software.get()).filter(QStringLiteral("brackwater"), Qt::CaseInsensitive);
