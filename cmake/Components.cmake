@@ -75,6 +75,10 @@ endfunction()
 #   data folder (see platform/testsupport).
 #   ISOLATED: a program whose cases cannot share one process runs each case in
 #   a process of its own instead.
+#   X11: a program that acts as a user does (keys and clicks through the event
+#   loop, focus, pop-ups) runs on an X server of its own (Xvfb, through
+#   platform/testsupport/on-xvfb.sh) with the label "x11"; run by hand it
+#   still runs offscreen.
 #   With VY_TEST_ISOLATION=ON every program's cases are also registered one by
 #   one under the label "isolation" ("ctest -L isolation"), which shows that
 #   each case passes alone.  With VY_TEST_SHUFFLE=ON (the default) the whole
@@ -85,7 +89,7 @@ option(VY_TEST_ISOLATION "Also run every test case in a process of its own (labe
 option(VY_TEST_SHUFFLE "Run the cases of each whole test program in a random order" ON)
 
 function(vy_test name)
-  cmake_parse_arguments(ARG "ISOLATED" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "ISOLATED;X11" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   vy_reject_unknown_arguments(vy_test)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vy_qt vy_testmain ${ARG_LIBS})
@@ -100,8 +104,14 @@ function(vy_test name)
     if(VY_TEST_SHUFFLE)
       set(order --gtest_shuffle)
     endif()
-    add_test(NAME ${name}.whole COMMAND ${name} ${order})
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800)
+    if(ARG_X11)
+      add_test(NAME ${name}.whole COMMAND ${CMAKE_SOURCE_DIR}/platform/testsupport/on-xvfb.sh
+               $<TARGET_FILE:${name}> ${order})
+      set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800 LABELS x11)
+    else()
+      add_test(NAME ${name}.whole COMMAND ${name} ${order})
+      set_tests_properties(${name}.whole PROPERTIES TIMEOUT 1800)
+    endif()
   endif()
   if(VY_TEST_ISOLATION)
     vy_test_each_case(${name} isolation)
