@@ -72,13 +72,14 @@ short FileManager::OpenDictionary(unsigned short openMode, unsigned short takeLo
   xio_open_dict_def open;
   open.name = QString::fromLatin1(kLogFileCode);
   open.mode = static_cast<short>(openMode);
+  open.group = kDesignGroup;
   const short status = xio_open_dictionary(open);
   if (status != 0) {
     m_pLock.reset();
     return status;
   }
   m_nDictionary = open.handle;
-  m_pDictionaryDefinitions = std::make_unique<LogDictionary>(m_nDictionary);
+  m_pDictionaryDefinitions = std::make_unique<LogDictionary>(m_nDictionary, kDesignGroup);
   return 0;
 }
 

@@ -15,6 +15,9 @@ class qzSystemFileLock;
 class FileManager {
  public:
   static constexpr unsigned int kOpenExisting = 1;  // open mode: an existing data file by its path
+  // The transaction group of the dictionary and the global design file: a
+  // design change writes both in one transaction (DictionaryChange).
+  static constexpr short kDesignGroup = 31570;
 
   explicit FileManager(unsigned short taskId);
   virtual ~FileManager();
@@ -51,5 +54,5 @@ class FileManager {
   std::unique_ptr<qzSystemFileLock> m_pLock;
   std::unique_ptr<LogDictionary> m_pDataDictionary;
   std::unique_ptr<LogDictionary> m_pDictionaryDefinitions;
-  vyioDataFile m_GlobalFile{0, 0, 0, 0};
+  vyioDataFile m_GlobalFile{0, 0, 0, kDesignGroup};
 };

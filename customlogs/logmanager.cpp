@@ -1,5 +1,6 @@
 #include "customlogs/logmanager.h"
 
+#include "customlogs/dictionarychange.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logupgrader.h"
@@ -213,8 +214,16 @@ short LogManager::SaveDesign() {
   if (m_pDesign && m_pDictionary) {
     const bool existed = m_pDictionary->HasLog(m_pDesign->Name());
     const short status = m_pDictionary->StoreDesign(*m_pDesign);
-    if (!existed) NotifyTaskListChanged();
-    if (status != 0) return status;
+    if (status != 0) {
+      // Nothing was stored: the design stays, to be stored again.
+      if (m_pDictionary->LastFileStatus() != 0) m_nLastStatus = m_pDictionary->LastFileStatus();
+      return status;
+    }
+    if (!existed) {
+      // The slot may have held a log whose delete ended before its rights went.
+      TakeOutOfSecurity(m_pDesign->LogNumber(), m_pDesign->Name());
+      NotifyTaskListChanged();
+    }
   }
   m_pDesign.reset();
   return kLogOk;
@@ -234,20 +243,32 @@ short LogManager::RenameLog(const QString& oldName, const QString& newName) {
 short LogManager::DeleteLog(const QString& name) {
   const unsigned short log = m_pDictionary ? m_pDictionary->GetLogNumber(name) : 0;
   if (log == 0) return kBadLogName;
+  std::unique_ptr<LogDesign> loaded;
+  LogDesign* design = m_pDesign.get();
+  if (!design) {
+    if (const short status = LoadDesign(name, design)) return status;
+    loaded = std::move(m_pDesign);
+  }
+  // The design rows and the log go together, or neither does.
+  DictionaryChange change(m_Files.GlobalFile().TransactionGroup());
+  short status = change.Start();
+  if (status == 0 && !design->DeleteOrder()) status = vyioStatus::Failed;
+  if (status == 0 && (status = m_pDictionary->DeleteLog(name)) == kLogOk) status = change.Commit();
+  if (status != kLogOk) {
+    change.Rollback();
+    m_pDictionary->Refresh();
+    m_nLastStatus = status;
+    return status;
+  }
+  TakeOutOfSecurity(log, name);
+  NotifyTaskListChanged();
+  return kLogOk;
+}
+
+void LogManager::TakeOutOfSecurity(unsigned short log, const QString& name) {
   // A later log in the same slot gets the same entry task id: it must not
   // inherit this log's rights.  The print task keeps its rights.
   (void)vyTask(kEntryTaskBase + log, name).RemoveFromSecurity();
-  if (m_pDesign) {
-    (void)m_pDesign->DeleteOrder();
-  } else {
-    LogDesign* design = nullptr;
-    if (const short status = LoadDesign(name, design)) return status;
-    (void)design->DeleteOrder();
-    m_pDesign.reset();
-  }
-  const short status = m_pDictionary->DeleteLog(name);
-  NotifyTaskListChanged();
-  return status;
 }
 
 short LogManager::UpgradeLogs() {

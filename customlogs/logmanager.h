@@ -50,9 +50,13 @@ class LogManager {
   short LogName(unsigned short n, QString& name) const;
   short NewLog(const QString& name, LogDesign*& design);
   short LoadDesign(const QString& name, LogDesign*& design);
+  // 0; else the dictionary's status, the design kept to be saved again and
+  // the library's status of a failed write in LastDataFileStatus.
   short SaveDesign();
   void DiscardDesign();
   short RenameLog(const QString& oldName, const QString& newName);
+  // 0, 6 for no such log, else the library's status of a failed write
+  // (also in LastDataFileStatus): the log and its rows are kept.
   short DeleteLog(const QString& name);
   short UpgradeLogs();
   short RestoreLogs();
@@ -70,6 +74,7 @@ class LogManager {
   LogManagerStatus ReportNeverUsed();
   LogManagerStatus ReportFailure();
   LogManagerStatus AfterRepair(short result, int openKind);
+  void TakeOutOfSecurity(unsigned short log, const QString& name);
 
   Mode m_Mode;
   LogManagerStatus m_Status = kNothingOpen;
