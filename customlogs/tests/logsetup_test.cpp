@@ -16,13 +16,16 @@
 #include "customlogs/logupgrader.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
 #include "vycommon/paths.h"
+#include "vycommon/tests/faultyvfs.h"
 #include "vycommon/upgradefile.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -283,6 +286,97 @@ TEST_F(LogSetupTest, DeleteAsksAndMovesTheSelectionBack) {
   EXPECT_FALSE(window.BarButton(LogSetupDlg::kChangeColumnsButton)->IsWindowEnabled());
   EXPECT_FALSE(window.BarButton(LogSetupDlg::kDeleteButton)->IsWindowEnabled());
   EXPECT_TRUE(window.DesignsChanged());
+}
+
+// The object of type T behind a modal window (or one of its dialogs).
+template <class T>
+T* WindowObject(QWidget* modal) {
+  if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(modal))) return object;
+  for (QDialog* child : modal->findChildren<QDialog*>())
+    if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(child))) return object;
+  return nullptr;
+}
+
+QWidget* Control(CWnd& dialog, UINT id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
+
+// The name box is up, active, with the focus in its name (it settles there
+// just after the box turns active).
+bool NameBoxReady(QWidget* modal) {
+  LogNameDlg* box = WindowObject<LogNameDlg>(modal);
+  return box && vytest::user::ShowActive(modal) &&
+         vytest::user::WaitFor([box] { return vytest::user::FocusWidget() == box->Edit().GetSafeHwnd(); });
+}
+
+// A design the dictionary cannot store (the disk is full) is reported, and
+// the designer opens again on it, so that the user saves it once there is
+// room, or gives it up.
+TEST_F(LogSetupTest, ADesignThatCannotBeSavedIsReportedAndOfferedAgain) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
+  QString headingOnceMore;
+  vytest::user::OnNextModal([&](QWidget* named) {
+    ASSERT_TRUE(NameBoxReady(named));
+    vytest::user::Type(QStringLiteral("Visits"));
+    vytest::user::OnNextModal([&](QWidget* modal) {
+      LogColumnsDlg* designer = WindowObject<LogColumnsDlg>(modal);
+      ASSERT_NE(designer, nullptr);
+      ASSERT_TRUE(vytest::user::ShowActive(modal));
+      vytest::user::Type(QStringLiteral("Visitor"));
+      vytest::user::OnNextModal([&](QWidget* again) {
+        LogColumnsDlg* reopened = WindowObject<LogColumnsDlg>(again);
+        ASSERT_NE(reopened, nullptr);
+        headingOnceMore = reopened->HeadingEdit().GetWindowText();
+        EXPECT_TRUE(vytest::SaveScreenshot(again, "logcolumns-saveagain.png"));
+        disk.Heal();
+        vytest::user::Click(Control(*reopened, kColumnsOK));
+      });
+      vytest::user::Click(Control(*designer, kColumnsOK));
+    });
+    vytest::user::Key(Qt::Key_Return);
+  });
+  vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
+  EXPECT_TRUE(vytest::user::WaitFor([&] { return !Items().empty(); }));
+
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_EQ(sink.messages[0].style, hqmStyleError);
+  EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("out of disk space"))) << sink.messages[0].text.toStdString();
+  EXPECT_EQ(headingOnceMore, "Visitor") << "the designer opened again on the user's design";
+  EXPECT_EQ(Items(), std::vector<QString>{"Visits"});
+  EXPECT_TRUE(window.DesignsChanged());
+  LogDesign* design = nullptr;
+  ASSERT_EQ(window.Manager()->LoadDesign(QStringLiteral("Visits"), design), kLogOk);
+  EXPECT_EQ(design->ColumnCount(LogDesign::kAllColumns), 1);
+  EXPECT_EQ(design->LogNumber(), 1);
+  window.Manager()->DiscardDesign();
+}
+
+// A log that cannot be deleted says why and stays listed.
+TEST_F(LogSetupTest, ALogThatCannotBeDeletedSaysWhyAndStaysListed) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  MakeLog("Beta", {{LogColumnType::Text, "B"}});
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  auto* list = qobject_cast<QListWidget*>(window.List().GetSafeHwnd());
+  vytest::user::Click(list->viewport(), list->visualItemRect(list->item(1)).center());
+  disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
+  sink.answers = {hqmAnswerYes};
+  vytest::user::Key(Qt::Key_Delete);
+  ASSERT_EQ(sink.messages.size(), 2);
+  EXPECT_EQ(sink.Ids()[0], 103u);
+  EXPECT_TRUE(sink.messages[1].text.contains(QStringLiteral("out of disk space"))) << sink.messages[1].text.toStdString();
+  EXPECT_EQ(Items(), (std::vector<QString>{"Alpha", "Beta"}));
+  EXPECT_EQ(window.Manager()->LogCount(), 2);
+  EXPECT_FALSE(window.DesignsChanged());
+
+  disk.Heal();
+  sink.answers = {hqmAnswerYes};
+  vytest::user::Key(Qt::Key_Delete);
+  EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
+  EXPECT_EQ(window.Manager()->LogCount(), 1);
 }
 
 // The read-back of the upgrade test, in a process of its own.
