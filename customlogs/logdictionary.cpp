@@ -65,7 +65,8 @@ unsigned short LogDictionary::GetLogNumber(const QString& name) {
 
 short LogDictionary::RenameLog(const QString& oldName, const QString& newName) {
   RecDef* record = FindLog(oldName);
-  if (!record || newName.isEmpty() || newName.size() > kLongestLogName) return kBadLogName;
+  if (!record || newName.isEmpty() || newName.size() > kLongestLogName || !HasOnlyNameCharacters(newName))
+    return kBadLogName;
   const RecDef* holder = FindLog(newName);
   if (holder && holder != record) return kLogNameTaken;
   RecDef renamed = *record;

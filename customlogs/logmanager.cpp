@@ -190,7 +190,7 @@ short LogManager::LogName(unsigned short n, QString& name) const {
 
 short LogManager::NewLog(const QString& name, LogDesign*& design) {
   design = nullptr;
-  if (name.isEmpty() || name.size() > kLongestLogName) return kBadLogName;
+  if (name.isEmpty() || name.size() > kLongestLogName || !HasOnlyNameCharacters(name)) return kBadLogName;
   if (m_pDictionary && m_pDictionary->HasLog(name)) return kLogNameTaken;
   if (LogCount() >= Capacity()) return kNoFreeSlot;
   m_pDesign = std::make_unique<LogDesign>(name, &m_Files);

@@ -342,7 +342,8 @@ bool LogSetupDlg::OnEndLabelEdit(int item, const QString& text) {
     FitColumnWidth();
     return true;
   }
-  (void)ShowLogMessage(kMsgDuplicateLogName, 102, {newName}, true);
+  if (!HasOnlyNameCharacters(newName)) ShowBadNameCharacters();
+  else (void)ShowLogMessage(kMsgDuplicateLogName, 102, {newName}, true);
   return false;
 }
 

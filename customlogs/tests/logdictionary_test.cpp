@@ -101,6 +101,8 @@ TEST_F(CustomLogFiles, RenameDeleteAndNewAnswerTheirCodes) {
   } renames[] = {
       {"Nope", "Other", kBadLogName},          {"Permits", "", kBadLogName},
       {"Permits", longest + u'x', kBadLogName}, {"Permits", "INSPECTIONS", kLogNameTaken},
+      {"Permits", "Per\tmits", kBadLogName},   {"Permits", QStringLiteral("Permits") + QChar(0xD800), kBadLogName},
+      {"Permits", QString(QChar(0xDC00)) + "Permits", kBadLogName}, {"Permits", "Permits\x7f", kBadLogName},
       {"permits", "PERMITS", kLogOk},           {"PERMITS", longest, kLogOk},
   };
   for (const auto& r : renames) EXPECT_EQ(dictionary->RenameLog(r.from, r.to), r.result) << r.from;

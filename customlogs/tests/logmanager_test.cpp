@@ -264,6 +264,9 @@ TEST_F(LogManagerTest, NewLogNamesAndCapacityAnswerTheirCodes) {
   const QString longest(25, u'p');
   EXPECT_EQ(setup.NewLog("", design), kBadLogName);
   EXPECT_EQ(setup.NewLog(longest + u'p', design), kBadLogName);
+  for (const QString& name : {QStringLiteral("Site\nDiary"), QStringLiteral("Diary\x01"), QString(QChar(0xD83D)) + "Diary"})
+    EXPECT_EQ(setup.NewLog(name, design), kBadLogName) << name.toStdString();
+  EXPECT_EQ(design, nullptr);
   ASSERT_EQ(setup.NewLog(longest, design), kLogOk);
   ASSERT_EQ(setup.SaveDesign(), kLogOk);
   EXPECT_EQ(setup.NewLog(longest.toUpper(), design), kLogNameTaken);

@@ -23,6 +23,7 @@
 #include "vycommon/upgradefile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -375,6 +376,35 @@ TEST_F(LogSetupTest, ALogThatCannotBeDeletedSaysWhyAndStaysListed) {
   disk.Heal();
   sink.answers = {hqmAnswerYes};
   vytest::user::Key(Qt::Key_Delete);
+  EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
+  EXPECT_EQ(window.Manager()->LogCount(), 1);
+}
+
+// A name holding a control character is refused where it is entered, new
+// or renamed, with a message that says what is wrong with it.
+TEST_F(LogSetupTest, ANameWithAControlCharacterIsRefusedWhereItIsEntered) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  QGuiApplication::clipboard()->setText(QStringLiteral("Site\tDiary"));
+  bool stayedOpen = false;
+  vytest::user::OnNextModal([&](QWidget* modal) {
+    ASSERT_TRUE(NameBoxReady(modal));
+    vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+    vytest::user::Key(Qt::Key_Return);
+    stayedOpen = modal->isVisible();
+    vytest::user::Key(Qt::Key_Escape);
+  });
+  vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{1162});
+  EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("Log Name Not Valid\n\nA log name cannot hold a control character")));
+
+  vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
+  ASSERT_NE(window.List().GetEditControl(), nullptr);
+  vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+  vytest::user::Key(Qt::Key_Return);
+  EXPECT_EQ(sink.Ids(), (QList<UINT>{1162, 1162}));
   EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
   EXPECT_EQ(window.Manager()->LogCount(), 1);
 }
