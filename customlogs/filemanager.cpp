@@ -62,8 +62,13 @@ void FileManager::CloseDataFile() {
 }
 
 short FileManager::OpenDictionary(unsigned short openMode, unsigned short takeLock) {
+  m_sRefusedLock.clear();
   if (takeLock == 1) {
     m_pLock = std::make_unique<qzSystemFileLock>(kDictionaryLockName);
+    if (m_pLock->Status() == qzSystemFileLock::Refused) {
+      m_sRefusedLock = m_pLock->Path();
+      return vyioStatus::WriteProtected;
+    }
     if (m_pLock->Status() != qzSystemFileLock::Held) return vyioStatus::RecordLocked;
   }
   m_pDictionaryDefinitions.reset();

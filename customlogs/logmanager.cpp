@@ -23,6 +23,7 @@ constexpr UINT kStringData = 1138;
 constexpr UINT kStringRestricted = 1140;
 constexpr UINT kStringIoError = 1141;
 constexpr UINT kStringCorrupt = 1142;
+constexpr UINT kStringLockRefused = 1161;
 constexpr char kTaskListChanged[] = "TaskInfo.Changed.QZ.CustomLogs";
 // The data version of the custom-log file that this library writes.
 constexpr int kCustomLogDataVersion = 1;
@@ -71,6 +72,7 @@ LogManagerStatus LogManager::OpenFiles(int openKind) {
   m_nLastStatus = m_Files.OpenGlobalFile();
   if ((status = DataFileStatus(m_nLastStatus)) != kLogFilesOpen) return status;
   m_nLastStatus = setup ? m_Files.OpenDictionary(0, 1) : m_Files.OpenDictionary(1, 0);
+  m_sRefusedLock = m_Files.RefusedLockPath();
   return DictionaryStatus(m_nLastStatus);
 }
 
@@ -162,7 +164,9 @@ LogManagerStatus LogManager::ReportNeverUsed() {
 LogManagerStatus LogManager::ReportFailure() {
   const QString path = FileManager::DataFilePath();
   hqmRCString message("Tallykit");
-  if (m_nLastStatus == vyioStatus::ReadOnly || m_nLastStatus == vyioStatus::WriteProtected)
+  if (!m_sRefusedLock.isEmpty())
+    message.Set(kStringIoError, hqmRCString("Tallykit").Get(kStringLockRefused), m_sRefusedLock);
+  else if (m_nLastStatus == vyioStatus::ReadOnly || m_nLastStatus == vyioStatus::WriteProtected)
     message.Set(kStringRestricted, path);
   else if (m_nLastStatus == vyioStatus::NotDataFile)
     message.Set(kStringCorrupt, path);

@@ -80,6 +80,7 @@ class LogManager {
   LogManagerStatus m_Status = kNothingOpen;
   unsigned short m_nTaskId;
   short m_nLastStatus = 0;
+  QString m_sRefusedLock;  // the dictionary lock's path when its file was refused
   FileManager m_Files;
   LogDictionary* m_pDictionary = nullptr;
   std::unique_ptr<LogDesign> m_pDesign;

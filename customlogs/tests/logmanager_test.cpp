@@ -227,6 +227,30 @@ TEST_F(LogManagerTest, ADesignChangeThatCannotBeWrittenWritesNothingAndKeepsTheD
   }
 }
 
+// A link put in the dictionary lock's place is never followed: the
+// designer does not open, says why and where, and nothing is made at the
+// link's target.
+TEST_F(LogManagerTest, ALinkInTheDictionaryLocksPlaceKeepsTheDesignerOutWithItsOwnMessage) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  const QString target = QDir(vytest::MakeTestFolder("elsewhere")).filePath("taken.lck");
+  const QString lock = qzMiscellaneousFolder() + "QZLDCT.LCK";
+  ASSERT_TRUE(QFile::link(target, lock));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  LogManager setup(LogManager::Setup, 1);
+  EXPECT_EQ(setup.Open(LogManager::kOpenExisting), kDataFileFailed);
+  EXPECT_EQ(setup.ReportOpenStatus(), kDataFileFailed);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{1141});
+  EXPECT_EQ(sink.messages[0].text,
+            "The lock file of the custom-log designs is not a plain file: a link or a folder in its place is never "
+            "followed.\n\n" + lock);
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_TRUE(QFileInfo(lock).isSymLink());
+  // The entry task takes no lock and opens as ever.
+  LogManager entry(LogManager::Entry, 2);
+  EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kDesignsDiffer);
+}
+
 // The designs go back into a dictionary all together or not at all: on a
 // full disk the restore fails, says why, and leaves the dictionary unused.
 TEST_F(LogManagerTest, ARestoreThatCannotBeWrittenLeavesTheDictionaryUnused) {
