@@ -18,15 +18,12 @@ constexpr int kHelpMajor = 605;
 constexpr UINT kMessageInUse = 100;
 constexpr UINT kMessageDesignsChanged = 1;
 constexpr UINT kMessageUpdateSystem = 105;
-constexpr UINT kStringCompany = 1137;
 constexpr UINT kStringData = 1138;
 constexpr UINT kStringRestricted = 1140;
 constexpr UINT kStringIoError = 1141;
 constexpr UINT kStringCorrupt = 1142;
 constexpr UINT kStringLockRefused = 1161;
 constexpr char kTaskListChanged[] = "TaskInfo.Changed.QZ.CustomLogs";
-// The data version of the custom-log file that this library writes.
-constexpr int kCustomLogDataVersion = 1;
 
 LogManagerStatus DataFileStatus(short status) {
   switch (status) {
@@ -80,8 +77,10 @@ LogManagerStatus LogManager::CompareDesigns() {
   LogDictionary* dictionary = m_Files.DictionaryDefinitions();
   LogDictionary* data = m_Files.DataFileDictionary();
   if (!dictionary || !data) return kLogFilesOpen;  // a print run reads the designs of the data file
-  if (dictionary->SameLayout(*data))
-    return data->FileDefinition().version.toInt() < kCustomLogDataVersion ? kDataVersionOld : kLogFilesOpen;
+  // An older data version needs no look here: every writer's open brings the
+  // data file up to its kind's version, and the host converts a folder of an
+  // older version before any task runs.
+  if (dictionary->SameLayout(*data)) return kLogFilesOpen;
   if (dictionary->IsUnused()) return data->IsUnused() ? kDesignsDiffer : kDictionaryNeverUsed;
   return kDesignsDiffer;
 }
@@ -109,7 +108,6 @@ LogManagerStatus LogManager::ReportOpenStatus() {
     case kDictionaryLocked: return ReportInUse();
     case kDesignsDiffer: return ReportDesignsDiffer();
     case kDictionaryNeverUsed: return ReportNeverUsed();
-    case kDataVersionOld: return Open(kOpenAsking);
     case kDataFileMissing: return m_Status;
     case kLogFilesOpen: return kLogFilesOpen;
     default: return ReportFailure();
@@ -143,10 +141,10 @@ LogManagerStatus LogManager::ReportDesignsDiffer() {
 }
 
 LogManagerStatus LogManager::ReportNeverUsed() {
-  hqmRCString strings("Tallykit");
-  const QString folder = strings.Get(kStringData);
+  // The host runs only in data folders (it refuses any other folder), so the
+  // folder is always a "data" folder, never a "company" one.
   hqmRCString message("Phrasebank");
-  message.Set(kMessageUpdateSystem, folder.isEmpty() ? hqmRCString("Tallykit").Get(kStringCompany) : folder);
+  message.Set(kMessageUpdateSystem, hqmRCString("Tallykit").Get(kStringData));
   const int answer = message.DisplayWithHelp(hqmStyleYesNoCancel, kHelpMajor, static_cast<int>(kMessageUpdateSystem));
   // Only a plain No empties the data file; any answer but Yes or No keeps both files.
   if (answer != hqmAnswerYes && answer != hqmAnswerNo) return kDictionaryNeverUsed;

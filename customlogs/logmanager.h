@@ -20,7 +20,7 @@ enum LogManagerStatus : int {
   kDictionaryNeverUsed = 4,  // the dictionary never held a log; the data file holds designs
   kNothingOpen = 16,
   kDictionaryFailed = 17,
-  kDataVersionOld = 18,
+  kDataVersionOld = 18,      // not given here: every writer's open brings the data file up to date
   kUpgradeStopped = 19,      // the upgrade answered 15 (no message)
   kDataFileMissing = 20,
   kDataFileFailed = 21,
