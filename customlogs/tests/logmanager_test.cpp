@@ -155,6 +155,71 @@ TEST_F(LogManagerTest, ADictionaryThatNeverHeldALogOffersToRestoreOrEmpty) {
   QFile::remove(kept);
 }
 
+// Only an explicit No empties the data file: a box closed without an
+// answer, or any answer but Yes and No, keeps both files as they are.
+TEST_F(LogManagerTest, OnlyAnExplicitNoEmptiesTheDataFile) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  QFile::remove(vyPath::Dictionaries("QZL.DCT"));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  for (int answer : {0, hqmAnswerOK, 9}) {
+    LogManager entry(LogManager::Entry, 2);
+    ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDictionaryNeverUsed);
+    sink.answers = {answer};
+    EXPECT_EQ(entry.ReportOpenStatus(), kDictionaryNeverUsed) << answer;
+    FileManager files(1);
+    ASSERT_EQ(files.OpenDataFile(0, 0, FileManager::kOpenExisting), 0);
+    EXPECT_EQ(files.DataFileDictionary()->GetLogNumber("Permits"), 1) << answer;
+  }
+}
+
+// A data file that cannot be opened is named in the message that says why.
+TEST_F(LogManagerTest, AFailedOpenTellsWhyWithTheDataFilesPath) {
+  const struct {
+    const char* what;
+    std::function<bool(const QString& path)> arrange;
+    UINT id;
+    const char* text;
+  } cases[] = {
+      // The lock file beside the data file cannot be made: the file cannot be written.
+      {"write-protected", [](const QString& path) { return QFile::remove(path + ".lck") && QDir().mkdir(path + ".lck"); },
+       1140,
+       "QZ Log file access is restricted."},
+      {"damaged",
+       [](const QString& path) {
+         QFile file(path);
+         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray(4096, 'x')) == 4096;
+       },
+       1142, "QZ Log file may be corrupt."},
+      {"of another kind",
+       [](const QString& path) {
+         const QString other = path + ".qzm";
+         vyioDataFile file;
+         if (file.Create(other, "QZM") != vyioStatus::Success) return false;
+         file.Close();
+         return QFile::remove(path) && QFile::rename(other, path);
+       },
+       1141, "the data file is of another kind"},
+  };
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  for (const auto& c : cases) {
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    Design("Permits", {{LogColumnType::Text, "Permit"}});
+    Upgrade();
+    ASSERT_TRUE(c.arrange(DataPath())) << c.what;
+    sink.messages.clear();
+    LogManager setup(LogManager::Setup, 1);
+    EXPECT_EQ(setup.Open(LogManager::kOpenExisting), kDataFileFailed) << c.what;
+    EXPECT_EQ(setup.ReportOpenStatus(), kDataFileFailed) << c.what;
+    ASSERT_EQ(sink.Ids(), QList<UINT>{c.id}) << c.what;
+    EXPECT_EQ(sink.messages[0].module, "Tallykit") << c.what;
+    EXPECT_TRUE(sink.messages[0].text.contains(QString::fromLatin1(c.text))) << c.what << ": " << sink.messages[0].text.toStdString();
+    EXPECT_TRUE(sink.messages[0].text.endsWith(DataPath())) << c.what << ": " << sink.messages[0].text.toStdString();
+  }
+}
+
 // A design change the dictionary cannot take (a read-only file, a full
 // disk) writes nothing and answers the reason; the design stays as it was
 // handed in, to be stored again.
