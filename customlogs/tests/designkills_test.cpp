@@ -109,6 +109,8 @@ class KilledWhileDesigning : public ::testing::Test {
   void SetUp() override {
     strace_ = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace_.isEmpty()) GTEST_SKIP() << "strace is not installed: the designer cannot be killed at its syncs";
+    if (QProcess::execute(strace_, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
+      GTEST_SKIP() << "strace cannot trace here (no ptrace): the designer cannot be killed at its syncs";
     root_ = vytest::MakeTestFolder(QStringLiteral("designkills"));
     start_ = QDir(root_).filePath(QStringLiteral("start"));
     ASSERT_TRUE(QDir().mkpath(start_));
