@@ -395,6 +395,17 @@ TEST_F(LogSetupTest, ANameWithAControlCharacterIsRefusedWhereItIsEntered) {
     stayedOpen = modal->isVisible();
     vytest::user::Key(Qt::Key_Escape);
   });
+  // Should the name be taken, the designer that opens is closed again: the
+  // test then fails rather than waits.
+  QTimer closer;
+  closer.callOnTimeout([this] {
+    if (QWidget* modal = QApplication::activeModalWidget())
+      if (LogColumnsDlg* designer = WindowObject<LogColumnsDlg>(modal)) {
+        sink.answers.prepend(hqmAnswerOK);  // give up the new log
+        designer->OnCancel();
+      }
+  });
+  closer.start(20);
   vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(sink.Ids(), QList<UINT>{1162});
