@@ -163,7 +163,7 @@ LogManagerStatus LogManager::ReportFailure() {
   const QString path = FileManager::DataFilePath();
   hqmRCString message("Tallykit");
   if (!m_sRefusedLock.isEmpty())
-    message.Set(kStringIoError, hqmRCString("Tallykit").Get(kStringLockRefused), m_sRefusedLock);
+    message.Set(kStringLockRefused, m_sRefusedLock);
   else if (m_nLastStatus == vyioStatus::ReadOnly || m_nLastStatus == vyioStatus::WriteProtected)
     message.Set(kStringRestricted, path);
   else if (m_nLastStatus == vyioStatus::NotDataFile)

@@ -305,10 +305,10 @@ TEST_F(LogManagerTest, ALinkInTheDictionaryLocksPlaceKeepsTheDesignerOutWithItsO
   LogManager setup(LogManager::Setup, 1);
   EXPECT_EQ(setup.Open(LogManager::kOpenExisting), kDataFileFailed);
   EXPECT_EQ(setup.ReportOpenStatus(), kDataFileFailed);
-  ASSERT_EQ(sink.Ids(), QList<UINT>{1141});
-  EXPECT_EQ(sink.messages[0].text,
-            "The lock file of the custom-log designs is not a plain file: a link or a folder in its place is never "
-            "followed.\n\n" + lock);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{1161});
+  EXPECT_EQ(sink.messages[0].text, "Custom Log Lock File Refused\n\nThe lock file of the custom-log designs, " + lock +
+                                       ", is not a plain file.  A link or a folder in its place is never followed.  "
+                                       "Remove it and try again.");
   EXPECT_FALSE(QFileInfo::exists(target));
   EXPECT_TRUE(QFileInfo(lock).isSymLink());
   // The entry task takes no lock and opens as ever.
