@@ -18,6 +18,7 @@
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"
 #include "vycommon/upgradefile.h"
@@ -300,12 +301,40 @@ T* WindowObject(QWidget* modal) {
 
 QWidget* Control(CWnd& dialog, UINT id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
 
+// How many user-defined fields a dictionary holds, as any SQLite tool sees it.
+QString RawFieldCount(const QString& dictionary) {
+  return Sql(dictionary, QStringLiteral("SELECT COUNT(*) FROM vyio_fielddefs WHERE userdef = 1"));
+}
+
 // The name box is up, active, with the focus in its name (it settles there
 // just after the box turns active).
 bool NameBoxReady(QWidget* modal) {
   LogNameDlg* box = WindowObject<LogNameDlg>(modal);
   return box && vytest::user::ShowActive(modal) &&
          vytest::user::WaitFor([box] { return vytest::user::FocusWidget() == box->Edit().GetSafeHwnd(); });
+}
+
+// The user makes a new log of one Text column with New: names it, types the
+// heading and presses OK; when the save fails the designer opens again and
+// `again` acts on it.  Armed before the click on New.
+void DesignFailingLog(const QString& name, const QString& heading, std::function<void(LogColumnsDlg&)> again) {
+  vytest::user::OnNextModal([=](QWidget* named) {
+    ASSERT_TRUE(NameBoxReady(named));
+    vytest::user::Type(name);
+    vytest::user::OnNextModal([=](QWidget* modal) {
+      LogColumnsDlg* designer = WindowObject<LogColumnsDlg>(modal);
+      ASSERT_NE(designer, nullptr);
+      ASSERT_TRUE(vytest::user::ShowActive(modal));
+      vytest::user::Type(heading);
+      vytest::user::OnNextModal([=](QWidget* reopened) {
+        LogColumnsDlg* designerAgain = WindowObject<LogColumnsDlg>(reopened);
+        ASSERT_NE(designerAgain, nullptr);
+        again(*designerAgain);
+      });
+      vytest::user::Click(Control(*designer, kColumnsOK));
+    });
+    vytest::user::Key(Qt::Key_Return);
+  });
 }
 
 // A design the dictionary cannot store (the disk is full) is reported, and
@@ -318,25 +347,11 @@ TEST_F(LogSetupTest, ADesignThatCannotBeSavedIsReportedAndOfferedAgain) {
   ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
   disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
   QString headingOnceMore;
-  vytest::user::OnNextModal([&](QWidget* named) {
-    ASSERT_TRUE(NameBoxReady(named));
-    vytest::user::Type(QStringLiteral("Visits"));
-    vytest::user::OnNextModal([&](QWidget* modal) {
-      LogColumnsDlg* designer = WindowObject<LogColumnsDlg>(modal);
-      ASSERT_NE(designer, nullptr);
-      ASSERT_TRUE(vytest::user::ShowActive(modal));
-      vytest::user::Type(QStringLiteral("Visitor"));
-      vytest::user::OnNextModal([&](QWidget* again) {
-        LogColumnsDlg* reopened = WindowObject<LogColumnsDlg>(again);
-        ASSERT_NE(reopened, nullptr);
-        headingOnceMore = reopened->HeadingEdit().GetWindowText();
-        EXPECT_TRUE(vytest::SaveScreenshot(again, "logcolumns-saveagain.png"));
-        disk.Heal();
-        vytest::user::Click(Control(*reopened, kColumnsOK));
-      });
-      vytest::user::Click(Control(*designer, kColumnsOK));
-    });
-    vytest::user::Key(Qt::Key_Return);
+  DesignFailingLog(QStringLiteral("Visits"), QStringLiteral("Visitor"), [&](LogColumnsDlg& reopened) {
+    headingOnceMore = reopened.HeadingEdit().GetWindowText();
+    EXPECT_TRUE(vytest::SaveScreenshot(reopened.GetParent()->GetSafeHwnd(), "logcolumns-saveagain.png"));
+    disk.Heal();
+    vytest::user::Click(Control(reopened, kColumnsOK));
   });
   vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
   EXPECT_TRUE(vytest::user::WaitFor([&] { return !Items().empty(); }));
@@ -352,6 +367,37 @@ TEST_F(LogSetupTest, ADesignThatCannotBeSavedIsReportedAndOfferedAgain) {
   EXPECT_EQ(design->ColumnCount(LogDesign::kAllColumns), 1);
   EXPECT_EQ(design->LogNumber(), 1);
   window.Manager()->DiscardDesign();
+}
+
+// The user may give up a design the dictionary cannot store (here a
+// read-only file): nothing of it is listed or left in the dictionary.
+TEST_F(LogSetupTest, ADesignThatCannotBeSavedCanBeGivenUp) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  {
+    FileManager made(3);  // the dictionary is made on its first open
+    ASSERT_EQ(made.OpenDictionary(1, 0), 0);
+  }
+  const QString dictionary = QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).canonicalFilePath();
+  disk.MakeReadOnly(dictionary);
+  vyioGroups::ForgetFile(dictionary);  // opened afresh, as by another process
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  DesignFailingLog(QStringLiteral("Visits"), QStringLiteral("Visitor"), [&](LogColumnsDlg& reopened) {
+    sink.answers = {hqmAnswerYes};  // cancel the changes
+    vytest::user::Click(Control(reopened, IDCANCEL));
+  });
+  vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
+
+  ASSERT_EQ(sink.messages.size(), 2);
+  EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("write-protected"))) << sink.messages[0].text.toStdString();
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(window.Manager()->LogCount(), 0);
+  EXPECT_FALSE(window.DesignsChanged());
+  FileManager reader(2);
+  ASSERT_EQ(reader.OpenDictionary(1, 0), 0);
+  EXPECT_TRUE(reader.DictionaryDefinitions()->IsUnused()) << "no log, no field, no freed slot";
+  EXPECT_EQ(RawFieldCount(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))), "0");
 }
 
 // A log that cannot be deleted says why and stays listed.
