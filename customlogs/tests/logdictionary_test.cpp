@@ -316,7 +316,7 @@ TEST_F(CustomLogFiles, OnlyStandardFieldsReadTheirDescriptionsInTheCurrentTerms)
   } cases[] = {
       {"L1XJOB", false, "<16I> Number", "Job Number"},
       {"L1XLONG", false, "<16IP> of the <602I> in use", "Jobs of the Specification"},
-      {"C01A900", true, "<16I> Number", "<16I> Number"},
+      {"C01AUSR", true, "<16I> Number", "<16I> Number"},  // no name the store could have made
   };
   for (const auto& c : cases) {
     xio_fld_def def;
