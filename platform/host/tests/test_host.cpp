@@ -160,14 +160,25 @@ TEST(Host, WritesARemovedRegistrationAgainAtTheNextStart) {
     EXPECT_EQ(RegDumpTree(HKEY_CLASSES_ROOT, QString::fromLatin1(removed[i])).join('\n'), before[i]) << removed[i];
 }
 
-TEST(Host, WithNoDataFolderNamedMakesTheDefaultOneWithItsDataFiles) {
+// The first run makes the default data folder as the sample company, and
+// says so; later runs use it as it is.
+TEST(Host, WithNoDataFolderNamedMakesTheDefaultOneAsTheSampleCompany) {
   const QDir defaultFolder(qEnvironmentVariable("VY_DATA_ROOT"));
+  const bool firstRun = !defaultFolder.exists();
   const HostRun run = runHost({QStringLiteral("--list")}, true);
-  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
   EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + defaultFolder.absolutePath()))
       << run.output.toStdString();
-  for (const char* file : {"master.qzm", "document.qzd", "log.qzl"})
+  if (firstRun) EXPECT_TRUE(run.output.contains(QStringLiteral("sample company"))) << run.output.toStdString();
+  for (const char* file : {"master.qzm", "document.qzd", "jobcost.jcm", "addressbook.vab", "control.xcf"})
     EXPECT_TRUE(defaultFolder.exists(QString::fromLatin1(file))) << file;
+  EXPECT_EQ(RowsOf(defaultFolder.filePath(QStringLiteral("master.qzm")), "JOB"), 4);
+  EXPECT_EQ(RowsOf(defaultFolder.filePath(QStringLiteral("jobcost.jcm")), "jobs"), 3);
+  EXPECT_TRUE(QDir(defaultFolder.absolutePath() + QStringLiteral("/..")).entryList({QStringLiteral("*.new-*")}).isEmpty());
+
+  const HostRun again = runHost({QStringLiteral("--list")}, true);
+  ASSERT_EQ(again.exitCode, 0);
+  EXPECT_FALSE(again.output.contains(QStringLiteral("sample company"))) << again.output.toStdString();
 }
 
 TEST(Host, OpensANamedDataFolder) {
