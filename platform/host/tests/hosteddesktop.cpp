@@ -6,6 +6,7 @@
 #include "host/defaultdata.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
+#include "vycommon/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ HostedDesktop::~HostedDesktop() {
   desktop_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   session_.reset();
+  // The next start finds its data folder anew, as a new run of the host does.
+  vyPath::SetDataFolder(QString());
 }
 
 QString HostedDesktop::DataFolder() const { return session_ ? session_->DataFolder() : QString(); }
@@ -66,26 +69,27 @@ int HostedDesktop::Row(const QString& taskName) const {
   return -1;
 }
 
-void HostedDesktop::DoubleClickTask(const QString& taskName) {
+QListWidgetItem* HostedDesktop::Item(const QString& taskName) const {
   const int row = Row(taskName);
   if (row < 0) {
     ADD_FAILURE() << "no task " << taskName.toStdString() << " among " << Captions().join(", ").toStdString();
-    return;
+    return nullptr;
   }
   QListWidget* list = desktop_->TaskList();
   list->scrollToItem(list->item(row));
-  vytest::user::DoubleClick(list->viewport(), list->visualItemRect(list->item(row)).center());
+  return list->item(row);
+}
+
+void HostedDesktop::DoubleClickTask(const QString& taskName) {
+  if (QListWidgetItem* item = Item(taskName))
+    vytest::user::DoubleClick(desktop_->TaskList()->viewport(), desktop_->TaskList()->visualItemRect(item).center());
 }
 
 void HostedDesktop::EnterOnTask(const QString& taskName) {
-  const int row = Row(taskName);
-  if (row < 0) {
-    ADD_FAILURE() << "no task " << taskName.toStdString() << " among " << Captions().join(", ").toStdString();
-    return;
+  if (QListWidgetItem* item = Item(taskName)) {
+    vytest::user::Click(desktop_->TaskList()->viewport(), desktop_->TaskList()->visualItemRect(item).center());
+    vytest::user::Key(Qt::Key_Return);
   }
-  QListWidget* list = desktop_->TaskList();
-  vytest::user::Click(list->viewport(), list->visualItemRect(list->item(row)).center());
-  vytest::user::Key(Qt::Key_Return);
 }
 
 QWidget* WaitForWindow(const QString& title, int timeoutMs) {

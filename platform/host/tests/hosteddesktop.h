@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QListWidgetItem;
 class QWidget;
 class qzHostSession;
 
@@ -41,6 +42,9 @@ class HostedDesktop {
   void EnterOnTask(const QString& taskName);
 
  private:
+  // The task's item, scrolled into view; null (and a failure) when none.
+  QListWidgetItem* Item(const QString& taskName) const;
+
   struct Com;
   std::unique_ptr<Com> com_;
   std::unique_ptr<qzHostSession> session_;
