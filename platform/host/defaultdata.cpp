@@ -146,6 +146,13 @@ L-MILL    | Mill Street Lofts project team| 3    |           | MILL        |    
 L-RIVER   | Riverside Clinic project team | 3    |           | RIVERSIDE   |           |
 )";
 
+// A default data folder that nothing was ever put in: not there, or empty.
+bool IsMissingOrEmpty(const QString& folder) {
+  const QFileInfo info(folder);
+  if (!info.exists()) return true;
+  return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 }  // namespace
 
 QString SampleCompanyFixture() { return QString::fromUtf8(kSampleCompany).arg(QString::fromLatin1(kSampleCompanyName)); }
@@ -161,7 +168,7 @@ bool UseShippedDefaultData(const QString& programFolder) {
 SampleCompanyResult MakeSampleCompanyOnFirstRun() {
   SampleCompanyResult result;
   const QString target = vyPath::DataFolder();
-  if (target.isEmpty() || QFileInfo::exists(target)) return result;
+  if (target.isEmpty() || !IsMissingOrEmpty(target)) return result;
   const QFileInfo place(target);
   if (!QDir().mkpath(place.path())) {
     result.error = QStringLiteral("the folder \"%1\" cannot be made").arg(place.path());
@@ -182,6 +189,7 @@ SampleCompanyResult MakeSampleCompanyOnFirstRun() {
     result.error = QStringLiteral("the sample data cannot be loaded: %1").arg(loaded.error);
     return result;
   }
+  (void)QDir().rmdir(target);  // an empty folder gives way
   if (!QDir().rename(building.path(), target)) {
     // Another run made the folder meanwhile: that one is used.
     if (!QFileInfo::exists(target)) result.error = QStringLiteral("\"%1\" cannot be made").arg(target);

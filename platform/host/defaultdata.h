@@ -26,7 +26,8 @@ struct SampleCompanyResult {
 };
 
 // On the first run, when the per-user default data folder does not exist
-// yet, makes it the sample company: built whole in a folder beside it and
-// then moved in place, so that it is the sample company or not there at
-// all.  An existing folder is left as it is.
+// yet (or is an empty folder), makes it the sample company: built whole in a
+// folder beside it and then moved in place, so that it is the sample
+// company or not there at all.  A folder that holds anything is left as it
+// is.
 SampleCompanyResult MakeSampleCompanyOnFirstRun();
