@@ -145,8 +145,12 @@ class StubConnection : public QObject {
 
   void GetIDsOfNames(QDataStream& in, QDataStream& out) {
     quint32 id = 0;
+    in >> id;
+    // Each name is at least its 4-byte length.
+    const quint32 count = wire::ReadCount(in, wire::kMaxArguments, 4);
     QStringList names;
-    in >> id >> names;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) names << wire::ReadText(in);
+    if (in.status() != QDataStream::Ok) return;
     std::vector<const OLECHAR*> texts;
     for (const QString& name : names) texts.push_back(reinterpret_cast<const OLECHAR*>(name.utf16()));
     QList<qint32> ids(names.size(), DISPID_UNKNOWN);
@@ -166,9 +170,10 @@ class StubConnection : public QObject {
     qint32 member = 0;
     WORD flags = 0;
     bool wantResult = false;
-    quint32 count = 0;
-    in >> id >> member >> flags >> wantResult >> count;
-    if (in.status() != QDataStream::Ok || count > 1024) return in.setStatus(QDataStream::ReadCorruptData);
+    in >> id >> member >> flags >> wantResult;
+    // Each argument is at least its 2-byte type.
+    const quint32 count = wire::ReadCount(in, wire::kMaxArguments, 2);
+    if (in.status() != QDataStream::Ok) return;
     std::vector<CComVariant> holders(count);
     std::vector<VARTYPE> byRef(count, VT_EMPTY);
     std::vector<VARIANT> arguments(count);
@@ -176,11 +181,15 @@ class StubConnection : public QObject {
       if (!wire::ReadVariant(in, &holders[i], &byRef[i])) return in.setStatus(QDataStream::ReadCorruptData);
       arguments[i] = byRef[i] ? wire::ReferenceTo(&holders[i], byRef[i]) : static_cast<VARIANT>(holders[i]);
     }
-    QList<qint32> named;
-    in >> named;
-    std::vector<DISPID> namedIds(named.begin(), named.end());
-    if (in.status() != QDataStream::Ok || named.size() > static_cast<qsizetype>(count))
-      return in.setStatus(QDataStream::ReadCorruptData);
+    // Named arguments are among the arguments, 4 bytes each.
+    const quint32 namedCount = wire::ReadCount(in, count, 4);
+    std::vector<DISPID> namedIds(namedCount, DISPID_UNKNOWN);
+    for (DISPID& named : namedIds) {
+      qint32 dispid = 0;
+      in >> dispid;
+      named = dispid;
+    }
+    if (in.status() != QDataStream::Ok) return;
 
     DISPPARAMS params;
     params.rgvarg = arguments.empty() ? nullptr : arguments.data();

@@ -106,6 +106,41 @@ std::optional<QByteArray> TakeFrame(QByteArray& buffer, bool* broken) {
   return payload;
 }
 
+namespace {
+
+// What the rest of a stream can still give.
+qint64 Remaining(QDataStream& in) { return in.device() ? in.device()->bytesAvailable() : 0; }
+
+}  // namespace
+
+quint32 ReadCount(QDataStream& in, quint32 limit, quint32 bytesEach) {
+  quint32 count = 0;
+  in >> count;
+  if (in.status() != QDataStream::Ok) return 0;
+  if (count > limit || static_cast<qint64>(count) * std::max<quint32>(bytesEach, 1) > Remaining(in)) {
+    in.setStatus(QDataStream::ReadCorruptData);
+    return 0;
+  }
+  return count;
+}
+
+QString ReadText(QDataStream& in) {
+  quint32 bytes = 0;
+  in >> bytes;
+  if (in.status() != QDataStream::Ok || bytes == 0xFFFFFFFFu) return {};
+  if (bytes % 2 != 0 || bytes > Remaining(in)) {
+    in.setStatus(QDataStream::ReadCorruptData);
+    return {};
+  }
+  QString text(static_cast<qsizetype>(bytes / 2), Qt::Uninitialized);
+  for (QChar& unit : text) {
+    quint16 code = 0;
+    in >> code;
+    unit = QChar(code);
+  }
+  return text;
+}
+
 void WriteGuid(QDataStream& out, const GUID& guid) {
   out << guid.Data1 << guid.Data2 << guid.Data3;
   for (std::uint8_t byte : guid.Data4) out << byte;
@@ -210,7 +245,7 @@ BSTR ReadBstr(QDataStream& in) {
   qint32 bytes = 0;
   in >> bytes;
   if (bytes < 0 || in.status() != QDataStream::Ok) return nullptr;
-  if (static_cast<quint32>(bytes) > kMaxFrameBytes) {
+  if (static_cast<quint32>(bytes) > kMaxFrameBytes || bytes > Remaining(in)) {
     in.setStatus(QDataStream::ReadCorruptData);
     return nullptr;
   }

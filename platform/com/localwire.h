@@ -24,11 +24,21 @@ enum class Request : quint8 {
 // A frame is a 32-bit byte count and the payload; larger frames than this
 // are a broken peer, never a value.
 constexpr quint32 kMaxFrameBytes = 16u << 20;
+// The most arguments (and names) one call carries.
+constexpr quint32 kMaxArguments = 1024;
 
 QByteArray Frame(const QByteArray& payload);
 // Takes one whole frame off the front of `buffer`: the payload, nothing when
 // the frame is not complete yet.  `broken` is set for a frame that is too big.
 std::optional<QByteArray> TakeFrame(QByteArray& buffer, bool* broken);
+
+// Reads a count of items, each at least `bytesEach` long, that the rest of
+// the stream must hold; more than `limit`, or more than the rest can hold,
+// damages the stream (and answers 0).
+quint32 ReadCount(QDataStream& in, quint32 limit, quint32 bytesEach);
+// A text as QDataStream writes a QString (null kept), whose length the rest
+// of the stream must hold; otherwise the stream is damaged.
+QString ReadText(QDataStream& in);
 
 void WriteGuid(QDataStream& out, const GUID& guid);
 GUID ReadGuid(QDataStream& in);

@@ -5,6 +5,7 @@
 #include "corrlog/server/qzCorrLogPassport.h"
 
 #include "com/localserver.h"
+#include "com/localwire.h"
 #include "com/runtime.h"
 #include "testsupport/serverprocesses.h"
 #include "testsupport/testenv.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
@@ -251,6 +253,62 @@ TEST_F(LetterkeepTest, PasswordReachesNoFileAndNoLog) {
         << file.fileName().toStdString();
   }
   for (const EventLogEntry& entry : ReadEventLog()) EXPECT_FALSE(entry.text.contains(secret));
+}
+
+// One request, as a client would frame it, built by `write`.
+template <class Writer>
+QByteArray RequestOf(vycom::wire::Request kind, Writer write) {
+  QByteArray payload;
+  QDataStream out(&payload, QIODevice::WriteOnly);
+  out << static_cast<quint8>(kind);
+  write(out);
+  return vycom::wire::Frame(payload);
+}
+
+// Sends `frame` to the holder on a connection of its own; whether the holder
+// closed that connection.
+bool HolderDrops(const QByteArray& frame) {
+  QLocalSocket socket;
+  socket.connectToServer(LocalServerSocketPath(CLSID_qzCorrLogPassport));
+  if (!socket.waitForConnected(kServerEndMs)) return false;
+  socket.write(frame);
+  socket.flush();
+  return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(60000);
+}
+
+TEST_F(LetterkeepTest, ARequestWithImpossibleCountsClosesItsConnectionAndTheLoginIsStillServed) {
+  using vycom::wire::Request;
+  CComPtr<IqzCorrLogPassport> passport = Create();
+  ASSERT_TRUE(passport);
+  ASSERT_EQ(S_OK, passport->Login(VARIANT_TRUE, CComBSTR(u"anna"), CComBSTR(u"s3cret"), CComBSTR(u"/data")));
+  const qint64 pid = vytest::LocalServerProcessId(CLSID_qzCorrLogPassport);
+  constexpr quint32 kHuge = 0x80000000u;
+  const struct {
+    const char* what;
+    QByteArray frame;
+  } requests[] = {
+      {"names", RequestOf(Request::GetIDsOfNames, [](QDataStream& o) { o << quint32(1) << kHuge; })},
+      {"a name's length", RequestOf(Request::GetIDsOfNames, [](QDataStream& o) { o << quint32(1) << quint32(1) << 0x7FFFFFF0u; })},
+      {"arguments", RequestOf(Request::Invoke,
+                              [](QDataStream& o) { o << quint32(1) << qint32(1) << WORD(1) << false << kHuge; })},
+      {"named arguments", RequestOf(Request::Invoke,
+                                    [](QDataStream& o) { o << quint32(1) << qint32(1) << WORD(1) << false << quint32(0) << kHuge; })},
+      {"more named arguments than arguments",
+       RequestOf(Request::Invoke,
+                 [](QDataStream& o) { o << quint32(1) << qint32(1) << WORD(1) << false << quint32(0) << quint32(1) << qint32(7); })},
+      {"a text's length",
+       RequestOf(Request::Invoke, [](QDataStream& o) {
+         o << quint32(1) << qint32(1) << WORD(1) << false << quint32(1) << quint16(VT_BSTR) << qint32(16 << 20);
+       })},
+  };
+  for (const auto& request : requests) EXPECT_TRUE(HolderDrops(request.frame)) << request.what;
+
+  // The same holder, with the same login, goes on serving its clients.
+  EXPECT_EQ(pid, vytest::LocalServerProcessId(CLSID_qzCorrLogPassport));
+  Info info = InfoOf(passport);
+  ASSERT_EQ(S_OK, info.hr);
+  EXPECT_EQ(QStringLiteral("anna"), info.user.ToQString());
+  EXPECT_EQ(QStringLiteral("s3cret"), info.password.ToQString());
 }
 
 }  // namespace
