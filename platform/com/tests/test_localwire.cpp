@@ -1,5 +1,6 @@
-// What a local server reads off the wire: counts and lengths that must fit
-// in what the frame still holds before anything is made for them.
+// What a local server reads off the wire: frames taken whole from buffers
+// that keep no stale copies, and counts and lengths that must fit in what
+// the frame still holds before anything is made for them.
 #include "com/localwire.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,35 @@
 namespace {
 
 using namespace vycom::wire;
+
+QByteArray Bytes(const WipedBytes& bytes) { return QByteArray(bytes.Data(), bytes.Size()); }
+
+TEST(LocalWire, FramesAreTakenWholeAndTheRestStays) {
+  WipedBytes first, second, buffer;
+  first.Append("login", 5);
+  const QByteArray big(100000, 'x');  // grows the buffer more than once
+  second.Append(big.constData(), big.size());
+  AppendFrame(buffer, first);
+  AppendFrame(buffer, second);
+  EXPECT_EQ(Bytes(buffer).left(9), Frame("login").left(9));
+
+  WipedBytes partial, payload;
+  partial.Append(buffer.Data(), 7);
+  bool broken = true;
+  EXPECT_FALSE(TakeFrame(partial, payload, &broken));
+  EXPECT_FALSE(broken);
+  ASSERT_TRUE(TakeFrame(buffer, payload, &broken));
+  EXPECT_EQ(Bytes(payload), "login");
+  ASSERT_TRUE(TakeFrame(buffer, payload, &broken));
+  EXPECT_EQ(Bytes(payload), big);
+  EXPECT_TRUE(buffer.IsEmpty());
+
+  WipedBytes huge;
+  const QByteArray header = Frame(QByteArray()).replace(0, 4, QByteArray("\x7f\xff\xff\xff", 4));
+  huge.Append(header.constData(), header.size());
+  EXPECT_FALSE(TakeFrame(huge, payload, &broken));
+  EXPECT_TRUE(broken);
+}
 
 // What `write` puts out, then `rest` zero bytes.
 template <class Write>
