@@ -100,6 +100,7 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   CButton* PrintButton() const;
   unsigned short TaskId() const;
   DataFileManagerHelper* FileManagerHelper() const { return m_pFileManagerHelper.get(); }
+  const vyioDataFile& JobCostFile() const { return m_JobCostFile; }
 
   // ---- the grid's columns
   void AddGridColumns();
@@ -126,6 +127,7 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
 
  private:
   long InitDataFileManager();
+  bool OpenJobCostFile();
   bool CreateDataSource();
   void CreateControls();
   void CreateButtons();

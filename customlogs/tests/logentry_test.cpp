@@ -603,8 +603,14 @@ TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain)
 #include "core/lookups/qzcommitmentcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
 #include "core/lookups/qzextracombo.h"
+#include "core/datafiles/datafilemanagerhelper.h"
 #include "suite/CostrailLookups.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/rightsstore.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "vycommon/rightsfile.h"
+#include "vycommon/xio.h"
+#include "vydm/podatasource.h"
 
 namespace {
 
@@ -743,6 +749,86 @@ TEST_F(LogEntryJobCostTest, ACostCodeNotValidForTheJobAndExtraGets1930AndNothing
     ASSERT_TRUE(rows->RevertRow(0, true));
   }
   EXPECT_EQ(Stored("Note", 1), written);
+}
+
+// The extras the extra cell of a job offers, and whether it takes `typed`.
+struct ExtrasOfJob {
+  QStringList offered;
+  bool typedAccepted = false;
+};
+
+TEST_F(LogEntryJobCostTest, AJobCostJobTheUserMayNotReadLendsTheLookUpsNothing) {
+  // Job J-300 and its extra E9 are secured in job cost by an id the user is
+  // denied; the company's job 3 is not secured.
+  using namespace vysuite::jc;
+  Row job;
+  job.SetInteger("JobIndex", 3);
+  job.SetText("JobID", "J-300");
+  job.SetText("Name", "Vault Works");
+  job.SetInteger("Dual", 1);
+  job.SetText(kJobSecurityId, "Vault");
+  ASSERT_EQ(S_OK, TableStore(Folder(), TableNamed(kJobs)).Write(job));
+  Row extra;
+  extra.SetText("JobID", "J-300");
+  extra.SetText("ExtraID", "E9");
+  extra.SetText("Description", "Vault doors");
+  ASSERT_EQ(S_OK, TableStore(Folder(), TableNamed(kExtras)).Write(extra));
+  AddJob(3, "J-300", "Vault Works", true);
+  ASSERT_EQ(0, xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("JCM"), 1, 1)));
+  const vysuite::RightsStore rights(Folder());
+  ASSERT_TRUE(rights.Deny(vyioRights::ProcessUser(), QString::fromLatin1(vyioRights::kRecordSecurityKind), "Vault"));
+  MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"}, {LogColumnType::CostCode, "Code"}});
+
+  const auto extrasOf = [this](const char* jobIndex, const char* typed) {
+    ExtrasOfJob seen;
+    LogEntryDlg* window = Open("Site Diary");
+    if (!window || !Choose(window, jobIndex)) return seen;
+    auto* combo = dynamic_cast<qzDBExtraCombo*>(window->Grid()->ColumnControl(1));
+    if (!combo || !combo->CurrentList()) return seen;
+    vydmPOBufferedDataSource* list = combo->CurrentList();
+    for (int row = 0; row < list->NumRows(); ++row) seen.offered << list->RowValue(row, list->IndexForColumn("ExtraID"));
+    EXPECT_TRUE(window->Grid()->SetActiveCell(window->Design()->OrderedColumnAt(1)->FieldName()));
+    combo->SetNewValue(typed);
+    vydmCallbackInfo info;
+    info.control = combo;
+    info.source = window->DataSource();
+    seen.typedAccepted = window->OnExtraLoseFocus(&info) == 0;
+    // The window's own job-cost file is read under the user's rights.
+    EXPECT_EQ(window->JobCostFile().rlsFilePolicy(), RLS_AUTH_FILE);
+    return seen;
+  };
+  ExtrasOfJob vault = extrasOf("3", "E9");
+  EXPECT_TRUE(vault.offered.isEmpty()) << vault.offered.join(',').toStdString();
+  EXPECT_FALSE(vault.typedAccepted);
+  // The jobs the user may read are offered as before.
+  const ExtrasOfJob harbour = extrasOf("1", "E1");
+  EXPECT_EQ(harbour.offered, QStringList{"E1"});
+  EXPECT_TRUE(harbour.typedAccepted);
+
+  // Once the id is no longer denied, the window opened next offers the job's extra.
+  ASSERT_TRUE(rights.Remove(QString::fromLatin1(vyioRights::kRecordSecurityKind), "Vault"));
+  vault = extrasOf("3", "E9");
+  EXPECT_EQ(vault.offered, QStringList{"E9"});
+  EXPECT_TRUE(vault.typedAccepted);
+}
+
+// When job cost's own start-up fails, the file is still read under the
+// user's rights, shared with the look-ups, and its settings still decide the
+// columns.
+TEST_F(LogEntryJobCostTest, AFailedJobCostStartUpStillSecuresTheFileAndDecidesTheColumns) {
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegDeleteTree(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + GuidToString(Costrail::CLSID_JCGlobalInitializer)));
+  ASSERT_LT(qzVYOrmoSuiteManager::InitializeJCGlobalInitializer(), 0);
+  vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
+  settings.extrasTracking = 1;  // extras not tracked: their column is hidden; categories stay used
+  ASSERT_TRUE(settings.Write(Folder()));
+  MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"}, {LogColumnType::Category, "Category"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->JobCostFile().rlsFilePolicy(), RLS_AUTH_FILE);
+  EXPECT_NE(window->FileManagerHelper()->GetFileResourceNum("jcm", 1, 410), 0);
+  ASSERT_EQ(window->Grid()->NumColumns(), 2);  // the attachments and the category
+  EXPECT_EQ(window->Grid()->ColumnControl(1)->GetDlgCtrlID(), 215u);
 }
 
 TEST_F(LogEntryJobCostTest, ACostCodeListFollowsTheExtraOfItsRow) {
