@@ -25,6 +25,7 @@
 #include "testsupport/testenv.h"
 #include "vycommon/attachments.h"
 #include "vycommon/controlfile.h"
+#include "vycommon/dictionary.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/paths.h"
 #include "win/registry.h"
@@ -603,6 +604,7 @@ TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain)
 #include "core/lookups/qzcommitmentcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
 #include "core/lookups/qzextracombo.h"
+#include "business/validation/IJCValidationHelper.h"
 #include "core/datafiles/datafilemanagerhelper.h"
 #include "suite/CostrailLookups.h"
 #include "suite/jobcostdata/store.h"
@@ -812,6 +814,31 @@ TEST_F(LogEntryJobCostTest, AJobCostJobTheUserMayNotReadLendsTheLookUpsNothing) 
   EXPECT_TRUE(vault.typedAccepted);
 }
 
+// A cost code that cannot be checked is no cost code found valid: the entry
+// stays in the grid, and the user is told what could not be checked.
+TEST_F(LogEntryJobCostTest, WithoutTheCostCodeCheckAnEntryWithACostCodeIsNotWritten) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Extra, "Extra"}, {LogColumnType::CostCode, "Code"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Choose(window, "1"));
+  // The business library's check is gone from this machine.
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegDeleteTree(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + GuidToString(CLSID_JCAndCNValidationHelper)));
+  LogEntryDataSource* rows = window->DataSource();
+  const QString code = window->Design()->OrderedColumnAt(3)->FieldName();
+  rows->SetNewValue(Place(window, 1), "No codes typed");
+  EXPECT_TRUE(rows->ValidateRow(0, true)) << "with no cost code there is nothing to check";
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  rows->SetNewValue(Place(window, 1), "Code typed");
+  rows->SetNewValue(Place(window, 3), "99-999");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_TRUE(sink.messages.first().text.contains("could not be checked")) << sink.messages.first().text.toStdString();
+  EXPECT_EQ(window->Grid()->ActiveColumnId(), code);
+  EXPECT_TRUE(rows->IsRowChanged());
+  EXPECT_EQ(Stored("Note", 1), QStringList{"No codes typed"});
+}
+
 // When job cost's own start-up fails, the file is still read under the
 // user's rights, shared with the look-ups, and its settings still decide the
 // columns.
@@ -875,6 +902,25 @@ TEST_F(LogEntryJobCostTest, ACostCodeListFollowsTheExtraOfItsRow) {
 }  // namespace
 
 namespace {
+
+TEST_F(LogEntryTest, AContactThatCannotBeCheckedKeepsTheEntryAndSaysWhy) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Contact, "Inspector"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  // The address book is gone from the data folder.
+  ASSERT_TRUE(QFile::remove(QDir(Folder()).filePath(vyioFileKinds::FileName("VAB"))));
+  LogEntryDataSource* rows = window->DataSource();
+  const QString contact = window->ContactColumnNames().front();
+  rows->SetNewValue(rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName()), "Visited");
+  rows->SetNewValue(rows->IndexForColumn(contact), "P-404");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_TRUE(sink.messages.first().text.contains("address book")) << sink.messages.first().text.toStdString();
+  EXPECT_EQ(window->Grid()->ActiveColumnId(), contact);
+  EXPECT_TRUE(rows->IsRowChanged());
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+}
 
 TEST_F(LogEntryTest, AContactDeletedByAnotherUserKeepsTheEntryAndShowsItsCell) {
   MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Contact, "Inspector"}});
