@@ -10,6 +10,7 @@
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbcombo.h"
 #include "core/datafiles/datafilemanagerhelper.h"
+#include "core/dialogs/qztaskframe.h"
 #include "core/lookups/qzcategorycombo.h"
 #include "core/lookups/qzcommitmentcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
@@ -180,6 +181,9 @@ BOOL LogEntryDlg::OnInitDialog() {
     (void)OnJobChanged(nullptr);
   } else {
     (void)SetJob(QString(), QString());
+  }
+  if (CWnd* frame = GetParent()) {
+    if (HICON icon = AppIcon(false)) frame->SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
   }
   return TRUE;
 }

@@ -26,6 +26,8 @@
 #include "vycommon/attachments.h"
 #include "vycommon/controlfile.h"
 #include "vycommon/dictionary.h"
+#include "mfc/icons.h"
+#include "mfc/modulestate.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/paths.h"
 #include "win/registry.h"
@@ -39,6 +41,8 @@
 #include "vydm/query.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -182,9 +186,15 @@ class LogEntryTest : public suitetest::SuiteTest {
 
 TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisabled) {
   MakeSiteDiary();
+  // The program's icon, as the host has one.
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkCyan);
+  vyRegisterIcon(AfxGetInstanceHandle(), 1, QIcon(picture));
   LogEntryDlg* window = Open("Site Diary");
+  vyUnregisterIcon(AfxGetInstanceHandle(), 1);
   ASSERT_NE(window, nullptr) << sink.Ids().size();
   EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Site Diary Entry");
+  EXPECT_EQ(frame->GetSafeHwnd()->windowIcon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::darkCyan));
   EXPECT_EQ(frame->GetWindowID(), "LogEntryDlg");
   EXPECT_EQ(frame->GetSafeHwnd()->minimumSize(), QSize(vyDialogUnitsX(330), vyDialogUnitsY(150)));
   EXPECT_EQ(window->JobNumber(), "");
