@@ -63,6 +63,7 @@ bool LogEntryDataSource::JobExists() const {
 }
 
 int LogEntryDataSource::OnBeforeWriteRow(vydmCallbackInfo*) {
+  if (!m_pWindow->ActiveCellIsReadable()) return 1;
   if (IsNewRow()) {
     SetNewValue(IndexForColumn(m_pWindow->JobIdColumn()), m_pWindow->JobId());
     if (NewValueAsString(IndexForColumn(m_pWindow->EntryIdColumn())).isEmpty() && !MakeEntryId()) return 1;
