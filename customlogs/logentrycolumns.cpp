@@ -27,6 +27,8 @@
 #include "vydm/strformatter.h"
 #include "vydm/timeformatter.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT kArrowCursor = 32512;
@@ -39,6 +41,16 @@ constexpr int kPhoneLength = 15;
 constexpr UINT kStringNotADate = 1150;
 
 UINT ControlId(LogColumnType type) { return 200 + static_cast<UINT>(type); }
+
+// Characters a column needs to show its values: a date or a time is shown
+// wider than it is stored ("MM/DD/YYYY", "HH:MM:SS").
+int ShownWidth(LogColumnType type, int storedWidth) {
+  constexpr int kShownDate = 10;
+  constexpr int kShownTime = 8;
+  if (type == LogColumnType::Date) return std::max(storedWidth, kShownDate);
+  if (type == LogColumnType::Time) return std::max(storedWidth, kShownTime);
+  return storedWidth;
+}
 
 }  // namespace
 
@@ -102,7 +114,7 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
   const int place = source->IndexForColumn(field);
   if (place < 0) return;
   const vydmQueryColumn* queryColumn = m_pQuery->Column(field);
-  const int dataWidth = queryColumn ? queryColumn->DefaultWidth() : 10;
+  const int dataWidth = ShownWidth(type, queryColumn ? queryColumn->DefaultWidth() : 10);
   const vydmDEXProxy exchange(source, place);
   const vydmControlAttribs plain(0, 0, 0, 0, 0);
   const auto attribsOf = [](DWORD style, int height = 0) { return vydmControlAttribs(0, 0, 0, height, style); };

@@ -91,6 +91,9 @@ TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisa
   for (int column = 0; column < 6; ++column) EXPECT_EQ(grid->ColumnControl(column)->GetDlgCtrlID(), ids[column]);
   EXPECT_NE(dynamic_cast<vydmMultiLineEditCombo*>(grid->ColumnControl(1)), nullptr);
   EXPECT_NE(dynamic_cast<vydmCalendarCombo*>(grid->ColumnControl(3)), nullptr);
+  // A date column is wide enough to show a date.
+  QTableView* view = grid->ImplWindow();
+  EXPECT_GE(view->columnWidth(3), view->fontMetrics().horizontalAdvance(QStringLiteral("04/30/2026")));
   EXPECT_NE(dynamic_cast<vydmCheckBox*>(grid->ColumnControl(4)), nullptr);
   EXPECT_EQ(grid->ColumnLabel(2), "Crew");
   EXPECT_EQ(grid->GetLiveColumnLabels().first(), "#ATTACH");
