@@ -93,7 +93,8 @@ TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisa
   EXPECT_NE(dynamic_cast<vydmCalendarCombo*>(grid->ColumnControl(3)), nullptr);
   // A date column is wide enough to show a date.
   QTableView* view = grid->ImplWindow();
-  EXPECT_GE(view->columnWidth(3), view->fontMetrics().horizontalAdvance(QStringLiteral("04/30/2026")));
+  EXPECT_GE(view->columnWidth(3), view->fontMetrics().horizontalAdvance(QStringLiteral("04/30/2026")) +
+                                      2 * view->fontMetrics().averageCharWidth());
   EXPECT_NE(dynamic_cast<vydmCheckBox*>(grid->ColumnControl(4)), nullptr);
   EXPECT_EQ(grid->ColumnLabel(2), "Crew");
   EXPECT_EQ(grid->GetLiveColumnLabels().first(), "#ATTACH");
