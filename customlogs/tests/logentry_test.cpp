@@ -735,8 +735,8 @@ TEST_F(LogEntryJobCostTest, WithoutTheCostCodeCheckAnEntryWithACostCodeIsNotWrit
 }
 
 // When job cost's own start-up fails, the file is still read under the
-// user's rights, shared with the look-ups, and its settings still decide the
-// columns.
+// user's rights, shared with the look-ups, its settings still decide the
+// columns, and the equipment file is still opened.
 TEST_F(LogEntryJobCostTest, AFailedJobCostStartUpStillSecuresTheFileAndDecidesTheColumns) {
   ASSERT_EQ(ERROR_SUCCESS,
             RegDeleteTree(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + GuidToString(Costrail::CLSID_JCGlobalInitializer)));
@@ -745,12 +745,20 @@ TEST_F(LogEntryJobCostTest, AFailedJobCostStartUpStillSecuresTheFileAndDecidesTh
   settings.extrasTracking = 1;  // extras not tracked: their column is hidden; categories stay used
   ASSERT_TRUE(settings.Write(Folder()));
   MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"}, {LogColumnType::Category, "Category"}});
+  MakeLog("Plant Log", {{LogColumnType::Category, "Category"}, {LogColumnType::Equipment, "Plant"}});
   LogEntryDlg* window = Open("Site Diary");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->JobCostFile().rlsFilePolicy(), RLS_AUTH_FILE);
   EXPECT_NE(window->FileManagerHelper()->GetFileResourceNum("jcm", 1, 410), 0);
-  ASSERT_EQ(window->Grid()->NumColumns(), 2);  // the attachments and the category
+  EXPECT_EQ(window->Grid()->NumColumns(), 2);  // the attachments and the category
+  ASSERT_GE(window->Grid()->NumColumns(), 2);
   EXPECT_EQ(window->Grid()->ColumnControl(1)->GetDlgCtrlID(), 215u);
+
+  // With equipment installed, a log that shows equipment needs its file,
+  // which this folder lacks: the window does not open.
+  EXPECT_NE(Open("Plant Log"), nullptr);
+  ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), QStringLiteral("EQ"), true));
+  EXPECT_EQ(Open("Plant Log"), nullptr);
 }
 
 TEST_F(LogEntryJobCostTest, ACostCodeListFollowsTheExtraOfItsRow) {
