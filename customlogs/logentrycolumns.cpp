@@ -5,6 +5,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
+#include "customlogs/logmessages.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbcombo.h"
 #include "core/datafiles/datafilemanagerhelper.h"
@@ -26,6 +27,8 @@
 #include "vydm/strformatter.h"
 #include "vydm/timeformatter.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT kArrowCursor = 32512;
@@ -35,8 +38,20 @@ constexpr int kCustomList = 600;
 constexpr UINT kAttachedBitmap = 19907;
 constexpr UINT kNotAttachedBitmap = 19906;
 constexpr int kPhoneLength = 15;
+constexpr UINT kStringNotADate = 1150;
 
 UINT ControlId(LogColumnType type) { return 200 + static_cast<UINT>(type); }
+
+// Characters a column needs to show its values: a date or a time is shown
+// wider than it is stored ("MM/DD/YYYY", "HH:MM:SS", digits being wider
+// than the average character, and the cell's margins).
+int ShownWidth(LogColumnType type, int storedWidth) {
+  constexpr int kShownDate = 12;
+  constexpr int kShownTime = 10;
+  if (type == LogColumnType::Date) return std::max(storedWidth, kShownDate);
+  if (type == LogColumnType::Time) return std::max(storedWidth, kShownTime);
+  return storedWidth;
+}
 
 }  // namespace
 
@@ -46,6 +61,31 @@ int LogEntryDlg::CategoryExtraWidth(int defaultWidth, int labelLength) {
   if (d > l) return 20;
   if (d + 20 > l) return d - l + 20;
   return 0;
+}
+
+namespace {
+
+// Whether a date field holds a date or nothing; otherwise the user is told,
+// and what was typed stays in the field to be put right.
+bool DateIsReadable(CWnd* control) {
+  auto* date = dynamic_cast<vydmCalendarCombo*>(control);
+  if (!date || date->Text().trimmed().isEmpty() || !date->Date().IsNull()) return true;
+  (void)ShowTallykitMessage(kStringNotADate, hqmStyleOK, {date->Text().trimmed()});
+  return false;
+}
+
+}  // namespace
+
+int LogEntryDlg::OnDateLoseFocus(vydmCallbackInfo* info) { return info && !DateIsReadable(info->control) ? 1 : 0; }
+
+bool LogEntryDlg::ActiveCellIsReadable() const {
+  if (!m_pGrid) return true;
+  const QString active = m_pGrid->ActiveColumnId();
+  for (int column = 0; !active.isEmpty() && column < m_pGrid->NumColumns(); ++column) {
+    if (m_pGrid->ColumnDataLabel(column).compare(active, Qt::CaseInsensitive) == 0)
+      return DateIsReadable(m_pGrid->ColumnControl(column));
+  }
+  return true;
 }
 
 void LogEntryDlg::AddGridColumns() {
@@ -75,7 +115,7 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
   const int place = source->IndexForColumn(field);
   if (place < 0) return;
   const vydmQueryColumn* queryColumn = m_pQuery->Column(field);
-  const int dataWidth = queryColumn ? queryColumn->DefaultWidth() : 10;
+  const int dataWidth = ShownWidth(type, queryColumn ? queryColumn->DefaultWidth() : 10);
   const vydmDEXProxy exchange(source, place);
   const vydmControlAttribs plain(0, 0, 0, 0, 0);
   const auto attribsOf = [](DWORD style, int height = 0) { return vydmControlAttribs(0, 0, 0, height, style); };
@@ -117,6 +157,8 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
     }
     case LogColumnType::Date:
       control = new vydmCalendarCombo(m_pGrid, ControlId(type), attribsOf(0x40010084), exchange);
+      m_pCallbacks->SetCtlCallback(ControlId(type), vydmCTL_EVT_VALIDATE,
+                                   [this](vydmCallbackInfo* info) { return OnDateLoseFocus(info); });
       extra = 5;
       break;
     case LogColumnType::Time: {

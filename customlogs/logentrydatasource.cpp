@@ -19,12 +19,16 @@
 #include "vyDataAccess.h"
 #include "vydm/grid.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT kMessageDeleteRow = 2;
 constexpr UINT kMessageContactDeleted = 627;
 constexpr UINT kMessageCostCodeNotValid = 1930;
 constexpr UINT kStringNoRecordId = 13033;
+constexpr UINT kStringContactsNotChecked = 1148;
+constexpr UINT kStringCostCodesNotChecked = 1149;
 
 }  // namespace
 
@@ -59,6 +63,7 @@ bool LogEntryDataSource::JobExists() const {
 }
 
 int LogEntryDataSource::OnBeforeWriteRow(vydmCallbackInfo*) {
+  if (!m_pWindow->ActiveCellIsReadable()) return 1;
   if (IsNewRow()) {
     SetNewValue(IndexForColumn(m_pWindow->JobIdColumn()), m_pWindow->JobId());
     if (NewValueAsString(IndexForColumn(m_pWindow->EntryIdColumn())).isEmpty() && !MakeEntryId()) return 1;
@@ -88,11 +93,11 @@ QString LogEntryDataSource::GetEntryID() {
   return NewValueAsString(column);
 }
 
-bool LogEntryDataSource::IsContactValid(const QString& contactId) {
-  if (contactId.isEmpty()) return true;
-  bool valid = true;
-  (void)qzAddressBookInterface::Instance()->IsValidContact(contactId, valid);
-  return valid;
+LogEntryDataSource::Check LogEntryDataSource::IsContactValid(const QString& contactId) {
+  if (contactId.isEmpty()) return Check::Passed;
+  bool valid = false;
+  if (FAILED(qzAddressBookInterface::Instance()->IsValidContact(contactId, valid))) return Check::NotMade;
+  return valid ? Check::Passed : Check::Failed;
 }
 
 // The cell of a failed check becomes the active cell.
@@ -105,8 +110,13 @@ static void ShowCell(vydmGridWnd* grid, const QString& column) {
 
 bool LogEntryDataSource::ContactsAreValid() {
   for (const QString& column : m_pWindow->ContactColumnNames()) {
-    if (IsContactValid(NewValueAsString(IndexForColumn(column)))) continue;
-    (void)ShowLogMessage(kMessageContactDeleted, hqmStyleOK, {m_pWindow->LogName()});
+    const Check check = IsContactValid(NewValueAsString(IndexForColumn(column)));
+    if (check == Check::Passed) continue;
+    if (check == Check::Failed) {
+      (void)ShowLogMessage(kMessageContactDeleted, hqmStyleOK, {m_pWindow->LogName()});
+    } else {
+      (void)ShowTallykitMessage(kStringContactsNotChecked, hqmStyleOK);
+    }
     ShowCell(m_pWindow->Grid(), column);
     return false;
   }
@@ -115,16 +125,27 @@ bool LogEntryDataSource::ContactsAreValid() {
 
 bool LogEntryDataSource::CostCodesAreValid() {
   const auto& pairs = m_pWindow->ExtraCostCodePairs();
-  if (pairs.empty() || !m_pWindow->FileManagerHelper()) return true;
-  CComPtr<IJCValidationHelper> helper = CreateValidationHelper();
-  if (!helper) return true;
+  // An empty cost code is valid: with none typed there is nothing to check.
+  const auto withCode = [](const auto& pair) {
+    return pair.second && pair.second->ControlProxy() && !pair.second->ControlProxy()->Value().isEmpty();
+  };
+  const auto first = std::find_if(pairs.begin(), pairs.end(), withCode);
+  if (first == pairs.end()) return true;
+  const auto notChecked = [this](const qzDBCostCodeCombo* costCode) {
+    (void)ShowTallykitMessage(kStringCostCodesNotChecked, hqmStyleOK);
+    ShowCell(m_pWindow->Grid(), ColID(costCode->ControlProxy()->Column()));
+    return false;
+  };
+  CComPtr<IJCValidationHelper> helper = m_pWindow->FileManagerHelper() ? CreateValidationHelper() : nullptr;
+  if (!helper) return notChecked(first->second);
   for (const auto& [extra, costCode] : pairs) {
     if (!costCode || !costCode->ControlProxy()) continue;
     const QString extraValue = extra && extra->ControlProxy() ? extra->ControlProxy()->Value() : QString();
     CComBSTR extraText(extraValue);
     CComBSTR code(costCode->ControlProxy()->Value());
     VARIANT_BOOL valid = VARIANT_TRUE;
-    if (SUCCEEDED(helper->IsCostCodeValid(m_lJobId, extraText, code, &valid)) && valid == VARIANT_FALSE) {
+    if (FAILED(helper->IsCostCodeValid(m_lJobId, extraText, code, &valid))) return notChecked(costCode);
+    if (valid == VARIANT_FALSE) {
       (void)ShowLogMessage(kMessageCostCodeNotValid, hqmStyleOK);
       ShowCell(m_pWindow->Grid(), ColID(costCode->ControlProxy()->Column()));
       return false;

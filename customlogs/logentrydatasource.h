@@ -30,17 +30,21 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   // The focus row's entry id, made when it has none yet ("" when it cannot
   // be made).
   QString GetEntryID();
-  static bool IsContactValid(const QString& contactId);
+  // The answer of a check of the row: a check that cannot be made is no
+  // check passed.
+  enum class Check { Passed, Failed, NotMade };
+  static Check IsContactValid(const QString& contactId);
 
  private:
   // A new record id into the entry-id column; false (after the message) when
   // none could be made.
   bool MakeEntryId();
+  // Each check tells the user what stopped the write and shows its cell.
   bool ContactsAreValid();
   // Whether the current job is still on file (read without a lock).
   bool JobExists() const;
   bool CostCodesAreValid();
-  // Null when the check cannot be made (counted as valid).
+  // Null when the check cannot be made.
   CComPtr<IJCValidationHelper> CreateValidationHelper() const;
 
   LogEntryDlg* m_pWindow;

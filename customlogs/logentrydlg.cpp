@@ -10,6 +10,7 @@
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbcombo.h"
 #include "core/datafiles/datafilemanagerhelper.h"
+#include "core/dialogs/qztaskframe.h"
 #include "core/lookups/qzcategorycombo.h"
 #include "core/lookups/qzcommitmentcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
@@ -59,6 +60,7 @@ constexpr UINT kMsgCloseFailed = WM_USER + 20;
 // Posted to itself once laid out: sizes a frame that kept no size of its own.
 constexpr UINT kMsgFirstSize = WM_USER + 21;
 constexpr short kJobCostFileResource = 410;
+constexpr short kJobCostFileNumber = 1;
 constexpr short kEquipmentFileResource = 810;
 // The index of a log's table by job id and entry id: the job's range is a
 // range of its key.
@@ -180,6 +182,9 @@ BOOL LogEntryDlg::OnInitDialog() {
   } else {
     (void)SetJob(QString(), QString());
   }
+  if (CWnd* frame = GetParent()) {
+    if (HICON icon = AppIcon(false)) frame->SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
+  }
   return TRUE;
 }
 
@@ -207,8 +212,9 @@ bool LogEntryDlg::OpenLog() {
     return false;
   }
   m_bJobCostInstalled = xa_appl_installed("JC") == 1;
-  bool jobCostStarted = true;
-  if (m_bJobCostInstalled) jobCostStarted = qzVYOrmoSuiteManager::InitializeJCGlobalInitializer() >= 0;
+  // Nothing below needs job cost's initializer: without it the job-cost
+  // look-ups report their own failures.
+  if (m_bJobCostInstalled) (void)qzVYOrmoSuiteManager::InitializeJCGlobalInitializer();
   if (InitDataFileManager() < 0) return false;
   m_pLogManager = std::make_unique<LogManager>(LogManager::Entry, TaskId());
   if (m_pLogManager->Open(LogManager::kOpenExisting) != kLogFilesOpen &&
@@ -233,15 +239,7 @@ bool LogEntryDlg::OpenLog() {
                    type == LogColumnType::CostCode || type == LogColumnType::Category;
     needEquipment |= type == LogColumnType::Equipment;
   }
-  if (needJobCost && m_bJobCostInstalled) {
-    if (m_JobCostFile.OpenPrenamed(QStringLiteral("jcm"), kJobCostFileResource) != vyioStatus::Success) return false;
-    if (!jobCostStarted) return true;
-    if (m_pFileManagerHelper->AddDataFileReference(kJobCostFileResource, m_JobCostFile.FileNum(), "jcm", 1) < 0) {
-      return false;
-    }
-    (void)qzJCControls::TrackingExtras(&m_bExtrasTracked);
-    (void)qzJCControls::UsingCategories(&m_bCategoriesUsed);
-  }
+  if (needJobCost && m_bJobCostInstalled && !OpenJobCostFile()) return false;
   if (needEquipment && m_bEquipmentInstalled &&
       m_EquipmentFile.OpenPrenamed(QStringLiteral("eqm"), kEquipmentFileResource) != vyioStatus::Success) {
     return false;
@@ -251,6 +249,21 @@ bool LogEntryDlg::OpenLog() {
     ReportLogMissing();
     return false;
   }
+  return true;
+}
+
+// The job-cost file, its records secured by the user's rights, shared with
+// the grid's job-cost look-ups through the data-file manager; and the two
+// settings that decide which job-cost columns show.
+bool LogEntryDlg::OpenJobCostFile() {
+  if (m_JobCostFile.OpenPrenamed(QStringLiteral("jcm"), kJobCostFileResource) != vyioStatus::Success) return false;
+  (void)m_JobCostFile.rlsSetFilePolicy(RLS_AUTH_FILE);
+  if (m_pFileManagerHelper->AddDataFileReference(kJobCostFileResource, m_JobCostFile.FileNum(), "jcm",
+                                                 kJobCostFileNumber) < 0) {
+    return false;
+  }
+  (void)qzJCControls::TrackingExtras(&m_bExtrasTracked);
+  (void)qzJCControls::UsingCategories(&m_bCategoriesUsed);
   return true;
 }
 

@@ -100,6 +100,7 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   CButton* PrintButton() const;
   unsigned short TaskId() const;
   DataFileManagerHelper* FileManagerHelper() const { return m_pFileManagerHelper.get(); }
+  const vyioDataFile& JobCostFile() const { return m_JobCostFile; }
 
   // ---- the grid's columns
   void AddGridColumns();
@@ -118,6 +119,11 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   int OnExtraLoseFocus(vydmCallbackInfo* info);
   int OnCostCodeLoseFocus(vydmCallbackInfo* info);
   int OnExtraChanged(vydmCallbackInfo* info);
+  // A date cell is left only with a date or nothing in it.
+  int OnDateLoseFocus(vydmCallbackInfo* info);
+  // Whether the active cell's field holds what its column can store (told
+  // to the user when not); a row is written only then.
+  bool ActiveCellIsReadable() const;
 
   // The document manager's texts for an entry's attachments: where what is
   // filed for it goes, and how it is found again.
@@ -126,6 +132,7 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
 
  private:
   long InitDataFileManager();
+  bool OpenJobCostFile();
   bool CreateDataSource();
   void CreateControls();
   void CreateButtons();

@@ -9,12 +9,26 @@ constexpr UINT kStringBadNameCharacters = 1162;  // Tallykit
 
 }  // namespace
 
-int ShowLogMessage(UINT id, UINT style, const QStringList& values, bool withHelp) {
-  hqmRCString message("Phrasebank");
+namespace {
+
+void SetMessage(hqmRCString& message, UINT id, const QStringList& values) {
   const auto value = [&values](int at) { return at < values.size() ? values[at] : hqmReplacementNotSet(); };
   message.Set(id, value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7));
+}
+
+}  // namespace
+
+int ShowLogMessage(UINT id, UINT style, const QStringList& values, bool withHelp) {
+  hqmRCString message("Phrasebank");
+  SetMessage(message, id, values);
   if (!withHelp) return message.Display(style);
   return message.DisplayWithHelp(style, kCustomLogHelpMajor, static_cast<int>(id));
+}
+
+int ShowTallykitMessage(UINT id, UINT style, const QStringList& values) {
+  hqmRCString message("Tallykit");
+  SetMessage(message, id, values);
+  return message.Display(style);
 }
 
 QString TallykitText(UINT id) { return hqmRepTermCode(hqmRCString("Tallykit").Get(id)); }

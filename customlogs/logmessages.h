@@ -12,6 +12,9 @@ constexpr int kCustomLogHelpMajor = 605;
 // Shows Phrasebank message `id` in a box of `style`, with the help ids
 // 605 / id when `withHelp`; answers the user's choice (hqmAnswer...).
 int ShowLogMessage(UINT id, UINT style, const QStringList& values = {}, bool withHelp = false);
+// Shows Tallykit string `id` as a message in a box of `style`, with its
+// replacement values; answers the user's choice.
+int ShowTallykitMessage(UINT id, UINT style, const QStringList& values = {});
 // The text of a Tallykit string with its terminology codes replaced.
 QString TallykitText(UINT id);
 // Tells the user that a log name holds a character a name cannot keep (a

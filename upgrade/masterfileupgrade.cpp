@@ -7,6 +7,7 @@
 #include "core/suite/qzcustomdescriptions.h"
 #include "core/suite/qzpreferredjob.h"
 #include "qzfilespecs.h"
+#include "suite/eventlog.h"
 #include "suite/options.h"
 #include "suite/vyJobSetup.h"
 #include "upgrade/recordfields.h"
@@ -15,6 +16,7 @@
 #include "vycommon/customlists.h"
 #include "vycommon/datafile.h"
 #include "vycommon/paths.h"
+#include "win/eventlog.h"
 
 #include <memory>
 
@@ -25,6 +27,12 @@ constexpr short kWhileCopying = 2;
 constexpr short kDocumentTypeList = 639;
 constexpr unsigned char kDualJobFlag = 0x80;
 constexpr char kJobCostApplication[] = "JC_APPL_ABBR";
+constexpr WORD kEventCategory = 4;
+constexpr DWORD kEventId = 100;
+constexpr char kEventSource[] = "Fieldbase";
+constexpr char kListNotWritten[] =
+    "The new document types could not be added to the list of document types (custom list 639). The upgrade goes "
+    "on; add them to the list by hand.";
 
 // From stage 1 of the jobs to the first stage-2 call of another record type.
 struct JobCostUpgradeState {
@@ -95,6 +103,14 @@ bool AppendMissingDocumentTypes(QString& text) {
   return appended;
 }
 
+// Written to the event log with the status, and told to the user once, by
+// the upgrade run's messages.
+void ReportListNotWritten(UpgradeCallInfo& info, short status) {
+  (void)vysuite::WriteSuiteEvent(EVENTLOG_WARNING_TYPE, kEventCategory, kEventId, QString::fromLatin1(kEventSource),
+                                 QStringLiteral("%1 (status %2)").arg(QString::fromLatin1(kListNotWritten)).arg(status));
+  ShowUpgradeMessage(info, kListNotWritten);
+}
+
 }  // namespace
 
 void CloseJobCostForUpgrade() {
@@ -127,7 +143,10 @@ short UpgradeDocumentTypeList(UpgradeCallInfo& info) {
     (void)xcf_close(handle);
   }
   (void)xcf_term_handle(&handle);
-  return status;
+  // The list only offers names to pick from: a list that could not be
+  // written must not keep the folder from being upgraded.
+  if (status != 0) ReportListNotWritten(info, status);
+  return 0;
 }
 
 short UpgradeQZMRecord(UpgradeCallInfo& info) {

@@ -9,7 +9,8 @@ struct UpgradeCallInfo;
 // the jobs and sets each converted job's dual-job flags; 0 to go on.
 [[nodiscard]] short UpgradeQZMJobCost(UpgradeCallInfo& info);
 // The file pass: the document types added since the file's version are
-// appended to custom list 639; 0, or the status of writing the list.
+// appended to custom list 639; always 0: a list that cannot be written is
+// written to the event log and told through the call's messages.
 [[nodiscard]] short UpgradeDocumentTypeList(UpgradeCallInfo& info);
 // A record pass: a converted job gets the standard specification sections.
 [[nodiscard]] short UpgradeQZMRecord(UpgradeCallInfo& info);

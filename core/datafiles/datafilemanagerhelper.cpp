@@ -121,15 +121,19 @@ HRESULT DataFileManagerHelper::RegisterTransactionGroupInitializer(IObjectFactor
 }
 
 long DataFileManagerHelper::AddDataFileReference(short first, short second, CString code, short third) {
-  // The manager keeps each file's number itself; `second` names no part of
-  // its registration.
-  Q_UNUSED(second);
   if (!dataFileManager_) return E_FAIL;
   const CComBSTR file(code);
   CComPtr<vyDataFileManager::IDataFileReference> known;
   HRESULT hr = dataFileManager_->GetDataFileReference(file, third, first, &known);
   if (FAILED(hr) || hr == S_OK) return hr;
-  return dataFileManager_->AddDataFileReference(file, third, first);
+  if (FAILED(hr = dataFileManager_->AddDataFileReference(file, third, first)) || second == 0) return hr;
+  // A file the caller has open already is shared as it is, record-level
+  // security included.
+  CComPtr<vyDataFileManager::IDataFileReference> added;
+  const HRESULT found = dataFileManager_->GetDataFileReference(file, third, first, &added);
+  if (FAILED(found) || !added) return FAILED(found) ? found : E_FAIL;
+  const HRESULT shared = added->put_FileNumber(second);
+  return FAILED(shared) ? shared : hr;
 }
 
 short DataFileManagerHelper::GetFileResourceNum(const char* code, short first, short second) {

@@ -38,7 +38,9 @@ class DataFileManagerHelper {
   // otherwise the first failing HRESULT, or the last result.
   long Initialize(CComPtr<IFactoryManager> factoryManager, short group);
   // Registers a data file under (code, third, first) with the manager unless
-  // it has one there already.
+  // it has one there already.  A nonzero `second` is the number of an open
+  // of that file, which the manager's objects then share (with its
+  // record-level-security policy) instead of opening the file themselves.
   long AddDataFileReference(short first, short second, CString code, short third);
   // The number of the file registered under (code, first, second); 0 when
   // there is none or it cannot be opened.

@@ -214,13 +214,13 @@ HRESULT qzDocApplicationAddin::_SaveLogEntry(DocumentProperties* properties, lon
     QString validation;
     last = SaveLogEntry(id, &validation);
     if (SUCCEEDED(last)) return;
+    // An entry that cannot be saved is no longer the document's: a saved
+    // file must not carry the id of an entry that was never written.
     if (last == kEntryNotValid) {
-      // The entry stays open and the document keeps it, so that the user can
-      // put it right and save again.
       _DisplayErrorMessage(qzError_VALIDATION_ERROR, false, validation.left(kPathMaxLength - 1));
-      return;
+    } else {
+      _DisplayErrorMessage(qzError_DELETED, false);
     }
-    _DisplayErrorMessage(qzError_DELETED, false);
     UnstampDocument(properties);
   });
 }

@@ -95,7 +95,9 @@ bool Prepare(ICorrLogEntry* entry, vyCorrLog::ICorrLogPermissions* permissions, 
       return true;
     }
     case LoggedEntryOption::kChangeLogged:
-      // Without the right to change, the entry is shown and not held.
+      // Without the right to change, the entry is shown and not held:
+      // BeginEdit would make the saved entry writable for this user and hold
+      // its row against those who may change it.
       if (!MayChangeLoggedEntries(permissions)) {
         episode.viewOnly = true;
         return true;

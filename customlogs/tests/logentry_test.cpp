@@ -9,6 +9,7 @@
 #include "customlogs/logmanager.h"
 #include "customlogs/logresources.h"
 #include "customlogs/tests/customlogtesting.h"
+#include "customlogs/tests/logentrywindow.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/lookups/qzjobdbcombo.h"
 #include "core/records/jobrecords.h"
@@ -25,6 +26,9 @@
 #include "testsupport/testenv.h"
 #include "vycommon/attachments.h"
 #include "vycommon/controlfile.h"
+#include "vycommon/dictionary.h"
+#include "mfc/icons.h"
+#include "mfc/modulestate.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/paths.h"
 #include "win/registry.h"
@@ -38,6 +42,8 @@
 #include "vydm/query.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -56,134 +62,20 @@ namespace {
 
 constexpr UINT kArrowCursor = 32512;
 
-void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-class LogEntryTest : public suitetest::SuiteTest {
- protected:
-  void SetUp() override {
-    SuiteTest::SetUp();
-    (void)qzVYOrmoSuiteManager::CreateFactory(true);
-    ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
-    AddJobs();
-    scoped = std::make_unique<hqmScopedMessageSink>(sink);
-    // No size or place kept by an earlier test's window.
-    (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Window State"));
-  }
-  void TearDown() override {
-    CloseWindow();
-    scoped.reset();
-    qzAddressBookInterface::Instance()->ClearCache();
-    qzJobDBCombo::_ClearAllHandlers();
-    qzPreferredJob::DeleteInstance();
-    qzJCControls::DeleteInstance();
-    master.Close();
-    qzVYOrmoSuiteManager::DeleteFactory();
-    SuiteTest::TearDown();
-  }
-
-  virtual void AddJobs() {
-    AddJob(1, "101234", "Harbour Bridge");
-    AddJob(2, "101300", "Harbour Tunnel");
-  }
-  void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
-    Job cursor(master, 0);
-    cursor.Initialize();
-    JobData& job = cursor.Data();
-    job.JID = id;
-    job.JNUM = number;
-    job.JDESC = description;
-    job.JNAME = qzJobDBCombo::GenerateJobName(description, number);
-    job.JSTATUS = JobData::JobStatusOpen;
-    job.JCOMETH = true;
-    job.JDUAL = dual;
-    ASSERT_EQ(cursor.Insert(nullptr), vyioStatus::Success);
-  }
-
-  // A log made through the log manager, as the set-up window makes one.
-  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
-    customlogtest::MakeLog(name, columns);
-    // The set-up window upgrades the entries when it closes after a change.
-    LogManager setup(LogManager::Setup, 1);
-    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
-    ASSERT_EQ(setup.UpgradeLogs(), 0);
-  }
-  void MakeSiteDiary() {
-    MakeLog("Site Diary", {{LogColumnType::Text, "Note"},
-                           {LogColumnType::Number, "Crew"},
-                           {LogColumnType::Date, "Day"},
-                           {LogColumnType::CheckBox, "Done"},
-                           {LogColumnType::List, "State"}});
-  }
-
-  // Opens the entry window of a log as the host's entry does; null when it
-  // did not open.
-  LogEntryDlg* Open(const QString& logName) {
-    CloseWindow();
-    task = std::make_unique<vyTask>(3601, logName);
-    const vyResourceSwitch own(TallykitResources::Module());
-    frame = new LogEntryFrame(task.get());
-    if (!frame->Create(nullptr, nullptr, 0x50CF0000, QRect(0, 0, 799, 599))) {
-      frame = nullptr;
-      return nullptr;
-    }
-    frame->ShowWindow(SW_SHOW);
-    QApplication::processEvents();
-    if (task->Ended()) {  // the window closed itself at once
-      frame = nullptr;
-      FlushDeletes();
-      return nullptr;
-    }
-    return &frame->FramedDialog();
-  }
-  void CloseWindow() {
-    if (frame && frame->GetSafeHwnd()) (void)frame->Close(false);
-    frame = nullptr;
-    FlushDeletes();
-  }
-  // The stored values of a column of the log's entries of a job.
-  QStringList Stored(const QString& column, long job, const QString& log = "Site Diary") {
-    LogManager reader(LogManager::Entry, 2);
-    EXPECT_EQ(reader.Open(LogManager::kOpenExisting), kLogFilesOpen);
-    LogDesign* design = nullptr;
-    EXPECT_EQ(reader.LoadDesign(log, design), kLogOk);
-    const int number = design->LogNumber();
-    QString field = column;
-    for (unsigned short n = 1; n <= design->ColumnCount(LogDesign::kAllColumns); ++n) {
-      if (design->ColumnAt(n, LogDesign::kAllColumns)->Heading() == column) {
-        field = design->ColumnAt(n, LogDesign::kAllColumns)->FieldName();
-      }
-    }
-    const QString path = QDir(vyPath::DataFolder()).filePath("log.qzl");
-    const QString joined = customlogtest::Sql(
-        path, QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3' ORDER BY L%2ID)")
-                  .arg(field)
-                  .arg(number)
-                  .arg(job));
-    return joined.isEmpty() ? QStringList() : joined.split('|');
-  }
-  static void Type(CWnd* control, const QString& text) {
-    QWidget* window = control->GetSafeHwnd();
-    QLineEdit* edit = qobject_cast<QLineEdit*>(window);
-    if (!edit) edit = window->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-  }
-
-  customlogtest::UpgradeComponent upgrader;
-  vytest::ScriptedSink sink;
-  std::unique_ptr<hqmScopedMessageSink> scoped;
-  vyioDataFile master;
-  std::unique_ptr<vyTask> task;
-  LogEntryFrame* frame = nullptr;
-};
+using customlogtest::FlushDeletes;
+using customlogtest::LogEntryTest;
 
 TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisabled) {
   MakeSiteDiary();
+  // The program's icon, as the host has one.
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkCyan);
+  vyRegisterIcon(AfxGetInstanceHandle(), 1, QIcon(picture));
   LogEntryDlg* window = Open("Site Diary");
+  vyUnregisterIcon(AfxGetInstanceHandle(), 1);
   ASSERT_NE(window, nullptr) << sink.Ids().size();
   EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Site Diary Entry");
+  EXPECT_EQ(frame->GetSafeHwnd()->windowIcon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::darkCyan));
   EXPECT_EQ(frame->GetWindowID(), "LogEntryDlg");
   EXPECT_EQ(frame->GetSafeHwnd()->minimumSize(), QSize(vyDialogUnitsX(330), vyDialogUnitsY(150)));
   EXPECT_EQ(window->JobNumber(), "");
@@ -199,6 +91,10 @@ TEST_F(LogEntryTest, TheWindowOpensWithoutAJobTitledAfterItsLogAndEverythingDisa
   for (int column = 0; column < 6; ++column) EXPECT_EQ(grid->ColumnControl(column)->GetDlgCtrlID(), ids[column]);
   EXPECT_NE(dynamic_cast<vydmMultiLineEditCombo*>(grid->ColumnControl(1)), nullptr);
   EXPECT_NE(dynamic_cast<vydmCalendarCombo*>(grid->ColumnControl(3)), nullptr);
+  // A date column is wide enough to show a date.
+  QTableView* view = grid->ImplWindow();
+  EXPECT_GE(view->columnWidth(3), view->fontMetrics().horizontalAdvance(QStringLiteral("04/30/2026")) +
+                                      2 * view->fontMetrics().averageCharWidth());
   EXPECT_NE(dynamic_cast<vydmCheckBox*>(grid->ColumnControl(4)), nullptr);
   EXPECT_EQ(grid->ColumnLabel(2), "Crew");
   EXPECT_EQ(grid->GetLiveColumnLabels().first(), "#ATTACH");
@@ -603,8 +499,15 @@ TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain)
 #include "core/lookups/qzcommitmentcombo.h"
 #include "core/lookups/qzcostcodecombo.h"
 #include "core/lookups/qzextracombo.h"
+#include "business/validation/IJCValidationHelper.h"
+#include "core/datafiles/datafilemanagerhelper.h"
 #include "suite/CostrailLookups.h"
+#include "suite/jobcostdata/store.h"
+#include "suite/rightsstore.h"
 #include "suite/vyMiddleLayerBusiness.h"
+#include "vycommon/rightsfile.h"
+#include "vycommon/xio.h"
+#include "vydm/podatasource.h"
 
 namespace {
 
@@ -745,6 +648,119 @@ TEST_F(LogEntryJobCostTest, ACostCodeNotValidForTheJobAndExtraGets1930AndNothing
   EXPECT_EQ(Stored("Note", 1), written);
 }
 
+// The extras the extra cell of a job offers, and whether it takes `typed`.
+struct ExtrasOfJob {
+  QStringList offered;
+  bool typedAccepted = false;
+};
+
+TEST_F(LogEntryJobCostTest, AJobCostJobTheUserMayNotReadLendsTheLookUpsNothing) {
+  // Job J-300 and its extra E9 are secured in job cost by an id the user is
+  // denied; the company's job 3 is not secured.
+  using namespace vysuite::jc;
+  Row job;
+  job.SetInteger("JobIndex", 3);
+  job.SetText("JobID", "J-300");
+  job.SetText("Name", "Vault Works");
+  job.SetInteger("Dual", 1);
+  job.SetText(kJobSecurityId, "Vault");
+  ASSERT_EQ(S_OK, TableStore(Folder(), TableNamed(kJobs)).Write(job));
+  Row extra;
+  extra.SetText("JobID", "J-300");
+  extra.SetText("ExtraID", "E9");
+  extra.SetText("Description", "Vault doors");
+  ASSERT_EQ(S_OK, TableStore(Folder(), TableNamed(kExtras)).Write(extra));
+  AddJob(3, "J-300", "Vault Works", true);
+  ASSERT_EQ(0, xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("JCM"), 1, 1)));
+  const vysuite::RightsStore rights(Folder());
+  ASSERT_TRUE(rights.Deny(vyioRights::ProcessUser(), QString::fromLatin1(vyioRights::kRecordSecurityKind), "Vault"));
+  MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"}, {LogColumnType::CostCode, "Code"}});
+
+  const auto extrasOf = [this](const char* jobIndex, const char* typed) {
+    ExtrasOfJob seen;
+    LogEntryDlg* window = Open("Site Diary");
+    if (!window || !Choose(window, jobIndex)) return seen;
+    auto* combo = dynamic_cast<qzDBExtraCombo*>(window->Grid()->ColumnControl(1));
+    if (!combo || !combo->CurrentList()) return seen;
+    vydmPOBufferedDataSource* list = combo->CurrentList();
+    for (int row = 0; row < list->NumRows(); ++row) seen.offered << list->RowValue(row, list->IndexForColumn("ExtraID"));
+    EXPECT_TRUE(window->Grid()->SetActiveCell(window->Design()->OrderedColumnAt(1)->FieldName()));
+    combo->SetNewValue(typed);
+    vydmCallbackInfo info;
+    info.control = combo;
+    info.source = window->DataSource();
+    seen.typedAccepted = window->OnExtraLoseFocus(&info) == 0;
+    // The window's own job-cost file is read under the user's rights.
+    EXPECT_EQ(window->JobCostFile().rlsFilePolicy(), RLS_AUTH_FILE);
+    return seen;
+  };
+  ExtrasOfJob vault = extrasOf("3", "E9");
+  EXPECT_TRUE(vault.offered.isEmpty()) << vault.offered.join(',').toStdString();
+  EXPECT_FALSE(vault.typedAccepted);
+  // The jobs the user may read are offered as before.
+  const ExtrasOfJob harbour = extrasOf("1", "E1");
+  EXPECT_EQ(harbour.offered, QStringList{"E1"});
+  EXPECT_TRUE(harbour.typedAccepted);
+
+  // Once the id is no longer denied, the window opened next offers the job's extra.
+  ASSERT_TRUE(rights.Remove(QString::fromLatin1(vyioRights::kRecordSecurityKind), "Vault"));
+  vault = extrasOf("3", "E9");
+  EXPECT_EQ(vault.offered, QStringList{"E9"});
+  EXPECT_TRUE(vault.typedAccepted);
+}
+
+// A cost code that cannot be checked is no cost code found valid: the entry
+// stays in the grid, and the user is told what could not be checked.
+TEST_F(LogEntryJobCostTest, WithoutTheCostCodeCheckAnEntryWithACostCodeIsNotWritten) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Extra, "Extra"}, {LogColumnType::CostCode, "Code"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Choose(window, "1"));
+  // The business library's check is gone from this machine.
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegDeleteTree(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + GuidToString(CLSID_JCAndCNValidationHelper)));
+  LogEntryDataSource* rows = window->DataSource();
+  const QString code = window->Design()->OrderedColumnAt(3)->FieldName();
+  rows->SetNewValue(Place(window, 1), "No codes typed");
+  EXPECT_TRUE(rows->ValidateRow(0, true)) << "with no cost code there is nothing to check";
+  ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+  rows->SetNewValue(Place(window, 1), "Code typed");
+  rows->SetNewValue(Place(window, 3), "99-999");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_TRUE(sink.messages.first().text.contains("could not be checked")) << sink.messages.first().text.toStdString();
+  EXPECT_EQ(window->Grid()->ActiveColumnId(), code);
+  EXPECT_TRUE(rows->IsRowChanged());
+  EXPECT_EQ(Stored("Note", 1), QStringList{"No codes typed"});
+}
+
+// When job cost's own start-up fails, the file is still read under the
+// user's rights, shared with the look-ups, its settings still decide the
+// columns, and the equipment file is still opened.
+TEST_F(LogEntryJobCostTest, AFailedJobCostStartUpStillSecuresTheFileAndDecidesTheColumns) {
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegDeleteTree(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + GuidToString(Costrail::CLSID_JCGlobalInitializer)));
+  ASSERT_LT(qzVYOrmoSuiteManager::InitializeJCGlobalInitializer(), 0);
+  vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
+  settings.extrasTracking = 1;  // extras not tracked: their column is hidden; categories stay used
+  ASSERT_TRUE(settings.Write(Folder()));
+  MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"}, {LogColumnType::Category, "Category"}});
+  MakeLog("Plant Log", {{LogColumnType::Category, "Category"}, {LogColumnType::Equipment, "Plant"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->JobCostFile().rlsFilePolicy(), RLS_AUTH_FILE);
+  EXPECT_NE(window->FileManagerHelper()->GetFileResourceNum("jcm", 1, 410), 0);
+  EXPECT_EQ(window->Grid()->NumColumns(), 2);  // the attachments and the category
+  ASSERT_GE(window->Grid()->NumColumns(), 2);
+  EXPECT_EQ(window->Grid()->ColumnControl(1)->GetDlgCtrlID(), 215u);
+
+  // With equipment installed, a log that shows equipment needs its file,
+  // which this folder lacks: the window does not open.
+  EXPECT_NE(Open("Plant Log"), nullptr);
+  ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), QStringLiteral("EQ"), true));
+  EXPECT_EQ(Open("Plant Log"), nullptr);
+}
+
 TEST_F(LogEntryJobCostTest, ACostCodeListFollowsTheExtraOfItsRow) {
   MakeLog("Site Diary", {{LogColumnType::Extra, "Extra"}, {LogColumnType::CostCode, "Code"}});
   LogEntryDlg* window = Open("Site Diary");
@@ -789,6 +805,25 @@ TEST_F(LogEntryJobCostTest, ACostCodeListFollowsTheExtraOfItsRow) {
 }  // namespace
 
 namespace {
+
+TEST_F(LogEntryTest, AContactThatCannotBeCheckedKeepsTheEntryAndSaysWhy) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Contact, "Inspector"}});
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  // The address book is gone from the data folder.
+  ASSERT_TRUE(QFile::remove(QDir(Folder()).filePath(vyioFileKinds::FileName("VAB"))));
+  LogEntryDataSource* rows = window->DataSource();
+  const QString contact = window->ContactColumnNames().front();
+  rows->SetNewValue(rows->IndexForColumn(window->Design()->OrderedColumnAt(1)->FieldName()), "Visited");
+  rows->SetNewValue(rows->IndexForColumn(contact), "P-404");
+  EXPECT_FALSE(rows->ValidateRow(0, true));
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_TRUE(sink.messages.first().text.contains("address book")) << sink.messages.first().text.toStdString();
+  EXPECT_EQ(window->Grid()->ActiveColumnId(), contact);
+  EXPECT_TRUE(rows->IsRowChanged());
+  EXPECT_TRUE(Stored("Note", 1).isEmpty());
+}
 
 TEST_F(LogEntryTest, AContactDeletedByAnotherUserKeepsTheEntryAndShowsItsCell) {
   MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Contact, "Inspector"}});

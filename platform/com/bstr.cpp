@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string.h>
 
 namespace {
 namespace bstrimpl {
@@ -136,8 +137,13 @@ BOOL SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length) {
   return TRUE;
 }
 
+// The text is zeroed before its memory is given back: a BSTR may carry a
+// password, and no copy of it may linger in freed memory.
 void SysFreeString(BSTR text) {
-  if (text) std::free(bstrimpl::PrefixOf(text));
+  if (!text) return;
+  const UINT bytes = SysStringByteLen(text);
+  explicit_bzero(text, bytes);
+  std::free(bstrimpl::PrefixOf(text));
 }
 
 UINT SysStringByteLen(const OLECHAR* text) { return text ? *bstrimpl::PrefixOf(text) : 0; }

@@ -23,7 +23,7 @@ BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength);
 // Replace *target with a new copy (the old one is freed); FALSE when memory runs out.
 BOOL SysReAllocString(BSTR* target, const OLECHAR* text);
 BOOL SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length);
-void SysFreeString(BSTR text);  // null is allowed
+void SysFreeString(BSTR text);  // null is allowed; the text is zeroed first
 UINT SysStringLen(const OLECHAR* text);      // units, without the terminator; 0 for null
 UINT SysStringByteLen(const OLECHAR* text);  // bytes, without the terminator; 0 for null
 

@@ -5,12 +5,19 @@
 #include "com/localwire.h"
 #include "com/ptr.h"
 
+#include <QBuffer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vycom {
 namespace {
@@ -44,35 +51,83 @@ void WriteReturned(QDataStream& out, VARIANT& value, HRESULT* hr) {
 }
 
 // One client's connection: the objects it was handed and the server locks
-// it took, all given up when it goes.
+// it took, all given up when it goes.  Its bytes are read from and written
+// to the socket directly through buffers that are wiped before their memory
+// is given back (a call may carry a login's password).
 class StubConnection : public QObject {
  public:
-  StubConnection(QLocalSocket* socket, IClassFactory* factory, REFCLSID clsid, QObject* parent)
-      : QObject(parent), socket_(socket), factory_(factory), clsid_(clsid) {
-    socket_->setParent(this);
-    connect(socket_, &QLocalSocket::readyRead, this, &StubConnection::ReadRequests);
-    connect(socket_, &QLocalSocket::disconnected, this, &StubConnection::Drop);
+  StubConnection(int socket, IClassFactory* factory, REFCLSID clsid, QObject* parent)
+      : QObject(parent), socket_(socket), factory_(factory), clsid_(clsid),
+        reading_(socket, QSocketNotifier::Read, this), writing_(socket, QSocketNotifier::Write, this) {
+    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    writing_.setEnabled(false);
+    connect(&reading_, &QSocketNotifier::activated, this, &StubConnection::ReadRequests);
+    connect(&writing_, &QSocketNotifier::activated, this, &StubConnection::WritePending);
   }
-  ~StubConnection() override { LetGo(); }
+  ~StubConnection() override {
+    LetGo();
+    Close();
+  }
 
  private:
+  static constexpr qsizetype kReadChunk = 64 * 1024;
+
   void ReadRequests() {
-    buffer_ += socket_->readAll();
-    for (;;) {
-      bool broken = false;
-      std::optional<QByteArray> request = wire::TakeFrame(buffer_, &broken);
-      if (broken) return Drop();
-      if (!request) return;
-      QByteArray reply;
-      if (!Handle(*request, &reply)) return Drop();
-      if (!reply.isEmpty()) socket_->write(wire::Frame(reply));
+    while (socket_ >= 0) {
+      const ssize_t got = ::recv(socket_, input_.Spare(kReadChunk), kReadChunk, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (got <= 0) return Drop();  // the client went
+      input_.Grow(got);
+      HandleFrames();
     }
+  }
+
+  // Answers every whole request read so far.
+  void HandleFrames() {
+    while (socket_ >= 0) {
+      bool broken = false;
+      wire::WipedBytes request;
+      if (!wire::TakeFrame(input_, request, &broken)) {
+        if (broken) Drop();
+        return;
+      }
+      wire::WipedBytes reply;
+      if (!Handle(request, &reply)) return Drop();
+      if (!reply.IsEmpty()) Send(reply);
+    }
+  }
+
+  void Send(const wire::WipedBytes& reply) {
+    wire::AppendFrame(output_, reply);
+    WritePending();
+  }
+
+  void WritePending() {
+    while (!output_.IsEmpty()) {
+      const ssize_t sent = ::send(socket_, output_.Data(), static_cast<std::size_t>(output_.Size()), MSG_NOSIGNAL);
+      if (sent > 0) {
+        output_.RemoveFront(sent);
+        continue;
+      }
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      return Drop();
+    }
+    writing_.setEnabled(!output_.IsEmpty());
   }
 
   void Drop() {
     LetGo();
-    socket_->abort();
+    Close();
     deleteLater();
+  }
+
+  void Close() {
+    reading_.setEnabled(false);
+    writing_.setEnabled(false);
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
   }
 
   void LetGo() {
@@ -81,9 +136,14 @@ class StubConnection : public QObject {
   }
 
   // False for a request that makes no sense: the connection is dropped.
-  bool Handle(const QByteArray& request, QByteArray* reply) {
-    QDataStream in(request);
-    QDataStream out(reply, QIODevice::WriteOnly);
+  bool Handle(const wire::WipedBytes& request, wire::WipedBytes* reply) {
+    // Read in place: an unbuffered device keeps no copy of its own.
+    QBuffer source;
+    source.setData(request.View());
+    source.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(&source);
+    wire::WipedBytesWriter device(*reply);
+    QDataStream out(&device);
     quint8 kind = 0;
     in >> kind;
     switch (static_cast<Request>(kind)) {
@@ -101,6 +161,7 @@ class StubConnection : public QObject {
   void Activate(QDataStream& in, QDataStream& out) {
     const CLSID clsid = wire::ReadGuid(in);
     const IID iid = wire::ReadGuid(in);
+    if (in.status() != QDataStream::Ok) return;
     CComPtr<IDispatch> object;
     HRESULT hr = clsid == clsid_ ? factory_->CreateInstance(nullptr, IIDOf<IDispatch>, reinterpret_cast<void**>(&object))
                                  : REGDB_E_CLASSNOTREG;
@@ -119,6 +180,7 @@ class StubConnection : public QObject {
   void LockServer(QDataStream& in, QDataStream& out) {
     bool lock = false;
     in >> lock;
+    if (in.status() != QDataStream::Ok) return;
     HRESULT hr = E_UNEXPECTED;  // an unlock without a lock of this client
     if (lock || locks_ > 0) hr = factory_->LockServer(lock ? TRUE : FALSE);
     if (SUCCEEDED(hr)) locks_ += lock ? 1 : -1;
@@ -134,6 +196,7 @@ class StubConnection : public QObject {
     quint32 id = 0;
     in >> id;
     const IID iid = wire::ReadGuid(in);
+    if (in.status() != QDataStream::Ok) return;
     IDispatch* object = ObjectOf(id);
     HRESULT hr = CO_E_OBJNOTCONNECTED;
     if (object) {
@@ -145,8 +208,12 @@ class StubConnection : public QObject {
 
   void GetIDsOfNames(QDataStream& in, QDataStream& out) {
     quint32 id = 0;
+    in >> id;
+    // Each name is at least its 4-byte length.
+    const quint32 count = wire::ReadCount(in, wire::kMaxArguments, 4);
     QStringList names;
-    in >> id >> names;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) names << wire::ReadText(in);
+    if (in.status() != QDataStream::Ok) return;
     std::vector<const OLECHAR*> texts;
     for (const QString& name : names) texts.push_back(reinterpret_cast<const OLECHAR*>(name.utf16()));
     QList<qint32> ids(names.size(), DISPID_UNKNOWN);
@@ -166,9 +233,10 @@ class StubConnection : public QObject {
     qint32 member = 0;
     WORD flags = 0;
     bool wantResult = false;
-    quint32 count = 0;
-    in >> id >> member >> flags >> wantResult >> count;
-    if (in.status() != QDataStream::Ok || count > 1024) return in.setStatus(QDataStream::ReadCorruptData);
+    in >> id >> member >> flags >> wantResult;
+    // Each argument is at least its 2-byte type.
+    const quint32 count = wire::ReadCount(in, wire::kMaxArguments, 2);
+    if (in.status() != QDataStream::Ok) return;
     std::vector<CComVariant> holders(count);
     std::vector<VARTYPE> byRef(count, VT_EMPTY);
     std::vector<VARIANT> arguments(count);
@@ -176,11 +244,15 @@ class StubConnection : public QObject {
       if (!wire::ReadVariant(in, &holders[i], &byRef[i])) return in.setStatus(QDataStream::ReadCorruptData);
       arguments[i] = byRef[i] ? wire::ReferenceTo(&holders[i], byRef[i]) : static_cast<VARIANT>(holders[i]);
     }
-    QList<qint32> named;
-    in >> named;
-    std::vector<DISPID> namedIds(named.begin(), named.end());
-    if (in.status() != QDataStream::Ok || named.size() > static_cast<qsizetype>(count))
-      return in.setStatus(QDataStream::ReadCorruptData);
+    // Named arguments are among the arguments, 4 bytes each.
+    const quint32 namedCount = wire::ReadCount(in, count, 4);
+    std::vector<DISPID> namedIds(namedCount, DISPID_UNKNOWN);
+    for (DISPID& named : namedIds) {
+      qint32 dispid = 0;
+      in >> dispid;
+      named = dispid;
+    }
+    if (in.status() != QDataStream::Ok) return;
 
     DISPPARAMS params;
     params.rgvarg = arguments.empty() ? nullptr : arguments.data();
@@ -202,42 +274,66 @@ class StubConnection : public QObject {
       // A reference into a plain holder may overwrite its type (a DECIMAL does).
       if (byRef[i] && (byRef[i] & ~VT_BYREF) != VT_VARIANT) holders[i].vt = byRef[i] & ~VT_BYREF;
     }
-    QByteArray rest;
-    QDataStream tail(&rest, QIODevice::WriteOnly);
+    wire::WipedBytes rest;
+    wire::WipedBytesWriter restDevice(rest);
+    QDataStream tail(&restDevice);
     WriteReturned(tail, result, &hr);
     for (quint32 i = 0; i < count; ++i) {
       if (byRef[i]) WriteReturned(tail, holders[i], &hr);
     }
     out << static_cast<qint32>(hr) << static_cast<quint32>(argErr) << (hr == DISP_E_EXCEPTION);
     if (hr == DISP_E_EXCEPTION) WriteException(out, exception);
-    out.writeRawData(rest.constData(), static_cast<int>(rest.size()));
+    out.writeRawData(rest.Data(), static_cast<int>(rest.Size()));
   }
 
   void Release(QDataStream& in) {
     quint32 id = 0;
     in >> id;
-    objects_.erase(id);
+    if (in.status() == QDataStream::Ok) objects_.erase(id);
   }
 
-  QLocalSocket* socket_;
+  int socket_;
   CComPtr<IClassFactory> factory_;
   CLSID clsid_;
-  QByteArray buffer_;
+  QSocketNotifier reading_;
+  QSocketNotifier writing_;
+  wire::WipedBytes input_;
+  wire::WipedBytes output_;
   std::map<quint32, CComPtr<IDispatch>> objects_;
   quint32 nextId_ = 1;
   int locks_ = 0;
 };
 
+// The listening socket of one class: each connection of the user's own
+// processes is served as it is accepted, from its raw socket.
+class StubServer : public QLocalServer {
+ public:
+  StubServer(REFCLSID clsid, IClassFactory* factory) : clsid_(clsid), factory_(factory) {}
+
+ protected:
+  void incomingConnection(quintptr descriptor) override {
+    const int socket = static_cast<int>(descriptor);
+    if (!LocalPeerIsSameUser(socket)) {
+      ::close(socket);
+      return;
+    }
+    new StubConnection(socket, factory_, clsid_, this);
+  }
+
+ private:
+  CLSID clsid_;
+  IClassFactory* factory_;
+};
+
 // The socket on which one class object is served.
 class ClassPublisher : public QObject {
  public:
-  ClassPublisher(REFCLSID clsid, IClassFactory* factory) : clsid_(clsid), factory_(factory) {
+  ClassPublisher(REFCLSID clsid, IClassFactory* factory) : clsid_(clsid), factory_(factory), server_(clsid, factory) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &ClassPublisher::Accept);
   }
   ~ClassPublisher() override {
     server_.close();
-    qDeleteAll(findChildren<StubConnection*>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(server_.findChildren<StubConnection*>(Qt::FindDirectChildrenOnly));
   }
 
   HRESULT Listen() {
@@ -251,20 +347,9 @@ class ClassPublisher : public QObject {
   }
 
  private:
-  void Accept() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-      if (!LocalPeerIsSameUser(socket->socketDescriptor())) {
-        socket->abort();
-        socket->deleteLater();
-        continue;
-      }
-      new StubConnection(socket, factory_, clsid_, this);
-    }
-  }
-
   CLSID clsid_;
   CComPtr<IClassFactory> factory_;
-  QLocalServer server_;
+  StubServer server_;
 };
 
 struct Publication {

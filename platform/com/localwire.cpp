@@ -1,7 +1,9 @@
 // The framing and value encoding of local-server calls.
 #include "com/localwire.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string.h>
 
 namespace vycom::wire {
 namespace {
@@ -105,6 +107,121 @@ std::optional<QByteArray> TakeFrame(QByteArray& buffer, bool* broken) {
   buffer.remove(0, 4 + bytes);
   return payload;
 }
+
+// ---- WipedBytes
+
+namespace {
+
+// What the rest of a stream can still give.
+qint64 Remaining(QDataStream& in) { return in.device() ? in.device()->bytesAvailable() : 0; }
+
+void Wipe(char* bytes, qsizetype count) {
+  if (bytes && count > 0) explicit_bzero(bytes, static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+WipedBytes::~WipedBytes() {
+  Wipe(data_, capacity_);
+  delete[] data_;
+}
+
+void WipedBytes::Reserve(qsizetype capacity) {
+  if (capacity <= capacity_) return;
+  const qsizetype grown = std::max(capacity, capacity_ * 2);
+  char* moved = new char[static_cast<std::size_t>(grown)];
+  if (size_ > 0) std::memcpy(moved, data_, static_cast<std::size_t>(size_));
+  Wipe(data_, capacity_);
+  delete[] data_;
+  data_ = moved;
+  capacity_ = grown;
+}
+
+void WipedBytes::Append(const char* bytes, qsizetype count) {
+  if (count <= 0) return;
+  std::memcpy(Spare(count), bytes, static_cast<std::size_t>(count));
+  size_ += count;
+}
+
+char* WipedBytes::Spare(qsizetype count) {
+  Reserve(size_ + count);
+  return data_ + size_;
+}
+
+void WipedBytes::RemoveFront(qsizetype count) {
+  count = std::min(count, size_);
+  if (count <= 0) return;
+  std::memmove(data_, data_ + count, static_cast<std::size_t>(size_ - count));
+  Wipe(data_ + size_ - count, count);
+  size_ -= count;
+}
+
+void WipedBytes::Overwrite(qsizetype offset, const char* bytes, qsizetype count) {
+  if (offset < 0 || offset + count > size_) return;
+  std::memcpy(data_ + offset, bytes, static_cast<std::size_t>(count));
+}
+
+qint64 WipedBytesWriter::writeData(const char* data, qint64 count) {
+  bytes_.Append(data, static_cast<qsizetype>(count));
+  return count;
+}
+
+bool TakeFrame(WipedBytes& buffer, WipedBytes& payload, bool* broken) {
+  *broken = false;
+  if (buffer.Size() < 4) return false;
+  quint32 bytes = 0;
+  {
+    QDataStream in(QByteArray::fromRawData(buffer.Data(), 4));
+    in >> bytes;
+  }
+  if (bytes > kMaxFrameBytes) {
+    *broken = true;
+    return false;
+  }
+  if (static_cast<quint64>(buffer.Size()) < 4u + bytes) return false;
+  payload.RemoveFront(payload.Size());
+  payload.Append(buffer.Data() + 4, bytes);
+  buffer.RemoveFront(4 + bytes);
+  return true;
+}
+
+void AppendFrame(WipedBytes& out, const WipedBytes& payload) {
+  char length[4];
+  const auto bytes = static_cast<quint32>(payload.Size());
+  for (int i = 0; i < 4; ++i) length[i] = static_cast<char>(bytes >> (8 * (3 - i)));  // as QDataStream writes it
+  out.Append(length, 4);
+  out.Append(payload.Data(), payload.Size());
+}
+
+quint32 ReadCount(QDataStream& in, quint32 limit, quint32 bytesEach) {
+  quint32 count = 0;
+  in >> count;
+  if (in.status() != QDataStream::Ok) return 0;
+  if (count > limit || static_cast<qint64>(count) * std::max<quint32>(bytesEach, 1) > Remaining(in)) {
+    in.setStatus(QDataStream::ReadCorruptData);
+    return 0;
+  }
+  return count;
+}
+
+QString ReadText(QDataStream& in) {
+  quint32 bytes = 0;
+  in >> bytes;
+  if (in.status() != QDataStream::Ok || bytes == 0xFFFFFFFFu) return {};
+  if (bytes % 2 != 0 || bytes > Remaining(in)) {
+    in.setStatus(QDataStream::ReadCorruptData);
+    return {};
+  }
+  QString text(static_cast<qsizetype>(bytes / 2), Qt::Uninitialized);
+  for (QChar& unit : text) {
+    quint16 code = 0;
+    in >> code;
+    unit = QChar(code);
+  }
+  return text;
+}
+
+// ---- values
 
 void WriteGuid(QDataStream& out, const GUID& guid) {
   out << guid.Data1 << guid.Data2 << guid.Data3;
@@ -210,7 +327,7 @@ BSTR ReadBstr(QDataStream& in) {
   qint32 bytes = 0;
   in >> bytes;
   if (bytes < 0 || in.status() != QDataStream::Ok) return nullptr;
-  if (static_cast<quint32>(bytes) > kMaxFrameBytes) {
+  if (static_cast<quint32>(bytes) > kMaxFrameBytes || bytes > Remaining(in)) {
     in.setStatus(QDataStream::ReadCorruptData);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QIODevice>
 #include <optional>
 
 namespace vycom::wire {
@@ -24,11 +25,73 @@ enum class Request : quint8 {
 // A frame is a 32-bit byte count and the payload; larger frames than this
 // are a broken peer, never a value.
 constexpr quint32 kMaxFrameBytes = 16u << 20;
+// The most arguments (and names) one call carries.
+constexpr quint32 kMaxArguments = 1024;
 
 QByteArray Frame(const QByteArray& payload);
 // Takes one whole frame off the front of `buffer`: the payload, nothing when
 // the frame is not complete yet.  `broken` is set for a frame that is too big.
 std::optional<QByteArray> TakeFrame(QByteArray& buffer, bool* broken);
+
+// Bytes that may carry a secret (a login's password): their memory is zeroed
+// before it is given back, when they grow, when bytes are taken off their
+// front and when they go, so that no copy lingers in freed memory.
+class WipedBytes {
+ public:
+  WipedBytes() = default;
+  ~WipedBytes();
+  WipedBytes(const WipedBytes&) = delete;
+  WipedBytes& operator=(const WipedBytes&) = delete;
+
+  const char* Data() const { return data_; }
+  qsizetype Size() const { return size_; }
+  bool IsEmpty() const { return size_ == 0; }
+  void Append(const char* bytes, qsizetype count);
+  // Room for `count` more bytes after the end, to be filled in place
+  // (FillSpare) and counted in (Grow).
+  char* Spare(qsizetype count);
+  void Grow(qsizetype count) { size_ += count; }
+  // Drops the first `count` bytes.
+  void RemoveFront(qsizetype count);
+  // Writes `bytes` over the 32-bit value at `offset`.
+  void Overwrite(qsizetype offset, const char* bytes, qsizetype count);
+  // The bytes, unshared: reading through it copies nothing.
+  QByteArray View() const { return QByteArray::fromRawData(data_, size_); }
+
+ private:
+  void Reserve(qsizetype capacity);
+
+  char* data_ = nullptr;
+  qsizetype size_ = 0;
+  qsizetype capacity_ = 0;
+};
+
+// Writes a QDataStream into WipedBytes.
+class WipedBytesWriter : public QIODevice {
+ public:
+  explicit WipedBytesWriter(WipedBytes& bytes) : bytes_(bytes) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 count) override;
+
+ private:
+  WipedBytes& bytes_;
+};
+
+// Takes one whole frame off the front of `buffer` into `payload`; false when
+// the frame is not complete yet.  `broken` is set for a frame that is too big.
+bool TakeFrame(WipedBytes& buffer, WipedBytes& payload, bool* broken);
+// Appends the frame of `payload` to `out`.
+void AppendFrame(WipedBytes& out, const WipedBytes& payload);
+
+// Reads a count of items, each at least `bytesEach` long, that the rest of
+// the stream must hold; more than `limit`, or more than the rest can hold,
+// damages the stream (and answers 0).
+quint32 ReadCount(QDataStream& in, quint32 limit, quint32 bytesEach);
+// A text as QDataStream writes a QString (null kept), whose length the rest
+// of the stream must hold; otherwise the stream is damaged.
+QString ReadText(QDataStream& in);
 
 void WriteGuid(QDataStream& out, const GUID& guid);
 GUID ReadGuid(QDataStream& in);

@@ -15,6 +15,7 @@
 #include "vycommon/paths.h"
 #include "win/module.h"
 
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <memory>
 
@@ -118,7 +119,15 @@ bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QT
     window->setValue(step.step);
     QApplication::processEvents();
   });
-  if (result.status == 0) return true;
+  if (result.status == 0) {
+    // What an upgrade that went through still has to tell (the headless
+    // run printed it with its step).
+    if (!headless && !result.messages.isEmpty()) {
+      window.reset();
+      QMessageBox::information(nullptr, QStringLiteral("Upgrade Data Folder"), result.messages.join(QLatin1Char('\n')));
+    }
+    return true;
+  }
   QTextStream err(stderr);
   err << "Cannot upgrade the data folder (status " << result.status << ")\n";
   for (const QString& message : result.messages) err << message << '\n';

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -87,9 +89,17 @@ QList<int> hqmStyleAnswers(UINT style) {
 }
 
 int hqmMessageBoxSink::Answer(const hqmMessage& message) {
+  // The window the box comes up over is active again once it goes, with
+  // its focus where it was (a window system without a manager leaves the
+  // keyboard with no window).
+  const QPointer<QWidget> owner = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  const auto giveBack = qScopeGuard([&] {
+    if (owner && owner->isVisible()) owner->activateWindow();
+    if (focus && focus->isVisible()) focus->setFocus();
+  });
   const QString title = message.title.isEmpty() ? QGuiApplication::applicationDisplayName() : message.title;
-  QMessageBox box(iconOf(message.style), title, message.body, QMessageBox::NoButton,
-                  QApplication::activeWindow());
+  QMessageBox box(iconOf(message.style), title, message.body, QMessageBox::NoButton, owner);
   box.setObjectName(QStringLiteral("hqmMessageBox"));
   box.setTextFormat(Qt::PlainText);
   box.setProperty("hqmMajorHelpId", message.majorHelpId);

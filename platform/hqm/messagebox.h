@@ -58,7 +58,8 @@ class hqmMessageSink {
 // when the message has help ids it has a Help button too, which calls the
 // help handler and leaves the box open.  The help ids are kept on the box as
 // the properties "hqmMajorHelpId" and "hqmMinorHelpId"; the box is named
-// "hqmMessageBox".
+// "hqmMessageBox".  Once it closes, the window it came up over is active
+// again, with the keyboard focus where it was.
 class hqmMessageBoxSink : public hqmMessageSink {
  public:
   using HelpHandler = std::function<void(int majorHelpId, int minorHelpId)>;

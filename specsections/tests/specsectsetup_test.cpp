@@ -7,6 +7,7 @@
 #include "specsections/tests/sectionfolder.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "core/suite/qzlocks.h"
 #include "mfc/vygetapp.h"
 #include "win/module.h"
 #include "win/registry.h"
@@ -278,6 +279,32 @@ TEST_F(SpecSectSetupTest, AMissingMasterFileSays630AndOpensNoWindow) {
   EXPECT_EQ(sink.Ids(), QList<UINT>{630});
   EXPECT_TRUE(task.Ended());
   EXPECT_EQ(task.Status(), 3);
+}
+
+TEST_F(SpecSectSetupTest, WhileAJobMoveHoldsTheMasterFileTheWindowSays404AndDoesNotOpen) {
+  // Another session's job move holds the master file's program lock.
+  short other = 0;
+  ASSERT_EQ(0, xio_open_prenamed_file(QStringLiteral("QZM"), 1, 1301, 0, 0, true, &other));
+  ASSERT_EQ(0, qzUtilsLockProgram(other, 7010, QStringLiteral("Move Jobs")));
+  vyTask blocked{3650, QStringLiteral("Standard Specification Section Setup")};
+  HMODULE module = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&alloc_spec_sect_setup));
+  alloc_spec_sect_setup(&blocked, &module);
+  FlushDeletedWindows();
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_EQ(dynamic_cast<qzSpecSectFrame*>(CWnd::FromHandlePermanent(widget)), nullptr);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{404});
+  const QString said = sink.messages.first().text;
+  EXPECT_TRUE(said.contains(QStringLiteral("Move "))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("Standard "))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QLatin1Char('<'))) << "terminology codes replaced: " << said.toStdString();
+  EXPECT_TRUE(blocked.Ended());
+  EXPECT_EQ(blocked.Status(), 3);
+
+  // Once the move is over the task opens.
+  xio_close_file(other);
+  sink.messages.clear();
+  EXPECT_NE(Open(), nullptr);
+  EXPECT_TRUE(sink.messages.isEmpty());
 }
 
 }  // namespace

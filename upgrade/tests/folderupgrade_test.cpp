@@ -7,6 +7,7 @@
 #include "vycommon/customlists.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/upgraderun.h"
+#include "win/eventlog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,6 +153,26 @@ TEST_F(FolderUpgrade, AnOlderFolderKeepsEveryRecordAndIsConvertedOnce) {
   EXPECT_FALSE(again.FolderNeedsUpgrade());
   ASSERT_EQ(0, again.UpgradeFolder(kCodes));
   EXPECT_EQ(outcome, Outcome(Folder()));
+}
+
+TEST_F(FolderUpgrade, ADocumentTypeListThatCannotBeWrittenIsToldOnceAndTheUpgradeGoesOn) {
+  WriteOldFolder();
+  // Where the lists are kept there is a folder, which no write can replace.
+  const QString lists = QDir(Folder()).filePath(QString::fromLatin1(kCustomListFile));
+  ASSERT_TRUE(QFile::remove(lists));
+  ASSERT_TRUE(QDir().mkdir(lists));
+  const qsizetype logged = ReadEventLog().size();
+  vyUpgradeRun run(kCurrent);
+  ASSERT_TRUE(run.AddComponent(QStringLiteral("Fieldbase")));
+  EXPECT_EQ(0, run.UpgradeFolder(kCodes));
+  EXPECT_EQ("20.3.1.0", x_data_version_text(x_folder_data_version(Folder()).value_or(x_data_version{})));
+  EXPECT_EQ(kJobs * kSections, Rows(QDir(Folder()).filePath(vyioFileKinds::FileName("QZM")), "JOBSPECSECTION").size());
+  ASSERT_EQ(1, run.Messages().size());
+  EXPECT_TRUE(run.Messages().first().contains("custom list 639")) << run.Messages().first().toStdString();
+  const QList<EventLogEntry> log = ReadEventLog();
+  ASSERT_EQ(logged + 1, log.size());
+  EXPECT_TRUE(log.last().text.contains("Fieldbase")) << log.last().text.toStdString();
+  EXPECT_TRUE(log.last().text.contains("custom list 639")) << log.last().text.toStdString();
 }
 
 TEST_F(FolderUpgrade, AKilledUpgradeIsFinishedByTheNextRunWithTheSameResult) {

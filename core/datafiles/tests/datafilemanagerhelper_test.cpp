@@ -209,6 +209,16 @@ TEST_F(DataFileHelperTest, RegistersADataFileOnceAndAnswersItsNumber) {
   EXPECT_EQ(helper.AddDataFileReference(1301, 0, "", 0), E_INVALIDARG);
 }
 
+TEST_F(DataFileHelperTest, AFileGivenByItsNumberIsSharedAsItIsOpen) {
+  vyioDataFile mine;
+  ASSERT_EQ(mine.OpenOrCreatePrenamed(QStringLiteral("QZD")), vyioStatus::Success);
+  DataFileManagerHelper helper;
+  ASSERT_EQ(helper.Initialize(factories_, 0), S_OK);
+  EXPECT_EQ(helper.AddDataFileReference(1301, 999, "QZD", 7), E_INVALIDARG) << "no open file of that number";
+  EXPECT_EQ(helper.AddDataFileReference(1302, mine.FileNum(), "QZD", 7), S_OK);
+  EXPECT_EQ(helper.GetFileResourceNum("QZD", 7, 1302), mine.FileNum());
+}
+
 TEST_F(DataFileHelperTest, WithoutAFactoryManagerNothingIsMade) {
   DataFileManagerHelper helper;
   EXPECT_EQ(helper.Initialize(nullptr, 0), E_FAIL);

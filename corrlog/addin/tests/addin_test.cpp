@@ -592,7 +592,7 @@ TEST_F(ExcelAddinTest, AttachmentsOpenedFromOutlooksSecureFolderLoseTheirEntry) 
   EXPECT_TRUE(QDir(secure).removeRecursively());
 }
 
-TEST_F(ExcelAddinTest, AnEntryThatFailsValidationStaysWithTheWorkbook) {
+TEST_F(ExcelAddinTest, AnEntryThatFailsValidationIsToldAndTheWorkbookLetsGoOfIt) {
   ConnectLoggedIn();
   CComPtr<excel::_Workbook> book = SavedBook(u"invalid.xls"_qs);
   Choose(2);
@@ -601,8 +601,9 @@ TEST_F(ExcelAddinTest, AnEntryThatFailsValidationStaysWithTheWorkbook) {
   book->SaveAs(CComBSTR(folder_ + QStringLiteral("/invalid.xls")));
   ASSERT_EQ(1u, Script().messages.size());
   EXPECT_EQ(u"Unable to save Log Entry.  The job is closed."_qs, Script().messages[0].text);
-  EXPECT_EQ(u"100"_qs, Property(book, kLogIDProperty));  // the user can put it right and save again
-  EXPECT_NE(nullptr, scripted::Entry(100));
+  // The saved workbook carries no id of an entry that was never written.
+  for (const char* name : {kLogStatusProperty, kLogIDProperty, kLogJobIDProperty, kDataFolderProperty})
+    EXPECT_EQ(u"missing"_qs, Property(book, name)) << name;
 }
 
 TEST_F(ExcelAddinTest, AFailureInsideAnOperationIsLoggedAndNeverReachesExcel) {

@@ -5,6 +5,7 @@
 #include "corrlog/server/qzCorrLogPassport.h"
 
 #include "com/localserver.h"
+#include "com/localwire.h"
 #include "com/runtime.h"
 #include "testsupport/serverprocesses.h"
 #include "testsupport/testenv.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
@@ -251,6 +253,108 @@ TEST_F(LetterkeepTest, PasswordReachesNoFileAndNoLog) {
         << file.fileName().toStdString();
   }
   for (const EventLogEntry& entry : ReadEventLog()) EXPECT_FALSE(entry.text.contains(secret));
+}
+
+// One request, as a client would frame it, built by `write`.
+template <class Writer>
+QByteArray RequestOf(vycom::wire::Request kind, Writer write) {
+  QByteArray payload;
+  QDataStream out(&payload, QIODevice::WriteOnly);
+  out << static_cast<quint8>(kind);
+  write(out);
+  return vycom::wire::Frame(payload);
+}
+
+// Sends `frame` to the holder on a connection of its own; whether the holder
+// closed that connection.
+bool HolderDrops(const QByteArray& frame) {
+  QLocalSocket socket;
+  socket.connectToServer(LocalServerSocketPath(CLSID_qzCorrLogPassport));
+  if (!socket.waitForConnected(kServerEndMs)) return false;
+  socket.write(frame);
+  socket.flush();
+  return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(60000);
+}
+
+TEST_F(LetterkeepTest, ARequestWithImpossibleCountsClosesItsConnectionAndTheLoginIsStillServed) {
+  using vycom::wire::Request;
+  CComPtr<IqzCorrLogPassport> passport = Create();
+  ASSERT_TRUE(passport);
+  ASSERT_EQ(S_OK, passport->Login(VARIANT_TRUE, CComBSTR(u"anna"), CComBSTR(u"s3cret"), CComBSTR(u"/data")));
+  const qint64 pid = vytest::LocalServerProcessId(CLSID_qzCorrLogPassport);
+  constexpr quint32 kHuge = 0x80000000u;
+  const struct {
+    const char* what;
+    QByteArray frame;
+  } requests[] = {
+      {"names", RequestOf(Request::GetIDsOfNames, [](QDataStream& o) { o << quint32(1) << kHuge; })},
+      {"a name's length", RequestOf(Request::GetIDsOfNames, [](QDataStream& o) { o << quint32(1) << quint32(1) << 0x7FFFFFF0u; })},
+      {"arguments", RequestOf(Request::Invoke,
+                              [](QDataStream& o) { o << quint32(1) << qint32(1) << WORD(1) << false << kHuge; })},
+      {"named arguments", RequestOf(Request::Invoke,
+                                    [](QDataStream& o) { o << quint32(1) << qint32(1) << WORD(1) << false << quint32(0) << kHuge; })},
+      {"more named arguments than arguments",
+       RequestOf(Request::Invoke,
+                 [](QDataStream& o) { o << quint32(1) << qint32(1) << WORD(1) << false << quint32(0) << quint32(1) << qint32(7); })},
+      {"a text's length",
+       RequestOf(Request::Invoke, [](QDataStream& o) {
+         o << quint32(1) << qint32(1) << WORD(1) << false << quint32(1) << quint16(VT_BSTR) << qint32(16 << 20);
+       })},
+  };
+  for (const auto& request : requests) EXPECT_TRUE(HolderDrops(request.frame)) << request.what;
+
+  // The same holder, with the same login, goes on serving its clients.
+  EXPECT_EQ(pid, vytest::LocalServerProcessId(CLSID_qzCorrLogPassport));
+  Info info = InfoOf(passport);
+  ASSERT_EQ(S_OK, info.hr);
+  EXPECT_EQ(QStringLiteral("anna"), info.user.ToQString());
+  EXPECT_EQ(QStringLiteral("s3cret"), info.password.ToQString());
+}
+
+// How often `needle` is in the writable memory of process `pid`; -1 when
+// that memory cannot be read.
+int OccurrencesInMemory(qint64 pid, const QByteArray& needle) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  QFile memory(QStringLiteral("/proc/%1/mem").arg(pid));
+  if (!maps.open(QIODevice::ReadOnly) || !memory.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return -1;
+  int found = 0;
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 2 || !fields[1].startsWith("rw")) continue;
+    const QList<QByteArray> range = fields[0].split('-');
+    bool ok = false;
+    const qulonglong from = range.value(0).toULongLong(&ok, 16);
+    const qulonglong to = range.value(1).toULongLong(&ok, 16);
+    // The sanitizer's shadow and reserve are huge and never hold data.
+    if (!ok || to - from > (qulonglong(1) << 32) || !memory.seek(static_cast<qint64>(from))) continue;
+    const QByteArray region = memory.read(static_cast<qint64>(to - from));
+    for (qsizetype at = region.indexOf(needle); at >= 0; at = region.indexOf(needle, at + 1)) ++found;
+  }
+  return found;
+}
+
+QByteArray Utf16Of(const QString& text) {
+  return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+TEST_F(LetterkeepTest, NoCopyOfAPasswordLingersInTheHoldersMemory) {
+  // Made at run time, so that the test program's own text does not hold it.
+  const QString first = QStringLiteral("Qv7-%1-first").arg(QString::number(::getpid() * 7919));
+  const QString second = QStringLiteral("Qv7-%1-second").arg(QString::number(::getpid() * 7919));
+  CComPtr<IqzCorrLogPassport> passport = Create();
+  ASSERT_TRUE(passport);
+  ASSERT_EQ(S_OK, passport->Login(VARIANT_TRUE, CComBSTR(u"anna"), CComBSTR(first), CComBSTR(u"/data")));
+  for (int read = 0; read < 25; ++read) ASSERT_EQ(first, InfoOf(passport).password.ToQString());
+  ASSERT_EQ(S_OK, passport->Login(VARIANT_TRUE, CComBSTR(u"anna"), CComBSTR(second), CComBSTR(u"/data")));
+  for (int read = 0; read < 5; ++read) ASSERT_EQ(second, InfoOf(passport).password.ToQString());
+
+  const qint64 pid = vytest::LocalServerProcessId(CLSID_qzCorrLogPassport);
+  const int replaced = OccurrencesInMemory(pid, Utf16Of(first));
+  if (replaced < 0) GTEST_SKIP() << "the holder's memory cannot be read here";
+  EXPECT_EQ(0, replaced) << "the replaced password";
+  EXPECT_EQ(0, OccurrencesInMemory(pid, first.toUtf8()));
+  EXPECT_EQ(1, OccurrencesInMemory(pid, Utf16Of(second))) << "the held password, once";
+  EXPECT_EQ(0, OccurrencesInMemory(pid, second.toUtf8()));
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/useractions.h"
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -88,6 +93,24 @@ TEST(MessageBoxTest, ButtonsFollowTheStyle) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
   }
+}
+
+TEST(MessageBoxTest, TheWindowItCameUpOverHasTheKeyboardAgainWhereItWas) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* first = new QLineEdit(&window);
+  auto* typed = new QLineEdit(&window);
+  layout->addWidget(first);
+  layout->addWidget(typed);
+  ASSERT_TRUE(vytest::user::ShowActive(&window));
+  vytest::user::Click(typed);
+  ASSERT_EQ(vytest::user::FocusWidget(), typed);
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink scope(boxes);
+  whenBoxShows([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+  EXPECT_EQ(hqmMessageBox("Not a date", "Invalid Date", hqmStyleOK), hqmAnswerOK);
+  EXPECT_TRUE(vytest::user::WaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+  EXPECT_EQ(vytest::user::FocusWidget(), typed);
 }
 
 }  // namespace

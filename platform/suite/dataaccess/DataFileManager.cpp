@@ -20,7 +20,8 @@ bool CDataFileReference::Is(const QString& code, short number, short recordLengt
 }
 
 HRESULT CDataFileReference::Open(const QString& folder, short group) {
-  if (file_ && file_->IsOpen() && file_->TransactionGroup() == group) return S_OK;
+  if (file_ && file_->IsOpen() && (shared_ || file_->TransactionGroup() == group)) return S_OK;
+  shared_ = false;
   auto file = std::make_unique<vyioDataFile>(0, 0, 0, group);
   const vyioStatus::Status status = file->Open(QDir(folder).filePath(vyioFileKinds::FileName(code_)));
   if (status != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(status);
@@ -28,7 +29,10 @@ HRESULT CDataFileReference::Open(const QString& folder, short group) {
   return S_OK;
 }
 
-void CDataFileReference::Close() { file_.reset(); }
+void CDataFileReference::Close() {
+  file_.reset();
+  shared_ = false;
+}
 
 HRESULT CDataFileReference::get_FileCode(BSTR* code) {
   if (!code) return E_POINTER;
@@ -53,6 +57,14 @@ HRESULT CDataFileReference::get_FileNumber(short* fileNumber) {
   const HRESULT hr = Open(folder_, group_);
   if (FAILED(hr)) return hr;
   *fileNumber = file_->FileNum();
+  return S_OK;
+}
+
+HRESULT CDataFileReference::put_FileNumber(short fileNumber) {
+  auto open = std::make_unique<vyioDataFileReference>(fileNumber);
+  if (!open->IsOpen() || open->Code().compare(code_, Qt::CaseInsensitive) != 0) return E_INVALIDARG;
+  file_ = std::move(open);
+  shared_ = true;
   return S_OK;
 }
 

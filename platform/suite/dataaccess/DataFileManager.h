@@ -40,6 +40,7 @@ class CDataFileReference
   HRESULT get_Number(short* number) override;
   HRESULT get_RecordLength(short* length) override;
   HRESULT get_FileNumber(short* fileNumber) override;
+  HRESULT put_FileNumber(short fileNumber) override;
 
   // Where and in which group get_FileNumber opens the file.
   void SetPlace(const QString& folder, short group) {
@@ -54,6 +55,7 @@ class CDataFileReference
   QString folder_;
   short group_ = 0;
   std::unique_ptr<vyioDataFile> file_;
+  bool shared_ = false;  // file_ is another's open, kept whatever the group
 };
 
 class CDataFileManager

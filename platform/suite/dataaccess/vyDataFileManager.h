@@ -20,6 +20,11 @@ struct IDataFileReference : IDispatch {
   // The number of the open file (opened on first use); the data-file
   // layer's status as an HRESULT when it cannot be opened.
   virtual HRESULT get_FileNumber(short* fileNumber) = 0;
+  // Makes the reference stand for a file of its code that is open already,
+  // by its number: what reads through the reference reads through that open,
+  // under its record-level-security policy.  E_INVALIDARG for a number of no
+  // open file of the code.
+  virtual HRESULT put_FileNumber(short fileNumber) = 0;
 };
 
 struct IDataFileManager : IDispatch {
@@ -53,7 +58,8 @@ VY_DISPATCH_TABLE(vyDataFileManager::IDataFileReference,
                   DispGet<&vyDataFileManager::IDataFileReference::get_FileCode>("FileCode", 1),
                   DispGet<&vyDataFileManager::IDataFileReference::get_Number>("Number", 2),
                   DispGet<&vyDataFileManager::IDataFileReference::get_RecordLength>("RecordLength", 3),
-                  DispGet<&vyDataFileManager::IDataFileReference::get_FileNumber>("FileNumber", 4))
+                  DispGet<&vyDataFileManager::IDataFileReference::get_FileNumber>("FileNumber", 4),
+                  DispPut<&vyDataFileManager::IDataFileReference::put_FileNumber>("FileNumber", 4))
 
 VY_DISPATCH_TABLE(vyDataFileManager::IDataFileManager,
                   DispMethod<&vyDataFileManager::IDataFileManager::AddDataFileReference>("AddDataFileReference", 2),

@@ -27,6 +27,11 @@ bool exists(const QString& folder, const char* table, const Criteria& criteria, 
   return found;
 }
 
+// The same, among the rows the user may read (securedrows.h).
+bool readable(const QString& folder, IUnknown* manager, const char* table, const Criteria& criteria, HRESULT* hr) {
+  return !vysuite::lookup::SelectReadable(folder, manager, TableNamed(table), criteria, hr).empty();
+}
+
 }  // namespace
 
 // ---- job
@@ -227,7 +232,7 @@ HRESULT CJCCategoryCheck::CheckExtra(BSTR job, BSTR extra, long* flags) {
   *flags = 0;
   if (QStringFromBSTR(extra).isEmpty()) return S_OK;
   HRESULT hr = S_OK;
-  const bool found = exists(DataFolder(), vysuite::jc::kExtras,
+  const bool found = readable(DataFolder(), DataFileManager(), vysuite::jc::kExtras,
                             {{QStringLiteral("JobID"), text(job)}, {QStringLiteral("ExtraID"), text(extra)}}, &hr);
   *flags = CodeFlags(found);
   return FAILED(hr) ? hr : S_OK;
@@ -236,7 +241,7 @@ HRESULT CJCCategoryCheck::CheckExtra(BSTR job, BSTR extra, long* flags) {
 HRESULT CJCCategoryCheck::CheckCostCode(BSTR job, BSTR extra, BSTR costCode, long* flags) {
   if (!flags) return E_POINTER;
   HRESULT hr = S_OK;
-  const bool found = exists(DataFolder(), vysuite::jc::kCostCodes,
+  const bool found = readable(DataFolder(), DataFileManager(), vysuite::jc::kCostCodes,
                             {{QStringLiteral("JobID"), text(job)},
                              {QStringLiteral("ExtraID"), text(extra)},
                              {QStringLiteral("CostCodeID"), text(costCode)}},
@@ -249,11 +254,13 @@ HRESULT CJCCategoryCheck::CheckCommitment(BSTR commitment, BSTR vendor, long, lo
   if (!flags) return E_POINTER;
   *flags = 0;
   HRESULT hr = S_OK;
-  const auto row = TableStore(DataFolder(), TableNamed(vysuite::jc::kCommitments))
-                       .Find({{QStringLiteral("CommitmentID"), text(commitment)}}, &hr);
+  const auto rows = vysuite::lookup::SelectReadable(DataFolder(), DataFileManager(), TableNamed(vysuite::jc::kCommitments),
+                                                    {{QStringLiteral("CommitmentID"), text(commitment)}}, &hr);
+  if (FAILED(hr)) return hr;
+  const vysuite::jc::Row* row = rows.empty() ? nullptr : &rows.front();
   if (!row) {
     *flags = CodeFlags(false);
-    return hr == VYIO_E_NO_SUCH_ROW ? S_OK : hr;
+    return S_OK;
   }
   const QString wanted = QStringFromBSTR(vendor);
   if (!wanted.isEmpty() && row->Text(QStringLiteral("VendorID")).compare(wanted, Qt::CaseInsensitive) != 0)
@@ -272,9 +279,9 @@ HRESULT CJCCategoryCheck::Check(BSTR job, BSTR extra, BSTR costCode, BSTR catego
                        {QStringLiteral("ExtraID"), text(extra)},
                        {QStringLiteral("CostCodeID"), text(costCode)},
                        {QStringLiteral("CategoryID"), text(category)}};
-  if (exists(DataFolder(), vysuite::jc::kCategories, onJob, &hr)) *flags |= Costrail::CategoryOnJob;
+  if (readable(DataFolder(), DataFileManager(), vysuite::jc::kCategories, onJob, &hr)) *flags |= Costrail::CategoryOnJob;
   if (FAILED(hr)) return hr;
-  if (exists(DataFolder(), vysuite::jc::kStdCategories, {{QStringLiteral("STDCategoryID"), text(category)}}, &hr))
+  if (readable(DataFolder(), DataFileManager(), vysuite::jc::kStdCategories, {{QStringLiteral("STDCategoryID"), text(category)}}, &hr))
     *flags |= Costrail::CategoryStandard;
   if (FAILED(hr)) return hr;
   const bool valid = (*flags & Costrail::CategoryOnJob) ||

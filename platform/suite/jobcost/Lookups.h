@@ -295,16 +295,19 @@ class CJCSTDCategorySource : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT GetObjectSet(const IID& iid, IUnknown** set) override;
 };
 
+// The codes it checks are those the user may read (securedrows.h).
 class CJCCategoryCheck : public CComObjectRootEx<CComSingleThreadModel>,
                          public CComCoClass<CJCCategoryCheck, &Costrail::CLSID_JCCategoryCheck>,
                          public IDispatchImpl<Costrail::IJCCategoryCheck>,
-                         public vysuite::RequireDataConnectionImpl {
+                         public vysuite::RequireDataConnectionImpl,
+                         public vysuite::lookup::RequireDataFileManagerImpl {
  public:
   VY_SUITE_CLASS_REGISTRATION(Costrail::CLSID_JCCategoryCheck, Costrail::kJCCategoryCheckProgId,
                               "Job Cost Category Check")
   VY_COM_INTERFACES(CJCCategoryCheck, VY_COM_ENTRY(Costrail::IJCCategoryCheck),
                     VY_COM_ENTRY2(IDispatch, Costrail::IJCCategoryCheck),
-                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection))
+                    VY_COM_ENTRY(vyDataConnection::IRequireDataConnection),
+                    VY_COM_ENTRY(vyDataFileManager::IRequireDataFileManager))
 
   HRESULT CheckExtra(BSTR job, BSTR extra, long* flags) override;
   HRESULT CheckCostCode(BSTR job, BSTR extra, BSTR costCode, long* flags) override;

@@ -127,7 +127,10 @@ vyioFileDecl fileDecl(const char* code, const char* baseName) {
     for (const Column& column : table.columns) tableDecl.columns.push_back(columnDecl(column));
     tableDecl.indexes = {{0, table.key, true}};
     // Jobs are also found by their number (the data manager's security writes).
-    if (table.name == QLatin1String(kJobs)) tableDecl.indexes.push_back({kJobsByNumber, {QStringLiteral("JobID")}, false});
+    if (table.name == QLatin1String(kJobs)) {
+      tableDecl.indexes.push_back({kJobsByNumber, {QString::fromLatin1(kJobColumn)}, false});
+      tableDecl.securityColumn = QString::fromLatin1(kJobSecurityId);
+    }
     decl.tables.push_back(std::move(tableDecl));
   }
   return decl;

@@ -56,6 +56,14 @@ inline constexpr char kABSubscriptions[] = "subscriptions";
 
 // The index of the jobs table by job number ("JobID").
 inline constexpr short kJobsByNumber = 1;
+// Each job's record-level security id; the rows of the other tables that
+// name a job ("JobID") are secured by their job's.
+inline constexpr char kJobSecurityId[] = "SecurityID";
+inline constexpr char kJobColumn[] = "JobID";
+// Under which a data-file manager holds the job-cost file for the job-cost
+// look-ups (its number and record length).
+inline constexpr short kJobCostFileNumber = 1;
+inline constexpr short kJobCostFileResource = 410;
 
 // Every table of both files.
 const std::vector<Table>& Tables();

@@ -40,9 +40,9 @@ bool RowFilter::Holds(const jc::Row& row, const jc::Table& table) const {
 }
 
 RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const RowFilter& filter,
-                       const QStringList& sort, HRESULT* result) {
+                       const QStringList& sort, HRESULT* result, IUnknown* manager) {
   const jc::Table& table = jc::TableNamed(rowClass.table);
-  auto rows = jc::TableStore(folder, table).Select(filter.StoreCriteria(), result);
+  auto rows = SelectReadable(folder, manager, table, filter.StoreCriteria(), result);
   if (filter.HasAlternatives())
     std::erase_if(rows, [&](const jc::Row& row) { return !filter.Holds(row, table); });
   for (const auto& [link, value] : filter.linked)

@@ -12,6 +12,9 @@
 // columns (by key without one).  Every call reads the table again, so that
 // it sees what other users committed.
 //
+// A container given a data-file manager reads its rows as the user may read
+// them (securedrows.h).
+//
 // A class T derives from RowContainerImpl<T, Object> and from
 // RequireDataConnectionImpl; Object is a look-up object class with
 // `static const RowClass& Rows()` (see rowobject.h).
@@ -23,6 +26,7 @@
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/lookup/rowiterator.h"
 #include "suite/lookup/rowobject.h"
+#include "suite/lookup/securedrows.h"
 #include "suite/registration.h"
 #include "vyDataAccess.h"
 
@@ -50,8 +54,9 @@ struct RowFilter {
   bool Holds(const jc::Row& row, const jc::Table& table) const;
 };
 
+// Read as a data-file manager lets the user read them, when one is given.
 RowSnapshot SortedRows(const QString& folder, const RowClass& rowClass, const RowFilter& filter,
-                       const QStringList& sort, HRESULT* result);
+                       const QStringList& sort, HRESULT* result, IUnknown* manager = nullptr);
 // The columns a string collection of sort names means; E_INVALIDARG for a
 // name that names no column.
 HRESULT SortColumns(vyComUtils::IStringCollection* sort, const jc::Table& table, QStringList* columns);
@@ -66,8 +71,10 @@ bool Matches(const jc::Row& row, const jc::Table& table, const jc::Criteria& cri
 template <class T, class Object>
 class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSet>,
                          public IDispatchImpl<vyMiddleLayer::ISupportSorting>,
-                         public IDispatchImpl<vyMiddleLayer::ISupportFiltering> {
+                         public IDispatchImpl<vyMiddleLayer::ISupportFiltering>,
+                         public RequireDataFileManagerImpl {
  public:
+
   HRESULT Find(VARIANT key, long* status, vyMiddleLayer::IPersistentObjectIterator** iterator) override {
     if (!status || !iterator) return E_POINTER;
     *status = vyMiddleLayer::POS_UNDETERMINED;
@@ -75,7 +82,7 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
     jc::Criteria criteria;
     if (const HRESULT hr = Criteria(key, &criteria); FAILED(hr)) return hr;
     HRESULT hr = S_OK;
-    RowSnapshot rows = SortedRows(Folder(), Object::Rows(), filter_, sort_, &hr);
+    RowSnapshot rows = ReadRows(sort_, &hr);
     if (FAILED(hr)) return hr;
     const auto found = std::find_if(rows->begin(), rows->end(),
                                     [&](const jc::Row& row) { return Matches(row, Table(), criteria); });
@@ -102,13 +109,13 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
     HRESULT hr = S_OK;
     bool found = false;
     if (filter_.NeedsRows()) {
-      RowSnapshot rows = SortedRows(Folder(), Object::Rows(), filter_, {}, &hr);
+      RowSnapshot rows = ReadRows({}, &hr);
       if (FAILED(hr)) return hr;
       found = std::any_of(rows->begin(), rows->end(), [&](const jc::Row& row) { return Matches(row, Table(), criteria); });
     } else {
       criteria.insert(criteria.end(), filter_.criteria.begin(), filter_.criteria.end());
-      found = jc::TableStore(Folder(), Table()).Find(criteria, &hr).has_value();
-      if (FAILED(hr) && hr != VYIO_E_NO_SUCH_ROW) return hr;
+      found = !SelectReadable(Folder(), DataFileManager(), Table(), criteria, &hr).empty();
+      if (FAILED(hr)) return hr;
     }
     *contained = found ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
@@ -187,6 +194,11 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
     return RowBinding(Object::Rows()).Report(hr, text);
   }
   const RowFilter& Filter() const { return filter_; }
+  // The rows of the filter in that order, read through the manager's open
+  // of the file when it holds one.
+  RowSnapshot ReadRows(const QStringList& sort, HRESULT* result) const {
+    return SortedRows(Folder(), Object::Rows(), filter_, sort, result, DataFileManager());
+  }
 
   // The criteria of a key; a single value names the first sort column.
   HRESULT Criteria(const VARIANT& key, jc::Criteria* criteria) const {
@@ -222,7 +234,7 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
     *status = vyMiddleLayer::POS_UNDETERMINED;
     *iterator = nullptr;
     HRESULT hr = S_OK;
-    RowSnapshot rows = SortedRows(Folder(), Object::Rows(), filter_, sort_, &hr);
+    RowSnapshot rows = ReadRows(sort_, &hr);
     if (FAILED(hr)) return hr;
     return Stand(rows, rows->empty() ? 0 : (last ? rows->size() - 1 : 0), status, iterator);
   }
@@ -259,7 +271,8 @@ class RowContainerImpl : public IDispatchImpl<vyMiddleLayer::IPersistentObjectSe
 // The interface entries of a look-up container class.
 #define VY_ROW_CONTAINER_ENTRIES                                                                  \
   VY_COM_ENTRY(vyMiddleLayer::IPersistentObjectSet), VY_COM_ENTRY(vyMiddleLayer::ISupportSorting), \
-      VY_COM_ENTRY(vyMiddleLayer::ISupportFiltering), VY_COM_ENTRY(vyDataConnection::IRequireDataConnection)
+      VY_COM_ENTRY(vyMiddleLayer::ISupportFiltering), VY_COM_ENTRY(vyDataConnection::IRequireDataConnection), \
+      VY_COM_ENTRY(vyDataFileManager::IRequireDataFileManager)
 
 namespace vysuite::lookup {
 

@@ -12,12 +12,17 @@
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"
+#include "suite/dataaccess/vyDataFileManager.h"
+#include "suite/rightsstore.h"
 #include "suite/vyAPBusiness.h"
 #include "suite/vyAPVendor.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "vyDataAccess.h"
+#include "vycommon/datafile.h"
 #include "vycommon/paths.h"
+#include "vycommon/rightsfile.h"
 #include "vycommon/status.h"
+#include "vycommon/xio.h"
 
 namespace {
 
@@ -360,6 +365,66 @@ TEST_F(Lookups, CommitmentsAndTheirItemsAreWalkedByFilter) {
                                     &status, &object));
   ASSERT_EQ(status, 0);
   EXPECT_EQ(textOf(property(object, IIDOf<Costrail::IJCCommitmentItem>, "UnitCost")), "1200.5");
+}
+
+TEST_F(Lookups, GivenTheSecuredJobCostFileTheLookUpsPassOverAJobTheUserMayNotRead) {
+  // J-100 is secured by an id the user is denied.
+  using namespace vysuite::jc;
+  const TableStore jobs(Folder(), TableNamed(kJobs));
+  std::optional<Row> harbour = jobs.Find({{"JobID", vyioValue::FromText("J-100")}});
+  ASSERT_TRUE(harbour);
+  harbour->SetText(kJobSecurityId, "North");
+  ASSERT_EQ(S_OK, jobs.Write(*harbour));
+  ASSERT_EQ(0, xio_rls_set_enabled_def(xio_rls_enabled_def(QStringLiteral("JCM"), 1, 1)));
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vyioRights::ProcessUser(),
+                                                  QString::fromLatin1(vyioRights::kRecordSecurityKind), "North"));
+  // The job-cost file opened under the user's rights, shared by a data-file manager.
+  vyioDataFile secured;
+  ASSERT_EQ(vyioStatus::Success, secured.OpenPrenamed(QStringLiteral("JCM")));
+  ASSERT_EQ(vyioStatus::Success, secured.rlsSetFilePolicy(RLS_AUTH_FILE));
+  auto manager = Create<vyDataFileManager::IDataFileManager>(vyDataFileManager::CLSID_DataFileManager);
+  ASSERT_EQ(S_OK, manager->AddDataFileReference(Text("JCM"), kJobCostFileNumber, kJobCostFileResource));
+  CComPtr<vyDataFileManager::IDataFileReference> reference;
+  ASSERT_EQ(S_OK, manager->GetDataFileReference(Text("JCM"), kJobCostFileNumber, kJobCostFileResource, &reference));
+  ASSERT_EQ(S_OK, reference->put_FileNumber(secured.FileNum()));
+
+  const auto held = [&](const CLSID& clsid, const CComVariant& key, bool managed) {
+    auto set = CreateThroughFactory<IPersistentObjectSet>(clsid);
+    if (managed) EXPECT_EQ(S_OK, Query<vyDataFileManager::IRequireDataFileManager>(set)->SetDataFileManager(manager));
+    VARIANT_BOOL contained = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, set->Contains(key, &contained));
+    long status = 2;
+    CComPtr<IPersistentObject> object;
+    EXPECT_EQ(S_OK, set->FindObject(key, &status, &object));  // through the container's list
+    EXPECT_EQ(contained == VARIANT_TRUE, status == vyMiddleLayer::POS_FOUND);
+    return contained == VARIANT_TRUE;
+  };
+  const struct {
+    const CLSID* clsid;
+    CComVariant key;
+    bool readable;
+  } cases[] = {
+      {&Costrail::CLSID_JCJobContainer, Pairs({{"JobIndex", CComVariant(1L)}}), false},
+      {&Costrail::CLSID_JCExtraContainer, Pairs({{"JobID", CComVariant("J-100")}, {"ExtraID", CComVariant("E1")}}), false},
+      {&Costrail::CLSID_JCCommitmentContainer, Pairs({{"CommitmentID", CComVariant("PO-002")}}), false},
+      // The standard codes belong to no job.
+      {&Costrail::CLSID_JCSTDCostCodeContainer, Pairs({{"STDCostCodeID", CComVariant("01-100")}}), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(held(*c.clsid, c.key, false)) << textOf(c.key).toStdString();
+    EXPECT_EQ(c.readable, held(*c.clsid, c.key, true)) << textOf(c.key).toStdString();
+  }
+  // J-200's job, read through the same open, is there.
+  EXPECT_TRUE(held(Costrail::CLSID_JCJobContainer, Pairs({{"JobIndex", CComVariant(2L)}}), true));
+
+  // The code check of the look-ups finds none of the job's codes either.
+  auto check = CreateThroughFactory<Costrail::IJCCategoryCheck>(Costrail::CLSID_JCCategoryCheck);
+  long flags = 0;
+  ASSERT_EQ(S_OK, check->CheckExtra(Text("J-100"), Text("E1"), &flags));
+  EXPECT_EQ(0, flags);
+  ASSERT_EQ(S_OK, Query<vyDataFileManager::IRequireDataFileManager>(check)->SetDataFileManager(manager));
+  ASSERT_EQ(S_OK, check->CheckExtra(Text("J-100"), Text("E1"), &flags));
+  EXPECT_NE(0, flags & Costrail::CodeNotFound);
 }
 
 TEST_F(Lookups, TheContractContainersAreSetUpAndFindContractsById) {

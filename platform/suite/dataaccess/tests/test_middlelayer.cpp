@@ -225,6 +225,45 @@ TEST_F(MiddleLayer, TheDataFileManagerOpensARegisteredFileOnceAndKeepsItOpen) {
   EXPECT_GT(second, 0);
 }
 
+TEST_F(MiddleLayer, AReferenceGivenAnOpenFilesNumberSharesThatOpen) {
+  vyPath::SetDataFolder(vytest::MakeTestFolder(QStringLiteral("shared")));
+  for (const char* code : {"TFS", "TFO"}) {
+    vyioFileDecl decl;
+    decl.code = QString::fromLatin1(code);
+    decl.baseName = decl.code.toLower();
+    vyioTableDecl rows;
+    rows.number = 1;
+    rows.name = QStringLiteral("Rows");
+    rows.columns = {vyioColumnDecl::Long(QStringLiteral("RID"))};
+    decl.tables = {rows};
+    ASSERT_TRUE(vyioFileKinds::Declare(decl));
+  }
+  vyioDataFile mine;
+  ASSERT_EQ(vyioStatus::Success, mine.OpenOrCreatePrenamed(QStringLiteral("TFS")));
+  vyioDataFile other;
+  ASSERT_EQ(vyioStatus::Success, other.OpenOrCreatePrenamed(QStringLiteral("TFO")));
+  auto manager = Make<vyDataFileManager::IDataFileManager>(vyDataFileManager::CLSID_DataFileManager);
+  const CComBSTR code(QStringLiteral("TFS"));
+  ASSERT_EQ(S_OK, manager->AddDataFileReference(code, 1, 410));
+  CComPtr<vyDataFileManager::IDataFileReference> reference;
+  ASSERT_EQ(S_OK, manager->GetDataFileReference(code, 1, 410, &reference));
+  // Only an open file of the reference's own code is shared.
+  EXPECT_EQ(E_INVALIDARG, reference->put_FileNumber(other.FileNum()));
+  EXPECT_EQ(E_INVALIDARG, reference->put_FileNumber(999));
+  ASSERT_EQ(S_OK, reference->put_FileNumber(mine.FileNum()));
+  short number = 0;
+  ASSERT_EQ(S_OK, reference->get_FileNumber(&number));
+  EXPECT_EQ(mine.FileNum(), number);
+  // Opening the manager's files in a group keeps the shared open, and
+  // closing them leaves it open for its owner.
+  CComQIPtr<vyDataFileManager::IDataFileTransactionGroup> groups(manager.p);
+  ASSERT_EQ(S_OK, groups->OpenFiles(3));
+  ASSERT_EQ(S_OK, reference->get_FileNumber(&number));
+  EXPECT_EQ(mine.FileNum(), number);
+  ASSERT_EQ(S_OK, manager->CloseFiles());
+  EXPECT_TRUE(mine.IsOpen());
+}
+
 TEST_F(MiddleLayer, TheErrorStringsAnswerTheFrameworksIdsAndTheDataFileHresults) {
   CLSID clsid{};
   ASSERT_EQ(S_OK, CLSIDFromProgID(QString::fromLatin1(vyMiddleLayerErrors::kMiddleLayerErrorStringsProgId), &clsid));

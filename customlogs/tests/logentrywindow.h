@@ -1,0 +1,157 @@
+// The entry window of a custom log opened as the host's task entry opens
+// it, over a data folder of the test's own with two jobs, for the tests of
+// the window.
+#pragma once
+
+#include "customlogs/logcolumn.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logentrydlg.h"
+#include "customlogs/logmanager.h"
+#include "customlogs/logresources.h"
+#include "customlogs/tests/customlogtesting.h"
+#include "core/contacts/qzaddressbook.h"
+#include "core/lookups/qzjobdbcombo.h"
+#include "core/records/jobrecords.h"
+#include "core/suite/qzjcapcontrols.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzsuitemanager.h"
+#include "mfc/vygetapp.h"
+#include "platform/suite/tests/suitetest.h"
+#include "testsupport/scriptedsink.h"
+#include "vycommon/paths.h"
+#include "win/registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace customlogtest {
+
+inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class LogEntryTest : public suitetest::SuiteTest {
+ protected:
+  void SetUp() override {
+    SuiteTest::SetUp();
+    (void)qzVYOrmoSuiteManager::CreateFactory(true);
+    ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+    AddJobs();
+    scoped = std::make_unique<hqmScopedMessageSink>(sink);
+    // No size or place kept by an earlier test's window.
+    (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Window State"));
+  }
+  void TearDown() override {
+    CloseWindow();
+    scoped.reset();
+    qzAddressBookInterface::Instance()->ClearCache();
+    qzJobDBCombo::_ClearAllHandlers();
+    qzPreferredJob::DeleteInstance();
+    qzJCControls::DeleteInstance();
+    master.Close();
+    qzVYOrmoSuiteManager::DeleteFactory();
+    SuiteTest::TearDown();
+  }
+
+  virtual void AddJobs() {
+    AddJob(1, "101234", "Harbour Bridge");
+    AddJob(2, "101300", "Harbour Tunnel");
+  }
+  void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
+    Job cursor(master, 0);
+    cursor.Initialize();
+    JobData& job = cursor.Data();
+    job.JID = id;
+    job.JNUM = number;
+    job.JDESC = description;
+    job.JNAME = qzJobDBCombo::GenerateJobName(description, number);
+    job.JSTATUS = JobData::JobStatusOpen;
+    job.JCOMETH = true;
+    job.JDUAL = dual;
+    ASSERT_EQ(cursor.Insert(nullptr), vyioStatus::Success);
+  }
+
+  // A log made through the log manager, as the set-up window makes one.
+  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
+    customlogtest::MakeLog(name, columns);
+    // The set-up window upgrades the entries when it closes after a change.
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    ASSERT_EQ(setup.UpgradeLogs(), 0);
+  }
+  void MakeSiteDiary() {
+    MakeLog("Site Diary", {{LogColumnType::Text, "Note"},
+                           {LogColumnType::Number, "Crew"},
+                           {LogColumnType::Date, "Day"},
+                           {LogColumnType::CheckBox, "Done"},
+                           {LogColumnType::List, "State"}});
+  }
+
+  // Opens the entry window of a log as the host's entry does; null when it
+  // did not open.
+  LogEntryDlg* Open(const QString& logName) {
+    CloseWindow();
+    task = std::make_unique<vyTask>(3601, logName);
+    const vyResourceSwitch own(TallykitResources::Module());
+    frame = new LogEntryFrame(task.get());
+    if (!frame->Create(nullptr, nullptr, 0x50CF0000, QRect(0, 0, 799, 599))) {
+      frame = nullptr;
+      return nullptr;
+    }
+    frame->ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    if (task->Ended()) {  // the window closed itself at once
+      frame = nullptr;
+      FlushDeletes();
+      return nullptr;
+    }
+    return &frame->FramedDialog();
+  }
+  void CloseWindow() {
+    if (frame && frame->GetSafeHwnd()) (void)frame->Close(false);
+    frame = nullptr;
+    FlushDeletes();
+  }
+  // The stored values of a column of the log's entries of a job.
+  QStringList Stored(const QString& column, long job, const QString& log = "Site Diary") {
+    LogManager reader(LogManager::Entry, 2);
+    EXPECT_EQ(reader.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    LogDesign* design = nullptr;
+    EXPECT_EQ(reader.LoadDesign(log, design), kLogOk);
+    const int number = design->LogNumber();
+    QString field = column;
+    for (unsigned short n = 1; n <= design->ColumnCount(LogDesign::kAllColumns); ++n) {
+      if (design->ColumnAt(n, LogDesign::kAllColumns)->Heading() == column) {
+        field = design->ColumnAt(n, LogDesign::kAllColumns)->FieldName();
+      }
+    }
+    const QString path = QDir(vyPath::DataFolder()).filePath("log.qzl");
+    const QString joined = customlogtest::Sql(
+        path, QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3' ORDER BY L%2ID)")
+                  .arg(field)
+                  .arg(number)
+                  .arg(job));
+    return joined.isEmpty() ? QStringList() : joined.split('|');
+  }
+  static void Type(CWnd* control, const QString& text) {
+    QWidget* window = control->GetSafeHwnd();
+    QLineEdit* edit = qobject_cast<QLineEdit*>(window);
+    if (!edit) edit = window->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  customlogtest::UpgradeComponent upgrader;
+  vytest::ScriptedSink sink;
+  std::unique_ptr<hqmScopedMessageSink> scoped;
+  vyioDataFile master;
+  std::unique_ptr<vyTask> task;
+  LogEntryFrame* frame = nullptr;
+};
+
+}  // namespace customlogtest
