@@ -235,7 +235,7 @@ void qzMultiContactEditCombo::OnEdited(const QString& text) {
   if (!IsDroppedDown() || text == Edit()->text()) return;
   line_->SetWindowText(text);  // the selection follows when the view closes
   SetModify(true);
-  Box()->setGeometry(DropRect());
+  PlaceDrop();
 }
 
 QString qzMultiContactEditCombo::CurrentText() const { return Edit() ? Edit()->text() : Text(); }

@@ -559,28 +559,37 @@ void vydmGridWnd::HideEditors() {
   for (const auto& control : controls_) ShowColumnControl(control, nullptr);
 }
 
+// Whether the keyboard focus of the grid's window is on the grid or in one
+// of its cell editors (asked of the window, so that a window the window
+// manager has not activated yet answers as it will once it is active).
+bool vydmGridWnd::HoldsFocus() const {
+  QTableView* view = ImplWindow();
+  QWidget* focus = view ? view->window()->focusWidget() : nullptr;
+  return focus && (focus == view || view->isAncestorOf(focus));
+}
+
 void vydmGridWnd::PlaceEditor() {
   QTableView* view = ImplWindow();
   CWnd* control = ColumnControl(active_);
   QWidget* editor = control ? control->GetSafeHwnd() : nullptr;
+  // Asked before an editor is hidden: hiding the one with the focus hands
+  // it to the window's next control.
+  const bool focusInGrid = HoldsFocus();
+  const QRect cell = editor && view && !locked_ && view->isEnabled() && source_->HasFocusRow()
+                         ? view->visualRect(model_->index(source_->FocusRow(), active_))
+                         : QRect();
+  if (cell.isValid()) {
+    ShowColumnControl(control, &cell);
+    editor->raise();
+    // The focus goes on to the active cell's editor.
+    QWidget* focus = editor->window()->focusWidget();
+    if (focusInGrid && focus != editor && !editor->isAncestorOf(focus)) editor->setFocus(Qt::TabFocusReason);
+  } else if (focusInGrid && view && view->isEnabled()) {
+    view->setFocus(Qt::OtherFocusReason);
+  }
   for (const auto& other : controls_) {
-    if (other && other != control) ShowColumnControl(other, nullptr);
+    if (other && (other != control || !cell.isValid())) ShowColumnControl(other, nullptr);
   }
-  if (!editor || !view) return;
-  if (locked_ || !view->isEnabled() || !source_->HasFocusRow()) {
-    const bool hadFocus = editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget());
-    ShowColumnControl(control, nullptr);
-    if (hadFocus && view->isEnabled()) view->setFocus();
-    return;
-  }
-  const QRect cell = view->visualRect(model_->index(source_->FocusRow(), active_));
-  if (!cell.isValid()) {
-    ShowColumnControl(control, nullptr);
-    return;
-  }
-  ShowColumnControl(control, &cell);
-  editor->raise();
-  if (view->hasFocus()) editor->setFocus();
 }
 
 bool vydmGridWnd::MoveToRow(int row) {

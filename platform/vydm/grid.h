@@ -240,6 +240,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void SelectOnlyFocusRow();
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
+  bool HoldsFocus() const;
   void HideEditors();
   void ReadCells();
   void OnCellClicked(int row, int column);
