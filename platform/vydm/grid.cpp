@@ -72,12 +72,16 @@ class vydmGridModel : public QAbstractTableModel {
 
 // The keys of the cell editors: Tab and Shift+Tab move between cells, Up and
 // Down between rows (in editors that do not use them themselves), Escape
-// drops the row's changes.
+// drops the row's changes.  The keys of an editor's open drop-down are the
+// drop-down's own.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window()->windowType() == Qt::Popup) {
+      return false;
+    }
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
       case Qt::Key_Tab:
@@ -316,10 +320,20 @@ void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
 }
 
 namespace {
-// Shows a column's control over the cell, or hides it (`cell` null).
+// Closes the pop-ups (drop-downs) a control's window has open: they are
+// windows of their own, which hiding the control leaves on the screen.
+void ClosePopups(QWidget* window) {
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (child->windowType() == Qt::Popup && child->isVisible()) child->close();
+  }
+}
+
+// Shows a column's control over the cell, or hides it (`cell` null) with
+// its drop-downs.
 void ShowColumnControl(CWnd* control, const QRect* cell) {
   QWidget* window = control ? control->GetSafeHwnd() : nullptr;
   if (!window) return;
+  if (!cell) ClosePopups(window);
   if (auto* cellControl = dynamic_cast<vydmGridCellControl*>(control)) {
     cellControl->ShowInCell(window, cell);
   } else if (cell) {

@@ -238,6 +238,15 @@ TEST_F(GridKeysTest, EveryDropDownClosesOnEscapeAndOnAClickOutsideAndTheWindowTh
     user::Click(other);
     EXPECT_TRUE(user::WaitFor([&] { return !drop.open(); }));
 
+    // Tab in an open drop-down never leaves it open over a cell moved on.
+    ClickCell(0, static_cast<int>(kColumns.indexOf(drop.column)));
+    user::Click(editor, button);
+    ASSERT_TRUE(user::WaitFor([&] { return drop.open(); }));
+    user::Key(Qt::Key_Tab);
+    if (grid->ActiveColumnId() != drop.column) EXPECT_FALSE(drop.open());
+    if (drop.open()) user::Key(Qt::Key_Escape);
+    EXPECT_TRUE(user::WaitFor([&] { return !drop.open(); }));
+
     const int presses = newPresses;
     user::Click(newButton);
     EXPECT_TRUE(user::WaitFor([&] { return newPresses == presses + 1; })) << "the window takes no clicks";
