@@ -4,6 +4,7 @@
 #include "vydm/events.h"
 #include "vydm/exchange.h"
 #include "vydm/gridcontrols.h"
+#include "vydm/gridview.h"
 #include "vydm/gridviewshelf.h"
 #include "vydm/vywin.h"
 
@@ -125,24 +126,6 @@ class vydmGridViewEvents : public QObject {
   vydmGridWnd* grid_;
 };
 
-// The grid's table view.  It can tell what a shelved view must not carry to
-// another grid: an open editor, or anyone else listening to its clicks.
-class vydmGridView : public QTableView {
- public:
-  bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
-  bool IsListenedTo() const {
-    // By meta-method: asking by the signal's name parses it on each call.
-    for (const QMetaMethod& signal :
-         {QMetaMethod::fromSignal(&QAbstractItemView::pressed), QMetaMethod::fromSignal(&QAbstractItemView::clicked),
-          QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked),
-          QMetaMethod::fromSignal(&QAbstractItemView::activated), QMetaMethod::fromSignal(&QAbstractItemView::entered),
-          QMetaMethod::fromSignal(&QAbstractItemView::viewportEntered)}) {
-      if (isSignalConnected(signal)) return true;
-    }
-    return false;
-  }
-};
-
 vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs,
                          vydmDataSource* source)
     : source_(source), ownsSource_(gridAttribs.gridStyle & GRID_DELETE_DATABUFFER) {
@@ -171,10 +154,11 @@ vydmGridWnd::~vydmGridWnd() {
 }
 
 QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs) {
-  QTableView* view = shelf_ ? shelf_->Take() : nullptr;
+  QTableView* spare = shelf_ ? shelf_->Take() : nullptr;
+  auto* view = dynamic_cast<vydmGridView*>(spare);
   auto* spareModel = view ? dynamic_cast<vydmGridModel*>(view->model()) : nullptr;
-  if (view && !spareModel) {
-    delete view;  // not a grid's
+  if (spare && !spareModel) {
+    delete spare;  // not a grid's
     view = nullptr;
   }
   if (!view) view = new vydmGridView;
@@ -183,7 +167,7 @@ QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmG
                                                                     : QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setTabKeyNavigation(false);
-  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setAutoScroll(false);  // a drag past the edge must not scroll the view's rows (the source's window)
   view->verticalHeader()->setVisible(false);
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->horizontalHeader()->setVisible(gridAttribs.columnStyle & COLS_HDR);
@@ -215,6 +199,9 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   };
   viewEvents_ = new vydmGridViewEvents(this, view);
   view->installEventFilter(viewEvents_);
+  if (auto* own = dynamic_cast<vydmGridView*>(view)) {
+    own->SetRowScrolling([this](int rows) { ScrollRows(rows); }, [this](bool end) { ScrollToEnd(end); });
+  }
 }
 
 void vydmGridWnd::ShelveView() {
@@ -226,6 +213,10 @@ void vydmGridWnd::ShelveView() {
   viewEvents_ = nullptr;
   model_->Repoint(nullptr);
   // What this grid left on the view besides its columns.
+  if (auto* own = dynamic_cast<vydmGridView*>(view)) {
+    own->SetRowScrolling({}, {});
+    own->ShowRowsPlace(vydmGridView::RowsPlace::All);
+  }
   view->horizontalScrollBar()->setValue(0);
   view->verticalScrollBar()->setValue(0);
   view->setEnabled(true);
@@ -450,12 +441,32 @@ void vydmGridWnd::FitWindowToHeight() {
   PlaceEditor();
 }
 
+void vydmGridWnd::ShowRowsPlace() {
+  auto* view = dynamic_cast<vydmGridView*>(ImplWindow());
+  if (!view) return;
+  using Place = vydmGridView::RowsPlace;
+  const bool before = source_->HasRowsBeforeWindow();
+  const bool after = !source_->IsAtEnd();
+  view->ShowRowsPlace(before && after ? Place::Middle : before ? Place::End : after ? Place::Start : Place::All);
+}
+
+void vydmGridWnd::ScrollRows(int rows) {
+  if (!LeaveActiveCell() || !source_->ValidateRow(0, true)) return;
+  (void)source_->ScrollWindow(rows);
+}
+
+void vydmGridWnd::ScrollToEnd(bool end) {
+  if (!LeaveActiveCell() || !source_->ValidateRow(0, true)) return;
+  (void)(end ? source_->ScrollWindowToEnd() : source_->ScrollWindowToStart());
+}
+
 void vydmGridWnd::LockUpdate(bool lock) {
   if (lock == locked_) return;
   locked_ = lock;
   if (QTableView* view = ImplWindow()) view->setUpdatesEnabled(!lock);
   if (!lock) {
     model_->Reset();
+    ShowRowsPlace();
     ShowFocusRow();
     ReadCells();
     PlaceEditor();
@@ -494,6 +505,16 @@ void vydmGridWnd::SelectOnlyFocusRow() {
 
 void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (locked_) return;
+  if (change == Change::Rows && !filling_) {
+    // A window that ends short of its rows shows those before it (a row
+    // found near the end keeps the rows above it in view).  The source
+    // tells of the rows it read, and the grid shows them then.
+    filling_ = true;
+    const bool filled = source_->FillWindow();
+    filling_ = false;
+    if (filled) return;
+  }
+  if (change != Change::Values) ShowRowsPlace();
   const bool keptRows = change == Change::Rows && !model_->RowsChanged();
   if (change == Change::Values) model_->RowChanged(source_->FocusRow());
   ShowFocusRow();
