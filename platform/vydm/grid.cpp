@@ -167,6 +167,7 @@ QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmG
                                                                     : QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setTabKeyNavigation(false);
+  view->setWordWrap(false);    // a cell shows one line (elided), as its editor does
   view->setAutoScroll(false);  // a drag past the edge must not scroll the view's rows (the source's window)
   view->verticalHeader()->setVisible(false);
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
