@@ -446,6 +446,12 @@ void vydmGridWnd::ShowRowsPlace() {
   auto* view = dynamic_cast<vydmGridView*>(ImplWindow());
   if (!view) return;
   using Place = vydmGridView::RowsPlace;
+  // A window holding more rows than the grid shows (read before the grid
+  // was sized, or kept when it shrank) is scrolled by the view itself.
+  if (DisplayRows() > VisibleRows()) {
+    view->ShowRowsPlace(Place::All);
+    return;
+  }
   const bool before = source_->HasRowsBeforeWindow();
   const bool after = !source_->IsAtEnd();
   view->ShowRowsPlace(before && after ? Place::Middle : before ? Place::End : after ? Place::Start : Place::All);
@@ -697,6 +703,11 @@ bool vydmGridWnd::DeleteFocusRow() {
 BOOL vydmGridWnd::PreTranslateMessage(MSG* message) {
   if (message->message != WM_KEYDOWN || message->hwnd != GetSafeHwnd()) return FALSE;
   const bool control = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
+  // Nothing chosen yet: Down takes the first row shown, Up the last.
+  if ((message->wParam == VK_DOWN || message->wParam == VK_UP) && !source_->HasFocusRow() && source_->NumRows() > 0) {
+    source_->SetFocus(message->wParam == VK_DOWN ? 0 : source_->NumRows() - 1, 0, true);
+    return TRUE;
+  }
   switch (message->wParam) {
     case VK_DOWN:
       if (source_->IsRowChanged()) {

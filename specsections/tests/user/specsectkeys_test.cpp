@@ -138,10 +138,11 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
     ASSERT_NE(dialog, nullptr);
     QTableView* list = dialog->Grid()->ImplWindow();
     ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == list; }));
-    // Down a row, then the wheel and Down to "40000".
-    const QString first = dialog->DataSource()->ColValue(0);
+    // Nothing is chosen (the set-up window stood on a new row): Down takes
+    // the first row; then the wheel and Down to "40000".
+    ASSERT_FALSE(dialog->DataSource()->HasFocusRow());
     user::Key(Qt::Key_Down);
-    EXPECT_GT(dialog->DataSource()->ColValue(0), first);
+    EXPECT_EQ(dialog->DataSource()->ColValue(0), "01000");
     user::Wheel(list->viewport(), -10);
     EXPECT_FALSE(list->verticalScrollBar()->isHidden());
     while (dialog->DataSource()->ColValue(0) < "40000") user::Key(Qt::Key_Down);
@@ -150,6 +151,7 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
     EXPECT_EQ(user::FocusWidget(), dialog->GetDlgItem(IDOK)->GetSafeHwnd());
     user::Key(Qt::Key_Return);
   });
+  user::Click(Button(pgNew));
   user::Click(Button(pgFind));
   EXPECT_EQ(title, "Find Standard Specification Section");
   EXPECT_EQ(FocusValue(), "40000");
