@@ -48,9 +48,14 @@ void vydmGridView::ShowRowsPlace(RowsPlace place) {
   setVerticalScrollBarPolicy(ScrollsWindow() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
   if (ScrollsWindow()) {
     ApplyRowsPlace();
-  } else {
-    QTableView::updateGeometries();  // the bar as the view's own rows need it
+    return;
   }
+  // The view's own rows, never scrolled while the bar showed the window's place.
+  {
+    const QSignalBlocker quiet(verticalScrollBar());
+    verticalScrollBar()->setValue(0);
+  }
+  QTableView::updateGeometries();
 }
 
 // The bar shows the window's place; its signals stay quiet, so that the view

@@ -93,6 +93,27 @@ TEST_F(BufferedSourceTest, AScrolledWindowKeepsItsFocusRowWhileItStaysAndDropsAn
   EXPECT_FALSE(source.HasRowsBeforeWindow());
 }
 
+TEST_F(BufferedSourceTest, AShorterWindowDropsTheRowsItNoLongerShowsAndKeepsTheFocusRow) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetAutoNewRow(false);
+  source.SetWindowSize(10);
+  ASSERT_TRUE(source.MoveToTop());
+  for (int step = 0; step < 7; ++step) ASSERT_TRUE(source.FetchNext());  // the focus on row 8
+  source.SetWindowSize(5);
+  EXPECT_EQ(source.NumRows(), 5);
+  EXPECT_EQ(source.RowValue(0, 0), "4");
+  EXPECT_EQ(source.ColValue(0), "8");
+  EXPECT_FALSE(source.IsAtEnd());
+  EXPECT_TRUE(source.HasRowsBeforeWindow());
+  ASSERT_TRUE(source.FetchNext());  // on past the window's end
+  EXPECT_EQ(source.ColValue(0), "9");
+  // A changed focus row keeps the window as it is.
+  source.SetNewValue(1, "typed");
+  source.SetWindowSize(3);
+  EXPECT_EQ(source.NumRows(), 5);
+  EXPECT_EQ(source.NewValueAsString(1), "typed");
+}
+
 TEST_F(BufferedSourceTest, AWindowShortOfItsRowsIsFilledFromAbove) {
   vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
   source.SetWindowSize(5);
