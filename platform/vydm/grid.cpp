@@ -423,7 +423,9 @@ int vydmGridWnd::VisibleRows() const {
   QTableView* view = ImplWindow();
   if (!view) return 1;
   const int rowHeight = view->verticalHeader()->defaultSectionSize();
-  const int header = view->horizontalHeader()->isVisible() ? view->horizontalHeader()->sizeHint().height() : 0;
+  // Asked of the heading itself: a grid sized before its window shows has a
+  // heading not yet visible, which still takes its room.
+  const int header = view->horizontalHeader()->isHidden() ? 0 : view->horizontalHeader()->sizeHint().height();
   const int height = view->height() - header - 2 * view->frameWidth();
   return std::max(1, rowHeight > 0 ? height / rowHeight : 1);
 }

@@ -138,6 +138,9 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
     ASSERT_NE(dialog, nullptr);
     QTableView* list = dialog->Grid()->ImplWindow();
     ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == list; }));
+    // The list shows whole rows: its last one is not cut by the grid's edge.
+    const QRect last = list->visualRect(list->model()->index(dialog->DataSource()->NumRows() - 1, 0));
+    EXPECT_LE(last.bottom(), list->viewport()->height());
     // Nothing is chosen (the set-up window stood on a new row): Down takes
     // the first row; then the wheel and Down to "40000".
     ASSERT_FALSE(dialog->DataSource()->HasFocusRow());
