@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,12 +158,8 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
   QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDown(!IsDroppedDown()); });
   QObject::connect(box_, &QPlainTextEdit::textChanged, box_, [this] {
     if (reading_ || readOnly_) return;
-    QString text = box_->toPlainText();
-    if (text.size() > maxLength_) {
-      text.truncate(maxLength_);
-      Show(text);
-    }
-    OnEdited(text);
+    if (box_->toPlainText().size() > maxLength_) RefuseExcess();
+    OnEdited(box_->toPlainText());
   });
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   Read();
@@ -184,6 +181,24 @@ void vydmMultiLineEditCombo::Show(const QString& text) {
     edit_->setReadOnly(readOnly_ || text.contains(QLatin1Char('\n')));
   }
   if (box_ && box_->toPlainText() != text) box_->setPlainText(text);
+  reading_ = false;
+}
+
+// The box refuses what goes past its length, as the line does: the text
+// just put in before the cursor loses its end, and the cursor stays.
+void vydmMultiLineEditCombo::RefuseExcess() {
+  const int excess = box_->toPlainText().size() - maxLength_;
+  QTextCursor cursor = box_->textCursor();
+  const int end = cursor.position();
+  reading_ = true;
+  if (end >= excess) {
+    cursor.setPosition(end - excess);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+  } else {
+    cursor.setPosition(maxLength_);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  }
+  cursor.removeSelectedText();
   reading_ = false;
 }
 

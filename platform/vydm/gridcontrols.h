@@ -116,6 +116,7 @@ class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, publi
 
  private:
   void Write(const QString& text);
+  void RefuseExcess();
 
   vydmDEXProxy dex_;
   int maxLength_;

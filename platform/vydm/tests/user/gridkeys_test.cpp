@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -211,6 +212,22 @@ struct DropDownCase {
 QPoint ToolButtonOf(QWidget* editor) {
   auto* button = editor->findChild<QToolButton*>();
   return button ? button->mapTo(editor, button->rect().center()) : QPoint();
+}
+
+TEST_F(GridKeysTest, TypingPastTheNoteBoxsLengthKeepsWhatFitsInTheOrderTyped) {
+  ClickCell(0, 1);
+  ASSERT_TRUE(user::WaitFor([&] { return HasFocus(note); }));
+  user::Click(note->GetSafeHwnd(), ToolButtonOf(note->GetSafeHwnd()));
+  ASSERT_TRUE(user::WaitFor([&] { return note->IsDroppedDown(); }));
+  user::Key(Qt::Key_End, Qt::ControlModifier);
+  const QString typed = QStringLiteral(" and nuts, washers and plates for the north anchor cage rev A");
+  user::Type(typed);
+  const QString kept = (QStringLiteral("Bolts") + typed).left(note->MaxLength());
+  ASSERT_LT(kept.size(), QString(QStringLiteral("Bolts") + typed).size());  // the box was filled up
+  EXPECT_EQ(note->Box()->toPlainText(), kept);
+  user::Key(Qt::Key_Escape);
+  user::Key(Qt::Key_Down);  // onto the new-row line: the changed row is written
+  EXPECT_EQ(StoredEntries(), (QStringList{"Anchor|" + kept + "|01/05/2026|Open|A-1"}));
 }
 
 TEST_F(GridKeysTest, EveryDropDownClosesOnEscapeAndOnAClickOutsideAndTheWindowThenTakesClicks) {
