@@ -100,7 +100,6 @@ void SpecSectFindDlg::CreateDataSource() {
     query->Root()->AddColumn(new vydmTableColumnQueryColumn(column, 1));
   source_ = std::make_unique<vydmBufferedFileDataSource>(query, task_);
   source_->SetAutoNewRow(false);
-  source_->MoveToTop();
 }
 
 void SpecSectFindDlg::CreateControls() {
@@ -112,6 +111,9 @@ void SpecSectFindDlg::CreateControls() {
   grid_->SetWindowContextHelpId((multiple_ ? kSpecSectMultiHelp : kSpecSectFindDialog) << 16);
   AddColumn(kSpecSectValueColumn, keyColumn_, CString(), 2);
   AddColumn(kSpecSectDescColumn, QStringLiteral("SSDESC"), CString(), 0);
+  // Read once the grid is there, so that the window of rows is as tall as
+  // the grid (and grows with it).
+  source_->MoveToTop();
   if (!multiple_) {
     QTableView* view = grid_->ImplWindow();
     QObject::connect(view, &QTableView::doubleClicked, view, [this, view](const QModelIndex& index) {

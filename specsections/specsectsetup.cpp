@@ -1,5 +1,6 @@
 #include "specsections/specsectsetup.h"
 
+#include "ccledger/scrolldialog.h"
 #include "core/dialogs/qztaskframe.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/records/sectionrecords.h"
@@ -134,7 +135,10 @@ BOOL qzSpecSectDlg::OnInitDialog() {
   return TRUE;
 }
 
+// As in every framed dialog, Enter moves on as Tab does (from cell to cell
+// in the grid).
 BOOL qzSpecSectDlg::PreTranslateMessage(MSG* message) {
+  (void)TranslateReturnToTab(message);
   if (message->message == WM_KEYDOWN && (message->wParam == VK_F4 || message->wParam == VK_F6) &&
       (GetKeyState(VK_CONTROL) & 0x8000)) {
     return CWnd::PreTranslateMessage(message);

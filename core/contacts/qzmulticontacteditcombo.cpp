@@ -4,6 +4,10 @@
 #include "core/contacts/multicontactformatteddata.h"
 #include "core/contacts/multicontacttext.h"
 #include "core/contacts/qzmulticontacteditbox.h"
+#include "core/contacts/contactclipboard.h"
+#include "hqm/messagebox.h"
+#include "mfc/hostservices.h"
+#include "vydm/exchange.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -45,6 +49,13 @@ class qzMultiContactEditCombo::Events : public QObject {
  public:
   explicit Events(qzMultiContactEditCombo& combo) : combo_(combo) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool fieldWindow = watched == combo_.Edit() || watched == combo_.Box();
+    if (fieldWindow && event->type() == QEvent::FocusIn) combo_.LinkEditActions();
+    // The focus leaves the field, not only its window for a menu or another window.
+    if (fieldWindow && event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) combo_.UnlinkEditActions();
+    }
     if (watched == combo_.Edit() && event->type() == QEvent::FocusIn) {
       EnterLine(static_cast<QFocusEvent*>(event)->reason());
     } else if (watched == combo_.Box() && event->type() == QEvent::KeyPress) {
@@ -62,6 +73,7 @@ class qzMultiContactEditCombo::Events : public QObject {
   // entered from outside (not when the view gives the focus back).
   void EnterLine(Qt::FocusReason reason) {
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || combo_.readOnly_) return;
+    if (combo_.minimizingParent_ || combo_.popupMode_ != kPopupOnEntry) return;
     QLineEdit* line = combo_.Edit();
     const QString text = line->text();
     const bool long_ = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
@@ -105,8 +117,9 @@ class qzMultiContactEditCombo::Events : public QObject {
 
 qzMultiContactEditCombo::qzMultiContactEditCombo(CWnd* parent, unsigned short id, unsigned short buttonId,
                                                  const vydmControlAttribs& attribs, const vydmDEXProxy& proxy,
-                                                 int maximumLength, qzContactComboDataSet& dataSet, unsigned long)
-    : vydmMultiLineEditCombo(parent, id, attribs, proxy, maximumLength) {
+                                                 int maximumLength, qzContactComboDataSet& dataSet, unsigned long flags)
+    : vydmMultiLineEditCombo(parent, id, attribs, proxy, maximumLength),
+      popupMode_(static_cast<unsigned>((flags >> 2) & 3) == kPopupOnEntry ? kPopupOnEntry : kPopupWhenAsked) {
   line_ = std::make_unique<_qzMultiContactEditBoxImpl>(Edit(), nullptr);
   model_ = std::make_unique<qzMultiContactFormattedData>(maximumLength, dataSet, line_.get());
   formatter_ = std::make_unique<qzMultiContactEditFormatter>(model_.get());
@@ -124,6 +137,7 @@ qzMultiContactEditCombo::qzMultiContactEditCombo(CWnd* parent, unsigned short id
   }
   qzRouteMultiContactEdit(*line_, *model_);
   qzRouteMultiContactKeys(*view_, *model_, view_.get());
+  line_->AddCallback(_qzMultiContactEditBoxImpl::kVerifyUnhandled, [this](vydmEvent*) { return DBComboAutomaticUpdate(); });
   // After the windows' own routers, so that these events are seen first.
   events_ = std::make_unique<Events>(*this);
   Edit()->installEventFilter(events_.get());
@@ -134,6 +148,7 @@ qzMultiContactEditCombo::qzMultiContactEditCombo(CWnd* parent, unsigned short id
 }
 
 qzMultiContactEditCombo::~qzMultiContactEditCombo() {
+  UnlinkEditActions();
   if (QWidget* window = GetSafeHwnd()) window->removeEventFilter(events_.get());
   if (QLineEdit* line = Edit()) line->removeEventFilter(events_.get());
   if (QPlainTextEdit* view = Box()) view->removeEventFilter(events_.get());
@@ -192,9 +207,66 @@ bool qzMultiContactEditCombo::WriteToDS() {
   return model_->ToContactsXML(xml) && SetDSValue(xml);
 }
 
-// The formatter's check: names resolved (or the failing one selected) and
-// the over-length message shown.
-bool qzMultiContactEditCombo::ExitValidation() { return formatter_->IsValid(Edit()->text()); }
+// The model's check: names resolved and spaced in the line (its modified
+// flag kept), or the failing text selected and the reason told.
+bool qzMultiContactEditCombo::ExitValidation() {
+  CString text = Edit()->text();
+  CString reason;
+  const bool valid = model_->Validate(text, &reason);
+  CWnd* host = AfxGetMainWnd();
+  if (valid) {
+    if (host) (void)host->SendMessage(vyWM_EDIT_VALIDATION, 0, 0);
+    return true;
+  }
+  vyEditValidationNotice notice;
+  notice.error = reason;
+  line_->GetSel(notice.start, notice.end);
+  const bool told = host && host->SendMessage(vyWM_EDIT_VALIDATION, 0, reinterpret_cast<LPARAM>(&notice)) != 0;
+  if (!told && !reason.isEmpty()) (void)hqmMessageBox(reason, QStringLiteral("Corvell"), hqmStyleOK);
+  return false;
+}
+
+int qzMultiContactEditCombo::DBComboAutomaticUpdate() {
+  if (!programValue_) return 0;
+  // Kept back by the application: the field may still be left.
+  return !WriteToDS() && programValue_ ? 1 : 0;
+}
+
+void qzMultiContactEditCombo::SetCallbacks(vydmCallbackMgr* manager) {
+  if (manager && userId_ != 0) manager->JoinCtlCallbacks(GetDlgCtrlID(), userId_);
+}
+
+_qzMultiContactEditBoxImpl* qzMultiContactEditCombo::FocusWindow() const {
+  return IsDroppedDown() ? view_.get() : line_.get();
+}
+
+bool qzMultiContactEditCombo::HasSelectedText() const {
+  return IsDroppedDown() ? Box()->textCursor().hasSelection() : Edit()->hasSelectedText();
+}
+
+void qzMultiContactEditCombo::LinkEditActions() {
+  vyHostEditActions& actions = vyHostEditActions::Instance();
+  const auto undoable = [this] {
+    return IsDroppedDown() ? Box()->document()->isUndoAvailable() : Edit()->isUndoAvailable();
+  };
+  // A cut or paste in the line is the user's change; the view's reaches the line itself.
+  const auto changed = [this] {
+    if (!IsDroppedDown()) SetModify(true);
+  };
+  actions.Link(this, vyEDIT_CUT, {[this] { return HasSelectedText(); }, [this, changed] {
+                                    model_->Cut(FocusWindow());
+                                    changed();
+                                  }});
+  actions.Link(this, vyEDIT_COPY, {[this] { return HasSelectedText(); }, [this] { model_->Copy(FocusWindow()); }});
+  actions.Link(this, vyEDIT_PASTE, {[] { return !qzContactClipboard::Text().isEmpty(); }, [this, changed] {
+                                      model_->Paste(FocusWindow());
+                                      changed();
+                                    }});
+  actions.Link(this, vyEDIT_UNDO, {undoable, [this] { IsDroppedDown() ? Box()->undo() : Edit()->undo(); }});
+  actions.Link(this, vyEDIT_REDO, {undoable, [this] { IsDroppedDown() ? Box()->redo() : Edit()->redo(); }});
+}
+
+void qzMultiContactEditCombo::UnlinkEditActions() { vyHostEditActions::Instance().Unlink(this); }
 
 bool qzMultiContactEditCombo::Write() {
   if (!programValue_ && !GetModify()) return true;
@@ -235,7 +307,7 @@ void qzMultiContactEditCombo::OnEdited(const QString& text) {
   if (!IsDroppedDown() || text == Edit()->text()) return;
   line_->SetWindowText(text);  // the selection follows when the view closes
   SetModify(true);
-  Box()->setGeometry(DropRect());
+  PlaceDrop();
 }
 
 QString qzMultiContactEditCombo::CurrentText() const { return Edit() ? Edit()->text() : Text(); }

@@ -15,6 +15,7 @@
 #include <memory>
 
 class vyBmpButton;
+class vydmCallbackMgr;
 class qzContactComboDataSet;
 class qzMultiContactEditFormatter;
 class qzMultiContactFormattedData;
@@ -31,8 +32,13 @@ class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
     kStoringProgramValue = 17,
   };
 
-  // A find button of that id (none for 0) in the right 23 pixels.  The
-  // flags are kept for the callers' sake.
+  // How the multi-line view opens (flag bits 2 and 3): by itself on
+  // entering a field whose list does not fit the line, and when asked
+  // (Alt+Down, Alt+Up); or only when asked.
+  enum PopupMode : unsigned { kPopupOnEntry = 0, kPopupWhenAsked = 1 };
+
+  // A find button of that id (none for 0) in the right 23 pixels; bits 2
+  // and 3 of the flags are the popup mode.
   qzMultiContactEditCombo(CWnd* parent, unsigned short id, unsigned short buttonId, const vydmControlAttribs& attribs,
                           const vydmDEXProxy& proxy, int maximumLength, qzContactComboDataSet& dataSet,
                           unsigned long flags = 0);
@@ -67,6 +73,21 @@ class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
   bool SetDSValue(const CString& value);
   void SetModify(bool modified);
   bool GetModify() const;
+  unsigned PopupMode() const { return popupMode_; }
+  // While the window the field is on is being minimized or restored, the
+  // focus coming back to the field opens no view.
+  void SetMinimizingParent(bool minimizing) { minimizingParent_ = minimizing; }
+  bool IsMinimizingParent() const { return minimizingParent_; }
+  // The verification's automatic update (the edit window's event 11): the
+  // contacts are stored only while the value is the program's; 1 (the
+  // field keeps the focus) when they could not be.
+  int DBComboAutomaticUpdate();
+  // The call-backs of the field's events are the manager's for its control
+  // id; a field with a user id also runs those of the user id after them
+  // (validate, clicked and changed).
+  void SetCallbacks(vydmCallbackMgr* manager);
+  void SetUserID(unsigned id) { userId_ = id; }
+  unsigned UserID() const { return userId_; }
   // The address book's choice of contacts, then the focus back.
   void OnFindBtnClick();
   // Answers true when the application handled the notification.
@@ -86,7 +107,16 @@ class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
   friend class Events;
   void OpenView();
   void CloseView();
+  // Checks the text on leaving and tells the host's main window how it
+  // went (vyWM_EDIT_VALIDATION); a refusal the host did not take is shown.
   bool ExitValidation();
+  // While the field (its line or its view) has the focus it serves the
+  // host's Edit actions.
+  void LinkEditActions();
+  void UnlinkEditActions();
+  // The window the user works in now: the view while it is open, else the line.
+  _qzMultiContactEditBoxImpl* FocusWindow() const;
+  bool HasSelectedText() const;
   bool Notify(Notification notification) const { return notify_ && notify_(notification); }
 
   std::unique_ptr<_qzMultiContactEditBoxImpl> line_;
@@ -98,4 +128,7 @@ class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
   std::function<bool(Notification)> notify_;
   bool programValue_ = false;
   bool readOnly_ = false;
+  unsigned popupMode_ = kPopupOnEntry;
+  bool minimizingParent_ = false;
+  unsigned userId_ = 0;
 };

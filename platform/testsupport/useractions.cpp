@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -77,6 +78,16 @@ void DoubleClick(QWidget* widget, QPoint at) {
   // the double click, release.
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void Wheel(QWidget* widget, int notches, QPoint at) {
+  QWindow* window = WindowUnder(widget, at);
+  if (!window) return;
+  // As the window system hands a wheel turn to the window under the pointer.
+  constexpr int kNotch = 120;
+  QWheelEvent turn(QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(), QPoint(0, notches * kNotch), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window, &turn);
 }
 
 QWidget* FocusWidget() { return QApplication::focusWidget(); }

@@ -33,6 +33,9 @@ void Type(const QString& text);
 // click outside it.
 void Click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void DoubleClick(QWidget* widget, QPoint at = QPoint(-1, -1));
+// Turns the mouse wheel over `widget` at `at` by whole notches: positive
+// away from the user (the view scrolls up), negative towards.
+void Wheel(QWidget* widget, int notches, QPoint at = QPoint(-1, -1));
 
 // The widget that has the keyboard focus now (nullptr when none).
 QWidget* FocusWidget();

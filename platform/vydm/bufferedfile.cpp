@@ -220,6 +220,29 @@ bool vydmBufferedFileDataSource::ReadLast() {
   return !marks_.empty();
 }
 
+void vydmBufferedFileDataSource::SetWindowSize(int rows) {
+  vydmDataSource::SetWindowSize(rows);
+  if (static_cast<int>(marks_.size()) <= WindowSize() || IsNewRow() || IsRowChanged()) return;
+  const int keep = WindowSize();
+  int focus = FocusRow();
+  bool droppedAtEnd = false;
+  while (static_cast<int>(marks_.size()) > keep && static_cast<int>(marks_.size()) - 1 > std::max(focus, keep - 1)) {
+    Rows().pop_back();
+    marks_.pop_back();
+    droppedAtEnd = true;
+  }
+  bool droppedAtStart = false;
+  while (static_cast<int>(marks_.size()) > keep) {
+    Rows().erase(Rows().begin());
+    marks_.pop_front();
+    --focus;
+    droppedAtStart = true;
+  }
+  SetEndsReadOn(droppedAtStart, droppedAtEnd ? false : AtEnd());
+  SetFocus(std::max(focus, HasFocusRow() ? 0 : -1), 0, false);
+  Notify(vydmDataSourceListener::Change::Rows);
+}
+
 int vydmBufferedFileDataSource::ReadAfter(int count) {
   if (!cursor_) return 0;
   if (marks_.empty()) return ReadFirst() ? NumRows() : 0;

@@ -61,6 +61,10 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   // source does.
   bool FindGE() override;
   bool FindGT() override;
+  // A window made shorter drops the rows it no longer shows: those after
+  // its end, then, to keep the focus row, those before it.  A focus row
+  // with changes keeps the window as it is.
+  void SetWindowSize(int rows) override;
   std::unique_ptr<vydmBookmark> GetFocusRowBookmark() const override;
   bool GoToBookmark(const vydmBookmark& mark, bool notify) override;
   // Record conditions and key ranges of the file's cursor (see vyioCursor);

@@ -256,6 +256,62 @@ bool vydmDataSource::PageUp() {
   return true;
 }
 
+bool vydmDataSource::ScrollWindow(int rows) {
+  const int before = NumRows();
+  if (rows > 0) {
+    if (newRow_ || atEnd_) return false;
+    const int added = ReadAfter(rows);
+    if (added == 0) return false;
+    const int dropped = before + added - NumRows();
+    if (focus_ >= 0 && focus_ < dropped) {
+      ClearNewValues();
+      focus_ = 0;
+    } else if (focus_ >= 0) {
+      focus_ -= dropped;
+    }
+  } else if (rows < 0) {
+    if (AtStart()) return false;
+    if (newRow_) {
+      EndNewRow();
+      ClearNewValues();
+    }
+    const int added = ReadBefore(-rows);
+    if (added == 0) return false;
+    if (focus_ >= 0) focus_ += added;
+    if (focus_ >= NumRows()) {
+      ClearNewValues();
+      focus_ = NumRows() - 1;
+    }
+  } else {
+    return false;
+  }
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+bool vydmDataSource::ScrollWindowToStart() {
+  if (AtStart()) return false;
+  return MoveToTop();
+}
+
+bool vydmDataSource::ScrollWindowToEnd() {
+  if (newRow_ || atEnd_) return false;
+  ClearNewValues();
+  ReadLast();
+  focus_ = NumRows() - 1;
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
+bool vydmDataSource::FillWindow() {
+  if (NumRows() == 0 || NumRows() >= windowSize_ || !atEnd_ || AtStart()) return false;
+  const int added = ReadBefore(windowSize_ - NumRows());
+  if (added == 0) return false;
+  if (focus_ >= 0) focus_ += added;
+  Notify(vydmDataSourceListener::Change::Rows);
+  return true;
+}
+
 void vydmDataSource::SetFindValue(int index, const QString& text) {
   if (index < 0 || index >= NumColumns()) return;
   for (auto& [column, value] : find_) {

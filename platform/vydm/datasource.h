@@ -101,6 +101,23 @@ class vydmDataSource {
   // The window a page further down or up; the focus keeps its place in it.
   virtual bool PageDown();
   virtual bool PageUp();
+  // Moves the window `rows` rows down (up when negative), reading the rows
+  // it reaches and dropping as many at the other end.  The focus keeps its
+  // row while the row stays in the window, else it goes to the window's
+  // first (or last) row; an unsaved new row is dropped on the way up.
+  // False when the window could not move.
+  bool ScrollWindow(int rows);
+  // Shows the first rows (the focus on the first) or the last stored ones
+  // (the focus on the last; no new row is started).
+  bool ScrollWindowToStart();
+  bool ScrollWindowToEnd();
+  // Whether rows lie before the window's first row (the rows after its
+  // last: !IsAtEnd()).
+  bool HasRowsBeforeWindow() const { return !AtStart(); }
+  // Reads rows before the window while it has room for them and holds the
+  // last row (a row found near the end then shows the rows above it); the
+  // focus keeps its row.  Whether rows were read.
+  bool FillWindow();
   void SetAutoNewRow(bool on) { autoNewRow_ = on; }
   bool AutoNewRow() const { return autoNewRow_; }
 

@@ -1,5 +1,7 @@
 #include "vydm/exchange.h"
 
+#include "vydm/events.h"
+
 void vydmCallbackMgr::SetColCallback(const QString& columnId, int item, vydmCallback callback) {
   columns_[{columnId.toUpper(), item}] = std::move(callback);
 }
@@ -33,7 +35,7 @@ void vydmCallbackMgr::SetCtlCallback(unsigned controlId, int event, vydmCallback
   controls_[{controlId, event}] = std::move(callback);
 }
 
-int vydmCallbackMgr::FireCtl(CWnd* control, unsigned controlId, int event, vydmDataSource* source) {
+int vydmCallbackMgr::FireOneCtl(CWnd* control, unsigned controlId, int event, vydmDataSource* source) {
   auto found = controls_.find({controlId, event});
   if (found == controls_.end() || !found->second) return 0;
   vydmCallbackInfo info{source, event, -1, source ? source->FocusRow() : -1};
@@ -42,6 +44,16 @@ int vydmCallbackMgr::FireCtl(CWnd* control, unsigned controlId, int event, vydmD
   const vydmCallback callback = found->second;
   return callback(&info);
 }
+
+int vydmCallbackMgr::FireCtl(CWnd* control, unsigned controlId, int event, vydmDataSource* source) {
+  const int answer = FireOneCtl(control, controlId, event, source);
+  const auto joined = joined_.find(controlId);
+  const bool joinedEvent = event == vydmCTL_EVT_VALIDATE || event == vydmCTL_EVT_CLICKED || event == vydmCTL_EVT_CHANGED;
+  if (answer != 0 || !joinedEvent || joined == joined_.end()) return answer;
+  return FireOneCtl(control, joined->second, event, source);
+}
+
+void vydmCallbackMgr::JoinCtlCallbacks(unsigned controlId, unsigned otherId) { joined_[controlId] = otherId; }
 
 QString vydmDEXtoDSCol::Value() const { return source_ ? source_->NewValueAsString(column_) : QString(); }
 

@@ -55,11 +55,18 @@ class vydmCallbackMgr {
   // Call-backs of a control's events (vydmCTL_EVT_*), by control id.
   void SetCtlCallback(unsigned controlId, int event, vydmCallback callback);
   int FireCtl(CWnd* control, unsigned controlId, int event, vydmDataSource* source = nullptr);
+  // The control's validate, clicked and changed events also run the
+  // call-backs of another id (a control's user id) after its own, while
+  // those answered 0.
+  void JoinCtlCallbacks(unsigned controlId, unsigned otherId);
 
  private:
+  int FireOneCtl(CWnd* control, unsigned controlId, int event, vydmDataSource* source);
+
   std::map<std::pair<QString, int>, vydmCallback> columns_;
   std::map<std::pair<QString, int>, vydmCallback> rows_;
   std::map<std::pair<unsigned, int>, vydmCallback> controls_;
+  std::map<unsigned, unsigned> joined_;
 };
 
 // Where a control's value lives.

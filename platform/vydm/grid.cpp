@@ -4,6 +4,7 @@
 #include "vydm/events.h"
 #include "vydm/exchange.h"
 #include "vydm/gridcontrols.h"
+#include "vydm/gridview.h"
 #include "vydm/gridviewshelf.h"
 #include "vydm/vywin.h"
 
@@ -72,12 +73,16 @@ class vydmGridModel : public QAbstractTableModel {
 
 // The keys of the cell editors: Tab and Shift+Tab move between cells, Up and
 // Down between rows (in editors that do not use them themselves), Escape
-// drops the row's changes.
+// drops the row's changes.  The keys of an editor's open drop-down are the
+// drop-down's own.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window()->windowType() == Qt::Popup) {
+      return false;
+    }
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
       case Qt::Key_Tab:
@@ -121,24 +126,6 @@ class vydmGridViewEvents : public QObject {
   vydmGridWnd* grid_;
 };
 
-// The grid's table view.  It can tell what a shelved view must not carry to
-// another grid: an open editor, or anyone else listening to its clicks.
-class vydmGridView : public QTableView {
- public:
-  bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
-  bool IsListenedTo() const {
-    // By meta-method: asking by the signal's name parses it on each call.
-    for (const QMetaMethod& signal :
-         {QMetaMethod::fromSignal(&QAbstractItemView::pressed), QMetaMethod::fromSignal(&QAbstractItemView::clicked),
-          QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked),
-          QMetaMethod::fromSignal(&QAbstractItemView::activated), QMetaMethod::fromSignal(&QAbstractItemView::entered),
-          QMetaMethod::fromSignal(&QAbstractItemView::viewportEntered)}) {
-      if (isSignalConnected(signal)) return true;
-    }
-    return false;
-  }
-};
-
 vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs,
                          vydmDataSource* source)
     : source_(source), ownsSource_(gridAttribs.gridStyle & GRID_DELETE_DATABUFFER) {
@@ -167,10 +154,11 @@ vydmGridWnd::~vydmGridWnd() {
 }
 
 QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmGridAttribs& gridAttribs) {
-  QTableView* view = shelf_ ? shelf_->Take() : nullptr;
+  QTableView* spare = shelf_ ? shelf_->Take() : nullptr;
+  auto* view = dynamic_cast<vydmGridView*>(spare);
   auto* spareModel = view ? dynamic_cast<vydmGridModel*>(view->model()) : nullptr;
-  if (view && !spareModel) {
-    delete view;  // not a grid's
+  if (spare && !spareModel) {
+    delete spare;  // not a grid's
     view = nullptr;
   }
   if (!view) view = new vydmGridView;
@@ -179,7 +167,8 @@ QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmG
                                                                     : QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setTabKeyNavigation(false);
-  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setWordWrap(false);    // a cell shows one line (elided), as its editor does
+  view->setAutoScroll(false);  // a drag past the edge must not scroll the view's rows (the source's window)
   view->verticalHeader()->setVisible(false);
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->horizontalHeader()->setVisible(gridAttribs.columnStyle & COLS_HDR);
@@ -211,6 +200,9 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   };
   viewEvents_ = new vydmGridViewEvents(this, view);
   view->installEventFilter(viewEvents_);
+  if (auto* own = dynamic_cast<vydmGridView*>(view)) {
+    own->SetRowScrolling([this](int rows) { ScrollRows(rows); }, [this](bool end) { ScrollToEnd(end); });
+  }
 }
 
 void vydmGridWnd::ShelveView() {
@@ -222,6 +214,10 @@ void vydmGridWnd::ShelveView() {
   viewEvents_ = nullptr;
   model_->Repoint(nullptr);
   // What this grid left on the view besides its columns.
+  if (auto* own = dynamic_cast<vydmGridView*>(view)) {
+    own->SetRowScrolling({}, {});
+    own->ShowRowsPlace(vydmGridView::RowsPlace::All);
+  }
   view->horizontalScrollBar()->setValue(0);
   view->verticalScrollBar()->setValue(0);
   view->setEnabled(true);
@@ -316,10 +312,20 @@ void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
 }
 
 namespace {
-// Shows a column's control over the cell, or hides it (`cell` null).
+// Closes the pop-ups (drop-downs) a control's window has open: they are
+// windows of their own, which hiding the control leaves on the screen.
+void ClosePopups(QWidget* window) {
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (child->windowType() == Qt::Popup && child->isVisible()) child->close();
+  }
+}
+
+// Shows a column's control over the cell, or hides it (`cell` null) with
+// its drop-downs.
 void ShowColumnControl(CWnd* control, const QRect* cell) {
   QWidget* window = control ? control->GetSafeHwnd() : nullptr;
   if (!window) return;
+  if (!cell) ClosePopups(window);
   if (auto* cellControl = dynamic_cast<vydmGridCellControl*>(control)) {
     cellControl->ShowInCell(window, cell);
   } else if (cell) {
@@ -417,7 +423,9 @@ int vydmGridWnd::VisibleRows() const {
   QTableView* view = ImplWindow();
   if (!view) return 1;
   const int rowHeight = view->verticalHeader()->defaultSectionSize();
-  const int header = view->horizontalHeader()->isVisible() ? view->horizontalHeader()->sizeHint().height() : 0;
+  // Asked of the heading itself: a grid sized before its window shows has a
+  // heading not yet visible, which still takes its room.
+  const int header = view->horizontalHeader()->isHidden() ? 0 : view->horizontalHeader()->sizeHint().height();
   const int height = view->height() - header - 2 * view->frameWidth();
   return std::max(1, rowHeight > 0 ? height / rowHeight : 1);
 }
@@ -436,12 +444,38 @@ void vydmGridWnd::FitWindowToHeight() {
   PlaceEditor();
 }
 
+void vydmGridWnd::ShowRowsPlace() {
+  auto* view = dynamic_cast<vydmGridView*>(ImplWindow());
+  if (!view) return;
+  using Place = vydmGridView::RowsPlace;
+  // A window holding more rows than the grid shows (read before the grid
+  // was sized, or kept when it shrank) is scrolled by the view itself.
+  if (DisplayRows() > VisibleRows()) {
+    view->ShowRowsPlace(Place::All);
+    return;
+  }
+  const bool before = source_->HasRowsBeforeWindow();
+  const bool after = !source_->IsAtEnd();
+  view->ShowRowsPlace(before && after ? Place::Middle : before ? Place::End : after ? Place::Start : Place::All);
+}
+
+void vydmGridWnd::ScrollRows(int rows) {
+  if (!LeaveActiveCell() || !source_->ValidateRow(0, true)) return;
+  (void)source_->ScrollWindow(rows);
+}
+
+void vydmGridWnd::ScrollToEnd(bool end) {
+  if (!LeaveActiveCell() || !source_->ValidateRow(0, true)) return;
+  (void)(end ? source_->ScrollWindowToEnd() : source_->ScrollWindowToStart());
+}
+
 void vydmGridWnd::LockUpdate(bool lock) {
   if (lock == locked_) return;
   locked_ = lock;
   if (QTableView* view = ImplWindow()) view->setUpdatesEnabled(!lock);
   if (!lock) {
     model_->Reset();
+    ShowRowsPlace();
     ShowFocusRow();
     ReadCells();
     PlaceEditor();
@@ -480,6 +514,16 @@ void vydmGridWnd::SelectOnlyFocusRow() {
 
 void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (locked_) return;
+  if (change == Change::Rows && !filling_) {
+    // A window that ends short of its rows shows those before it (a row
+    // found near the end keeps the rows above it in view).  The source
+    // tells of the rows it read, and the grid shows them then.
+    filling_ = true;
+    const bool filled = source_->FillWindow();
+    filling_ = false;
+    if (filled) return;
+  }
+  if (change != Change::Values) ShowRowsPlace();
   const bool keptRows = change == Change::Rows && !model_->RowsChanged();
   if (change == Change::Values) model_->RowChanged(source_->FocusRow());
   ShowFocusRow();
@@ -559,28 +603,37 @@ void vydmGridWnd::HideEditors() {
   for (const auto& control : controls_) ShowColumnControl(control, nullptr);
 }
 
+// Whether the keyboard focus of the grid's window is on the grid or in one
+// of its cell editors (asked of the window, so that a window the window
+// manager has not activated yet answers as it will once it is active).
+bool vydmGridWnd::HoldsFocus() const {
+  QTableView* view = ImplWindow();
+  QWidget* focus = view ? view->window()->focusWidget() : nullptr;
+  return focus && (focus == view || view->isAncestorOf(focus));
+}
+
 void vydmGridWnd::PlaceEditor() {
   QTableView* view = ImplWindow();
   CWnd* control = ColumnControl(active_);
   QWidget* editor = control ? control->GetSafeHwnd() : nullptr;
+  // Asked before an editor is hidden: hiding the one with the focus hands
+  // it to the window's next control.
+  const bool focusInGrid = HoldsFocus();
+  const QRect cell = editor && view && !locked_ && view->isEnabled() && source_->HasFocusRow()
+                         ? view->visualRect(model_->index(source_->FocusRow(), active_))
+                         : QRect();
+  if (cell.isValid()) {
+    ShowColumnControl(control, &cell);
+    editor->raise();
+    // The focus goes on to the active cell's editor.
+    QWidget* focus = editor->window()->focusWidget();
+    if (focusInGrid && focus != editor && !editor->isAncestorOf(focus)) editor->setFocus(Qt::TabFocusReason);
+  } else if (focusInGrid && view && view->isEnabled()) {
+    view->setFocus(Qt::OtherFocusReason);
+  }
   for (const auto& other : controls_) {
-    if (other && other != control) ShowColumnControl(other, nullptr);
+    if (other && (other != control || !cell.isValid())) ShowColumnControl(other, nullptr);
   }
-  if (!editor || !view) return;
-  if (locked_ || !view->isEnabled() || !source_->HasFocusRow()) {
-    const bool hadFocus = editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget());
-    ShowColumnControl(control, nullptr);
-    if (hadFocus && view->isEnabled()) view->setFocus();
-    return;
-  }
-  const QRect cell = view->visualRect(model_->index(source_->FocusRow(), active_));
-  if (!cell.isValid()) {
-    ShowColumnControl(control, nullptr);
-    return;
-  }
-  ShowColumnControl(control, &cell);
-  editor->raise();
-  if (view->hasFocus()) editor->setFocus();
 }
 
 bool vydmGridWnd::MoveToRow(int row) {
@@ -652,6 +705,11 @@ bool vydmGridWnd::DeleteFocusRow() {
 BOOL vydmGridWnd::PreTranslateMessage(MSG* message) {
   if (message->message != WM_KEYDOWN || message->hwnd != GetSafeHwnd()) return FALSE;
   const bool control = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
+  // Nothing chosen yet: Down takes the first row shown, Up the last.
+  if ((message->wParam == VK_DOWN || message->wParam == VK_UP) && !source_->HasFocusRow() && source_->NumRows() > 0) {
+    source_->SetFocus(message->wParam == VK_DOWN ? 0 : source_->NumRows() - 1, 0, true);
+    return TRUE;
+  }
   switch (message->wParam) {
     case VK_DOWN:
       if (source_->IsRowChanged()) {

@@ -213,6 +213,10 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void LockUpdate(bool lock);
   // Reads the rows again from the top of the source.
   void Refresh();
+  // Moves the source's window as the scroll bar and the wheel do, writing a
+  // changed row first: rows down (up when negative), or to an end.
+  void ScrollRows(int rows);
+  void ScrollToEnd(bool end);
   // The selected rows (with GRID_MULTIROWSELECT any number, else the focus
   // row's), and no selection at all (no row is current until one is chosen).
   void GetSelectedRows(vydmSelectionList& list) const;
@@ -236,10 +240,13 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool IsPlainView(const QTableView* view) const;
   int SourceColumn(int column) const;
   void FitWindowToHeight();
+  // The scroll bar shows where the source's window stands among its rows.
+  void ShowRowsPlace();
   void ShowFocusRow();
   void SelectOnlyFocusRow();
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
+  bool HoldsFocus() const;
   void HideEditors();
   void ReadCells();
   void OnCellClicked(int row, int column);
@@ -263,6 +270,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   std::array<QMetaObject::Connection, 4> viewLinks_;
   vydmGridViewEvents* viewEvents_ = nullptr;
   bool locked_ = false;
+  bool filling_ = false;
   int preferredWidth_ = 0;
   SortCallback onSort_;
   int sortedColumn_ = -1;

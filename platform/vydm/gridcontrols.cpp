@@ -4,13 +4,17 @@
 #include "vycommon/decimalround.h"
 #include "vycommon/paths.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 bool vydmIsChecked(const QString& value) {
   const QString plain = value.trimmed().toLower();
@@ -77,15 +81,34 @@ QString vydmBmpCheckBox::CellText(const QString& value) const {
 // ---- multi-line text
 
 namespace {
-// Alt+Down and Alt+Up in the line open or close the box.
+// Alt+Down and Alt+Up in the line open or close the box; in the box they
+// and Escape close it, and Tab closes it and goes on to the line (which
+// moves on as its Tab does).  The box closed by a click outside it shows
+// its text in the line.
 class DropKeys : public QObject {
  public:
   explicit DropKeys(vydmMultiLineEditCombo& combo) : combo_(combo) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) {
+      if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) combo_.DropDown(false);
+      return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (!(key->modifiers() & Qt::AltModifier) || (key->key() != Qt::Key_Down && key->key() != Qt::Key_Up)) return false;
-    combo_.DropDown(!combo_.IsDroppedDown());
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool altArrow =
+        (key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up);
+    if (watched == combo_.Edit()) {
+      if (altArrow) combo_.DropDown(!combo_.IsDroppedDown());
+      return altArrow;
+    }
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!altArrow && !tab && key->key() != Qt::Key_Escape) return false;
+    combo_.DropDown(false);
+    combo_.Edit()->setFocus(Qt::PopupFocusReason);
+    if (tab) {
+      QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text());
+      QApplication::sendEvent(combo_.Edit(), &again);
+    }
     return true;
   }
 
@@ -117,24 +140,27 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
   layout->addWidget(button_);
   window->setFocusProxy(edit_);
   window->setGeometry(attribs.rect);
-  box_ = new QPlainTextEdit(window);
-  box_->setWindowFlags(Qt::Popup);
-  box_->setTabChangesFocus(true);
+  // The box sits in a plain pop-up window: a pop-up closes itself on a
+  // click outside it and on Escape, which a text box as the pop-up would
+  // take for its own (and keep every click of the program).
+  popup_ = new QFrame(window, Qt::Popup);
+  auto* popupLayout = new QVBoxLayout(popup_);
+  popupLayout->setContentsMargins(0, 0, 0, 0);
+  box_ = new QPlainTextEdit(popup_);
+  popupLayout->addWidget(box_);
   TakeWindow(window, parent, id, attribs.style);
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
     if (!reading_) OnEdited(text);
   });
   keys_ = std::make_unique<DropKeys>(*this);
   edit_->installEventFilter(keys_.get());
+  box_->installEventFilter(keys_.get());
+  popup_->installEventFilter(keys_.get());
   QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDown(!IsDroppedDown()); });
   QObject::connect(box_, &QPlainTextEdit::textChanged, box_, [this] {
     if (reading_ || readOnly_) return;
-    QString text = box_->toPlainText();
-    if (text.size() > maxLength_) {
-      text.truncate(maxLength_);
-      Show(text);
-    }
-    OnEdited(text);
+    if (box_->toPlainText().size() > maxLength_) RefuseExcess();
+    OnEdited(box_->toPlainText());
   });
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   Read();
@@ -142,7 +168,10 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
 
 vydmMultiLineEditCombo::~vydmMultiLineEditCombo() {
   if (vydmDataSource* source = dex_.Source()) source->RemoveListener(this);
-  if (edit_) edit_->removeEventFilter(keys_.get());
+  for (QObject* watched : {static_cast<QObject*>(edit_.data()), static_cast<QObject*>(box_.data()),
+                           static_cast<QObject*>(popup_.data())}) {
+    if (watched) watched->removeEventFilter(keys_.get());
+  }
 }
 
 void vydmMultiLineEditCombo::Show(const QString& text) {
@@ -153,6 +182,24 @@ void vydmMultiLineEditCombo::Show(const QString& text) {
     edit_->setReadOnly(readOnly_ || text.contains(QLatin1Char('\n')));
   }
   if (box_ && box_->toPlainText() != text) box_->setPlainText(text);
+  reading_ = false;
+}
+
+// The box refuses what goes past its length, as the line does: the text
+// just put in before the cursor loses its end, and the cursor stays.
+void vydmMultiLineEditCombo::RefuseExcess() {
+  const int excess = box_->toPlainText().size() - maxLength_;
+  QTextCursor cursor = box_->textCursor();
+  const int end = cursor.position();
+  reading_ = true;
+  if (end >= excess) {
+    cursor.setPosition(end - excess);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+  } else {
+    cursor.setPosition(maxLength_);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  }
+  cursor.removeSelectedText();
   reading_ = false;
 }
 
@@ -191,10 +238,13 @@ QRect vydmMultiLineEditCombo::DropRect() const {
 }
 
 void vydmMultiLineEditCombo::DropDown(bool drop) {
-  if (!box_ || !GetSafeHwnd()) return;
+  if (!box_ || !popup_ || !GetSafeHwnd()) return;
   if (!drop) {
-    box_->hide();
+    if (closing_) return;
+    closing_ = true;
+    popup_->hide();
     Show(CurrentText());
+    closing_ = false;
     return;
   }
   if (box_->toPlainText() != CurrentText()) {
@@ -202,16 +252,20 @@ void vydmMultiLineEditCombo::DropDown(bool drop) {
     box_->setPlainText(CurrentText());
     reading_ = false;
   }
-  box_->setGeometry(DropRect());
-  box_->show();
+  PlaceDrop();
+  popup_->show();
   box_->setFocus();
+}
+
+void vydmMultiLineEditCombo::PlaceDrop() {
+  if (popup_) popup_->setGeometry(DropRect());
 }
 
 QLineEdit* vydmMultiLineEditCombo::Edit() const { return edit_; }
 
 QPlainTextEdit* vydmMultiLineEditCombo::Box() const { return box_; }
 
-bool vydmMultiLineEditCombo::IsDroppedDown() const { return box_ && box_->isVisible(); }
+bool vydmMultiLineEditCombo::IsDroppedDown() const { return popup_ && popup_->isVisible(); }
 
 QString vydmMultiLineEditCombo::CellText(const QString& value) const { return OnOneLine(value); }
 

@@ -71,7 +71,8 @@ class vydmBmpCheckBox : public vydmCheckBox {
 
 // A text field whose value may hold line breaks: the line shows the value
 // (its breaks as blanks) and the button (or Alt+Down, Alt+Up in the line)
-// drops down a box where it is read and edited on several lines.  A value
+// drops down a box where it is read and edited on several lines; Escape,
+// Tab or a click outside the box closes it.  A value
 // with breaks is changed in the box only.  Never longer than its greatest
 // length.  A derived field may show and store another text than the value,
 // put a button of its own in place of the drop button and size the box.
@@ -108,11 +109,14 @@ class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, publi
   void Show(const QString& text);
   // Puts a button of the derived field where the drop button was.
   void ReplaceDropButton(QWidget* button);
+  // Places the open box where DropRect says (after its text grew).
+  void PlaceDrop();
   vydmDEXProxy& Exchange() { return dex_; }
   const vydmDEXProxy& Exchange() const { return dex_; }
 
  private:
   void Write(const QString& text);
+  void RefuseExcess();
 
   vydmDEXProxy dex_;
   int maxLength_;
@@ -121,8 +125,10 @@ class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, publi
   bool readOnly_ = false;
   QPointer<QLineEdit> edit_;
   QPointer<QToolButton> button_;
+  QPointer<QWidget> popup_;
   QPointer<QPlainTextEdit> box_;
   std::unique_ptr<QObject> keys_;
+  bool closing_ = false;
 };
 
 // An exchange of a source column whose values are chosen from a list.

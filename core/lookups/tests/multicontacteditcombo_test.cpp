@@ -11,6 +11,8 @@
 #include "core/contacts/selectnewcontacttype.h"
 #include "core/contacts/xmldocuments.h"
 #include "lookupsfixture.h"
+#include "mfc/hostservices.h"
+#include "vydm/exchange.h"
 #include "vydm/grid.h"
 #include "vydm/stringmem.h"
 #include "vydm/vywin.h"
@@ -26,6 +28,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -277,6 +281,147 @@ TEST_F(MultiContactEditComboTest, CellsShowTheFirstLineAndTheValueIsCutToTheLimi
     small.Edit()->setText(text);
     EXPECT_EQ(small.CtrlValue(), kept) << text.toStdString();
   }
+}
+
+TEST_F(MultiContactEditComboTest, TheFieldServesTheHostsEditActionsWhileItHasTheFocus) {
+  vyHostEditActions& actions = vyHostEditActions::Instance();
+  EnterCell(0);  // the whole list selected
+  ASSERT_EQ(actions.Server(), combo);
+  EXPECT_TRUE(actions.IsEnabled(vyEDIT_CUT));
+  EXPECT_TRUE(actions.IsEnabled(vyEDIT_COPY));
+  EXPECT_EQ(actions.IsEnabled(vyEDIT_UNDO), Line()->isUndoAvailable());
+  EXPECT_EQ(actions.IsEnabled(vyEDIT_REDO), Line()->isUndoAvailable());
+
+  Line()->setSelection(10, 2);  // inside "Bob Ray;": the contact goes whole
+  ASSERT_TRUE(actions.Run(vyEDIT_COPY));
+  EXPECT_EQ(qzContactClipboard::ContactsXML(), Contacts({{"P-2", "Bob Ray;"}}));
+  Line()->deselect();
+  EXPECT_FALSE(actions.IsEnabled(vyEDIT_CUT));
+  EXPECT_FALSE(actions.Run(vyEDIT_COPY));
+  Line()->setSelection(10, 2);
+  ASSERT_TRUE(actions.Run(vyEDIT_CUT));
+  EXPECT_FALSE(Line()->text().contains("Bob"));
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(StoredCc(0), Contacts({{"P-1", "Ann Lee"}}));
+
+  EnterCell(1);
+  ASSERT_TRUE(actions.IsEnabled(vyEDIT_PASTE));  // the clipboard holds text
+  ASSERT_TRUE(actions.Run(vyEDIT_PASTE));
+  EXPECT_EQ(Line()->text(), "Bob Ray; ");
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(StoredCc(1), Contacts({{"P-2", "Bob Ray"}}));
+
+  // The focus leaves the field: no action is served.
+  QLineEdit elsewhere(&form);
+  elsewhere.show();
+  elsewhere.setFocus();
+  EXPECT_EQ(actions.Server(), nullptr);
+  EXPECT_FALSE(actions.IsLinked(vyEDIT_PASTE));
+  EXPECT_FALSE(actions.Run(vyEDIT_PASTE));
+}
+
+TEST_F(MultiContactEditComboTest, TheCheckOnLeavingIsToldToTheHostsMainWindow) {
+  // The host's main window hears the checks (and takes the refusals while `taken`).
+  struct MainWindow : CWnd {
+    MainWindow() {
+      Attach(&window);
+      OnMessage(vyWM_EDIT_VALIDATION, [this](WPARAM, LPARAM notice) -> LRESULT {
+        told.push_back(notice ? std::optional(*reinterpret_cast<const vyEditValidationNotice*>(notice)) : std::nullopt);
+        return taken;
+      });
+    }
+    ~MainWindow() override { Detach(); }
+    QWidget window;
+    std::vector<std::optional<vyEditValidationNotice>> told;
+    LRESULT taken = 1;
+  } host;
+  auto& told = host.told;
+  LRESULT& taken = host.taken;
+  AfxSetMainWnd(&host);
+
+  EnterCell(1);
+  QTest::keyClicks(Line(), "ann lee;zed");
+  QTimer::singleShot(0, &form, [] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (auto* dialog = box ? dynamic_cast<SelectNewContactType*>(CWnd::FromHandlePermanent(box)) : nullptr)
+      dialog->OnCancel();
+  });
+  EXPECT_FALSE(grid->LeaveActiveCell());
+  ASSERT_EQ(told.size(), 1u);
+  ASSERT_TRUE(told[0].has_value());
+  EXPECT_EQ(told[0]->start, 9);  // "zed", which is no contact
+  EXPECT_EQ(told[0]->end, 12);
+  Line()->del();
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_FALSE(told[1].has_value());  // passed: no information
+
+  // Too long for the field: the reason goes to the host, or is shown when
+  // the host does not take it.
+  qzMultiContactEditCombo small(grid.get(), 903, 0, vydmControlAttribs(0, 0, 200, 24), vydmDEXProxy(&source, kCcColumn),
+                                12, *dataSet);
+  small.Edit()->setMaxLength(32767);
+  small.SetNewValue(Contacts({{"P-1", "Ann Lee"}, {"P-2", "Bob Ray"}}));
+  for (const LRESULT answer : {LRESULT(1), LRESULT(0)}) {
+    taken = answer;
+    small.SetModify(true);
+    sink.messages.clear();
+    EXPECT_FALSE(small.LeaveCell());
+    ASSERT_TRUE(told.back().has_value());
+    EXPECT_FALSE(told.back()->error.isEmpty());
+    EXPECT_EQ(sink.messages.size(), answer ? 0 : 1);
+  }
+  AfxSetMainWnd(nullptr);
+}
+
+TEST_F(MultiContactEditComboTest, ThePopupModeAndAMinimizingParentKeepTheViewFromOpeningOnItsOwn) {
+  CContactsXML xml;
+  xml.LoadXML({});
+  for (int i = 0; i < 6; ++i) xml.AddContact("C-1", "Carla Works");
+  source.SetNewValue(kCcColumn, *xml.GetXML());
+  combo->SetMinimizingParent(true);
+  EnterCell(0);
+  EXPECT_FALSE(combo->IsDroppedDown());  // too long for the line, yet not opened
+  QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_TRUE(combo->IsDroppedDown());  // asked for
+  QTest::keyClick(View(), Qt::Key_Escape);
+  combo->SetMinimizingParent(false);
+
+  EXPECT_EQ(combo->PopupMode(), qzMultiContactEditCombo::kPopupOnEntry);
+  qzMultiContactEditCombo asked(&formWnd, 904, 0, vydmControlAttribs(5, 150, 120, 24), vydmDEXProxy(&source, kCcColumn),
+                                200, *dataSet, 1u << 2);
+  EXPECT_EQ(asked.PopupMode(), qzMultiContactEditCombo::kPopupWhenAsked);
+  asked.GetSafeHwnd()->show();
+  asked.Edit()->setFocus(Qt::TabFocusReason);
+  EXPECT_FALSE(asked.IsDroppedDown());
+  QTest::keyClick(asked.Edit(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_TRUE(asked.IsDroppedDown());
+}
+
+TEST_F(MultiContactEditComboTest, TheAutomaticUpdateStoresOnlyAProgramsValueAndAUserIdJoinsItsCallBacks) {
+  EnterCell(1);
+  QTest::keyClicks(Line(), "bob ray");
+  EXPECT_EQ(combo->ImplWindow()->SendMessage(vyWM_VERIFY, 0, 0), 0);
+  EXPECT_EQ(StoredCc(1), "");  // the user's text waits for the cell to be left
+  const QString carla = Contacts({{"C-1", "Carla Works"}});
+  combo->SetNewValue(carla);
+  Line()->end(false);
+  QTest::keyClicks(Line(), "ann lee");
+  EXPECT_EQ(combo->ImplWindow()->SendMessage(vyWM_VERIFY, 0, 0), 0);
+  EXPECT_EQ(StoredCc(1), Contacts({{"C-1", "Carla Works"}, {"P-1", "Ann Lee"}}));
+
+  vydmCallbackMgr callbacks;
+  source.SetCallbacks(0, &callbacks, 0);
+  int userChecks = 0;
+  callbacks.SetCtlCallback(950, vydmCTL_EVT_VALIDATE, [&](vydmCallbackInfo*) { return ++userChecks, 0; });
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(userChecks, 0);
+  combo->SetUserID(950);
+  combo->SetCallbacks(&callbacks);
+  EnterCell(1);
+  ASSERT_TRUE(grid->LeaveActiveCell());
+  EXPECT_EQ(userChecks, 1);
+  source.SetCallbacks(0, nullptr, 0);
 }
 
 }  // namespace

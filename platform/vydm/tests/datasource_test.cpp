@@ -65,6 +65,69 @@ TEST_F(BufferedSourceTest, ReadsAWindowAndMovesItThroughTheFile) {
   EXPECT_TRUE(source.CanMoveUp());
 }
 
+TEST_F(BufferedSourceTest, AScrolledWindowKeepsItsFocusRowWhileItStaysAndDropsAnUnsavedNewRow) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetWindowSize(5);
+  ASSERT_TRUE(source.MoveToTop());
+  ASSERT_TRUE(source.FetchNext());  // the focus on row 2
+  EXPECT_FALSE(source.ScrollWindow(-1));  // nothing above the first row
+  ASSERT_TRUE(source.ScrollWindow(1));
+  EXPECT_EQ(source.RowValue(0, 0), "2");
+  EXPECT_EQ(source.ColValue(0), "2");
+  ASSERT_TRUE(source.ScrollWindow(3));  // row 2 left the window: the focus is on its first row
+  EXPECT_EQ(source.RowValue(0, 0), "5");
+  EXPECT_EQ(source.ColValue(0), "5");
+  ASSERT_TRUE(source.ScrollWindowToEnd());
+  EXPECT_EQ(source.ColValue(0), "25");
+  EXPECT_FALSE(source.IsNewRow());  // the end of the rows, not a new one
+  EXPECT_FALSE(source.ScrollWindow(1));
+
+  ASSERT_TRUE(source.MoveToBottom());  // a new row after the last
+  ASSERT_TRUE(source.IsNewRow());
+  ASSERT_TRUE(source.ScrollWindow(-2));
+  EXPECT_FALSE(source.IsNewRow());
+  EXPECT_EQ(source.RowValue(0, 0), "19");
+  EXPECT_EQ(source.ColValue(0), "23");  // the last row the window still holds
+  ASSERT_TRUE(source.ScrollWindowToStart());
+  EXPECT_EQ(source.ColValue(0), "1");
+  EXPECT_FALSE(source.HasRowsBeforeWindow());
+}
+
+TEST_F(BufferedSourceTest, AShorterWindowDropsTheRowsItNoLongerShowsAndKeepsTheFocusRow) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetAutoNewRow(false);
+  source.SetWindowSize(10);
+  ASSERT_TRUE(source.MoveToTop());
+  for (int step = 0; step < 7; ++step) ASSERT_TRUE(source.FetchNext());  // the focus on row 8
+  source.SetWindowSize(5);
+  EXPECT_EQ(source.NumRows(), 5);
+  EXPECT_EQ(source.RowValue(0, 0), "4");
+  EXPECT_EQ(source.ColValue(0), "8");
+  EXPECT_FALSE(source.IsAtEnd());
+  EXPECT_TRUE(source.HasRowsBeforeWindow());
+  ASSERT_TRUE(source.FetchNext());  // on past the window's end
+  EXPECT_EQ(source.ColValue(0), "9");
+  // A changed focus row keeps the window as it is.
+  source.SetNewValue(1, "typed");
+  source.SetWindowSize(3);
+  EXPECT_EQ(source.NumRows(), 5);
+  EXPECT_EQ(source.NewValueAsString(1), "typed");
+}
+
+TEST_F(BufferedSourceTest, AWindowShortOfItsRowsIsFilledFromAbove) {
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetWindowSize(5);
+  source.SetAutoNewRow(false);
+  source.SetFindValue(0, "24");
+  ASSERT_TRUE(source.FindGE());
+  ASSERT_EQ(source.NumRows(), 2);  // the found row heads the window
+  ASSERT_TRUE(source.FillWindow());
+  EXPECT_EQ(source.NumRows(), 5);
+  EXPECT_EQ(source.RowValue(0, 0), "21");
+  EXPECT_EQ(source.ColValue(0), "24");
+  EXPECT_FALSE(source.FillWindow());  // full
+}
+
 TEST_F(BufferedSourceTest, FindsByColumnValueAcrossWindows) {
   vydmBufferedFileDataSource source(RowsQuery(objects, 1), nullptr);
   source.SetWindowSize(5);

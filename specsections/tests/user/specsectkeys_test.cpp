@@ -1,0 +1,171 @@
+// The specification-section set-up window used with the keyboard and the
+// mouse as a person does: sections typed cell by cell with Tab and Enter
+// reach the master file, the description's drop-down box closes and leaves
+// the window taking clicks, and a section chosen in Find with the keyboard
+// shows with the sections above it still in reach.
+#include "specsections/specsectfinddlg.h"
+#include "specsections/specsectsetup.h"
+
+#include "specsections/tests/sectionfolder.h"
+#include "testsupport/scriptedsink.h"
+#include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+#include "vydm/gridcontrols.h"
+#include "win/module.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+extern "C" void alloc_spec_sect_setup(vyTask* task, HMODULE* resources);
+
+namespace user = vytest::user;
+
+namespace {
+
+using sectiontest::Sections;
+
+// Sixty sections "01000" to "60000", more than the window shows.
+Sections ManySections() {
+  Sections sections;
+  for (int n = 1; n <= 60; ++n) sections.emplace_back(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + QStringLiteral("000"),
+                          QStringLiteral("Division %1").arg(n));
+  return sections;
+}
+
+class SpecSectKeysTest : public ::testing::Test {
+ protected:
+  SpecSectKeysTest() : scope_(sink) {}
+  void SetUp() override {
+    sectiontest::MakeSectionFolder(ManySections());
+    HMODULE module = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&alloc_spec_sect_setup));
+    alloc_spec_sect_setup(&task, &module);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* frame = dynamic_cast<qzSpecSectFrame*>(CWnd::FromHandlePermanent(widget))) frame_ = frame;
+    }
+    ASSERT_NE(frame_, nullptr);
+    frame_->GetSafeHwnd()->resize(760, 420);
+    ASSERT_TRUE(user::ShowActive(frame_->GetSafeHwnd()));
+    ASSERT_TRUE(user::WaitFor([this] { return GridHasFocus(); }));
+  }
+  void TearDown() override {
+    if (frame_ && frame_->GetSafeHwnd()) frame_->DestroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  qzSpecSectDlg& Content() { return *frame_->FramedDialog().Content(); }
+  vydmGridWnd* Grid() { return Content().Grid(); }
+  QTableView* View() { return Grid()->ImplWindow(); }
+  vydmBufferedFileDataSource& Source() { return *Content().Data()->GetDataSource(); }
+  QString FocusValue() { return Source().NewValueAsString(Source().IndexForColumn("SSVALUE")); }
+  QWidget* Button(PGButtonType type) { return Content().Bar()->ButtonOfType(type)->GetSafeHwnd(); }
+  bool GridHasFocus() {
+    QWidget* focus = user::FocusWidget();
+    return focus && (focus == View() || View()->isAncestorOf(focus));
+  }
+  void ClickCell(int row, int column) {
+    user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, column)).center());
+  }
+  bool SectionOnFile(const QString& value, const QString& description) {
+    const Sections read = sectiontest::ReadSections();
+    return std::find(read.begin(), read.end(), std::make_pair(value, description)) != read.end();
+  }
+
+  vytest::ScriptedSink sink;
+  vyTask task{3650, QStringLiteral("Standard Specification Section Setup")};
+  qzSpecSectFrame* frame_ = nullptr;
+
+ private:
+  hqmScopedMessageSink scope_;
+};
+
+TEST_F(SpecSectKeysTest, SectionsTypedWithTabAndEnterAreSavedWhole) {
+  user::Click(Button(pgNew));
+  ASSERT_TRUE(Source().IsNewRow());
+  ASSERT_TRUE(user::WaitFor([this] { return GridHasFocus(); }));
+  user::Type("0999");
+  user::Key(Qt::Key_Tab);
+  user::Type("Testing and inspection");
+  user::Key(Qt::Key_Tab);  // past the description: the row is written, a new one begins
+  EXPECT_TRUE(SectionOnFile("0999", "Testing and inspection"));
+  EXPECT_TRUE(Source().IsNewRow());
+  EXPECT_TRUE(GridHasFocus());
+
+  // Enter moves on as Tab does.
+  user::Type("0998");
+  user::Key(Qt::Key_Return);
+  user::Type("Mock-ups");
+  user::Key(Qt::Key_Return);
+  EXPECT_TRUE(SectionOnFile("0998", "Mock-ups"));
+  EXPECT_TRUE(sink.Ids().isEmpty());
+}
+
+TEST_F(SpecSectKeysTest, TheDescriptionBoxClosesOnEscapeAndOnAClickOutsideAndTheWindowThenTakesClicks) {
+  ClickCell(1, 1);
+  ASSERT_EQ(Grid()->ActiveColumnId(), "SSDESC");
+  auto* description = dynamic_cast<vydmMultiLineEditCombo*>(Grid()->ColumnControl(1));
+  ASSERT_NE(description, nullptr);
+  auto* drop = description->GetSafeHwnd()->findChild<QToolButton*>();
+  ASSERT_NE(drop, nullptr);
+
+  user::Click(drop);
+  ASSERT_TRUE(user::WaitFor([&] { return description->IsDroppedDown(); }));
+  user::Key(Qt::Key_End);
+  user::Type(" and more");
+  user::Key(Qt::Key_Escape);
+  EXPECT_TRUE(user::WaitFor([&] { return !description->IsDroppedDown(); }));
+  EXPECT_EQ(description->Edit()->text(), "Division 2 and more");
+
+  user::Click(drop);
+  ASSERT_TRUE(user::WaitFor([&] { return description->IsDroppedDown(); }));
+  user::Click(View()->viewport(), QPoint(5, View()->viewport()->height() - 5));  // outside the box
+  EXPECT_TRUE(user::WaitFor([&] { return !description->IsDroppedDown(); }));
+
+  // The window takes clicks: Save writes the changed row.
+  user::Click(Button(pgSave));
+  EXPECT_TRUE(user::WaitFor([&] { return SectionOnFile("02000", "Division 2 and more"); }));
+}
+
+TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSectionsAboveInReach) {
+  QString title;
+  user::OnNextModal([&](QWidget* find) {
+    title = find->windowTitle();
+    auto* dialog = dynamic_cast<SpecSectFindDlg*>(CWnd::FromHandlePermanent(find));
+    ASSERT_NE(dialog, nullptr);
+    QTableView* list = dialog->Grid()->ImplWindow();
+    ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == list; }));
+    // The list shows whole rows: its last one is not cut by the grid's edge.
+    const QRect last = list->visualRect(list->model()->index(dialog->DataSource()->NumRows() - 1, 0));
+    EXPECT_LE(last.bottom(), list->viewport()->height());
+    // Nothing is chosen (the set-up window stood on a new row): Down takes
+    // the first row; then the wheel and Down to "40000".
+    ASSERT_FALSE(dialog->DataSource()->HasFocusRow());
+    user::Key(Qt::Key_Down);
+    EXPECT_EQ(dialog->DataSource()->ColValue(0), "01000");
+    user::Wheel(list->viewport(), -10);
+    EXPECT_FALSE(list->verticalScrollBar()->isHidden());
+    while (dialog->DataSource()->ColValue(0) < "40000") user::Key(Qt::Key_Down);
+    // Enter moves on to OK as Tab does; Enter there chooses.
+    user::Key(Qt::Key_Return);
+    EXPECT_EQ(user::FocusWidget(), dialog->GetDlgItem(IDOK)->GetSafeHwnd());
+    user::Key(Qt::Key_Return);
+  });
+  user::Click(Button(pgNew));
+  user::Click(Button(pgFind));
+  EXPECT_EQ(title, "Find Standard Specification Section");
+  EXPECT_EQ(FocusValue(), "40000");
+
+  // The chosen row heads the grid; the rows above are a wheel turn away.
+  ASSERT_EQ(Grid()->CellText(0, 0), "40000");
+  EXPECT_TRUE(View()->verticalScrollBar()->isVisible());
+  user::Wheel(View()->viewport(), 1);
+  EXPECT_EQ(Grid()->CellText(0, 0), "37000");
+  EXPECT_EQ(FocusValue(), "40000");
+  EXPECT_TRUE(vytest::SaveScreenshot(frame_->GetSafeHwnd(), "spec-section-found.png"));
+}
+
+}  // namespace
