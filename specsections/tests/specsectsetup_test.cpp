@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QTableView>
@@ -129,6 +131,22 @@ TEST_F(SpecSectSetupTest, TheWindowShowsTheSectionsBesideItsBarWithSaveAndRevert
   frame->GetSafeHwnd()->resize(10, 10);
   const QSize smallest = vyDialogUnit{385, 200}.Pixels();
   EXPECT_GE(frame->GetSafeHwnd()->width(), smallest.width());
+}
+
+// The window opens in the middle of the screen (no desktop here to open
+// over); a place left partly below the screen is not kept.
+TEST_F(SpecSectSetupTest, TheWindowOpensCentredAndAPlaceOffTheScreenIsNotKept) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  qzSpecSectFrame* frame = Open();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_LE((frame->GetSafeHwnd()->geometry().center() - screen.center()).manhattanLength(), 16);
+  frame->GetSafeHwnd()->move(2, screen.bottom() - 100);
+  ASSERT_TRUE(CloseWindow());
+  FlushDeletedWindows();
+  frame = Open();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(screen.contains(frame->GetSafeHwnd()->geometry()))
+      << frame->GetSafeHwnd()->x() << "," << frame->GetSafeHwnd()->y();
 }
 
 TEST_F(SpecSectSetupTest, AValueOnFileIsRefusedWith900InTheValueCellForNewAndChangedRows) {
