@@ -187,7 +187,7 @@ class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data
     }
     QString title;
     this->dialog_.GetTitle(title);
-    SetWindowText(title);
+    SetWindowText(title.trimmed());  // a title ends with its last word
     const QRect client = GetClientRect();
     this->dialog_.MoveWindow(0, 0, client.width(), client.height(), TRUE);
     this->dialog_.ShowWindow(SW_SHOW);

@@ -116,7 +116,7 @@ TEST_F(SpecSectSetupTest, TheWindowShowsTheSectionsBesideItsBarWithSaveAndRevert
   ASSERT_NE(frame, nullptr);
   frame->GetSafeHwnd()->resize(760, 420);
   QApplication::processEvents();
-  EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Standard Specification Section Setup ");
+  EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Standard Specification Section Setup");  // no blank at its end
   vydmGridWnd* grid = Content().Grid();
   ASSERT_EQ(grid->NumColumns(), 2);
   EXPECT_EQ(grid->CellText(1, 0), "03300");
