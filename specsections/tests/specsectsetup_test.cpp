@@ -286,6 +286,12 @@ TEST_F(SpecSectSetupTest, WithTheFramedStrategyTheWindowGetsATaskFrameOfItsOwnRe
   ASSERT_NE(taskFrameWindow, nullptr);
   EXPECT_NE(dynamic_cast<qzSpecSectFrame*>(CWnd::FromHandlePermanent(frameWindow)), nullptr);
   EXPECT_TRUE(taskFrameWindow->isAncestorOf(frameWindow));
+  QApplication::processEvents();
+  // Its task frame opens in the middle of the screen (no desktop here to
+  // open over), not at the corner.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((taskFrameWindow->frameGeometry().center() - screen.center()).manhattanLength(), 16)
+      << taskFrameWindow->x() << "," << taskFrameWindow->y();
   CWnd::FromHandlePermanent(taskFrameWindow)->DestroyWindow();
   FlushDeletedWindows();
 }
