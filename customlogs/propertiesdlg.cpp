@@ -121,6 +121,13 @@ BOOL NumberEditPage::OnInitDialog() {
   }
   m_Edit.SetWindowContextHelpId(static_cast<DWORD>(m_nHelpId));
   SetStaticTextHelp(this, kDesignerDialog);
+  // The label shows its whole text, and the edit follows it.
+  if (CWnd* label = GetDlgItem(kLabelId)) {
+    QWidget* text = label->GetSafeHwnd();
+    text->resize(std::max(text->width(), text->sizeHint().width()), text->height());
+    QWidget* edit = m_Edit.GetSafeHwnd();
+    edit->move(std::max(edit->x(), text->x() + text->width() + vyDialogUnitsX(4)), edit->y());
+  }
   return TRUE;
 }
 

@@ -169,6 +169,8 @@ BOOL CAxHostBase::OnInitDialog() {
   if (!m_sPlacementName.isEmpty()) {
     m_pPlacement = std::make_unique<CWindowPlacement>(window, m_sPlacementName.toUtf8().constData(),
                                                       m_bRestorePlacement);
+  } else {
+    CenterWindow();  // over the window it was opened from, not at the screen's corner
   }
   ApplyCaption();
   if (!m_pPlacement || !m_bRestorePlacement) PostMessage(qzWM_RESTORESHOWSTATE, SW_SHOWNORMAL);

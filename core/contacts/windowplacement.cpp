@@ -2,8 +2,6 @@
 
 #include "win/registry.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -21,11 +19,6 @@ const char* const kValueNames[CWindowPlacement::kValueCount] = {
     "wp.rcNormalPosition.bottom",
 };
 const char* const kKeyPrefix = "SOFTWARE\\Brackwater\\WindowPlacement\\";
-
-QRect ScreenRect() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? QRect(QPoint(0, 0), screen->geometry().size()) : QRect();
-}
 
 // The leading integer of a text, as atoi reads it (0 when there is none).
 int AtoI(const QString& text) {
@@ -96,7 +89,10 @@ bool CWindowPlacement::Restore() {
   }
   RegCloseKey(key);
   SetValues(values);
-  if (!window_ || !rcNormalPosition.intersects(ScreenRect())) return true;
+  // A place not whole on a screen is not put back: the window opens as if
+  // none had been kept.
+  if (!vyIsPlaceOnScreen(rcNormalPosition)) return false;
+  if (!window_) return true;
   CWnd* object = CWnd::FromHandle(window_);
   const UINT saved = showCmd;
   if (saved == SW_SHOWMINIMIZED || saved == SW_SHOWMAXIMIZED) {

@@ -35,7 +35,8 @@ class CWindowPlacement : public WINDOWPLACEMENT {
 
   // Writes the window's placement now.
   virtual void Save();
-  // Puts the stored placement back; false when nothing is stored.
+  // Puts the stored placement back; false when nothing is stored or its
+  // normal rectangle does not lie whole on a screen.
   virtual bool Restore();
   bool Restored() const { return restored_; }
   const QString& KeyPath() const { return keyPath_; }

@@ -11,6 +11,9 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -49,11 +52,32 @@ HMODULE OwnModule() {
   return GetModuleHandleFromAddress(&anchor);
 }
 
-// The height a text control needs to show all of its text at its width.
+// The height a text control needs to show all of its text at its width:
+// its lines broken as the control breaks them, with its margins and frame.
 int NeededHeight(QWidget* control, const QString& text) {
-  const QFontMetrics metrics(control->font());
-  const int width = std::max(1, control->width() - 8);
-  return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() + 8;
+  int frame = 0;
+  qreal margin = 4;
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+    frame = edit->frameWidth();
+    margin = edit->document()->documentMargin();
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // sized to show all of it
+  }
+  const qreal width = std::max<qreal>(1, control->width() - 2 * frame - 2 * margin);
+  const QFontMetricsF metrics(control->font());
+  qreal height = 0;
+  for (const QString& paragraph : text.split(u'\n')) {
+    QTextLayout layout(paragraph, control->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      height += std::max(line.height(), metrics.height());
+    }
+    layout.endLayout();
+  }
+  return int(std::ceil(height + 2 * margin)) + 2 * frame + 1;
 }
 
 }  // namespace
@@ -159,7 +183,9 @@ void qzConfirmationCheckDialog::Layout() {
   const int secondGrowth = m_sSecondText.isEmpty() ? 0 : std::max(0, NeededHeight(second, m_sSecondText) - second->height());
   second->resize(second->width(), second->height() + secondGrowth);
   const int growth = messageGrowth + secondGrowth;
-  window->resize(window->width(), window->height() + growth);
+  // The check box's row and the buttons' row keep below the texts.
+  const int below = vyDialogUnitsY(kCheckRowHeight) + vyDialogUnitsY(kButtonRowHeight) + margin;
+  window->resize(window->width(), std::max(window->height() + growth, second->geometry().bottom() + 1 + below));
 
   const int rowHeight = vyDialogUnitsY(kButtonRowHeight);
   const int rowTop = window->height() - margin - rowHeight;
@@ -173,9 +199,10 @@ void qzConfirmationCheckDialog::Layout() {
   place(IDHELP, m_bShowHelp);
   place(IDCANCEL, m_bShowCancel);
   place(IDOK, true);
+  // The check box fills its row, its text in the middle of it.
   const int checkRow = vyDialogUnitsY(kCheckRowHeight);
   GetDlgItem(qzDontWarnCheckId)
-      ->MoveWindow(margin, rowTop - checkRow + vyDialogUnitsY(4), vyDialogUnitsX(kCheckWidth) / 2 * 2, vyDialogUnitsY(13));
+      ->MoveWindow(margin, rowTop - checkRow, std::min(vyDialogUnitsX(kCheckWidth), window->width() - 2 * margin), checkRow);
 }
 
 void qzConfirmationCheckDialog::OnShowWindow(bool show) {

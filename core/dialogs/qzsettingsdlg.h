@@ -69,8 +69,9 @@ class qzSettingsDlg : public vyDialog {
   void OnHelp();
   bool Save();
   // Checks the form of one control of a page (1 document forms, 2 change
-  // management): true when the report engine accepts it.  `filled` tells
-  // whether `message` was prepared (an empty form).
+  // management): true when the report engine accepts it.  `filled` is false
+  // when `message` was prepared (an empty form, or a name the report engine
+  // does not know) and true when the refusal was shown already.
   bool CheckDocumentField(int page, unsigned controlId, bool& filled, hqmRCString& message);
   void CreateSizers();
   void _UpdateProgress(short& done, short total, ccProgressDialog* progress);
@@ -94,6 +95,8 @@ class qzSettingsDlg : public vyDialog {
   // The changed forms in order: page index and control id.
   std::vector<std::pair<int, unsigned>> ChangedForms() const;
   bool CheckChangedForms();
+  // The refusal of a form field: the message and the help context of F1.
+  void PrepareFormMessage(hqmRCString& message, UINT id, DWORD helpContext);
   bool ConflictsWithAnotherSave(const qzSettingsValues& stored) const;
   bool AskToSaveAnyway() const;
   void FocusField(int page, unsigned controlId);

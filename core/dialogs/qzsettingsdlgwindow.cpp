@@ -34,9 +34,11 @@ constexpr int kChangeMgtPage = 2;
 constexpr UINT kCancelChanges = 800;
 constexpr UINT kSaveChanges = 801;
 constexpr UINT kFormRequired = 802;
+constexpr UINT kIncorrectFileType = 803;
 constexpr UINT kSettingsInUse = 804;
 constexpr int kFormsHelp = 605;
 constexpr DWORD kFormRequiredHelp = 0x025D0322;
+constexpr DWORD kIncorrectFileTypeHelp = 0x025D0323;
 constexpr UINT kDataConflictCaption = 13027;
 constexpr UINT kDataConflictText = 13028;
 constexpr int kDesignNameLength = 255;
@@ -168,9 +170,11 @@ void qzSettingsDlg::StorePages(qzSettingsValues& values) const {
   if (m_pGeneralPage) m_pGeneralPage->Save(values);
 }
 
+// A change-management field still being typed in counts, though its page
+// judges it only when it is left.
 bool qzSettingsDlg::AnyPageModified() const {
   return (m_pGeneralPage && m_pGeneralPage->IsModified()) || (m_pDocFormsPage && m_pDocFormsPage->IsModified()) ||
-         (m_pChangeMgtPage && m_pChangeMgtPage->IsModified()) ||
+         (m_pChangeMgtPage && (m_pChangeMgtPage->IsModified() || m_pChangeMgtPage->AnyFormDiffers())) ||
          (m_pFieldReportPage && m_pFieldReportPage->IsModified());
 }
 
@@ -199,10 +203,7 @@ bool qzSettingsDlg::CheckDocumentField(int page, unsigned controlId, bool& fille
   CWnd* field = pageWindow ? pageWindow->GetDlgItem(controlId) : nullptr;
   const QString text = field ? field->GetWindowText() : QString();
   if (text.isEmpty()) {
-    message.Set(kFormRequired);
-    message.SetMajorHelpId(kFormsHelp);
-    message.SetMinorHelpId(int(kFormRequired));
-    m_nHelpContext = kFormRequiredHelp;
+    PrepareFormMessage(message, kFormRequired, kFormRequiredHelp);
     return false;
   }
   filled = true;
@@ -218,9 +219,17 @@ bool qzSettingsDlg::CheckDocumentField(int page, unsigned controlId, bool& fille
     hqmMessageBox(QString::fromLatin1(kReportComponentError), QStringLiteral("Error"), hqmStyleOK);
     return false;
   }
-  if (!valid) return false;
   filled = false;
-  return true;
+  // A name that is no form is refused with a word, as an empty one is.
+  if (!valid) PrepareFormMessage(message, kIncorrectFileType, kIncorrectFileTypeHelp);
+  return valid;
+}
+
+void qzSettingsDlg::PrepareFormMessage(hqmRCString& message, UINT id, DWORD helpContext) {
+  message.Set(id);
+  message.SetMajorHelpId(kFormsHelp);
+  message.SetMinorHelpId(int(id));
+  m_nHelpContext = helpContext;
 }
 
 void qzSettingsDlg::_UpdateProgress(short& done, short total, ccProgressDialog* progress) {
@@ -336,6 +345,9 @@ void qzSettingsDlg::OnClose() {
     }
   }
   ClearPageChanges();
+  // Closed unsaved, a master file this dialog made goes as it does on Cancel,
+  // so that the next opening sets it up again.
+  if (m_bMasterFileCreated) DiscardCreatedFile(vyioFileSpec(QStringLiteral("QZM"), 1, 1301));
   EndDialog(qzSettingsClosed);
 }
 

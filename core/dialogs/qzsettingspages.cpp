@@ -18,11 +18,16 @@
 #include "vydm/stringmem.h"
 #include "vydm/tabnotebook.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,9 +37,35 @@ constexpr DWORD kField = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr int kFormNameLength = 255;
 constexpr int kStrippedNameLength = 259;
 constexpr unsigned kDocFormsStaticHelp = 13013;
+// The line above the category row and the sentence that explains the row.
+constexpr UINT kCategorySeparator = 1017;
+constexpr UINT kCategoryExplanation = 1022;
 
-vyDialogItem Check(UINT id, int x, int y, int width, const char* text) {
-  return {id, vyControlKind::CheckBox, QRect(x, y, width, 10), QString::fromUtf8(text), kCheck, {}};
+// A check box whose text is wider than the box is shown on more lines,
+// broken between words.
+void WrapToWidth(QAbstractButton* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box) +
+                        box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+  const QFontMetrics metrics(box->font());
+  const int room = box->width() - indicator - metrics.averageCharWidth();
+  if (room <= 0 || metrics.horizontalAdvance(box->text()) <= room) return;
+  QStringList lines{QString()};
+  for (const QString& word : box->text().split(u' ')) {
+    const QString longer = lines.back().isEmpty() ? word : lines.back() + u' ' + word;
+    if (!lines.back().isEmpty() && metrics.horizontalAdvance(longer) > room) {
+      lines.append(word);
+    } else {
+      lines.back() = longer;
+    }
+  }
+  box->setText(lines.join(u'\n'));
+  box->resize(box->width(), std::max(box->height(), int(lines.size()) * metrics.lineSpacing() + 2));
+}
+
+vyDialogItem Check(UINT id, int x, int y, int width, const char* text, int height = 10) {
+  return {id, vyControlKind::CheckBox, QRect(x, y, width, height), QString::fromUtf8(text), kCheck, {}};
 }
 vyDialogItem Text(int x, int y, int width, int height, const char* text, UINT id = 0xFFFF) {
   return {id, vyControlKind::Text, QRect(x, y, width, height), QString::fromUtf8(text), WS_VISIBLE, {}};
@@ -91,9 +122,11 @@ vyDialogTemplate ChangeMgtTemplate() {
   AddFormRow(items, 30, "<652I>:", 131, 132, 1016);
   AddFormRow(items, 50, "Subcontract CO:", 139, 140, 1032);
   AddFormRow(items, 70, "Purchase Order CO:", 141, 142, 1033);
-  items.push_back(Check(143, 10, 92, 296, "In the <682I> window, automatically assign the <20I> Item column"));
-  items.push_back({1017, vyControlKind::Frame, QRect(10, 108, 294, 1), QString(), WS_VISIBLE, {}});
-  items.push_back(Text(10, 114, 290, 10, "If you use <673> pricing, select the default <12> for each cost type."));
+  // Two lines: the user's terms make the text longer than the page is wide.
+  items.push_back(Check(143, 10, 88, 296, "In the <682I> window, automatically assign the <20I> Item column", 20));
+  items.push_back({kCategorySeparator, vyControlKind::Frame, QRect(10, 110, 294, 2), QString(), WS_VISIBLE, {}});
+  items.push_back(Text(10, 116, 290, 10, "If you use <673> pricing, select the default <12> for each cost type.",
+                       kCategoryExplanation));
   items.push_back(Text(10, 134, 50, 10, "Category:", 1018));
   const std::pair<UINT, const char*> labels[] = {{1019, "<535I>"}, {1020, "Material"}, {1021, "<69I>"},
                                                  {1030, "Subcontract"}, {1031, "Other"}, {1023, "Overhead"}};
@@ -166,6 +199,7 @@ BOOL qzSettingsPage::OnInitDialog() {
   // Static texts wrap at their width, as the system's own do.
   for (auto* label : GetSafeHwnd()->findChildren<QLabel*>()) label->setWordWrap(true);
   ccReplaceCustomDescriptions(this);
+  for (auto* box : GetSafeHwnd()->findChildren<QCheckBox*>()) WrapToWidth(box);
   return TRUE;
 }
 
@@ -201,6 +235,7 @@ QString qzFormsPage::DisplayName(const QString& stored) {
 }
 
 QString qzFormsPage::FormName(const QString& text) {
+  if (text.isEmpty()) return text;  // no form: nothing to add to
   return text.toLower().contains(kReportExtension) ? text : text + kReportExtension;
 }
 
@@ -237,6 +272,12 @@ bool qzFormsPage::DiffersFromLoaded(int position) const {
   return FormName(FieldText(position)).compare(m_loaded[size_t(position)], Qt::CaseInsensitive) != 0;
 }
 
+bool qzFormsPage::AnyFormDiffers() const {
+  for (int position = 0; position < FormCount(); ++position)
+    if (DiffersFromLoaded(position)) return true;
+  return false;
+}
+
 void qzFormsPage::LoadForms(const std::vector<const vyText*>& stored) {
   for (size_t i = 0; i < m_fields.size(); ++i) {
     m_loaded[i] = stored[i]->Format();
@@ -270,11 +311,10 @@ void qzFormsPage::Browse(int position) {
   QString startFolder;
   const qsizetype lastSeparator = std::max(formName.lastIndexOf(u'\\'), formName.lastIndexOf(u'/'));
   if (lastSeparator < 0) {
-    xc_file_control_def control;
-    startFolder = xc_get_file_control_def(QStringLiteral("RPT"), control) == 0 && QFileInfo(control.folder).isDir() &&
-                          QDir(control.folder) != QDir(vyPath::DataFolder())
-                      ? control.folder
-                      : vyPath::Reports();
+    // The report folder, where forms are kept (never the data folder), made
+    // when it is not there yet so that the chooser opens in it.
+    startFolder = vyPath::Reports();
+    (void)QDir().mkpath(startFolder);
   } else {
     startFolder = formName.left(lastSeparator + 1);
   }
@@ -334,10 +374,15 @@ BOOL qzSettingsDocFormsPage::OnInitDialog() {
   return TRUE;
 }
 
+// A field typed back to its loaded name is no change: the page is modified
+// while any of its forms differs.
 void qzSettingsDocFormsPage::OnFormTextChanged(int position) {
-  if (!DiffersFromLoaded(position)) return;
-  SetModified();
-  m_changed[size_t(position)] = true;
+  m_changed[size_t(position)] = DiffersFromLoaded(position);
+  if (std::find(m_changed.begin(), m_changed.end(), true) != m_changed.end()) {
+    SetModified();
+  } else {
+    ClearModified();
+  }
 }
 
 void qzSettingsDocFormsPage::Load(const qzSettingsValues& values) {
@@ -527,8 +572,9 @@ void qzSettingsChangeMgtPage::CheckCategory(size_t position) {
   confirmation.DoConfirmation(0);
 }
 
+// With the row go its line and the sentence that explains it.
 void qzSettingsChangeMgtPage::HideCategoryGroup() {
-  for (UINT id : {1018u, 1019u, 1020u, 1021u, 1030u, 1031u, 1023u})
+  for (UINT id : {kCategorySeparator, kCategoryExplanation, 1018u, 1019u, 1020u, 1021u, 1030u, 1031u, 1023u})
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
 }
 
@@ -564,7 +610,7 @@ void qzSettingsChangeMgtPage::OnFormTextChanged(int position) {
 
 BOOL qzSettingsChangeMgtPage::PreTranslateMessage(MSG* message) {
   if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
-    if (CWnd* parent = GetParent()) parent->SendMessage(WM_KEYDOWN, 0, 0);
+    OnCancel();  // the dialog's Cancel
     return TRUE;
   }
   if (TranslateReturnToTab(message)) return TRUE;

@@ -66,6 +66,9 @@ class qzFormsPage : public qzSettingsPage {
   bool IsFormChanged(int position) const;
   UINT FormControlId(int position) const;
   int FormCount() const { return static_cast<int>(m_fields.size()); }
+  // Whether a field shows another form than was loaded now (also one that
+  // is still being typed, before its changed flag is judged).
+  bool AnyFormDiffers() const;
 
   // The shown text of a stored name: cut before the first ".rpt".
   static QString DisplayName(const QString& stored);

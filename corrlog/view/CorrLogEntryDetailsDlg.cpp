@@ -57,6 +57,7 @@ constexpr int kSaveChanges = 1709;
 constexpr int kDocumentNotice = 1711;
 constexpr int kEmailNotice = 1712;
 constexpr int kEmailEntry = 2;
+constexpr UINT kInvalidEntry = 1715;
 
 // Layout in dialog units.
 constexpr int kMarginY = 8;
@@ -157,7 +158,9 @@ QString PhrasebankText(UINT id, const QString& replacement = hqmReplacementNotSe
   return hqmRCString("Phrasebank").Get(id, replacement);
 }
 
-QString LetterviewText(UINT id) { return hqmRCString("Letterview").Get(id); }
+QString LetterviewText(UINT id, const QString& replacement = hqmReplacementNotSet()) {
+  return hqmRCString("Letterview").Get(id, replacement);
+}
 
 QWidget* WidgetOf(CWnd* window) { return window ? window->GetSafeHwnd() : nullptr; }
 
@@ -178,6 +181,18 @@ CCorrLogEntryDetailsDlg::CCorrLogEntryDetailsDlg(ICorrLogEntry* entry, CWnd* par
   OnMessage(WM_DESTROY, [this](WPARAM, LPARAM) {
     if (windowState_ && !IsIconic()) windowState_->Save();
     return 0;
+  });
+  OnMessage(vyWM_CHILDKILLFOCUS, [this](WPARAM wParam, LPARAM lParam) {
+    showValidationMessage_ = true;
+    return validator_.OnChildKillFocus(this, true, wParam, lParam);
+  });
+  OnMessage(vyWM_VALIDATIONRESULT, [this](WPARAM control, LPARAM lParam) -> LRESULT {
+    const auto* reason = reinterpret_cast<const QString*>(lParam);
+    if (control != 0 || !reason || reason->isEmpty() || !showValidationMessage_) return 0;
+    (void)MessageBoxW(GetSafeHwnd(), LetterviewText(kInvalidEntry, *reason), QString::fromLatin1(kMessageCaption),
+                      MB_ICONSTOP | MB_TOPMOST);
+    showValidationMessage_ = false;
+    return 1;
   });
 }
 
@@ -587,22 +602,30 @@ CCorrLogEntryDetailsDlg::Field* CCorrLogEntryDetailsDlg::FieldHolding(QWidget* w
 
 // Leaving a field writes it to the entry, as the data manager's commit does;
 // the job field is checked first.  Moving to Cancel or Help leaves the
-// field pending.
+// field pending; so does moving to OK, which checks and writes every field.
 void CCorrLogEntryDetailsDlg::OnFocusChanged(QWidget* old, QWidget* now) {
   if (committing_ || !Dialog() || !Dialog()->isVisible()) return;
   Field* left = FieldHolding(old);
   if (!left || Contains(left->area, now)) return;
-  for (const UINT id : {IDCANCEL, IDHELP}) {
+  for (const UINT id : {IDOK, IDCANCEL, IDHELP}) {
     if (Contains(WidgetOf(GetDlgItem(id)), now)) return;
   }
   if (!Dialog()->isAncestorOf(now) && now != nullptr) return;  // a box or picker of the form's own
   committing_ = true;
   if (left->id == kJob && !ValidateJob()) {
     job_->GetDBCombo()->GetQZDBCombo()->SetFocus();
-  } else {
+  } else if (VerifyField(*left, now)) {
     (void)CommitField(*left);
   }
   committing_ = false;
+}
+
+// The field's own check of what it shows, through the validator: a text it
+// refuses is kept, the user is told why, and the focus goes back to it.
+bool CCorrLogEntryDetailsDlg::VerifyField(const Field& field, QWidget* gained) {
+  if (viewOnly_ || !field.area) return true;
+  vyChildKillFocus focus{field.area, gained};
+  return SendMessage(vyWM_CHILDKILLFOCUS, reinterpret_cast<WPARAM>(&focus), 0) == 0;
 }
 
 bool CCorrLogEntryDetailsDlg::CommitField(Field& field) {
@@ -619,6 +642,10 @@ bool CCorrLogEntryDetailsDlg::CommitPendingFields() {
   bool all = true;
   for (Field& field : fields_) {
     if (field.id == kJob && !ValidateJob()) {
+      all = false;
+      break;
+    }
+    if (field.id != kJob && !VerifyField(field, WidgetOf(GetDlgItem(IDOK)))) {
       all = false;
       break;
     }

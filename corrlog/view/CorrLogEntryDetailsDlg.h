@@ -125,6 +125,9 @@ class CCorrLogEntryDetailsDlg : public vyDialog {
   // Writes a field to the entry when it shows something new; false when the
   // entry refused it (the value stays pending).
   bool CommitField(Field& field);
+  // Asks the validator whether the field may be left for `gained`; false
+  // (after the reason was shown) when the field refused its text.
+  bool VerifyField(const Field& field, QWidget* gained);
   bool CommitPendingFields();
   bool ValidateJob();
   void OnJobChanged();
@@ -141,6 +144,8 @@ class CCorrLogEntryDetailsDlg : public vyDialog {
   bool changed_ = false;
   bool loading_ = false;
   bool committing_ = false;
+  // Set when a field is left; one validation message clears it.
+  bool showValidationMessage_ = false;
   QString lastJobId_;
 
   vydmObjectManager objects_;
@@ -162,6 +167,7 @@ class CCorrLogEntryDetailsDlg : public vyDialog {
   vyStrEditFormatter commentsFormat_{entryform::kCommentsLength, 0, 0};
   std::vector<std::unique_ptr<vydmDropDownList>> lists_;
   std::unique_ptr<vyPersistWindowState> windowState_;
+  vyEditValidator validator_;
   std::vector<Field> fields_;
   QMetaObject::Connection focusWatch_;
 };

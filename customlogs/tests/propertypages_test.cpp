@@ -66,6 +66,20 @@ class PropertyPageTest : public ::testing::Test {
   hqmScopedMessageSink scope_;
 };
 
+// Each number page shows its label whole, the edit after it.
+TEST_F(PropertyPageTest, ANumberPageShowsItsWholeLabelBeforeItsEdit) {
+  TextPropertiesDlg text;
+  NumberPropertiesDlg number;
+  Make(text);
+  Make(number);
+  for (NumberEditPage* page : {static_cast<NumberEditPage*>(&text), static_cast<NumberEditPage*>(&number)}) {
+    QWidget* label = page->GetDlgItem(1072)->GetSafeHwnd();
+    EXPECT_GE(label->width(), label->sizeHint().width()) << AfxWindowText(label).toStdString();
+    EXPECT_LT(label->geometry().right(), page->Edit().GetSafeHwnd()->x()) << AfxWindowText(label).toStdString();
+  }
+  EXPECT_TRUE(vytest::SaveScreenshot(text.GetSafeHwnd(), "columndesigner-text.png"));
+}
+
 TEST_F(PropertyPageTest, MaximumCharactersPassFromOneTo250AndAnythingElseIsOutOfRange) {
   TextPropertiesDlg page;
   Make(page);

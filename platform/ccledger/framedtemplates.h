@@ -180,10 +180,14 @@ class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data
   int OnCreate(CREATESTRUCT* create) override {
     if (ccMDIChildWndBase::OnCreate(create) == -1) return -1;
     if (!this->dialog_.Create(Dlg::IDD, this)) return -1;
-    if (!RestoredWindowState()) SizeToClient(&this->dialog_);
+    if (!RestoredWindowState()) {
+      SizeToClient(&this->dialog_);
+      // A window of its own opens over the window it was opened from.
+      if (GetSafeHwnd()->isWindow()) CenterWindow();
+    }
     QString title;
     this->dialog_.GetTitle(title);
-    SetWindowText(title);
+    SetWindowText(title.trimmed());  // a title ends with its last word
     const QRect client = GetClientRect();
     this->dialog_.MoveWindow(0, 0, client.width(), client.height(), TRUE);
     this->dialog_.ShowWindow(SW_SHOW);

@@ -63,7 +63,7 @@ BOOL ccModalFrameWindow::OnInitDialog() {
   if (!placed) window->resize(minimumSize_.isEmpty() ? around : around.expandedTo(minimumSize_));
   const QRect client = GetClientRect();
   dialog.MoveWindow(0, 0, client.width(), client.height());
-  SetWindowText(HostedTitle());
+  SetWindowText(HostedTitle().trimmed());  // a title ends with its last word
   dialog.ShowWindow(SW_SHOW);
   return TRUE;
 }

@@ -42,8 +42,16 @@ BOOL ccProgressDialog::Create(CWnd* parent) {
   bar->setValue(lowerBound_);
   auto* layout = new QVBoxLayout(Dialog());
   layout->addWidget(bar);
+  // The box shows how far the work is; the user's window stays the active
+  // one, and is active again when the box goes.
+  activeBefore_ = QApplication::activeWindow();
+  Dialog()->setAttribute(Qt::WA_ShowWithoutActivating);
   Dialog()->show();
   return TRUE;
+}
+
+void ccProgressDialog::OnWindowDestroyed() {
+  if (activeBefore_ && activeBefore_->isVisible()) activeBefore_->activateWindow();
 }
 
 QProgressBar* ccProgressDialog::Bar() const {

@@ -35,8 +35,12 @@ class ccProgressDialog : public vyDialog {
   void Clear() { SetPos(lowerBound_); }
   const QString& Title() const { return title_; }
 
+ protected:
+  void OnWindowDestroyed() override;
+
  private:
   QProgressBar* Bar() const;
+  QPointer<QWidget> activeBefore_;
   QString title_;
   int lowerBound_ = 0;
   int upperBound_ = 100;

@@ -24,6 +24,7 @@ constexpr DefaultTerm kDefaultTerms[] = {
     {21, "commitment change order", "commitment change orders"},
     {36, "tax", "taxes"},
     {37, "tax group", "tax groups"},
+    {48, "change order", "change orders"},
     {69, "equipment", "equipment"},
     {303, "contract", "contracts"},
     {304, "item", "items"},

@@ -119,6 +119,8 @@ class CWnd : public CCmdTarget {
   // In screen pixels, and the client area from (0, 0).
   QRect GetWindowRect() const;
   QRect GetClientRect() const;
+  // A child in the middle of its parent; a window over its owner (its
+  // parent's window, else the application's main window), on a screen.
   void CenterWindow();
   void BringWindowToTop();
   void Invalidate();
@@ -151,6 +153,10 @@ class CWnd : public CCmdTarget {
   std::map<UINT, MessageHandler> messages_;
   std::map<UINT, CommandHandler> commands_;
 };
+
+// Whether a remembered window place lies whole on one of the screens (a
+// place partly or wholly off them is not put back).
+bool vyIsPlaceOnScreen(const QRect& place);
 
 // The data of WM_SETICON, WM_SETTEXT and the like travel as addresses.
 inline LPARAM AsLParam(const void* data) { return reinterpret_cast<LPARAM>(data); }

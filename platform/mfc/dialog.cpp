@@ -172,7 +172,18 @@ BOOL CDialog::OnInitDialog() { return TRUE; }
 
 void CDialog::OnOK() { EndDialog(IDOK); }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+// A dialog that lives inside another window (a tab's page, a group of
+// controls) is not ended by Escape: the key is its window's, whose Cancel
+// runs instead.
+void CDialog::OnCancel() {
+  QDialog* window = Dialog();
+  CWnd* top = window && !modal_ && !window->isWindow() ? GetTopLevelParent() : nullptr;
+  if (top && top != this) {
+    top->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDCANCEL), BN_CLICKED), 0);
+    return;
+  }
+  EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result) {
   result_ = result;

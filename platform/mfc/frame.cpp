@@ -123,7 +123,14 @@ BOOL CMDIChildWnd::Create(const QString*, const QString* windowName, DWORD style
     return FALSE;
   }
   if (parent) {
-    parent->MainWindow()->setCentralWidget(window);
+    QMainWindow* around = parent->MainWindow();
+    around->setCentralWidget(window);
+    // A frame around that is not shown yet takes this one's size and opens
+    // over its owner, not at the screen's corner.
+    if (!around->isVisible()) {
+      around->adjustSize();
+      parent->CenterWindow();
+    }
     // The frame around closes only when this one did.
     const QPointer<QWidget> child = window;
     parent->SetCanClose([child] {

@@ -1,8 +1,11 @@
 #include "mfc/msgbox.h"
 
+#include "mfc/winapp.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <utility>
 #include <vector>
@@ -54,6 +57,7 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
   const size_t defaultIndex = DefaultIndex(style, buttons.size());
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return buttons[defaultIndex].id;
+  const QPointer<QWidget> activeBefore = QApplication::activeWindow();
   QMessageBox box(IconOf(style), caption, text, QMessageBox::NoButton, owner);
   box.setObjectName(QStringLiteral("afxMessageBox"));
   box.setProperty("afxStyle", style);
@@ -68,6 +72,9 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
     if (HelpHandler()) HelpHandler()(helpContext);
     pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   }
+  // As the system's boxes do, the window the box was over is active again
+  // once it closes (with or without a window manager to see to it).
+  if (QWidget* back = owner ? owner->window() : activeBefore.data(); back && back->isVisible()) back->activateWindow();
   for (const ButtonSpec& spec : buttons) {
     if (spec.button == pressed) return spec.id;
   }
@@ -80,8 +87,14 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
 
 }  // namespace
 
+// Captioned with the name of the application whose module is current (the
+// component's own), as the framework's boxes are; the program's name only
+// where no application object is current.
 int AfxMessageBox(const QString& text, UINT style, UINT helpContext) {
-  return ShowBox(QApplication::activeWindow(), text, QCoreApplication::applicationName(), style, helpContext);
+  const CWinApp* app = AfxGetApp();
+  const QString caption =
+      app && !app->m_pszAppName.isEmpty() ? QString(app->m_pszAppName) : QCoreApplication::applicationName();
+  return ShowBox(QApplication::activeWindow(), text, caption, style, helpContext);
 }
 
 int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT style) {

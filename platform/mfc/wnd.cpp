@@ -1,14 +1,18 @@
 #include "mfc/afxwin.h"
 
+#include "mfc/vygetapp.h"
 #include "mfc/windowlink.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -335,16 +339,55 @@ QRect CWnd::GetWindowRect() const {
 
 QRect CWnd::GetClientRect() const { return widget_ ? widget_->rect() : QRect(); }
 
+namespace {
+
+// The window a top-level window belongs to: its parent's window, else the
+// application's main window; none when that is the window itself or hidden.
+QWidget* OwnerOf(const QWidget* window) {
+  QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  if (!owner) {
+    CFrameWnd* main = VYGetApp() ? VYGetApp()->MainFrame() : nullptr;
+    owner = main ? main->GetSafeHwnd() : nullptr;
+  }
+  return owner && owner != window && owner->isVisible() ? owner : nullptr;
+}
+
+// `place` moved (not resized) so that as much of it as fits lies in `area`,
+// its top left corner first.
+QRect KeptInside(QRect place, const QRect& area) {
+  place.moveRight(std::min(place.right(), area.right()));
+  place.moveBottom(std::min(place.bottom(), area.bottom()));
+  place.moveLeft(std::max(place.left(), area.left()));
+  place.moveTop(std::max(place.top(), area.top()));
+  return place;
+}
+
+}  // namespace
+
+bool vyIsPlaceOnScreen(const QRect& place) {
+  if (!place.isValid()) return false;
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->geometry().contains(place)) return true;
+  return false;
+}
+
+// A child is centred in its parent.  A window is centred over its owner and
+// kept on the owner's screen; a window without an owner on its own screen.
 void CWnd::CenterWindow() {
   if (!widget_) return;
-  QRect area;
-  if (QWidget* parent = widget_->parentWidget(); parent && !widget_->isWindow()) {
-    area = parent->rect();
-  } else if (QScreen* screen = widget_->screen()) {
-    area = screen->availableGeometry();
-  }
   QRect frame = widget_->frameGeometry();
-  frame.moveCenter(area.center());
+  if (!widget_->isWindow()) {
+    if (QWidget* parent = widget_->parentWidget()) {
+      frame.moveCenter(parent->rect().center());
+      widget_->move(frame.topLeft());
+    }
+    return;
+  }
+  const QWidget* owner = OwnerOf(widget_);
+  const QScreen* screen = owner ? owner->screen() : widget_->screen();
+  const QRect available = screen ? screen->availableGeometry() : QRect();
+  frame.moveCenter(owner ? owner->frameGeometry().center() : available.center());
+  if (available.isValid()) frame = KeptInside(frame, available);
   widget_->move(frame.topLeft());
 }
 

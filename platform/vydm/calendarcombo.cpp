@@ -2,6 +2,7 @@
 
 #include "mfc/readonlylook.h"
 #include "vydm/comboparts.h"
+#include "vydm/vywin.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -48,6 +49,11 @@ vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAtt
   QObject::connect(button_, &QToolButton::clicked, field, [this] { DropDown(!IsDroppedDown()); });
   QObject::connect(calendar_, &QCalendarWidget::clicked, field, [this](const QDate& day) { Pick(day); });
   QObject::connect(calendar_, &QCalendarWidget::activated, field, [this](const QDate& day) { Pick(day); });
+  OnMessage(vyWM_VERIFY, [this](WPARAM, LPARAM reason) -> LRESULT {
+    const QString why = InvalidReason();
+    vySetVerifyReason(reason, why);
+    return why.isEmpty() ? 0 : 1;
+  });
   Read();
 }
 
@@ -76,6 +82,12 @@ void vydmCalendarCombo::ShowReadable(bool readable) {
 }
 
 QString vydmCalendarCombo::Text() const { return edit_->text(); }
+
+QString vydmCalendarCombo::InvalidReason() const {
+  vyDate date;
+  if (ReadDate(Text(), date)) return {};
+  return QStringLiteral("\"%1\" is not a valid date. Enter a date as MM/DD/YYYY.").arg(Text().trimmed());
+}
 
 vyDate vydmCalendarCombo::Date() const {
   vyDate date;

@@ -2,7 +2,8 @@
 // types a date ("M/D/YYYY") or picks a day.  Over an exchange, the field
 // shows the exchange's value and writes a typed or picked date back to it
 // as "MM/DD/YYYY" (empty: no date); text that is no date is shown in red,
-// kept for correcting and not written.
+// kept for correcting and not written, and refused when the field is
+// verified (vyWM_VERIFY) with the reason.
 #pragma once
 
 #include "vycommon/datetime.h"
@@ -33,6 +34,9 @@ class vydmCalendarCombo : public CWnd, public vydmGridCellControl {
   QString Text() const;
   // The date of the text; no date for an empty or unreadable text.
   vyDate Date() const;
+  // Why the text is no date (empty when it is one, or empty).  The field
+  // answers vyWM_VERIFY with it.
+  QString InvalidReason() const;
   // Shows the exchange's value again.
   void Read();
   void SetReadOnly(bool readOnly);

@@ -3,6 +3,8 @@
 #include "mfc/readonlylook.h"
 #include "vydm/comboparts.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +41,30 @@ void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (change != Change::Values || !GetSafeHwnd() || !GetSafeHwnd()->hasFocus()) Read();
 }
 
+// The keys of a dropped list: Enter takes the focus row, Escape closes the
+// list without taking anything.
+class vydmDropDownKeys : public QObject {
+ public:
+  explicit vydmDropDownKeys(vydmDBComboBox* combo) : combo_(combo) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        (void)combo_->ChooseFocusRow();
+        return true;
+      case Qt::Key_Escape:
+        combo_->DropDownGrid(false);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  vydmDBComboBox* combo_;
+};
+
 vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
                                vydmGridWnd* dropDown, DWORD)
     : dex_(dex) {
@@ -71,14 +97,22 @@ vydmDBComboBox::~vydmDBComboBox() {
 }
 
 // A list let go keeps no tie to this combo: it may serve another one next.
+// One click on a row, or Enter, takes it.
 void vydmDBComboBox::ReplaceDropDown(vydmGridWnd* grid) {
+  QObject::disconnect(pickOnClick_);
   QObject::disconnect(pickOnDoubleClick_);
+  if (listView_ && listKeys_) listView_->removeEventFilter(listKeys_.get());
+  listView_ = nullptr;
   if (dropDown_ && dropDown_->GetSafeHwnd() && popup_) dropDown_->GetSafeHwnd()->setParent(nullptr);
   dropDown_ = grid;
   if (!dropDown_ || !dropDown_->GetSafeHwnd() || !popup_) return;
   QTableView* view = dropDown_->ImplWindow();
   popup_->layout()->addWidget(view);
-  pickOnDoubleClick_ = QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { PickFocusRow(); });
+  pickOnClick_ = QObject::connect(view, &QTableView::clicked, popup_, [this] { (void)ChooseFocusRow(); });
+  pickOnDoubleClick_ = QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { (void)PickFocusRow(); });
+  if (!listKeys_) listKeys_ = std::make_unique<vydmDropDownKeys>(this);
+  listView_ = view;
+  view->installEventFilter(listKeys_.get());
 }
 
 QString vydmDBComboBox::CtrlValue() const { return edit_ ? edit_->text() : QString(); }
@@ -124,6 +158,9 @@ void vydmDBComboBox::DropDownGrid(bool drop) {
     return;
   }
   if (!dropDown_) return;
+  // The field is the one being edited while its list is down: the focus
+  // comes back to it when the list closes.
+  if (!edit_->hasFocus() && GetSafeHwnd()->isActiveWindow()) edit_->setFocus(Qt::PopupFocusReason);
   edit_->setReadOnly(edit_->isReadOnly() || !combo_.AllowEntry());
   const QRect rect(GetSafeHwnd()->mapToGlobal(QPoint(0, GetSafeHwnd()->height())),
                    QSize(std::max({GetSafeHwnd()->width(), dropDown_->PreferredWidth(), 240}), 180));
@@ -160,6 +197,36 @@ bool vydmDBComboBox::PickFocusRow() {
   if (changed) UserChanged();
   validatePending_ = false;
   FireEvent(vydmCTL_EVT_VALIDATE);
+  return true;
+}
+
+namespace {
+
+// The next field after `from` in its window's tab order: a control that
+// takes the focus by Tab and is no button (the list and find buttons beside
+// a field are passed over); null when there is none.
+QWidget* NextField(QWidget* from) {
+  for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+    if (next->window() == from->window() && next->isVisible() && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy() && !qobject_cast<QAbstractButton*>(next))
+      return next;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool vydmDBComboBox::ChooseFocusRow() {
+  if (!PickFocusRow()) return false;
+  // The user chose: the focus moves on to the next field (a grid's cell
+  // editor leaves moving on to its grid).
+  QWidget* window = GetSafeHwnd();
+  for (QWidget* above = window ? window->parentWidget() : nullptr; above; above = above->parentWidget())
+    if (qobject_cast<QAbstractItemView*>(above)) return true;
+  if (!edit_ || !edit_->isVisible()) return true;
+  QWidget* next = NextField(edit_);
+  while (next && window->isAncestorOf(next)) next = NextField(next);
+  (next ? next : edit_.data())->setFocus(Qt::TabFocusReason);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <map>
+#include <memory>
 #include <vector>
 #include <QPointer>
 #include <QToolButton>
@@ -85,6 +86,9 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   bool FindText(const QString& text);
   // Takes the drop-down's focus row's display column and closes it.
   bool PickFocusRow();
+  // The user's choice of the focus row (a click on it, Enter): taken, and
+  // the focus moves on to the next field.
+  bool ChooseFocusRow();
   QLineEdit* Edit() const { return edit_; }
 
   // Call-backs of an event kind, called in the order added until one
@@ -109,8 +113,11 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   QPointer<QLineEdit> edit_;
   QPointer<QToolButton> button_;
   QPointer<QWidget> popup_;
-  // The drop-down's double-click picking into this combo; dropped with it.
+  // The drop-down's click and keys that pick into this combo; dropped with it.
+  QMetaObject::Connection pickOnClick_;
   QMetaObject::Connection pickOnDoubleClick_;
+  std::unique_ptr<QObject> listKeys_;
+  QPointer<QWidget> listView_;
   bool ignoreFocusChange_ = false;
   bool reading_ = false;
 };

@@ -36,9 +36,15 @@ QString vyEdit::CtrlValue() const {
   return formatter_ ? formatter_->Unformat(text) : text;
 }
 
-LRESULT vyEdit::OnVerify(WPARAM, LPARAM) {
+void vySetVerifyReason(LPARAM lParam, const QString& reason) {
+  if (auto* out = reinterpret_cast<QString*>(lParam)) *out = reason;
+}
+
+LRESULT vyEdit::OnVerify(WPARAM, LPARAM lParam) {
   if (!formatter_ || formatter_->IsValid(GetWindowText())) return 0;
-  vydmGlobalData::DisplayStatus(QStringLiteral("The value is not valid."), true);
+  const QString reason = QStringLiteral("The value is not valid.");
+  vydmGlobalData::DisplayStatus(reason, true);
+  vySetVerifyReason(lParam, reason);
   return 1;
 }
 
@@ -184,8 +190,10 @@ QString vydmGlobalData::StatusText() { return StatusStore(); }
 LRESULT vyEditValidator::OnChildKillFocus(CWnd* owner, bool beep, WPARAM wParam, LPARAM lParam) {
   const auto* focus = reinterpret_cast<const vyChildKillFocus*>(wParam);
   CWnd* lost = focus ? CWnd::FromHandle(focus->lost) : nullptr;
-  if (lost && lost->SendMessage(vyWM_VERIFY, 0, 0) != 0) {
+  QString reason;
+  if (lost && lost->SendMessage(vyWM_VERIFY, 0, reinterpret_cast<LPARAM>(&reason)) != 0) {
     if (beep) QApplication::beep();
+    if (owner) owner->SendMessage(vyWM_VALIDATIONRESULT, 0, reinterpret_cast<LPARAM>(&reason));
     lost->SetFocus();
     return 1;
   }

@@ -13,11 +13,18 @@
 class QLabel;
 
 // The verification message of the suite's edits (answer non-zero: refused).
+// lParam, when not 0, is a QString* that a refusing control fills with why.
 constexpr UINT vyWM_VERIFY = 0x81F4;
 // Sent by a control that lost the focus, to its frame.
 constexpr UINT vyWM_CHILDKILLFOCUS = 0x81F5;
 // Registers a button as a target of the frame.
 constexpr UINT vyWM_REGISTERSUPERTARGET = 0x81F6;
+// The validator's result, sent to its owner when a field refused its text:
+// wParam 0 (no control), lParam a const QString* with the reason.
+constexpr UINT vyWM_VALIDATIONRESULT = 0x81F7;
+
+// Fills the reason of a vyWM_VERIFY message (lParam) when it asks for one.
+void vySetVerifyReason(LPARAM lParam, const QString& reason);
 
 class vyEditFormatter : public vyFormatter {
  public:
@@ -48,7 +55,8 @@ struct vyChildKillFocus {
 
 // Checks a field when the focus leaves it: the control that lost the focus
 // is asked to verify its text (vyWM_VERIFY); a text it refuses takes the
-// focus back.  Otherwise the owner's frame is told (vyWM_CHILDKILLFOCUS).
+// focus back, and the owner is told why (vyWM_VALIDATIONRESULT).  Otherwise
+// the owner's frame is told (vyWM_CHILDKILLFOCUS).
 class vyEditValidator {
  public:
   // 0 when the field may be left, 1 when it took the focus back.
@@ -66,7 +74,8 @@ class vyEdit : public CEdit {
   vyEditFormatter* GetOldFormatter() const { return oldFormatter_; }
   // The value of the shown text (unformatted).
   QString CtrlValue() const;
-  // Checks the text: 0 when it is a value, else 1 (and the status bar says why).
+  // Checks the text: 0 when it is a value, else 1 (and the status bar and
+  // the reason of lParam say why).
   virtual LRESULT OnVerify(WPARAM wParam, LPARAM lParam);
   void FixRightJustifiedText() {}
 

@@ -4,7 +4,6 @@
 #include "vydm/grid.h"
 #include "win/registry.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTableView>
 
@@ -29,9 +28,16 @@ bool vyPersistWindowState::Restore() {
     values[at] = static_cast<int>(static_cast<std::int32_t>(*value));
   }
   const QRect place(values[0], values[1], values[2], values[3]);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (place.width() <= 0 || place.height() <= 0 || (screen && !place.intersects(screen->geometry()))) return false;
-  window->setGeometry(place);
+  if (!place.isValid()) return false;
+  if (!window->isWindow() || vyIsPlaceOnScreen(place)) {
+    window->setGeometry(place);
+    return true;
+  }
+  // A place off the screens: the size is kept (as far as the screen holds
+  // it), the place is not; the window opens over its owner.
+  const QScreen* screen = window->screen();
+  window->resize(screen ? place.size().boundedTo(screen->availableGeometry().size()) : place.size());
+  window_->CenterWindow();
   return true;
 }
 

@@ -11,8 +11,9 @@ class vydmGridWnd;
 class vyPersistWindowState {
  public:
   vyPersistWindowState(CWnd* window, const QString& key);
-  // Puts the saved size and place back; false when none was saved (or it is
-  // off the screen).
+  // Puts the saved size and place back; false when none was saved.  A
+  // window's place that does not lie whole on a screen is not put back: the
+  // window keeps the size and opens over its owner.
   bool Restore();
   // Saves the window's size and place; nothing when it is minimised.
   void Save();

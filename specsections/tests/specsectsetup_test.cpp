@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QTableView>
@@ -115,7 +117,7 @@ TEST_F(SpecSectSetupTest, TheWindowShowsTheSectionsBesideItsBarWithSaveAndRevert
   ASSERT_NE(frame, nullptr);
   frame->GetSafeHwnd()->resize(760, 420);
   QApplication::processEvents();
-  EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Standard Specification Section Setup ");
+  EXPECT_EQ(frame->GetSafeHwnd()->windowTitle(), "Standard Specification Section Setup");  // no blank at its end
   vydmGridWnd* grid = Content().Grid();
   ASSERT_EQ(grid->NumColumns(), 2);
   EXPECT_EQ(grid->CellText(1, 0), "03300");
@@ -130,6 +132,22 @@ TEST_F(SpecSectSetupTest, TheWindowShowsTheSectionsBesideItsBarWithSaveAndRevert
   frame->GetSafeHwnd()->resize(10, 10);
   const QSize smallest = vyDialogUnit{385, 200}.Pixels();
   EXPECT_GE(frame->GetSafeHwnd()->width(), smallest.width());
+}
+
+// The window opens in the middle of the screen (no desktop here to open
+// over); a place left partly below the screen is not kept.
+TEST_F(SpecSectSetupTest, TheWindowOpensCentredAndAPlaceOffTheScreenIsNotKept) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  qzSpecSectFrame* frame = Open();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_LE((frame->GetSafeHwnd()->geometry().center() - screen.center()).manhattanLength(), 16);
+  frame->GetSafeHwnd()->move(2, screen.bottom() - 100);
+  ASSERT_TRUE(CloseWindow());
+  FlushDeletedWindows();
+  frame = Open();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(screen.contains(frame->GetSafeHwnd()->geometry()))
+      << frame->GetSafeHwnd()->x() << "," << frame->GetSafeHwnd()->y();
 }
 
 TEST_F(SpecSectSetupTest, AValueOnFileIsRefusedWith900InTheValueCellForNewAndChangedRows) {
@@ -269,6 +287,12 @@ TEST_F(SpecSectSetupTest, WithTheFramedStrategyTheWindowGetsATaskFrameOfItsOwnRe
   ASSERT_NE(taskFrameWindow, nullptr);
   EXPECT_NE(dynamic_cast<qzSpecSectFrame*>(CWnd::FromHandlePermanent(frameWindow)), nullptr);
   EXPECT_TRUE(taskFrameWindow->isAncestorOf(frameWindow));
+  QApplication::processEvents();
+  // Its task frame opens in the middle of the screen (no desktop here to
+  // open over), not at the corner.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((taskFrameWindow->frameGeometry().center() - screen.center()).manhattanLength(), 16)
+      << taskFrameWindow->x() << "," << taskFrameWindow->y();
   CWnd::FromHandlePermanent(taskFrameWindow)->DestroyWindow();
   FlushDeletedWindows();
 }

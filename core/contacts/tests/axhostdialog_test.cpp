@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -120,7 +121,9 @@ TEST(AxHostTest, TheControlGivesCaptionSizeAndStyle) {
   WhenUp(host, [&](QDialog* box) {
     EXPECT_EQ(box->windowTitle(), "Select Contacts");
     EXPECT_EQ(host.MinimumSize(), QSize(320, 200));
-    EXPECT_EQ(box->pos(), QPoint(0, 0));  // no placement: where the size put it
+    // No placement and no owner: the screen's middle, not its corner.
+    const QPoint middle = box->screen()->availableGeometry().center();
+    EXPECT_LE((box->frameGeometry().center() - middle).manhattanLength(), 16) << box->pos().x();
     CWnd* child = host.GetDlgItem(qzAxHostChildId);
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->GetSafeHwnd()->isAncestorOf(control->window.get()));
@@ -133,6 +136,25 @@ TEST(AxHostTest, TheControlGivesCaptionSizeAndStyle) {
   EXPECT_EQ(host.DoModal(), 7);
   EXPECT_EQ(host.Mode(), 1);
   EXPECT_EQ(control->window->parentWidget(), nullptr);  // the control keeps its window
+}
+
+TEST(AxHostTest, ADialogWithoutAPlaceOfItsOwnOpensOverTheWindowItWasOpenedFrom) {
+  QWidget ownerWindow;
+  ownerWindow.setGeometry(330, 240, 420, 320);
+  ownerWindow.show();
+  CWnd owner;
+  owner.Attach(&ownerWindow);
+  auto control = MakeControl();
+  Host host(static_cast<IQueryUIControl*>(control.p), &owner, nullptr, 0);
+  QPoint opened;
+  WhenUp(host, [&](QDialog* box) {
+    opened = box->frameGeometry().center();
+    control->Fire(kAxEventResult, {CComVariant(1L)});
+  });
+  EXPECT_EQ(host.DoModal(), 1);
+  owner.Detach();
+  EXPECT_LE((opened - ownerWindow.frameGeometry().center()).manhattanLength(), 16)
+      << opened.x() << "," << opened.y();
 }
 
 TEST(AxHostTest, TheTitleBarCloseWaitsForTheControlButItsOwnCloseEventEndsIt) {

@@ -1,12 +1,14 @@
 // Window placement: written to the registry when the object goes, put back
 // when it is made; maximised windows come back maximised through the posted
-// show message; a rectangle off the screen is not applied.
+// show message; a rectangle not whole on a screen is not applied.
 
 #include "core/contacts/windowplacement.h"
 #include "win/registry.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -77,20 +79,28 @@ TEST_F(WindowPlacementTest, AMaximisedWindowComesBackMaximisedThroughThePostedMe
   EXPECT_TRUE(window.IsWindowVisible());
 }
 
-TEST_F(WindowPlacementTest, ARectangleOffTheScreenIsNotAppliedNorCentred) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
-  const QStringList values = {"0", "1", "-1", "-1", "-1", "-1", "-5000", "-4700", "-5000", "-4800"};
-  for (int at = 0; at < CWindowPlacement::kValueCount; ++at) {
-    RegSetValueEx(key, CWindowPlacement::ValueNames()[at], values[at]);
+// A place wholly or partly off the screens (a window left below the bottom
+// edge) is not put back: the window opens centred, as with nothing kept.
+TEST_F(WindowPlacementTest, APlaceNotWholeOnAScreenIsNotPutBackAndTheWindowIsCentred) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect offScreen[] = {QRect(-5000, -5000, 300, 200),
+                             QRect(2, screen.bottom() - 100, 300, 350)};
+  for (const QRect& kept : offScreen) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
+    const int values[] = {0, 1, -1, -1, -1, -1, kept.left(), kept.right() + 1, kept.top(), kept.bottom() + 1};
+    for (int at = 0; at < CWindowPlacement::kValueCount; ++at)
+      RegSetValueEx(key, CWindowPlacement::ValueNames()[at], QString::number(values[at]));
+    RegCloseKey(key);
+    PlacedWindow window;
+    window.MoveWindow(0, 0, 120, 80);
+    CWindowPlacement placement(window, "Placement Test", true);
+    EXPECT_FALSE(placement.Restored());
+    EXPECT_EQ(window.GetSafeHwnd()->size(), QSize(120, 80));
+    EXPECT_TRUE(window.IsWindowVisible());
+    const QPoint middle = window.GetSafeHwnd()->screen()->availableGeometry().center();
+    EXPECT_LE((window.GetSafeHwnd()->frameGeometry().center() - middle).manhattanLength(), 16) << kept.top();
   }
-  RegCloseKey(key);
-  PlacedWindow window;
-  window.MoveWindow(0, 0, 120, 80);
-  CWindowPlacement placement(window, "Placement Test", true);
-  EXPECT_TRUE(placement.Restored());
-  EXPECT_EQ(window.GetSafeHwnd()->geometry(), QRect(0, 0, 120, 80));
-  EXPECT_FALSE(window.IsWindowVisible());
 }
 
 TEST_F(WindowPlacementTest, ALongNameIsCutToTheKeyLimit) {

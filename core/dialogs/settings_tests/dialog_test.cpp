@@ -45,13 +45,11 @@ using settingstest::SettingsPeer;
 using settingstest::SettingsTest;
 using settingstest::TestSettingsDlg;
 
-QWidget* Control(CWnd* page, UINT id) {
-  CWnd* control = page ? page->GetDlgItem(id) : nullptr;
-  return control ? control->GetSafeHwnd() : nullptr;
-}
-QLineEdit* Field(CWnd* page, UINT id) { return qobject_cast<QLineEdit*>(Control(page, id)); }
-QAbstractButton* Box(CWnd* page, UINT id) { return qobject_cast<QAbstractButton*>(Control(page, id)); }
-void Press(TestSettingsDlg& dialog, UINT id) { qobject_cast<QAbstractButton*>(Control(&dialog, id))->click(); }
+using settingstest::Box;
+using settingstest::Control;
+using settingstest::Field;
+using settingstest::Press;
+using settingstest::RunDialog;
 
 class SettingsDialog : public SettingsTest {
  protected:
@@ -60,22 +58,6 @@ class SettingsDialog : public SettingsTest {
     for (const char* form : {"Transmittal.rpt", "Letter.rpt", "Other.rpt"}) AddForm(QString::fromLatin1(form));
     TestSettingsDlg first;  // makes the files
     ASSERT_TRUE(first.OpenFiles());
-  }
-
-  // Opens a dialog, does `act` once it is up, and answers what DoModal did.
-  static int Run(TestSettingsDlg& dialog, const std::function<void(TestSettingsDlg&)>& act) {
-    EXPECT_TRUE(dialog.OpenFiles());
-    EXPECT_TRUE(dialog.ReadSettings());
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-      acted = true;
-      dialog.Window()->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.Window()));
-      act(dialog);
-    });
-    const int result = static_cast<int>(dialog.DoModal());
-    EXPECT_TRUE(acted);
-    return result;
   }
 
   std::map<QString, QString> Stored() const { return SettingsPeer::Read(Folder()); }
@@ -91,7 +73,7 @@ TEST_F(SettingsDialog, EachPageShowsItsColumnsAndSavesWhatTheUserChanged) {
     values.laborCategory = vyAlpha("LAB");
   });
   TestSettingsDlg dialog;
-  const int result = Run(dialog, [this](TestSettingsDlg& d) {
+  const int result = RunDialog(dialog, [](TestSettingsDlg& d) {
     auto* tabs = qobject_cast<QTabWidget*>(d.Notebook()->GetSafeHwnd());
     ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), "General");
@@ -158,7 +140,7 @@ TEST_F(SettingsDialog, FormFieldsTrackChangesByTheFormNameAndBrowseTheReportFold
     return QDir(vyPath::Reports()).filePath("Other.rpt");
   });
   TestSettingsDlg dialog;
-  Run(dialog, [&](TestSettingsDlg& d) {
+  RunDialog(dialog, [&](TestSettingsDlg& d) {
     qzSettingsDocFormsPage* forms = d.DocFormsPage();
     for (const char* text : {"TRANSMITTAL", "transmittal.RPT", "Transmittal"}) {
       Field(forms, 1001)->setText(text);
@@ -192,10 +174,34 @@ TEST_F(SettingsDialog, FormFieldsTrackChangesByTheFormNameAndBrowseTheReportFold
   EXPECT_EQ(Stored().at("SRFORM"), "Plain");  // cancelled
 }
 
+// Browsing an empty field opens the report folder, made when a fresh data
+// folder has none yet, with no file named.
+TEST_F(SettingsDialog, BrowsingAnEmptyFieldOpensTheReportFolderEvenBeforeItHoldsAForm) {
+  ASSERT_TRUE(QDir(vyPath::Reports()).removeRecursively());
+  QString folder;
+  QString file = "unset";
+  bool folderThere = false;
+  vyfdlgScriptedChoice chooser([&](const vyfdlgFileChooseOne& dialog) -> std::optional<QString> {
+    folder = dialog.StartFolder();
+    folderThere = QFileInfo(folder).isDir();
+    file = dialog.InitialFile();
+    return std::nullopt;
+  });
+  TestSettingsDlg dialog;
+  RunDialog(dialog, [](TestSettingsDlg& d) {
+    Box(d.DocFormsPage(), 1007)->click();
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(QDir(folder), QDir(vyPath::Reports()));
+  EXPECT_NE(QDir(folder), QDir(Folder()));
+  EXPECT_TRUE(folderThere);
+  EXPECT_EQ(file, "");
+}
+
 TEST_F(SettingsDialog, AnEmptyOrUnknownFormStopsTheSaveAtItsField) {
   StoreSettings([](qzSettingsValues& values) { values.transmittalForm = vyText("Transmittal.rpt"); });
   TestSettingsDlg dialog;
-  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+  const int result = RunDialog(dialog, [&](TestSettingsDlg& d) {
     d.Notebook()->SetCurSel(0);
     Field(d.DocFormsPage(), 1001)->setText("");
     Press(d, IDOK);
@@ -204,13 +210,16 @@ TEST_F(SettingsDialog, AnEmptyOrUnknownFormStopsTheSaveAtItsField) {
     EXPECT_EQ(QApplication::focusWidget(), Field(d.DocFormsPage(), 1001));
     EXPECT_EQ(d.HelpContext(), 0x025D0322u);
 
-    Field(d.DocFormsPage(), 1001)->setText("Missing");  // no such form: no message
+    Field(d.DocFormsPage(), 1001)->setText("Missing");  // no such form: 803 says so
     Press(d, IDOK);
-    EXPECT_EQ(sink.Shown(), QStringList{"802"});
+    EXPECT_EQ(sink.Shown(), (QStringList{"802", "803"}));
+    EXPECT_EQ(QApplication::focusWidget(), Field(d.DocFormsPage(), 1001));
+    EXPECT_EQ(Field(d.DocFormsPage(), 1001)->text(), "Missing");  // kept for correcting
+    EXPECT_EQ(d.HelpContext(), 0x025D0323u);
     // A form from outside the report folder is not taken either.
     Field(d.DocFormsPage(), 1001)->setText(QDir(Folder()).filePath("master"));
     Press(d, IDOK);
-    EXPECT_EQ(sink.Shown(), QStringList{"802"});
+    EXPECT_EQ(sink.Shown(), (QStringList{"802", "803", "803"}));
 
     Field(d.DocFormsPage(), 1001)->setText("Letter");
     Press(d, IDOK);
@@ -222,7 +231,7 @@ TEST_F(SettingsDialog, AnEmptyOrUnknownFormStopsTheSaveAtItsField) {
 TEST_F(SettingsDialog, AnotherUsersSaveInBetweenAsksWhetherToSaveAnyway) {
   StoreSettings([](qzSettingsValues& values) { values.transmittalForm = vyText("Transmittal.rpt"); });
   TestSettingsDlg dialog;
-  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+  const int result = RunDialog(dialog, [&](TestSettingsDlg& d) {
     ASSERT_EQ(SettingsPeer::Save(Folder(), "Other.rpt"), 0);
     Box(d.GeneralPage(), 1013)->click();
     sink.byTitle["Data Conflict!"] = hqmAnswerCancel;
@@ -247,7 +256,7 @@ TEST_F(SettingsDialog, AnotherUsersSaveInBetweenAsksWhetherToSaveAnyway) {
 
 TEST_F(SettingsDialog, AHeldHeaderLockRefusesTheSaveWithNothingWritten) {
   TestSettingsDlg dialog;
-  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+  const int result = RunDialog(dialog, [&](TestSettingsDlg& d) {
     {
       SettingsPeer holder(Folder());
       ASSERT_EQ(holder.Status(), 0);
@@ -264,7 +273,7 @@ TEST_F(SettingsDialog, AHeldHeaderLockRefusesTheSaveWithNothingWritten) {
 
 TEST_F(SettingsDialog, CancelAndTheCloseBoxAskAboutChanges) {
   TestSettingsDlg cancelled;
-  int result = Run(cancelled, [&](TestSettingsDlg& d) {
+  int result = RunDialog(cancelled, [&](TestSettingsDlg& d) {
     Box(d.FieldReportPage(), 1070)->click();
     sink.byId[800] = hqmAnswerNo;
     Press(d, IDCANCEL);  // No: stays open
@@ -276,7 +285,7 @@ TEST_F(SettingsDialog, CancelAndTheCloseBoxAskAboutChanges) {
 
   sink.shown.clear();
   TestSettingsDlg closed;
-  result = Run(closed, [&](TestSettingsDlg& d) {
+  result = RunDialog(closed, [&](TestSettingsDlg& d) {
     Box(d.FieldReportPage(), 1070)->click();
     sink.byId[801] = hqmAnswerCancel;
     d.Window()->close();  // Cancel: stays open
@@ -290,7 +299,7 @@ TEST_F(SettingsDialog, CancelAndTheCloseBoxAskAboutChanges) {
 
   sink.shown.clear();
   TestSettingsDlg saved;
-  result = Run(saved, [&](TestSettingsDlg& d) {
+  result = RunDialog(saved, [&](TestSettingsDlg& d) {
     Box(d.FieldReportPage(), 1070)->click();
     sink.byId[801] = hqmAnswerYes;
     d.Window()->close();
@@ -301,7 +310,7 @@ TEST_F(SettingsDialog, CancelAndTheCloseBoxAskAboutChanges) {
   // Nothing changed: closing asks nothing.
   sink.shown.clear();
   TestSettingsDlg untouched;
-  result = Run(untouched, [](TestSettingsDlg& d) { d.Window()->close(); });
+  result = RunDialog(untouched, [](TestSettingsDlg& d) { d.Window()->close(); });
   EXPECT_EQ(result, qzSettingsClosed);
   EXPECT_TRUE(sink.shown.empty());
 }
@@ -315,7 +324,7 @@ TEST_F(SettingsDialog, WithoutJobCostOrPayrollTheirPartsStayAsStored) {
   });
   ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "PR", false));
   TestSettingsDlg withoutPayroll;
-  Run(withoutPayroll, [](TestSettingsDlg& d) {
+  RunDialog(withoutPayroll, [](TestSettingsDlg& d) {
     EXPECT_FALSE(Box(d.FieldReportPage(), 1073)->isEnabled());
     EXPECT_FALSE(Box(d.FieldReportPage(), 1073)->isChecked());
     Press(d, IDOK);
@@ -325,7 +334,7 @@ TEST_F(SettingsDialog, WithoutJobCostOrPayrollTheirPartsStayAsStored) {
 
   ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", false));
   TestSettingsDlg withoutJobCost;
-  Run(withoutJobCost, [](TestSettingsDlg& d) {
+  RunDialog(withoutJobCost, [](TestSettingsDlg& d) {
     EXPECT_EQ(d.Notebook()->GetItemCount(), 2);
     EXPECT_EQ(d.ChangeMgtPage(), nullptr);
     EXPECT_FALSE(Control(d.GeneralPage(), 1006)->isVisible());
@@ -340,28 +349,39 @@ TEST_F(SettingsDialog, WithoutJobCostOrPayrollTheirPartsStayAsStored) {
   EXPECT_EQ(stored.at("SACITEM"), QString(vyBool(true).Format()));
 }
 
-TEST_F(SettingsDialog, AMasterFileMadeByTheDialogIsSetUpOnItsFirstSaveOrGoneOnCancel) {
-  QFile::remove(MasterPath());
-  {
-    QSettings control(QDir(Folder()).filePath("control.xcf"), QSettings::IniFormat);
-    control.setValue("section536/description", "potential CO");
-  }
-  TestSettingsDlg cancelled;
-  Run(cancelled, [](TestSettingsDlg& d) {
-    EXPECT_TRUE(d.MasterFileCreated());
-    Press(d, IDCANCEL);
-  });
-  EXPECT_TRUE(cancelled.UsePreferredJobChanged());
-  EXPECT_FALSE(QFileInfo::exists(MasterPath()));
+// Left unsaved, by Cancel or by the close box, a master file the dialog made
+// goes: the next opening makes it again and its first save sets it up.
+TEST_F(SettingsDialog, AMasterFileMadeByTheDialogIsSetUpOnItsFirstSaveOrGoneWhenLeftUnsaved) {
+  const std::pair<const char*, std::function<void(TestSettingsDlg&)>> leaving[] = {
+      {"Cancel", [](TestSettingsDlg& d) { Press(d, IDCANCEL); }},
+      {"close box", [](TestSettingsDlg& d) { d.Window()->close(); }},
+  };
+  for (const auto& [how, leave] : leaving) {
+    QFile::remove(MasterPath());
+    {
+      QSettings control(QDir(Folder()).filePath("control.xcf"), QSettings::IniFormat);
+      control.setValue("section536/description", "potential CO");
+    }
+    TestSettingsDlg left;
+    RunDialog(left, [how = how, leave = leave](TestSettingsDlg& d) {
+      EXPECT_TRUE(d.MasterFileCreated()) << how;
+      leave(d);
+    });
+    EXPECT_TRUE(left.UsePreferredJobChanged()) << how;
+    EXPECT_FALSE(QFileInfo::exists(MasterPath())) << how;
 
-  TestSettingsDlg saved;
-  Run(saved, [](TestSettingsDlg& d) { Press(d, IDOK); });
-  EXPECT_FALSE(saved.MasterFileCreated());
-  ASSERT_EQ(xc_open_control_file(0), 0);
-  xc_section_def def;
-  ASSERT_EQ(xc_get_section_def(536, 0, def), 0);
-  EXPECT_EQ(def.description, "potential");
-  xc_close_control_file();
+    TestSettingsDlg saved;
+    RunDialog(saved, [how = how](TestSettingsDlg& d) {
+      EXPECT_TRUE(d.MasterFileCreated()) << how;
+      Press(d, IDOK);
+    });
+    EXPECT_FALSE(saved.MasterFileCreated()) << how;
+    ASSERT_EQ(xc_open_control_file(0), 0);
+    xc_section_def def;
+    ASSERT_EQ(xc_get_section_def(536, 0, def), 0);
+    EXPECT_EQ(def.description, "potential") << how;
+    xc_close_control_file();
+  }
 }
 
 TEST_F(SettingsDialog, TheProgramLockOfAnotherSessionKeepsTheDialogClosed) {
@@ -394,7 +414,7 @@ TEST_F(SettingsDialog, CategoriesInUseWithoutStandardOnesKeepTheRowHiddenAndTheC
   ASSERT_TRUE(jobCost.Write(Folder()));
   StoreSettings([](qzSettingsValues& values) { values.laborCategory = vyAlpha("LAB"); });
   TestSettingsDlg dialog;
-  const int result = Run(dialog, [](TestSettingsDlg& d) {
+  const int result = RunDialog(dialog, [](TestSettingsDlg& d) {
     d.Notebook()->SetCurSel(2);
     EXPECT_FALSE(d.ChangeMgtPage()->CategoriesShown());
     EXPECT_FALSE(Control(d.ChangeMgtPage(), 1018)->isVisible());
@@ -465,7 +485,7 @@ TEST_F(CategoryRow, ACategoryOfAnotherCostTypeIsConfirmedUntilTheUserAsksNotToBe
   const QString key = VYGetApp()->RegistryPath() + "\\QZ Settings\\Default Categories";
   const QString valueName = "Category does not match with cost type warning will not display again";
   TestSettingsDlg dialog;
-  const int result = Run(dialog, [&](TestSettingsDlg& d) {
+  const int result = RunDialog(dialog, [&](TestSettingsDlg& d) {
     d.Notebook()->SetCurSel(2);
     qzSettingsChangeMgtPage* page = d.ChangeMgtPage();
     ASSERT_TRUE(page->CategoriesShown());
@@ -500,7 +520,7 @@ TEST_F(CategoryRow, ACategoryOfAnotherCostTypeIsConfirmedUntilTheUserAsksNotToBe
   EXPECT_EQ(stored.at("SMCAT"), "");
 
   TestSettingsDlg again;
-  Run(again, [&](TestSettingsDlg& d) {
+  RunDialog(again, [&](TestSettingsDlg& d) {
     d.Notebook()->SetCurSel(2);
     AnswerNextConfirmation(d.Window(), false);
     Pick(d.ChangeMgtPage(), 1, "L");  // material given labour: no longer asked

@@ -4,10 +4,14 @@
 
 #include "hqm/reportnames.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace settingstest {
 
@@ -89,6 +93,33 @@ void SettingsTest::AddForm(const QString& fileName) const {
   QFile form(QDir(reports).filePath(fileName));
   ASSERT_TRUE(form.open(QIODevice::WriteOnly));
   form.write("report design");
+}
+
+QWidget* Control(CWnd* page, UINT id) {
+  CWnd* control = page ? page->GetDlgItem(id) : nullptr;
+  return control ? control->GetSafeHwnd() : nullptr;
+}
+QLineEdit* Field(CWnd* page, UINT id) { return qobject_cast<QLineEdit*>(Control(page, id)); }
+QAbstractButton* Box(CWnd* page, UINT id) { return qobject_cast<QAbstractButton*>(Control(page, id)); }
+void Press(TestSettingsDlg& dialog, UINT id) { qobject_cast<QAbstractButton*>(Control(&dialog, id))->click(); }
+
+int RunDialog(TestSettingsDlg& dialog, const std::function<void(TestSettingsDlg&)>& act) {
+  EXPECT_TRUE(dialog.OpenFiles());
+  EXPECT_TRUE(dialog.ReadSettings());
+  bool acted = false;
+  QTimer::singleShot(0, [&] {
+    acted = true;
+    EXPECT_TRUE(vytest::user::ShowActive(dialog.Window()));
+    act(dialog);
+    // What the case left open fails it, and goes.
+    if (dialog.Window() && dialog.Window()->isVisible()) {
+      ADD_FAILURE() << "the dialog is still open";
+      dialog.EndDialog(-1);
+    }
+  });
+  const int result = static_cast<int>(dialog.DoModal());
+  EXPECT_TRUE(acted);
+  return result;
 }
 
 QString SettingsTest::DocumentPath() const { return QDir(Folder()).filePath(QStringLiteral("document.qzd")); }

@@ -9,6 +9,10 @@
 #include "platform/suite/tests/suitetest.h"
 
 #include <QProcess>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
 #include <functional>
 #include <map>
 #include <vector>
@@ -57,6 +61,16 @@ class TestSettingsDlg : public qzSettingsDlg {
  private:
   vyTask task_{7010, QStringLiteral("QZ Settings")};
 };
+
+// A control of a page (or of the dialog) by its id, as the window it is.
+QWidget* Control(CWnd* page, UINT id);
+QLineEdit* Field(CWnd* page, UINT id);
+QAbstractButton* Box(CWnd* page, UINT id);
+// Presses a button of the dialog.
+void Press(TestSettingsDlg& dialog, UINT id);
+// Opens the dialog's files and settings, runs it, does `act` once its window
+// is up and active, and answers what DoModal did.
+int RunDialog(TestSettingsDlg& dialog, const std::function<void(TestSettingsDlg&)>& act);
 
 class SettingsTest : public suitetest::SuiteTest {
  protected:

@@ -5,6 +5,7 @@
 #include "core/dialogs/qzconfirmationcheckdialog.h"
 #include "mfc/vygetapp.h"
 #include "suite/preferences.h"
+#include "testsupport/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -117,6 +119,27 @@ TEST(ConfirmationTest, ALongMessageMakesTheBoxTaller) {
     (void)dialog.DoConfirmation(1);
   }
   EXPECT_GT(longHeight, shortHeight);
+}
+
+// A second text of several lines (the logging notice's) shows whole, above
+// the check box, which is above the buttons; nothing lies over anything.
+TEST(ConfirmationTest, ALongSecondTextShowsWholeAboveTheCheckBox) {
+  qzConfirmationCheckDialog dialog(nullptr, "", "", "Do not show this message next time.");
+  dialog.SetHelpIDs(1711, 262, 263, 264, 265);
+  dialog.SetText("Correspondence Log Entry Form", "Correspondence Log Entry",
+                 QString("When you close this document, an entry for it will be made in the log. ").repeated(3));
+  WhenShown([](QDialog* box) {
+    auto* second = qobject_cast<QPlainTextEdit*>(Item(box, qzSecondTextId));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->verticalScrollBar()->maximum(), 0);  // no line hidden
+    const QRect check = Item(box, qzDontWarnCheckId)->geometry();
+    EXPECT_FALSE(second->geometry().intersects(check));
+    EXPECT_LT(check.bottom(), Item(box, IDOK)->geometry().top());
+    EXPECT_LE(check.right(), box->width());
+    EXPECT_TRUE(vytest::SaveScreenshot(box, "confirmation-notice.png"));
+    box->reject();
+  });
+  (void)dialog.DoConfirmation(0);
 }
 
 }  // namespace

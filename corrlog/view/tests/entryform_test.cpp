@@ -5,7 +5,7 @@
 // saved and read back by a fresh process.
 #include "business/corrlog/ICorrLogEntry.h"
 #include "jobcostfolder.h"
-#include "entryformuser.h"
+#include "formfolder.h"
 
 #include "com/atlbase.h"
 #include "com/bstr.h"
@@ -68,14 +68,9 @@ using sharedtest::ObjectId;
 using vyMiddleLayerBusiness::IPersistentObject;
 
 constexpr long kHarbour = 7;
-constexpr long kTunnel = 8;
 const char kOwner[] = R"(<Contacts><ContactList><Contact Id="OWNER-1" Name="Harbour Owner"/></ContactList></Contacts>)";
 const char kArchitect[] = R"(<Contacts><ContactList><Contact Id="ARCH-2" Name="Quay Architects"/></ContactList></Contacts>)";
-const char kNoticeKey[] = "Correspondence Log\\Log Entry Form Dialog";
 
-QString Component(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
-}
 
 // What a message box showed.
 struct Shown {
@@ -125,37 +120,16 @@ void WhenFormIsUp(const std::function<void(CWnd*)>& act) {
   });
 }
 
-class EntryForm : public sharedtest::JobCostFolder {
+class EntryForm : public corrlogtest::FormFolderTest {
  protected:
   void SetUp() override {
-    JobCostFolder::SetUp();
-    if (HasFatalFailure()) return;
-    for (const char* server : {"vyAddressBook", "Letterview"}) ASSERT_EQ(S_OK, RegisterServerLibrary(Component(server)));
-    const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QStringLiteral(
-        "[contacts]\nID | Name | Type | SortAs\nOWNER-1 | Harbour Owner | 1 | OWNER\nARCH-2 | Quay Architects | 1 | "
-        "QUAY\n"));
-    ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
-    AddMasterJob(kHarbour, "101234", "Harbour Offices");
-    AddMasterJob(kTunnel, "101300", "Harbour Tunnel");
-    AddMasterJob(9, "123456789012", "Long Number Depot");
-    QFile lists(QDir(Folder()).filePath(QStringLiteral("lookuplists.ini")));
-    ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
-    lists.write("[646]\n1=Open\n2=Answered\n3=Closed\n[600]\n1=Normal\n2=Urgent\n[647]\n1=Letter\n2=Drawing\n"
-                "[648]\n1=None\n2=E-mail\n");
-    lists.close();
-    for (const char* name : {"Warning will not display again (doc)", "Warning will not display again (email)"})
-      vysuite::UserPreferences::Remove(QString::fromLatin1(kNoticeKey), QString::fromLatin1(name));
-    scopedSink = std::make_unique<hqmScopedMessageSink>(sink);
+    FormFolderTest::SetUp();
     Timers() = new QObject;
   }
   void TearDown() override {
     delete Timers();
     Timers() = nullptr;
-    scopedSink.reset();
-    qzAddressBookInterface::Instance()->ClearCache();
-    qzJobDBCombo::_ClearAllHandlers();
-    qzPreferredJob::DeleteInstance();
-    JobCostFolder::TearDown();
+    FormFolderTest::TearDown();
   }
 
 
@@ -224,8 +198,6 @@ class EntryForm : public sharedtest::JobCostFolder {
     EXPECT_TRUE(vytest::SaveScreenshot(form.Dialog(), QString::fromLatin1(name)));
   }
 
-  vytest::ScriptedSink sink;
-  std::unique_ptr<hqmScopedMessageSink> scopedSink;
   vyTask task{3112, QStringLiteral("Correspondence Log Entry Details")};
 };
 

@@ -84,6 +84,7 @@ TEST_F(MessageService, AMessageWithHelpIdsHasHelpAndItsContext) {
   EXPECT_EQ((602u << 16) | 1707u, shown.helpContext);
   EXPECT_EQ(MB_ICONSTOP | MB_TOPMOST | MB_HELP, shown.style);
   EXPECT_EQ(QStringLiteral("Job Not Found\n\nJob 12 does not exist."), shown.text);
+  EXPECT_EQ(QStringLiteral("Corvell"), shown.caption);  // the library's name, not the program's
 }
 
 TEST_F(MessageService, AMessageWithoutHelpIdsHasNoHelpAndAnswersTheButtonPressed) {

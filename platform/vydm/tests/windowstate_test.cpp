@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableView>
 
 namespace {
@@ -31,6 +33,28 @@ TEST(WindowStateTest, SizeAndPlaceComeBackAndAMinimisedWindowIsNotSaved) {
   other.setGeometry(0, 0, 10, 10);
   again.Save();
   EXPECT_EQ(RegGetNumber(HKEY_CURRENT_USER, state.KeyPath(), "Width"), 420u);
+}
+
+// A window left partly below the screen (or wholly off it) comes back with
+// its size, centred rather than where it was.
+TEST(WindowStateTest, APlaceNotWholeOnAScreenKeepsTheSizeButNotThePlace) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const QRect& left : {QRect(2, screen.bottom() - 100, 300, 200), QRect(-4000, 30, 300, 200)}) {
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Brackwater\\QZ\\Setup");
+    QWidget window;
+    CWnd object;
+    object.Attach(&window);
+    vyPersistWindowState state(&object, "Setup");
+    window.setGeometry(left);
+    state.Save();
+    QWidget again;
+    CWnd againObject;
+    againObject.Attach(&again);
+    ASSERT_TRUE(vyPersistWindowState(&againObject, "Setup").Restore());
+    EXPECT_EQ(again.size(), left.size());
+    EXPECT_TRUE(screen.contains(again.geometry())) << again.x() << "," << again.y();
+    EXPECT_LE((again.geometry().center() - screen.center()).manhattanLength(), 16);
+  }
 }
 
 TEST(WindowStateTest, GridColumnWidthsComeBack) {

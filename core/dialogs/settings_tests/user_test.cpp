@@ -1,0 +1,198 @@
+// The settings dialog used with the keyboard and the mouse: looking at every
+// page changes nothing and OK saves; a form field typed into and cleared
+// again is no change; a name that is no form is refused with a message and
+// kept; Escape inside any page is the dialog's Cancel; every page shows its
+// whole text in the user's terms.
+
+#include "settingstest.h"
+
+#include "core/dialogs/qzsettingspages.h"
+#include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+#include "vydm/tabnotebook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+namespace user = vytest::user;
+using settingstest::Box;
+using settingstest::Control;
+using settingstest::Field;
+using settingstest::RunDialog;
+using settingstest::SettingsPeer;
+using settingstest::SettingsTest;
+using settingstest::TestSettingsDlg;
+
+enum Tab { kGeneral, kDocumentForms, kChangeManagement, kFieldReports };
+
+class SettingsUser : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    AddForm("Letter.rpt");
+    TestSettingsDlg first;  // makes the files
+    ASSERT_TRUE(first.OpenFiles());
+  }
+
+  static QTabWidget* Tabs(TestSettingsDlg& d) { return qobject_cast<QTabWidget*>(d.Notebook()->GetSafeHwnd()); }
+  static void ClickTab(TestSettingsDlg& d, Tab tab) {
+    QTabBar* bar = Tabs(d)->tabBar();
+    user::Click(bar, bar->tabRect(tab).center());
+    ASSERT_EQ(Tabs(d)->currentIndex(), tab);
+  }
+  static CWnd* Page(TestSettingsDlg& d, Tab tab) { return d.Notebook()->GetPage(tab); }
+  static void ClickButton(TestSettingsDlg& d, UINT id) { user::Click(Control(&d, id)); }
+  static void Erase(int count) {
+    for (int i = 0; i < count; ++i) user::Key(Qt::Key_Backspace);
+  }
+};
+
+TEST_F(SettingsUser, LookingAtEveryPageChangesNothingAndOkSaves) {
+  TestSettingsDlg dialog;
+  const int result = RunDialog(dialog, [](TestSettingsDlg& d) {
+    for (Tab tab : {kDocumentForms, kChangeManagement, kFieldReports, kGeneral, kChangeManagement}) {
+      ClickTab(d, tab);
+      // Through every control of the page and out again, changing nothing.
+      for (int step = 0; step < 6; ++step) user::Key(Qt::Key_Tab);
+    }
+    user::Click(Field(d.ChangeMgtPage(), 129));
+    ClickButton(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(sink.shown.empty()) << sink.Shown().join(",").toStdString();
+}
+
+// A field typed into and cleared again holds what it held: OK saves without
+// asking for a form, and Cancel closes without asking about changes.
+TEST_F(SettingsUser, TypingIntoAFormFieldAndClearingItIsNoChange) {
+  for (const UINT button : {UINT(IDOK), UINT(IDCANCEL)}) {
+    sink.shown.clear();
+    TestSettingsDlg dialog;
+    const int result = RunDialog(dialog, [button](TestSettingsDlg& d) {
+      ClickTab(d, kDocumentForms);
+      user::Click(Field(d.DocFormsPage(), 1002));
+      user::Type("Letter");
+      Erase(6);
+      ClickTab(d, kChangeManagement);
+      user::Click(Field(d.ChangeMgtPage(), 131));
+      user::Type("Le");
+      Erase(2);
+      user::Key(Qt::Key_Tab);
+      ClickButton(d, button);
+    });
+    EXPECT_EQ(result, int(button));
+    EXPECT_TRUE(sink.shown.empty()) << button << ": " << sink.Shown().join(",").toStdString();
+  }
+}
+
+TEST_F(SettingsUser, ANameThatIsNoFormIsRefusedWithAMessageAndKeptForCorrecting) {
+  TestSettingsDlg dialog;
+  const int result = RunDialog(dialog, [this](TestSettingsDlg& d) {
+    ClickTab(d, kChangeManagement);
+    user::Click(Field(d.ChangeMgtPage(), 129));
+    user::Type("Nowhere");
+    ClickButton(d, IDOK);
+    ASSERT_EQ(sink.Shown(), QStringList{"803"});
+    EXPECT_TRUE(sink.shown[0].text.contains("(QZ0803)")) << sink.shown[0].text.toStdString();
+    EXPECT_TRUE(d.Window()->isVisible());
+    EXPECT_EQ(user::FocusWidget(), Field(d.ChangeMgtPage(), 129));
+    EXPECT_EQ(Field(d.ChangeMgtPage(), 129)->text(), "Nowhere");
+    Erase(7);
+    user::Type("Letter");
+    ClickButton(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(SettingsPeer::Read(Folder()).at("SCEFORM"), "Letter");
+}
+
+// Escape with the focus inside a page (a field, a check box) is the
+// dialog's Cancel: it asks about the changes, and No keeps the page as it
+// was; with nothing changed it closes.
+TEST_F(SettingsUser, EscapeInsideAPageIsTheDialogsCancel) {
+  struct Case {
+    Tab tab;
+    UINT control;
+    const char* typed;  // nullptr: the control is clicked (a check box)
+  };
+  const Case cases[] = {{kGeneral, 1005, nullptr},
+                        {kDocumentForms, 1001, "Let"},
+                        {kChangeManagement, 129, "Let"},
+                        {kChangeManagement, 143, nullptr},
+                        {kFieldReports, 1064, nullptr}};
+  for (const Case& c : cases) {
+    sink.shown.clear();
+    TestSettingsDlg dialog;
+    const int result = RunDialog(dialog, [this, &c](TestSettingsDlg& d) {
+      ClickTab(d, c.tab);
+      QWidget* control = Control(Page(d, c.tab), c.control);
+      if (c.typed) {
+        user::Click(control);
+        user::Type(QString::fromLatin1(c.typed));
+      } else {
+        user::Click(control, QPoint(6, control->height() / 2));  // on the box itself
+      }
+      sink.byId[800] = hqmAnswerNo;
+      user::Key(Qt::Key_Escape);
+      EXPECT_EQ(sink.Shown(), QStringList{"800"}) << c.control;
+      EXPECT_TRUE(d.Window()->isVisible()) << c.control;
+      EXPECT_TRUE(control->isVisible()) << c.control;  // the page is still there
+      EXPECT_EQ(Tabs(d)->currentIndex(), c.tab);
+      sink.byId[800] = hqmAnswerYes;
+      user::Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, IDCANCEL) << c.control;
+    EXPECT_EQ(sink.Shown(), (QStringList{"800", "800"})) << c.control;
+  }
+
+  sink.shown.clear();
+  TestSettingsDlg untouched;
+  const int result = RunDialog(untouched, [](TestSettingsDlg& d) {
+    ClickTab(d, kDocumentForms);
+    user::Click(Field(d.DocFormsPage(), 1003));
+    user::Key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(sink.shown.empty()) << sink.Shown().join(",").toStdString();
+}
+
+// Every text of every page shows whole and in the user's terms, the dialog
+// at its one size; the category row's sentence goes with the row.
+TEST_F(SettingsUser, EveryPageShowsItsWholeTextInTheUsersTerms) {
+  TestSettingsDlg dialog;
+  RunDialog(dialog, [](TestSettingsDlg& d) {
+    const char* const names[] = {"general", "documentforms", "changemanagement", "fieldreports"};
+    for (Tab tab : {kGeneral, kDocumentForms, kChangeManagement, kFieldReports}) {
+      ClickTab(d, tab);
+      QWidget* page = Page(d, tab)->GetSafeHwnd();
+      for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        EXPECT_FALSE(label->text().contains(u'<')) << label->text().toStdString();
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+        EXPECT_LE(label->geometry().bottom(), page->height()) << label->text().toStdString();
+      }
+      for (QAbstractButton* box : page->findChildren<QCheckBox*>()) {
+        if (!box->isVisible()) continue;
+        EXPECT_FALSE(box->text().contains(u'<')) << box->text().toStdString();
+        EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString();
+        const int lines = int(box->text().count(u'\n')) + 1;
+        EXPECT_LE(lines * box->fontMetrics().lineSpacing(), box->height()) << box->text().toStdString();
+      }
+      EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), QStringLiteral("settings-user-%1.png").arg(names[tab])));
+    }
+    EXPECT_FALSE(Control(d.ChangeMgtPage(), 1018)->isVisible());  // no category row here
+    for (QLabel* label : d.ChangeMgtPage()->GetSafeHwnd()->findChildren<QLabel*>())
+      EXPECT_FALSE(label->isVisible() && label->text().contains("default category")) << "a sentence about no row";
+    user::Key(Qt::Key_Escape);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The entry form used with the keyboard and the mouse: a due date that is
+// no date is refused with the reason and kept; the job and contact lists
+// choose with one click or Enter, close on Escape or a click outside, and the
+// focus moves on; the contact picker opens over the form.
+#include "business/corrlog/ICorrLogEntry.h"
+#include "formfolder.h"
+#include "jobcostfolder.h"
+
+#include "com/atlbase.h"
+#include "core/contacts/qzaddressbook.h"
+#include "core/contacts/qzcontactdbxmlcombo.h"
+#include "core/contacts/qzmulticontacteditbox.h"
+#include "core/contacts/multicontacteditimpl.h"
+#include "core/lookups/qzextdbcombo.h"
+#include "core/lookups/qzjobdbcombo.h"
+#include "core/suite/qzpreferredjob.h"
+#include "corrlog/view/CorrLogEntryDetailsDlg.h"
+#include "hqm/messagebox.h"
+#include "mfc/vytask.h"
+#include "suite/vyMiddleLayerBusiness.h"
+#include "testsupport/scriptedsink.h"
+#include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+#include "vydm/bufferedfile.h"
+#include "vydm/calendarcombo.h"
+#include "vydm/controls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+CComModule theModule;
+
+namespace {
+
+namespace user = vytest::user;
+using namespace entryform;
+using vyMiddleLayerBusiness::IPersistentObject;
+
+std::string Describe(QWidget* widget) {
+  if (!widget) return "no focus";
+  return std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString() + " id " +
+         std::to_string(widget->property("vyCtrlId").toUInt()) + " in " +
+         (widget->parentWidget() ? widget->parentWidget()->metaObject()->className() : "");
+}
+
+bool Holds(QWidget* area, QWidget* widget) { return area && widget && (area == widget || area->isAncestorOf(widget)); }
+
+class EntryFormUser : public corrlogtest::FormFolderTest {
+ protected:
+  CComPtr<ICorrLogEntry> NewEntry() {
+    CComPtr<ICorrLogEntry> entry = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
+    EXPECT_TRUE(entry);
+    if (!entry) return entry;
+    EXPECT_EQ(S_OK, CComQIPtr<IPersistentObject>(entry.p)->New());
+    EXPECT_EQ(S_OK, entry->put_EntryType(kEntryFromWordDocument));
+    return entry;
+  }
+
+  // Runs the form on a new entry, shown and active; `inside` acts on it.
+  void Run(const std::function<void(CCorrLogEntryDetailsDlg&)>& inside) {
+    const CComPtr<ICorrLogEntry> entry = NewEntry();
+    ASSERT_TRUE(entry);
+    CCorrLogEntryDetailsDlg form(entry, nullptr, task);
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+      acted = true;
+      EXPECT_TRUE(user::ShowActive(form.Dialog()));
+      inside(form);
+      if (form.Dialog() && form.Dialog()->isVisible()) form.EndDialog(IDCANCEL);
+    });
+    (void)form.DoModal();
+    EXPECT_TRUE(acted);
+  }
+
+  static QAbstractButton* Button(CCorrLogEntryDetailsDlg& form, UINT id) {
+    return qobject_cast<QAbstractButton*>(form.GetDlgItem(id)->GetSafeHwnd());
+  }
+  // The ▾ at the right of a combo.
+  static QToolButton* Arrow(vydmDBComboBox* combo) { return combo->ImplWindow()->findChild<QToolButton*>(); }
+  static void DropDown(vydmDBComboBox* combo) {
+    user::Click(Arrow(combo));
+    ASSERT_TRUE(user::WaitFor([combo] { return combo->IsDroppedDown(); }));
+  }
+  // What a list shows in its display column on its focus row.
+  static QString FocusRowText(vydmDBComboBox* combo) {
+    vydmDataSource* rows = combo->DropDown()->DataSource();
+    return rows->ColValue(rows->IndexForColumn(combo->ImplControl()->DisplayColumn()));
+  }
+
+  vyTask task{3112, QStringLiteral("Correspondence Log Entry Details")};
+};
+
+// A key pressed in a modal window that just opened.  Offscreen, where no
+// window system moves the keyboard focus, the key goes to the window itself.
+void Press(QWidget* modal, Qt::Key key) {
+  if (QGuiApplication::focusWindow() == modal->windowHandle()) {
+    user::Key(key);
+  } else {
+    QTest::keyClick(modal, key);
+  }
+}
+
+// What the next message box said; it is answered with Enter.
+struct Box {
+  int shown = 0;
+  QString caption;
+  QString text;
+  void AnswerNext() {
+    user::OnNextModal([this](QWidget* modal) {
+      ++shown;
+      caption = modal->windowTitle();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text();
+      Press(modal, Qt::Key_Return);
+    });
+  }
+};
+
+TEST_F(EntryFormUser, ADueDateThatIsNoDateIsRefusedWithItsReasonAndKept) {
+  Run([](CCorrLogEntryDetailsDlg& form) {
+    QLineEdit* dueBy = form.DueByField()->Edit();
+    user::Click(dueBy);
+    user::Type("13/45/2026");
+    Box box;
+    box.AnswerNext();
+    user::Click(Button(form, IDOK));
+    ASSERT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, "QZ Correspondence Logs");
+    EXPECT_EQ(box.text, "Invalid Entry\n\nReason:  \"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.");
+    EXPECT_TRUE(form.Dialog()->isVisible());
+    EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; })) << Describe(user::FocusWidget());
+    EXPECT_EQ(dueBy->text(), "13/45/2026");
+
+    box.AnswerNext();  // leaving the field says it again, and keeps the focus there
+    user::Key(Qt::Key_Tab);
+    EXPECT_EQ(box.shown, 2);
+    EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; })) << Describe(user::FocusWidget());
+
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Type("3/19/2026");
+    user::Key(Qt::Key_Tab);  // a date: no box, and the focus moves on
+    EXPECT_EQ(box.shown, 2);
+    EXPECT_NE(user::FocusWidget(), dueBy);
+  });
+}
+
+TEST_F(EntryFormUser, AListChoosesWithOneClickOrEnterAndClosesOnEscapeOrAClickOutside) {
+  Run([](CCorrLogEntryDetailsDlg& form) {
+    vydmDBComboBox* job = form.JobField()->GetDBCombo()->GetQZDBCombo();
+    vydmDBComboBox* from = form.FromField()->Control();
+    QWidget* to = form.ToField()->ImplWindow()->GetSafeHwnd();
+
+    // One click on a row chooses it; the focus moves on to From.
+    DropDown(job);
+    QTableView* jobs = job->DropDown()->ImplWindow();
+    const QModelIndex second = jobs->model()->index(1, 0);
+    const QString secondJob = second.data().toString();
+    user::Click(jobs->viewport(), jobs->visualRect(second).center());
+    EXPECT_FALSE(job->IsDroppedDown());
+    EXPECT_EQ(job->CtrlValue(), secondJob);
+    EXPECT_TRUE(Holds(from->ImplWindow(), user::FocusWidget())) << Describe(user::FocusWidget());
+
+    // Enter chooses the row the keys moved to; the focus moves on to To,
+    // not back to the job.
+    DropDown(from);
+    user::Key(Qt::Key_Down);
+    const QString contact = FocusRowText(from);
+    user::Key(Qt::Key_Return);
+    EXPECT_FALSE(from->IsDroppedDown());
+    EXPECT_EQ(from->CtrlValue(), contact);
+    EXPECT_TRUE(Holds(to, user::FocusWidget())) << Describe(user::FocusWidget());
+
+    // Escape closes a list and changes nothing; the focus is in its field.
+    DropDown(job);
+    user::Key(Qt::Key_Down);
+    user::Key(Qt::Key_Escape);
+    EXPECT_FALSE(job->IsDroppedDown());
+    EXPECT_EQ(job->CtrlValue(), secondJob);
+    EXPECT_TRUE(Holds(job->ImplWindow(), user::FocusWidget()));
+    EXPECT_TRUE(form.Dialog()->isVisible());
+
+    // A click outside closes it too.
+    DropDown(from);
+    user::Click(form.GetDlgItem(kComments)->GetSafeHwnd());
+    EXPECT_TRUE(user::WaitFor([from] { return !from->IsDroppedDown(); }));
+    EXPECT_EQ(from->CtrlValue(), contact);
+    EXPECT_TRUE(vytest::SaveScreenshot(form.Dialog(), "entryform-user.png"));
+  });
+}
+
+TEST_F(EntryFormUser, TheContactPickerOpensOverTheForm) {
+  Run([](CCorrLogEntryDetailsDlg& form) {
+    QRect picker;
+    QString title;
+    user::OnNextModal([&](QWidget* modal) {
+      picker = modal->frameGeometry();
+      title = modal->windowTitle();
+      Press(modal, Qt::Key_Escape);
+    });
+    user::Click(form.ToField()->FindButton()->GetSafeHwnd());
+    EXPECT_EQ(title, "Select Contacts");
+    EXPECT_TRUE(form.Dialog()->frameGeometry().contains(picker.center()))
+        << picker.x() << "," << picker.y() << " over " << form.Dialog()->x() << "," << form.Dialog()->y();
+  });
+}
+
+}  // namespace
