@@ -68,13 +68,22 @@ Folder::Folder(const Seed& seed) {
   WriteSeed(seed);
 }
 
+QString Folder::DocumentPath() const {
+  return QDir(dataFolder_).filePath(vyioFileKinds::FileName(QStringLiteral("QZD")));
+}
+
 sqlite3* Folder::OpenRaw() const {
-  const QString path = QDir(dataFolder_).filePath(vyioFileKinds::FileName(QStringLiteral("QZD")));
+  const QString path = DocumentPath();
   sqlite3* raw = nullptr;
   Require(sqlite3_open_v2(path.toLocal8Bit().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                           nullptr) == SQLITE_OK,
           "raw connection");
   sqlite3_busy_timeout(raw, 5000);
+  // The layer's journal settings: a rollback journal truncated at commit,
+  // synchronous=FULL.
+  Require(sqlite3_exec(raw, "PRAGMA journal_mode = TRUNCATE; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr) ==
+              SQLITE_OK,
+          "raw journal settings");
   return raw;
 }
 
@@ -95,36 +104,6 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   Require(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK, sql);
   return stmt;
-}
-
-void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
-  ConsoleReporter::ReportRuns(runs);
-  for (const auto& run : runs) {
-    if (run.error_occurred) continue;
-    std::string name = run.run_name.function_name;
-    if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-    if (run.run_type == Run::RT_Iteration) {
-      Spread& spread = spreads_[name];
-      const double time = run.GetAdjustedRealTime();
-      spread.low = spread.runs == 0 ? time : std::min(spread.low, time);
-      spread.high = spread.runs == 0 ? time : std::max(spread.high, time);
-      ++spread.runs;
-    }
-    if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-      times[name] = run.GetAdjustedRealTime();
-      cpuTimes[name] = run.GetAdjustedCPUTime();
-    }
-  }
-}
-
-std::string RatioReporter::SpreadText(const std::string& name) const {
-  const auto found = spreads_.find(name);
-  if (found == spreads_.end() || found->second.runs < 2) return {};
-  char text[96];
-  std::snprintf(text, sizeof text, " (spread %.3g-%.3g over %d runs)", found->second.low, found->second.high,
-                found->second.runs);
-  return text;
 }
 
 }  // namespace addonbench

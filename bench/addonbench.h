@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/ptr.h"
+#include "ratioreporter.h"
 #include "suite/dataaccess/vyFilterItems.h"
 
 #include <QString>
@@ -34,8 +35,11 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
 
   const QString& DataFolder() const { return dataFolder_; }
-  // A raw connection to the document file (the caller closes it).
+  // A raw connection to the document file (the caller closes it), with the
+  // layer's journal settings.
   sqlite3* OpenRaw() const;
+  // The document file's path.
+  QString DocumentPath() const;
 
  private:
   QTemporaryDir root_;
@@ -48,24 +52,7 @@ CComPtr<vyMiddleLayer::IFilterItemCollection> EventFilter(long event);
 // A statement prepared to be used again and again.
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql);
 
-// The console report, keeping the real and CPU time of each benchmark that
-// ran through (by its name, with "/<argument>" when it takes one) for the
-// ratios printed at the end: the median of its repetitions when it was
-// repeated, else its one run, and the spread of its repetitions' real times.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override;
-  // " (spread low-high ms over n runs)", or nothing for a single run.
-  std::string SpreadText(const std::string& name) const;
-  std::map<std::string, double> times;
-  std::map<std::string, double> cpuTimes;
-
- private:
-  struct Spread {
-    double low = 0, high = 0;
-    int runs = 0;
-  };
-  std::map<std::string, Spread> spreads_;
-};
+// The console report that keeps each run's medians (ratioreporter.h).
+using RatioReporter = ::RatioReporter;
 
 }  // namespace addonbench

@@ -12,7 +12,9 @@
 // The raw side writes exactly the rows that one such save wrote: before the
 // runs, one probe save of each kind is made and every table of every data
 // file in the folder is compared before and after it.  The raw side then
-// inserts the same new rows and updates the same changed rows, in one
+// inserts the same new rows and updates the same changed rows with
+// statements prepared once and bound anew for each save (as a program
+// writing new values must), in one
 // transaction on one connection with the files attached, with the layer's
 // journal settings (a rollback journal with synchronous=FULL), into its own
 // copy of the folder, so that the two sides never meet on a key whatever the
@@ -38,6 +40,7 @@
 // medians, and --benchmark_enable_random_interleaving=true to interleave.
 
 #include "addonbench.h"
+#include "filesnapshot.h"
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEvent.h"
 #include "business/IChangeEventDetail.h"
@@ -82,6 +85,11 @@ namespace {
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
+using filesnapshot::Change;
+using filesnapshot::Changes;
+using filesnapshot::PrintChanges;
+using filesnapshot::Snapshot;
+using filesnapshot::Take;
 
 // The details of the saved events, and of the scaling runs.
 constexpr int kSaveDetails[] = {20, 100};
@@ -141,252 +149,67 @@ class FactoryManagerLender : public CComObjectRootEx<CComSingleThreadModel>, pub
 };
 
 // ---------------------------------------------------------------------------
-// What a save wrote: every table of every data file, before and after.
-
-struct ValueDeleter {
-  void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
-};
-using Value = std::unique_ptr<sqlite3_value, ValueDeleter>;
-
-struct Row {
-  std::vector<Value> values;
-};
-
-struct Table {
-  std::vector<std::string> columns;
-  std::map<sqlite3_int64, Row> rows;
-};
-
-// file name -> table name -> rows by rowid.
-using Snapshot = std::map<std::string, std::map<std::string, Table>>;
-
-std::vector<std::string> DataFiles(const QString& folder) {
-  std::vector<std::string> files;
-  for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    if (file.read(16) == QByteArray("SQLite format 3\0", 16)) files.push_back(name.toStdString());
-  }
-  return files;
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
-    std::abort();
-  }
-  return stmt;
-}
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-Table ReadTable(sqlite3* db, const std::string& name) {
-  Table table;
-  sqlite3_stmt* query = Prepare(db, "SELECT rowid, * FROM " + Quoted(name));
-  for (int column = 1; column < sqlite3_column_count(query); ++column) {
-    table.columns.emplace_back(sqlite3_column_name(query, column));
-  }
-  while (sqlite3_step(query) == SQLITE_ROW) {
-    Row row;
-    for (int column = 1; column < sqlite3_column_count(query); ++column) {
-      row.values.emplace_back(sqlite3_value_dup(sqlite3_column_value(query, column)));
-    }
-    table.rows.emplace(sqlite3_column_int64(query, 0), std::move(row));
-  }
-  sqlite3_finalize(query);
-  return table;
-}
-
-Snapshot Take(const QString& folder) {
-  Snapshot snapshot;
-  for (const std::string& file : DataFiles(folder)) {
-    sqlite3* db = nullptr;
-    const QByteArray path = QDir(folder).filePath(QString::fromStdString(file)).toLocal8Bit();
-    Require(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "snapshot");
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* tables = Prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    std::vector<std::string> names;
-    while (sqlite3_step(tables) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
-    sqlite3_finalize(tables);
-    for (const std::string& name : names) {
-      if (name.rfind("sqlite_", 0) != 0) snapshot[file][name] = ReadTable(db, name);  // SQLite's own rows follow
-    }
-    sqlite3_close(db);
-  }
-  return snapshot;
-}
-
-bool SameValue(sqlite3_value* a, sqlite3_value* b) {
-  if (sqlite3_value_type(a) != sqlite3_value_type(b)) return false;
-  switch (sqlite3_value_type(a)) {
-    case SQLITE_NULL: return true;
-    case SQLITE_INTEGER: return sqlite3_value_int64(a) == sqlite3_value_int64(b);
-    case SQLITE_FLOAT: return sqlite3_value_double(a) == sqlite3_value_double(b);
-    default: {
-      const int bytes = sqlite3_value_bytes(a);
-      return bytes == sqlite3_value_bytes(b) && std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), bytes) == 0;
-    }
-  }
-}
-
-bool SameRow(const Row& a, const Row& b) {
-  if (a.values.size() != b.values.size()) return false;
-  for (size_t i = 0; i < a.values.size(); ++i) {
-    if (!SameValue(a.values[i].get(), b.values[i].get())) return false;
-  }
-  return true;
-}
-
-// One row a save inserted or changed.
-struct Change {
-  std::string file, table;
-  sqlite3_int64 rowid = 0;
-  bool inserted = false;
-  const Row* row = nullptr;
-  const std::vector<std::string>* columns = nullptr;
-};
-
-// The rows of `after` that are new or changed since `before` (a save
-// deletes none here).
-std::vector<Change> Changes(const Snapshot& before, const Snapshot& after) {
-  std::vector<Change> changes;
-  for (const auto& [file, tables] : after) {
-    for (const auto& [name, table] : tables) {
-      const Table* old = nullptr;
-      if (auto f = before.find(file); f != before.end()) {
-        if (auto t = f->second.find(name); t != f->second.end()) old = &t->second;
-      }
-      for (const auto& [rowid, row] : table.rows) {
-        const Row* was = nullptr;
-        if (old) {
-          if (auto r = old->rows.find(rowid); r != old->rows.end()) was = &r->second;
-        }
-        if (was && SameRow(*was, row)) continue;
-        changes.push_back({file, name, rowid, was == nullptr, &row, &table.columns});
-      }
-    }
-  }
-  return changes;
-}
-
-void PrintChanges(const char* what, const std::vector<Change>& changes) {
-  std::map<std::string, std::pair<int, int>> counts;  // "file.table" -> inserted, updated
-  for (const Change& change : changes) {
-    auto& count = counts[change.file + " " + change.table];
-    ++(change.inserted ? count.first : count.second);
-  }
-  std::printf("\nrows written by one %s:\n", what);
-  for (const auto& [table, count] : counts) {
-    std::printf("  %-40s %3d inserted %3d updated\n", table.c_str(), count.first, count.second);
-  }
-}
-
-// ---------------------------------------------------------------------------
 // The raw side: the same rows in one transaction.
 
 class RawWriter {
  public:
-  // `after` must outlive the writer: the changes point into it.  The writer
-  // works on its own copy of the data files of `live`.
+  // The changes point into a probe's snapshot, which must outlive the
+  // writer.  The writer works on its own copy of the data files of `live`.
   RawWriter(const QString& live, std::vector<Change> changes) : changes_(std::move(changes)) {
-    const QString folder = copy_.path();
-    for (const std::string& file : DataFiles(live)) {
+    for (const std::string& file : filesnapshot::DataFiles(live)) {
       const QString name = QString::fromStdString(file);
-      Require(QFile::copy(QDir(live).filePath(name), QDir(folder).filePath(name)), "copy of the data folder");
+      Require(QFile::copy(QDir(live).filePath(name), QDir(copy_.path()).filePath(name)), "copy of the data folder");
     }
-    const std::vector<std::string> files = DataFiles(folder);
-    Require(!files.empty(), "data files");
-    const QByteArray main = QDir(folder).filePath(QString::fromStdString(files.front())).toLocal8Bit();
-    Require(sqlite3_open_v2(main.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
-            "raw connection");
-    sqlite3_busy_timeout(db_, 5000);
-    schemas_[files.front()] = "main";
-    for (size_t i = 1; i < files.size(); ++i) {
-      const std::string schema = "f" + std::to_string(i);
-      const QByteArray path = QDir(folder).filePath(QString::fromStdString(files[i])).toLocal8Bit();
-      Exec("ATTACH DATABASE '" + path.toStdString() + "' AS " + schema);
-      schemas_[files[i]] = schema;
-    }
-    for (const auto& [file, schema] : schemas_) {
-      Exec("PRAGMA " + schema + ".journal_mode = TRUNCATE");
-      Exec("PRAGMA " + schema + ".synchronous = FULL");
-    }
-    for (const Change& change : changes_) statements_.push_back(StatementFor(change));
+    connection_ = std::make_unique<filesnapshot::Connection>(copy_.path());
     for (const Change& change : changes_) {
-      if (!change.inserted) continue;
-      removals_.push_back(Prepare(db_, "DELETE FROM " + Target(change) + " WHERE rowid = ?"));
+      statements_.push_back(filesnapshot::Prepare(Db(), filesnapshot::StatementText(change, connection_->Target(change))));
+    }
+    for (const Change& change : changes_) {
+      if (!change.Inserted()) continue;
+      removals_.push_back(filesnapshot::Prepare(Db(), "DELETE FROM " + connection_->Target(change) + " WHERE rowid = ?"));
       sqlite3_bind_int64(removals_.back(), 1, change.rowid);
     }
   }
   ~RawWriter() {
     for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
     for (sqlite3_stmt* stmt : removals_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
   }
 
-  // Writes every change in one transaction.
+  // Writes every change in one transaction, binding its values as a
+  // program writing new values must.
   bool Write() {
-    Exec("BEGIN IMMEDIATE");
+    filesnapshot::Exec(Db(), "BEGIN IMMEDIATE");
     bool ok = true;
-    for (sqlite3_stmt* stmt : statements_) {
+    for (size_t i = 0; i < statements_.size(); ++i) {
+      sqlite3_stmt* stmt = statements_[i];
+      filesnapshot::Bind(stmt, changes_[i]);
       if (ok && sqlite3_step(stmt) != SQLITE_DONE) {
-        std::fprintf(stderr, "%s: %s\n", sqlite3_sql(stmt), sqlite3_errmsg(db_));
+        std::fprintf(stderr, "%s: %s\n", sqlite3_sql(stmt), sqlite3_errmsg(Db()));
         ok = false;
       }
       sqlite3_reset(stmt);
     }
-    Exec(ok ? "COMMIT" : "ROLLBACK");
+    filesnapshot::Exec(Db(), ok ? "COMMIT" : "ROLLBACK");
     return ok;
   }
 
   // Takes the inserted rows out again.
   void Remove() {
     if (removals_.empty()) return;
-    Exec("BEGIN IMMEDIATE");
+    filesnapshot::Exec(Db(), "BEGIN IMMEDIATE");
     for (sqlite3_stmt* stmt : removals_) {
       sqlite3_step(stmt);
       sqlite3_reset(stmt);
     }
-    Exec("COMMIT");
+    filesnapshot::Exec(Db(), "COMMIT");
   }
 
  private:
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-      std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "");
-      std::abort();
-    }
-  }
-  std::string Target(const Change& change) { return schemas_.at(change.file) + "." + Quoted(change.table); }
-
-  sqlite3_stmt* StatementFor(const Change& change) {
-    std::string sql;
-    const auto& columns = *change.columns;
-    if (change.inserted) {
-      sql = "INSERT INTO " + Target(change) + " (rowid";
-      for (const std::string& column : columns) sql += ", " + Quoted(column);
-      sql += ") VALUES (?";
-      for (size_t i = 0; i < columns.size(); ++i) sql += ", ?";
-      sql += ")";
-    } else {
-      sql = "UPDATE " + Target(change) + " SET ";
-      for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + Quoted(columns[i]) + " = ?";
-      sql += " WHERE rowid = ?";
-    }
-    sqlite3_stmt* stmt = ::Prepare(db_, sql);
-    int at = 1;
-    if (change.inserted) sqlite3_bind_int64(stmt, at++, change.rowid);
-    for (const Value& value : change.row->values) sqlite3_bind_value(stmt, at++, value.get());
-    if (!change.inserted) sqlite3_bind_int64(stmt, at, change.rowid);
-    return stmt;
-  }
+  sqlite3* Db() const { return connection_->Db(); }
 
   std::vector<Change> changes_;
   QTemporaryDir copy_;
-  sqlite3* db_ = nullptr;
-  std::map<std::string, std::string> schemas_;
+  std::unique_ptr<filesnapshot::Connection> connection_;
   std::vector<sqlite3_stmt*> statements_;
   std::vector<sqlite3_stmt*> removals_;
 };
@@ -852,16 +675,13 @@ BENCHMARK(Layer_SaveCycles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 std::string Named(const char* name, int lines) { return std::string(name) + "/" + std::to_string(lines); }
 
 void PrintSavePairs(const addonbench::RatioReporter& reporter) {
-  std::printf("\nchange-event save / raw SQLite, same rows in one transaction (goal: under 10 at 100 details, 5 at 20)\n");
+  std::printf("\nchange-event save / raw SQLite, same rows in one transaction bound anew each save, medians in ms\n"
+              "(goal on CPU: under 10 at 100 details, 5 at 20)\n");
   for (int lines : kSaveDetails) {
     for (const char* pair : {"NewSave", "EditSave"}) {
-      const std::string layer = Named((std::string("Layer_") + pair).c_str(), lines);
-      const std::string raw = Named((std::string("Raw_") + pair).c_str(), lines);
-      if (!reporter.times.count(layer) || !reporter.times.count(raw) || reporter.times.at(raw) <= 0) continue;
-      std::printf("  %-9s %3d details: wall %6.2f  CPU %6.2f  (%.2f ms against %.2f ms; CPU %.2f ms against %.2f ms)%s\n",
-                  pair, lines, reporter.times.at(layer) / reporter.times.at(raw),
-                  reporter.cpuTimes.at(layer) / reporter.cpuTimes.at(raw), reporter.times.at(layer), reporter.times.at(raw),
-                  reporter.cpuTimes.at(layer), reporter.cpuTimes.at(raw), reporter.SpreadText(layer).c_str());
+      const std::string label = std::string(pair) + ", " + std::to_string(lines) + " details";
+      reporter.PrintPair(label.c_str(), Named((std::string("Layer_") + pair).c_str(), lines),
+                         Named((std::string("Raw_") + pair).c_str(), lines));
     }
   }
 }

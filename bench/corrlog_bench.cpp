@@ -4,8 +4,10 @@
 // rounds, each beside a raw SQLite query returning the same rows in the same
 // run: opening the job's log to its first page, the log sorted by date, and
 // a subject search.  As in the window, the opening makes a new container
-// while the sort and the search go to the container the window holds.  Goals: each under 3 times the raw query, the first page
-// under 100 ms.  The ratios are printed at the end.
+// while the sort and the search go to the container the window holds.  The
+// raw side keeps its prepared statement across rounds, as the layer keeps
+// its own.  Goals: each under 3 times the raw query, the first page under
+// 100 ms.  The medians and ratios (wall and CPU) are printed at the end.
 
 #include "addonbench.h"
 #include "business/corrlog/ICorrLogEntry.h"
@@ -234,8 +236,9 @@ void RawQuery(benchmark::State& state, const char* name, const char* searched, b
                          (searched ? " AND instr(lower(CLSUBJ), ?) > 0" : "") +
                          (toBottom ? " ORDER BY CLDATE DESC, CLID DESC" : " ORDER BY CLDATE, CLID") + " LIMIT ?";
   QStringList rows;
+  // Prepared once, as the layer keeps its prepared statements.
+  sqlite3_stmt* stmt = addonbench::Prepare(db, sql.constData());
   for (auto _ : state) {
-    sqlite3_stmt* stmt = addonbench::Prepare(db, sql.constData());
     int at = 1;
     sqlite3_bind_int64(stmt, at++, kJob);
     if (searched) sqlite3_bind_text(stmt, at++, searched, -1, SQLITE_STATIC);
@@ -245,8 +248,9 @@ void RawQuery(benchmark::State& state, const char* name, const char* searched, b
       ReadRawColumns(stmt);
       rows << QString::number(sqlite3_column_int64(stmt, 0));
     }
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
   }
+  sqlite3_finalize(stmt);
   if (toBottom) std::reverse(rows.begin(), rows.end());
   pages[name] = rows;
 }
@@ -278,14 +282,13 @@ int main(int argc, char** argv) {
     const char* raw;
   };
   bool same = true;
+  std::printf("\nthe log of %ld entries / raw SQLite, medians in ms (goal: each under 3; the first page under 100 ms)\n",
+              kEntries);
   for (const Round& round : {Round{"open", "OpenLog", "OpenLogRaw"}, Round{"sort", "SortLogByDate", "SortByDateRaw"},
                              Round{"search", "SearchSubject", "SearchSubjectRaw"}}) {
-    const double mine = reporter.times[round.mine];
-    const double raw = reporter.times[round.raw];
     const bool equal = !pages[round.name].isEmpty() && pages[round.name] == pages[std::string(round.name) + ".raw"];
     same = same && equal;
-    std::printf("%-6s %ld entries: %.2f ms, raw %.2f ms, ratio %.2f (goal < 3); same rows: %s\n", round.name, kEntries,
-                mine, raw, raw > 0 ? mine / raw : 0.0, equal ? "yes" : "NO");
+    if (reporter.PrintPair(round.name, round.mine, round.raw)) std::printf("    same rows: %s\n", equal ? "yes" : "NO");
   }
   benchmark::Shutdown();
   return same ? 0 : 1;

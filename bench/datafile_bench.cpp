@@ -3,12 +3,20 @@
 // committed transaction group of 20 rows over two files.
 // Each pair does the same work on the same table: the raw side binds and
 // reads the same columns into the same Qt values and, for the locked fetch,
-// takes the same byte-range lock.  At the end each pair's time ratio
-// (layer / raw) is printed.  The raw side uses the layer's journal
-// settings (a rollback journal with synchronous=FULL; the group's two files
-// attached to one connection).  A third side of the group pair commits the
-// two files one after the other in WAL mode, as the layer once did, so the
-// cost of an atomic commit across files is printed too.
+// takes the same byte-range lock.  Both sides of the insert pair insert the
+// same number of rows (kInserts) into the same table in one transaction
+// that is rolled back, so that each grows the table to the same size.  The
+// layer's scan reads in short read transactions (at most 1,024 rows each),
+// so that a writer never waits long for a reader: its ratio is printed
+// against a raw reader that obeys the same rule (a read transaction per
+// 1,024 rows, taken up after the last key read) beside the bare raw reader
+// that holds one statement across the whole table.  At the end each pair's
+// medians and ratios (layer / raw, wall and CPU) are printed.  The raw side
+// uses the layer's journal settings (a rollback journal with
+// synchronous=FULL; the group's two files attached to one connection).  A
+// third side of the group pair commits the two files one after the other
+// in WAL mode, as the layer once did, so the cost of an atomic commit
+// across files is printed too.
 
 #include "vycommon/cursor.h"
 #include "vycommon/datetime.h"
@@ -16,6 +24,7 @@
 #include "vycommon/paths.h"
 #include "vycommon/textvalues.h"
 #include "vycommon/xio.h"
+#include "ratioreporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +33,6 @@
 #include <fcntl.h>
 #include <map>
 #include <random>
-#include <set>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -32,6 +40,10 @@ namespace {
 
 constexpr short kTable = 1;
 constexpr long kRows = 20000;
+// Rows each side of the insert pair inserts per repetition.
+constexpr long kInserts = 20000;
+// Rows a raw read transaction of the scan takes at most, as the layer's.
+constexpr int kScanBatch = 1024;
 
 void DeclareBenchKind(const char* code, const char* baseName) {
   vyioFileDecl decl;
@@ -260,6 +272,37 @@ void Raw_FetchNextScan(benchmark::State& state) {
   sqlite3_finalize(scan);
 }
 
+// A raw reader under the layer's rule: each read transaction takes at most
+// kScanBatch rows, and the next one starts after the last key read.
+void RawShortReads_FetchNextScan(benchmark::State& state) {
+  auto& fixture = Fixture::Get();
+  sqlite3_stmt* scan = Prepare(fixture.Raw(), (QByteArray(kSelectColumns) + " WHERE ID > ? ORDER BY ID LIMIT " +
+                                               QByteArray::number(kScanBatch))
+                                                  .constData());
+  RawRow row;
+  int inBatch = 0;
+  sqlite3_bind_int64(scan, 1, 0);
+  for (auto _ : state) {
+    if (inBatch == kScanBatch || sqlite3_step(scan) != SQLITE_ROW) {
+      // The batch is done (or the table): its read transaction ends, and
+      // the next starts after the last key (or from the start again).
+      const qint64 after = inBatch == kScanBatch ? row.id : 0;
+      sqlite3_reset(scan);
+      sqlite3_bind_int64(scan, 1, after);
+      inBatch = 0;
+      if (sqlite3_step(scan) != SQLITE_ROW) {
+        sqlite3_reset(scan);
+        sqlite3_bind_int64(scan, 1, 0);
+        sqlite3_step(scan);
+      }
+    }
+    ++inBatch;
+    row.Read(scan);
+    benchmark::DoNotOptimize(row.name);
+  }
+  sqlite3_finalize(scan);
+}
+
 // ---- fetch with record lock
 
 void Layer_FetchEQLocked(benchmark::State& state) { LayerFetchEQ(state, true); }
@@ -439,37 +482,19 @@ void RawWal_CommittedGroup(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Layer_InsertInTransaction);
-BENCHMARK(Raw_InsertInTransaction);
+BENCHMARK(Layer_InsertInTransaction)->Iterations(kInserts);
+BENCHMARK(Raw_InsertInTransaction)->Iterations(kInserts);
 BENCHMARK(Layer_FetchEQ);
 BENCHMARK(Raw_FetchEQ);
 BENCHMARK(Layer_FetchNextScan);
 BENCHMARK(Raw_FetchNextScan);
+BENCHMARK(RawShortReads_FetchNextScan);
 BENCHMARK(Layer_FetchEQLocked);
 BENCHMARK(Raw_FetchEQLocked);
 BENCHMARK(RawNoReread_FetchEQLocked);
 BENCHMARK(Layer_CommittedGroup);
 BENCHMARK(Raw_CommittedGroup);
 BENCHMARK(RawWal_CommittedGroup);
-
-// Keeps each benchmark's time per iteration, to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // The median of repeated runs when there are repetitions, else the one run.
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name))
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        medians.insert(run.run_name.function_name);
-      }
-    }
-  }
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-};
 
 }  // namespace
 
@@ -478,24 +503,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nlayer / raw SQLite (goal: at most 1.5)\n");
-  for (const char* pair : {"InsertInTransaction", "FetchEQ", "FetchNextScan", "FetchEQLocked", "CommittedGroup"}) {
-    const auto layer = reporter.times.find(std::string("Layer_") + pair);
-    const auto raw = reporter.times.find(std::string("Raw_") + pair);
-    if (layer == reporter.times.end() || raw == reporter.times.end() || raw->second <= 0) continue;
-    std::printf("  %-20s %6.2f  (%.0f ns against %.0f ns)\n", pair, layer->second / raw->second, layer->second,
-                raw->second);
-  }
-  const auto layerLocked = reporter.times.find("Layer_FetchEQLocked");
-  const auto noReread = reporter.times.find("RawNoReread_FetchEQLocked");
-  if (layerLocked != reporter.times.end() && noReread != reporter.times.end() && noReread->second > 0)
-    std::printf("  (locked fetch against a raw fetch that does not read again under the lock: %.2f)\n",
-                layerLocked->second / noReread->second);
-  const auto atomic = reporter.times.find("Raw_CommittedGroup");
-  const auto wal = reporter.times.find("RawWal_CommittedGroup");
-  if (atomic != reporter.times.end() && wal != reporter.times.end() && wal->second > 0)
-    std::printf("  (a group committed atomically over two files against two WAL commits: %.2f)\n",
-                atomic->second / wal->second);
+  std::printf("\nlayer / raw SQLite, medians in ns (goal: at most 1.5; the scan at most 1.25)\n");
+  for (const char* pair : {"InsertInTransaction", "FetchEQ", "FetchNextScan", "FetchEQLocked", "CommittedGroup"})
+    reporter.PrintPair(pair, std::string("Layer_") + pair, std::string("Raw_") + pair);
+  reporter.PrintPair("FetchNextScan, raw in short reads", "Layer_FetchNextScan", "RawShortReads_FetchNextScan");
+  std::printf("  (the scan's raw side above holds one statement across the table; the one in short reads takes a\n"
+              "   read transaction per %d rows, as the layer must)\n",
+              kScanBatch);
+  reporter.PrintPair("FetchEQLocked, raw not reading again", "Layer_FetchEQLocked", "RawNoReread_FetchEQLocked");
+  reporter.PrintPair("raw group atomic / two WAL commits", "Raw_CommittedGroup", "RawWal_CommittedGroup");
   benchmark::Shutdown();
   return 0;
 }

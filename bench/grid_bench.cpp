@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
   auto& t = reporter.times;
   const double first1k = t["FirstPage/1000"];
   const double first100k = t["FirstPage/100000"];
-  const double end1k = t["PageToEnd/1000/iterations:1"];
-  const double end100k = t["PageToEnd/100000/iterations:1"];
+  const double end1k = t["PageToEnd/1000"];
+  const double end100k = t["PageToEnd/100000"];
   std::printf("\nfirst page, 100,000 rows: %.2f ms (goal < 50 ms); ratio to 1,000 rows: %.2f\n", first100k, first100k / first1k);
   std::printf("paging to the end, 100,000 / 1,000 rows: %.1f (rows ratio 100)\n", end100k / end1k);
   std::printf("memory added by paging to the end: %.0f kB at 1,000 rows, %.0f kB at 10,000, %.0f kB at 100,000\n",

@@ -3,10 +3,15 @@
 // through the add-on data source, changes the description and sequence of
 // every member and saves the set (UpdateSet, one transaction), in locking
 // mode 0 and in locking mode 1 (every member's row locked while it is held).
-// The raw side reads the same rows with every column and writes the same two
-// columns of each row with prepared statements in one transaction.  At the
-// end each memory-set time is printed as a ratio against the raw time of
-// the same run.
+// The raw side of each mode reads the same rows with every column and
+// writes the same two columns of each row with prepared statements in one
+// transaction, with the layer's journal settings (a rollback journal
+// truncated at commit, synchronous=FULL).  In mode 1 it also takes the
+// layer's record lock on each row (a byte-range lock of its own lock file,
+// at the record's offset), reads the row again under the lock as a correct
+// locked read must, and lets every lock go at the end of the round, when the
+// set is let go.  At the end each mode is printed as a ratio against its raw
+// side of the same run.
 
 #include "addonbench.h"
 #include "business/tests/detailmemorycontainer.h"
@@ -16,9 +21,13 @@
 #include "suite/vyDataConnection.h"
 #include "suite/vyOrmoSuiteManager.h"
 
+#include "vycommon/locks.h"
+
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 // The benchmark's own objects (the business classes it makes in process)
@@ -35,6 +44,7 @@ constexpr long kAddons = 10000;
 constexpr long kEvents = 10;
 constexpr long kEditedEvent = 3;
 constexpr long kMembers = kAddons / kEvents;
+constexpr short kAddonTable = 20;
 
 // Gives the objects the framework makes in process their factory manager,
 // as the suite's business initializer does; it holds the manager without a
@@ -59,6 +69,8 @@ class Fixture {
   }
   IFactoryManager* FactoryManager() { return factoryManager_; }
   sqlite3* Raw() { return raw_; }
+  // The raw side's own lock file beside the document file.
+  QString RawLockPath() const { return folder_.DocumentPath() + QStringLiteral(".raw-lck"); }
 
  private:
   Fixture() : folder_({kAddons, kEvents}) {
@@ -115,34 +127,90 @@ bool EditThroughMemorySet(long lockingMode, long round) {
   return container->UpdateSet() == S_OK;
 }
 
-// The same round done with raw SQLite: every column of the rows read, the
-// two columns of each row written, in one transaction.
-bool EditRaw(sqlite3_stmt* select, sqlite3_stmt* update, long round) {
+// One byte-range lock of a record, as the layer takes it (vyioLockFile).
+bool SetRecordLock(int fd, short type, qint64 offset) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The raw side's statements and, in locking mode 1, its lock file.
+struct RawSide {
+  explicit RawSide(long lockingMode) {
+    sqlite3* db = Fixture::Get().Raw();
+    select = addonbench::Prepare(db, "SELECT _vyrow, ASEQ, * FROM ADDON WHERE ACEID = ? ORDER BY AINDEX");
+    again = addonbench::Prepare(db, "SELECT _vyrow, ASEQ, * FROM ADDON WHERE _vyrow = ?");
+    update = addonbench::Prepare(db, "UPDATE ADDON SET ADESC = ?, ASEQ = ? WHERE _vyrow = ?");
+    if (lockingMode == 1) {
+      lockFile = ::open(Fixture::Get().RawLockPath().toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      Require(lockFile >= 0, "raw lock file");
+    }
+  }
+  ~RawSide() {
+    if (lockFile >= 0) ::close(lockFile);
+    for (sqlite3_stmt* stmt : {select, again, update}) sqlite3_finalize(stmt);
+  }
+  RawSide(const RawSide&) = delete;
+  RawSide& operator=(const RawSide&) = delete;
+
+  sqlite3_stmt* select = nullptr;
+  sqlite3_stmt* again = nullptr;
+  sqlite3_stmt* update = nullptr;
+  int lockFile = -1;  // mode 1 only
+};
+
+// Takes every column of the statement's row.
+void ReadColumns(sqlite3_stmt* stmt) {
+  const int columns = sqlite3_column_count(stmt);
+  for (int column = 0; column < columns; ++column) benchmark::DoNotOptimize(sqlite3_column_value(stmt, column));
+}
+
+// The same round done with raw SQLite: every column of the rows read (in
+// mode 1 each row locked and read again under its lock), the two columns
+// of each row written, in one transaction; the locks go at the end.
+bool EditRaw(RawSide& raw, long round) {
   sqlite3* db = Fixture::Get().Raw();
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   struct Row {
     sqlite3_int64 id;
     double sequence;
   };
   std::vector<Row> rows;
   rows.reserve(kMembers);
-  sqlite3_bind_int64(select, 1, kEditedEvent);
-  const int columns = sqlite3_column_count(select);
-  while (sqlite3_step(select) == SQLITE_ROW) {
-    for (int column = 0; column < columns; ++column) benchmark::DoNotOptimize(sqlite3_column_value(select, column));
-    rows.push_back({sqlite3_column_int64(select, 0), sqlite3_column_double(select, 1)});
+  bool locked = true;
+  sqlite3_bind_int64(raw.select, 1, kEditedEvent);
+  while (sqlite3_step(raw.select) == SQLITE_ROW) {
+    ReadColumns(raw.select);
+    rows.push_back({sqlite3_column_int64(raw.select, 0), sqlite3_column_double(raw.select, 1)});
   }
-  sqlite3_reset(select);
+  sqlite3_reset(raw.select);
+  if (raw.lockFile >= 0) {
+    for (Row& row : rows) {
+      locked = locked && SetRecordLock(raw.lockFile, F_WRLCK, vyioLockFile::RecordOffset(kAddonTable, row.id));
+      sqlite3_bind_int64(raw.again, 1, row.id);
+      locked = locked && sqlite3_step(raw.again) == SQLITE_ROW;
+      ReadColumns(raw.again);
+      row.sequence = sqlite3_column_double(raw.again, 1);
+      sqlite3_reset(raw.again);
+    }
+  }
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   const std::string description = "Edited in round " + std::to_string(round);
-  bool written = rows.size() == kMembers;
+  bool written = locked && rows.size() == kMembers;
   for (const Row& row : rows) {
-    sqlite3_bind_text(update, 1, description.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(update, 2, row.sequence + 0.5);
-    sqlite3_bind_int64(update, 3, row.id);
-    written = written && sqlite3_step(update) == SQLITE_DONE;
-    sqlite3_reset(update);
+    sqlite3_bind_text(raw.update, 1, description.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(raw.update, 2, row.sequence + 0.5);
+    sqlite3_bind_int64(raw.update, 3, row.id);
+    written = written && sqlite3_step(raw.update) == SQLITE_DONE;
+    sqlite3_reset(raw.update);
   }
-  return sqlite3_exec(db, written ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && written;
+  const bool committed = sqlite3_exec(db, written ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (raw.lockFile >= 0) {
+    for (const Row& row : rows) SetRecordLock(raw.lockFile, F_UNLCK, vyioLockFile::RecordOffset(kAddonTable, row.id));
+  }
+  return committed && written;
 }
 
 void MemorySet(benchmark::State& state, long lockingMode) {
@@ -155,20 +223,20 @@ void MemorySet(benchmark::State& state, long lockingMode) {
 void MemorySet_LockingMode0(benchmark::State& state) { MemorySet(state, 0); }
 void MemorySet_LockingMode1(benchmark::State& state) { MemorySet(state, 1); }
 
-void Raw(benchmark::State& state) {
-  sqlite3* db = Fixture::Get().Raw();
-  sqlite3_stmt* select = addonbench::Prepare(db, "SELECT AINDEX, ASEQ, * FROM ADDON WHERE ACEID = ? ORDER BY AINDEX");
-  sqlite3_stmt* update = addonbench::Prepare(db, "UPDATE ADDON SET ADESC = ?, ASEQ = ? WHERE AINDEX = ?");
+void Raw(benchmark::State& state, long lockingMode) {
+  RawSide raw(lockingMode);
   long round = 0;
   for (auto _ : state) {
-    if (!EditRaw(select, update, ++round)) state.SkipWithError("the raw round failed");
+    if (!EditRaw(raw, ++round)) state.SkipWithError("the raw round failed");
   }
-  sqlite3_finalize(select);
-  sqlite3_finalize(update);
 }
 
-BENCHMARK(Raw)->Unit(benchmark::kMillisecond);
+void Raw_LockingMode0(benchmark::State& state) { Raw(state, 0); }
+void Raw_LockingMode1(benchmark::State& state) { Raw(state, 1); }
+
+BENCHMARK(Raw_LockingMode0)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemorySet_LockingMode0)->Unit(benchmark::kMillisecond);
+BENCHMARK(Raw_LockingMode1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemorySet_LockingMode1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -178,15 +246,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   addonbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto raw = reporter.times.find("Raw");
-  std::printf("\nmemory set of %ld objects (load, change every member, save) / raw SQLite (goal: at most 10)\n",
+  std::printf("\nmemory set of %ld objects (load, change every member, save) / raw SQLite doing the same with the same\n"
+              "locks and journal (goal: at most 10)\n",
               kMembers);
-  for (const char* mode : {"MemorySet_LockingMode0", "MemorySet_LockingMode1"}) {
-    const auto memory = reporter.times.find(mode);
-    if (memory == reporter.times.end() || raw == reporter.times.end() || raw->second <= 0) continue;
-    std::printf("  %-24s %6.2f  (%.2f ms against %.2f ms)\n", mode, memory->second / raw->second, memory->second,
-                raw->second);
-  }
+  for (const char* mode : {"LockingMode0", "LockingMode1"})
+    reporter.PrintPair(mode, std::string("MemorySet_") + mode, std::string("Raw_") + mode);
   benchmark::Shutdown();
   return 0;
 }

@@ -212,16 +212,18 @@ const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& pa
   // last found standing has had no write since: nobody has committed to it.
   const vyioFileStamp stamp = vyioFileStamp::Of(path);
   const bool untouched = stamp.Matches(it->second.idleStamp) && stamp.Matches(it->second.checkedStamp);
+  // Pages are read from the file again: SQLite keeps its cached pages while
+  // the file's change counter stands, which a write that passed SQLite by
+  // (damage) leaves as it was.  Such a write changes the file's times, so
+  // a file whose stamp stands keeps its pages.  They go before the file is
+  // looked at: inside the group's open transaction the look begins the
+  // file's read, which keeps its pages to its end.
+  if (!stamp.Matches(it->second.idleStamp)) DropCachedPages(it->second);
   if (!Sound(path, it->second, writer, untouched)) {
     Detach(it);
     return nullptr;
   }
   it->second.checkedStamp = stamp;
-  // Pages are read from the file again: SQLite keeps its cached pages while
-  // the file's change counter stands, which a write that passed SQLite by
-  // (damage) leaves as it was.  Such a write changes the file's times, so
-  // a file whose stamp stands keeps its pages.
-  if (!stamp.Matches(it->second.idleStamp)) DropCachedPages(it->second);
   return &it->second.attached;
 }
 
@@ -340,11 +342,10 @@ void vyioGroupConnection::DropCachedPages(Entry& entry) {
   // Only the file's own cache: the other files of the group keep theirs.
 #ifdef SQLITE_FCNTL_RESET_CACHE
   if (sqlite3_file_control(db_, SchemaName(entry).constData(), SQLITE_FCNTL_RESET_CACHE, nullptr) == SQLITE_OK) {
-    // SQLite counts the reset as one change of the file's data version.  Any
-    // other change came from another connection since the file was checked:
-    // the next open then looks at the file afresh.
-    const qint64 expected = entry.dataVersion + 1;
-    entry.dataVersion = DataVersion(entry.attached.schema, entry.dataVersionQuery) == expected ? expected : -1;
+    // SQLite counts the reset as one change of the file's data version; any
+    // other change came from another connection since the file was checked,
+    // and shows when it is looked at next.
+    if (entry.dataVersion >= 0) ++entry.dataVersion;
     return;
   }
 #endif

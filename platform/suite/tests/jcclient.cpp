@@ -1,15 +1,20 @@
-// A second process for the job-cost transaction tests: holds a lock on a
-// commitment, or a batch that is open, until its input ends (or it is
-// killed), and says on its output when it holds it.
+// A second process for the job-cost tests: holds a lock on a commitment, or
+// a batch that is open, until its input ends (or it is killed), and says on
+// its output when it holds it; or writes a cost code's description without
+// waiting for any other user of the file.
 //
 //   vysuite_jcclient lock <data folder> <commitment>   prints "locked" or "in use"
 //   vysuite_jcclient batch <data folder> <count>       prints "open"
+//   vysuite_jcclient describe <data folder> <job>/<cost code>/<description>
+//                                                      prints "written" or the failure
 
 #include "com/atlbase.h"
 #include "com/bstr.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "suite/Costledge.h"
+#include "suite/jobcostdata/store.h"
+#include "vycommon/datafile.h"
 #include "vycommon/paths.h"
 
 #include <QCoreApplication>
@@ -56,6 +61,22 @@ int holdBatch(int count, QTextStream& out) {
   return 0;
 }
 
+// A write that finds the file busy fails at once rather than waiting.
+int describe(const QString& folder, const QString& what, QTextStream& out) {
+  const QStringList parts = what.split(u'/');
+  if (parts.size() != 3) return 2;
+  vyioSetBusyTimeout(0);
+  vysuite::jc::Row row;
+  row.SetText(QStringLiteral("JobID"), parts[0]);
+  row.SetText(QStringLiteral("ExtraID"), QString());
+  row.SetText(QStringLiteral("CostCodeID"), parts[1]);
+  row.SetText(QStringLiteral("Description"), parts[2]);
+  const HRESULT hr = vysuite::jc::TableStore(folder, vysuite::jc::TableNamed(vysuite::jc::kCostCodes)).Write(row);
+  if (SUCCEEDED(hr)) out << "written" << Qt::endl;
+  else out << "failed " << Qt::hex << static_cast<unsigned>(hr) << Qt::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +87,9 @@ int main(int argc, char** argv) {
   QTextStream out(stdout);
   CoInitialize(nullptr);
   const int exitCode = arguments[1] == QLatin1String("lock")    ? holdLock(arguments[3], out)
-                       : arguments[1] == QLatin1String("batch") ? holdBatch(arguments[3].toInt(), out)
-                                                                : 2;
+                       : arguments[1] == QLatin1String("batch")    ? holdBatch(arguments[3].toInt(), out)
+                       : arguments[1] == QLatin1String("describe") ? describe(arguments[2], arguments[3], out)
+                                                                   : 2;
   CoUninitialize();
   return exitCode;
 }

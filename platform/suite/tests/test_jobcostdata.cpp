@@ -13,8 +13,16 @@
 #include "vycommon/controlfile.h"
 #include "vycommon/cursor.h"
 #include "vycommon/customlists.h"
+#include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
 #include "vycommon/status.h"
 #include "vycommon/textvalues.h"
+#include "vycommon/xio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
 
 namespace {
 
@@ -220,6 +228,44 @@ TEST_F(JobCostData, ALookupScopeSeesItsOwnWritesAndForgetsAtItsEnd) {
   }
   rename(codes, "Slab");
   EXPECT_EQ("Slab", description());
+}
+
+// A save's look-ups read the job-cost file inside the save's transaction;
+// once the save is over the file may stay attached to the group, but what
+// another process writes to it, or a file it puts in its place, is read by
+// the next save, and nothing of this process holds the file meanwhile: the
+// other process writes without waiting.
+TEST_F(JobCostData, WhatAnotherProcessWritesBetweenSavesIsReadByTheNextAndItNeverWaits) {
+  LoadSampleJobCost(Folder());
+  const QString path = QDir(Folder()).filePath(vyioFileKinds::FileName(QString::fromLatin1(vysuite::jc::kJobCostFile)));
+  const QString copy = path + QStringLiteral(".copy");
+  const TableStore codes(Folder(), TableNamed(vysuite::jc::kCostCodes));
+  const vysuite::jc::Criteria concrete{{"JobID", text("J-100")}, {"ExtraID", text("")}, {"CostCodeID", text("01-100")}};
+  // What a save of group 0 finds for the cost code.
+  const auto save = [&] {
+    const vysuite::jc::LookupScope lookups;
+    EXPECT_EQ(xio_start_transaction(0), vyioStatus::Success);
+    const auto row = codes.Find(concrete);
+    EXPECT_EQ(xio_commit_transaction(0), vyioStatus::Success);
+    return row ? row->Text("Description") : QStringLiteral("(none)");
+  };
+  const auto describe = [&](const char* description) {
+    QProcess client;
+    client.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vysuite_jcclient")),
+                 {QStringLiteral("describe"), Folder(), QStringLiteral("J-100/01-100/") + QString::fromUtf8(description)});
+    EXPECT_TRUE(client.waitForFinished(60000));
+    return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+  };
+  EXPECT_EQ(save(), "Concrete");
+  ASSERT_TRUE(QFile::copy(path, copy));  // a file that says "Concrete" still
+  for (const char* description : {"Footings", "Slab"}) {
+    EXPECT_EQ(describe(description), "written");
+    EXPECT_EQ(save(), description);
+  }
+  ASSERT_EQ(std::rename(copy.toUtf8().constData(), path.toUtf8().constData()), 0);
+  EXPECT_EQ(save(), "Concrete");
+  EXPECT_EQ(describe("Walls"), "written");
+  EXPECT_EQ(save(), "Walls");
 }
 
 // A check's answer is kept only inside a look-up scope and only until the

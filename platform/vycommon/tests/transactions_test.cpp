@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace vytestfiles;
 
@@ -129,6 +131,43 @@ TEST(Transactions, AGroupStartedAfterItsFolderWentAwayCommitsInTheNewFolder) {
   EXPECT_EQ(xio_commit_transaction(kMoving), vyioStatus::Success);
   EXPECT_EQ(CountPeople(first), 1);
   EXPECT_EQ(CountPeople(second), 1);
+}
+
+// A file that each transaction of a group reads (as every save reads the
+// same look-up file beside the file it writes) stays attached from one
+// transaction to the next, also when it was written in between; a row
+// another connection commits in between is read by the next transaction all
+// the same.
+TEST(Transactions, AFileReadInEachTransactionOfItsGroupStaysAttachedBetweenThem) {
+  DataFolder folder;
+  {
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+  }
+  const QByteArray path = folder.FilePath().toUtf8();
+  QByteArray schema;
+  for (long save = 1; save <= 4; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), nullptr, 0), 0);  // written since the last save
+    vyioDataFile written;
+    ASSERT_EQ(written.OpenOrCreatePrenamed(kSecondKind), vyioStatus::Success);
+    ASSERT_EQ(xio_start_transaction(0), vyioStatus::Success);
+    const char* const names[] = {"Cid", "Dan", "Eve", "Fay"};
+    ASSERT_EQ(AddPeople(written, {{save, names[save - 1], "Oslo", 41}}), vyioStatus::Success);
+    vyioDataFile read(1);
+    ASSERT_EQ(read.OpenPrenamed("TST"), vyioStatus::Success);
+    EXPECT_EQ(CountPeople(read), save < 4 ? 1 : 2);
+    ASSERT_EQ(xio_commit_transaction(0), vyioStatus::Success);
+    if (save == 1) schema = read.OpenFile()->Schema();
+    if (save < 4) EXPECT_EQ(read.OpenFile()->Schema(), schema);  // not attached again
+    read.Close();
+    if (save == 3) {
+      vyioDataFile other(0, 0, 0, 16);  // another connection
+      ASSERT_EQ(other.OpenPrenamed("TST"), vyioStatus::Success);
+      ASSERT_EQ(AddPeople(other, {{2, "Bob", "Bergen", 25}}), vyioStatus::Success);
+    }
+  }
 }
 
 // ---- a group over two files
