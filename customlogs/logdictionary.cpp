@@ -64,6 +64,7 @@ unsigned short LogDictionary::GetLogNumber(const QString& name) {
 }
 
 short LogDictionary::RenameLog(const QString& oldName, const QString& newName) {
+  m_nLastFileStatus = 0;  // a name refused writes nothing
   RecDef* record = FindLog(oldName);
   if (!record || newName.isEmpty() || newName.size() > kLongestLogName || !HasOnlyNameCharacters(newName))
     return kBadLogName;
@@ -71,7 +72,7 @@ short LogDictionary::RenameLog(const QString& oldName, const QString& newName) {
   if (holder && holder != record) return kLogNameTaken;
   RecDef renamed = *record;
   renamed.SetName(newName);
-  if (AsOneChange([&renamed] { return renamed.Write(); }) != 0) return kBadLogName;
+  if (const short status = AsOneChange([&renamed] { return renamed.Write(); })) return status;
   *record = renamed;
   return kLogOk;
 }

@@ -30,6 +30,9 @@ class LogDictionary {
   // kLogOk and the name, or kNoSuchLogNumber and an empty name.
   short GetLogName(unsigned short n, QString& name);
   unsigned short GetLogNumber(const QString& name);
+  // kLogOk; kBadLogName when no log has the old name or the new one is not a
+  // log name; kLogNameTaken when another log has it; else the library's
+  // status of a failed write (the old name kept).
   short RenameLog(const QString& oldName, const QString& newName);
   // kLogOk; kBadLogName when no log has the name; else the library's status
   // of a failed write (nothing deleted).
@@ -42,7 +45,8 @@ class LogDictionary {
   // live field a deleted log left there.
   short StoreDesign(LogDesign& design);
   // The library's status of the last failed write of a log operation; 0
-  // when the last one wrote everything.
+  // when the last one wrote everything (or a rename was refused before it
+  // wrote anything).
   short LastFileStatus() const { return m_nLastFileStatus; }
   // Reads every record definition again.
   void Refresh();

@@ -235,8 +235,10 @@ void LogManager::DiscardDesign() { m_pDesign.reset(); }
 
 short LogManager::RenameLog(const QString& oldName, const QString& newName) {
   LogDictionary* dictionary = m_Files.DictionaryDefinitions();
-  if (!dictionary) return kBadLogName;
-  if (const short status = dictionary->RenameLog(oldName, newName)) return status;
+  if (const short status = dictionary ? dictionary->RenameLog(oldName, newName) : short(kBadLogName)) {
+    m_nLastStatus = dictionary ? dictionary->LastFileStatus() : short(0);
+    return status;
+  }
   if (LogDictionary* data = m_Files.DataFileDictionary()) (void)data->RenameLog(oldName, newName);
   NotifyTaskListChanged();
   return kLogOk;

@@ -54,6 +54,9 @@ class LogManager {
   // the library's status of a failed write in LastDataFileStatus.
   short SaveDesign();
   void DiscardDesign();
+  // 0; 6 or 7 for a name refused (LastDataFileStatus then 0: nothing was
+  // written); else the library's status of a failed write, also in
+  // LastDataFileStatus: the log keeps its old name.
   short RenameLog(const QString& oldName, const QString& newName);
   // 0, 6 for no such log, else the library's status of a failed write
   // (also in LastDataFileStatus): the log and its rows are kept.

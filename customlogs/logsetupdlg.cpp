@@ -342,7 +342,9 @@ bool LogSetupDlg::OnEndLabelEdit(int item, const QString& text) {
     FitColumnWidth();
     return true;
   }
-  if (!HasOnlyNameCharacters(newName)) ShowBadNameCharacters();
+  // The log keeps its old name, listed as it was.
+  if (const short written = m_pManager->LastDataFileStatus()) ReportFileError(written);
+  else if (!HasOnlyNameCharacters(newName)) ShowBadNameCharacters();
   else (void)ShowLogMessage(kMsgDuplicateLogName, 102, {newName}, true);
   return false;
 }

@@ -418,7 +418,10 @@ namespace {
 
 constexpr DWORD kTaskFrameStyle = 0x50CF0000;
 const QRect kTaskFrameRect(0, 0, 799, 599);
-constexpr unsigned kSetupTaskId = 3650;
+// Clear of the custom logs' task ids, 3600 to 3799 (a log's entry and print
+// tasks by its log number, up to 99): a task's rights are kept under its id
+// alone, so two tasks of one id would share them.
+constexpr unsigned kSetupTaskId = 3550;
 
 // The window in a frame under `parent`; null when it could not be made (the
 // frame deleted itself).

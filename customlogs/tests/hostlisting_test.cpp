@@ -1,9 +1,12 @@
 // The host's desktop lists the custom logs' tasks through Tallykit's
-// export, and lists them anew when a log is added.
+// export, and lists them anew when a log is added; no two listed tasks
+// share an id.
 
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "host/taskdesktop.h"
+#include "suite/datafolder.h"
+#include "suite/rightsstore.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 
@@ -12,6 +15,7 @@
 #include <QMainWindow>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -47,6 +51,44 @@ TEST(HostDesktop, ListsEveryCustomLogsTasksAndFollowsNewLogs) {
                                         "Tallykit: Permits Print"}));
   desktop.ShowWindow(SW_SHOW);
   EXPECT_TRUE(vytest::SaveScreenshot(desktop.MainWindow(), "taskdesktop-customlogs.png"));
+}
+
+// A task's rights are kept under its id alone, so every task the desktop
+// lists has an id of its own: the section set-up's is none of a custom
+// log's, even with a log in the last slot, and deleting that log (which
+// takes its entry task's rights away) leaves the set-up's right alone.
+TEST(HostDesktop, EveryListedTaskHasAnIdOfItsOwn) {
+  vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  ASSERT_EQ(setup.NewLog(QStringLiteral("Deliveries"), design), kLogOk);
+  design->SetLogNumber(setup.Capacity());
+  ASSERT_EQ(setup.SaveDesign(), kLogOk);
+
+  vyTaskDesktop desktop;
+  ASSERT_TRUE(desktop.LoadFrame(1));
+  const QDir components(vytest::ComponentFolder());
+  EXPECT_EQ(desktop.LoadTaskComponents({components.filePath("Tallykit.so"), components.filePath("Clausekit.so")}), 4);
+  const QStringList rows = Rows(desktop);
+  std::map<unsigned, QString> byId;
+  unsigned sectionSetup = 0;
+  for (int row = 0; row < rows.size(); ++row) {
+    const unsigned id = desktop.Tasks()[static_cast<size_t>(row)].commandId;
+    const auto [held, fresh] = byId.emplace(id, rows[row]);
+    EXPECT_TRUE(fresh) << rows[row].toStdString() << " has the id " << id << " of " << held->second.toStdString();
+    if (rows[row].startsWith(QStringLiteral("Clausekit: "))) sectionSetup = id;
+  }
+  ASSERT_NE(sectionSetup, 0u) << rows.join(", ").toStdString();
+  EXPECT_EQ(desktop.Tasks()[static_cast<size_t>(rows.indexOf("Tallykit: Deliveries Entry"))].commandId,
+            static_cast<unsigned>(LogManager::kEntryTaskBase + setup.Capacity()));
+
+  const vysuite::RightsStore rights(vyPath::DataFolder());
+  const QString user = vysuite::CurrentUserName();
+  const QString right = QStringLiteral("QZ:%1").arg(sectionSetup);
+  ASSERT_TRUE(rights.Grant(user, QStringLiteral("XS_TASK"), right));
+  ASSERT_EQ(setup.DeleteLog(QStringLiteral("Deliveries")), kLogOk);
+  EXPECT_EQ(rights.HasRight(user, QStringLiteral("XS_TASK"), right), true);
 }
 
 }  // namespace

@@ -426,6 +426,35 @@ TEST_F(LogSetupTest, ALogThatCannotBeDeletedSaysWhyAndStaysListed) {
   EXPECT_EQ(window.Manager()->LogCount(), 1);
 }
 
+// A rename that cannot be written says why, rather than that the name is
+// taken, and the log keeps its old name.
+TEST_F(LogSetupTest, ARenameThatCannotBeWrittenSaysWhyAndKeepsTheOldName) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  const auto rename = [&window](const QString& name) {
+    vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
+    ASSERT_NE(window.List().GetEditControl(), nullptr);
+    vytest::user::Type(name);  // the old name is selected: typing replaces it
+    vytest::user::Key(Qt::Key_Return);
+  };
+  disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
+  rename(QStringLiteral("Site Diary"));
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_EQ(sink.messages[0].style, hqmStyleError);
+  EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("out of disk space"))) << sink.messages[0].text.toStdString();
+  EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
+  QString name;
+  ASSERT_EQ(window.Manager()->LogName(1, name), kLogOk);
+  EXPECT_EQ(name, "Alpha");
+
+  disk.Heal();
+  rename(QStringLiteral("Site Diary"));
+  EXPECT_EQ(sink.messages.size(), 1);
+  EXPECT_EQ(Items(), std::vector<QString>{"Site Diary"});
+}
+
 // A name holding a control character is refused where it is entered, new
 // or renamed, with a message that says what is wrong with it.
 TEST_F(LogSetupTest, ANameWithAControlCharacterIsRefusedWhereItIsEntered) {

@@ -6,6 +6,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "suite/datafolder.h"
+#include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
@@ -120,6 +121,28 @@ TEST_F(TaskList, TheShippedDefaultDataHoldsPermitsAndInspections) {
   QStringList names;
   for (unsigned short i = 0; i < list.NumTasks(); ++i) names << list.GetTaskInfo(i).TaskName();
   EXPECT_EQ(names, QStringList({"Inspections", "Permits"}));
+}
+
+// A new company's first open of a default log finds the custom-log file
+// made for the logs just installed: nothing to ask and nothing to upgrade,
+// and a print run (which reads the designs of the file alone) sees them.
+TEST_F(TaskList, TheInstalledDefaultLogsOpenWithoutAQuestion) {
+  vyPath::SetDefaultDataFolder(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("defaultdata")));
+  QString error;
+  ASSERT_FALSE(vysuite::EnsureDataFolder(vytest::MakeTestFolder(QStringLiteral("first day")), &error).isEmpty())
+      << error.toStdString();
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  ASSERT_EQ(list.NumTasks(), 2);
+  ASSERT_FALSE(QFile::exists(FileManager::DataFilePath()));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  for (const auto mode : {LogManager::Print, LogManager::Entry}) {
+    LogManager manager(mode, list.GetTaskInfo(1).EntryTaskID());
+    EXPECT_EQ(manager.Open(LogManager::kOpenExisting), kLogFilesOpen) << mode;
+    EXPECT_EQ(manager.LogCount(), 2) << mode;
+  }
+  EXPECT_EQ(sink.Ids(), QList<UINT>());
 }
 
 TEST_F(TaskList, ADefaultOfAnotherVersionIsNotCopied) {

@@ -6,10 +6,12 @@
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/recordsecurity.h"
+#include "vycommon/upgradefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 #include <tuple>
 
@@ -66,11 +68,33 @@ vyioStatus::Status vyioDataFile::OpenPrenamed(const QString& code, short resourc
   return OpenPath(vyPath::Join(vyPath::DataFolder(), name), code, false);
 }
 
+namespace {
+
+// Whether a kind's slots take their designs from its dictionary (rundict.h).
+bool HasRunTimeDesigns(const QString& code) {
+  const auto decl = vyioFileKinds::Find(code);
+  return decl && std::any_of(decl->tables.begin(), decl->tables.end(), [](const vyioTableDecl& t) { return t.startsFree; });
+}
+
+// A missing file of a kind whose designs its dictionary holds is made with
+// them, when there is a dictionary: a file made with free slots would not
+// match the designs it was made for.
+vyioStatus::Status MakeWithDesignsWhenMissing(const QString& path, const QString& code) {
+  const QFileInfo file(vyPath::ResolveExisting(path));
+  if (file.exists() || !file.dir().exists() || !HasRunTimeDesigns(code)) return vyioStatus::Success;
+  const short status = vyio_create_from_dictionary(path, code);
+  return status == vyioStatus::FileNotFound ? vyioStatus::Success : static_cast<vyioStatus::Status>(status);
+}
+
+}  // namespace
+
 vyioStatus::Status vyioDataFile::OpenOrCreatePrenamed(const QString& code, short resource) {
   resource_ = resource;
   const QString name = vyioFileKinds::FileName(code);
   if (name.isEmpty()) return vyioStatus::FileNotFound;
-  return OpenPath(vyPath::Join(vyPath::DataFolder(), name), code, true);
+  const QString path = vyPath::Join(vyPath::DataFolder(), name);
+  if (const auto status = MakeWithDesignsWhenMissing(path, code)) return status;
+  return OpenPath(path, code, true);
 }
 
 void vyioDataFile::Close() {

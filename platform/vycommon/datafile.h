@@ -68,7 +68,8 @@ class vyioDataFile {
   // Opens the data file of a code in the data folder.
   vyioStatus::Status OpenPrenamed(const QString& code, short resource = 0);
   // As OpenPrenamed, creating the file with its declared tables when it is
-  // missing.
+  // missing (and, for a kind with slots, with the designs of its current
+  // dictionary when there is one: rundict.h).
   vyioStatus::Status OpenOrCreatePrenamed(const QString& code, short resource = 0);
   // Opens a global file of the suite by its code (kept in the data folder),
   // making it when it is missing; the flag is kept for the suite's callers.

@@ -114,21 +114,24 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
     }
   }
   sqlite3_close_v2(db);
-  if (status == vyioStatus::Success) {
-    const QByteArray finalName = path.toLocal8Bit();
-    if (::link(temporaryName.constData(), finalName.constData()) != 0 && errno != EEXIST) {
-      // A file system without hard links: move the new file into place unless one is there by now.
-      const bool linksUnsupported = errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
-      if (!linksUnsupported || (::access(finalName.constData(), F_OK) != 0 &&
-                                ::rename(temporaryName.constData(), finalName.constData()) != 0))
-        status = errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
-    }
-  }
+  if (status == vyioStatus::Success) status = vyioPutInPlace(temporary, path);
   ::unlink(temporaryName.constData());
   return status;
 }
 
 }  // namespace
+
+vyioStatus::Status vyioPutInPlace(const QString& temporary, const QString& path) {
+  const QByteArray temporaryName = temporary.toLocal8Bit();
+  const QByteArray finalName = path.toLocal8Bit();
+  if (::link(temporaryName.constData(), finalName.constData()) == 0 || errno == EEXIST) return vyioStatus::Success;
+  // A file system without hard links: move the new file into place unless one is there by now.
+  const bool linksUnsupported = errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;
+  if (linksUnsupported &&
+      (::access(finalName.constData(), F_OK) == 0 || ::rename(temporaryName.constData(), finalName.constData()) == 0))
+    return vyioStatus::Success;
+  return errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
+}
 
 void vyioSetBusyTimeout(int milliseconds) { busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds; }
 int vyioBusyTimeout() { return busyTimeoutMs.load(); }

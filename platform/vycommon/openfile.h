@@ -26,6 +26,11 @@ class vyioGroupConnection;
 // How long a write waits for another writer (vyioSetBusyTimeout).
 int vyioBusyTimeout();
 
+// Puts a data file built whole under a temporary name in place at `path`,
+// unless a file is there by now (another process made it first, and that
+// one is used).  The temporary name is left for the caller to remove.
+vyioStatus::Status vyioPutInPlace(const QString& temporary, const QString& path);
+
 class vyioOpenFile {
  public:
   struct Options {

@@ -10,7 +10,8 @@
 // A kind's dictionary is a file of that kind named "<code>.DCT" in the
 // dictionaries folder (vyPath::Dictionaries); its definitions are the
 // designs, which a data file of the kind takes over when it is upgraded
-// (x_upgrade_file, upgradefile.h).
+// (x_upgrade_file, upgradefile.h) and when it is made in the data folder
+// (xio_ask_file).
 //
 // Fields are numbered in table order, the fields of the whole file (owner
 // kind 1: item fields that hold a list's items) last; adding a field to a
@@ -56,7 +57,9 @@ struct xio_ask_def {
   short handle = 0;  // out
 };
 // The asking open: opens the data file of a code in the data folder,
-// making it (with the declared tables of its kind) when it is missing.
+// making it when it is missing, with the declared tables of its kind and
+// the designs of its current dictionary (a file made for the designs of a
+// dictionary just put in place matches them).
 // Statuses as xio_open_file.
 [[nodiscard]] short xio_ask_file(xio_ask_def& def);
 

@@ -7,10 +7,12 @@
 #include "vycommon/paths.h"
 #include "vycommon/sqlitecall.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -274,11 +276,15 @@ vyioStatus::Status AdoptConverted(vyioOpenFile& data, const vyioDictionary& targ
   return vyioStatus::Success;
 }
 
-short Convert(vyioDataFile& data, vyioDataFile& dictionary) {
+// Whether the plug-ins' calls run before a conversion: not for a file made
+// now, which holds nothing for them to convert.
+enum class PluginCalls { Run, Skip };
+
+short Convert(vyioDataFile& data, vyioDataFile& dictionary, PluginCalls calls) {
   if (const auto status = vyioGroups::Start(kUpgradeGroup)) return status;
   short status = vyioStatus::Success;
   try {
-    status = RunUpgradeCalls(*data.OpenFile());
+    if (calls == PluginCalls::Run) status = RunUpgradeCalls(*data.OpenFile());
     if (status == vyioStatus::Success) {
       Conversion(*data.OpenFile(), *dictionary.OpenFile()).Run();
       status = AdoptConverted(*data.OpenFile(), dictionary.OpenFile()->Dictionary());
@@ -289,6 +295,23 @@ short Convert(vyioDataFile& data, vyioDataFile& dictionary) {
   }
   (void)vyioGroups::Rollback(kUpgradeGroup);
   return status;
+}
+
+QString DictionaryOf(const QString& code) { return vyPath::Dictionaries(code + QStringLiteral(".DCT")); }
+
+// Converts the open data file to its kind's dictionary (made, with every
+// slot free, when `create` and it is missing), then closes the file.
+short ConvertAndClose(vyioDataFile& data, bool create, PluginCalls calls) {
+  const QString code = data.Code();
+  vyioDataFile dictionary(1, 0, 0, kUpgradeGroup);
+  const auto status = dictionary.OpenAs(DictionaryOf(code), code, create);
+  const short result = status == vyioStatus::Success ? Convert(data, dictionary, calls) : short(status);
+  const QString dataPath = data.Path();
+  dictionary.Close();
+  data.Close();
+  // The next open reads the file's definitions afresh, whatever became of them.
+  vyioGroups::ForgetFile(dataPath);
+  return result;
 }
 
 }  // namespace
@@ -305,18 +328,26 @@ void x_remove_upgrade_call(x_upgrade_call call) {
 
 short x_upgrade_file(short, const QString& path, short) {
   vyioDataFile data(0, 1, 0, kUpgradeGroup);
-  auto status = data.Open(path);
+  const auto status = data.Open(path);
   if (status != vyioStatus::Success)
     return status == vyioStatus::FileInUse ? short(vyioStatus::RecordLocked) : short(status);
-  const QString code = data.Code();
-  vyioDataFile dictionary(1, 0, 0, kUpgradeGroup);
-  status = dictionary.OpenAs(vyPath::Dictionaries(code + QStringLiteral(".DCT")), code, true);
-  short result = status;
-  if (status == vyioStatus::Success) result = Convert(data, dictionary);
-  const QString dataPath = data.Path();
-  dictionary.Close();
-  data.Close();
-  // The next open reads the file's definitions afresh, whatever became of them.
-  vyioGroups::ForgetFile(dataPath);
-  return result;
+  return ConvertAndClose(data, true, PluginCalls::Run);
+}
+
+short vyio_create_from_dictionary(const QString& path, const QString& code) {
+  if (!QFileInfo(vyPath::ResolveExisting(DictionaryOf(code))).isFile()) return vyioStatus::FileNotFound;
+  const QString building = path + QStringLiteral(".new-%1-designs").arg(::getpid());
+  const auto removeBuilding = [&building] {
+    for (const char* suffix : {"", "-journal", ".lck"}) ::unlink((building + QLatin1String(suffix)).toLocal8Bit().constData());
+  };
+  removeBuilding();
+  short status = vyioStatus::Success;
+  {
+    vyioDataFile data(0, 1, 0, kUpgradeGroup);
+    status = data.Create(building, code);
+    if (status == vyioStatus::Success) status = ConvertAndClose(data, false, PluginCalls::Skip);
+  }
+  if (status == vyioStatus::Success) status = vyioPutInPlace(building, path);
+  removeBuilding();
+  return status;
 }

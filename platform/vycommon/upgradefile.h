@@ -42,3 +42,12 @@ void x_remove_upgrade_call(x_upgrade_call call);
 // file is in use; a plug-in's nonzero status; 1 the conversion failed
 // (nothing changed).  The group and mode are kept for the suite's callers.
 [[nodiscard]] short x_upgrade_file(short group, const QString& path, short mode);
+
+// Makes the missing data file of a kind at a path with the designs of the
+// kind's current dictionary, as an upgrade to it would leave a new file (the
+// plug-ins' calls are not made: the file holds nothing for them).  The file
+// is built whole under another name and then put in place, so that it is
+// never seen without its designs; when another process made it meanwhile,
+// that one is kept.  0 when the file is there; 3 no dictionary; else the
+// status of the layer that stopped it (nothing is left behind).
+[[nodiscard]] short vyio_create_from_dictionary(const QString& path, const QString& code);

@@ -105,7 +105,7 @@ class SpecSectSetupTest : public ::testing::Test {
   }
 
   vytest::ScriptedSink sink;
-  vyTask task{3650, QStringLiteral("Standard Specification Section Setup")};
+  vyTask task{3550, QStringLiteral("Standard Specification Section Setup")};
 
  private:
   hqmScopedMessageSink scope_;

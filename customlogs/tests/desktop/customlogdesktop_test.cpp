@@ -87,11 +87,8 @@ class CustomLogDesktop : public ::testing::Test {
     qputenv("VY_DATA_ROOT", root_);
   }
 
-  // Opens a log's entry window from the desktop, bringing the new company's
-  // custom-log file up to the logs' designs first when the log manager asks.
+  // Opens a log's entry window from the desktop.
   QWidget* OpenEntry(const QString& log) {
-    if (!QFile::exists(QDir(host_->DataFolder()).filePath(QStringLiteral("log.qzl"))))
-      OnNextActiveModal([](QWidget*) { Key(Qt::Key_Return); });  // "Custom Log Design Has Been Modified": OK
     host_->DoubleClickTask(log + QStringLiteral(" Entry"));
     QWidget* window = WaitForWindow(log + QStringLiteral(" Entry"));
     return window && vytest::user::ShowActive(window) ? window : nullptr;

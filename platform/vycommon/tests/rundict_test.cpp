@@ -210,6 +210,50 @@ TEST_F(RunTimeDictionary, RefusesDefinitionsItCannotTakeAndChangesNothing) {
   ASSERT_EQ(xio_cls_file(reader), 0);
 }
 
+// The asking open makes a missing data file with the designs its
+// dictionary holds, so that the two agree from the start; without a
+// dictionary the slots start free.
+TEST_F(RunTimeDictionary, TheAskingOpenMakesAMissingFileWithTheDictionarysDesigns) {
+  const auto askedSlot2 = [this](QString* name, QStringList* items) {
+    xio_ask_def ask;
+    ask.code = QString::fromLatin1(kRunTimeKind);
+    ask.shared = 1;
+    ASSERT_EQ(xio_ask_file(ask), 0);
+    xio_rec_def record;
+    ASSERT_EQ(xio_get_rec_def(ask.handle, 2, record), 0);
+    *name = record.name;
+    if (const short list = xio_num(ask.handle, 1, 1, "H02L004")) {
+      QString abbreviation, text;
+      for (short item = 1; vyio_get_item_alpha(ask.handle, list, item, abbreviation, text) == 0; ++item) *items << text;
+    }
+    ASSERT_EQ(xio_cls_file(ask.handle), 0);
+  };
+  QString name;
+  QStringList items;
+  askedSlot2(&name, &items);
+  EXPECT_EQ(name, "");
+  ASSERT_TRUE(QFile::remove(DataPath()));
+
+  const short dict = OpenDictionary();
+  xio_rec_def record;
+  ASSERT_EQ(vyio_get_rec_def(dict, 2, record), 0);
+  record.name = QStringLiteral("Permits");
+  record.freeFlag = 0;
+  ASSERT_EQ(xio_chg_rec_def(dict, 2, record), 0);
+  ASSERT_EQ(xio_add_field(dict, Field("C02A001", kText, 2, 30)), 0);
+  ASSERT_EQ(xio_add_field(dict, Field("H02L004", kItemList, 0, 20)), 0);
+  const short list = xio_num(dict, 1, 1, "H02L004");
+  for (const char* text : {"Open", "Closed"}) ASSERT_EQ(xio_add_item_alpha(dict, list, "X", text), 0);
+  ASSERT_EQ(xio_cls_file(dict), 0);
+
+  askedSlot2(&name, &items);
+  EXPECT_EQ(name, "Permits");
+  EXPECT_EQ(items, QStringList({"Open", "Closed"}));
+  RawFile raw(DataPath());
+  EXPECT_EQ(raw.ColumnType("SLOT2", "C02A001"), "TEXT");
+  EXPECT_EQ(QDir(folder_.Path()).entryList({"*.new-*"}, QDir::Files).join(u' ').toStdString(), "") << "nothing left of the making";
+}
+
 TEST_F(RunTimeDictionary, AChangeInsideARolledBackTransactionIsUndone) {
   MakeDataFile();
   constexpr short kGroup = 5;
