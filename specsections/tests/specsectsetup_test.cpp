@@ -310,7 +310,7 @@ TEST_F(SpecSectSetupTest, WhileAJobMoveHoldsTheMasterFileTheWindowSays404AndDoes
   short other = 0;
   ASSERT_EQ(0, xio_open_prenamed_file(QStringLiteral("QZM"), 1, 1301, 0, 0, true, &other));
   ASSERT_EQ(0, qzUtilsLockProgram(other, 7010, QStringLiteral("Move Jobs")));
-  vyTask blocked{3650, QStringLiteral("Standard Specification Section Setup")};
+  vyTask blocked{3550, QStringLiteral("Standard Specification Section Setup")};
   HMODULE module = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&alloc_spec_sect_setup));
   alloc_spec_sect_setup(&blocked, &module);
   FlushDeletedWindows();

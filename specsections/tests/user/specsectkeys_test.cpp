@@ -76,7 +76,7 @@ class SpecSectKeysTest : public ::testing::Test {
   }
 
   vytest::ScriptedSink sink;
-  vyTask task{3650, QStringLiteral("Standard Specification Section Setup")};
+  vyTask task{3550, QStringLiteral("Standard Specification Section Setup")};
   qzSpecSectFrame* frame_ = nullptr;
 
  private:
