@@ -211,6 +211,7 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   };
   viewEvents_ = new vydmGridViewEvents(this, view);
   view->installEventFilter(viewEvents_);
+  ConnectContextMenu(view);
 }
 
 void vydmGridWnd::ShelveView() {
