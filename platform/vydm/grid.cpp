@@ -565,7 +565,15 @@ void vydmGridWnd::PlaceEditor() {
   CWnd* control = ColumnControl(active_);
   QWidget* editor = control ? control->GetSafeHwnd() : nullptr;
   for (const auto& other : controls_) {
-    if (other && other != control) ShowColumnControl(other, nullptr);
+    if (!other || other == control) continue;
+    // The focus of an editor that goes stays in the grid (else it would move
+    // on to the window's next control) and so reaches the active cell's.
+    if (QWidget* window = other->GetSafeHwnd(); view && window && window->isVisible() &&
+                                                (window == QApplication::focusWidget() ||
+                                                 window->isAncestorOf(QApplication::focusWidget()))) {
+      view->setFocus();
+    }
+    ShowColumnControl(other, nullptr);
   }
   if (!editor || !view) return;
   if (locked_ || !view->isEnabled() || !source_->HasFocusRow()) {
