@@ -5,6 +5,7 @@
 // entry's notes from the grid's context menu and sorts from a heading's
 // menu.  Everything is done with keys and clicks sent to the windows.
 #include "logfolder.h"
+#include "logwindowuser.h"
 
 #include "com/bstr.h"
 #include "com/runtime.h"
@@ -46,55 +47,6 @@ QString Component(const char* name) {
   return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
 }
 
-QList<QMainWindow*> LogFrames() {
-  QList<QMainWindow*> frames;
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    auto* frame = qobject_cast<QMainWindow*>(window);
-    if (frame && frame->isVisible() && frame->objectName() == QStringLiteral("qzTaskFrame") &&
-        frame->windowTitle() == QStringLiteral("Correspondence Log")) {
-      frames << frame;
-    }
-  }
-  return frames;
-}
-
-// The button of a window (or message box) whose text, without its access
-// key mark, is `text`.
-QAbstractButton* ButtonOf(QWidget* window, const QString& text) {
-  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-    if (button->isVisible() && button->text().remove(u'&') == text) return button;
-  }
-  return nullptr;
-}
-
-// Closes every message box that stays up unanswered for two seconds while
-// it lives, and keeps its text: a box that no step of a case answers fails
-// the case instead of waiting for an answer that never comes.
-class UnexpectedBoxes {
- public:
-  UnexpectedBoxes() {
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box != seen_) {
-        seen_ = box;
-        since_.start();
-      } else if (box && since_.elapsed() > kUnanswered) {
-        texts_ << box->text();
-        box->reject();
-      }
-    });
-    poll_.start(100);
-  }
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  static constexpr qint64 kUnanswered = 2000;
-  QTimer poll_;
-  QPointer<QMessageBox> seen_;
-  QElapsedTimer since_;
-  QStringList texts_;
-};
-
 class LogWindowTask : public LogFolder {
  protected:
   void SetUp() override {
@@ -125,22 +77,18 @@ class LogWindowTask : public LogFolder {
   QMainWindow* OpenFromDesktop() {
     EXPECT_TRUE(user::ShowActive(desktop.GetSafeHwnd()));
     QListWidget* list = desktop.TaskList();
-    QListWidgetItem* log = nullptr;
+    QListWidgetItem* task = nullptr;
     for (int row = 0; row < list->count(); ++row) {
-      if (list->item(row)->text().endsWith(QStringLiteral("Correspondence Log"))) log = list->item(row);
+      if (list->item(row)->text().endsWith(QStringLiteral("Correspondence Log"))) task = list->item(row);
     }
-    if (!log) {
+    if (!task) {
       ADD_FAILURE() << "the desktop does not offer the correspondence log";
       return nullptr;
     }
     EXPECT_TRUE(vytest::SaveScreenshot(desktop.GetSafeHwnd(), QStringLiteral("logwindow-desktop.png")));
-    user::DoubleClick(list->viewport(), list->visualItemRect(log).center());
-    if (!user::WaitFor([] { return LogFrames().size() == 1 && LogFrames().front()->isActiveWindow(); })) {
-      ADD_FAILURE() << "the log's frame did not open";
-      return nullptr;
-    }
-    frame = LogFrames().front();
-    return frame;
+    user::DoubleClick(list->viewport(), list->visualItemRect(task).center());
+    log = LogWindowUser(LogWindowUser::WaitForFrame());
+    return log.Frame();
   }
 
   // The suite's object services hold the user's security object, as the
@@ -162,61 +110,6 @@ class LogWindowTask : public LogFolder {
                                                      QStringLiteral("QZ:3077")));
   }
 
-  QTableView* Grid() const { return frame->findChild<QTableView*>(); }
-  int Column(const QString& heading) const {
-    QAbstractItemModel* model = Grid()->model();
-    for (int column = 0; column < model->columnCount(); ++column) {
-      if (model->headerData(column, Qt::Horizontal).toString() == heading) return column;
-    }
-    ADD_FAILURE() << "no column " << heading.toStdString();
-    return 0;
-  }
-  QPoint CellCentre(int row, const QString& heading) const {
-    QTableView* grid = Grid();
-    return grid->visualRect(grid->model()->index(row, Column(heading))).center();
-  }
-  // The subjects the grid shows, from the top.
-  QStringList Subjects() const {
-    QStringList subjects;
-    const int column = Column(QStringLiteral("Subject"));
-    for (int row = 0; row < Grid()->model()->rowCount(); ++row) {
-      const QString text = Grid()->model()->index(row, column).data().toString();
-      if (!text.isEmpty()) subjects << text;
-    }
-    return subjects;
-  }
-  int RowOf(const QString& subject) const { return static_cast<int>(Subjects().indexOf(subject)); }
-  // A click on a cell, as on the grid's rows area.
-  void ClickCell(int row, const QString& heading, Qt::MouseButton button = Qt::LeftButton) {
-    user::Click(Grid()->viewport(), CellCentre(row, heading), button);
-  }
-  // Answers the next message box with a click on its button once it is up;
-  // `*said` gets the box's text.
-  static void AnswerNextBox(QString* said, const QString& button, const QString& screenshot) {
-    said->clear();
-    user::OnNextModal([=](QWidget* box) {
-      if (auto* message = qobject_cast<QMessageBox*>(box)) *said = message->text();
-      EXPECT_TRUE(vytest::SaveScreenshot(box, screenshot));
-      if (QAbstractButton* answer = ButtonOf(box, button)) user::Click(answer);
-    });
-  }
-  // The log's frame is the active window again once a box over it closed,
-  // as a window manager makes it.
-  void BackToTheLog() { ASSERT_TRUE(user::ShowActive(frame)); }
-  void Press(const QString& text) {
-    QAbstractButton* button = ButtonOf(frame, text);
-    ASSERT_NE(button, nullptr) << text.toStdString();
-    user::Click(button);
-  }
-  // Types the job's number into the job field, which has the focus when the
-  // window opens, and leaves it with Tab.
-  void ChooseJob(const QString& number) {
-    ASSERT_TRUE(user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; }))
-        << "the job field has the focus";
-    user::Type(number);
-    user::Key(Qt::Key_Tab);
-    ASSERT_TRUE(user::WaitFor([this] { return Subjects().size() == 3; })) << Subjects().join(", ").toStdString();
-  }
   // The ids of the log's stored entries.
   std::vector<long> StoredIds() const {
     std::vector<long> ids;
@@ -242,7 +135,7 @@ class LogWindowTask : public LogFolder {
 
   UnexpectedBoxes unexpected;
   vyTaskDesktop desktop;
-  QMainWindow* frame = nullptr;
+  LogWindowUser log{nullptr};
   long roof = 0;
   long bricks = 0;
   long windows = 0;
@@ -250,76 +143,48 @@ class LogWindowTask : public LogFolder {
 
 TEST_F(LogWindowTask, TheDesktopOpensTheLogWhereAJobsEntriesAreListedSearchedEditedAndDeleted) {
   ASSERT_NE(OpenFromDesktop(), nullptr);
-  ChooseJob(QStringLiteral("100007"));
-  EXPECT_EQ(Subjects(), (QStringList{"Roof samples", "Bricks delivered", "Window schedule"}));
-  EXPECT_TRUE(vytest::SaveScreenshot(frame, QStringLiteral("logwindow-entries.png")));
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  EXPECT_EQ(log.Subjects(), (QStringList{"Roof samples", "Bricks delivered", "Window schedule"}));
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-entries.png")));
 
   // A search by subject finds the one entry; one that finds nothing says so.
-  Press(QStringLiteral("Search"));
-  QComboBox* columns = nullptr;
-  for (QComboBox* combo : frame->findChildren<QComboBox*>())
-    if (combo->findText(QStringLiteral("Subject")) >= 0) columns = combo;
-  ASSERT_NE(columns, nullptr);
-  ASSERT_TRUE(user::WaitFor([columns] { return columns->isVisible(); }));
-  // The list drops down from the arrow at its right.
-  user::Click(columns, QPoint(columns->width() - 6, columns->height() / 2));
-  ASSERT_TRUE(user::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-  // Typing in the open list finds the column; Return takes it.
-  user::Type(QStringLiteral("Subj"));
-  user::Key(Qt::Key_Return);
-  ASSERT_EQ(columns->currentText(), QStringLiteral("Subject"));
-  QLineEdit* searchFor = nullptr;
-  ASSERT_TRUE(user::WaitFor([&] {
-    for (QLineEdit* edit : columns->parentWidget()->findChildren<QLineEdit*>())
-      if (edit->isVisible() && edit->isEnabled() && !qobject_cast<QComboBox*>(edit->parentWidget())) searchFor = edit;
-    return searchFor != nullptr;
-  }));
-  user::Click(searchFor);
-  user::Type(QStringLiteral("roof"));
-  Press(QStringLiteral("Search Now"));
-  EXPECT_EQ(Subjects(), QStringList{"Roof samples"});
-  EXPECT_TRUE(vytest::SaveScreenshot(frame, QStringLiteral("logwindow-search.png")));
-  user::Click(searchFor);
-  user::Key(Qt::Key_A, Qt::ControlModifier);
-  user::Type(QStringLiteral("plaster"));
+  QLineEdit* searchFor = log.OpenSearch(QStringLiteral("Subject"));
+  ASSERT_NE(searchFor, nullptr);
+  log.SearchFor(searchFor, QStringLiteral("roof"));
+  EXPECT_EQ(log.Subjects(), QStringList{"Roof samples"});
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-search.png")));
   QString said;
   AnswerNextBox(&said, QStringLiteral("OK"), QStringLiteral("logwindow-nomatches.png"));
-  Press(QStringLiteral("Search Now"));
+  log.SearchFor(searchFor, QStringLiteral("plaster"));
   EXPECT_TRUE(said.startsWith(QStringLiteral("No matches were found"))) << said.toStdString();
-  BackToTheLog();
-  Press(QStringLiteral("Clear"));
-  EXPECT_EQ(Subjects().size(), 3);
+  ASSERT_TRUE(log.BackToTheLog());
+  log.Press(QStringLiteral("Clear"));
+  EXPECT_EQ(log.Subjects().size(), 3);
 
   // An entry opened in its row, changed and left is saved.
-  ClickCell(RowOf(QStringLiteral("Bricks delivered")), QStringLiteral("Subject"));
-  ASSERT_TRUE(user::WaitFor([this] { return Grid()->isAncestorOf(user::FocusWidget()); }));
-  user::Key(Qt::Key_End);
-  user::Type(QStringLiteral(" late"));
-  ClickCell(RowOf(QStringLiteral("Roof samples")), QStringLiteral("Subject"));
+  ASSERT_TRUE(log.AddToSubject(QStringLiteral("Bricks delivered"), QStringLiteral(" late"),
+                               QStringLiteral("Roof samples")));
   ExpectStored(bricks, {QStringLiteral("Subject=Bricks delivered late"), QStringLiteral("JobID=7")});
-  EXPECT_TRUE(Subjects().contains(QStringLiteral("Bricks delivered late")));
+  EXPECT_TRUE(log.Subjects().contains(QStringLiteral("Bricks delivered late")));
 
   // Deleting asks first; Yes takes the entry out of the log.
-  ClickCell(RowOf(QStringLiteral("Window schedule")), QStringLiteral("Subject"));
-  AnswerNextBox(&said, QStringLiteral("Yes"), QStringLiteral("logwindow-delete.png"));
-  Press(QStringLiteral("Delete"));
+  said = log.Delete(QStringLiteral("Window schedule"), QStringLiteral("logwindow-delete.png"));
   EXPECT_TRUE(said.startsWith(QStringLiteral("Are you sure you want to delete the row?"))) << said.toStdString();
-  BackToTheLog();
-  EXPECT_EQ(Subjects(), (QStringList{"Roof samples", "Bricks delivered late"}));
+  EXPECT_EQ(log.Subjects(), (QStringList{"Roof samples", "Bricks delivered late"}));
   const std::vector<long> stored = StoredIds();
   EXPECT_EQ(std::count(stored.begin(), stored.end(), windows), 0);
   EXPECT_EQ(std::count(stored.begin(), stored.end(), roof), 1);
 
   // Close ends the window and its frame.
-  Press(QStringLiteral("Close"));
+  log.Press(QStringLiteral("Close"));
   EXPECT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
 }
 
 TEST_F(LogWindowTask, ARowTypedThroughWithTabAndReturnIsSavedWhenItIsLeft) {
   ASSERT_NE(OpenFromDesktop(), nullptr);
-  ChooseJob(QStringLiteral("100007"));
-  Press(QStringLiteral("New"));
-  ASSERT_TRUE(user::WaitFor([this] { return Grid()->isAncestorOf(user::FocusWidget()); }));
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  log.Press(QStringLiteral("New"));
+  ASSERT_TRUE(user::WaitFor([this] { return log.Grid()->isAncestorOf(user::FocusWidget()); }));
   // Date, then on with Return past From and To to Subject.
   user::Type(QStringLiteral("03/16/2026"));
   for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
@@ -331,23 +196,23 @@ TEST_F(LogWindowTask, ARowTypedThroughWithTabAndReturnIsSavedWhenItIsLeft) {
   user::Key(Qt::Key_Return);
   user::Key(Qt::Key_Return);
   user::Type(QStringLiteral("Call the city"));
-  EXPECT_TRUE(vytest::SaveScreenshot(frame, QStringLiteral("logwindow-newrow.png")));
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-newrow.png")));
   // Return past the last cell leaves the row: it is written.
   const std::vector<long> before = StoredIds();
   user::Key(Qt::Key_Return);
   ASSERT_TRUE(user::WaitFor([&] { return StoredIds().size() == before.size() + 1; }));
   ExpectStored(StoredIds().back(), {QStringLiteral("JobID=7"), QStringLiteral("Subject=Crane permit"),
                                     QStringLiteral("Comments=Call the city"), QStringLiteral("EntryType=1")});
-  EXPECT_TRUE(Subjects().contains(QStringLiteral("Crane permit")));
+  EXPECT_TRUE(log.Subjects().contains(QStringLiteral("Crane permit")));
 }
 
 TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
   ASSERT_NE(OpenFromDesktop(), nullptr);
-  ChooseJob(QStringLiteral("100007"));
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
 
   // The Date heading's menu: the order the log is in is greyed; the other sorts.
-  QHeaderView* headings = Grid()->horizontalHeader();
-  const int date = Column(QStringLiteral("Date"));
+  QHeaderView* headings = log.Grid()->horizontalHeader();
+  const int date = log.Column(QStringLiteral("Date"));
   const QPoint heading(headings->sectionViewportPosition(date) + headings->sectionSize(date) / 2,
                        headings->height() / 2);
   QStringList enabled;
@@ -364,7 +229,7 @@ TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
   });
   user::Click(headings->viewport(), heading, Qt::RightButton);
   EXPECT_EQ(enabled, QStringList{"Sort &Descending"});
-  EXPECT_EQ(Subjects(), (QStringList{"Window schedule", "Bricks delivered", "Roof samples"}));
+  EXPECT_EQ(log.Subjects(), (QStringList{"Window schedule", "Bricks delivered", "Roof samples"}));
 
   // A right click on a row: Attachments opens the entry's notes, which are
   // saved with the entry when its row is left.
@@ -387,11 +252,11 @@ TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
     });
     user::Click(menu, menu->actionGeometry(menu->actions().front()).center());
   });
-  ClickCell(RowOf(QStringLiteral("Roof samples")), QStringLiteral("Subject"), Qt::RightButton);
+  log.ClickCell(log.RowOf(QStringLiteral("Roof samples")), QStringLiteral("Subject"), Qt::RightButton);
   EXPECT_EQ(offered, QStringList{"Attachments"});
   EXPECT_TRUE(noted);
-  BackToTheLog();
-  ClickCell(RowOf(QStringLiteral("Window schedule")), QStringLiteral("Subject"));
+  ASSERT_TRUE(log.BackToTheLog());
+  log.ClickCell(log.RowOf(QStringLiteral("Window schedule")), QStringLiteral("Subject"));
   ExpectStored(roof, {QStringLiteral("Notes=Samples at the lab")});
 }
 
