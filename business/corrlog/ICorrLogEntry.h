@@ -82,8 +82,9 @@ inline constexpr CLSID CLSID_CorrLogEntryIterator = MakeGuid("4E0CBA0A-5047-4A32
 
 #define CL_DISP_PROPERTY(Name, id) \
   DispGet<&ICorrLogEntry::get_##Name>(#Name, id), DispPut<&ICorrLogEntry::put_##Name>(#Name, id)
-#define CL_DISP_DATE(Name, id) \
-  DispGet<&ICorrLogEntry::get_##Name>(#Name, id).ResultAs(VT_DATE), DispPut<&ICorrLogEntry::put_##Name>(#Name, id)
+#define CL_DISP_DATE(Name, id)                                         \
+  DispGet<&ICorrLogEntry::get_##Name>(#Name, id).ResultAs(VT_DATE), \
+      DispPut<&ICorrLogEntry::put_##Name>(#Name, id).ArgumentsAs(VT_DATE)
 VY_DISPATCH_TABLE(ICorrLogEntry,
                   DispGet<&ICorrLogEntry::get_ID>("ID", 1), CL_DISP_PROPERTY(JobID, 2), CL_DISP_DATE(Date, 3),
                   CL_DISP_DATE(Time, 4), CL_DISP_PROPERTY(FileName, 5), CL_DISP_PROPERTY(From, 6),

@@ -8,45 +8,6 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
-// The host's event sink: the control's events become calls on the host.
-class CAxHostEventSink : public CComObjectRootEx<CComSingleThreadModel>, public IDispatch {
- public:
-  VY_COM_INTERFACES(CAxHostEventSink, VY_COM_ENTRY(IDispatch), VY_COM_ENTRY_IID(DIID__IAxControlUIEvents, IDispatch))
-
-  void SetHost(CAxHostBase* host) { host_ = host; }
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-    if (host_) host_->OnControlEvent(id, params ? *params : DISPPARAMS{});
-    return S_OK;
-  }
-
- private:
-  CAxHostBase* host_ = nullptr;
-};
-
-namespace {
-
-// The argument at a place counted from the first (rgvarg holds them last first).
-const VARIANT* Argument(const DISPPARAMS& params, UINT place) {
-  if (place >= params.cArgs || !params.rgvarg) return nullptr;
-  return &params.rgvarg[params.cArgs - 1 - place];
-}
-
-long LongArgument(const DISPPARAMS& params, UINT place) {
-  const VARIANT* value = Argument(params, place);
-  if (!value) return 0;
-  if (value->vt == VT_I4) return value->lVal;
-  if (value->vt == VT_I2) return value->iVal;
-  return 0;
-}
-
-}  // namespace
-
 CAxHostBase::CAxHostBase(IUnknown* control, CWnd* parent, const char* placementPrefix, int)
     : FramedStrategyModalDialog(0, parent), m_pParent(parent), m_control(control) {
   m_sPlacementName = placementPrefix ? QString::fromUtf8(placementPrefix) : QString();
@@ -87,13 +48,7 @@ CAxHostBase::CAxHostBase(IUnknown* control, CWnd* parent, const char* placementP
   });
 }
 
-CAxHostBase::~CAxHostBase() {
-  if (m_eventPoint && m_dwCookie) (void)m_eventPoint->Unadvise(m_dwCookie);
-  if (m_pSink) {
-    m_pSink->SetHost(nullptr);
-    m_pSink->Release();
-  }
-}
+CAxHostBase::~CAxHostBase() = default;
 
 // Whether the control answers a yes/no query with VARIANT_TRUE; without the
 // query interface, or when the call fails, the given default.
@@ -144,18 +99,7 @@ BOOL CAxHostBase::OnInitDialog() {
   auto* layout = new QVBoxLayout(host);
   layout->setContentsMargins(0, 0, 0, 0);
   if (HWND control = ControlWindow()) layout->addWidget(control);
-  CComPtr<IConnectionPointContainer> container;
-  if (m_control && SUCCEEDED(m_control->QueryInterface(IIDOf<IConnectionPointContainer>,
-                                                       reinterpret_cast<void**>(&container))) &&
-      SUCCEEDED(container->FindConnectionPoint(DIID__IAxControlUIEvents, &m_eventPoint))) {
-    CComObject<CAxHostEventSink>* sink = nullptr;
-    if (SUCCEEDED(CComObject<CAxHostEventSink>::CreateInstance(&sink))) {
-      sink->AddRef();
-      sink->SetHost(this);
-      m_pSink = sink;
-      (void)m_eventPoint->Advise(static_cast<IDispatch*>(sink), &m_dwCookie);
-    }
-  }
+  (void)m_events.Connect(m_control, [this](DISPID id, const DISPPARAMS& params) { OnControlEvent(id, params); });
   if (m_hIcon) SendMessage(WM_SETICON, ICON_BIG, AsLParam(m_hIcon));
   ApplyResizable();
   ApplyPreferredSize(true);
@@ -223,7 +167,7 @@ void CAxHostBase::OnCancel() {
 void CAxHostBase::OnControlEvent(DISPID id, const DISPPARAMS& params) {
   switch (id) {
     case kAxEventResult:
-      m_nResult = static_cast<int>(LongArgument(params, 0));
+      m_nResult = static_cast<int>(vyAxControlEvents::LongArgument(params, 0));
       m_bAskBeforeClosing = false;
       PostMessage(WM_CLOSE);
       break;
@@ -232,25 +176,23 @@ void CAxHostBase::OnControlEvent(DISPID id, const DISPPARAMS& params) {
       QDialog* window = Dialog();
       if (!control || !window) break;
       ApplyPreferredSize(false);
-      const int width = static_cast<int>(LongArgument(params, 0)) + (window->width() - control->width());
-      const int height = static_cast<int>(LongArgument(params, 1)) + (window->height() - control->height());
+      const int width =
+          static_cast<int>(vyAxControlEvents::LongArgument(params, 0)) + (window->width() - control->width());
+      const int height =
+          static_cast<int>(vyAxControlEvents::LongArgument(params, 1)) + (window->height() - control->height());
       window->resize(width, height);
       break;
     }
     case kAxEventCaption:
       if (GetSafeHwnd()) ApplyCaption();
       break;
-    case kAxEventErrorObject: {
-      const VARIANT* value = Argument(params, 0);
-      IUnknown* object = value && value->vt == VT_UNKNOWN ? value->punkVal : nullptr;
-      CComPtr<IErrorInfo> error;
-      if (object && SUCCEEDED(object->QueryInterface(IIDOf<IErrorInfo>, reinterpret_cast<void**>(&error)))) {
+    case kAxEventErrorObject:
+      if (vyAxControlEvents::IsErrorObject(params, 0)) {
         m_nResult = IDCANCEL;
         m_bAskBeforeClosing = false;
         PostMessage(WM_CLOSE);
       }
       break;
-    }
     default:
       break;
   }

@@ -13,6 +13,7 @@
 #include "core/contacts/windowplacement.h"
 #include "mfc/afxframe.h"
 #include "mfc/icons.h"
+#include "suite/vyAxControlEvents.h"
 #include "suite/vyAxControlUI.h"
 
 // The host's private messages and the one its control gets once shown.
@@ -22,8 +23,6 @@ constexpr UINT qzWM_CONTROLSHOWN = 0x0401;
 constexpr int qzAxHostChildId = 1;
 constexpr long qzPreferredSizeInDialogUnits = 1;
 constexpr DWORD qzAxTemplateStyle = 0x02C82080;
-
-class CAxHostEventSink;
 
 class CAxHostBase : public FramedStrategyModalDialog {
  public:
@@ -60,9 +59,7 @@ class CAxHostBase : public FramedStrategyModalDialog {
   int m_nMode = 0;
   CComPtr<IUnknown> m_control;
   CComPtr<IQueryUIControl> m_queries;
-  CComPtr<IConnectionPoint> m_eventPoint;
-  DWORD m_dwCookie = 0;
-  CAxHostEventSink* m_pSink = nullptr;  // one reference held
+  vyAxControlEvents m_events;
   std::unique_ptr<CWnd> m_host;
   int m_nMinWidth = 0;
   int m_nMinHeight = 0;

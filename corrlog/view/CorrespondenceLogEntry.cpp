@@ -3,6 +3,7 @@
 #include "com/bstr.h"
 #include "corrlog/view/LetterviewApp.h"
 #include "corrlog/view/LetterviewModule.h"
+#include "corrlog/view/PropertyTypeInfoCache.h"
 #include "mfc/modulestate.h"
 
 #include <QTimer>
@@ -59,6 +60,9 @@ CCorrespondenceLogEntry::~CCorrespondenceLogEntry() {
   window_.reset();
   surrogateWnd_.Detach();
   delete surrogate_.data();
+  // The grid's cached type information holds objects of the suite's
+  // libraries: with the last log window it goes, while they are loaded.
+  if (Live().empty()) PropertyTypeInfoCache::ReleaseEntryGrid();
 }
 
 HRESULT CCorrespondenceLogEntry::get_MayClose(VARIANT_BOOL* mayClose) {

@@ -14,6 +14,7 @@
 #include "corrlog/view/QuickLaunch.h"
 #include "hqm/messagebox.h"
 #include "hqm/rcstring.h"
+#include "mfc/afxcmn.h"
 #include "mfc/vygetapp.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -21,6 +22,7 @@
 #include "vycommon/attachments.h"
 #include "vydm/attachmentsdlg.h"
 #include "vydm/exchange.h"
+#include "vydm/grid.h"
 #include "vydm/query.h"
 #include "vyDataAccess.h"
 
@@ -179,6 +181,8 @@ void CCLEntryGrid::RegisterCallbacks() {
     return 0;
   });
   grid_->SetSortCallback([this](int column, bool ascending) { OnSort(column, ascending); });
+  grid_->SetContextMenuCallback([this](CMenu& menu, const QPoint& point) { OnContextMenu(menu, point); });
+  grid_->SetContextMenuCommandCallback([this](UINT command) { OnContextMenuCommand(command); });
 }
 
 void CCLEntryGrid::PrepareFocusEntry() {
@@ -385,6 +389,30 @@ void CCLEntryGrid::AfterSort() {
   ActivateFirstColumn(true);
   if (wasEnabled_) grid_->EnableWindow(TRUE);
   if (hadFocus_) grid_->SetFocus();
+}
+
+// ---- the context menu
+
+void CCLEntryGrid::OnContextMenu(CMenu& menu, const QPoint& point) {
+  contextRow_ = -1;
+  const int region = grid_->RegionFromPt(point);
+  if (region == vydmGRID_REGION_CELL || region == vydmGRID_REGION_ROWHEADING) {
+    menu.InsertMenu(0, MF_BYPOSITION | MF_STRING, kAttachmentsCommand, QStringLiteral("Attachments"));
+    contextRow_ = grid_->RowFromPt(point);
+  } else if (region == vydmGRID_REGION_COLHEADING &&
+             grid_->ColumnFromPt(point) == grid_->GridColFromLabel(source_->GetSortColumn())) {
+    // The order the column is sorted in already cannot be chosen again.
+    menu.EnableMenuItem(source_->GetSortAscending() ? vydmGRID_CMD_SORTASCENDING : vydmGRID_CMD_SORTDESCENDING,
+                        MF_GRAYED);
+  }
+}
+
+void CCLEntryGrid::OnContextMenuCommand(UINT command) {
+  if (command != kAttachmentsCommand || contextRow_ < 0) return;
+  if (contextRow_ != source_->FocusRow() && !grid_->MoveToRow(contextRow_)) return;
+  if (!grid_->SetActiveCell(QStringLiteral("AttachmentsExist"))) return;
+  grid_->ScrollActiveCellIntoView();
+  EditEntryAttachments();
 }
 
 // ---- the cells that open things

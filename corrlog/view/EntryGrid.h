@@ -16,6 +16,8 @@
 
 struct ICorrLogEntry;
 class CCLDataSource;
+class CMenu;
+class QPoint;
 class qzContactComboDataSet;
 class qzContactDBXMLCombo;
 class qzSpecSectionDBCombo;
@@ -51,6 +53,8 @@ class CCLEntryGrid {
   static constexpr UINT kAttachments = 234;
   static constexpr UINT kTo = 238;
   static constexpr UINT kCc = 241;
+  // The context menu's command over a row: the entry's notes and links.
+  static constexpr UINT kAttachmentsCommand = 20001;
 
   // `deleteAllowed`: the user holds the entry right.  The contact list
   // and the section list are the task's.
@@ -124,6 +128,8 @@ class CCLEntryGrid {
   int RefreshRow();
   void OnValidationFailure(vyMiddleLayer::IValidationFailure* failure);
   void OnSort(int sourceColumn, bool ascending);
+  void OnContextMenu(CMenu& menu, const QPoint& point);
+  void OnContextMenuCommand(UINT command);
   void BeforeSort();
   void AfterSort();
 
@@ -142,6 +148,8 @@ class CCLEntryGrid {
   bool wasEnabled_ = true;
   bool hadFocus_ = false;
   bool plainListing_ = true;
+  // The row the last context menu was opened over (-1: none).
+  int contextRow_ = -1;
   UINT majorHelpId_ = 1700;
   CWnd* dialog_ = nullptr;
   Callback onSelection_;

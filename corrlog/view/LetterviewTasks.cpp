@@ -1,4 +1,5 @@
-// The task the host's desktop offers from Letterview: a new
+// The tasks the host's desktop offers from Letterview: the correspondence
+// log's window (the log-window control, which the desktop hosts), and a new
 // correspondence-log entry entered in the entry form and saved to the log.
 #include "com/ptr.h"
 #include "core/suite/qzsuitemanager.h"
@@ -64,7 +65,13 @@ void RunEntryDetailsTask() {
   qzVYOrmoSuiteManager::DeleteFactory();
 }
 
-const vyTaskEntry kTasks[] = {{kEntryDetailsTask, u"Correspondence Log Entry Details", &RunEntryDetailsTask}};
+// The log window's control, as the desktop makes it.
+constexpr char kLogWindowControl[] = "Brackwater.Corvell.CorrespondenceLogEntry";
+
+const vyTaskEntry kTasks[] = {
+    {kCorrespondenceLogTask, u"Correspondence Log", nullptr, kLogWindowControl},
+    {kEntryDetailsTask, u"Correspondence Log Entry Details", &RunEntryDetailsTask},
+};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "corrlog/view/LogWindow.h"
 
+#include "ccledger/scrolldialog.h"
 #include "com/bstr.h"
 #include "core/lookups/qzextdbcombo.h"
 #include "core/lookups/qzjobdbcombo.h"
@@ -124,6 +125,11 @@ BOOL CCorrespondenceLogEntryDlgBase::OnInitDialog() {
     PostMessage(WM_CLOSE);
   }
   return TRUE;
+}
+
+BOOL CCorrespondenceLogEntryDlgBase::PreTranslateMessage(MSG* message) {
+  (void)TranslateReturnToTab(message);
+  return vyDialog::PreTranslateMessage(message);
 }
 
 void CCorrespondenceLogEntryDlgBase::StartUp() {

@@ -70,6 +70,8 @@ class CCorrespondenceLogEntryDlgBase : public vyDialog {
   BOOL OnInitDialog() override;
   // Escape does not close the log window.
   void OnCancel() override {}
+  // Return moves on as Tab does (in the grid, to the row's next cell).
+  BOOL PreTranslateMessage(MSG* message) override;
 
   // Focus on the job field; with `clearText` the field is emptied and the
   // window loses its job.

@@ -90,8 +90,23 @@ HRESULT DispatchTable::Invoke(void* instance, DISPID id, WORD flags, DISPPARAMS*
   if (!NamedArgumentsAllowed(*member, arguments)) return DISP_E_NONAMEDARGS;
   if (arguments.cArgs != member->argCount) return DISP_E_BADPARAMCOUNT;
 
+  // Arguments of a declared type are converted to it before the member's own
+  // conversion (rgvarg holds them last first; argErr counts the same way).
+  std::vector<CComVariant> typed;
+  DISPPARAMS converted = arguments;
+  if (member->argumentType != VT_EMPTY && arguments.cArgs > 0) {
+    typed.resize(arguments.cArgs);
+    for (UINT at = 0; at < arguments.cArgs; ++at) {
+      if (FAILED(VariantChangeType(&typed[at], &arguments.rgvarg[at], 0, member->argumentType))) {
+        if (argErr) *argErr = at;
+        return DISP_E_TYPEMISMATCH;
+      }
+    }
+    converted.rgvarg = typed.data();
+  }
+
   HRESULT methodResult = S_OK;
-  const HRESULT hr = member->invoke(instance, arguments, result, argErr, &methodResult);
+  const HRESULT hr = member->invoke(instance, converted, result, argErr, &methodResult);
   if (FAILED(hr)) return hr;
   if (FAILED(methodResult)) {
     FillException(excepInfo, methodResult);

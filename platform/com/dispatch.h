@@ -125,12 +125,20 @@ struct DispMember {
   WORD kind;      // one of DISPATCH_METHOD, _PROPERTYGET, _PROPERTYPUT, _PROPERTYPUTREF
   UINT argCount;  // arguments (the result is not one)
   DispInvoker invoke;
-  VARTYPE resultType = VT_EMPTY;  // VT_EMPTY: the type the C++ result gives
+  VARTYPE resultType = VT_EMPTY;    // VT_EMPTY: the type the C++ result gives
+  VARTYPE argumentType = VT_EMPTY;  // VT_EMPTY: the types the C++ parameters give
 
   // The result converted to `vt` (VT_BOOL for a VARIANT_BOOL, VT_DATE for a DATE).
   constexpr DispMember ResultAs(VARTYPE vt) const {
     DispMember member = *this;
     member.resultType = vt;
+    return member;
+  }
+  // The arguments converted to `vt` first (VT_DATE for a DATE, so that a
+  // date's text is read as a date, not as a number).
+  constexpr DispMember ArgumentsAs(VARTYPE vt) const {
+    DispMember member = *this;
+    member.argumentType = vt;
     return member;
   }
 };

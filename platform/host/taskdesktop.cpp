@@ -2,6 +2,7 @@
 
 #include "core/dialogs/qzpreferredjobitem.h"
 #include "host/componenttable.h"
+#include "host/controltask.h"
 #include "mfc/icons.h"
 #include "mfc/vytask.h"
 #include "mfc/vygetapp.h"
@@ -243,6 +244,8 @@ bool vyTaskDesktop::RunTask(int row) {
   const ListedRun& listed = listedRuns_[static_cast<size_t>(row)];
   if (entry.run) {
     entry.run();
+  } else if (entry.control) {
+    (void)vyControlTaskFrame::Open(entry, this);
   } else if (listed.window || listed.plain) {
     RunListed(entry.commandId, listed);  // a copy: the entry may relist the tasks
   } else {

@@ -6,7 +6,8 @@
 //
 // A task component exports
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
-// and each entry's `run` opens the task's window.  A component whose tasks
+// and each entry's `run` opens the task's window, or the desktop shows the
+// entry's control in a frame of its own (vyControlTaskFrame).  A component whose tasks
 // change while the program runs (custom logs) exports instead, or besides,
 //   extern "C" int vyListTasks(vyTaskSink add, void* context);
 // which calls `add` once a task and answers how many it listed; those tasks

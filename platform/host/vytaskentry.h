@@ -1,6 +1,8 @@
 // What a task component offers the host's task desktop: its tasks, each
-// with a command id, a name and the function that runs it.  A task
-// component exports
+// with a command id, a name and the function that runs it, or (no function)
+// the ProgID (or class id) of the control that is the task's window, which the
+// desktop
+// makes and shows in a task frame of its own.  A task component exports
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
 #pragma once
 
@@ -13,6 +15,7 @@ struct vyTaskEntry {
   unsigned commandId;
   const char16_t* name;
   void (*run)();
+  const char* control = nullptr;  // used when `run` is null
 };
 using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
 

@@ -1,5 +1,7 @@
 #include "mfc/afxcmn.h"
 
+#include <algorithm>
+
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QComboBox>
@@ -74,6 +76,20 @@ BOOL CMenu::CreatePopupMenu() {
 
 BOOL CMenu::AppendMenu(UINT flags, UINT id, const QString& text) {
   items_.push_back({flags, id, text, false});
+  return TRUE;
+}
+
+BOOL CMenu::InsertMenu(UINT place, UINT flags, UINT id, const QString& text) {
+  const Item item{flags & ~MF_BYPOSITION, id, text, false};
+  if (flags & MF_BYPOSITION) {
+    items_.insert(items_.begin() + std::min<size_t>(place, items_.size()), item);
+    return TRUE;
+  }
+  const auto before = std::find_if(items_.begin(), items_.end(), [place](const Item& each) {
+    return each.id == place && !(each.flags & MF_SEPARATOR);
+  });
+  if (before == items_.end()) return FALSE;
+  items_.insert(before, item);
   return TRUE;
 }
 

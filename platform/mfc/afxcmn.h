@@ -35,6 +35,8 @@ class CComboBox : public CWnd {
 constexpr UINT MF_STRING = 0x0;
 constexpr UINT MF_GRAYED = 0x1;
 constexpr UINT MF_DISABLED = 0x2;
+constexpr UINT MF_BYCOMMAND = 0x0;
+constexpr UINT MF_BYPOSITION = 0x400;
 constexpr UINT MF_SEPARATOR = 0x800;
 constexpr UINT TPM_LEFTALIGN = 0x0;
 constexpr UINT TPM_RIGHTBUTTON = 0x2;
@@ -51,6 +53,10 @@ class CMenu {
 
   BOOL CreatePopupMenu();
   BOOL AppendMenu(UINT flags, UINT id = 0, const QString& text = QString());
+  // Inserts an item before the one at a place (MF_BYPOSITION; a place past
+  // the last appends) or before the item of a command (MF_BYCOMMAND; FALSE
+  // when there is none).
+  BOOL InsertMenu(UINT place, UINT flags, UINT id = 0, const QString& text = QString());
   void SetDefaultItem(UINT id);
   BOOL EnableMenuItem(UINT id, UINT enable);
   // MF_GRAYED for a grayed item, 0 for an enabled one, -1 for no such item.

@@ -68,7 +68,21 @@ void Type(const QString& text) {
 }
 
 void Click(QWidget* widget, QPoint at, Qt::MouseButton button) {
-  if (QWindow* window = WindowUnder(widget, at)) QTest::mouseClick(window, button, Qt::NoModifier, at);
+  QWindow* window = WindowUnder(widget, at);
+  if (!window) return;
+  // The release follows the press at once.  A press that opens a menu which
+  // runs a loop of its own (a context menu) returns only when the menu
+  // closes: the release then reaches the open menu, as a user's does.
+  const QPointer<QWindow> target = window;
+  auto released = std::make_shared<bool>(false);
+  const auto release = [=] {
+    if (*released || !target) return;
+    *released = true;
+    QTest::mouseRelease(target, button, Qt::NoModifier, at);
+  };
+  QTimer::singleShot(0, target, release);
+  QTest::mousePress(window, button, Qt::NoModifier, at);
+  release();
 }
 
 void DoubleClick(QWidget* widget, QPoint at) {
@@ -92,28 +106,51 @@ void Wheel(QWidget* widget, int notches, QPoint at) {
 
 QWidget* FocusWidget() { return QApplication::focusWidget(); }
 
-void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
-  const QPointer<QWidget> before = QApplication::activeModalWidget();
+namespace {
+
+// Polls for a window that `found` names, other than `before` (the one up
+// when armed), and runs `act` on it once; fails the test after `timeoutMs`.
+void OnNextWindow(QWidget* up, const std::function<QWidget*()>& found, std::function<void(QWidget*)> act,
+                  int timeoutMs, const char* what) {
+  const QPointer<QWidget> before = up;
   auto* poll = new QTimer(qApp);
   auto waited = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, poll, [=] {
-    QWidget* modal = QApplication::activeModalWidget();
-    const bool opened = modal && modal != before.data() && modal->isVisible() &&
-                        (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                         modal->windowHandle() == QGuiApplication::focusWindow());
-    if (opened) {
+    QWidget* window = found();
+    if (window && window != before.data()) {
       poll->stop();
       poll->deleteLater();
-      act(modal);
+      act(window);
       return;
     }
     if ((*waited += poll->interval()) >= timeoutMs) {
       poll->stop();
       poll->deleteLater();
-      ADD_FAILURE() << "no modal window opened within " << timeoutMs << " ms";
+      ADD_FAILURE() << "no " << what << " opened within " << timeoutMs << " ms";
     }
   });
   poll->start(10);
+}
+
+}  // namespace
+
+void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
+  const auto active = []() -> QWidget* {
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool shown = modal && modal->isVisible() &&
+                       (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                        modal->windowHandle() == QGuiApplication::focusWindow());
+    return shown ? modal : nullptr;
+  };
+  OnNextWindow(QApplication::activeModalWidget(), active, std::move(act), timeoutMs, "modal window");
+}
+
+void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs) {
+  const auto shown = []() -> QWidget* {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() ? popup : nullptr;
+  };
+  OnNextWindow(QApplication::activePopupWidget(), shown, std::move(act), timeoutMs, "pop-up");
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return QTest::qWaitFor(done, timeoutMs); }

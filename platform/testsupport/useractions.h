@@ -45,6 +45,11 @@ QWidget* FocusWidget();
 // Fails the test when none opens within `timeoutMs` of being armed.
 void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
 
+// Runs `act` on the next pop-up that opens (a context menu shown with
+// exec() during what the test does next), once it is shown.  Fails the
+// test when none opens within `timeoutMs` of being armed.
+void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs = 5000);
+
 // Lets the event loop run until `done` or `timeoutMs` pass; `done`'s answer.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
 

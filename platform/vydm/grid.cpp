@@ -203,6 +203,7 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   if (auto* own = dynamic_cast<vydmGridView*>(view)) {
     own->SetRowScrolling([this](int rows) { ScrollRows(rows); }, [this](bool end) { ScrollToEnd(end); });
   }
+  ConnectContextMenu(view);
 }
 
 void vydmGridWnd::ShelveView() {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class CMenu;
 class QTableView;
 class vyEditFormatter;
 class vydmGridModel;
@@ -61,6 +62,15 @@ constexpr DWORD STD_GRIDROW_STYLE = 0;
 constexpr DWORD COLS_HDR = 0x1;
 constexpr DWORD COLS_RESIZE = 0x2;
 constexpr DWORD STD_GRIDCOL_STYLE = COLS_HDR;
+
+// The parts of a grid that a point can be over (vydmGridWnd::RegionFromPt).
+constexpr int vydmGRID_REGION_NONE = 0;         // below the rows, or outside the grid
+constexpr int vydmGRID_REGION_CELL = 1;         // a cell of a row
+constexpr int vydmGRID_REGION_COLHEADING = 5;   // a column's heading
+constexpr int vydmGRID_REGION_ROWHEADING = 7;   // a row's heading at its left
+// The commands of a column heading's context menu in a grid that sorts.
+constexpr UINT vydmGRID_CMD_SORTASCENDING = 304;
+constexpr UINT vydmGRID_CMD_SORTDESCENDING = 305;
 
 struct vydmGridAttribs {
   vydmGridAttribs(DWORD grid = RECSELECT_GRID_STYLE, DWORD column = STD_GRIDCOL_STYLE, DWORD row = COLS_HDR)
@@ -209,6 +219,30 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void SetRegistryKey(const QString& key) { registryKey_ = key; }
   const QString& RegistryKey() const { return registryKey_; }
 
+  // ---- the context menu
+  // A right click (or the menu key) opens the grid's menu for its point:
+  // over a column's heading in a grid that sorts, "Sort Ascending" and
+  // "Sort Descending" (the grid's own commands).  The menu call-back gets the
+  // menu and the point (in the grid window's coordinates) first and may add
+  // items and grey some; a menu left empty is not shown.  A chosen sort is
+  // done by the grid, every other command goes to the command call-back.
+  using ContextMenuCallback = std::function<void(CMenu& menu, const QPoint& point)>;
+  using ContextMenuCommandCallback = std::function<void(UINT command)>;
+  void SetContextMenuCallback(ContextMenuCallback callback) { onContextMenu_ = std::move(callback); }
+  void SetContextMenuCommandCallback(ContextMenuCommandCallback callback) { onMenuCommand_ = std::move(callback); }
+  // What a right click at a point of the grid window does.
+  void ShowContextMenu(const QPoint& point);
+  // The part of the grid under a point of the grid window (vydmGRID_REGION_...).
+  int RegionFromPt(const QPoint& point) const;
+  // The row of the source's window (-1: none) and the grid column (-1:
+  // none) under a point of the grid window.
+  int RowFromPt(const QPoint& point) const;
+  int ColumnFromPt(const QPoint& point) const;
+  // The grid column that shows a source column (by its id; -1: none).
+  int GridColFromLabel(const QString& columnId) const { return ColumnFor(columnId); }
+  // Sorts by a grid column one way, as its heading's menu does.
+  void SortByColumn(int column, bool ascending);
+
   bool IsLockUpdate() const { return locked_; }
   void LockUpdate(bool lock);
   // Reads the rows again from the top of the source.
@@ -251,6 +285,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void ReadCells();
   void OnCellClicked(int row, int column);
   void WatchKeys(QWidget* editor);
+  // Lets the view's right clicks (on its rows and on its headings) open the
+  // grid's context menu; undone when the view goes to the shelf.
+  void ConnectContextMenu(QTableView* view);
   friend class vydmGridKeys;
   friend class vydmGridViewEvents;
 
@@ -267,12 +304,14 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   QPointer<vydmGridViewShelf> shelf_;
   QPointer<QWidget> madeUnder_;
   // The grid's ties to its view, undone when the view goes to the shelf.
-  std::array<QMetaObject::Connection, 4> viewLinks_;
+  std::array<QMetaObject::Connection, 6> viewLinks_;
   vydmGridViewEvents* viewEvents_ = nullptr;
   bool locked_ = false;
   bool filling_ = false;
   int preferredWidth_ = 0;
   SortCallback onSort_;
+  ContextMenuCallback onContextMenu_;
+  ContextMenuCommandCallback onMenuCommand_;
   int sortedColumn_ = -1;
   bool sortedAscending_ = false;
   QString registryKey_;

@@ -41,6 +41,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -494,9 +496,11 @@ TEST_F(EntryForm, TheDesktopTaskEntersANewEntryAndSavesIt) {
   ASSERT_NE(getTasks, nullptr);
   int count = 0;
   const vyTaskEntry* tasks = getTasks(&count);
-  ASSERT_EQ(count, 1);
-  EXPECT_EQ(tasks[0].commandId, 3112u);
-  EXPECT_EQ(QString::fromStdU16String(tasks[0].name), "Correspondence Log Entry Details");
+  const vyTaskEntry* const end = tasks + count;
+  const vyTaskEntry* details =
+      std::find_if(tasks, end, [](const vyTaskEntry& task) { return task.commandId == 3112u; });
+  ASSERT_NE(details, end);
+  EXPECT_EQ(QString::fromStdU16String(details->name), "Correspondence Log Entry Details");
 
   bool entered = false;
   bool noticed = false;
@@ -521,7 +525,7 @@ TEST_F(EntryForm, TheDesktopTaskEntersANewEntryAndSavesIt) {
   QTimer::singleShot(0, enter);
   Shown refused;  // a refused save would show its error and the form again
   AnswerNextBox(&refused, QMessageBox::Ok);
-  tasks[0].run();
+  details->run();
   EXPECT_FALSE(refused.up) << refused.text.toStdString();
   EXPECT_TRUE(entered);
   EXPECT_TRUE(noticed);

@@ -41,11 +41,18 @@ class LogFolder : public sharedtest::JobCostFolder {
   CComPtr<ICorrLogEntry> LoadedEntry(long id);
   // The entry's stored properties as a fresh process reads them.
   QStringList PeerReads(long id);
+  // Messages are shown to the user in message boxes from now on, not
+  // answered by the sink.
+  void ShowMessages() {
+    scopedSink_.reset();
+    scopedSink_ = std::make_unique<hqmScopedMessageSink>(boxes_);
+  }
 
   vyTask task{3111, QStringLiteral("Correspondence Log")};
   vytest::ScriptedSink sink;
 
  private:
+  hqmMessageBoxSink boxes_;
   std::unique_ptr<hqmScopedMessageSink> scopedSink_;
 };
 

@@ -17,6 +17,8 @@ struct ICalc : IDispatch {
   virtual HRESULT Describe(VARIANT value, double scale, VARIANT* description) = 0;
   virtual HRESULT Fail() = 0;
   virtual HRESULT Self(IDispatch** self) = 0;
+  virtual HRESULT get_Due(DATE* due) = 0;
+  virtual HRESULT put_Due(DATE due) = 0;
 };
 
 struct IText : IDispatch {
@@ -47,7 +49,9 @@ VY_DISPATCH_TABLE(ICalc,
                   DispGet<&ICalc::get_Ready>("Ready", 3).ResultAs(VT_BOOL),
                   DispMethod<&ICalc::Describe>("Describe", 4),
                   DispMethod<&ICalc::Fail>("Fail", 5),
-                  DispMethod<&ICalc::Self>("Self", 6))
+                  DispMethod<&ICalc::Self>("Self", 6),
+                  DispGet<&ICalc::get_Due>("Due", 7).ResultAs(VT_DATE),
+                  DispPut<&ICalc::put_Due>("Due", 7).ArgumentsAs(VT_DATE))
 
 VY_DISPATCH_TABLE(IText, DispMethod<&IText::Upper>("Upper", 1), DispMethod<&IText::Length>("Length", 2))
 
@@ -100,6 +104,14 @@ class CCalc : public CComObjectRootEx<CComSingleThreadModel>,
     (*self)->AddRef();
     return S_OK;
   }
+  HRESULT get_Due(DATE* due) override {
+    *due = due_;
+    return S_OK;
+  }
+  HRESULT put_Due(DATE due) override {
+    due_ = due;
+    return S_OK;
+  }
   HRESULT Upper(BSTR text, BSTR* upper) override {
     *upper = SysAllocStringFromQString(QStringFromBSTR(text).toUpper());
     return S_OK;
@@ -131,6 +143,7 @@ class CCalc : public CComObjectRootEx<CComSingleThreadModel>,
  private:
   QString name_ = QStringLiteral("calc");
   long loans_ = 0;
+  DATE due_ = 0;
 };
 
 // A VARIANT by reference to `target`, as a script passes a variable.
@@ -255,6 +268,33 @@ TEST_F(DispatchTest, PropertiesReadAndWrite) {
   ASSERT_EQ(S_OK, Call(6, DISPATCH_METHOD, {}, &result));
   EXPECT_EQ(VT_DISPATCH, result.vt);
   EXPECT_EQ(dispatch_.p, result.pdispVal);
+}
+
+TEST_F(DispatchTest, ADatePropertyTakesADatesTextOrADateAndRefusesOtherText) {
+  DATE march16 = 0;
+  ASSERT_EQ(S_OK, VarDateFromStr(u"03/16/2026", 0, 0, &march16));
+  const struct {
+    CComVariant written;
+    HRESULT expected;
+    DATE stored;
+  } cases[] = {
+      {CComVariant(u"03/16/2026"), S_OK, march16},
+      {CComVariant(march16 + 1, VT_DATE), S_OK, march16 + 1},
+      {CComVariant(46000.0), S_OK, 46000.0},
+      {CComVariant(u"13/45/2026"), DISP_E_TYPEMISMATCH, 46000.0},
+      {CComVariant(u"soon"), DISP_E_TYPEMISMATCH, 46000.0},
+  };
+  for (const auto& c : cases) {
+    CComVariant none;
+    UINT argErr = 99;
+    EXPECT_EQ(c.expected,
+              Call(7, DISPATCH_PROPERTYPUT, std::move(Arguments{c.written}.AsPropertyPut()), &none, &argErr));
+    if (FAILED(c.expected)) EXPECT_EQ(0u, argErr);
+    CComVariant due;
+    ASSERT_EQ(S_OK, Call(7, DISPATCH_PROPERTYGET, {}, &due));
+    EXPECT_EQ(VT_DATE, due.vt);
+    EXPECT_EQ(c.stored, due.date);
+  }
 }
 
 TEST_F(DispatchTest, CallsThatCannotBeMadeAreRefused) {

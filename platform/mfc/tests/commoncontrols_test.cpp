@@ -69,6 +69,22 @@ TEST(CommonControls, AChooserAnswersMenusAndAGrayedItemCannotBeChosen) {
   EXPECT_EQ(host.commands, (std::vector<std::pair<WORD, WORD>>{{3, BN_CLICKED}}));
 }
 
+TEST(CommonControls, AnItemIsInsertedByPlaceOrBeforeACommand) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 304, "Sort &Ascending");
+  menu.AppendMenu(MF_STRING, 305, "Sort &Descending");
+  EXPECT_TRUE(menu.InsertMenu(0, MF_BYPOSITION | MF_STRING, 20001, "Attachments"));
+  EXPECT_TRUE(menu.InsertMenu(305, MF_BYCOMMAND | MF_SEPARATOR));
+  EXPECT_TRUE(menu.InsertMenu(99, MF_BYPOSITION | MF_STRING | MF_GRAYED, 7, "Last"));
+  EXPECT_FALSE(menu.InsertMenu(999, MF_BYCOMMAND | MF_STRING, 8, "Nowhere"));
+  std::vector<UINT> ids;
+  for (const CMenu::Item& item : menu.Items()) ids.push_back(item.flags & MF_SEPARATOR ? 0 : item.id);
+  EXPECT_EQ(ids, (std::vector<UINT>{20001, 304, 0, 305, 7}));
+  EXPECT_EQ(menu.GetMenuState(7), MF_GRAYED);
+  EXPECT_EQ(menu.Items().front().flags, MF_STRING) << "the place is no flag of the item";
+}
+
 TEST(CommonControls, TheRichEditShowsBoldGroupsAndLineBreaks) {
   Host host;
   CRichEditCtrl edit;

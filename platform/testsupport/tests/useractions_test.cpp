@@ -1,6 +1,6 @@
 // The user-level helpers drive real windows: keys reach the focused field and
-// move the focus, a pop-up closes on a click outside it, a modal dialog is
-// reached while it runs.
+// move the focus, a pop-up closes on a click outside it, a modal dialog and
+// a context menu are reached while they run.
 #include "testsupport/useractions.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -65,6 +66,21 @@ TEST_F(UserActionsTest, AModalDialogIsReachedWhileItRuns) {
   const int answer = QMessageBox::question(&window, "Save", "Save the changes?", QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(seen, "Save the changes?");
   EXPECT_EQ(answer, QMessageBox::Yes);
+}
+
+TEST_F(UserActionsTest, AContextMenuIsReachedWhileItRunsAndItsItemClicked) {
+  QMenu menu(&window);
+  menu.addAction("Cut");
+  QAction* attachments = menu.addAction("Attachments");
+  QStringList seen;
+  user::OnNextPopup([&](QWidget* popup) {
+    auto* shown = qobject_cast<QMenu*>(popup);
+    if (!shown) return;
+    for (QAction* action : shown->actions()) seen << action->text();
+    user::Click(shown, shown->actionGeometry(attachments).center());
+  });
+  EXPECT_EQ(menu.exec(window.mapToGlobal(QPoint(10, 10))), attachments);
+  EXPECT_EQ(seen, (QStringList{"Cut", "Attachments"}));
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+// The correspondence log as a user reaches it: chosen in the host's task
+// desktop, it opens in a frame of its own, lists a job's entries, finds an
+// entry by a searched column, saves an entry edited in place and a row typed
+// through with Tab and Return, deletes an entry after asking, opens an
+// entry's notes from the grid's context menu and sorts from a heading's
+// menu.  Everything is done with keys and clicks sent to the windows.
+#include "logfolder.h"
+#include "logwindowuser.h"
+
+#include "com/bstr.h"
+#include "com/runtime.h"
+#include "host/taskdesktop.h"
+#include "suite/datafolder.h"
+#include "suite/rightsstore.h"
+#include "suite/vyAuthInterfaces.h"
+#include "suite/vyDataConnection.h"
+#include "suite/vyOrmoSuiteManager.h"
+#include "testsupport/useractions.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+namespace {
+
+using namespace logtest;
+namespace user = vytest::user;
+
+QString Component(const char* name) {
+  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
+}
+
+class LogWindowTask : public LogFolder {
+ protected:
+  void SetUp() override {
+    LogFolder::SetUp();
+    if (HasFatalFailure()) return;
+    ShowMessages();
+    GiveTheSuiteSecurity();
+    roof = SavedEntry(kHarbour, "Roof samples", 46000.0);
+    bricks = SavedEntry(kHarbour, "Bricks delivered", 46001.0);
+    windows = SavedEntry(kHarbour, "Window schedule", 46002.0);
+    (void)SavedEntry(kTunnel, "Tunnel lining", 46000.0);
+    ASSERT_TRUE(desktop.LoadFrame(1));
+    ASSERT_GE(desktop.LoadTaskComponents({Component("Letterview"), Component("Phrasebank")}), 1);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(unexpected.Texts().isEmpty()) << unexpected.Texts().join(u'\n').toStdString();
+    // A row a failed case left changed is dropped.
+    vytest::ScriptedSink dropChanges;
+    dropChanges.answers = {hqmAnswerNo};
+    const hqmScopedMessageSink scoped(dropChanges);
+    for (QMainWindow* frame : LogFrames()) frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LogFolder::TearDown();
+  }
+
+  // Chooses the log in the desktop's task list with a double click, as a
+  // user does, and answers its frame once it is the active window.
+  QMainWindow* OpenFromDesktop() {
+    EXPECT_TRUE(user::ShowActive(desktop.GetSafeHwnd()));
+    QListWidget* list = desktop.TaskList();
+    QListWidgetItem* task = nullptr;
+    for (int row = 0; row < list->count(); ++row) {
+      if (list->item(row)->text().endsWith(QStringLiteral("Correspondence Log"))) task = list->item(row);
+    }
+    if (!task) {
+      ADD_FAILURE() << "the desktop does not offer the correspondence log";
+      return nullptr;
+    }
+    EXPECT_TRUE(vytest::SaveScreenshot(desktop.GetSafeHwnd(), QStringLiteral("logwindow-desktop.png")));
+    user::DoubleClick(list->viewport(), list->visualItemRect(task).center());
+    log = LogWindowUser(LogWindowUser::WaitForFrame());
+    return log.Frame();
+  }
+
+  // The suite's object services hold the user's security object, as the
+  // host's do: the log window asks it for the user's right to delete entries.
+  void GiveTheSuiteSecurity() {
+    CComPtr<IDataConnection> connection;
+    ASSERT_EQ(S_OK, CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection));
+    ASSERT_EQ(S_OK, connection->Connect(CComBSTR(Folder())));
+    CComPtr<ISecurity> security;
+    ASSERT_EQ(S_OK, CoCreateInstance(vyAuthInterfaces::CLSID_Security, nullptr, CLSCTX_ALL, &security));
+    ASSERT_EQ(S_OK, CComQIPtr<vyDataConnection::IRequireDataConnection>(security.p)->put_DataConnection(connection));
+    CComPtr<IObjectInitializer> services;
+    ASSERT_EQ(S_OK, FactoryManager()->GetInitializer(
+                        CComBSTR(QString::fromLatin1(vyOrmoObjInitializer::kObjInitializerProgId)), &services));
+    ASSERT_EQ(S_OK, CComQIPtr<vyAuthInterfaces::IRequireSecurity>(services.p)->SetSecurityManager(security));
+    // The user holds the right to delete entries.
+    ASSERT_TRUE(vysuite::RightsStore(Folder()).Grant(vysuite::CurrentUserName(),
+                                                     QString::fromLatin1(vyAuthInterfaces::kTaskRight),
+                                                     QStringLiteral("QZ:3077")));
+  }
+
+  // The ids of the log's stored entries.
+  std::vector<long> StoredIds() const {
+    std::vector<long> ids;
+    const QStringList files = QDir(Folder()).entryList({QStringLiteral("*.qzd")}, QDir::Files);
+    if (files.size() != 1) return ids;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QDir(Folder()).filePath(files.first()).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+      sqlite3_stmt* rows = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT CLID FROM CORRLOG ORDER BY CLID", -1, &rows, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) ids.push_back(static_cast<long>(sqlite3_column_int64(rows, 0)));
+      }
+      sqlite3_finalize(rows);
+    }
+    sqlite3_close(db);
+    return ids;
+  }
+  void ExpectStored(long id, const QStringList& lines) {
+    const QStringList stored = PeerReads(id);
+    for (const QString& line : lines)
+      EXPECT_TRUE(stored.contains(line)) << line.toStdString() << "\n" << stored.join(u'\n').toStdString();
+  }
+
+  UnexpectedBoxes unexpected;
+  vyTaskDesktop desktop;
+  LogWindowUser log{nullptr};
+  long roof = 0;
+  long bricks = 0;
+  long windows = 0;
+};
+
+TEST_F(LogWindowTask, TheDesktopOpensTheLogWhereAJobsEntriesAreListedSearchedEditedAndDeleted) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  EXPECT_EQ(log.Subjects(), (QStringList{"Roof samples", "Bricks delivered", "Window schedule"}));
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-entries.png")));
+
+  // A search by subject finds the one entry; one that finds nothing says so.
+  QLineEdit* searchFor = log.OpenSearch(QStringLiteral("Subject"));
+  ASSERT_NE(searchFor, nullptr);
+  log.SearchFor(searchFor, QStringLiteral("roof"));
+  EXPECT_EQ(log.Subjects(), QStringList{"Roof samples"});
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-search.png")));
+  QString said;
+  AnswerNextBox(&said, QStringLiteral("OK"), QStringLiteral("logwindow-nomatches.png"));
+  log.SearchFor(searchFor, QStringLiteral("plaster"));
+  EXPECT_TRUE(said.startsWith(QStringLiteral("No matches were found"))) << said.toStdString();
+  ASSERT_TRUE(log.BackToTheLog());
+  log.Press(QStringLiteral("Clear"));
+  EXPECT_EQ(log.Subjects().size(), 3);
+
+  // An entry opened in its row, changed and left is saved.
+  ASSERT_TRUE(log.AddToSubject(QStringLiteral("Bricks delivered"), QStringLiteral(" late"),
+                               QStringLiteral("Roof samples")));
+  ExpectStored(bricks, {QStringLiteral("Subject=Bricks delivered late"), QStringLiteral("JobID=7")});
+  EXPECT_TRUE(log.Subjects().contains(QStringLiteral("Bricks delivered late")));
+
+  // Deleting asks first; Yes takes the entry out of the log.
+  said = log.Delete(QStringLiteral("Window schedule"), QStringLiteral("logwindow-delete.png"));
+  EXPECT_TRUE(said.startsWith(QStringLiteral("Are you sure you want to delete the row?"))) << said.toStdString();
+  EXPECT_EQ(log.Subjects(), (QStringList{"Roof samples", "Bricks delivered late"}));
+  const std::vector<long> stored = StoredIds();
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), windows), 0);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), roof), 1);
+
+  // Close ends the window and its frame.
+  log.Press(QStringLiteral("Close"));
+  EXPECT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+}
+
+TEST_F(LogWindowTask, ARowTypedThroughWithTabAndReturnIsSavedWhenItIsLeft) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  log.Press(QStringLiteral("New"));
+  ASSERT_TRUE(user::WaitFor([this] { return log.Grid()->isAncestorOf(user::FocusWidget()); }));
+  // Date, then on with Return past From and To to Subject.
+  user::Type(QStringLiteral("03/16/2026"));
+  for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
+  user::Type(QStringLiteral("Crane permit"));
+  // Past Status with Tab, the due date, past Sent Via with Return.
+  user::Key(Qt::Key_Tab);
+  user::Key(Qt::Key_Tab);
+  user::Type(QStringLiteral("04/01/2026"));
+  user::Key(Qt::Key_Return);
+  user::Key(Qt::Key_Return);
+  user::Type(QStringLiteral("Call the city"));
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-newrow.png")));
+  // Return past the last cell leaves the row: it is written.
+  const std::vector<long> before = StoredIds();
+  user::Key(Qt::Key_Return);
+  ASSERT_TRUE(user::WaitFor([&] { return StoredIds().size() == before.size() + 1; }));
+  ExpectStored(StoredIds().back(), {QStringLiteral("JobID=7"), QStringLiteral("Subject=Crane permit"),
+                                    QStringLiteral("Comments=Call the city"), QStringLiteral("EntryType=1")});
+  EXPECT_TRUE(log.Subjects().contains(QStringLiteral("Crane permit")));
+}
+
+TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+
+  // The Date heading's menu: the order the log is in is greyed; the other sorts.
+  QHeaderView* headings = log.Grid()->horizontalHeader();
+  const int date = log.Column(QStringLiteral("Date"));
+  const QPoint heading(headings->sectionViewportPosition(date) + headings->sectionSize(date) / 2,
+                       headings->height() / 2);
+  QStringList enabled;
+  user::OnNextPopup([&enabled](QWidget* popup) {
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (!menu) return;
+    QAction* descending = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isEnabled()) enabled << action->text();
+      if (action->text().remove(u'&') == QStringLiteral("Sort Descending")) descending = action;
+    }
+    EXPECT_TRUE(vytest::SaveScreenshot(menu, QStringLiteral("logwindow-headingmenu.png")));
+    if (descending) user::Click(menu, menu->actionGeometry(descending).center());
+  });
+  user::Click(headings->viewport(), heading, Qt::RightButton);
+  EXPECT_EQ(enabled, QStringList{"Sort &Descending"});
+  EXPECT_EQ(log.Subjects(), (QStringList{"Window schedule", "Bricks delivered", "Roof samples"}));
+
+  // A right click on a row: Attachments opens the entry's notes, which are
+  // saved with the entry when its row is left.
+  QStringList offered;
+  bool noted = false;
+  user::OnNextPopup([&](QWidget* popup) {
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (!menu) return;
+    for (QAction* action : menu->actions()) offered << action->text();
+    EXPECT_TRUE(vytest::SaveScreenshot(menu, QStringLiteral("logwindow-rowmenu.png")));
+    user::OnNextModal([&noted](QWidget* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Correspondence Log Attachments"));
+      auto* notes = dialog->findChild<QPlainTextEdit*>();
+      ASSERT_NE(notes, nullptr);
+      user::Click(notes);
+      user::Type(QStringLiteral("Samples at the lab"));
+      EXPECT_TRUE(vytest::SaveScreenshot(dialog, QStringLiteral("logwindow-attachments.png")));
+      noted = true;
+      if (QAbstractButton* ok = ButtonOf(dialog, QStringLiteral("OK"))) user::Click(ok);
+    });
+    user::Click(menu, menu->actionGeometry(menu->actions().front()).center());
+  });
+  log.ClickCell(log.RowOf(QStringLiteral("Roof samples")), QStringLiteral("Subject"), Qt::RightButton);
+  EXPECT_EQ(offered, QStringList{"Attachments"});
+  EXPECT_TRUE(noted);
+  ASSERT_TRUE(log.BackToTheLog());
+  log.ClickCell(log.RowOf(QStringLiteral("Window schedule")), QStringLiteral("Subject"));
+  ExpectStored(roof, {QStringLiteral("Notes=Samples at the lab")});
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "logwindowuser.h"
+
+#include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTableView>
+
+namespace logtest {
+
+namespace user = vytest::user;
+
+QList<QMainWindow*> LogFrames() {
+  QList<QMainWindow*> frames;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* frame = qobject_cast<QMainWindow*>(window);
+    if (frame && frame->isVisible() && frame->objectName() == QStringLiteral("qzTaskFrame") &&
+        frame->windowTitle() == QStringLiteral("Correspondence Log")) {
+      frames << frame;
+    }
+  }
+  return frames;
+}
+
+QAbstractButton* ButtonOf(QWidget* window, const QString& text) {
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->text().remove(u'&') == text) return button;
+  }
+  return nullptr;
+}
+
+void AnswerNextBox(QString* said, const QString& button, const QString& screenshot) {
+  said->clear();
+  user::OnNextModal([=](QWidget* box) {
+    if (auto* message = qobject_cast<QMessageBox*>(box)) *said = message->text();
+    EXPECT_TRUE(vytest::SaveScreenshot(box, screenshot));
+    if (QAbstractButton* answer = ButtonOf(box, button)) user::Click(answer);
+  });
+}
+
+UnexpectedBoxes::UnexpectedBoxes() {
+  QObject::connect(&poll_, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != seen_) {
+      seen_ = box;
+      since_.start();
+    } else if (box && since_.elapsed() > kUnanswered) {
+      texts_ << box->text();
+      box->reject();
+    }
+  });
+  poll_.start(100);
+}
+
+QMainWindow* LogWindowUser::WaitForFrame() {
+  if (!user::WaitFor([] { return LogFrames().size() == 1 && LogFrames().front()->isActiveWindow(); }, 15000)) {
+    ADD_FAILURE() << "the log's frame did not open";
+    return nullptr;
+  }
+  return LogFrames().front();
+}
+
+QTableView* LogWindowUser::Grid() const { return frame_->findChild<QTableView*>(); }
+
+int LogWindowUser::Column(const QString& heading) const {
+  QAbstractItemModel* model = Grid()->model();
+  for (int column = 0; column < model->columnCount(); ++column) {
+    if (model->headerData(column, Qt::Horizontal).toString() == heading) return column;
+  }
+  ADD_FAILURE() << "no column " << heading.toStdString();
+  return 0;
+}
+
+QPoint LogWindowUser::CellCentre(int row, const QString& heading) const {
+  QTableView* grid = Grid();
+  return grid->visualRect(grid->model()->index(row, Column(heading))).center();
+}
+
+QStringList LogWindowUser::Subjects() const {
+  QStringList subjects;
+  const int column = Column(QStringLiteral("Subject"));
+  for (int row = 0; row < Grid()->model()->rowCount(); ++row) {
+    const QString text = Grid()->model()->index(row, column).data().toString();
+    if (!text.isEmpty()) subjects << text;
+  }
+  return subjects;
+}
+
+void LogWindowUser::ClickCell(int row, const QString& heading, Qt::MouseButton button) const {
+  user::Click(Grid()->viewport(), CellCentre(row, heading), button);
+}
+
+void LogWindowUser::Press(const QString& text) const {
+  QAbstractButton* button = ButtonOf(frame_, text);
+  if (!button) {
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return;
+  }
+  user::Click(button);
+}
+
+bool LogWindowUser::ChooseJob(const QString& number, int entries) const {
+  if (!user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; })) {
+    ADD_FAILURE() << "the job field does not have the focus";
+    return false;
+  }
+  user::Type(number);
+  user::Key(Qt::Key_Tab);
+  // New is offered once the window has a job.
+  const auto listed = [this, entries] {
+    QAbstractButton* newEntry = ButtonOf(frame_, QStringLiteral("New"));
+    return newEntry && newEntry->isEnabled() && Subjects().size() == entries;
+  };
+  if (!user::WaitFor(listed)) {
+    ADD_FAILURE() << "listed: " << Subjects().join(", ").toStdString();
+    return false;
+  }
+  return true;
+}
+
+QLineEdit* LogWindowUser::OpenSearch(const QString& column) const {
+  Press(QStringLiteral("Search"));
+  QComboBox* columns = nullptr;
+  for (QComboBox* combo : frame_->findChildren<QComboBox*>())
+    if (combo->findText(column) >= 0) columns = combo;
+  if (!columns || !user::WaitFor([columns] { return columns->isVisible(); })) {
+    ADD_FAILURE() << "no list of the columns to search";
+    return nullptr;
+  }
+  // The list drops down from the arrow at its right.
+  user::Click(columns, QPoint(columns->width() - 6, columns->height() / 2));
+  if (!user::WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
+    ADD_FAILURE() << "the list of the columns did not drop down";
+    return nullptr;
+  }
+  // Typing in the open list finds the column; Return takes it.
+  user::Type(column.left(4));
+  user::Key(Qt::Key_Return);
+  if (columns->currentText() != column) {
+    ADD_FAILURE() << "the column chosen is " << columns->currentText().toStdString();
+    return nullptr;
+  }
+  QLineEdit* searchFor = nullptr;
+  (void)user::WaitFor([&] {
+    for (QLineEdit* edit : columns->parentWidget()->findChildren<QLineEdit*>())
+      if (edit->isVisible() && edit->isEnabled() && !qobject_cast<QComboBox*>(edit->parentWidget())) searchFor = edit;
+    return searchFor != nullptr;
+  });
+  if (!searchFor) ADD_FAILURE() << "no field to type what is searched for";
+  return searchFor;
+}
+
+void LogWindowUser::SearchFor(QLineEdit* field, const QString& text) const {
+  user::Click(field);
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type(text);
+  Press(QStringLiteral("Search Now"));
+}
+
+bool LogWindowUser::AddToSubject(const QString& subject, const QString& added, const QString& leaveTo) const {
+  ClickCell(RowOf(subject), QStringLiteral("Subject"));
+  if (!user::WaitFor([this] { return Grid()->isAncestorOf(user::FocusWidget()); })) {
+    ADD_FAILURE() << "the grid does not have the focus";
+    return false;
+  }
+  user::Key(Qt::Key_End);
+  user::Type(added);
+  ClickCell(RowOf(leaveTo), QStringLiteral("Subject"));
+  return true;
+}
+
+QString LogWindowUser::Delete(const QString& subject, const QString& screenshot) const {
+  ClickCell(RowOf(subject), QStringLiteral("Subject"));
+  QString said;
+  AnswerNextBox(&said, QStringLiteral("Yes"), screenshot);
+  Press(QStringLiteral("Delete"));
+  EXPECT_TRUE(BackToTheLog());
+  return said;
+}
+
+bool LogWindowUser::BackToTheLog() const { return user::ShowActive(frame_); }
+
+}  // namespace logtest
