@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -88,6 +90,28 @@ TEST(MessageBoxTest, ButtonsFollowTheStyle) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
   }
+}
+
+// Help is not installed: without a help handler the box's Help opens the
+// help viewer over the box, naming the message's help ids, and the box stays
+// open for its answer.
+TEST(MessageBoxTest, WithoutAHelpHandlerHelpNamesTheMessagesTopicAndTheBoxStaysOpen) {
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink scope(boxes);
+  QString help;
+  bool openAfterHelp = false;
+  whenBoxShows([&](QMessageBox& box) {
+    box.button(QMessageBox::Help)->click();
+    openAfterHelp = box.isVisible();
+    if (auto* viewer = box.findChild<QDialog*>("vyHelpWindow")) help = viewer->findChild<QLabel*>("helpText")->text();
+    box.button(QMessageBox::Ok)->click();
+  });
+  hqmRCString message("vyhqm_testmodule");
+  message.Set(602, "Change Event CE-1");
+  EXPECT_EQ(message.DisplayWithHelp(hqmStyleError, 605, 1707), hqmAnswerOK);
+  EXPECT_TRUE(openAfterHelp);
+  EXPECT_EQ(help, "Help was asked for message help 605, 1707.\n\nHelp is not installed on this computer, so the topic "
+                  "cannot be shown.");
 }
 
 }  // namespace
