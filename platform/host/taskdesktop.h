@@ -1,8 +1,8 @@
 // The host's task desktop: the main window that lists the tasks of the
-// loaded task components and runs them (each task opens its own frame),
-// with the component report in a pane of its own, the menus File (open
-// another data folder, quit) and Help (about), and the "Last job used" item
-// in its status bar.
+// loaded task components under the module they belong to and runs them
+// (each task opens its own frame), with the component report in a pane of its own (hidden until the View menu
+// shows it; the choice is kept), the menus File (open another data folder,
+// quit) and Help (about), and the "Last job used" item in its status bar.
 //
 // A task component exports
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
@@ -31,8 +31,9 @@ class ComponentReportTable;
 class QAction;
 class QDockWidget;
 class QLabel;
-class QListWidget;
 class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class qzPreferredJobItem;
 
 // What the About box and the empty task list tell of this run.
@@ -48,6 +49,12 @@ class vyTaskDesktop : public CFrameWnd {
   // it could not be started.
   using FolderOpener = std::function<bool(const QString& folder)>;
 
+  // The group the tasks are listed under: the module the components make up.
+  static QString ModuleName();
+  // The host setting (under vyHostServices::SettingsKey) that keeps whether
+  // the component report is shown.
+  static QString ComponentReportSetting();
+
   vyTaskDesktop();
   ~vyTaskDesktop() override;
 
@@ -59,8 +66,9 @@ class vyTaskDesktop : public CFrameWnd {
   void ShowRunInfo(const HostRunInfo& info);
   void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
 
-  // Runs the task of a row of the list; false for a row without a task.
-  bool RunTask(int row);
+  // Runs a listed task (by its index among Tasks()); false for a row without
+  // a task.
+  bool RunTask(int index);
   // Opens a data folder in place of this one: a folder that cannot be a data
   // folder is refused with a message box saying why; otherwise the windows
   // are closed (each may refuse) and the host started anew on it.
@@ -69,7 +77,12 @@ class vyTaskDesktop : public CFrameWnd {
   // closed; false when one stayed open.
   bool Quit();
 
-  QListWidget* TaskList() const { return tasks_; }
+  // The task list: the module's group, and a row for each task in it.
+  QTreeWidget* TaskList() const { return tasks_; }
+  // The row of a task, and the index of the task of a caption (-1: none).
+  QTreeWidgetItem* TaskItem(int index) const;
+  int FindTask(const QString& caption) const;
+  QString TaskCaption(int index) const;
   // The line shown in place of the task list when no component offers tasks.
   QLabel* EmptyTaskListLabel() const { return emptyTasks_; }
   ComponentReportTable* ComponentTable() const { return componentTable_; }
@@ -96,9 +109,13 @@ class vyTaskDesktop : public CFrameWnd {
   void ChooseDataFolder();
   void ShowAbout();
   void ShowTasksOrEmptyState();
+  void CreateTaskList(QWidget* parent);
+  void CreateComponentPane();
+  void RunAllowed(int index);
 
   QStackedWidget* taskArea_ = nullptr;
-  QListWidget* tasks_ = nullptr;
+  QTreeWidget* tasks_ = nullptr;
+  QTreeWidgetItem* moduleItem_ = nullptr;
   QLabel* emptyTasks_ = nullptr;
   QDockWidget* componentPane_ = nullptr;
   ComponentReportTable* componentTable_ = nullptr;
@@ -123,6 +140,7 @@ class vyTaskDesktop : public CFrameWnd {
     vyTaskEntry entry;
   };
   void ShowRows();
+  void AddTaskRow(const QString& caption);
 
   std::vector<vyTaskEntry> entries_;
   std::vector<ListedRun> listedRuns_;  // per row of entries_; empty for a fixed task

@@ -1,13 +1,16 @@
-// The task desktop: it lists the tasks of a task component, runs the chosen
-// one in a frame of its own (by double click or Enter), says what to do when
-// no component offers tasks, has its File, View and Help menus, reports the
-// components in a table of its own pane, and shows the preferred job in its
-// status bar.
+// The task desktop: it lists the tasks of a task component under the
+// module, runs the chosen one in a frame of its own (by double click or
+// Enter), says what to do when no component offers tasks, has its
+// File, View and Help menus, reports the components in a table of its own
+// pane (hidden until shown, the choice kept), and shows the preferred job
+// in its status bar.
 
 #include "host/componenttable.h"
 #include "host/taskdesktop.h"
+#include "mfc/vygetapp.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
+#include "win/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -76,8 +79,13 @@ const HostRunInfo kRunInfo{QStringLiteral("20.3.1.49"), QStringLiteral("/srv/qz/
 class TaskDesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegDeleteTree(HKEY_CURRENT_USER, vyHostServices::SettingsKey());
     ASSERT_TRUE(desktop_.LoadFrame(1));
     desktop_.ShowRunInfo(kRunInfo);
+  }
+  void TearDown() override {
+    for (QMainWindow* frame : TaskFrames()) frame->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   QMainWindow* Window() const { return desktop_.MainWindow(); }
   void ShowActive() {
@@ -89,16 +97,23 @@ class TaskDesktopTest : public ::testing::Test {
   vyTaskDesktop desktop_;
 };
 
-TEST_F(TaskDesktopTest, ListsTasksAndRunsTheChosenOneInItsOwnFrame) {
+TEST_F(TaskDesktopTest, ListsTasksUnderTheModuleAndRunsTheChosenOneInItsOwnFrame) {
   EXPECT_EQ(desktop_.GetWindowText(), "Corvell (QZ)");
   EXPECT_EQ(desktop_.LoadTaskComponents(TestComponent()), 1);  // Phrasebank has no tasks
-  ASSERT_EQ(desktop_.TaskList()->count(), 1);
-  EXPECT_EQ(desktop_.TaskList()->item(0)->text(), "vyhost_taskcomponent: Test Task");
+  QTreeWidget* list = desktop_.TaskList();
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QTreeWidgetItem* module = list->topLevelItem(0);
+  EXPECT_EQ(module->text(0), "Corvell");
+  EXPECT_TRUE(module->isExpanded());
+  ASSERT_EQ(module->childCount(), 1);
+  EXPECT_EQ(module->child(0)->text(0), "Test Task");  // as the component names it, without the component
+  EXPECT_EQ(desktop_.FindTask("Test Task"), 0);
+  EXPECT_EQ(list->currentItem(), module->child(0));
   ShowActive();
   EXPECT_TRUE(desktop_.TaskList()->isVisible());
   EXPECT_FALSE(desktop_.EmptyTaskListLabel()->isVisible());
-  desktop_.TaskList()->setFocus();
-  QTest::keyClick(desktop_.TaskList(), Qt::Key_Return);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Return);
   const QList<QMainWindow*> frames = TaskFrames();
   ASSERT_EQ(frames.size(), 1);
   EXPECT_EQ(frames.first()->windowTitle(), "Test Task");
@@ -204,10 +219,31 @@ TEST_F(TaskDesktopTest, ComponentReportIsATableWhereARegisteredOnlyClassIsNoFail
   desktop_.GetSafeHwnd()->resize(960, 560);
   ShowActive();
   EXPECT_EQ(desktop_.ComponentPane()->widget(), table);
+  MenuAction(Window(), "&View", "Component Report")->trigger();
   EXPECT_TRUE(table->isVisible());
   EXPECT_TRUE(vytest::SaveScreenshot(Window(), "taskdesktop.png"));
   MenuAction(Window(), "&View", "Component Report")->trigger();
   EXPECT_FALSE(table->isVisible());
+}
+
+TEST_F(TaskDesktopTest, TheComponentReportIsHiddenUntilShownAndTheChoiceIsKept) {
+  ShowActive();
+  EXPECT_FALSE(desktop_.ComponentPane()->isVisible());
+  QAction* toggle = MenuAction(Window(), "&View", "Component Report");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_FALSE(toggle->isChecked());
+  toggle->trigger();
+  {
+    vyTaskDesktop next;  // the next run of the host
+    ASSERT_TRUE(next.LoadFrame(1));
+    next.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(next.ComponentPane()->isVisible());
+    next.ComponentPane()->close();  // its own close button
+  }
+  vyTaskDesktop third;
+  ASSERT_TRUE(third.LoadFrame(1));
+  third.ShowWindow(SW_SHOW);
+  EXPECT_FALSE(third.ComponentPane()->isVisible());
 }
 
 TEST_F(TaskDesktopTest, StatusBarShowsTheLastJobUsedWithItsCaption) {

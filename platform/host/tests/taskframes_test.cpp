@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
 
@@ -62,12 +61,7 @@ class TaskFramesTest : public ::testing::Test {
     FlushDeletes();
     SetStrategy(nullptr);
   }
-  int Row(const QString& caption) const {
-    for (int row = 0; row < desktop_.TaskList()->count(); ++row) {
-      if (desktop_.TaskList()->item(row)->text() == "vyhost_framecomponent: " + caption) return row;
-    }
-    return -1;
-  }
+  int Row(const QString& caption) const { return desktop_.FindTask(caption); }
   // Runs a listed task and answers its one window titled "Sample Entry".
   QWidget* OpenSample(const QString& caption = QStringLiteral("Sample Entry")) {
     const HMODULE before = AfxGetResourceHandle();
