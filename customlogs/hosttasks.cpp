@@ -1,6 +1,7 @@
 // What the host lists of Tallykit: the entry and print tasks of every custom
 // log, from the exported task list (the default dictionary first put in
-// place when the company has no custom-log data yet).
+// place when the company has no custom-log data yet), each with the log's
+// security id.
 
 #include "core/dialogs/qztaskframe.h"
 #include "customlogs/customlogtasklist.h"
@@ -53,10 +54,12 @@ TALLYKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
     const QString entry = task.TaskName() + QStringLiteral(" Entry");
     const QString print = task.TaskName() + QStringLiteral(" Print");
     const auto* name = reinterpret_cast<const char16_t*>(task.TaskName().utf16());
+    // Both tasks of a log are secured by the log's security id as well.
+    const auto* security = reinterpret_cast<const char16_t*>(task.SecurityID().utf16());
     const vyListedTask entryTask{static_cast<unsigned>(task.EntryTaskID()),
-                                 reinterpret_cast<const char16_t*>(entry.utf16()), name, "alloc_log_entry", 1};
+                                 reinterpret_cast<const char16_t*>(entry.utf16()), name, "alloc_log_entry", 1, security};
     const vyListedTask printTask{static_cast<unsigned>(task.PrintTaskID()),
-                                 reinterpret_cast<const char16_t*>(print.utf16()), name, "alloc_log_print", 0};
+                                 reinterpret_cast<const char16_t*>(print.utf16()), name, "alloc_log_print", 0, security};
     add(context, &entryTask);
     add(context, &printTask);
     listed += 2;

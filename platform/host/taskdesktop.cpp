@@ -2,6 +2,7 @@
 
 #include "core/dialogs/qzpreferredjobitem.h"
 #include "host/componenttable.h"
+#include "host/taskrights.h"
 #include "mfc/icons.h"
 #include "mfc/vytask.h"
 #include "mfc/vygetapp.h"
@@ -207,6 +208,7 @@ struct ListedTask {
   QString taskName;
   QByteArray entry;
   bool withResources;
+  QString securityId;
 };
 
 struct Listing {
@@ -218,7 +220,8 @@ QString TextOf(const char16_t* text) { return text ? QString::fromUtf16(text) : 
 void AddListed(void* context, const vyListedTask* task) {
   if (!task) return;
   static_cast<Listing*>(context)->tasks.push_back({task->commandId, TextOf(task->caption), TextOf(task->taskName),
-                                                   QByteArray(task->entry ? task->entry : ""), task->withResources != 0});
+                                                   QByteArray(task->entry ? task->entry : ""), task->withResources != 0,
+                                                   TextOf(task->securityId)});
 }
 
 }  // namespace
@@ -256,7 +259,7 @@ void vyTaskDesktop::ShowRows() {
   for (const Listed& each : listed) {
     for (const ListedTask& task : each.listing.tasks) {
       entries_.push_back({task.commandId, reinterpret_cast<const char16_t*>(listedNames_[name++].utf16()), nullptr});
-      ListedRun run{task.taskName, nullptr, nullptr, each.lister->module};
+      ListedRun run{task.taskName, nullptr, nullptr, each.lister->module, task.securityId};
       if (!task.entry.isEmpty()) {
         void* entry = reinterpret_cast<void*>(GetProcAddress(each.lister->module, task.entry.constData()));
         if (task.withResources) {
@@ -290,6 +293,11 @@ QString vyTaskDesktop::TaskCaption(int index) const {
   return item ? item->text(0) : QString();
 }
 
+QStringList vyTaskDesktop::TaskRights(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return {};
+  return TaskRightsOf(entries_[static_cast<size_t>(index)].commandId, listedRuns_[static_cast<size_t>(index)].securityId);
+}
+
 void vyTaskDesktop::RelistTasks() { ShowRows(); }
 
 void vyTaskDesktop::ShowTasksOrEmptyState() {
@@ -309,9 +317,21 @@ bool vyTaskDesktop::RunTask(int index) {
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
   const size_t at = static_cast<size_t>(index);
   if (!entries_[at].run && !listedRuns_[at].window && !listedRuns_[at].plain) return false;
+  if (!MayRun(index)) return false;
   RunAllowed(index);
   RefreshPreferredJob();
   return true;
+}
+
+bool vyTaskDesktop::MayRun(int index) {
+  const TaskRightCheck check = CheckTaskRights(TaskRights(index));
+  if (check.allowed) return true;
+  const TaskDenial denial = TaskDenialOf(TaskCaption(index), check, vysuite::CurrentDataFolder());
+  QMessageBox box(QMessageBox::Warning, denial.title, denial.text, QMessageBox::Ok, MainWindow());
+  box.setObjectName(QStringLiteral("taskDenied"));
+  box.setInformativeText(denial.details);
+  box.exec();
+  return false;
 }
 
 void vyTaskDesktop::RunAllowed(int index) {
@@ -409,7 +429,8 @@ BOOL vyTaskDesktop::PreTranslateMessage(MSG* message) {
     const QTreeWidgetItem* item = tasks_->currentItem();
     const QVariant index = item ? item->data(0, kTaskIndexRole) : QVariant();
     if (!index.isValid()) return FALSE;
-    return RunTask(index.toInt()) ? TRUE : FALSE;
+    (void)RunTask(index.toInt());
+    return TRUE;  // a denied task was said so: the key was used
   }
   return FALSE;
 }

@@ -1,6 +1,7 @@
 // The host's task desktop: the main window that lists the tasks of the
 // loaded task components under the module they belong to and runs them
-// (each task opens its own frame), with the component report in a pane of its own (hidden until the View menu
+// (each task opens its own frame) for a user who holds their rights, with
+// the component report in a pane of its own (hidden until the View menu
 // shows it; the choice is kept), the menus File (open another data folder,
 // quit) and Help (about), and the "Last job used" item in its status bar.
 //
@@ -15,6 +16,10 @@
 // entry is run by building its task object (its command id and name) and
 // calling that entry with it; the desktop keeps the task object until the
 // task has ended.
+//
+// Before it runs any task the desktop asks the suite's security whether
+// the user holds the task's rights (taskrights.h); a user who does not is
+// told so and the task does not run.
 #pragma once
 
 #include "host/componentcatalog.h"
@@ -66,8 +71,8 @@ class vyTaskDesktop : public CFrameWnd {
   void ShowRunInfo(const HostRunInfo& info);
   void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
 
-  // Runs a listed task (by its index among Tasks()); false for a row without
-  // a task.
+  // Runs a listed task (by its index among Tasks()) when the user holds its
+  // rights, else says why not; false when it did not run.
   bool RunTask(int index);
   // Opens a data folder in place of this one: a folder that cannot be a data
   // folder is refused with a message box saying why; otherwise the windows
@@ -89,6 +94,8 @@ class vyTaskDesktop : public CFrameWnd {
   QDockWidget* ComponentPane() const { return componentPane_; }
   QString AboutText() const;
   const std::vector<vyTaskEntry>& Tasks() const { return entries_; }
+  // The rights the task is secured by (taskrights.h).
+  QStringList TaskRights(int index) const;
   // The task objects of the listed tasks started and not yet ended.
   std::vector<vyTask*> RunningTasks() const;
   // Shows the preferred job again (after a job field changed it).
@@ -111,6 +118,7 @@ class vyTaskDesktop : public CFrameWnd {
   void ShowTasksOrEmptyState();
   void CreateTaskList(QWidget* parent);
   void CreateComponentPane();
+  bool MayRun(int index);
   void RunAllowed(int index);
 
   QStackedWidget* taskArea_ = nullptr;
@@ -133,6 +141,7 @@ class vyTaskDesktop : public CFrameWnd {
     vyWindowTaskFn window = nullptr;
     vyPlainTaskFn plain = nullptr;
     HMODULE module = nullptr;
+    QString securityId;
   };
   void RunListed(unsigned commandId, ListedRun run);
   struct Row {

@@ -1,6 +1,7 @@
 // The task desktop: it lists the tasks of a task component under the
 // module, runs the chosen one in a frame of its own (by double click or
-// Enter), says what to do when no component offers tasks, has its
+// Enter) for a user who holds its rights and tells one who does not why it
+// does not run, says what to do when no component offers tasks, has its
 // File, View and Help menus, reports the components in a table of its own
 // pane (hidden until shown, the choice kept), and shows the preferred job
 // in its status bar.
@@ -8,7 +9,11 @@
 #include "host/componenttable.h"
 #include "host/taskdesktop.h"
 #include "mfc/vygetapp.h"
+#include "platform/suite/tests/suitetest.h"
+#include "suite/datafolder.h"
+#include "suite/rightsstore.h"
 #include "testsupport/testenv.h"
+#include "vycommon/paths.h"
 #include "win/module.h"
 #include "win/registry.h"
 
@@ -50,18 +55,30 @@ class MessageBoxWatch {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         title_ = box->windowTitle();
         text_ = box->text();
+        details_ = box->informativeText();
         box->close();
       }
     });
   }
   const QString& Title() const { return title_; }
   const QString& Text() const { return text_; }
+  const QString& Details() const { return details_; }
 
  private:
   QObject context_;  // ends the watch with the object
   QString title_;
   QString text_;
+  QString details_;
 };
+
+int TestTaskRuns() {
+  using Runs = int (*)();
+  HMODULE component = LoadLibraryW(QDir(vytest::ComponentFolder()).filePath("vyhost_taskcomponent.so"));
+  const auto runs = reinterpret_cast<Runs>(GetProcAddress(component, "vyTestTaskRuns"));
+  const int count = runs ? runs() : -1;
+  FreeLibrary(component);
+  return count;
+}
 
 QAction* MenuAction(QMainWindow* window, const QString& menuTitle, const QString& actionText) {
   for (QAction* menu : window->menuBar()->actions()) {
@@ -76,9 +93,11 @@ QAction* MenuAction(QMainWindow* window, const QString& menuTitle, const QString
 const HostRunInfo kRunInfo{QStringLiteral("20.3.1.49"), QStringLiteral("/srv/qz/company"),
                            QStringLiteral("/opt/qz/components")};
 
-class TaskDesktopTest : public ::testing::Test {
+// Over a data folder whose rights store gives the user every right.
+class TaskDesktopTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
+    SuiteTest::SetUp();
     RegDeleteTree(HKEY_CURRENT_USER, vyHostServices::SettingsKey());
     ASSERT_TRUE(desktop_.LoadFrame(1));
     desktop_.ShowRunInfo(kRunInfo);
@@ -86,6 +105,7 @@ class TaskDesktopTest : public ::testing::Test {
   void TearDown() override {
     for (QMainWindow* frame : TaskFrames()) frame->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SuiteTest::TearDown();
   }
   QMainWindow* Window() const { return desktop_.MainWindow(); }
   void ShowActive() {
@@ -244,6 +264,58 @@ TEST_F(TaskDesktopTest, TheComponentReportIsHiddenUntilShownAndTheChoiceIsKept) 
   ASSERT_TRUE(third.LoadFrame(1));
   third.ShowWindow(SW_SHOW);
   EXPECT_FALSE(third.ComponentPane()->isVisible());
+}
+
+TEST_F(TaskDesktopTest, ATaskRunsOnlyForAUserWhoHoldsItsRightAndTheOthersAreToldWhy) {
+  desktop_.LoadTaskComponents(TestComponent());
+  EXPECT_EQ(desktop_.TaskRights(0), QStringList{"QZ:4001"});
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), "XS_TASK", "QZ:4001"));
+  ShowActive();
+  const int runs = TestTaskRuns();
+  {
+    MessageBoxWatch denial;
+    EXPECT_FALSE(desktop_.RunTask(0));
+    EXPECT_EQ(denial.Title(), "Cannot Open Test Task");
+    EXPECT_EQ(denial.Text(), "You do not have security to run Test Task. Contact your system administrator.");
+    for (const QString& named : {vysuite::CurrentUserName(), QStringLiteral("\"QZ:4001\" (XS_TASK)"), Folder(),
+                                 QStringLiteral("vyrights.ini")})
+      EXPECT_TRUE(denial.Details().contains(named)) << denial.Details().toStdString();
+  }
+  EXPECT_EQ(TestTaskRuns(), runs);
+  EXPECT_TRUE(TaskFrames().isEmpty());
+
+  // Given the right, the same user runs it.
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Grant(vysuite::CurrentUserName(), "XS_TASK", "QZ:4001"));
+  EXPECT_TRUE(desktop_.RunTask(0));
+  EXPECT_EQ(TestTaskRuns(), runs + 1);
+}
+
+TEST_F(TaskDesktopTest, ATaskNamingASecurityIdOfItsOwnNeedsThatRightToo) {
+  desktop_.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("vyhost_framecomponent.so")});
+  const int entry = desktop_.FindTask("Sample Entry");
+  const int setup = desktop_.FindTask("Sample Setup");
+  EXPECT_EQ(desktop_.TaskRights(entry), (QStringList{"QZ:3601", "CL0001"}));
+  EXPECT_EQ(desktop_.TaskRights(setup), QStringList{"QZ:3602"});
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), "XS_TASK", "CL0001"));
+  ShowActive();
+  MessageBoxWatch denial;
+  EXPECT_FALSE(desktop_.RunTask(entry));
+  EXPECT_EQ(denial.Title(), "Cannot Open Sample Entry");
+  EXPECT_TRUE(denial.Details().contains("\"CL0001\"")) << denial.Details().toStdString();
+  EXPECT_TRUE(desktop_.RunningTasks().empty());
+}
+
+TEST_F(TaskDesktopTest, InAFolderWithoutARightsStoreNoTaskRunsAndTheUserIsToldWhy) {
+  const QString bare = vytest::MakeTestFolder("no rights store");
+  vyPath::SetDataFolder(bare);
+  desktop_.LoadTaskComponents(TestComponent());
+  ShowActive();
+  const int runs = TestTaskRuns();
+  MessageBoxWatch denial;
+  EXPECT_FALSE(desktop_.RunTask(0));
+  EXPECT_EQ(denial.Title(), "Cannot Open Test Task");
+  EXPECT_TRUE(denial.Details().contains("has no rights store")) << denial.Details().toStdString();
+  EXPECT_EQ(TestTaskRuns(), runs);
 }
 
 TEST_F(TaskDesktopTest, StatusBarShowsTheLastJobUsedWithItsCaption) {

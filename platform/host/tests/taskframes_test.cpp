@@ -7,6 +7,7 @@
 
 #include "host/taskdesktop.h"
 #include "mfc/vygetapp.h"
+#include "platform/suite/tests/suitetest.h"
 #include "mfc/vytask.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
@@ -46,9 +47,11 @@ void SetStrategy(const char* strategy) {
   RegCloseKey(key);
 }
 
-class TaskFramesTest : public ::testing::Test {
+// Over a data folder whose rights store gives the user every right.
+class TaskFramesTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
+    SuiteTest::SetUp();
     RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Window State"));
     SetStrategy(nullptr);
     ASSERT_TRUE(desktop_.LoadFrame(1));
@@ -60,6 +63,7 @@ class TaskFramesTest : public ::testing::Test {
     }
     FlushDeletes();
     SetStrategy(nullptr);
+    SuiteTest::TearDown();
   }
   int Row(const QString& caption) const { return desktop_.FindTask(caption); }
   // Runs a listed task and answers its one window titled "Sample Entry".
