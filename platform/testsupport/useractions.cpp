@@ -87,10 +87,11 @@ void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
   auto waited = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, poll, [=] {
     QWidget* modal = QApplication::activeModalWidget();
-    const bool opened = modal && modal != before.data() && modal->isVisible() &&
-                        (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                         modal->windowHandle() == QGuiApplication::focusWindow());
-    if (opened) {
+    const bool shown = modal && modal != before.data() && modal->isVisible();
+    const bool focused = shown && modal->windowHandle() == QGuiApplication::focusWindow();
+    // Offscreen, no window system hands the new window the focus.
+    if (shown && !focused && QGuiApplication::platformName() == QLatin1String("offscreen")) modal->activateWindow();
+    if (focused) {
       poll->stop();
       poll->deleteLater();
       act(modal);
