@@ -150,9 +150,10 @@ void vyTaskDesktop::CreateComponentPane() {
   window->addDockWidget(Qt::BottomDockWidgetArea, componentPane_);
   componentPane_->setVisible(ComponentReportKeptShown());
   // Shown or hidden by the View menu or the pane's own close button: kept
-  // for the next run.
-  QObject::connect(componentPane_->toggleViewAction(), &QAction::toggled, componentPane_,
-                   [](bool shown) { KeepComponentReportShown(shown); });
+  // for the next run.  Not so the pane hidden as the window closes and goes.
+  QObject::connect(componentPane_->toggleViewAction(), &QAction::toggled, componentPane_, [this](bool shown) {
+    if (componentPane_->window()->isVisible()) KeepComponentReportShown(shown);
+  });
 }
 
 void vyTaskDesktop::CreateMenus() {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -246,24 +248,27 @@ TEST_F(TaskDesktopTest, ComponentReportIsATableWhereARegisteredOnlyClassIsNoFail
   EXPECT_FALSE(table->isVisible());
 }
 
+// Each run of the host is a desktop of its own; the choice outlives it.
 TEST_F(TaskDesktopTest, TheComponentReportIsHiddenUntilShownAndTheChoiceIsKept) {
-  ShowActive();
-  EXPECT_FALSE(desktop_.ComponentPane()->isVisible());
-  QAction* toggle = MenuAction(Window(), "&View", "Component Report");
-  ASSERT_NE(toggle, nullptr);
-  EXPECT_FALSE(toggle->isChecked());
-  toggle->trigger();
-  {
-    vyTaskDesktop next;  // the next run of the host
-    ASSERT_TRUE(next.LoadFrame(1));
-    next.ShowWindow(SW_SHOW);
-    EXPECT_TRUE(next.ComponentPane()->isVisible());
-    next.ComponentPane()->close();  // its own close button
-  }
-  vyTaskDesktop third;
-  ASSERT_TRUE(third.LoadFrame(1));
-  third.ShowWindow(SW_SHOW);
-  EXPECT_FALSE(third.ComponentPane()->isVisible());
+  const auto run = [](const std::function<void(vyTaskDesktop&)>& use) {
+    vyTaskDesktop desktop;
+    ASSERT_TRUE(desktop.LoadFrame(1));
+    desktop.ShowWindow(SW_SHOW);
+    use(desktop);
+    desktop.MainWindow()->close();  // the program ends
+  };
+  run([](vyTaskDesktop& first) {
+    EXPECT_FALSE(first.ComponentPane()->isVisible());
+    QAction* toggle = MenuAction(first.MainWindow(), "&View", "Component Report");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+  });
+  run([](vyTaskDesktop& second) {
+    EXPECT_TRUE(second.ComponentPane()->isVisible());
+    second.ComponentPane()->close();  // its own close button
+  });
+  run([](vyTaskDesktop& third) { EXPECT_FALSE(third.ComponentPane()->isVisible()); });
 }
 
 TEST_F(TaskDesktopTest, ATaskRunsOnlyForAUserWhoHoldsItsRightAndTheOthersAreToldWhy) {
