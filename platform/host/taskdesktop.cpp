@@ -31,8 +31,6 @@ namespace {
 
 constexpr UINT kAppIconId = 1;
 const char* const kTitle = "Corvell (QZ)";
-// A task row keeps the index of its task among the desktop's tasks.
-constexpr int kTaskIndexRole = Qt::UserRole;
 
 QIcon HostIcon() {
   QPixmap pixmap(32, 32);
@@ -136,8 +134,7 @@ void vyTaskDesktop::CreateTaskList(QWidget* parent) {
   moduleItem_->setFont(0, bold);
   moduleItem_->setExpanded(true);
   QObject::connect(tasks_, &QTreeWidget::itemActivated, tasks_, [this](QTreeWidgetItem* item) {
-    const QVariant index = item->data(0, kTaskIndexRole);
-    if (index.isValid()) RunTask(index.toInt());
+    if (const int index = IndexOf(item); index >= 0) RunTask(index);
   });
 }
 
@@ -227,10 +224,14 @@ void AddListed(void* context, const vyListedTask* task) {
 
 }  // namespace
 
+// The rows of the module's group are the tasks, in the order of entries_.
 void vyTaskDesktop::AddTaskRow(const QString& caption) {
   auto* item = new QTreeWidgetItem(moduleItem_, {caption});
-  item->setData(0, kTaskIndexRole, static_cast<int>(entries_.size()) - 1);
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
+int vyTaskDesktop::IndexOf(QTreeWidgetItem* item) const {
+  return item && item->parent() == moduleItem_ ? moduleItem_->indexOfChild(item) : -1;
 }
 
 void vyTaskDesktop::ShowRows() {
@@ -427,10 +428,9 @@ QString vyTaskDesktop::PreferredJobText() const { return jobItem_ ? jobItem_->Te
 BOOL vyTaskDesktop::PreTranslateMessage(MSG* message) {
   // Enter on the task list runs the chosen task.
   if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN && message->hwnd == tasks_) {
-    const QTreeWidgetItem* item = tasks_->currentItem();
-    const QVariant index = item ? item->data(0, kTaskIndexRole) : QVariant();
-    if (!index.isValid()) return FALSE;
-    (void)RunTask(index.toInt());
+    const int index = IndexOf(tasks_->currentItem());
+    if (index < 0) return FALSE;
+    (void)RunTask(index);
     return TRUE;  // a denied task was said so: the key was used
   }
   return FALSE;

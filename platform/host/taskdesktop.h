@@ -150,6 +150,8 @@ class vyTaskDesktop : public CFrameWnd {
   };
   void ShowRows();
   void AddTaskRow(const QString& caption);
+  // The index of the task of a row of the list; -1 for the group.
+  int IndexOf(QTreeWidgetItem* item) const;
 
   std::vector<vyTaskEntry> entries_;
   std::vector<ListedRun> listedRuns_;  // per row of entries_; empty for a fixed task
