@@ -2,6 +2,7 @@
 
 #include "business/AlterwiseModule.h"
 #include "core/suite/qztiming.h"
+#include "vycommon/abort.h"
 
 CAlterwiseApp::CAlterwiseApp()
     : vyComApp(QStringLiteral("Alterwise"), QStringLiteral("QZ"), vyBase::Version(QStringLiteral("20.3.1")),
@@ -12,6 +13,9 @@ BOOL CAlterwiseApp::InitInstance() {
   InitAlterwiseModule(AfxGetInstanceHandle());
   try {
     InitPrologue();
+    // The suite's aborts raise exceptions from here on, which every method
+    // of the library catches and answers as a failure.
+    (void)x_enable_abort_exceptions();
     return InitFinish();
   } catch (...) {
     return FALSE;

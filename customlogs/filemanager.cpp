@@ -62,8 +62,13 @@ void FileManager::CloseDataFile() {
 }
 
 short FileManager::OpenDictionary(unsigned short openMode, unsigned short takeLock) {
+  m_sRefusedLock.clear();
   if (takeLock == 1) {
     m_pLock = std::make_unique<qzSystemFileLock>(kDictionaryLockName);
+    if (m_pLock->Status() == qzSystemFileLock::Refused) {
+      m_sRefusedLock = m_pLock->Path();
+      return vyioStatus::WriteProtected;
+    }
     if (m_pLock->Status() != qzSystemFileLock::Held) return vyioStatus::RecordLocked;
   }
   m_pDictionaryDefinitions.reset();
@@ -72,13 +77,14 @@ short FileManager::OpenDictionary(unsigned short openMode, unsigned short takeLo
   xio_open_dict_def open;
   open.name = QString::fromLatin1(kLogFileCode);
   open.mode = static_cast<short>(openMode);
+  open.group = kDesignGroup;
   const short status = xio_open_dictionary(open);
   if (status != 0) {
     m_pLock.reset();
     return status;
   }
   m_nDictionary = open.handle;
-  m_pDictionaryDefinitions = std::make_unique<LogDictionary>(m_nDictionary);
+  m_pDictionaryDefinitions = std::make_unique<LogDictionary>(m_nDictionary, kDesignGroup);
   return 0;
 }
 

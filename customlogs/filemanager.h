@@ -15,6 +15,9 @@ class qzSystemFileLock;
 class FileManager {
  public:
   static constexpr unsigned int kOpenExisting = 1;  // open mode: an existing data file by its path
+  // The transaction group of the dictionary and the global design file: a
+  // design change writes both in one transaction (DictionaryChange).
+  static constexpr short kDesignGroup = 31570;
 
   explicit FileManager(unsigned short taskId);
   virtual ~FileManager();
@@ -26,7 +29,8 @@ class FileManager {
   short OpenDataFile(unsigned short shared, unsigned short exclusive, unsigned int openMode);
   void CloseDataFile();
   // Open mode 0 reads and writes (with the lock), 1 only reads; lock flag 1
-  // takes the dictionary lock first (9 when another holds it).
+  // takes the dictionary lock first (9 when another holds it, 6 when its
+  // file is refused: see RefusedLockPath).
   short OpenDictionary(unsigned short openMode, unsigned short takeLock);
   void CloseDictionary();
   // Removes the data file and makes it anew, empty.
@@ -36,6 +40,9 @@ class FileManager {
   // The data file's path: "Log.QZL" in the custom-log folder (an existing
   // file of that name in any case of letters).
   static QString DataFilePath();
+  // The dictionary lock's path when the last OpenDictionary refused its file
+  // (a link or a folder in its place, never followed); empty otherwise.
+  const QString& RefusedLockPath() const { return m_sRefusedLock; }
 
   unsigned short TaskId() const { return m_nTaskId; }
   short DataFileHandle() const { return m_nDataFile; }
@@ -51,5 +58,6 @@ class FileManager {
   std::unique_ptr<qzSystemFileLock> m_pLock;
   std::unique_ptr<LogDictionary> m_pDataDictionary;
   std::unique_ptr<LogDictionary> m_pDictionaryDefinitions;
-  vyioDataFile m_GlobalFile{0, 0, 0, 0};
+  vyioDataFile m_GlobalFile{0, 0, 0, kDesignGroup};
+  QString m_sRefusedLock;
 };

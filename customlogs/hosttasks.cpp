@@ -1,17 +1,24 @@
-// What the host lists of Tallykit: the entry and print tasks of every custom
-// log, from the exported task list (the default dictionary first put in
-// place when the company has no custom-log data yet), each with the log's
+// What the host lists of Tallykit: the custom-log set-up, in which logs are
+// designed, and the entry and print tasks of every custom log, from the
+// exported task list (the default dictionary first put in place when the
+// company has no custom-log data yet), each log's tasks with the log's
 // security id.
 
 #include "core/dialogs/qztaskframe.h"
 #include "customlogs/customlogtasklist.h"
 #include "customlogs/logentrydlg.h"
+#include "customlogs/logmanager.h"
+#include "customlogs/logmessages.h"
 #include "customlogs/logsetupdlg.h"
 #include "host/vytaskentry.h"
 
 namespace {
 
 constexpr DWORD kTaskFrameStyle = 0x50CF0000;
+// The set-up's command id: the custom-log tasks' own range holds it, as the
+// entry task of the log number 0 that no log has.
+constexpr unsigned kSetupTaskId = LogManager::kEntryTaskBase;
+constexpr UINT kStringSetupTitle = 1118;  // "Custom Log Setup"
 const QRect kTaskFrameRect(0, 0, 799, 599);
 
 // A task window in a frame of its own, built with the resources of the
@@ -46,9 +53,13 @@ TALLYKIT_EXPORT void alloc_setup(vyTask* task, HMODULE* resources) {
 }
 
 TALLYKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
+  const QString setupName = TallykitText(kStringSetupTitle);
+  const auto* setupText = reinterpret_cast<const char16_t*>(setupName.utf16());
+  const vyListedTask setup{kSetupTaskId, setupText, setupText, "alloc_setup", 1, nullptr};
+  add(context, &setup);
+  int listed = 1;
   qzCustomLogTaskList list;
-  if (!list.LoadTasks(qzCustomLogTaskList::CheckDefault)) return 0;
-  int listed = 0;
+  if (!list.LoadTasks(qzCustomLogTaskList::CheckDefault)) return listed;
   for (unsigned short index = 0; index < list.NumTasks(); ++index) {
     const qzCustomLogTaskInfo& task = list.GetTaskInfo(index);
     const QString entry = task.TaskName() + QStringLiteral(" Entry");

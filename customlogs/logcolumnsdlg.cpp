@@ -189,7 +189,7 @@ BOOL LogColumnsDlg::OnInitDialog() {
   m_pDesign = FrameData()->m_pDesign;
   DetermineLookups();
   m_bNewLog = m_pDesign->ColumnCount(LogDesign::kVisibleColumns) == 0;
-  m_bModified = m_bNewLog;
+  m_bModified = m_bNewLog || FrameData()->m_bUnsaved;
   CreateControls();
   SetUpPreview();
   SetUpFormatCombo();

@@ -21,6 +21,7 @@ class LogColumnsData {
   LogDesign* m_pDesign = nullptr;  // not owned
   bool m_bSaved = false;           // the columns changed: store the design
   bool m_bChanged = false;         // something changed; alone: only the order
+  bool m_bUnsaved = false;         // in: the design holds changes a failed save did not store
   unsigned short m_nTaskId = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "vycommon/dictionary.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -23,6 +24,11 @@ LogColumnType ColumnTypeOfFieldName(const QString& name) {
 }
 
 QString ItemFieldName(const QString& name) { return name.isEmpty() ? name : u'H' + name.mid(1); }
+
+bool HasOnlyNameCharacters(const QString& name) {
+  return name.isValidUtf16() &&
+         std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 
 void DeclareCustomLogFile() {
   static std::once_flag declared;

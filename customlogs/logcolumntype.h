@@ -50,6 +50,9 @@ inline constexpr char kDeletedLogName[] = "Deleted Log";
 inline constexpr char kUnusedItemAbbreviation[] = "DEL";
 inline constexpr char kUnusedItemText[] = "ETED";
 constexpr int kLongestLogName = 25;
+// Whether a log name holds only characters a name can keep: no control
+// character and no half of a surrogate pair (which would be stored as "?").
+bool HasOnlyNameCharacters(const QString& name);
 constexpr int kLongestHeading = 25;
 // How many logs the custom-log file holds (its record types).
 constexpr short kLogCapacity = 50;

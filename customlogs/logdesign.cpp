@@ -1,5 +1,6 @@
 #include "customlogs/logdesign.h"
 
+#include "customlogs/dictionarychange.h"
 #include "customlogs/filemanager.h"
 #include "customlogs/logorderrecord.h"
 
@@ -144,7 +145,9 @@ void LogDesign::RebuildOrder() {
 
 bool LogDesign::SaveOrder() {
   if (!m_pOrderRecord) return true;
-  if (!DeleteOrder()) return false;
+  // The old rows and the new go in one change: never half of either.
+  DictionaryChange change(m_pFiles ? m_pFiles->GlobalFile().TransactionGroup() : DictionaryChange::kNoGroup);
+  if (change.Start() != 0 || !DeleteOrder()) return false;
   auto walk = m_pOrderRecord->Cursor(LogOrderRecord::kWalkIndex);
   bool saved = true;
   short sequence = 0;
@@ -156,7 +159,7 @@ bool LogDesign::SaveOrder() {
     m_pOrderRecord->m_FieldName = column->FieldName();
     if (walk->Insert() != vyioStatus::Success) saved = false;
   }
-  return saved;
+  return saved && change.Commit() == 0;
 }
 
 bool LogDesign::DeleteOrder() {

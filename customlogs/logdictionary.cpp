@@ -4,13 +4,35 @@
 
 #include <algorithm>
 
-LogDictionary::LogDictionary(short file) : m_nFile(file) {
+LogDictionary::LogDictionary(short file, short group) : m_nFile(file), m_nGroup(group) {
   if (xio_get_def(file, m_FileDef, 1) != 0) return;
   for (short record = 1; record <= m_FileDef.recordCount; ++record) {
     RecDef def(file, static_cast<unsigned short>(record));
     (void)def.Refresh();
     m_Records.push_back(def);
   }
+}
+
+void LogDictionary::Refresh() {
+  for (RecDef& record : m_Records) (void)record.Refresh();
+}
+
+template <class Write>
+short LogDictionary::AsOneChange(Write write) {
+  DictionaryChange change(m_nGroup);
+  short status = change.Start();
+  try {
+    if (status == 0) status = write();
+  } catch (const x_abort_exception&) {
+    status = vyioStatus::Failed;  // a failing disk under a write of rows
+  }
+  if (status == 0) status = change.Commit();
+  if (status != 0) {
+    change.Rollback();
+    Refresh();
+  }
+  m_nLastFileStatus = status;
+  return status;
 }
 
 short LogDictionary::LogCount() const {
@@ -43,12 +65,13 @@ unsigned short LogDictionary::GetLogNumber(const QString& name) {
 
 short LogDictionary::RenameLog(const QString& oldName, const QString& newName) {
   RecDef* record = FindLog(oldName);
-  if (!record || newName.isEmpty() || newName.size() > kLongestLogName) return kBadLogName;
+  if (!record || newName.isEmpty() || newName.size() > kLongestLogName || !HasOnlyNameCharacters(newName))
+    return kBadLogName;
   const RecDef* holder = FindLog(newName);
   if (holder && holder != record) return kLogNameTaken;
   RecDef renamed = *record;
   renamed.SetName(newName);
-  if (renamed.Write() != 0) return kBadLogName;
+  if (AsOneChange([&renamed] { return renamed.Write(); }) != 0) return kBadLogName;
   *record = renamed;
   return kLogOk;
 }
@@ -56,7 +79,9 @@ short LogDictionary::RenameLog(const QString& oldName, const QString& newName) {
 short LogDictionary::DeleteLog(const QString& name) {
   RecDef* record = FindLog(name);
   if (!record) return kBadLogName;
-  (void)record->MarkDeleted();
+  RecDef freed = *record;
+  if (const short status = AsOneChange([&freed] { return freed.MarkDeleted(); })) return status;
+  *record = freed;
   return kLogOk;
 }
 
@@ -68,15 +93,34 @@ short LogDictionary::LoadDesign(LogDesign& design) {
 
 short LogDictionary::StoreDesign(LogDesign& design) {
   RecDef* record = nullptr;
-  if (design.LogNumber() > 0 && design.LogNumber() <= m_Records.size()) {
-    record = &m_Records[design.LogNumber() - 1];
+  const unsigned short number = design.LogNumber();
+  if (number > 0 && number <= m_Records.size()) {
+    record = &m_Records[number - 1];
   } else {
     auto free = std::find_if(m_Records.begin(), m_Records.end(), [](const RecDef& r) { return !r.InUse(); });
     if (free == m_Records.end()) return kNoFreeSlot;
     record = &*free;
-    design.SetLogNumber(record->Record());
   }
-  return record->StoreFrom(design);
+  // The columns that get their field names now lose them again when the
+  // store fails.
+  std::vector<LogColumn*> unnamed;
+  for (unsigned short n = 1; n <= design.ColumnCount(LogDesign::kAllColumns); ++n)
+    if (LogColumn* column = design.ColumnAt(n, LogDesign::kAllColumns); column->FieldName().isEmpty()) unnamed.push_back(column);
+  design.SetLogNumber(record->Record());
+  RecDef stored = *record;
+  const short status = AsOneChange([&stored, &design] {
+    // Fields a deleted log left live in a free slot are no columns of the new log.
+    if (!stored.InUse())
+      if (const short cleared = stored.DeleteLiveFields()) return cleared;
+    return stored.StoreFrom(design);
+  });
+  if (status != 0) {
+    design.SetLogNumber(number);
+    for (LogColumn* column : unnamed) column->SetFieldName(QString());
+    return status;
+  }
+  *record = stored;
+  return kLogOk;
 }
 
 bool LogDictionary::IsUnused() const {

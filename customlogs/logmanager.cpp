@@ -1,5 +1,6 @@
 #include "customlogs/logmanager.h"
 
+#include "customlogs/dictionarychange.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logupgrader.h"
@@ -17,14 +18,12 @@ constexpr int kHelpMajor = 605;
 constexpr UINT kMessageInUse = 100;
 constexpr UINT kMessageDesignsChanged = 1;
 constexpr UINT kMessageUpdateSystem = 105;
-constexpr UINT kStringCompany = 1137;
 constexpr UINT kStringData = 1138;
 constexpr UINT kStringRestricted = 1140;
 constexpr UINT kStringIoError = 1141;
 constexpr UINT kStringCorrupt = 1142;
+constexpr UINT kStringLockRefused = 1161;
 constexpr char kTaskListChanged[] = "TaskInfo.Changed.QZ.CustomLogs";
-// The data version of the custom-log file that this library writes.
-constexpr int kCustomLogDataVersion = 1;
 
 LogManagerStatus DataFileStatus(short status) {
   switch (status) {
@@ -70,6 +69,7 @@ LogManagerStatus LogManager::OpenFiles(int openKind) {
   m_nLastStatus = m_Files.OpenGlobalFile();
   if ((status = DataFileStatus(m_nLastStatus)) != kLogFilesOpen) return status;
   m_nLastStatus = setup ? m_Files.OpenDictionary(0, 1) : m_Files.OpenDictionary(1, 0);
+  m_sRefusedLock = m_Files.RefusedLockPath();
   return DictionaryStatus(m_nLastStatus);
 }
 
@@ -77,8 +77,10 @@ LogManagerStatus LogManager::CompareDesigns() {
   LogDictionary* dictionary = m_Files.DictionaryDefinitions();
   LogDictionary* data = m_Files.DataFileDictionary();
   if (!dictionary || !data) return kLogFilesOpen;  // a print run reads the designs of the data file
-  if (dictionary->SameLayout(*data))
-    return data->FileDefinition().version.toInt() < kCustomLogDataVersion ? kDataVersionOld : kLogFilesOpen;
+  // An older data version needs no look here: every writer's open brings the
+  // data file up to its kind's version, and the host converts a folder of an
+  // older version before any task runs.
+  if (dictionary->SameLayout(*data)) return kLogFilesOpen;
   if (dictionary->IsUnused()) return data->IsUnused() ? kDesignsDiffer : kDictionaryNeverUsed;
   return kDesignsDiffer;
 }
@@ -106,7 +108,6 @@ LogManagerStatus LogManager::ReportOpenStatus() {
     case kDictionaryLocked: return ReportInUse();
     case kDesignsDiffer: return ReportDesignsDiffer();
     case kDictionaryNeverUsed: return ReportNeverUsed();
-    case kDataVersionOld: return Open(kOpenAsking);
     case kDataFileMissing: return m_Status;
     case kLogFilesOpen: return kLogFilesOpen;
     default: return ReportFailure();
@@ -140,10 +141,10 @@ LogManagerStatus LogManager::ReportDesignsDiffer() {
 }
 
 LogManagerStatus LogManager::ReportNeverUsed() {
-  hqmRCString strings("Tallykit");
-  const QString folder = strings.Get(kStringData);
+  // The host runs only in data folders (it refuses any other folder), so the
+  // folder is always a "data" folder, never a "company" one.
   hqmRCString message("Phrasebank");
-  message.Set(kMessageUpdateSystem, folder.isEmpty() ? hqmRCString("Tallykit").Get(kStringCompany) : folder);
+  message.Set(kMessageUpdateSystem, hqmRCString("Tallykit").Get(kStringData));
   const int answer = message.DisplayWithHelp(hqmStyleYesNoCancel, kHelpMajor, static_cast<int>(kMessageUpdateSystem));
   // Only a plain No empties the data file; any answer but Yes or No keeps both files.
   if (answer != hqmAnswerYes && answer != hqmAnswerNo) return kDictionaryNeverUsed;
@@ -161,7 +162,9 @@ LogManagerStatus LogManager::ReportNeverUsed() {
 LogManagerStatus LogManager::ReportFailure() {
   const QString path = FileManager::DataFilePath();
   hqmRCString message("Tallykit");
-  if (m_nLastStatus == vyioStatus::ReadOnly || m_nLastStatus == vyioStatus::WriteProtected)
+  if (!m_sRefusedLock.isEmpty())
+    message.Set(kStringLockRefused, m_sRefusedLock);
+  else if (m_nLastStatus == vyioStatus::ReadOnly || m_nLastStatus == vyioStatus::WriteProtected)
     message.Set(kStringRestricted, path);
   else if (m_nLastStatus == vyioStatus::NotDataFile)
     message.Set(kStringCorrupt, path);
@@ -189,7 +192,7 @@ short LogManager::LogName(unsigned short n, QString& name) const {
 
 short LogManager::NewLog(const QString& name, LogDesign*& design) {
   design = nullptr;
-  if (name.isEmpty() || name.size() > kLongestLogName) return kBadLogName;
+  if (name.isEmpty() || name.size() > kLongestLogName || !HasOnlyNameCharacters(name)) return kBadLogName;
   if (m_pDictionary && m_pDictionary->HasLog(name)) return kLogNameTaken;
   if (LogCount() >= Capacity()) return kNoFreeSlot;
   m_pDesign = std::make_unique<LogDesign>(name, &m_Files);
@@ -213,8 +216,16 @@ short LogManager::SaveDesign() {
   if (m_pDesign && m_pDictionary) {
     const bool existed = m_pDictionary->HasLog(m_pDesign->Name());
     const short status = m_pDictionary->StoreDesign(*m_pDesign);
-    if (!existed) NotifyTaskListChanged();
-    if (status != 0) return status;
+    if (status != 0) {
+      // Nothing was stored: the design stays, to be stored again.
+      if (m_pDictionary->LastFileStatus() != 0) m_nLastStatus = m_pDictionary->LastFileStatus();
+      return status;
+    }
+    if (!existed) {
+      // The slot may have held a log whose delete ended before its rights went.
+      TakeOutOfSecurity(m_pDesign->LogNumber(), m_pDesign->Name());
+      NotifyTaskListChanged();
+    }
   }
   m_pDesign.reset();
   return kLogOk;
@@ -234,20 +245,32 @@ short LogManager::RenameLog(const QString& oldName, const QString& newName) {
 short LogManager::DeleteLog(const QString& name) {
   const unsigned short log = m_pDictionary ? m_pDictionary->GetLogNumber(name) : 0;
   if (log == 0) return kBadLogName;
+  std::unique_ptr<LogDesign> loaded;
+  LogDesign* design = m_pDesign.get();
+  if (!design) {
+    if (const short status = LoadDesign(name, design)) return status;
+    loaded = std::move(m_pDesign);
+  }
+  // The design rows and the log go together, or neither does.
+  DictionaryChange change(m_Files.GlobalFile().TransactionGroup());
+  short status = change.Start();
+  if (status == 0 && !design->DeleteOrder()) status = vyioStatus::Failed;
+  if (status == 0 && (status = m_pDictionary->DeleteLog(name)) == kLogOk) status = change.Commit();
+  if (status != kLogOk) {
+    change.Rollback();
+    m_pDictionary->Refresh();
+    m_nLastStatus = status;
+    return status;
+  }
+  TakeOutOfSecurity(log, name);
+  NotifyTaskListChanged();
+  return kLogOk;
+}
+
+void LogManager::TakeOutOfSecurity(unsigned short log, const QString& name) {
   // A later log in the same slot gets the same entry task id: it must not
   // inherit this log's rights.  The print task keeps its rights.
   (void)vyTask(kEntryTaskBase + log, name).RemoveFromSecurity();
-  if (m_pDesign) {
-    (void)m_pDesign->DeleteOrder();
-  } else {
-    LogDesign* design = nullptr;
-    if (const short status = LoadDesign(name, design)) return status;
-    (void)design->DeleteOrder();
-    m_pDesign.reset();
-  }
-  const short status = m_pDictionary->DeleteLog(name);
-  NotifyTaskListChanged();
-  return status;
 }
 
 short LogManager::UpgradeLogs() {

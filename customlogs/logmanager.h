@@ -20,7 +20,7 @@ enum LogManagerStatus : int {
   kDictionaryNeverUsed = 4,  // the dictionary never held a log; the data file holds designs
   kNothingOpen = 16,
   kDictionaryFailed = 17,
-  kDataVersionOld = 18,
+  kDataVersionOld = 18,      // not given here: every writer's open brings the data file up to date
   kUpgradeStopped = 19,      // the upgrade answered 15 (no message)
   kDataFileMissing = 20,
   kDataFileFailed = 21,
@@ -50,9 +50,13 @@ class LogManager {
   short LogName(unsigned short n, QString& name) const;
   short NewLog(const QString& name, LogDesign*& design);
   short LoadDesign(const QString& name, LogDesign*& design);
+  // 0; else the dictionary's status, the design kept to be saved again and
+  // the library's status of a failed write in LastDataFileStatus.
   short SaveDesign();
   void DiscardDesign();
   short RenameLog(const QString& oldName, const QString& newName);
+  // 0, 6 for no such log, else the library's status of a failed write
+  // (also in LastDataFileStatus): the log and its rows are kept.
   short DeleteLog(const QString& name);
   short UpgradeLogs();
   short RestoreLogs();
@@ -70,11 +74,13 @@ class LogManager {
   LogManagerStatus ReportNeverUsed();
   LogManagerStatus ReportFailure();
   LogManagerStatus AfterRepair(short result, int openKind);
+  void TakeOutOfSecurity(unsigned short log, const QString& name);
 
   Mode m_Mode;
   LogManagerStatus m_Status = kNothingOpen;
   unsigned short m_nTaskId;
   short m_nLastStatus = 0;
+  QString m_sRefusedLock;  // the dictionary lock's path when its file was refused
   FileManager m_Files;
   LogDictionary* m_pDictionary = nullptr;
   std::unique_ptr<LogDesign> m_pDesign;

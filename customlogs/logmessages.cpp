@@ -3,6 +3,11 @@
 #include "hqm/rcstring.h"
 #include "hqm/terminology.h"
 
+namespace {
+
+constexpr UINT kStringBadNameCharacters = 1162;  // Tallykit
+
+}  // namespace
 
 int ShowLogMessage(UINT id, UINT style, const QStringList& values, bool withHelp) {
   hqmRCString message("Phrasebank");
@@ -13,3 +18,9 @@ int ShowLogMessage(UINT id, UINT style, const QStringList& values, bool withHelp
 }
 
 QString TallykitText(UINT id) { return hqmRepTermCode(hqmRCString("Tallykit").Get(id)); }
+
+void ShowBadNameCharacters() {
+  hqmRCString message("Tallykit");
+  message.Set(kStringBadNameCharacters);
+  (void)message.Display(hqmStyleError);
+}

@@ -14,3 +14,6 @@ constexpr int kCustomLogHelpMajor = 605;
 int ShowLogMessage(UINT id, UINT style, const QStringList& values = {}, bool withHelp = false);
 // The text of a Tallykit string with its terminology codes replaced.
 QString TallykitText(UINT id);
+// Tells the user that a log name holds a character a name cannot keep (a
+// control character, half of a surrogate pair).
+void ShowBadNameCharacters();

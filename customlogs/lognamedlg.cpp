@@ -67,6 +67,10 @@ void LogNameDlg::OnOK() {
     return;
   }
   m_Edit.SetFocus();
+  if (!HasOnlyNameCharacters(m_sName)) {
+    ShowBadNameCharacters();
+    return;
+  }
   (void)ShowLogMessage(kMsgDuplicateLogName, 102, {m_sName}, true);
 }
 

@@ -10,6 +10,7 @@
 #include "customlogs/logmessages.h"
 #include "customlogs/lognamedlg.h"
 #include "customlogs/logresources.h"
+#include "hqm/ioerror.h"
 #include "hqm/rcstring.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
@@ -244,9 +245,10 @@ void LogSetupDlg::FitColumnWidth() {
   m_List.SetColumnWidth(0, widest + 6);
 }
 
-std::pair<bool, bool> LogSetupDlg::RunDesigner(LogDesign* design) {
+std::pair<bool, bool> LogSetupDlg::RunDesigner(LogDesign* design, bool unsaved) {
   LogColumnsData data;
   data.m_pDesign = design;
+  data.m_bUnsaved = unsaved;
   data.m_nTaskId = FrameData() ? static_cast<unsigned short>(FrameData()->ID()) : 0;
   LogColumnsFrame frame(nullptr, &data);
   TaskWindowLookup::PreModalDialogCall(this, &frame);
@@ -269,10 +271,15 @@ void LogSetupDlg::OnNew() {
   TaskWindowLookup::PostModalDialogCall();
   if (answer != IDOK || !name.Design()) return;
   LogDesign* design = name.Design();
-  const auto [saved, changed] = RunDesigner(design);
-  if (saved && design->ColumnCount(LogDesign::kVisibleColumns) > 0) {
-    const QString logName = design->Name();
-    (void)m_pManager->SaveDesign();
+  const QString logName = design->Name();
+  bool unsaved = false;
+  for (;;) {
+    const auto [saved, changed] = RunDesigner(design, unsaved);
+    if (!saved || design->ColumnCount(LogDesign::kVisibleColumns) == 0) break;
+    if (!StoreDesign()) {
+      unsaved = true;  // the designer opens again on the user's design
+      continue;
+    }
     m_bDesignsChanged = true;
     const int item = m_List.InsertItem(m_List.GetItemCount(), logName);
     FitColumnWidth();
@@ -289,18 +296,35 @@ void LogSetupDlg::OnChangeColumns() {
   LogDesign* design = nullptr;
   if (m_pManager->LoadDesign(logName, design) != kLogOk || !design) return;
   TallykitResources resources;
-  const auto [saved, changed] = RunDesigner(design);
-  if (saved) {
-    m_bDesignsChanged = true;
-    if (design->ColumnCount(LogDesign::kVisibleColumns) > 0) {
-      (void)m_pManager->SaveDesign();
+  bool unsaved = false;
+  for (;;) {
+    const auto [saved, changed] = RunDesigner(design, unsaved);
+    if (saved && design->ColumnCount(LogDesign::kVisibleColumns) == 0) {
+      if (!RemoveLog(logName)) break;  // the designer has asked already
       return;
     }
-    RemoveLog(logName);  // the designer has asked already
-  } else if (changed) {
-    (void)design->SaveOrder();
+    if (saved) {
+      if (StoreDesign()) {
+        m_bDesignsChanged = true;
+        return;
+      }
+      unsaved = true;  // the designer opens again on the user's design
+      continue;
+    }
+    if (changed && !design->SaveOrder()) ReportFileError(vyioStatus::Failed);
+    break;
   }
   m_pManager->DiscardDesign();
+}
+
+bool LogSetupDlg::StoreDesign() {
+  if (m_pManager->SaveDesign() == kLogOk) return true;
+  ReportFileError(m_pManager->LastDataFileStatus());
+  return false;
+}
+
+void LogSetupDlg::ReportFileError(short status) {
+  (void)xio_io_error(0, status != 0 ? status : short(vyioStatus::Failed));
 }
 
 void LogSetupDlg::OnRename() {
@@ -318,7 +342,8 @@ bool LogSetupDlg::OnEndLabelEdit(int item, const QString& text) {
     FitColumnWidth();
     return true;
   }
-  (void)ShowLogMessage(kMsgDuplicateLogName, 102, {newName}, true);
+  if (!HasOnlyNameCharacters(newName)) ShowBadNameCharacters();
+  else (void)ShowLogMessage(kMsgDuplicateLogName, 102, {newName}, true);
   return false;
 }
 
@@ -327,13 +352,17 @@ void LogSetupDlg::OnDelete() {
   const QString logName = m_List.GetItemText(m_nSelected);
   if (logName.isEmpty()) return;
   if (ShowLogMessage(kMsgDeleteLog, hqmStyleYesNo, {logName}, true) != hqmAnswerYes) return;
-  RemoveLog(logName);
+  (void)RemoveLog(logName);
   FitColumnWidth();
 }
 
-void LogSetupDlg::RemoveLog(const QString& name) {
+bool LogSetupDlg::RemoveLog(const QString& name) {
+  if (m_pManager->DeleteLog(name) != kLogOk) {
+    // Nothing was deleted: the log stays listed.
+    ReportFileError(m_pManager->LastDataFileStatus());
+    return false;
+  }
   m_bDesignsChanged = true;
-  (void)m_pManager->DeleteLog(name);
   for (int item = 0; item < m_List.GetItemCount(); ++item) {
     if (m_List.GetItemText(item) != name) continue;
     m_List.DeleteItem(item);
@@ -346,6 +375,7 @@ void LogSetupDlg::RemoveLog(const QString& name) {
     m_nSelected = -1;
     if (CWnd* button = BarButton(kNewButton)) button->SetFocus();
   }
+  return true;
 }
 
 void LogSetupDlg::OnListContextMenu(const QPoint& listPoint) {

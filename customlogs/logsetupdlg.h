@@ -68,8 +68,16 @@ class LogSetupDlg : public ccFramedDialog<vyTask> {
   void EnableLogButtons();
   void FitColumnWidth();
   // Runs the column designer on a design; the saved and changed flags.
-  std::pair<bool, bool> RunDesigner(LogDesign* design);
-  void RemoveLog(const QString& name);
+  // `unsaved`: the design holds changes a failed save did not store.
+  std::pair<bool, bool> RunDesigner(LogDesign* design, bool unsaved = false);
+  // Saves the manager's current design; false, with the reason shown, when
+  // it could not be stored (the manager keeps it).
+  bool StoreDesign();
+  // Deletes a log and takes it from the list; false, with the reason shown
+  // and the log still listed, when it could not be deleted.
+  bool RemoveLog(const QString& name);
+  // The data-file library's error display for a failed write.
+  static void ReportFileError(short status);
   bool OnEndLabelEdit(int item, const QString& text);
   void Layout();
   void CloseTask();

@@ -1,5 +1,6 @@
 #include "customlogs/logupgrader.h"
 
+#include "customlogs/dictionarychange.h"
 #include "customlogs/filemanager.h"
 #include "customlogs/flddef.h"
 #include "customlogs/upgradetransaction.h"
@@ -146,43 +147,60 @@ short LogUpgrader::DeleteRecords(short file, short record, short& status) {
 short LogUpgrader::Restore() {
   if (m_bOwnsFiles)
     if (const short result = OpenFiles()) return result;
+  // The designs go back into the dictionary all together or not at all: a
+  // dictionary holding some of them would pass for the company's designs.
+  DictionaryChange change(FileManager::kDesignGroup);
+  m_nLastStatus = change.Start();
+  if (m_nLastStatus == 0) m_nLastStatus = CopyDesigns();
+  if (m_nLastStatus == 0) m_nLastStatus = change.Commit();
+  if (m_nLastStatus == 0) return kDone;
+  change.Rollback();
+  if (LogDictionary* definitions = m_pFiles->DictionaryDefinitions()) definitions->Refresh();
+  return kFailed;
+}
+
+short LogUpgrader::CopyDesigns() {
   const short data = m_pFiles->DataFileHandle();
   const short dictionary = m_pFiles->DictionaryHandle();
   xio_file_def def;
   (void)xio_get_def(data, def, 1);
   for (short header = 1; header <= def.headerCount; ++header) {
     vyio_head_def head;
-    if (vyio_get_head_def(data, header, head) == 0) CopyFields(head.firstField, head.fieldCount);
+    if (vyio_get_head_def(data, header, head) == 0)
+      if (const short status = CopyFields(head.firstField, head.fieldCount)) return status;
   }
   for (short record = 1; record <= def.recordCount; ++record) {
     RecDef slot(data, static_cast<unsigned short>(record));
     if (slot.Refresh() != 0) continue;
-    (void)slot.WriteTo(dictionary);
-    if (slot.InUse()) CopyFields(slot.Definition().firstField, slot.Definition().fieldCount);
+    if (const short status = slot.WriteTo(dictionary)) return status;
+    if (slot.InUse())
+      if (const short status = CopyFields(slot.Definition().firstField, slot.Definition().fieldCount)) return status;
   }
-  return kDone;
+  return 0;
 }
 
-void LogUpgrader::CopyFields(short first, short count) {
+short LogUpgrader::CopyFields(short first, short count) {
   const short data = m_pFiles->DataFileHandle();
   const short dictionary = m_pFiles->DictionaryHandle();
   for (short f = first; f < first + count; ++f) {
     xio_fld_def field;
     if (xio_get_fld_def(data, f, field, 1, false) != 0 || !field.userDefined || field.deleted != 0) continue;
-    if (xio_add_field(dictionary, field) != 0) continue;
+    if (const short status = xio_add_field(dictionary, field)) return status;
     // A List field's items live in its item field, a field of the whole file.
     const short itemField = xio_num(data, 1, 1, ItemFieldName(field.name));
     xio_fld_def items;
     if (itemField == 0 || xio_get_fld_def(data, itemField, items, 1, false) != 0) continue;
     const short itemCount = items.itemCount;
-    if (xio_num(dictionary, 1, 1, items.name) == 0 && xio_add_field(dictionary, items) != 0) continue;
+    if (xio_num(dictionary, 1, 1, items.name) == 0)
+      if (const short status = xio_add_field(dictionary, items)) return status;
     const short target = xio_num(dictionary, 1, 1, items.name);
     for (short i = 1; i <= itemCount; ++i) {
       QString abbreviation, text;
-      if (vyio_get_item_alpha(data, itemField, i, abbreviation, text) == 0)
-        (void)xio_add_item_alpha(dictionary, target, abbreviation, text);
+      if (vyio_get_item_alpha(data, itemField, i, abbreviation, text) != 0) continue;
+      if (const short status = xio_add_item_alpha(dictionary, target, abbreviation, text)) return status;
     }
   }
+  return 0;
 }
 
 // ---- the hook in the suite's upgrade

@@ -35,7 +35,9 @@ class LogUpgrader {
  private:
   short OpenFiles();
   short FinishUpgrade();
-  void CopyFields(short first, short count);
+  // The first failing write's status; 0 when every design was copied.
+  short CopyDesigns();
+  short CopyFields(short first, short count);
 
   short m_nLastStatus = 0;
   bool m_bOwnsFiles = false;

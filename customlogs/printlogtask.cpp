@@ -5,6 +5,7 @@
 #include "customlogs/printlogcolumn.h"
 #include "customlogs/printlogheader.h"
 #include "mfc/dlgtemplate.h"
+#include "mfc/msgbox.h"
 #include "mfc/vygetapp.h"
 #include "mfc/vytask.h"
 #include "print/printlib.h"
@@ -29,6 +30,13 @@ constexpr int kSkipBelowHeadings = 40;
 
 QString JobKey(const QString& jobId) { return QString::number(std::atol(jobId.toLatin1().constData())); }
 
+QString NothingKeptText(const QString& logName) {
+  return QStringLiteral(
+             "Nothing to print yet.\n\n\"%1 Print\" prints again the job and columns that were last printed from "
+             "the log's entry window. Open \"%1 Entry\", choose a job and click Print there first.")
+      .arg(logName);
+}
+
 }  // namespace
 
 PrintLogTask::PrintLogTask(vyTask* task) : task_(task), taskId_(static_cast<short>(task->ID())) {}
@@ -45,12 +53,22 @@ void PrintLogTask::Run() {
   }
   // The entry window prints what the user sees and keeps it for the host;
   // a print the host runs has nothing but what was kept.
-  if (VYGetApp()->RunMode() != vyHostServices::kRunModeTaskEntry) {
+  const bool fromHost = VYGetApp()->RunMode() == vyHostServices::kRunModeTaskEntry;
+  if (!fromHost) {
     (void)data_->Store(taskId_);
   } else {
     (void)data_->Load(taskId_);
   }
+  // The host's task carries the log's name when no print has kept one.
+  if (data_->logName.isEmpty()) data_->logName = task_->Name();
   task_->SetTitle(data_->logName);
+  if (fromHost && data_->columns.empty()) {
+    // Nothing kept to print: the user is told how to print, rather than
+    // asked where to print nothing.
+    (void)MessageBoxW(nullptr, NothingKeptText(data_->logName), data_->logName, MB_ICONINFORMATION);
+    Finish();
+    return;
+  }
   xh_setup_block setup;
   setup.taskId = taskId_;
   for (xh_setup_option& option : setup.options) option = {1, 0};
@@ -66,13 +84,19 @@ void PrintLogTask::EndCall(void* task) { static_cast<PrintLogTask*>(task)->Finis
 short PrintLogTask::PrintPages(short context) {
   context_ = context;
   LogManager manager(LogManager::Print, static_cast<unsigned short>(taskId_));
-  if (manager.Open(LogManager::kOpenAsking) != kLogFilesOpen) return 1;
+  if (manager.Open(LogManager::kOpenAsking) != kLogFilesOpen) {
+    (void)xp_note_nothing_printed(context_, QStringLiteral("The custom-log files cannot be opened."));
+    return 1;
+  }
   if (task_->AllowBackground() || data_->columns.empty()) return 1;
   firstPage_ = true;
   dataFile_ = std::make_unique<vyioDataFileReference>(manager.Files().DataFileHandle());
   BuildColumns(manager.Files().DataFileHandle());
   header_ = std::make_unique<PrintLogHeader>(context_, data_->logName, data_->jobText);
-  if (OpenCursor()) {
+  if (!OpenCursor()) {
+    (void)xp_note_nothing_printed(context_, QStringLiteral("The columns printed last are no longer in this log."));
+  } else {
+    (void)xp_note_nothing_printed(context_, QStringLiteral("\"%1\" has no entries in this log.").arg(data_->jobText));
     PlaceColumns();
     const QString job = JobKey(data_->jobId);
     (void)job_->SetVal(job);

@@ -39,7 +39,15 @@ short RecDef::MarkDeleted() {
   m_Def.freeFlag = 1;
   m_Def.accessMask = 0;
   if (const short status = Write()) return status;
-  for (short f = m_Def.firstField; f < m_Def.firstField + m_Def.fieldCount; ++f) {
+  return DeleteLiveFields();
+}
+
+short RecDef::DeleteLiveFields() const {
+  // The slot's fields as the file numbers them now: adding a field to a slot
+  // before this one has moved them since the definition was read.
+  xio_rec_def current;
+  if (const short status = xio_get_rec_def(m_nFile, static_cast<short>(m_nRecord), current, 1)) return status;
+  for (short f = current.firstField; f < current.firstField + current.fieldCount; ++f) {
     FldDef field;
     if (field.Read(m_nFile, f) != 0 || !field.IsLive()) continue;
     if (const short status = field.MarkDeleted(m_nFile)) return status;
@@ -73,7 +81,8 @@ short RecDef::StoreFrom(LogDesign& design) {
     field.FromColumn(*column, m_nRecord);
     if (const short status = field.Write(m_nFile)) return status;
   }
-  (void)design.SaveOrder();
+  // The order rows belong to the design: a store without them is no store.
+  if (!design.SaveOrder()) return vyioStatus::Failed;
   SetName(design.Name());
   if (const short status = Write()) return status;
   return Refresh();

@@ -30,6 +30,8 @@ class RecDef {
   short WriteTo(short file) const;
   // Frees the slot ("Deleted Log") and marks every live field deleted.
   short MarkDeleted();
+  // Marks every live field of the slot deleted.
+  short DeleteLiveFields() const;
   short LoadInto(LogDesign& design);
   short StoreFrom(LogDesign& design);
   bool SameAs(const RecDef& other) const;

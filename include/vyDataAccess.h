@@ -86,6 +86,26 @@ struct ISupportLocking : IDispatch {
   virtual HRESULT put_LockingMode(long mode) = 0;
 };
 
+// What a data source tells of one of its custom fields.
+struct ICustomFieldDefinition : IUnknown {
+  // The kind of value the field holds, by the codes of the business objects'
+  // custom-field properties: 1 to 3 text; 4, 13, 14, 15 and 19 a long; 5 and
+  // 16 to 18 a short; 7 a float; 8 a double; 9 a currency amount; 10 a flag;
+  // 11 and 12 a date; 6 a value no property holds.
+  virtual HRESULT get_FieldType(long* type) = 0;
+};
+
+// The custom fields of a data source's rows, by index from 0: the fields its
+// records have beyond those of the data source's own properties.
+struct ICustomFields : IUnknown {
+  virtual HRESULT get_Count(long* count) = 0;
+  // S_OK with no definition (null) for a field that has none.
+  virtual HRESULT GetDefinition(long index, ICustomFieldDefinition** definition) = 0;
+  // The value of the field on the current row; PutValue writes it there.
+  virtual HRESULT GetValue(long index, VARIANT* value) = 0;
+  virtual HRESULT PutValue(long index, VARIANT value) = 0;
+};
+
 }  // namespace vyMiddleLayerDataAccess
 
 namespace vyMiddleLayer {
@@ -140,6 +160,8 @@ template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRowNavigation> 
 template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRelativeRowFind> = MakeGuid("D55D0A2C-E82A-4A0B-8D27-CDD0D5B22C51");
 template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::IRelativeRowPosition> = MakeGuid("CC64AA2B-4D3B-4AAE-958E-AD922A687BC4");
 template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::ISupportLocking> = MakeGuid("36914E02-F9E8-4052-930E-0033EC4795AF");
+template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::ICustomFieldDefinition> = MakeGuid("6A1D3E58-2B7C-4F90-8E43-C5D7A1B92F06");
+template <> inline constexpr IID IIDOf<vyMiddleLayerDataAccess::ICustomFields> = MakeGuid("0496C9F6-0C07-4435-A115-48FE47C4BDD3");
 template <> inline constexpr IID IIDOf<vyMiddleLayer::ISortingEvents> = MakeGuid("3E0C8A52-91D4-4B6F-A7E2-5C18D9F0B463");
 template <> inline constexpr IID IIDOf<vyMiddleLayer::IFilteringEvents> = MakeGuid("8B7F2D61-04A9-4C3E-9D58-E6A1C2B7F094");
 template <> inline constexpr IID IIDOf<vyMiddleLayer::ISupportSorting> = MakeGuid("D5257069-BE5D-4046-8E0C-5FC27757BB1F");

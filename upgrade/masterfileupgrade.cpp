@@ -154,7 +154,5 @@ short CopyJobSpecSections(UpgradeCallInfo& info) {
     if (status == 0) status = xio_wr_record(info.newFile, QZM_JOB_SPEC_SECTION);
     if (status == 0) status = xio_rd_next(info.oldFile, QZM_SPEC_SECTION);
   }
-  // The walk ends at the last section (or finds none); a section that could
-  // not be written, locked or not, leaves the job without it: a failure.
-  return status == kXioNoMoreRecords || status == vyioStatus::NoSuchRecord ? short(0) : status;
+  return SectionCopyResult(status);
 }

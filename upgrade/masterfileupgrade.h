@@ -16,5 +16,14 @@ struct UpgradeCallInfo;
 // Copies every standard specification section of the old file into the
 // new file as a section of the job being converted.
 [[nodiscard]] short CopyJobSpecSections(UpgradeCallInfo& info);
+// What the copy answers for the status that ended its walk over the
+// sections: 0 at the end of them (10) or when there is none (11).  Any other
+// status is a section that could not be copied, which leaves the job
+// without it: a failure, also for a section in use (9).
+[[nodiscard]] inline short SectionCopyResult(short walkEnd) {
+  constexpr short kEndOfRecords = 10;
+  constexpr short kNoRecord = 11;
+  return walkEnd == kEndOfRecords || walkEnd == kNoRecord ? short(0) : walkEnd;
+}
 // Frees the job-cost state (also when the library unloads).
 void CloseJobCostForUpgrade();

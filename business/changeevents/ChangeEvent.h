@@ -326,6 +326,7 @@ class CChangeEvent
   LONG initialChangeOrderId_ = 0;
 
   [[nodiscard]] HRESULT InTransaction(const char* method, HRESULT (CChangeEvent::*work)());
+  void PutBackAfterRollback(const PersistenceState& kept);
   [[nodiscard]] HRESULT SaveWork();
   [[nodiscard]] HRESULT DeleteWork();
   [[nodiscard]] HRESULT CreateChildObjects();

@@ -5,6 +5,7 @@
 // change-order details that hang on the event's details, without which the
 // event cannot follow the order.
 #include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/ChangeEventSteps.h"
 
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventDetail.h"
@@ -166,6 +167,7 @@ HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL* locked, vyComUtils::IStri
 
 // The number shown is read from the change order the event is linked to.
 HRESULT CChangeEvent::UpdateChangeOrderNumber() {
+  if (HRESULT answer = S_OK; changeevents::StepStoodInFor("UpdateChangeOrderNumber", &answer)) return answer;
   const qzTiming timing("CChangeEvent::UpdateChangeOrderNumber", kSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::UpdateChangeOrderNumber()", [&] {
     LONG id = 0;

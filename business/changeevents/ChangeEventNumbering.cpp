@@ -2,6 +2,7 @@
 // next number and sequence, the uniqueness test of a number within its job,
 // and the record id of a new change event.
 #include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/ChangeEventSteps.h"
 
 #include "business/IChangeManagementFamilySharedObject.h"
 #include "business/changeevents/ChangeEventJobQuery.h"
@@ -230,6 +231,7 @@ HRESULT CChangeEvent::IsNumberUnique(VARIANT_BOOL* unique, const QString& number
 // The sequence and the record id.
 
 HRESULT CChangeEvent::PrefillSequence() {
+  if (HRESULT answer = S_OK; changeevents::StepStoodInFor("PrefillSequence", &answer)) return answer;
   qzTiming timing("CChangeEvent::PrefillSequence", __FILE__);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PrefillSequence()", [&] {
     long last = 0;
@@ -281,6 +283,7 @@ HRESULT CChangeEvent::_PutSequence(long sequence) {
 }
 
 HRESULT CChangeEvent::SetNextID() {
+  if (HRESULT answer = S_OK; changeevents::StepStoodInFor("SetNextID", &answer)) return answer;
   qzTiming timing("CChangeEvent::SetNextID", __FILE__);
   static constexpr char kMethod[] = "CChangeEvent::SetNextID()";
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {

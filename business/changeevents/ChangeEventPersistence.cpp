@@ -47,17 +47,29 @@ HRESULT CatchingAbort(const char* method, Body&& body) {
 HRESULT CChangeEvent::InTransaction(const char* method, HRESULT (CChangeEvent::*work)()) {
   updatedChildSets_.clear();
   markedChildren_.clear();
-  const HRESULT hr =
-      businessobject::RunInFileTransaction<CChangeEvent, IChangeEvent>(*this, method, [&] { return (this->*work)(); });
-  // A rolled-back write leaves the child sets thinking their rows written,
-  // and the children a failed delete marked still marked.
-  if (FAILED(hr)) {
-    UndoChildSetUpdates();
-    RestoreMarkedChildren();
+  const PersistenceState kept = KeepPersistenceState();
+  HRESULT hr = S_OK;
+  try {
+    hr = businessobject::RunInFileTransaction<CChangeEvent, IChangeEvent>(*this, method,
+                                                                          [&] { return (this->*work)(); });
+  } catch (...) {
+    // The data files aborted the transaction (a commit the disk refused).
+    PutBackAfterRollback(kept);
+    throw;
   }
+  if (FAILED(hr)) PutBackAfterRollback(kept);
   updatedChildSets_.clear();
   markedChildren_.clear();
   return hr;
+}
+
+// A rolled-back write leaves the event thinking its row written (stored,
+// nothing dirty), the child sets thinking theirs written, and the children
+// a failed delete marked still marked: the next save must write them all.
+void CChangeEvent::PutBackAfterRollback(const PersistenceState& kept) {
+  UndoChildSetUpdates();
+  RestoreMarkedChildren();
+  RestorePersistenceState(kept);
 }
 
 // A child set that wrote its rows before a later step failed thinks them

@@ -3,6 +3,7 @@
 // job, the job's default add-ons, and the values of a saved event that its
 // children take.
 #include "business/changeevents/ChangeEvent.h"
+#include "business/changeevents/ChangeEventSteps.h"
 
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/addons/IAddon.h"
@@ -140,6 +141,7 @@ HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType method) {
 // Contacts.
 
 HRESULT CChangeEvent::PrefillFromField() {
+  if (HRESULT answer = S_OK; changeevents::StepStoodInFor("PrefillFromField", &answer)) return answer;
   const qzTiming timing("CChangeEvent::PrefillFromField", kSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PrefillFromField()", [&] {
     CComBSTR from;
@@ -186,6 +188,7 @@ HRESULT CChangeEvent::PrefillToField(bool force) {
 // The custom lists: each field takes its list's default text.
 
 HRESULT CChangeEvent::PrefillCustomLists() {
+  if (HRESULT answer = S_OK; changeevents::StepStoodInFor("PrefillCustomLists", &answer)) return answer;
   const qzTiming timing("CChangeEvent::PrefillCustomLists", kSource);
   CComPtr<vyComUtils::IStringCollection> names;
   HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &names);
@@ -256,6 +259,7 @@ HRESULT CChangeEvent::PrefillJCJobID() {
 }
 
 HRESULT CChangeEvent::_PrefillTotallerJCJobID() {
+  if (HRESULT answer = S_OK; changeevents::StepStoodInFor("_PrefillTotallerJCJobID", &answer)) return answer;
   const qzTiming timing("CChangeEvent::_PrefillTotallerJCJobID", kSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::_PrefillTotallerJCJobID()", [&] {
     CComBSTR number;
@@ -355,6 +359,7 @@ HRESULT CChangeEvent::AddCopiedAddon(ISupportMemorySet* target, IAddon* addon, l
 // A saved event hands its coding to the details and add-ons.
 
 HRESULT CChangeEvent::_PopulatePrefillMap() {
+  if (HRESULT answer = S_OK; changeevents::StepStoodInFor("_PopulatePrefillMap", &answer)) return answer;
   const qzTiming timing("CChangeEvent::_PopulatePrefillMap", kSource);
   try {
     struct Entry {

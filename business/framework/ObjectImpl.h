@@ -11,6 +11,9 @@
 //   the reports of vyLogComErrorImpl, and IPersistentObjectImpl<T>'s
 //   DoObjectIsValidTest, MoveDataSourceToThisObject and
 //   PutPropertiesToDataSource.
+// A class whose objects have the custom fields its data source defines, as
+// properties beside its builder's, says so:
+//   static constexpr bool kCustomFields = true;
 #pragma once
 
 #include "business/framework/DataSourceProxy.h"
@@ -89,33 +92,34 @@ class CObjectImpl : public CDataSourceProxyOwner {
   virtual void AddDomainProperty(const CComBSTR& name, CDomainPropertyBase* property) {
     properties_[name] = CCountedPtr<CDomainPropertyBase>(property);
   }
-  // The object's properties, made from the class's property descriptions on first use.
+  // The object's properties, made from the class's property descriptions on
+  // first use, and its custom fields' after them.
   virtual CDomainPropertyMap& DomainProperties() {
     if (!mapBuilt_) {
       const CDomainPropertySpecMapInfo& info = T::GetDomainPropertySpecMap();
       customFieldCount_ = info.customFieldCount;
       positions_ = &PositionsOfProperties();
       byPosition_.reserve(info.specs.size());
-      for (const auto& [name, spec] : info.specs) {
-        CDomainPropertyBase* made = spec->NewDomainProperty();
-        if (!made) throw vyMiddleLayerException(E_OUTOFMEMORY);
-        AddDomainProperty(name, made);
-        byPosition_.push_back(made);
-      }
+      for (const auto& [name, spec] : info.specs) AddDomainProperty(name, NewProperty(*spec));
       mapBuilt_ = true;
+      if constexpr (HasCustomFields()) AddClassCustomFields();
     }
     return properties_;
   }
   virtual const std::vector<CComBSTR>& KeyPropertyNames() const { return T::GetDomainPropertySpecMap().keyNames; }
   // The property of that name; null for a name the object does not have.
   virtual CDomainPropertyBase* GetDomainProperty(const CComBSTR& name) { return FindDomainProperty(BstrView(name)); }
-  // The same for a name held anywhere: no BSTR is made for the look-up.
-  // The map's order matches a name only when the texts are the same, so an
-  // exact look-up by hash finds what a search of the map would.
+  // The same for a name held anywhere: no BSTR is made for the look-up of a
+  // property of the class's builder.  The map's order matches a name only
+  // when the texts are the same, so an exact look-up by hash finds what a
+  // search of the map would.
   CDomainPropertyBase* FindDomainProperty(QStringView name) {
     (void)DomainProperties();  // sets positions_
     const auto found = positions_->find(std::u16string_view(name.utf16(), static_cast<size_t>(name.size())));
-    return found == positions_->end() || found->second >= byPosition_.size() ? nullptr : byPosition_[found->second];
+    if (found != positions_->end() && found->second < byPosition_.size()) return byPosition_[found->second];
+    if (customFieldCount_ == 0) return nullptr;
+    const auto custom = properties_.find(CComBSTR(name.toString()));
+    return custom == properties_.end() ? nullptr : custom->second.Get();
   }
   // False for a null or empty name.
   virtual bool DomainProperty(BSTR name) {
@@ -131,7 +135,11 @@ class CObjectImpl : public CDataSourceProxyOwner {
     return (property.GetSpec()->GetAccessMask() & accessMask_) != 0;
   }
 
-  virtual long CustomFieldCount() { return customFieldCount_; }
+  // The class's count of custom fields, known once the properties are made.
+  virtual long CustomFieldCount() {
+    (void)DomainProperties();
+    return customFieldCount_;
+  }
   static CComBSTR CustomFieldName(long index) {
     return CComBSTR(QStringLiteral("CustomFieldIndex%1").arg(index));
   }
@@ -155,6 +163,74 @@ class CObjectImpl : public CDataSourceProxyOwner {
       default: return Report(E_FAIL, vyMiddleLayerMessage::kUnsupportedCustomFieldType, kMethod);
     }
     return S_OK;
+  }
+
+  // One property description per custom field that the data source defines,
+  // added to `map` under CustomFieldName(index), without accessors and
+  // outside the property passes, with the access mask given; `count` gets the
+  // data source's count of fields.  A definition that cannot be read is
+  // reported (message 453) and its field left out; a field without one, or of
+  // a type no property holds, is left out too.
+  [[nodiscard]] virtual HRESULT AddCustomFieldsToDomainPropertySpecs(CDomainPropertySpecMap& map, long accessMask,
+                                                                     long* count) {
+    static constexpr char kMethod[] = "CObjectImpl::AddCustomFieldsToDomainPropertySpecs()";
+    if (!count) return Report(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
+    *count = 0;
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>(kMethod, [&] {
+      CDataSourceProxy source(*this);
+      ThrowIfFailed(CreateDataSource(&source));
+      CComQIPtr<vyMiddleLayerDataAccess::ICustomFields> fields(source.Get());
+      if (!fields) return Report(E_FAIL, vyMiddleLayerMessage::kMissingDataSourceInterface, kMethod);
+      ThrowIfFailed(fields->get_Count(count));
+      for (long index = 0; index < *count; ++index) {
+        CComPtr<vyMiddleLayerDataAccess::ICustomFieldDefinition> definition;
+        if (const HRESULT hr = fields->GetDefinition(index, &definition); FAILED(hr)) {
+          (void)Report(hr, vyMiddleLayerMessage::kCloneNotCreated, kMethod);
+          continue;
+        }
+        long type = 0;
+        CDomainPropertySpecBase* spec = nullptr;
+        if (!definition || FAILED(definition->get_FieldType(&type)) || FAILED(CreateDomainPropertySpec(type, &spec))) {
+          continue;
+        }
+        spec->SetFlags(0);
+        spec->SetAccessMask(accessMask);
+        map[CustomFieldName(index)] = CCountedPtr<CDomainPropertySpecBase>(spec);
+      }
+      return S_OK;
+    });
+  }
+
+  // Marks the class's custom fields for building again: the next object
+  // whose properties are made asks the data source for them anew, and every
+  // data source of the class routes its properties anew.
+  void SetCustomFieldsAdded(bool added) {
+    CustomFieldSpecs().added = added;
+    if (!added) return;
+    CDataSourceProxy source(*this);
+    if (SUCCEEDED(CreateDataSource(&source)) && source) (void)source->RefreshCustomFields();
+  }
+
+  // Reads each custom field the object may reach from the data source's
+  // current row, without marking it dirty; the first failure ends the walk.
+  [[nodiscard]] virtual HRESULT GetCustomFieldsFromDataSource(IDataSource* ds) {
+    static constexpr char kMethod[] = "CObjectImpl::GetCustomFieldsFromDataSource()";
+    return WalkCustomFields(ds, kMethod, [](vyMiddleLayerDataAccess::ICustomFields* fields, long index,
+                                            CDomainPropertyBase& property) {
+      CComVariant value;
+      const HRESULT hr = fields->GetValue(index, &value);
+      if (SUCCEEDED(hr)) property.PutValue(value, false);
+      return hr;
+    });
+  }
+  // Writes each changed custom field the object may reach to the data
+  // source's current row; the first failure ends the walk.
+  [[nodiscard]] virtual HRESULT PutCustomFieldsToDataSource(IDataSource* ds) {
+    static constexpr char kMethod[] = "CObjectImpl::PutCustomFieldsToDataSource()";
+    return WalkCustomFields(ds, kMethod, [](vyMiddleLayerDataAccess::ICustomFields* fields, long index,
+                                            CDomainPropertyBase& property) {
+      return property.IsDirty() ? fields->PutValue(index, property.StoredValue()) : S_OK;
+    });
   }
 
   [[nodiscard]] virtual HRESULT ValidateObjectBeforeSave() {
@@ -183,6 +259,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
       SetValidated(false);
       ThrowIfFailed(GetPropertiesFromDataSource(ds, vyPropertyPass::kLoadMask));
       ThrowIfFailed(GetPropertiesFromDataSource(ds, vyPropertyPass::kRead));
+      ThrowIfFailed(GetCustomFieldsFromDataSource(ds));
       ThrowIfFailed(GetTimestampsFromDataSource(ds, nullptr));
       ThrowIfFailed(TakeConnectionOf(ds));
       SetPersisted(true);
@@ -207,6 +284,7 @@ class CObjectImpl : public CDataSourceProxyOwner {
       // written, so that no change is lost while the save reports success.
       ThrowIfFailed(Self().PutPropertiesToDataSource(ds, vyPropertyPass::kSaveMask));
       ThrowIfFailed(Self().PutPropertiesToDataSource(ds, vyPropertyPass::kWrite));
+      ThrowIfFailed(PutCustomFieldsToDataSource(ds));
       ThrowIfFailed(ds->SaveRow());
       ThrowIfFailed(AfterSave(update, ds));
       SetWasPersisted(GetPersisted());
@@ -458,7 +536,80 @@ class CObjectImpl : public CDataSourceProxyOwner {
  private:
   using PropertyPositions = std::unordered_map<std::u16string_view, size_t>;
 
+  // The custom fields of the class: made once per process by the first
+  // object that reaches a data source, and again after
+  // SetCustomFieldsAdded(true).  Descriptions made before stay alive: the
+  // properties of the objects made with them still describe themselves by
+  // them.
+  struct ClassCustomFields {
+    bool built = false;
+    bool added = false;
+    long count = 0;
+    CDomainPropertySpecMap specs;
+    std::vector<CDomainPropertySpecMap> retired;
+  };
+  static ClassCustomFields& CustomFieldSpecs() {
+    static ClassCustomFields fields;
+    return fields;
+  }
+  static constexpr bool HasCustomFields() {
+    if constexpr (requires { T::kCustomFields; }) {
+      return T::kCustomFields;
+    } else {
+      return false;
+    }
+  }
+
   T& Self() { return static_cast<T&>(*this); }
+
+  CDomainPropertyBase* NewProperty(CDomainPropertySpecBase& spec) {
+    CDomainPropertyBase* made = spec.NewDomainProperty();
+    if (!made) throw vyMiddleLayerException(E_OUTOFMEMORY);
+    byPosition_.push_back(made);
+    return made;
+  }
+
+  // Adds the class's custom-field properties, asking the data source for
+  // them first when the class has none yet (or they were marked added).  An
+  // object that cannot reach a data source yet leaves that to a later one.
+  void AddClassCustomFields() {
+    ClassCustomFields& custom = CustomFieldSpecs();
+    if ((!custom.built || custom.added) && Self().GetFactoryManager()) {
+      CDomainPropertySpecMap made;
+      long count = 0;
+      if (SUCCEEDED(AddCustomFieldsToDomainPropertySpecs(made, kDefaultAccessMask, &count))) {
+        custom.retired.push_back(std::exchange(custom.specs, std::move(made)));
+        custom.count = count;
+        custom.built = true;
+        custom.added = false;
+      }
+    }
+    customFieldCount_ += custom.count;
+    for (const auto& [name, spec] : custom.specs) {
+      CDomainPropertyBase* property = spec->NewDomainProperty();
+      if (!property) throw vyMiddleLayerException(E_OUTOFMEMORY);
+      AddDomainProperty(name, property);
+    }
+  }
+
+  // Runs `step` on each custom field the object may reach, in index order,
+  // through the data source's custom-field interface; nothing without custom
+  // fields.
+  template <class Step>
+  HRESULT WalkCustomFields(IDataSource* ds, const char* method, Step&& step) {
+    return RunReported<T, vyMiddleLayerBusiness::IPersistentObject>(method, [&] {
+      const long count = CustomFieldCount();
+      if (count == 0) return S_OK;
+      CComQIPtr<vyMiddleLayerDataAccess::ICustomFields> fields(ds);
+      if (!fields) return Report(E_FAIL, vyMiddleLayerMessage::kMissingDataSourceInterface, method);
+      for (long index = 0; index < count; ++index) {
+        CDomainPropertyBase* property = GetDomainProperty(CustomFieldName(index));
+        if (!property || !Accessible(*property)) continue;
+        if (const HRESULT hr = step(fields.p, index, *property); FAILED(hr)) return hr;
+      }
+      return S_OK;
+    });
+  }
 
   // Where each property of the class comes in its description map, and so
   // in the order the object's properties are made.

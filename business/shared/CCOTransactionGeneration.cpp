@@ -11,6 +11,7 @@
 #include "core/suite/qzsuitemanager.h"
 #include "core/utils/qzutils.h"
 #include "suite/CostrailLookups.h"
+#include "vycommon/decimalround.h"
 
 #include <cmath>
 
@@ -28,6 +29,9 @@ long TransactionTypeOf(EnumCCOTransactionStatusType status) {
   if (status == CCO_TRAN_STATUS_PENDING) return kPendingCommitmentChange;
   return 0;
 }
+
+// An amount in whole cents, rounded as the amount it stands for.
+long Cents(double amount) { return static_cast<long>(vyDecimal::Units(amount, 2)); }
 
 bool SentUnder(EnumCCOTransactionStatusType status) {
   return status == CCO_TRAN_STATUS_PENDING || status == CCO_TRAN_STATUS_APPROVED_REVISE_COMMITMENT;
@@ -312,7 +316,7 @@ HRESULT CCCOTransactionHandler::_CalcNonCostedTax(EnumTransactionMode mode) {
       if (FAILED(taxGroups_->Load()))
         return Report(E_FAIL, "CCCOTransactionHandler::_CalcNonCostedTax() - Cannot initialize Tax.", kMethod);
       long cents = 0;
-      if (FAILED(taxGroups_->GetNonCostedTax(group, std::lround(amount * 100), std::lround(tax * 100), &cents)))
+      if (FAILED(taxGroups_->GetNonCostedTax(group, Cents(amount), Cents(tax), &cents)))
         return Report(E_FAIL, "CCCOTransactionHandler::_CalcNonCostedTax() - Cannot calculate tax.", kMethod);
       result = cents == 0 ? 0.0 : Round(cents / 100.0, 2);
     }

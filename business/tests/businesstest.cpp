@@ -106,11 +106,8 @@ void BusinessTest::SetUp() {
                                                                  "Test Business Object Class")));
   alterwise_ = LoadLibraryA("Alterwise");
   ASSERT_NE(nullptr, alterwise_);
-  CComObjectNoLock<CComClassFactory>* factory = nullptr;
-  ASSERT_EQ(S_OK, CComObjectNoLock<CComClassFactory>::CreateInstance(&factory));
-  CComPtr<IUnknown> held(factory->GetUnknown());
-  factory->SetCreator(&datasourcetest::CTestDataSource::CreateInstance, &theModule);
-  ASSERT_EQ(S_OK, CoRegisterClassObject(datasourcetest::CLSID_TestDataSource, held, CLSCTX_ALL, 0, &dataSourceClass_));
+  ASSERT_EQ(S_OK, RegisterTestClass(datasourcetest::CLSID_TestDataSource, &datasourcetest::CTestDataSource::CreateInstance,
+                                    &dataSourceClass_));
   ASSERT_EQ(S_OK, CoCreateInstance(vyFactoryManager::CLSID_FactoryManager, nullptr, CLSCTX_ALL, &factoryManager_));
   ASSERT_EQ(S_OK, Source()->Open());
   AddRow(1, "Foundations", 10);
@@ -124,6 +121,15 @@ void BusinessTest::TearDown() {
   CoRevokeClassObject(dataSourceClass_);
   FreeLibrary(alterwise_);
   DataSourceTest::TearDown();
+}
+
+HRESULT BusinessTest::RegisterTestClass(const CLSID& clsid, ComCreator creator, DWORD* cookie) {
+  CComObjectNoLock<CComClassFactory>* factory = nullptr;
+  const HRESULT hr = CComObjectNoLock<CComClassFactory>::CreateInstance(&factory);
+  if (FAILED(hr)) return hr;
+  CComPtr<IUnknown> held(factory->GetUnknown());
+  factory->SetCreator(creator, &theModule);
+  return CoRegisterClassObject(clsid, held, CLSCTX_ALL, 0, cookie);
 }
 
 CComPtr<TestObject> BusinessTest::NewObject() {

@@ -126,6 +126,10 @@ class BusinessTest : public datasourcetest::DataSourceTest {
 
   // A new business object with the fixture's connection and factory manager.
   CComPtr<TestObject> NewObject();
+  // Registers the class object of a class of the test program, which the
+  // factory manager then makes by its CLSID; CoRevokeClassObject(*cookie)
+  // takes it away.
+  static HRESULT RegisterTestClass(const CLSID& clsid, ComCreator creator, DWORD* cookie);
   IFactoryManager* FactoryManager() const { return factoryManager_; }
 
  private:

@@ -3,6 +3,7 @@
 #include "business/Alterwise_i.h"
 #include "testsupport/componenttest.h"
 #include "testsupport/testenv.h"
+#include "vycommon/abort.h"
 #include "win/resources.h"
 #include "win/stringtablefile.h"
 
@@ -38,5 +39,13 @@ TEST_F(Alterwise, TheVersionEntryGivesTheProductNameAndTheShortFileVersion) {
 }
 
 TEST_F(Alterwise, ItCanBeUnloadedWhenNothingHoldsItAndServesNoUnknownClass) { ExpectUnloadableAndNoUnknownClass(); }
+
+// Once the library has started, the suite's aborts raise exceptions, which
+// the library's methods catch and answer as failures.
+TEST_F(Alterwise, OnceStartedTheSuitesAbortsRaiseExceptions) {
+  const x_abort_handler inForce = x_set_abort_handler(&x_throwing_abort_handler);
+  (void)x_set_abort_handler(inForce);
+  EXPECT_EQ(&x_throwing_abort_handler, inForce);
+}
 
 }  // namespace

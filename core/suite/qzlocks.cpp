@@ -5,8 +5,10 @@
 #include "vycommon/xio.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,31 +92,40 @@ qzSystemFileLock::qzSystemFileLock(const char* name) {
   if (!isPlainFileName(fileName)) return;
   m_sPath = qzMiscellaneousFolder() + fileName;
   for (int attempt = 0; attempt < kFileLockTries; ++attempt) {
-    if (TryOnce()) {
-      m_Status = Held;
-      return;
-    }
+    m_Status = TryOnce();
+    if (m_Status != Failed) return;
     QThread::msleep(kFileLockWaitMs);
   }
 }
 
-bool qzSystemFileLock::TryOnce() {
-  const QByteArray path = QFile::encodeName(m_sPath);
-  const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (file < 0) return false;
+qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
+  // Neither the miscellaneous folder nor the lock file is followed when it
+  // is a link: either could make the open create a file outside the data
+  // folder.
+  const QByteArray folderPath = QFile::encodeName(QFileInfo(m_sPath).path());
+  const QByteArray fileName = QFile::encodeName(QFileInfo(m_sPath).fileName());
+  const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return errno == ELOOP || errno == ENOTDIR ? Refused : Failed;
+  const int file = ::openat(folder, fileName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int openError = errno;
+  struct stat opened {}, current {};
+  const bool plain = file >= 0 && ::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode);
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  struct stat opened {}, current {};
   // Held exclusively, and still the file of that name (not one that its last
   // holder deleted while this try opened it).
-  if (::fcntl(file, F_OFD_SETLK, &lock) == 0 && ::fstat(file, &opened) == 0 &&
-      ::stat(path.constData(), &current) == 0 && opened.st_ino == current.st_ino && opened.st_dev == current.st_dev) {
+  const bool held = plain && ::fcntl(file, F_OFD_SETLK, &lock) == 0 &&
+                    ::fstatat(folder, fileName.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    opened.st_ino == current.st_ino && opened.st_dev == current.st_dev;
+  ::close(folder);
+  if (held) {
     m_File = file;
-    return true;
+    return Held;
   }
-  ::close(file);
-  return false;
+  if (file >= 0) ::close(file);
+  if (file < 0) return openError == ELOOP || openError == EISDIR ? Refused : Failed;
+  return plain ? Failed : Refused;
 }
 
 qzSystemFileLock::~qzSystemFileLock() {

@@ -27,11 +27,15 @@ CString qzMiscellaneousFolder();
 
 class qzSystemFileLock {
  public:
-  enum LockStatus { Held = 0, Failed = 1 };
+  // Refused: something other than a plain file (a link, a folder) stands in
+  // the lock file's place, or the miscellaneous folder is a link; it is not
+  // followed and nothing is created.
+  enum LockStatus { Held = 0, Failed = 1, Refused = 2 };
 
   // Takes the lock of the file `name` (a plain file name) in the
   // miscellaneous folder: up to five tries, 100 ms apart.  A name with a
-  // folder in it fails at once.
+  // folder in it fails at once; a lock file that is refused is not tried
+  // again.
   explicit qzSystemFileLock(const char* name);
   // A held lock is let go and its file deleted.
   virtual ~qzSystemFileLock();
@@ -42,7 +46,8 @@ class qzSystemFileLock {
   const CString& Path() const { return m_sPath; }
 
  private:
-  bool TryOnce();
+  // Held, Failed (held elsewhere: try again) or Refused.
+  LockStatus TryOnce();
 
   CString m_sPath;
   LockStatus m_Status = Failed;

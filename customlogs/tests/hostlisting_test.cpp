@@ -33,14 +33,17 @@ TEST(HostDesktop, ListsEveryCustomLogsTasksAndFollowsNewLogs) {
   AddLog("Permits");
   vyTaskDesktop desktop;
   ASSERT_TRUE(desktop.LoadFrame(1));
-  EXPECT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 2);
-  EXPECT_EQ(Rows(desktop), QStringList({"Permits Entry", "Permits Print"}));
-  EXPECT_EQ(desktop.Tasks()[0].commandId, 3601u);
-  EXPECT_EQ(desktop.Tasks()[1].commandId, 3701u);
+  EXPECT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 3);
+  EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "Permits Entry",
+                                        "Permits Print"}));
+  EXPECT_EQ(desktop.Tasks()[0].commandId, 3600u);
+  EXPECT_EQ(desktop.Tasks()[1].commandId, 3601u);
+  EXPECT_EQ(desktop.Tasks()[2].commandId, 3701u);
 
   AddLog("deliveries");  // the designer's broadcast makes the desktop list again
-  EXPECT_EQ(Rows(desktop), QStringList({"deliveries Entry", "deliveries Print",
-                                        "Permits Entry", "Permits Print"}));
+  EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "deliveries Entry",
+                                        "deliveries Print", "Permits Entry",
+                                        "Permits Print"}));
   desktop.ShowWindow(SW_SHOW);
   EXPECT_TRUE(vytest::SaveScreenshot(desktop.MainWindow(), "taskdesktop-customlogs.png"));
 }

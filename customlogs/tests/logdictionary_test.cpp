@@ -101,6 +101,8 @@ TEST_F(CustomLogFiles, RenameDeleteAndNewAnswerTheirCodes) {
   } renames[] = {
       {"Nope", "Other", kBadLogName},          {"Permits", "", kBadLogName},
       {"Permits", longest + u'x', kBadLogName}, {"Permits", "INSPECTIONS", kLogNameTaken},
+      {"Permits", "Per\tmits", kBadLogName},   {"Permits", QStringLiteral("Permits") + QChar(0xD800), kBadLogName},
+      {"Permits", QString(QChar(0xDC00)) + "Permits", kBadLogName}, {"Permits", "Permits\x7f", kBadLogName},
       {"permits", "PERMITS", kLogOk},           {"PERMITS", longest, kLogOk},
   };
   for (const auto& r : renames) EXPECT_EQ(dictionary->RenameLog(r.from, r.to), r.result) << r.from;
@@ -120,6 +122,55 @@ TEST_F(CustomLogFiles, RenameDeleteAndNewAnswerTheirCodes) {
   ASSERT_EQ(reader.OpenDictionary(1, 0), 0);
   EXPECT_EQ(reader.DictionaryDefinitions()->GetLogNumber("Deliveries"), 2);
   EXPECT_EQ(reader.DictionaryDefinitions()->GetLogNumber(longest), 1);
+}
+
+// Adding a field to one log moves the field numbers of the logs after it:
+// a log deleted afterwards in the same session takes its own fields with
+// it, not its neighbours'.
+TEST_F(CustomLogFiles, ADeletedLogTakesOnlyItsOwnFieldsAfterAnotherLogGrew) {
+  auto files = Designer();
+  LogDictionary* dictionary = files->DictionaryDefinitions();
+  ASSERT_EQ(Store(*files, "Permits", {{LogColumnType::Text, "Permit"}, {LogColumnType::Date, "Due"}}), 0);
+  ASSERT_EQ(Store(*files, "Visits", {{LogColumnType::Text, "Visitor"}}), 0);
+  ASSERT_EQ(Store(*files, "Deliveries", {{LogColumnType::Text, "Carrier"}}), 0);
+  LogDesign grown("Permits", files.get());
+  ASSERT_EQ(dictionary->LoadDesign(grown), 0);
+  LogColumn* added = grown.AddColumn();
+  added->SetType(LogColumnType::Number);
+  ASSERT_EQ(added->SetHeading("Fee"), kLogOk);
+  grown.AppendOrdered(added);
+  ASSERT_EQ(dictionary->StoreDesign(grown), 0);
+  ASSERT_EQ(dictionary->DeleteLog("Visits"), kLogOk);
+
+  for (const auto& [name, columns] : {std::pair{"Permits", 3}, {"Deliveries", 1}}) {
+    LogDesign loaded(name, files.get());
+    ASSERT_EQ(dictionary->LoadDesign(loaded), 0) << name;
+    EXPECT_EQ(loaded.ColumnCount(LogDesign::kVisibleColumns), columns) << name;
+  }
+}
+
+// A slot freed by a delete that an earlier build left half done still has
+// live fields: the next log made there starts with its own columns only.
+TEST_F(CustomLogFiles, ANewLogInAFreedSlotNeverTakesTheFieldsLeftThere) {
+  auto files = Designer();
+  ASSERT_EQ(Store(*files, "Permits", {{LogColumnType::Text, "Permit"}}), 0);
+  xio_fld_def left;
+  left.name = QStringLiteral("C02A123");
+  left.description = QStringLiteral("Left over");
+  left.ownerKind = 2;
+  left.ownerRecord = 2;
+  left.length = left.width = 20;
+  left.userDefined = true;
+  ASSERT_EQ(xio_add_field(files->DictionaryHandle(), left), 0);
+
+  ASSERT_EQ(Store(*files, "Visits", {{LogColumnType::Text, "Visitor"}, {LogColumnType::Date, "When"}}), 0);
+  LogDesign loaded("Visits", files.get());
+  ASSERT_EQ(files->DictionaryDefinitions()->LoadDesign(loaded), 0);
+  EXPECT_EQ(loaded.LogNumber(), 2);
+  EXPECT_EQ(loaded.ColumnCount(LogDesign::kVisibleColumns), 2);
+  FldDef stray;
+  ASSERT_EQ(stray.Read(files->DictionaryHandle(), xio_num(files->DictionaryHandle(), 2, 2, "C02A123")), 0);
+  EXPECT_FALSE(stray.IsLive());
 }
 
 TEST_F(CustomLogFiles, AFullDictionaryTakesNoNewLog) {
@@ -265,7 +316,7 @@ TEST_F(CustomLogFiles, OnlyStandardFieldsReadTheirDescriptionsInTheCurrentTerms)
   } cases[] = {
       {"L1XJOB", false, "<16I> Number", "Job Number"},
       {"L1XLONG", false, "<16IP> of the <602I> in use", "Jobs of the Specification"},
-      {"C01A900", true, "<16I> Number", "<16I> Number"},
+      {"C01AUSR", true, "<16I> Number", "<16I> Number"},  // no name the store could have made
   };
   for (const auto& c : cases) {
     xio_fld_def def;

@@ -545,7 +545,7 @@ TEST_F(LogEntryFromDesktopTest, EntriesTypedInTheWindowAreThereWhenItOpensAgain)
   MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Number, "Crew"}, {LogColumnType::CheckBox, "Done"}});
   vyTaskDesktop desktop;
   ASSERT_TRUE(desktop.LoadFrame(1));
-  ASSERT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 2);
+  ASSERT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 3);  // with the set-up
   LogEntryDlg* window = RunEntryTask(desktop);
   ASSERT_NE(window, nullptr);
   QWidget* shown = window->GetSafeHwnd()->window();

@@ -4,6 +4,7 @@
 
 #include "core/datafiles/customlogentries.h"
 #include "core/suite/qzlocks.h"
+#include "customlogs/flddef.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
@@ -14,14 +15,18 @@
 #include "suite/rightsstore.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
 #include "vycommon/suitelog.h"
+#include "vycommon/tests/faultyvfs.h"
 #include "vycommon/upgradefile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -150,6 +155,197 @@ TEST_F(LogManagerTest, ADictionaryThatNeverHeldALogOffersToRestoreOrEmpty) {
   QFile::remove(kept);
 }
 
+// Only an explicit No empties the data file: a box closed without an
+// answer, or any answer but Yes and No, keeps both files as they are.
+TEST_F(LogManagerTest, OnlyAnExplicitNoEmptiesTheDataFile) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  QFile::remove(vyPath::Dictionaries("QZL.DCT"));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  for (int answer : {0, hqmAnswerOK, 9}) {
+    LogManager entry(LogManager::Entry, 2);
+    ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDictionaryNeverUsed);
+    sink.answers = {answer};
+    EXPECT_EQ(entry.ReportOpenStatus(), kDictionaryNeverUsed) << answer;
+    FileManager files(1);
+    ASSERT_EQ(files.OpenDataFile(0, 0, FileManager::kOpenExisting), 0);
+    EXPECT_EQ(files.DataFileDictionary()->GetLogNumber("Permits"), 1) << answer;
+  }
+}
+
+// A data file that cannot be opened is named in the message that says why.
+TEST_F(LogManagerTest, AFailedOpenTellsWhyWithTheDataFilesPath) {
+  const struct {
+    const char* what;
+    std::function<bool(const QString& path)> arrange;
+    UINT id;
+    const char* text;
+  } cases[] = {
+      // The lock file beside the data file cannot be made: the file cannot be written.
+      {"write-protected", [](const QString& path) { return QFile::remove(path + ".lck") && QDir().mkdir(path + ".lck"); },
+       1140,
+       "QZ Log file access is restricted."},
+      {"damaged",
+       [](const QString& path) {
+         QFile file(path);
+         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray(4096, 'x')) == 4096;
+       },
+       1142, "QZ Log file may be corrupt."},
+      {"of another kind",
+       [](const QString& path) {
+         const QString other = path + ".qzm";
+         vyioDataFile file;
+         if (file.Create(other, "QZM") != vyioStatus::Success) return false;
+         file.Close();
+         return QFile::remove(path) && QFile::rename(other, path);
+       },
+       1141, "the data file is of another kind"},
+  };
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  for (const auto& c : cases) {
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    Design("Permits", {{LogColumnType::Text, "Permit"}});
+    Upgrade();
+    ASSERT_TRUE(c.arrange(DataPath())) << c.what;
+    sink.messages.clear();
+    LogManager setup(LogManager::Setup, 1);
+    EXPECT_EQ(setup.Open(LogManager::kOpenExisting), kDataFileFailed) << c.what;
+    EXPECT_EQ(setup.ReportOpenStatus(), kDataFileFailed) << c.what;
+    ASSERT_EQ(sink.Ids(), QList<UINT>{c.id}) << c.what;
+    EXPECT_EQ(sink.messages[0].module, "Tallykit") << c.what;
+    EXPECT_TRUE(sink.messages[0].text.contains(QString::fromLatin1(c.text))) << c.what << ": " << sink.messages[0].text.toStdString();
+    EXPECT_TRUE(sink.messages[0].text.endsWith(DataPath())) << c.what << ": " << sink.messages[0].text.toStdString();
+  }
+}
+
+// A design change the dictionary cannot take (a read-only file, a full
+// disk) writes nothing and answers the reason; the design stays as it was
+// handed in, to be stored again.
+TEST_F(LogManagerTest, ADesignChangeThatCannotBeWrittenWritesNothingAndKeepsTheDesign) {
+  const struct {
+    const char* what;
+    bool readOnly;
+    short status;
+  } cases[] = {{"a read-only dictionary", true, vyioStatus::WriteProtected}, {"a full disk", false, vyioStatus::DiskFull}};
+  for (const auto& c : cases) {
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    vytestfiles::FaultyDisk disk;  // before the files' connections are made
+    Design("Permits", {{LogColumnType::Text, "Permit"}});
+    const QString dictionary = QFileInfo(vyPath::Dictionaries("QZL.DCT")).canonicalFilePath();
+    if (c.readOnly) {
+      disk.MakeReadOnly(dictionary);
+      vyioGroups::ForgetFile(dictionary);  // opened afresh, as by another process
+    }
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen) << c.what;
+    if (!c.readOnly) disk.FillDisk(QFileInfo(vyPath::DataFolder()).canonicalFilePath());
+
+    LogDesign* design = nullptr;
+    ASSERT_EQ(setup.LoadDesign("Permits", design), kLogOk);
+    LogColumn* added = design->AddColumn();
+    added->SetType(LogColumnType::Date);
+    (void)added->SetHeading("Due");
+    design->AppendOrdered(added);
+    EXPECT_EQ(setup.SaveDesign(), c.status) << c.what;
+    EXPECT_TRUE(added->FieldName().isEmpty()) << c.what;
+    setup.DiscardDesign();
+
+    ASSERT_EQ(setup.NewLog("Visits", design), kLogOk);
+    for (auto type : {LogColumnType::Text, LogColumnType::List}) {
+      LogColumn* column = design->AddColumn();
+      column->SetType(type);
+      (void)column->SetHeading(type == LogColumnType::Text ? "Visitor" : "Kind");
+      column->List().AddItem("Site");
+      design->AppendOrdered(column);
+    }
+    EXPECT_EQ(setup.SaveDesign(), c.status) << c.what;
+    EXPECT_EQ(setup.LastDataFileStatus(), c.status) << c.what;
+    EXPECT_EQ(design->LogNumber(), 0) << c.what;
+    EXPECT_TRUE(design->ColumnAt(1, LogDesign::kAllColumns)->FieldName().isEmpty()) << c.what;
+    EXPECT_EQ(setup.LogCount(), 1) << c.what;
+
+    EXPECT_EQ(setup.DeleteLog("Permits"), c.status) << c.what;
+    EXPECT_EQ(setup.LastDataFileStatus(), c.status) << c.what;
+    EXPECT_EQ(setup.LogCount(), 1) << c.what;
+
+    {
+      FileManager reader(2);
+      ASSERT_EQ(reader.OpenDictionary(1, 0), 0);
+      ASSERT_EQ(reader.OpenGlobalFile(), 0);
+      LogDesign permits("Permits", &reader);
+      ASSERT_EQ(reader.DictionaryDefinitions()->LoadDesign(permits), 0) << c.what;
+      EXPECT_EQ(permits.ColumnCount(LogDesign::kAllColumns), 1) << c.what;
+      const RecDef& free = reader.DictionaryDefinitions()->Records()[1];
+      EXPECT_FALSE(free.InUse()) << c.what;
+      for (short f = free.Definition().firstField; f < free.Definition().firstField + free.Definition().fieldCount; ++f) {
+        FldDef field;
+        EXPECT_FALSE(field.Read(reader.DictionaryHandle(), f) == 0 && field.IsLive()) << c.what << ": " << field.name.toStdString();
+      }
+    }
+    if (c.readOnly) continue;
+    disk.Heal();
+    EXPECT_EQ(setup.SaveDesign(), kLogOk) << c.what << ": stored again";
+    EXPECT_EQ(setup.LogCount(), 2) << c.what;
+    EXPECT_EQ(setup.DeleteLog("Permits"), kLogOk) << c.what;
+  }
+}
+
+// A link put in the dictionary lock's place is never followed: the
+// designer does not open, says why and where, and nothing is made at the
+// link's target.
+TEST_F(LogManagerTest, ALinkInTheDictionaryLocksPlaceKeepsTheDesignerOutWithItsOwnMessage) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  const QString target = QDir(vytest::MakeTestFolder("elsewhere")).filePath("taken.lck");
+  const QString lock = qzMiscellaneousFolder() + "QZLDCT.LCK";
+  ASSERT_TRUE(QFile::link(target, lock));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  LogManager setup(LogManager::Setup, 1);
+  EXPECT_EQ(setup.Open(LogManager::kOpenExisting), kDataFileFailed);
+  EXPECT_EQ(setup.ReportOpenStatus(), kDataFileFailed);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{1161});
+  EXPECT_EQ(sink.messages[0].text, "Custom Log Lock File Refused\n\nThe lock file of the custom-log designs, " + lock +
+                                       ", is not a plain file.  A link or a folder in its place is never followed.  "
+                                       "Remove it and try again.");
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_TRUE(QFileInfo(lock).isSymLink());
+  // The entry task takes no lock and opens as ever.
+  LogManager entry(LogManager::Entry, 2);
+  EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kDesignsDiffer);
+}
+
+// The designs go back into a dictionary all together or not at all: on a
+// full disk the restore fails, says why, and leaves the dictionary unused.
+TEST_F(LogManagerTest, ARestoreThatCannotBeWrittenLeavesTheDictionaryUnused) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  Design("Permits", {{LogColumnType::Text, "Permit"}, {LogColumnType::List, "Status"}}, {"Open", "Shut"});
+  Design("Visits", {{LogColumnType::Date, "When"}});
+  Upgrade();
+  QFile::remove(vyPath::Dictionaries("QZL.DCT"));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  LogManager entry(LogManager::Entry, 2);
+  ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDictionaryNeverUsed);
+  // The empty dictionary is made before the disk fills.
+  { FileManager made(3); ASSERT_EQ(made.OpenDictionary(1, 0), 0); }
+  disk.FillDisk(QFileInfo(vyPath::DataFolder()).canonicalFilePath());
+  sink.answers = {hqmAnswerYes};
+  EXPECT_EQ(entry.ReportOpenStatus(), kDataFileFailed);
+  disk.Heal();
+  ASSERT_EQ(sink.Ids().size(), 2);
+  EXPECT_EQ(sink.Ids()[0], 105u);
+  EXPECT_TRUE(sink.messages[1].text.contains("out of disk space")) << sink.messages[1].text.toStdString();
+  FileManager files(1);
+  ASSERT_EQ(files.OpenDictionary(1, 0), 0);
+  EXPECT_TRUE(files.DictionaryDefinitions()->IsUnused());
+  sink.answers = {hqmAnswerYes};
+  ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kDictionaryNeverUsed);
+  EXPECT_EQ(entry.ReportOpenStatus(), kLogFilesOpen) << "restored once the disk has room";
+  EXPECT_EQ(entry.LogCount(), 2);
+}
+
 TEST_F(LogManagerTest, NewLogNamesAndCapacityAnswerTheirCodes) {
   LogManager setup(LogManager::Setup, 1);
   ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
@@ -157,6 +353,9 @@ TEST_F(LogManagerTest, NewLogNamesAndCapacityAnswerTheirCodes) {
   const QString longest(25, u'p');
   EXPECT_EQ(setup.NewLog("", design), kBadLogName);
   EXPECT_EQ(setup.NewLog(longest + u'p', design), kBadLogName);
+  for (const QString& name : {QStringLiteral("Site\nDiary"), QStringLiteral("Diary\x01"), QString(QChar(0xD83D)) + "Diary"})
+    EXPECT_EQ(setup.NewLog(name, design), kBadLogName) << name.toStdString();
+  EXPECT_EQ(design, nullptr);
   ASSERT_EQ(setup.NewLog(longest, design), kLogOk);
   ASSERT_EQ(setup.SaveDesign(), kLogOk);
   EXPECT_EQ(setup.NewLog(longest.toUpper(), design), kLogNameTaken);

@@ -16,13 +16,18 @@
 #include "customlogs/logupgrader.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
+#include "vycommon/tests/faultyvfs.h"
 #include "vycommon/upgradefile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -283,6 +288,182 @@ TEST_F(LogSetupTest, DeleteAsksAndMovesTheSelectionBack) {
   EXPECT_FALSE(window.BarButton(LogSetupDlg::kChangeColumnsButton)->IsWindowEnabled());
   EXPECT_FALSE(window.BarButton(LogSetupDlg::kDeleteButton)->IsWindowEnabled());
   EXPECT_TRUE(window.DesignsChanged());
+}
+
+// The object of type T behind a modal window (or one of its dialogs).
+template <class T>
+T* WindowObject(QWidget* modal) {
+  if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(modal))) return object;
+  for (QDialog* child : modal->findChildren<QDialog*>())
+    if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(child))) return object;
+  return nullptr;
+}
+
+QWidget* Control(CWnd& dialog, UINT id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
+
+// How many user-defined fields a dictionary holds, as any SQLite tool sees it.
+QString RawFieldCount(const QString& dictionary) {
+  return Sql(dictionary, QStringLiteral("SELECT COUNT(*) FROM vyio_fielddefs WHERE userdef = 1"));
+}
+
+// The name box is up, active, with the focus in its name (it settles there
+// just after the box turns active).
+bool NameBoxReady(QWidget* modal) {
+  LogNameDlg* box = WindowObject<LogNameDlg>(modal);
+  return box && vytest::user::ShowActive(modal) &&
+         vytest::user::WaitFor([box] { return vytest::user::FocusWidget() == box->Edit().GetSafeHwnd(); });
+}
+
+// The user makes a new log of one Text column with New: names it, types the
+// heading and presses OK; when the save fails the designer opens again and
+// `again` acts on it.  Armed before the click on New.
+void DesignFailingLog(const QString& name, const QString& heading, std::function<void(LogColumnsDlg&)> again) {
+  vytest::user::OnNextModal([=](QWidget* named) {
+    ASSERT_TRUE(NameBoxReady(named));
+    vytest::user::Type(name);
+    vytest::user::OnNextModal([=](QWidget* modal) {
+      LogColumnsDlg* designer = WindowObject<LogColumnsDlg>(modal);
+      ASSERT_NE(designer, nullptr);
+      ASSERT_TRUE(vytest::user::ShowActive(modal));
+      vytest::user::Type(heading);
+      vytest::user::OnNextModal([=](QWidget* reopened) {
+        LogColumnsDlg* designerAgain = WindowObject<LogColumnsDlg>(reopened);
+        ASSERT_NE(designerAgain, nullptr);
+        again(*designerAgain);
+      });
+      vytest::user::Click(Control(*designer, kColumnsOK));
+    });
+    vytest::user::Key(Qt::Key_Return);
+  });
+}
+
+// A design the dictionary cannot store (the disk is full) is reported, and
+// the designer opens again on it, so that the user saves it once there is
+// room, or gives it up.
+TEST_F(LogSetupTest, ADesignThatCannotBeSavedIsReportedAndOfferedAgain) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
+  QString headingOnceMore;
+  DesignFailingLog(QStringLiteral("Visits"), QStringLiteral("Visitor"), [&](LogColumnsDlg& reopened) {
+    headingOnceMore = reopened.HeadingEdit().GetWindowText();
+    EXPECT_TRUE(vytest::SaveScreenshot(reopened.GetParent()->GetSafeHwnd(), "logcolumns-saveagain.png"));
+    disk.Heal();
+    vytest::user::Click(Control(reopened, kColumnsOK));
+  });
+  vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
+  EXPECT_TRUE(vytest::user::WaitFor([&] { return !Items().empty(); }));
+
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_EQ(sink.messages[0].style, hqmStyleError);
+  EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("out of disk space"))) << sink.messages[0].text.toStdString();
+  EXPECT_EQ(headingOnceMore, "Visitor") << "the designer opened again on the user's design";
+  EXPECT_EQ(Items(), std::vector<QString>{"Visits"});
+  EXPECT_TRUE(window.DesignsChanged());
+  LogDesign* design = nullptr;
+  ASSERT_EQ(window.Manager()->LoadDesign(QStringLiteral("Visits"), design), kLogOk);
+  EXPECT_EQ(design->ColumnCount(LogDesign::kAllColumns), 1);
+  EXPECT_EQ(design->LogNumber(), 1);
+  window.Manager()->DiscardDesign();
+}
+
+// The user may give up a design the dictionary cannot store (here a
+// read-only file): nothing of it is listed or left in the dictionary.
+TEST_F(LogSetupTest, ADesignThatCannotBeSavedCanBeGivenUp) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  {
+    FileManager made(3);  // the dictionary is made on its first open
+    ASSERT_EQ(made.OpenDictionary(1, 0), 0);
+  }
+  const QString dictionary = QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).canonicalFilePath();
+  disk.MakeReadOnly(dictionary);
+  vyioGroups::ForgetFile(dictionary);  // opened afresh, as by another process
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(window.IsLoaded());
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  DesignFailingLog(QStringLiteral("Visits"), QStringLiteral("Visitor"), [&](LogColumnsDlg& reopened) {
+    sink.answers = {hqmAnswerYes};  // cancel the changes
+    vytest::user::Click(Control(reopened, IDCANCEL));
+  });
+  vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
+
+  ASSERT_EQ(sink.messages.size(), 2);
+  EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("write-protected"))) << sink.messages[0].text.toStdString();
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(window.Manager()->LogCount(), 0);
+  EXPECT_FALSE(window.DesignsChanged());
+  FileManager reader(2);
+  ASSERT_EQ(reader.OpenDictionary(1, 0), 0);
+  EXPECT_TRUE(reader.DictionaryDefinitions()->IsUnused()) << "no log, no field, no freed slot";
+  EXPECT_EQ(RawFieldCount(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))), "0");
+}
+
+// A log that cannot be deleted says why and stays listed.
+TEST_F(LogSetupTest, ALogThatCannotBeDeletedSaysWhyAndStaysListed) {
+  vytestfiles::FaultyDisk disk;  // before the files' connections are made
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  MakeLog("Beta", {{LogColumnType::Text, "B"}});
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  auto* list = qobject_cast<QListWidget*>(window.List().GetSafeHwnd());
+  vytest::user::Click(list->viewport(), list->visualItemRect(list->item(1)).center());
+  disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
+  sink.answers = {hqmAnswerYes};
+  vytest::user::Key(Qt::Key_Delete);
+  ASSERT_EQ(sink.messages.size(), 2);
+  EXPECT_EQ(sink.Ids()[0], 103u);
+  EXPECT_TRUE(sink.messages[1].text.contains(QStringLiteral("out of disk space"))) << sink.messages[1].text.toStdString();
+  EXPECT_EQ(Items(), (std::vector<QString>{"Alpha", "Beta"}));
+  EXPECT_EQ(window.Manager()->LogCount(), 2);
+  EXPECT_FALSE(window.DesignsChanged());
+
+  disk.Heal();
+  sink.answers = {hqmAnswerYes};
+  vytest::user::Key(Qt::Key_Delete);
+  EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
+  EXPECT_EQ(window.Manager()->LogCount(), 1);
+}
+
+// A name holding a control character is refused where it is entered, new
+// or renamed, with a message that says what is wrong with it.
+TEST_F(LogSetupTest, ANameWithAControlCharacterIsRefusedWhereItIsEntered) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  QGuiApplication::clipboard()->setText(QStringLiteral("Site\tDiary"));
+  bool stayedOpen = false;
+  vytest::user::OnNextModal([&](QWidget* modal) {
+    ASSERT_TRUE(NameBoxReady(modal));
+    vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+    vytest::user::Key(Qt::Key_Return);
+    stayedOpen = modal->isVisible();
+    vytest::user::Key(Qt::Key_Escape);
+  });
+  // Should the name be taken, the designer that opens is closed again: the
+  // test then fails rather than waits.
+  QTimer closer;
+  closer.callOnTimeout([this] {
+    if (QWidget* modal = QApplication::activeModalWidget())
+      if (LogColumnsDlg* designer = WindowObject<LogColumnsDlg>(modal)) {
+        sink.answers.prepend(hqmAnswerOK);  // give up the new log
+        designer->OnCancel();
+      }
+  });
+  closer.start(20);
+  vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{1162});
+  EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("Log Name Not Valid\n\nA log name cannot hold a control character")));
+
+  vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
+  ASSERT_NE(window.List().GetEditControl(), nullptr);
+  vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+  vytest::user::Key(Qt::Key_Return);
+  EXPECT_EQ(sink.Ids(), (QList<UINT>{1162, 1162}));
+  EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
+  EXPECT_EQ(window.Manager()->LogCount(), 1);
 }
 
 // The read-back of the upgrade test, in a process of its own.

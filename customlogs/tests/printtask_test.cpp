@@ -20,6 +20,7 @@
 #include "vycommon/xio.h"
 #include "vydm/grid.h"
 #include "vydm/stringmem.h"
+#include "win/registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,6 +192,30 @@ TEST_F(PrintTaskTest, AJobsEntriesPrintUnderHeadersAndTheHostPrintsThemAgain) {
   ASSERT_TRUE(task.Ended());
   EXPECT_EQ(task.Title(), "Permits");
   EXPECT_EQ(Lines(vytest::PdfText(fromHost).value_or("")), lines);
+}
+
+// The host's print before the entry window ever printed: the user is told
+// how to print instead of being asked where to print nothing, and the task
+// bears the log's name, not its number.
+TEST_F(PrintTaskTest, AHostPrintWithNothingKeptSaysHowToPrintAndEnds) {
+  (void)Design({{LogColumnType::Text, "Permit"}});
+  RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Task Options\\%1").arg(kPrintTask));
+  const QString pdf = Pdf("nothing-kept");
+  xhPdfFileDestination destination(pdf);
+  xhScopedPrintDestination scope(destination);
+  vyTask task(kPrintTask, "Permits");
+  task.Start();
+  const QStringList boxes = vytest::BoxesDuring([&] {
+    VYGetApp()->SetRunMode(vyHostServices::kRunModeTaskEntry);
+    alloc_log_print(&task);
+    VYGetApp()->SetRunMode(vyHostServices::kRunModeInteractive);
+  });
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("Nothing to print yet.")) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains("Open \"Permits Entry\", choose a job and click Print")) << boxes[0].toStdString();
+  EXPECT_TRUE(task.Ended());
+  EXPECT_EQ(task.Title(), "Permits");
+  EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(PrintTaskTest, ColumnsStartingPast350AreDroppedAfterAWarning) {

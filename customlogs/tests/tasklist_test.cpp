@@ -5,6 +5,7 @@
 #include "customlogs/customlogtasklist.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
+#include "suite/datafolder.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
@@ -95,6 +96,30 @@ TEST_F(TaskList, TheDefaultDictionaryIsCopiedOnlyByItsRules) {
   ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
   ASSERT_EQ(list.NumTasks(), 1);
   EXPECT_EQ(list.GetTaskInfo(0).TaskName(), "Default log");
+}
+
+// A data folder the suite makes has no custom-log data yet, so its first
+// task list installs the default logs.
+TEST_F(TaskList, ANewDataFolderStartsWithTheDefaultLogs) {
+  MakeDefault(1);
+  QString error;
+  ASSERT_FALSE(vysuite::EnsureDataFolder(vytest::MakeTestFolder(QStringLiteral("new company")), &error).isEmpty())
+      << error.toStdString();
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  ASSERT_EQ(list.NumTasks(), 1);
+  EXPECT_EQ(list.GetTaskInfo(0).TaskName(), "Default log");
+}
+
+// The default data the build ships beside the host holds the logs a
+// contractor keeps, recorded with this build's data version.
+TEST_F(TaskList, TheShippedDefaultDataHoldsPermitsAndInspections) {
+  vyPath::SetDefaultDataFolder(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("defaultdata")));
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  QStringList names;
+  for (unsigned short i = 0; i < list.NumTasks(); ++i) names << list.GetTaskInfo(i).TaskName();
+  EXPECT_EQ(names, QStringList({"Inspections", "Permits"}));
 }
 
 TEST_F(TaskList, ADefaultOfAnotherVersionIsNotCopied) {

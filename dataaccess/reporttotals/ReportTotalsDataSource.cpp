@@ -6,6 +6,7 @@
 #include "dataaccess/reporttotals/ReportTotalsRecords.h"
 #include "mfc/modulestate.h"
 #include "vycommon/datafile.h"
+#include "vycommon/decimalround.h"
 #include "vycommon/status.h"
 #include "vycommon/xio.h"
 
@@ -37,11 +38,7 @@ HRESULT NewColumnValue(const vyioDataFile& file, short table, const QString& col
     return ErrorNoClass(E_FAIL, QStringLiteral("The totals column %1 is not in the document file.").arg(column));
   }
   const double scale = std::pow(10.0, definition.decimals);
-  vyDouble value(base);
-  value /= scale;
-  value += amount;
-  value *= scale;
-  *stored = std::round(value.Value());
+  *stored = vyDecimal::Units(base / scale + amount, definition.decimals);
   return S_OK;
 }
 

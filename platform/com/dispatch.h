@@ -411,15 +411,17 @@ struct InArg<T*> {
   }
 };
 
-// The caller's own copy of a value that a member lent back unchanged: a
-// string copied, an object with a reference of its own.
+// What the caller gets back when a member leaves the value it was lent where
+// it was.  A string: a copy of its own, since the lent one is the caller's
+// and is freed when the call ends (a member cannot answer a new string at
+// the address of the lent one, which is alive throughout the call).  An
+// object: the object with the reference the member took for its answer (an
+// object can be answered afresh, and members answer an in-out object as they
+// answer an out one: set, with a reference of their own).  A number: itself.
 template <class T>
-T OwnedCopy(T value) {
+T AnswerOfLentValue(T value) {
   if constexpr (std::is_same_v<T, BSTR>) {
     return value ? SysAllocStringLen(value, SysStringLen(value)) : nullptr;
-  } else if constexpr (std::is_pointer_v<T>) {
-    if (value) value->AddRef();
-    return value;
   } else {
     return value;
   }
@@ -427,23 +429,32 @@ T OwnedCopy(T value) {
 
 // An in-out argument (T* of a member declared with DispMethodInOut): the
 // value the caller's by-reference VARIANT holds is handed to the member, and
-// what the member leaves there is written back once it succeeded.  A string
-// or object handed in is lent to the member, which does not free it: a
-// member that replaces it leaves the caller's reference to let it go.
+// what the member leaves there is written back once it succeeded.  Who owns
+// what:
+// - What the caller hands in stays the caller's for the call: it is lent,
+//   and the member neither frees it nor keeps it without a reference of its
+//   own.
+// - What the member leaves there is its answer, and the caller's from then
+//   on; the answer replaces the caller's value, whose reference is let go.
+//   The member answers an object with a reference of its own: another
+//   object, or the very object it was lent (see AnswerOfLentValue).  An
+//   answer of nothing (null) leaves the caller's variable holding nothing.
+// - A member that fails answers nothing: the caller's value stays as it was,
+//   and what the member left there is let go unless it is the lent value.
 template <class T>
 struct InOutArg : InArg<T> {};
 template <class T>
   requires(DispType<T>::supported && !std::is_same_v<T, VARIANT>)
 struct InOutArg<T*> {
-  InArg<T*> out;
-  InArg<T> in;
+  InArg<T*> out;  // the member's answer, written back to the caller
+  InArg<T> in;    // what the caller lent, held for the call
   bool lent = false;
 
   InOutArg() = default;
   InOutArg(const InOutArg&) = delete;
   InOutArg& operator=(const InOutArg&) = delete;
   ~InOutArg() {
-    if (Unchanged()) out.value = DispType<T>::Empty();  // borrowed from `in`
+    if (HoldsLentValue()) out.value = DispType<T>::Empty();  // the lent value is not the answer's to free
   }
 
   HRESULT Load(const VARIANT& source) {
@@ -458,15 +469,13 @@ struct InOutArg<T*> {
   }
   T* Get() { return out.Get(); }
   HRESULT Store() {
-    if (Unchanged()) {
-      out.value = OwnedCopy(out.value);
-      lent = false;
-    }
+    if (HoldsLentValue()) out.value = AnswerOfLentValue(out.value);
+    lent = false;
     return out.Store();
   }
 
  private:
-  bool Unchanged() { return lent && out.value == in.Get(); }
+  bool HoldsLentValue() { return lent && out.value == in.Get(); }
 };
 
 // Writes the out arguments back; the first failure is the result.

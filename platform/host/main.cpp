@@ -8,6 +8,7 @@
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
 #include "host/dataupgrade.h"
+#include "host/defaultdata.h"
 #include "host/hostreport.h"
 #include "host/hostusage.h"
 #include "host/taskdesktop.h"
@@ -155,6 +156,12 @@ int main(int argc, char** argv) {
   }
   if (headless) out << "No display: running headless.\n";
 
+  (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
+  const SampleCompanyResult sample = namedFolder.isEmpty() ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult();
+  if (!sample.error.isEmpty())
+    QTextStream(stderr) << "The sample company could not be made (" << sample.error
+                        << "); the data folder starts empty.\n";
+
   ComScope com;
   qzHostSession session(namedFolder);
   if (!session.Started()) {
@@ -162,6 +169,9 @@ int main(int argc, char** argv) {
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   out << "Data folder: " << session.DataFolder() << '\n';
+  if (sample.made)
+    out << "It was made now as the sample company \"" << kSampleCompanyName
+        << "\". To start on an empty data folder instead, name an empty folder with --data-folder.\n";
 
   const QString componentFolder = parser.value(options.components);
   const QList<ComponentInfo> components = ComponentCatalog::Discover(componentFolder);

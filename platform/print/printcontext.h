@@ -34,6 +34,9 @@ class xpPrintContext {
   void Skip(int units) { y_ += units; }
   void NewPage();
   int PageCount() const { return pages_; }
+  // Why nothing was printed, as the printing task tells it (empty: it did not).
+  void SetNothingPrintedNote(const QString& note) { nothingPrintedNote_ = note; }
+  const QString& NothingPrintedNote() const { return nothingPrintedNote_; }
   // Ends the print: what was painted is written out.
   void Finish();
 
@@ -52,4 +55,5 @@ class xpPrintContext {
   int pages_ = 0;
   bool pageHasLines_ = false;
   bool pageEnded_ = false;  // the next line starts a new page
+  QString nothingPrintedNote_;
 };

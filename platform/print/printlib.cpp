@@ -47,6 +47,13 @@ int xp_page_count(short context) {
   return found ? found->PageCount() : 0;
 }
 
+short xp_note_nothing_printed(short context, const QString& why) {
+  xpPrintContext* found = xpPrintContext::Find(context);
+  if (!found) return kPrintNoContext;
+  found->SetNothingPrintedNote(why);
+  return kPrintDone;
+}
+
 std::unique_ptr<xpf_field> xpf_fd_construct(short context, int x, int width, const QString& text,
                                             const xpf_font& font) {
   auto field = std::make_unique<xpf_field>();

@@ -57,6 +57,9 @@ short xp_skip(short context, int units);
 short xp_new_page(short context);
 // The pages begun so far (0 until something is printed).
 int xp_page_count(short context);
+// Why the print printed nothing, for the print process to tell the user
+// when the print ends without a page (the last note given counts).
+short xp_note_nothing_printed(short context, const QString& why);
 
 // A print field.  Its values can change between insertions into lines.
 struct xpf_field {

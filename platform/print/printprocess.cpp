@@ -1,6 +1,7 @@
 #include "print/printprocess.h"
 
 #include "mfc/vytask.h"
+#include "mfc/msgbox.h"
 #include "print/printcontext.h"
 
 #include <QCoreApplication>
@@ -31,11 +32,29 @@ xhPrintDestination*& CurrentDestination() {
 }
 
 void RunPrint(const QString& documentName, xh_print_call print, void* data) {
-  std::unique_ptr<QPagedPaintDevice> device = CurrentDestination()->Open(documentName);
+  xhPrintDestination* destination = CurrentDestination();
+  std::unique_ptr<QPagedPaintDevice> device = destination->Open(documentName);
   if (!device) return;
-  xpPrintContext context(*device);
-  (void)print(context.Handle(), data);
-  context.Finish();
+  int pages = 0;
+  QString note;
+  {
+    xpPrintContext context(*device);
+    (void)print(context.Handle(), data);
+    context.Finish();
+    pages = context.PageCount();
+    note = context.NothingPrintedNote();
+  }
+  device.reset();  // the file is complete before the user is told of it
+  destination->Report(documentName, pages, note);
+}
+
+// A document's name as a file name: the characters that separate folders
+// (or end a name) become "-".
+QString FileNameOf(const QString& documentName) {
+  QString name = documentName.trimmed();
+  for (QChar& character : name)
+    if (character == u'/' || character == u'\\' || character == QChar(0)) character = u'-';
+  return name.isEmpty() ? QStringLiteral("Print") : name;
 }
 
 }  // namespace
@@ -62,6 +81,8 @@ std::unique_ptr<QPagedPaintDevice> xhPdfFileDestination::Open(const QString& doc
 }
 
 std::unique_ptr<QPagedPaintDevice> xhUserPrintDestination::Open(const QString& documentName) {
+  printer_.clear();
+  path_.clear();
   const bool windowsShown = QGuiApplication::platformName() != QLatin1String("offscreen");
   if (windowsShown && !QPrinterInfo::availablePrinterNames().isEmpty()) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -69,15 +90,41 @@ std::unique_ptr<QPagedPaintDevice> xhUserPrintDestination::Open(const QString& d
     printer->setDocName(documentName);
     QPrintDialog dialog(printer.get());
     if (dialog.exec() != QDialog::Accepted) return nullptr;
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+      path_ = printer->outputFileName();
+    } else {
+      printer_ = printer->printerName();
+    }
     return printer;
   }
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Print to PDF"),
-                                                    QDir(folder).filePath(documentName + QStringLiteral(".pdf")),
-                                                    QStringLiteral("PDF files (*.pdf)"));
+                                                    ProposedPdfPath(documentName), QStringLiteral("PDF files (*.pdf)"));
   if (path.isEmpty()) return nullptr;
+  path_ = path;
   return xhPdfFileDestination(path).Open(documentName);
 }
+
+QString xhUserPrintDestination::ProposedPdfPath(const QString& documentName) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
+  return QDir(folder).filePath(FileNameOf(documentName) + QStringLiteral(".pdf"));
+}
+
+void xhUserPrintDestination::Report(const QString& documentName, int pages, const QString& nothingPrintedNote) {
+  QString text;
+  if (pages > 0 && printer_.isEmpty()) {
+    text = QStringLiteral("\"%1\" was printed to the PDF file\n%2").arg(documentName, QDir::toNativeSeparators(path_));
+  } else if (pages > 0) {
+    text = QStringLiteral("\"%1\" was sent to the printer %2.").arg(documentName, printer_);
+  } else {
+    text = QStringLiteral("Nothing was printed for \"%1\"%2.\n\n%3")
+               .arg(documentName, printer_.isEmpty() ? QStringLiteral(", so no PDF file was written") : QString(),
+                    nothingPrintedNote.isEmpty() ? QStringLiteral("There was nothing to print.") : nothingPrintedNote);
+  }
+  (void)MessageBoxW(nullptr, text, QStringLiteral("Print"), pages > 0 ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
+}
+
+void xhPrintDestination::Report(const QString&, int, const QString&) {}
 
 xhScopedPrintDestination::xhScopedPrintDestination(xhPrintDestination& destination)
     : previous_(CurrentDestination()) {

@@ -1,8 +1,9 @@
 // The suite's print process: a task hands it a print call-back and an end
 // call-back; once the event loop runs again, the process asks where to print
 // (a printer through the print dialog, or a PDF file), calls the print
-// call-back with a print context for that device and, whatever happened,
-// the end call-back.  Nothing is written when the print call-back prints
+// call-back with a print context for that device, tells the user where the
+// print went (or why nothing was printed) and, whatever happened, calls the
+// end call-back.  Nothing is written when the print call-back prints
 // nothing.
 #pragma once
 
@@ -45,6 +46,10 @@ class xhPrintDestination {
  public:
   virtual ~xhPrintDestination() = default;
   virtual std::unique_ptr<QPagedPaintDevice> Open(const QString& documentName) = 0;
+  // After a print on the device that Open gave: the pages printed, and the
+  // printing task's note of why nothing was printed (when it gave one).
+  // Nothing is said by default.
+  virtual void Report(const QString& documentName, int pages, const QString& nothingPrintedNote);
 };
 
 // A PDF file at a given path (a landscape Letter page, half-inch margins).
@@ -59,10 +64,22 @@ class xhPdfFileDestination : public xhPrintDestination {
 
 // What the user chooses: a printer through the print dialog when the system
 // has any (and windows are shown), otherwise a PDF file picked in a save
-// dialog.
+// dialog, which proposes the document's name in the user's documents
+// folder.  After the print a message box says where it went, or why
+// nothing was printed.
 class xhUserPrintDestination : public xhPrintDestination {
  public:
   std::unique_ptr<QPagedPaintDevice> Open(const QString& documentName) override;
+  void Report(const QString& documentName, int pages, const QString& nothingPrintedNote) override;
+
+  // The file the save dialog proposes for a document: its name (without the
+  // characters a file name cannot hold) in the user's documents folder, made
+  // when missing (the home folder when it cannot be).
+  static QString ProposedPdfPath(const QString& documentName);
+
+ private:
+  QString printer_;  // the printer printed on; empty for a PDF file
+  QString path_;     // the PDF file printed to
 };
 
 // Makes the process print to `destination` while the object lives (the

@@ -1,5 +1,7 @@
 #include "print/valuetext.h"
 
+#include "vycommon/decimalround.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -8,7 +10,7 @@
 
 short xe_edit_field(double value, short decimals, bool thousands, QString& text) {
   if (decimals < 0 || decimals > 9) return kEditBadDecimals;
-  QString digits = QString::number(std::fabs(value), 'f', decimals);
+  QString digits = vyDecimal::Fixed(std::fabs(value), decimals);
   const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
   if (thousands) {
     const qsizetype point = digits.indexOf(u'.');

@@ -1,5 +1,6 @@
-// The job server's job list: the jobs of the data folder as pairs (key: the
-// job's number as decimal text, value: "JobID - Name").
+// The job server's job list: the module's jobs (the job table of the data
+// folder's master file) as pairs (key: the job's id as decimal text, value:
+// "number - description"), the jobs that the module's job fields offer.
 #pragma once
 
 #include "suite/vyComUtils.h"
@@ -8,7 +9,7 @@ namespace QzJobServer {
 
 struct IqzListJob : IDispatch {
   virtual HRESULT GetJobList(vyComUtils::IPairCollection** jobs) = 0;
-  // The display text of a job by its number; 0x8044033C when there is none.
+  // The display text of a job by its id; 0x8044033C when there is none.
   virtual HRESULT GetJobName(long jobId, BSTR* name) = 0;
 };
 

@@ -35,10 +35,11 @@ bool writeDefaultSettings(const QString& folder) {
   return written;
 }
 
-// The kinds of data files of the module that a new data folder holds.
-QStringList dataFileCodes() {
-  return {QStringLiteral("QZM"), QStringLiteral("QZD"), QStringLiteral("QZL"), QStringLiteral("QZV")};
-}
+// The kinds of data files of the module that a new data folder holds.  The
+// custom-log file is not one: a company without it has never used a custom
+// log, and its first task list then installs the default logs; the file is
+// made when a log is first opened.
+QStringList dataFileCodes() { return {QStringLiteral("QZM"), QStringLiteral("QZD"), QStringLiteral("QZV")}; }
 
 // Creates, in the folder, each declared kind that is missing.
 bool createMissingDataFiles(const QString& folder, QString* error) {

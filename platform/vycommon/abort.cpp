@@ -30,6 +30,10 @@ x_abort_handler x_set_abort_handler(x_abort_handler handler) {
   return CurrentHandler().exchange(handler ? handler : &DefaultAbortHandler);
 }
 
-x_abort_handler x_enable_abort_exceptions() { return x_set_abort_handler(&x_throwing_abort_handler); }
+x_abort_handler x_enable_abort_exceptions() {
+  x_abort_handler current = &DefaultAbortHandler;
+  (void)CurrentHandler().compare_exchange_strong(current, &x_throwing_abort_handler);
+  return current;
+}
 
 void x_abort(const QString& text) { CurrentHandler().load()(kAbortRaised, text, QString(), 0); }

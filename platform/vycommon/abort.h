@@ -16,7 +16,11 @@ inline constexpr short kAbortRaised = 1;
 
 // Installs a handler; answers the one it replaces.
 x_abort_handler x_set_abort_handler(x_abort_handler handler);
-// Installs the handler that throws x_abort_exception; answers the one it replaces.
+// Switches the suite's own handling of aborts to exceptions: the handler that
+// throws x_abort_exception takes the default handler's place.  A handler a
+// component put in front stays there (it passes aborts on to the one it
+// replaced), so that a component that starts later cannot take it away.
+// Answers the handler in force before.
 x_abort_handler x_enable_abort_exceptions();
 // The handler that throws x_abort_exception (with the abort's code).
 void x_throwing_abort_handler(short code, const QString& text, const QString& detail, short flag);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr short kCannotWrite = 3;
 constexpr short kOpenToWrite = 1;
 constexpr short kDefaultKeyWidth = 25;
 constexpr short kTextKeyType = 1;
+const QString kCompanyNameKey = QStringLiteral("control/companyname");
+const QString kFolderGuidKey = QStringLiteral("control/datafolderguid");
 
 QString ControlFilePath() {
   const QString folder = vyPath::DataFolder();
@@ -60,6 +63,8 @@ struct OpenControlFile {
   short mode = 0;
   std::map<short, xc_section_def> sections;
   std::map<short, QString> customLists;  // put since the open; written beside the control file
+  std::optional<QString> companyName;     // put since the open
+  std::map<short, xk_key_format> keyFormats;
 };
 
 std::unique_ptr<OpenControlFile> LoadControlFile(const QString& path, short mode) {
@@ -93,10 +98,21 @@ short WriteCustomLists(const QString& folder, const std::map<short, QString>& li
   return file.status() == QSettings::NoError ? kSuccess : kCannotWrite;
 }
 
+void WriteKeyFormat(QSettings& file, short code, const xk_key_format& format) {
+  file.beginGroup(QStringLiteral("keyformat%1").arg(code));
+  file.setValue(QStringLiteral("width"), format.width);
+  file.setValue(QStringLiteral("punctuation"), format.punctuation);
+  file.setValue(QStringLiteral("capitals"), format.capitals);
+  file.setValue(QStringLiteral("rightjustify"), format.rightJustify);
+  file.endGroup();
+}
+
 short WriteControlFile(const OpenControlFile& open) {
   if (open.mode != kOpenToWrite) return kControlFileNotOpen;
   QSettings file(open.path, QSettings::IniFormat);
   for (const auto& [code, def] : open.sections) WriteSection(file, code, def);
+  if (open.companyName) file.setValue(kCompanyNameKey, *open.companyName);
+  for (const auto& [code, format] : open.keyFormats) WriteKeyFormat(file, code, format);
   file.sync();
   if (file.status() != QSettings::NoError) return kCannotWrite;
   return WriteCustomLists(QFileInfo(open.path).path(), open.customLists);
@@ -172,6 +188,18 @@ short xcf_info_put_custom_list(xcf_handle handle, short list, const QString& tex
   return kSuccess;
 }
 
+short xcf_info_put_company_name(xcf_handle handle, const QString& name) {
+  if (!handle || !handle->open) return kControlFileNotOpen;
+  handle->open->companyName = name;
+  return kSuccess;
+}
+
+short xcf_info_put_key_format(xcf_handle handle, short code, const xk_key_format& format) {
+  if (!handle || !handle->open) return kControlFileNotOpen;
+  handle->open->keyFormats[code] = format;
+  return kSuccess;
+}
+
 short xcf_write(xcf_handle handle) {
   return handle && handle->open ? WriteControlFile(*handle->open) : kControlFileNotOpen;
 }
@@ -188,13 +216,6 @@ short xcf_term_handle(xcf_handle* handle) {
   *handle = nullptr;
   return kSuccess;
 }
-
-namespace {
-
-const QString kCompanyNameKey = QStringLiteral("control/companyname");
-const QString kFolderGuidKey = QStringLiteral("control/datafolderguid");
-
-}  // namespace
 
 short xc_get_control_def(xc_control_def& def) {
   const QString path = ControlFilePath();

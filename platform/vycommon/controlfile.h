@@ -128,6 +128,13 @@ struct xk_key_format {
   QString Unformat(const QString& shown) const;
 };
 
+// The company's name and a code's key format, written with the other
+// definitions when the handle is written: what xc_get_control_def and the
+// key-format calls above read back.  A folder's company is named, and its
+// key formats set, by the suite's own set-up (and the fixture loader).
+short xcf_info_put_company_name(xcf_handle handle, const QString& name);
+short xcf_info_put_key_format(xcf_handle handle, short code, const xk_key_format& format);
+
 inline constexpr short kKeyFieldTooLong = 1;
 
 // A stored key of a code as the suite shows it.  0; kKeyFieldTooLong (and

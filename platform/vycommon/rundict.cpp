@@ -63,7 +63,7 @@ short xio_open_dictionary(xio_open_dict_def& def) {
   const QString path = DictionaryPath(def.name, &code);
   const bool current = !def.name.contains(u'/') && !def.name.contains(u'\\');
   if (!QFileInfo(path).dir().exists()) return vyioStatus::PathNotFound;
-  auto file = std::make_unique<vyioDataFile>(def.mode == 1 ? 1 : 0, 0, 0, 0);
+  auto file = std::make_unique<vyioDataFile>(def.mode == 1 ? 1 : 0, 0, 0, def.group);
   // The current dictionary is made on first use, with every slot free.
   const auto status = file->OpenAs(path, code, current);
   if (status != vyioStatus::Success) return OpenStatus(status);
@@ -123,6 +123,13 @@ short xio_cls_file(short handle) {
 
 namespace {
 
+// A write that the storage refused for a reason of its own (a full disk, a
+// file that cannot be written, another writer): the change ends with the
+// status that says so.
+struct WriteRefused {
+  short status;
+};
+
 // One change of definitions on the connection of an open file, its SQL
 // naming the file's tables through Table().
 class DefinitionChange {
@@ -136,7 +143,7 @@ class DefinitionChange {
 
   void Run(const QByteArray& sql) const {
     const int rc = vyiosql::Exec(Db(), sql.constData());
-    if (rc != SQLITE_OK) vyiosql::Abort(Db(), rc, "changing the dictionary");
+    if (rc != SQLITE_OK) Fail(rc);
   }
   void RunBound(const QByteArray& sql, std::initializer_list<vyioValue> values) const {
     vyiosql::Statement statement(Db(), sql);
@@ -144,7 +151,7 @@ class DefinitionChange {
     int parameter = 1;
     for (const auto& value : values) vyiosql::Bind(statement.Get(), parameter++, value);
     const int rc = sqlite3_step(statement.Get());
-    if (rc != SQLITE_DONE) vyiosql::Abort(Db(), rc, "changing the dictionary");
+    if (rc != SQLITE_DONE) Fail(rc);
   }
   int Changes() const { return sqlite3_changes(Db()); }
   qint64 Integer(const QByteArray& sql, std::initializer_list<vyioValue> values = {}) const {
@@ -157,6 +164,15 @@ class DefinitionChange {
   void MakeRunTimeTables() const { vyioDictionary::MakeRunTimeTables(Db(), file_.Schema()); }
 
  private:
+  [[noreturn]] void Fail(int rc) const {
+    switch (vyiosql::StatusOf(rc)) {
+      case vyioStatus::DiskFull:
+      case vyioStatus::WriteProtected:
+      case vyioStatus::TransactionActive: throw WriteRefused{vyiosql::StatusOf(rc)};
+      default: vyiosql::Abort(Db(), rc, "changing the dictionary");
+    }
+  }
+
   vyioOpenFile& file_;
 };
 
@@ -177,6 +193,8 @@ short ChangeDefinitions(short fileNum, Change change) {
     definitions.MakeRunTimeTables();
     if (const short status = change(definitions)) return status;  // the unit rolls back
     if (const auto status = unit.Commit()) return status;
+  } catch (const WriteRefused& refused) {
+    return refused.status;
   } catch (const x_abort_exception&) {
     return vyioStatus::Failed;
   }

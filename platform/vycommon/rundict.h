@@ -29,6 +29,7 @@ struct xio_open_dict_def {
   // followed by the code (the dictionary in that folder).
   QString name;
   short mode = 0;    // 0 read and write (the caller holds the kind's lock), 1 read only
+  short group = 0;   // the transaction group the open takes part in
   short handle = 0;  // out: the dictionary's file number
 };
 
@@ -80,8 +81,9 @@ QString x_abbreviate(const QString& text, int length, int flags);
 // open, and undone with it) and every open of the file sees it.  Statuses:
 // 0 success; 1 a definition the layer cannot take (a name that is not a
 // plain name or is taken, an unknown table or field, a record name longer
-// than 25 characters); 15 no such open file; 18 the file is open for
-// reading only.
+// than 25 characters); 5 the disk is full; 6 the file cannot be written; 15
+// no such open file; 18 the file is open for reading only; 19 another writer
+// holds the file.
 
 // Writes a table's record definition: name, free flag, access mask, word.
 [[nodiscard]] short xio_chg_rec_def(short file, short table, const xio_rec_def& def);

@@ -1,5 +1,7 @@
 #include "vycommon/values.h"
 
+#include "vycommon/decimalround.h"
+
 #include <QTextStream>
 #include <cmath>
 #include <limits>
@@ -208,8 +210,7 @@ double vyDouble::Scale() const {
 }
 
 void vyDouble::ConvertToXval(vyioXval& xval) const {
-  xval.number = value_ * Scale();
-  if (decimals_ > 0) xval.number = std::round(xval.number);
+  xval.number = Units();
   xval.text = Format();
 }
 
@@ -225,7 +226,7 @@ bool vyDouble::Lt(const vyData& other) const {
   return vyData::Lt(other);
 }
 
-QString vyDouble::Format() const { return QString::number(value_, 'f', decimals_ < 0 ? 0 : decimals_); }
+QString vyDouble::Format() const { return vyDecimal::Fixed(value_, decimals_); }
 
 bool vyDouble::SetVal(const QString& text, const vyFormatter* formatter) {
   const QString plain = (formatter ? formatter->Unformat(text) : text).trimmed();
@@ -253,18 +254,21 @@ bool vyDouble::SetVal(const vyData& other) {
   return true;
 }
 
+// A value with decimals is a whole number of its smallest units, rounded as
+// the decimal the value stands for (1.005 is 101 cents, not the 100.4999...
+// its binary product gives); without decimals it is the double itself.
+double vyDouble::Units() const { return decimals_ > 0 ? vyDecimal::Units(value_, decimals_) : value_; }
+
 void vyDouble::Store(vyioValue& stored) const {
   stored.kind = vyioValue::Kind::Real;
-  stored.real = value_ * Scale();
-  if (decimals_ > 0) stored.real = std::round(stored.real);
+  stored.real = Units();
 }
 
-// A value with decimals is stored as a whole number of its smallest units,
-// which a double holds exactly only up to 2^53; without decimals the double
-// is stored as it is.
+// The whole number of smallest units is held exactly only up to 2^53;
+// without decimals the double is stored as it is.
 bool vyDouble::Storable() const {
   if (decimals_ <= 0) return std::isfinite(value_);
-  const double units = std::round(value_ * Scale());
+  const double units = Units();
   return std::isfinite(units) && std::fabs(units) <= 0x1p53;
 }
 

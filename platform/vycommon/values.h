@@ -240,6 +240,8 @@ class vyDouble : public vyData {
 
  private:
   double Scale() const;
+  // What is stored: the value in its smallest units, rounded (see Store).
+  double Units() const;
 
   double value_;
   short decimals_;

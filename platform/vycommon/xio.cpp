@@ -84,7 +84,18 @@ short xa_get_vy_nam(short, xa_vy_nam_info& info, const QString& code) {
 // ---- transactions
 
 short xio_start_transaction(short group) { return vyioGroups::Start(group); }
-short xio_commit_transaction(short group) { return vyioGroups::Commit(group); }
+short xio_commit_transaction(short group) {
+  // A commit that fails leaves the group rolled back: the opens whose
+  // definitions changed inside it read them again, as after a rollback.
+  try {
+    const short status = vyioGroups::Commit(group);
+    if (status != vyioStatus::Success && status != vyioStatus::NoTransaction) vyioOpenFile::ReloadAfterRollback(group);
+    return status;
+  } catch (const x_abort_exception&) {
+    vyioOpenFile::ReloadAfterRollback(group);
+    throw;
+  }
+}
 short xio_rollback_transaction(short group) {
   const short status = vyioGroups::Rollback(group);
   vyioOpenFile::ReloadAfterRollback(group);

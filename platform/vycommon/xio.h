@@ -52,7 +52,9 @@ short xa_get_vy_nam(short mode, xa_vy_nam_info& info, const QString& code);
 // Starts one transaction on every open file of a group; 19 when the group
 // has one open already or another writer holds a file (try again).
 short xio_start_transaction(short group);
-// Makes the group's changes lasting; 20 when no transaction is open.
+// Makes the group's changes lasting; 20 when no transaction is open.  A
+// commit that fails undoes them, as a rollback does (a hard failure of the
+// storage throws x_abort_exception after that).
 short xio_commit_transaction(short group);
 // Undoes the group's changes; 20 when no transaction is open.
 short xio_rollback_transaction(short group);

@@ -1,6 +1,7 @@
 #include "vydm/gridcontrols.h"
 
 #include "vycommon/customlists.h"
+#include "vycommon/decimalround.h"
 #include "vycommon/paths.h"
 
 #include <QCheckBox>
@@ -251,7 +252,7 @@ QString vyNumEditFormatter::Format(const QString& text) const {
   bool number = false;
   const double value = plain.isEmpty() ? 0.0 : plain.toDouble(&number);
   if (!plain.isEmpty() && !number) return text;
-  return QString::number(value, 'f', decimals_);
+  return vyDecimal::Fixed(value, decimals_);
 }
 
 QString vyNumEditFormatter::Unformat(const QString& text) const {

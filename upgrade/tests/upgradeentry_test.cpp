@@ -3,6 +3,7 @@
 #include "core/numbers/qzsectionednumber.h"
 #include "qzfilespecs.h"
 #include "suite/jobcostfile.h"
+#include "upgrade/masterfileupgrade.h"
 #include "vycommon/customlists.h"
 #include "testsupport/keptservers.h"
 #include "win/module.h"
@@ -112,6 +113,19 @@ TEST_F(DataFileUpgrade, ASectionThatCannotBeWrittenFailsTheJob) {
   Write("QZM", QZM_JOB, {{"JID", Number(7)}});
   ASSERT_EQ(0, Read("QZM", QZM_JOB, {{"JID", Number(7)}}));
   EXPECT_EQ(8, Call("QZM", kRecordPass, kWhileCopying, QZM_JOB, vyBase::Version(9, 0, 0)));
+}
+
+// Only the end of the sections ends the copy well: a section that could not
+// be copied because it is in use (9) fails the job as any other failure
+// does.  (The layer's record calls answer 7 for a locked record and take no
+// lock to insert, so the walk itself never ends with 9 here.)
+TEST(SectionCopy, EndsWellOnlyAtTheEndOfTheSections) {
+  const struct {
+    short walkEnd;
+    short result;
+  } cases[] = {{kXioNoMoreRecords, 0}, {vyioStatus::NoSuchRecord, 0}, {vyioStatus::RecordLocked, 9},
+               {vyioStatus::HeldByOther, 7}, {vyioStatus::DuplicateKey, 8}};
+  for (const auto& c : cases) EXPECT_EQ(SectionCopyResult(c.walkEnd), c.result) << c.walkEnd;
 }
 
 TEST_F(DataFileUpgrade, TheDocumentTypeListGainsOnlyTheMissingTypes) {

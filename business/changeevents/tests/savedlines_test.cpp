@@ -76,6 +76,43 @@ TEST_F(SavedLines, ASavedAmountShowsWhatWasStored) {
   EXPECT_DOUBLE_EQ(-2.5, shown);
 }
 
+// Half cents that a double holds just below or above the half are stored
+// as the decimal they stand for, away from zero for both signs: what the
+// lines show once saved and what a load reads back agree.
+TEST_F(SavedLines, HalfCentsAreStoredAsTheDecimalTheyStandFor) {
+  const struct {
+    double given;
+    double stored;
+  } halves[] = {{0.005, 0.01},   {1.005, 1.01},   {2.675, 2.68},   {1.015, 1.02},   {10.075, 10.08},
+                {1e9 + 0.005, 1000000000.01},     {-0.005, -0.01}, {-1.005, -1.01}, {-2.675, -2.68},
+                {-1.015, -1.02}, {-10.075, -10.08}, {-(1e9 + 0.005), -1000000000.01}};
+  CComPtr<IChangeEvent> event = NewWritableChangeEvent();
+  ASSERT_EQ(S_OK, event->put_QZJobID(savepeer::kJob)) << ErrorText();
+  ASSERT_EQ(S_OK, event->put_MiscAmount(1.005)) << ErrorText();
+  std::vector<CComPtr<IChangeEventDetail>> made;
+  for (const auto& half : halves) {
+    made.push_back(AddLine(event));
+    ASSERT_EQ(S_OK, made.back()->put_MiscAmount(half.given)) << half.given << ErrorText();
+  }
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(event.p)->Save()) << ErrorText();
+  LONG id = 0;
+  ASSERT_EQ(S_OK, event->get_ID(&id));
+  CComPtr<IChangeEvent> loaded = Reloaded(id);
+  double shown = 0.0;
+  ASSERT_EQ(S_OK, event->get_MiscAmount(&shown));
+  EXPECT_EQ(1.01, shown);
+  ASSERT_EQ(S_OK, loaded->get_MiscAmount(&shown));
+  EXPECT_EQ(1.01, shown);
+  const std::vector<CComPtr<IChangeEventDetail>> lines = Lines(loaded);
+  ASSERT_EQ(std::size(halves), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(S_OK, made[i]->get_MiscAmount(&shown));
+    EXPECT_EQ(halves[i].stored, shown) << halves[i].given << " as saved";
+    ASSERT_EQ(S_OK, lines[i]->get_MiscAmount(&shown));
+    EXPECT_EQ(halves[i].stored, shown) << halves[i].given << " as loaded";
+  }
+}
+
 // A line made a subtotal through its put is named "Subtotal", is locked but
 // for its event, sequence and description, shows the sum of the amount
 // lines above it, and comes back the same from the file.

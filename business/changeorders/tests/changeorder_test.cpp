@@ -179,6 +179,90 @@ TEST_F(Order, APostedOrderIsStampedWhenSavedAndClearedWhenTakenBack) {
   EXPECT_EQ(0.0, std::floor(stampOnRow()));
 }
 
+// A script reaches the order's sets by name, each through an argument it
+// passes by reference; what it held goes in and the set comes back there.
+// Handed the very set it answers, the order answers it with one reference
+// for the script: nothing of the order or its sets is left behind.
+TEST_F(Order, TheSetsAreHandedOutByNameThroughAnInOutArgument) {
+  CComPtr<IChangeOrder> order = NewOrder();
+  CComQIPtr<IDispatch> dispatch(order.p);
+  const struct {
+    const char16_t* name;
+    HRESULT (IChangeOrder::*early)(IChangeEventMemoryContainer**);
+  } members[] = {{u"GetChangeEventSet", &IChangeOrder::GetChangeEventSet},
+                 {u"GetRemovedChangeEventSet", &IChangeOrder::GetRemovedChangeEventSet}};
+  for (const auto& member : members) {
+    LPOLESTR names[] = {const_cast<LPOLESTR>(member.name)};
+    DISPID id = 0;
+    ASSERT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+    CComPtr<IChangeEventMemoryContainer> direct;
+    ASSERT_EQ(S_OK, (order.p->*member.early)(&direct)) << ErrorText();
+    for (CComVariant held : {CComVariant(), CComVariant(CComQIPtr<IDispatch>(direct.p).p)}) {
+      CComVariant reference;
+      reference.vt = VT_BYREF | VT_VARIANT;
+      reference.pvarVal = &held;
+      DISPPARAMS params{&reference, nullptr, 1, 0};
+      ASSERT_EQ(S_OK, dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr));
+      ASSERT_EQ(VT_DISPATCH, held.vt);
+      EXPECT_TRUE(direct.IsEqualObject(held.pdispVal));
+    }
+    // Without the reference the call cannot be made.
+    DISPPARAMS none{};
+    EXPECT_EQ(DISP_E_BADPARAMCOUNT, dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+  }
+}
+
+// A script stands an iterator at a place in the order's change events by
+// name: the place asked for goes in by reference and the place reached comes
+// back there, and the iterator comes back as the result.
+TEST_F(Order, AScriptStandsAnIteratorAtAPlaceInTheSetByName) {
+  for (const long event : {701L, 702L, 703L}) {
+    StoreChangeEvent(event, QStringLiteral("CE-%1").arg(event - 700).toLatin1().constData(), kContract);
+  }
+  CComPtr<IChangeOrder> order = OrderWithEvents({701, 702, 703});
+  CComPtr<IChangeEventMemoryContainer> set;
+  ASSERT_EQ(S_OK, order->GetChangeEventSet(&set)) << ErrorText();
+  CComQIPtr<IDispatch> dispatch(set.p);
+  std::u16string name(u"SetRelativePosition");
+  LPOLESTR names[] = {name.data()};
+  DISPID id = 0;
+  ASSERT_EQ(S_OK, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+  const auto call = [&](CComVariant* position, CComVariant* iterator) {
+    CComVariant reference;
+    reference.vt = VT_BYREF | VT_VARIANT;
+    reference.pvarVal = position;
+    DISPPARAMS params{&reference, nullptr, 1, 0};
+    iterator->Clear();
+    return dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, iterator, nullptr, nullptr);
+  };
+  const auto eventAt = [](const CComVariant& iterator) {
+    CComQIPtr<vyMiddleLayerBusiness::IPersistentObjectIterator> at(iterator.vt == VT_DISPATCH ? iterator.pdispVal : nullptr);
+    CComPtr<IPersistentObject> object;
+    if (!at || FAILED(at->get_Object(&object))) return 0L;
+    LONG event = 0;
+    EXPECT_EQ(S_OK, CComQIPtr<IChangeEvent>(object.p)->get_ID(&event));
+    return static_cast<long>(event);
+  };
+  const struct {
+    double asked;
+    long event;
+  } places[] = {{0.0, 701}, {0.5, 702}, {0.99, 702}, {1.0, 703}};
+  for (const auto& place : places) {
+    CComVariant position(place.asked);
+    CComVariant iterator;
+    ASSERT_EQ(S_OK, call(&position, &iterator)) << place.asked;
+    ASSERT_EQ(VT_R8, position.vt);
+    EXPECT_EQ(place.asked, position.dblVal);
+    EXPECT_EQ(place.event, eventAt(iterator)) << place.asked;
+  }
+  // A place outside the set is refused, and the script's variable stays.
+  CComVariant outside(1.5);
+  CComVariant none;
+  EXPECT_EQ(DISP_E_EXCEPTION, call(&outside, &none));
+  EXPECT_EQ(1.5, outside.dblVal);
+  EXPECT_EQ(VT_EMPTY, none.vt);
+}
+
 TEST_F(Order, ANewOrdersNotesAndFileLinksReadBack) {
   CComPtr<IChangeOrder> order = NewOrder();
   ASSERT_EQ(S_OK, order->put_QZJobID(kContractJob)) << ErrorText();

@@ -36,7 +36,7 @@ TEST_F(HostSession, WithoutANamedFolderTheDefaultIsMadeWithItsDataFilesAndSettin
     ASSERT_TRUE(session.Started()) << session.Error().toStdString();
     EXPECT_EQ(session.DataFolder(), folder);
     EXPECT_EQ(vyPath::DataFolder(), folder);
-    for (const char* file : {"master.qzm", "document.qzd", "log.qzl", "jobcost.jcm", "vysuite.ini", "vyrights.ini"})
+    for (const char* file : {"master.qzm", "document.qzd", "jobcost.jcm", "vysuite.ini", "vyrights.ini"})
       EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(file)))) << file;
     EXPECT_EQ(xa_appl_installed("JC"), 1);
     EXPECT_EQ(qzVYOrmoSuiteManager::m_refCount, 1);

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <functional>
 
 namespace {
 
@@ -172,6 +173,51 @@ TEST_F(SystemFileLocks, AnotherProcessHoldsItUntilItLetsGo) {
   other.End();
   qzSystemFileLock mine("QZLDCT.LCK");
   EXPECT_EQ(mine.Status(), qzSystemFileLock::Held);
+}
+
+// Something else than a plain file in the lock's place is never followed:
+// the lock is refused at once and nothing is made outside the data folder.
+TEST_F(SystemFileLocks, ALinkOrFolderInTheLocksPlaceIsRefusedAndNeverFollowed) {
+  const QString outside = vytest::MakeTestFolder(QStringLiteral("outside"));
+  const QString kept = QDir(outside).filePath(QStringLiteral("kept.txt"));
+  {
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  const QString misc = qzMiscellaneousFolder();
+  const QString lockPath = misc + QStringLiteral("QZLDCT.LCK");
+  const QString made = QDir(outside).filePath(QStringLiteral("made.lck"));
+  const struct {
+    const char* what;
+    std::function<bool()> arrange;
+  } cases[] = {
+      {"a link to a missing file", [&] { return QFile::link(made, lockPath); }},
+      {"a link to a file", [&] { return QFile::link(kept, lockPath); }},
+      {"a folder", [&] { return QDir().mkdir(lockPath); }},
+      {"the miscellaneous folder a link",
+       [&] { return QDir(misc).removeRecursively() && QFile::link(outside, QDir::cleanPath(misc)); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.arrange()) << c.what;
+    QElapsedTimer timer;
+    timer.start();
+    {
+      qzSystemFileLock lock("QZLDCT.LCK");
+      EXPECT_EQ(lock.Status(), qzSystemFileLock::Refused) << c.what;
+      EXPECT_LT(timer.elapsed(), 400) << c.what << ": refused at once, not tried again";
+    }
+    EXPECT_FALSE(QFileInfo::exists(made)) << c.what;
+    EXPECT_FALSE(QFileInfo::exists(QDir(outside).filePath(QStringLiteral("QZLDCT.LCK")))) << c.what;
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept") << c.what;
+    EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo(lockPath).isDir() ||
+                QFileInfo(QDir::cleanPath(misc)).isSymLink())
+        << c.what << ": left as it was";
+    QFile::remove(lockPath);
+    QDir().rmdir(lockPath);
+  }
 }
 
 TEST_F(SystemFileLocks, ANameWithAFolderIsRefused) {

@@ -5,7 +5,9 @@
 
 #include "corrlog/addin/AddinSettings.h"
 
+#include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/store.h"
+#include "suite/tests/jobcostsample.h"
 #include "suite/suitesecurity.h"
 #include "suite/vyDataFolderUI.h"
 #include "win/registry.h"
@@ -28,6 +30,18 @@ inline void SetUserText(const char* subKey, const char* name, const QString& val
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, QString::fromLatin1(subKey), &key));
   RegSetValueEx(key, QString::fromLatin1(name), value);
   RegCloseKey(key);
+}
+
+// The sample job cost and the module's own records of its two jobs (J-100
+// as job 1, J-200 as job 2): the jobs the client's job list offers.
+inline void LoadSampleJobs(const QString& folder) {
+  suitetest::LoadSampleJobCost(folder);
+  const auto loaded = vysuite::jc::FixtureLoader(folder).LoadText(QStringLiteral(
+      "[QZM.JOB]\n"
+      "JID | JNUM  | JDESC           | JNAME                   | JDUAL\n"
+      "1   | J-100 | Harbour Offices | Harbour Offices (J-100) | 1\n"
+      "2   | J-200 | Mill Lofts      | Mill Lofts (J-200)      | 1\n"));
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
 }
 
 // The log client logs in to `folder` alone: no login holder, the last data

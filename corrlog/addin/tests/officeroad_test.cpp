@@ -52,7 +52,7 @@ extern CComModule theModule;
 
 namespace {
 
-constexpr long kHarbourJob = 1;  // J-100 of the sample job cost
+constexpr long kHarbourJob = 1;  // J-100 of the sample jobs
 const QString kHarbourName = QStringLiteral("J-100 - Harbour Offices");
 
 // The log client Office makes by its ProgID: the real one, kept so that a
@@ -100,12 +100,11 @@ class OfficeRoadTest : public suitetest::SuiteTest {
 
   void SetUp() override {
     SuiteTest::SetUp();
-    suitetest::LoadSampleJobCost(Folder());
+    corrlogtest::LoadSampleJobs(Folder());
     for (const char* server : kServers)
       ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
     corrlogtest::LogInSilentlyTo(Folder());
     MakeDocumentFile();
-    corrlogtest::AddMasterJob(kHarbourJob, "101234", "Harbour Offices");
     corrlogtest::SetContactEmail(Folder(), "P-010", "ada@harbour.example");
     QFile lists(QDir(Folder()).filePath(QStringLiteral("lookuplists.ini")));
     ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
@@ -165,7 +164,7 @@ class OfficeRoadTest : public suitetest::SuiteTest {
         return;
       }
       formShown_ = true;
-      QTest::keyClicks(form->GetDlgItem(entryform::kJob)->GetSafeHwnd()->findChild<QLineEdit*>(), "101234");
+      QTest::keyClicks(form->GetDlgItem(entryform::kJob)->GetSafeHwnd()->findChild<QLineEdit*>(), "J-100");
       QWidget* subjectEdit = form->GetDlgItem(entryform::kSubject)->GetSafeHwnd();
       if (subjectEdit->isVisible()) QTest::keyClicks(subjectEdit, subject);
       EXPECT_TRUE(vytest::SaveScreenshot(form->GetSafeHwnd(), QStringLiteral("officeroad-entry-form.png")));

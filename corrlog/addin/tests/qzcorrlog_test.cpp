@@ -4,6 +4,7 @@
 #include "corrlog/addin/AddinSettings.h"
 #include "corrlog/addin/qzCorrLog.h"
 #include "corrlogsuite.h"
+#include "corrlog/view/tests/entryformuser.h"
 
 #include "com/bstr.h"
 #include "com/variant.h"
@@ -74,6 +75,10 @@ class CorrLogTest : public suitetest::SuiteTest {
     SuiteTest::SetUp();
     suitetest::LoadSampleJobCost(Folder());
     corrlogtest::LogInSilentlyTo(Folder());
+    // The module's jobs: J-100 is a job of job costing too (there J-200 is
+    // as well), J-700 is the module's alone.
+    corrlogtest::AddMasterJob(1, "J-100", "Harbour Offices");
+    corrlogtest::AddMasterJob(7, "J-700", "Pier Renovation");
     eventsBefore_ = ReadEventLog().size();
   }
 
@@ -115,18 +120,22 @@ TEST_F(CorrLogTest, SecondLoginCountsUpAndTwoLogoutsCloseTheConnection) {
   EXPECT_EQ(qzError_SUCCESS, LoginError(log));
   EXPECT_EQ(2, LoginCount(log));
 
+  // The jobs are the module's, under the ids its entries keep: a job that
+  // only job costing has is not one of them.
   ASSERT_EQ(S_OK, log->GetJobs(&jobs));
   long count = 0;
   jobs->get_Count(&count);
-  ASSERT_EQ(2, count);
-  CComPtr<vyComUtils::IPair> first;
-  ASSERT_EQ(S_OK, jobs->Item(CComVariant(0L), &first));
-  CComBSTR key;
-  CComVariant value;
-  first->get_Key(&key);
-  first->get_Value(&value);
-  EXPECT_EQ(QStringLiteral("1"), QStringFromBSTR(key));
-  EXPECT_EQ(QStringLiteral("J-100 - Harbour Offices"), QStringFromBSTR(value.bstrVal));
+  QStringList listed;
+  for (long i = 0; i < count; ++i) {
+    CComPtr<vyComUtils::IPair> pair;
+    ASSERT_EQ(S_OK, jobs->Item(CComVariant(i), &pair));
+    CComBSTR key;
+    CComVariant value;
+    pair->get_Key(&key);
+    pair->get_Value(&value);
+    listed << QStringFromBSTR(key) + QStringLiteral(": ") + QStringFromBSTR(value.bstrVal);
+  }
+  EXPECT_EQ(listed, QStringList({"1: J-100 - Harbour Offices", "7: J-700 - Pier Renovation"}));
 
   EXPECT_EQ(S_OK, log->Logout());
   EXPECT_EQ(1, LoginCount(log));
@@ -186,12 +195,8 @@ TEST_F(CorrLogTest, LoginChecksReportTheirCodesInOrder) {
          file.write("not a data file of this version");
        },
        qzError_FILE_COMPATIBLE},
-      {"no-jobs",
-       [&](const QString& folder) {
-         vysuite::jc::TableStore store(folder, vysuite::jc::TableNamed(vysuite::jc::kJobs));
-         for (const auto& job : store.Select({})) ASSERT_EQ(S_OK, store.Remove(job));
-       },
-       qzError_NO_JOBS},
+      // Job costing has jobs; the module has none.
+      {"no-jobs", [&](const QString&) {}, qzError_NO_JOBS},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,10 +285,11 @@ TEST_F(CorrLogTest, JobNamesAndEmailFolders) {
   EXPECT_EQ(E_ACCESSDENIED, log->GetJobName(1, &name));
   ASSERT_EQ(qzError_SUCCESS, LoginError(log));
 
-  ASSERT_EQ(S_OK, log->GetJobName(2, &name));
-  EXPECT_EQ(QStringLiteral("J-200 - Mill Lofts"), QStringFromBSTR(name));
+  ASSERT_EQ(S_OK, log->GetJobName(7, &name));
+  EXPECT_EQ(QStringLiteral("J-700 - Pier Renovation"), QStringFromBSTR(name));
   CComBSTR none;
   EXPECT_EQ(static_cast<HRESULT>(0x8044033C), log->GetJobName(99, &none));
+  EXPECT_EQ(static_cast<HRESULT>(0x8044033C), log->GetJobName(2, &none));  // job costing's alone
   EXPECT_TRUE(NewEvents().isEmpty());
 
   CComBSTR folder;

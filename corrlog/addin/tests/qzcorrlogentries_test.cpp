@@ -32,7 +32,7 @@ class CorrLogEntriesTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
-    suitetest::LoadSampleJobCost(Folder());
+    corrlogtest::LoadSampleJobs(Folder());
     corrlogtest::LogInSilentlyTo(Folder());
     Store() = {};
     entryClass_ = std::make_unique<scripted::ScriptedEntryClass>();

@@ -403,10 +403,13 @@ struct IShelf : IDispatch {
   // Moves to the position asked for, held to 0..1, and answers the text
   // found there.
   virtual HRESULT Move(double* position, IText** found) = 0;
-  // Keeps a text handed in; without one, hands the shelf's own.
+  // Answers the text handed in again; without one, the shelf's own.  Each
+  // answer carries a reference of its own, as every member gives its answer.
   virtual HRESULT Keep(IText** text) = 0;
   // Appends "!" to the text.
   virtual HRESULT Shout(BSTR* text) = 0;
+  // Answers as `how` says (see CShelf::Answer).
+  virtual HRESULT Answer(long how, IText** text) = 0;
 };
 
 }  // namespace
@@ -416,13 +419,36 @@ template <> inline constexpr IID IIDOf<IShelf> = MakeGuid("3C4D5E6F-7081-4C2D-8E
 VY_DISPATCH_TABLE(IShelf,
                   DispMethodInOut<&IShelf::Move, true>("Move", 1),
                   DispMethodInOut<&IShelf::Keep, false>("Keep", 2),
-                  DispMethodInOut<&IShelf::Shout, false>("Shout", 3))
+                  DispMethodInOut<&IShelf::Shout, false>("Shout", 3),
+                  DispMethodInOut<&IShelf::Answer, false>("Answer", 4))
 
 namespace {
+
+// A text that counts how many of its kind are alive.
+class CCountedText : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IText> {
+ public:
+  VY_COM_INTERFACES(CCountedText, VY_COM_ENTRY(IText), VY_COM_ENTRY2(IDispatch, IText))
+
+  CCountedText() { ++alive; }
+  ~CCountedText() { --alive; }
+  HRESULT Upper(BSTR, BSTR* upper) override {
+    *upper = nullptr;
+    return S_OK;
+  }
+  HRESULT Length(BSTR, short* length) override {
+    *length = 0;
+    return S_OK;
+  }
+
+  static inline int alive = 0;
+};
 
 class CShelf : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<IShelf> {
  public:
   VY_COM_INTERFACES(CShelf, VY_COM_ENTRY(IShelf), VY_COM_ENTRY2(IDispatch, IShelf))
+
+  // What Answer does.
+  enum How : long { kTheLentOneAgain, kAnother, kNothing, kFailLeavingIt, kFailWithAnother };
 
   HRESULT Move(double* position, IText** found) override {
     if (*position < 0 || *position > 1) *position = *position < 0 ? 0.0 : 1.0;
@@ -431,9 +457,10 @@ class CShelf : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchI
   }
   HRESULT Keep(IText** text) override {
     kept = *text;
-    if (*text) return S_OK;
-    if (FAILED(CComObject<CCalc>::CreateInstance(&made))) return E_FAIL;
-    *text = made;
+    if (!*text) {
+      if (FAILED(CComObject<CCalc>::CreateInstance(&made))) return E_FAIL;
+      *text = made;
+    }
     (*text)->AddRef();
     return S_OK;
   }
@@ -442,20 +469,50 @@ class CShelf : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchI
     *text = SysAllocStringFromQString(loud);  // the text handed in is lent, not freed here
     return S_OK;
   }
+  // As the members of the business objects answer an in-out object: the
+  // argument is set afresh (the lent object is not released), then filled
+  // with a reference of the member's own.
+  HRESULT Answer(long how, IText** text) override {
+    IText* lent = *text;
+    *text = nullptr;
+    switch (how) {
+      case kTheLentOneAgain: *text = lent; break;
+      case kAnother:
+      case kFailWithAnother: *text = NewText(); break;
+      case kNothing: return S_OK;
+      case kFailLeavingIt: *text = lent; return E_FAIL;
+    }
+    if (*text) (*text)->AddRef();
+    return how == kFailWithAnother ? E_FAIL : S_OK;
+  }
 
   IText* kept = nullptr;
   CComObject<CCalc>* made = nullptr;
+
+ private:
+  static IText* NewText() {
+    CComObject<CCountedText>* text = nullptr;
+    return SUCCEEDED(CComObject<CCountedText>::CreateInstance(&text)) ? text : nullptr;
+  }
 };
 
-TEST(DispatchInOut, ArgumentsReadAndWrittenBackByReference) {
-  CComObject<CShelf>* shelf = nullptr;
-  ASSERT_EQ(S_OK, CComObject<CShelf>::CreateInstance(&shelf));
-  CComPtr<IShelf> held(shelf);
-  CComQIPtr<IDispatch> dispatch(held.p);
-  const auto call = [&](DISPID id, Arguments arguments, CComVariant* result) {
-    return dispatch->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, arguments.get(), result, nullptr, nullptr);
-  };
+class DispatchInOut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(S_OK, CComObject<CShelf>::CreateInstance(&shelf_));
+    held_ = shelf_;
+    dispatch_ = held_;
+  }
+  HRESULT Call(DISPID id, Arguments arguments, CComVariant* result) {
+    return dispatch_->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, arguments.get(), result, nullptr, nullptr);
+  }
 
+  CComObject<CShelf>* shelf_ = nullptr;
+  CComPtr<IShelf> held_;
+  CComQIPtr<IDispatch> dispatch_;
+};
+
+TEST_F(DispatchInOut, ArgumentsReadAndWrittenBackByReference) {
   // A number goes in and comes back as the member left it, in a variable
   // of the script and in a typed reference; the result is still the last
   // parameter.
@@ -466,7 +523,7 @@ TEST(DispatchInOut, ArgumentsReadAndWrittenBackByReference) {
   for (const auto& p : positions) {
     CComVariant position(p.asked);
     CComVariant result(7);
-    ASSERT_EQ(S_OK, call(1, Arguments{ByReference(&position)}, &result)) << p.asked;
+    ASSERT_EQ(S_OK, Call(1, Arguments{ByReference(&position)}, &result)) << p.asked;
     EXPECT_EQ(VT_R8, position.vt);
     EXPECT_EQ(p.reached, position.dblVal);
     EXPECT_EQ(VT_DISPATCH, result.vt);
@@ -474,34 +531,85 @@ TEST(DispatchInOut, ArgumentsReadAndWrittenBackByReference) {
     CComVariant reference;
     reference.vt = VT_BYREF | VT_R8;
     reference.pdblVal = &typed;
-    ASSERT_EQ(S_OK, call(1, Arguments{reference}, &result));
+    ASSERT_EQ(S_OK, Call(1, Arguments{reference}, &result));
     EXPECT_EQ(p.reached, typed);
   }
   // The argument must still be a reference.
   CComVariant result;
-  EXPECT_EQ(DISP_E_TYPEMISMATCH, call(1, Arguments{CComVariant(0.5)}, &result));
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, Call(1, Arguments{CComVariant(0.5)}, &result));
 
-  // An object handed in is the member's to see and comes back as it was;
-  // with none, the member's own comes back.
+  // An object handed in is the member's to see and comes back; with none,
+  // the member's own comes back.
   CComObject<CCalc>* calc = nullptr;
   ASSERT_EQ(S_OK, CComObject<CCalc>::CreateInstance(&calc));
   CComPtr<IText> given(static_cast<IText*>(calc));
   CComVariant text(CComQIPtr<IDispatch>(given.p).p);
-  ASSERT_EQ(S_OK, call(2, Arguments{ByReference(&text)}, nullptr));
-  EXPECT_EQ(static_cast<IText*>(calc), shelf->kept);
+  ASSERT_EQ(S_OK, Call(2, Arguments{ByReference(&text)}, nullptr));
+  EXPECT_EQ(static_cast<IText*>(calc), shelf_->kept);
   ASSERT_EQ(VT_DISPATCH, text.vt);
   EXPECT_TRUE(CComQIPtr<IText>(text.pdispVal).IsEqualObject(given));
   CComVariant none;
-  ASSERT_EQ(S_OK, call(2, Arguments{ByReference(&none)}, nullptr));
-  EXPECT_EQ(nullptr, shelf->kept);
+  ASSERT_EQ(S_OK, Call(2, Arguments{ByReference(&none)}, nullptr));
+  EXPECT_EQ(nullptr, shelf_->kept);
   ASSERT_EQ(VT_DISPATCH, none.vt);
-  EXPECT_TRUE(CComQIPtr<IText>(none.pdispVal).IsEqualObject(static_cast<IText*>(shelf->made)));
+  EXPECT_TRUE(CComQIPtr<IText>(none.pdispVal).IsEqualObject(static_cast<IText*>(shelf_->made)));
 
-  // A text goes in and the member's new text comes back.
+  // A text goes in and the member's new text comes back; one left as it
+  // was comes back as a copy of the caller's own.
   CComVariant words(QStringLiteral("hello"));
-  ASSERT_EQ(S_OK, call(3, Arguments{ByReference(&words)}, nullptr));
+  ASSERT_EQ(S_OK, Call(3, Arguments{ByReference(&words)}, nullptr));
   ASSERT_EQ(VT_BSTR, words.vt);
   EXPECT_EQ(QStringLiteral("hello!"), QStringFromBSTR(words.bstrVal));
+}
+
+// Who holds a reference once an in-out object comes back: the caller holds
+// the answer, with exactly one reference, whatever the member answered (the
+// object it was lent, another, or nothing), and keeps what it lent when the
+// member fails.  Every object goes once the caller lets go of its variables.
+TEST_F(DispatchInOut, TheCallerHoldsTheAnswerWithOneReferenceAndNothingElse) {
+  const struct {
+    CShelf::How how;
+    HRESULT result;
+    bool answersTheLentOne;
+    bool answersAnother;
+  } cases[] = {{CShelf::kTheLentOneAgain, S_OK, true, false},
+               {CShelf::kAnother, S_OK, false, true},
+               {CShelf::kNothing, S_OK, false, false},
+               {CShelf::kFailLeavingIt, DISP_E_EXCEPTION, true, false},
+               {CShelf::kFailWithAnother, DISP_E_EXCEPTION, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    for (const bool typed : {false, true}) {
+      SCOPED_TRACE(typed ? "into a dispatch reference" : "into a variable");
+      {
+        CComObject<CCountedText>* made = nullptr;
+        ASSERT_EQ(S_OK, CComObject<CCountedText>::CreateInstance(&made));
+        CComPtr<IText> lent(made);
+        // The script's variable holds a reference of its own.
+        CComVariant variable(CComQIPtr<IDispatch>(lent.p).p);
+        IDispatch* dispatchVariable = variable.pdispVal;
+        dispatchVariable->AddRef();
+        CComVariant reference;
+        if (typed) {
+          reference.vt = VT_BYREF | VT_DISPATCH;
+          reference.ppdispVal = &dispatchVariable;
+        } else {
+          reference = ByReference(&variable);
+        }
+        EXPECT_EQ(c.result, Call(4, Arguments{CComVariant(static_cast<LONG>(c.how)), reference}, nullptr));
+        IDispatch* answer = typed ? dispatchVariable : (variable.vt == VT_DISPATCH ? variable.pdispVal : nullptr);
+        EXPECT_EQ(c.answersTheLentOne, answer && CComQIPtr<IText>(answer).IsEqualObject(lent));
+        EXPECT_EQ(c.answersAnother, answer && !CComQIPtr<IText>(answer).IsEqualObject(lent));
+        EXPECT_EQ(c.answersAnother ? 2 : 1, CCountedText::alive);
+        // What each variable holds is let go once.
+        if (dispatchVariable) dispatchVariable->Release();
+        variable.Clear();
+        lent.Release();
+      }
+      EXPECT_EQ(0, CCountedText::alive);
+      CCountedText::alive = 0;
+    }
+  }
 }
 
 }  // namespace

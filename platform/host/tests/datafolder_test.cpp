@@ -82,8 +82,14 @@ TEST(NamedDataFolder, IsCheckedBeforeItIsUsed) {
     EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
     EXPECT_TRUE(said.contains(folder)) << said.toStdString();
     if (c.madeADataFolder) {
-      for (const char* file : {"master.qzm", "document.qzd", "log.qzl", "vysuite.ini", "vyrights.ini"})
+      for (const char* file : {"master.qzm", "document.qzd", "vysuite.ini", "vyrights.ini"})
         EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(file)))) << file;
+      // A folder the user names starts empty: no sample company in it, and
+      // no custom-log file yet (its first task list installs the default logs).
+      EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("log.qzl"))));
+      EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("control.xcf"))));
+      EXPECT_FALSE(run.output.contains(QStringLiteral("sample company"))) << run.output.toStdString();
+      EXPECT_EQ(RowsOf(QDir(folder).filePath(QStringLiteral("master.qzm")), "JOB"), 0);
     } else {
       EXPECT_EQ(entriesOf(folder), before);
       EXPECT_FALSE(run.output.contains(QStringLiteral("Data folder: ")));

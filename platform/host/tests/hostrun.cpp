@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env) {
   QProcess host;
   if (!withDisplay) {
@@ -21,4 +23,18 @@ HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironm
 
 HostRun runHost(const QStringList& arguments, bool withDisplay) {
   return runHost(arguments, withDisplay, QProcessEnvironment::systemEnvironment());
+}
+
+int RowsOf(const QString& dataFile, const char* table) {
+  sqlite3* db = nullptr;
+  int rows = -1;
+  if (sqlite3_open_v2(dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* count = nullptr;
+    const QByteArray sql = QByteArray("SELECT COUNT(*) FROM \"") + table + '"';
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+      rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+  }
+  sqlite3_close_v2(db);
+  return rows;
 }

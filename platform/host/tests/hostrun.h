@@ -15,3 +15,7 @@ struct HostRun {
 // host runs headless.
 HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env);
 HostRun runHost(const QStringList& arguments, bool withDisplay);
+
+// The number of rows of a table of a data file, read with SQL (-1 when the
+// file or table cannot be read).
+int RowsOf(const QString& dataFile, const char* table);

@@ -176,14 +176,31 @@ TEST(Host, WritesARemovedRegistrationAgainAtTheNextStart) {
     EXPECT_EQ(RegDumpTree(HKEY_CLASSES_ROOT, QString::fromLatin1(removed[i])).join('\n'), before[i]) << removed[i];
 }
 
-TEST(Host, WithNoDataFolderNamedMakesTheDefaultOneWithItsDataFiles) {
-  const QDir defaultFolder(qEnvironmentVariable("VY_DATA_ROOT"));
-  const HostRun run = runHost({QStringLiteral("--list")}, true);
-  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + defaultFolder.absolutePath()))
-      << run.output.toStdString();
-  for (const char* file : {"master.qzm", "document.qzd", "log.qzl"})
-    EXPECT_TRUE(defaultFolder.exists(QString::fromLatin1(file))) << file;
+// The first run makes the default data folder as the sample company, and
+// says so (also over a default folder made empty beforehand); later runs use
+// it as it is.
+TEST(Host, WithNoDataFolderNamedMakesTheDefaultOneAsTheSampleCompany) {
+  for (const bool madeEmpty : {false, true}) {
+    SCOPED_TRACE(madeEmpty ? "an empty default folder" : "no default folder");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QDir defaultFolder(QDir(vytest::MakeTestFolder(QStringLiteral("first run"))).filePath(QStringLiteral("data")));
+    if (madeEmpty) ASSERT_TRUE(QDir().mkpath(defaultFolder.path()));
+    env.insert(QStringLiteral("VY_DATA_ROOT"), defaultFolder.path());
+    const HostRun run = runHost({QStringLiteral("--list")}, true, env);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ") + defaultFolder.absolutePath()))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("sample company"))) << run.output.toStdString();
+    for (const char* file : {"master.qzm", "document.qzd", "jobcost.jcm", "addressbook.vab", "control.xcf"})
+      EXPECT_TRUE(defaultFolder.exists(QString::fromLatin1(file))) << file;
+    EXPECT_EQ(RowsOf(defaultFolder.filePath(QStringLiteral("master.qzm")), "JOB"), 4);
+    EXPECT_EQ(RowsOf(defaultFolder.filePath(QStringLiteral("jobcost.jcm")), "jobs"), 3);
+    EXPECT_TRUE(QDir(defaultFolder.absolutePath() + QStringLiteral("/..")).entryList({QStringLiteral("*.new-*")}).isEmpty());
+
+    const HostRun again = runHost({QStringLiteral("--list")}, true, env);
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_FALSE(again.output.contains(QStringLiteral("sample company"))) << again.output.toStdString();
+  }
 }
 
 TEST(Host, OpensANamedDataFolder) {

@@ -6,10 +6,15 @@
 #include "testsupport/pdftools.h"
 #include "testsupport/testenv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -191,6 +196,54 @@ TEST_F(PrintLibTest, AHandleWithoutALiveContextIsRefused) {
   EXPECT_EQ(xpf_ln_print(*xpf_ln_construct(ended)), kPrintNoContext);
   EXPECT_EQ(xpf_ptr_print_width(*xpf_fd_construct(ended, 0, 0, "text", xpf_font{})), 0);
   EXPECT_EQ(xh_process_hub(7, xh_setup_block{}, nullptr, EndRun, nullptr, nullptr), kPrintProcessRefused);
+}
+
+// Where the user prints: the save dialog proposes the document's name in the
+// documents folder (made when missing), and once the print is over a box
+// says where the PDF went, or why nothing was printed.
+TEST_F(PrintLibTest, TheUsersPrintProposesTheDocumentsFolderAndSaysWhereThePdfWent) {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir(documents).removeRecursively();
+  EXPECT_EQ(xhUserPrintDestination::ProposedPdfPath(QStringLiteral("Permits/Inspections")),
+            QDir(documents).filePath(QStringLiteral("Permits-Inspections.pdf")));
+  EXPECT_TRUE(QFileInfo(documents).isDir());
+
+  struct Case {
+    const char* name;
+    std::function<void(short)> body;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"printed", [](short context) { PrintTexts(context, {QStringLiteral("Footing")}); },
+       "\"Task 7\" was printed to the PDF file\n"},
+      {"nothing printed", [](short context) { (void)xp_note_nothing_printed(context, QStringLiteral("No entries.")); },
+       "Nothing was printed for \"Task 7\", so no PDF file was written.\n\nNo entries."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(pdf_);
+    QString proposed;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      proposed = dialog->selectedFiles().value(0);
+      dialog->selectFile(pdf_);
+      static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    chooser.start(10);
+    PrintRun run{c.body};
+    const QStringList boxes = vytest::BoxesDuring([&] {
+      ASSERT_EQ(xh_process_hub(7, xh_setup_block{}, PrintBody, EndRun, nullptr, &run), kPrintProcessStarted);
+      for (int turn = 0; turn < 500 && !run.ended; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    });
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(proposed, QDir(documents).filePath(QStringLiteral("Task 7.pdf")));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8(c.said))) << boxes[0].toStdString();
+    EXPECT_EQ(QFile::exists(pdf_), boxes[0].contains(QStringLiteral("was printed to")));
+    if (QFile::exists(pdf_)) EXPECT_TRUE(boxes[0].endsWith(QDir::toNativeSeparators(pdf_)));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "suite/dataaccess/vyStringCollection.h"
+#include "vycommon/decimalround.h"
 
 #include <QSet>
 #include <cmath>
@@ -321,6 +322,6 @@ HRESULT CJCTaxGroupList::GetNonCostedTax(BSTR group, long, long taxCents, long* 
                        .Find({{QStringLiteral("TaxGroupID"), text(group)}}, &hr);
   if (!row)
     return hr == VYIO_E_NO_SUCH_ROW ? E_INVALIDARG : hr;
-  *nonCostedCents = static_cast<long>(std::lround(taxCents * row->Real(QStringLiteral("NonCostedShare"))));
+  *nonCostedCents = static_cast<long>(vyDecimal::Units(taxCents * row->Real(QStringLiteral("NonCostedShare")), 0));
   return S_OK;
 }

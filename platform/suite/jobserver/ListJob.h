@@ -1,4 +1,4 @@
-// The job server's job list over the job-cost file of its data connection.
+// The job server's job list over the master file of its data connection.
 #pragma once
 
 #include "com/atlbase.h"

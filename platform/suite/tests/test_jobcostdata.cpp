@@ -4,13 +4,17 @@
 #include "suitetest.h"
 
 #include "jobcostsample.h"
+#include "masterdecl.h"
 #include "suite/folderfile.h"
 #include "suite/jobcostdata/fixture.h"
 #include "suite/jobcostdata/scopedanswer.h"
 #include "suite/jobcostdata/store.h"
 #include "testsupport/testenv.h"
+#include "vycommon/controlfile.h"
 #include "vycommon/cursor.h"
+#include "vycommon/customlists.h"
 #include "vycommon/status.h"
+#include "vycommon/textvalues.h"
 
 namespace {
 
@@ -88,6 +92,50 @@ TEST_F(JobCostData, BadFixtureInputNamesTheLineAndLoadsNothing) {
   const auto before = FixtureLoader(Folder()).LoadText(QStringLiteral("J-1 | X | orphan\n"));
   EXPECT_EQ(before.error, "line 1: a row before the first [table] section");
   EXPECT_TRUE(rows(vysuite::jc::kExtras).empty());
+}
+
+// A fixture also fills a table of another declared kind of data file (the
+// master file here) and the folder's settings, which the suite then reads.
+TEST_F(JobCostData, AFixtureFillsOtherDeclaredFilesAndTheFolderSettings) {
+  DeclareMasterFile();
+  const auto result = FixtureLoader(Folder()).LoadText(QStringLiteral(
+      "[QZM.keyfactory]\nKFNAME | KFID\nTransmittal | 7\n"
+      "[company]\nName\nHarbour Builders (sample data)\n"
+      "[keyformats]\nCode | Width | Punctuation | Capitals\n18 | 6 | ##-### | 1\n"
+      "[customlists]\nList | Items\n646 | Open,Open,Answered,Closed\n"));
+  ASSERT_TRUE(result.loaded) << result.error.toStdString();
+  EXPECT_EQ(result.rows, 4);
+
+  vysuite::FolderDataFile master;
+  ASSERT_EQ(master.OpenIn(Folder(), QStringLiteral("QZM"), false), vyioStatus::Success);
+  vyioCursor keys(master, 5, 0);
+  vyAlpha name(QStringLiteral("Transmittal"));
+  vyNum<long> id;
+  (void)keys.AttachColumn(QStringLiteral("KFNAME"), name);
+  (void)keys.AttachColumn(QStringLiteral("KFID"), id);
+  ASSERT_EQ(keys.FetchEQ(false), vyioStatus::Success);
+  EXPECT_EQ(id.Value(), 7);
+
+  xc_control_def control;
+  ASSERT_EQ(xc_get_control_def(control), 0);
+  EXPECT_EQ(control.companyName, "Harbour Builders (sample data)");
+  EXPECT_EQ(xk_key_format::Of(18).Format(QStringLiteral("ab100")), "AB-100");
+  EXPECT_EQ(xk_key_format::Of(18).width, 6);
+  EXPECT_EQ(xk_read_custom_list(Folder(), 646), QStringList({"Open", "Open", "Answered", "Closed"}));
+
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"[QZM.nosuch]\n", "line 1: no table is called \"QZM.nosuch\""},
+      {"[company]\nName\nOne\nTwo\n", "line 4: the company is named twice"},
+      {"[customlists]\nList | Items\nstatus | Open\n", "line 3: \"status\" is not a number for List"},
+  };
+  for (const auto& c : cases) {
+    const auto bad = FixtureLoader(Folder()).LoadText(QString::fromUtf8(c.text));
+    EXPECT_FALSE(bad.loaded) << c.text;
+    EXPECT_EQ(bad.error, QString::fromUtf8(c.error)) << c.text;
+  }
 }
 
 TEST_F(JobCostData, AFixtureFileThatCannotBeReadIsNamed) {

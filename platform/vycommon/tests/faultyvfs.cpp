@@ -12,6 +12,8 @@ namespace {
 struct Shared {
   std::mutex mutex;
   QByteArray failing;  // the path whose writes fail; empty: none
+  QByteArray full;      // the folder (ending in a separator) whose disk is full; empty: none
+  QByteArray readOnly;  // the path that opens for reading only; empty: none
   std::atomic<int> failures{0};
   sqlite3_vfs* real = nullptr;
   sqlite3_vfs vfs{};
@@ -27,6 +29,7 @@ struct File {
   sqlite3_file base;
   sqlite3_file* real;
   const char* name;  // SQLite keeps a main database's name for as long as it is open
+  const char* path;  // any file's name (null for a temporary file), kept as long too
 };
 
 sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
@@ -35,6 +38,18 @@ int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
 }
+// Whether a write would make a file grow on a full disk.
+bool GrowsOnFullDisk(sqlite3_file* f, int amount, sqlite3_int64 offset) {
+  const char* path = reinterpret_cast<File*>(f)->path;
+  if (!path) return false;
+  {
+    std::lock_guard lock(State().mutex);
+    if (State().full.isEmpty() || !QByteArray(path).startsWith(State().full)) return false;
+  }
+  sqlite3_int64 size = 0;
+  return Real(f)->pMethods->xFileSize(Real(f), &size) == SQLITE_OK && offset + amount > size;
+}
+
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
   if (const char* name = reinterpret_cast<File*>(f)->name) {
     std::lock_guard lock(State().mutex);
@@ -42,6 +57,10 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
       ++State().failures;
       return SQLITE_IOERR_WRITE;
     }
+  }
+  if (GrowsOnFullDisk(f, amount, offset)) {
+    ++State().failures;
+    return SQLITE_FULL;
   }
   return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
 }
@@ -78,7 +97,13 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   auto* ours = reinterpret_cast<File*>(file);
   ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
   ours->name = (flags & SQLITE_OPEN_MAIN_DB) != 0 ? name : nullptr;
+  ours->path = name;
   ours->base.pMethods = nullptr;
+  if (ours->name) {
+    std::lock_guard lock(State().mutex);
+    if (!State().readOnly.isEmpty() && State().readOnly == name)
+      flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
   const int rc = State().real->xOpen(State().real, name, ours->real, flags, outFlags);
   if (rc != SQLITE_OK) return rc;
   ours->base.pMethods = &kMethods;
@@ -109,9 +134,21 @@ void FaultyDisk::FailWritesTo(const QString& path) {
   State().failing = path.toUtf8();
 }
 
+void FaultyDisk::FillDisk(const QString& folder) {
+  std::lock_guard lock(State().mutex);
+  State().full = (folder.endsWith(u'/') ? folder : folder + u'/').toUtf8();
+}
+
+void FaultyDisk::MakeReadOnly(const QString& path) {
+  std::lock_guard lock(State().mutex);
+  State().readOnly = path.toUtf8();
+}
+
 void FaultyDisk::Heal() {
   std::lock_guard lock(State().mutex);
   State().failing.clear();
+  State().full.clear();
+  State().readOnly.clear();
 }
 
 int FaultyDisk::Failures() const { return State().failures.load(); }

@@ -1,7 +1,9 @@
 // A storage fault on demand: an SQLite file system that passes everything
 // to the real one, except that writes to one chosen file fail with a disk
-// error while the fault is armed.  Registered as the default, so every
-// connection opened afterwards goes through it.
+// error while the fault is armed, that the disk of one folder can be full,
+// and that one chosen file opens for reading only, as a read-only file does
+// for a user who may not write it (whoever runs the test).  Registered as the default, so every connection
+// opened afterwards goes through it.
 #pragma once
 
 #include <QString>
@@ -18,6 +20,12 @@ class FaultyDisk {
   // Every write to the file at this path fails from now on (its journal is
   // another file and keeps working).
   void FailWritesTo(const QString& path);
+  // The disk of a folder is full from now on: every write that would make a
+  // file in it (journals too) grow fails with SQLITE_FULL; writes within a
+  // file's size still work.
+  void FillDisk(const QString& folder);
+  // The file at this path opens for reading only from now on.
+  void MakeReadOnly(const QString& path);
   void Heal();
   // How many writes failed.
   int Failures() const;

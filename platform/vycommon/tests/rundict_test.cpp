@@ -3,6 +3,7 @@
 // undone with their transaction, and the upgrade of a data file to its
 // dictionary that keeps every row (also when killed in the middle).
 
+#include "faultyvfs.h"
 #include "peerprocess.h"
 #include "testfiles.h"
 #include "testsupport/killcount.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <random>
@@ -221,6 +223,40 @@ TEST_F(RunTimeDictionary, AChangeInsideARolledBackTransactionIsUndone) {
   data.Close();
   RawFile raw(DataPath());
   EXPECT_EQ(raw.ColumnType("SLOT1", "C01A001"), "");
+}
+
+// A dictionary opened in a group changes inside the group's transaction.
+// On a full disk a change is refused with its status, and a commit that
+// fails undoes the changes in the file and in the open alike.
+TEST_F(RunTimeDictionary, AFullDiskRefusesChangesAndAFailedCommitUndoesThemInTheOpenToo) {
+  FaultyDisk disk;  // before the group's connection is made
+  constexpr short kGroup = 6;
+  xio_open_dict_def def;
+  def.name = QString::fromLatin1(kRunTimeKind);
+  def.group = kGroup;
+  ASSERT_EQ(xio_open_dictionary(def), 0);
+  const QString folder = QFileInfo(folder_.Path()).canonicalFilePath();
+
+  disk.FillDisk(folder);
+  EXPECT_EQ(xio_add_field(def.handle, Field("C01A001", kText, 1, 10)), vyioStatus::DiskFull);
+  disk.Heal();
+  EXPECT_EQ(xio_num(def.handle, 2, 1, "C01A001"), 0);
+
+  // Enough items that the file grows when the commit writes them.
+  ASSERT_EQ(xio_start_transaction(kGroup), 0);
+  ASSERT_EQ(xio_add_field(def.handle, Field("H01L001", kItemList, 0, 20)), 0);
+  const short items = xio_num(def.handle, 1, 1, "H01L001");
+  for (int item = 0; item < 100; ++item)
+    ASSERT_EQ(xio_add_item_alpha(def.handle, items, "I", QString(200, u'i') + QString::number(item)), 0);
+  disk.FillDisk(folder);
+  EXPECT_EQ(xio_commit_transaction(kGroup), vyioStatus::DiskFull);
+  disk.Heal();
+  EXPECT_GT(disk.Failures(), 1);
+  EXPECT_EQ(xio_num(def.handle, 1, 1, "H01L001"), 0);
+  ASSERT_EQ(xio_cls_file(def.handle), 0);
+  const short again = OpenDictionary(1);
+  EXPECT_EQ(xio_num(again, 1, 1, "H01L001"), 0);
+  ASSERT_EQ(xio_cls_file(again), 0);
 }
 
 // Every definition a dictionary holds, a line for each table and field.

@@ -124,6 +124,33 @@ TEST(Values, DoublesAreStoredInUnitsOfTheirLastDecimal) {
   EXPECT_DOUBLE_EQ(scaled.Value(), 123.45);
 }
 
+// An amount whose half cent a double holds just below the half (1.005 is
+// 1.00499999...) is stored, shown and edited as the decimal it stands for:
+// halves go away from zero for both signs.
+TEST(Values, HalfCentsRoundAsTheDecimalTheyStandFor) {
+  const struct {
+    double amount;
+    double cents;
+    const char* shown;
+  } halves[] = {{0.005, 1, "0.01"},        {1.005, 101, "1.01"},       {2.675, 268, "2.68"},
+                {1.015, 102, "1.02"},      {10.075, 1008, "10.08"},    {1e9 + 0.005, 100000000001, "1000000000.01"},
+                {-0.005, -1, "-0.01"},     {-1.005, -101, "-1.01"},    {-2.675, -268, "-2.68"},
+                {-1.015, -102, "-1.02"},   {-10.075, -1008, "-10.08"}, {-(1e9 + 0.005), -100000000001, "-1000000000.01"},
+                {1.0049, 100, "1.00"},     {-0.004, 0, "0.00"}};
+  for (const auto& half : halves) {
+    SCOPED_TRACE(half.amount);
+    const vyCurrency amount(half.amount);
+    vyioValue stored;
+    amount.Store(stored);
+    EXPECT_EQ(stored.AsReal(), half.cents);
+    EXPECT_EQ(vyioXval(amount).number, half.cents);
+    EXPECT_EQ(amount.Format(), QString::fromLatin1(half.shown));
+    vyCurrency loaded;
+    loaded.Load(stored);
+    EXPECT_EQ(loaded.Format(), QString::fromLatin1(half.shown));
+  }
+}
+
 struct OrderCase {
   const char* name;
   std::function<std::unique_ptr<vyData>()> low;

@@ -1,0 +1,225 @@
+// The custom logs as a user meets them on the desktop of the sample company:
+// the default logs listed with the set-up task, a log made through Custom
+// Log Setup (its tasks then listed), and a log's print from its entry window
+// and from the desktop, each writing its PDF where it says.
+
+#include "customlogs/filemanager.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logdictionary.h"
+#include "customlogs/logentrydlg.h"
+#include "customlogs/logsetupdlg.h"
+#include "customlogs/tests/customlogtesting.h"
+#include "hqm/messagebox.h"
+#include "mfc/afxwin.h"
+#include "mfc/vygetapp.h"
+#include "platform/host/tests/hosteddesktop.h"
+#include "testsupport/pdftools.h"
+#include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+#include "win/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace {
+
+using vytest::user::Click;
+using vytest::user::Key;
+using vytest::user::OnNextModal;
+using vytest::user::Type;
+using vytest::user::WaitFor;
+
+// Runs `act` on the next modal window once it is the active window (where no
+// window system activates it, as offscreen, the test asks for it first).
+void OnNextActiveModal(std::function<void(QWidget*)> act) {
+  OnNextModal([act = std::move(act)](QWidget* modal) {
+    EXPECT_TRUE(vytest::user::ShowActive(modal));
+    act(modal);
+  });
+}
+
+bool NoModal() {
+  return WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 15000);
+}
+
+QPushButton* ButtonTitled(QWidget* window, const QString& text) {
+  for (QPushButton* button : window->findChildren<QPushButton*>())
+    if (button->text().remove(u'&') == text && button->isVisible()) return button;
+  return nullptr;
+}
+
+QWidget* Control(QWidget* window, UINT id) {
+  CWnd* control = CWnd::FromHandle(window)->GetDlgItem(id);
+  return control ? control->GetSafeHwnd() : nullptr;
+}
+
+// The lines of a PDF's text with their runs of blanks made single.
+QStringList PdfLines(const QString& pdf) {
+  QStringList lines;
+  for (const QString& line : vytest::PdfText(pdf).value_or(QString()).split(u'\n'))
+    if (!line.simplified().isEmpty()) lines << line.simplified();
+  return lines;
+}
+
+class CustomLogDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Each test is the user's first day: a default data folder of its own.
+    root_ = qgetenv("VY_DATA_ROOT");
+    qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
+    RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Task Options"));
+    host_ = std::make_unique<HostedDesktop>();
+    ASSERT_TRUE(host_->Started());
+  }
+  void TearDown() override {
+    host_.reset();
+    qputenv("VY_DATA_ROOT", root_);
+  }
+
+  // Opens a log's entry window from the desktop, bringing the new company's
+  // custom-log file up to the logs' designs first when the log manager asks.
+  QWidget* OpenEntry(const QString& log) {
+    if (!QFile::exists(QDir(host_->DataFolder()).filePath(QStringLiteral("log.qzl"))))
+      OnNextActiveModal([](QWidget*) { Key(Qt::Key_Return); });  // "Custom Log Design Has Been Modified": OK
+    host_->DoubleClickTask(log + QStringLiteral(" Entry"));
+    QWidget* window = WaitForWindow(log + QStringLiteral(" Entry"));
+    return window && vytest::user::ShowActive(window) ? window : nullptr;
+  }
+
+  // An entry of the log for job 1 (J-100), its first column holding `text`.
+  void AddEntry(const QString& log, const QString& text) {
+    FileManager files(1);
+    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
+    LogDesign design(log, &files);
+    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
+    const QString field = design.OrderedColumnAt(1)->FieldName();
+    const int n = design.LogNumber();
+    const QString sql = QStringLiteral("INSERT INTO LOG%1(L%1ID, L%1JID, %2) VALUES(1, 1, '%3')").arg(n).arg(field, text);
+    ASSERT_EQ(customlogtest::Sql(FileManager::DataFilePath(), sql), QString()) << sql.toStdString();
+  }
+
+  // Prints through the next save dialog (accepting the file it proposes,
+  // or naming another) and the box that says where the print went; the
+  // file proposed and the box's text.
+  struct Printed {
+    QString proposed;
+    QString said;
+  };
+  void AnswerPrint(Printed* printed, const QString& otherName = QString()) {
+    OnNextActiveModal([printed, otherName](QWidget* modal) {
+      if (auto* dialog = qobject_cast<QFileDialog*>(modal)) printed->proposed = dialog->selectedFiles().value(0);
+      OnNextActiveModal([printed](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box)) printed->said = message->text();
+        Key(Qt::Key_Return);
+      });
+      if (!otherName.isEmpty()) Type(otherName);  // the proposed name is selected: typing replaces it
+      Key(Qt::Key_Return);
+    });
+  }
+
+  QByteArray root_;
+  // The module's messages as boxes the user answers, offscreen too (where
+  // they would otherwise take their default answers unseen).
+  hqmMessageBoxSink boxes_;
+  hqmScopedMessageSink scope_{boxes_};
+  std::unique_ptr<HostedDesktop> host_;
+};
+
+TEST_F(CustomLogDesktop, CustomLogSetupMakesALogWhoseTasksAreThenListed) {
+  const QStringList before = host_->Captions();
+  for (const char* task : {"Custom Log Setup", "Inspections Entry", "Inspections Print", "Permits Entry", "Permits Print"})
+    EXPECT_GE(host_->Row(QString::fromLatin1(task)), 0) << task << " in " << before.join(", ").toStdString();
+  EXPECT_LT(host_->Row(QStringLiteral("Custom Log Setup")), host_->Row(QStringLiteral("Inspections Entry")));
+
+  host_->EnterOnTask(QStringLiteral("Custom Log Setup"));
+  QWidget* setup = WaitForWindow(QStringLiteral("Custom Log Setup"));
+  ASSERT_NE(setup, nullptr);
+  ASSERT_TRUE(vytest::user::ShowActive(setup));
+  EXPECT_TRUE(vytest::SaveScreenshot(setup, "customlogdesktop-setup.png"));
+  bool designed = false;
+  OnNextActiveModal([&designed](QWidget*) {  // the new log's name
+    OnNextActiveModal([&designed](QWidget* designer) {  // its columns
+      Type(QStringLiteral("Topic"));
+      EXPECT_TRUE(vytest::SaveScreenshot(designer, "customlogdesktop-designer.png"));
+      if (QPushButton* ok = ButtonTitled(designer, QStringLiteral("OK"))) Click(ok);
+      designed = true;
+    });
+    Type(QStringLiteral("Safety Meetings"));
+    Key(Qt::Key_Return);
+  });
+  QWidget* newButton = Control(setup, LogSetupDlg::kNewButton);
+  ASSERT_NE(newButton, nullptr);
+  Click(newButton);
+  ASSERT_TRUE(WaitFor([&] { return designed; }, 15000));
+  ASSERT_TRUE(NoModal());
+  // The designer's broadcast makes the desktop list its tasks again.
+  EXPECT_TRUE(WaitFor([&] { return host_->Row(QStringLiteral("Safety Meetings Print")) >= 0; }, 15000))
+      << host_->Captions().join(", ").toStdString();
+  EXPECT_GE(host_->Row(QStringLiteral("Safety Meetings Entry")), 0);
+  EXPECT_TRUE(vytest::SaveScreenshot(host_->Desktop().MainWindow(), "customlogdesktop-newlog-listed.png"));
+}
+
+TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+
+  // Before any print from the entry window the desktop's print says how to print.
+  QString told;
+  OnNextActiveModal([&told](QWidget* box) {
+    if (auto* message = qobject_cast<QMessageBox*>(box)) told = message->text();
+    Key(Qt::Key_Return);
+  });
+  host_->DoubleClickTask(QStringLiteral("Permits Print"));
+  ASSERT_TRUE(WaitFor([&] { return !told.isEmpty(); }, 15000));
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Nothing to print yet."))) << told.toStdString();
+  ASSERT_TRUE(NoModal());
+
+  // The entry window prints the job's entries into the PDF it proposes.
+  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+  ASSERT_NE(entry, nullptr);
+  AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
+  auto* job = Control(entry, kLogEntryJobSelector)->findChild<QLineEdit*>();
+  ASSERT_NE(job, nullptr);
+  Click(job);
+  Type(QStringLiteral("J-100"));
+  Key(Qt::Key_Tab);
+  ASSERT_TRUE(WaitFor([&] { return job->text() == QStringLiteral("Harbour Offices (J-100)"); })) << job->text().toStdString();
+  EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-permits-entry.png"));
+  Printed fromEntry;
+  AnswerPrint(&fromEntry);
+  Click(Control(entry, kLogEntryPrint));
+  ASSERT_TRUE(WaitFor([&] { return !fromEntry.said.isEmpty(); }, 15000));
+  const QString pdf = QDir(documents).filePath(QStringLiteral("Permits.pdf"));
+  EXPECT_EQ(fromEntry.proposed, pdf);
+  EXPECT_EQ(fromEntry.said, QStringLiteral("\"Permits\" was printed to the PDF file\n%1").arg(pdf));
+  const QStringList lines = PdfLines(pdf);
+  ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Sample Company (sample data) Permits"))) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("Harbour Offices (J-100)"));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Permit No. Permit Type Issued By"))) << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("BP-2291"))) << lines[3].toStdString();
+  ASSERT_TRUE(NoModal());
+
+  // The desktop's print prints it again, where the user names.
+  Printed fromDesktop;
+  AnswerPrint(&fromDesktop, QStringLiteral("Permits again.pdf"));
+  host_->DoubleClickTask(QStringLiteral("Permits Print"));
+  ASSERT_TRUE(WaitFor([&] { return !fromDesktop.said.isEmpty(); }, 15000));
+  const QString again = QDir(documents).filePath(QStringLiteral("Permits again.pdf"));
+  EXPECT_EQ(fromDesktop.proposed, pdf);
+  EXPECT_EQ(fromDesktop.said, QStringLiteral("\"Permits\" was printed to the PDF file\n%1").arg(again));
+  EXPECT_EQ(PdfLines(again), lines);
+}
+
+}  // namespace

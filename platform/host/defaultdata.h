@@ -1,0 +1,33 @@
+// What the host starts from when no data folder is named: the default data
+// it ships beside itself (the folder "defaultdata", whose "Logs" folder holds
+// the custom logs a new company starts with) and the sample company that the
+// per-user default data folder is made as on the first run, so that a
+// newcomer finds jobs, contacts, lists and sections to work with.  A folder
+// named with --data-folder is never given sample data.
+#pragma once
+
+#include <QString>
+
+// The sample company's name, as its control file keeps it.
+extern const char kSampleCompanyName[];
+
+// The sample company as a fixture of the suite's fixture loader
+// (platform/suite/jobcostdata/fixture.h).
+QString SampleCompanyFixture();
+
+// Makes the default data beside the program the suite's default data, unless
+// VY_DEFAULT_DATA names another folder; false when the program has none
+// beside it.
+bool UseShippedDefaultData(const QString& programFolder);
+
+struct SampleCompanyResult {
+  bool made = false;  // the default data folder was made now, as the sample company
+  QString error;      // why it could not be made (nothing was made then)
+};
+
+// On the first run, when the per-user default data folder does not exist
+// yet (or is an empty folder), makes it the sample company: built whole in a
+// folder beside it and then moved in place, so that it is the sample
+// company or not there at all.  A folder that holds anything is left as it
+// is.
+SampleCompanyResult MakeSampleCompanyOnFirstRun();

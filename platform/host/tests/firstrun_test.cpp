@@ -1,0 +1,79 @@
+// The host's first start, as a newcomer meets it: the default data folder is
+// the sample company, and the entry form started from the desktop offers
+// its jobs.
+
+#include "hosteddesktop.h"
+
+#include "mfc/afxwin.h"
+#include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+constexpr UINT kJobField = 1056;  // the entry form's job field
+
+// The texts of the rows of the drop-down list that is open.
+QStringList OpenListRows() {
+  QStringList rows;
+  QWidget* popup = QApplication::activePopupWidget();
+  auto* table = popup ? popup->findChild<QTableView*>() : nullptr;
+  if (!table) return rows;
+  const QAbstractItemModel* model = table->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+      if (!table->isColumnHidden(column)) cells << model->index(row, column).data().toString();
+    rows << cells.join(QLatin1Char(' ')).trimmed();
+  }
+  return rows;
+}
+
+TEST(FirstRun, TheEntryFormsJobListOffersTheSampleCompanysJobs) {
+  // A user who has never run the host: no default data folder yet.
+  const QByteArray root = qgetenv("VY_DATA_ROOT");
+  qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("new user"))).filePath("data").toUtf8());
+  {
+    HostedDesktop host;
+    ASSERT_TRUE(host.Started());
+    EXPECT_TRUE(host.MadeTheSampleCompany());
+    EXPECT_TRUE(vytest::SaveScreenshot(host.Desktop().MainWindow(), "firstrun-desktop.png"));
+
+    // The form opens modally: what the user does in it is armed first.
+    QStringList offered;
+    bool looked = false;
+    vytest::user::OnNextModal([&](QWidget* form) {
+      CWnd* job = CWnd::FromHandle(form)->GetDlgItem(kJobField);
+      auto* dropButton = job ? job->GetSafeHwnd()->findChild<QToolButton*>() : nullptr;
+      if (dropButton) {
+        vytest::user::Click(dropButton);
+        if (vytest::user::WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
+          offered = OpenListRows();
+          EXPECT_TRUE(vytest::SaveScreenshot(QApplication::activePopupWidget(), "firstrun-entryform-joblist.png"));
+        }
+        EXPECT_TRUE(vytest::SaveScreenshot(form, "firstrun-entryform-jobs.png"));
+        vytest::user::Key(Qt::Key_Escape);  // the list closes
+      }
+      looked = true;
+      for (QPushButton* button : form->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel")) vytest::user::Click(button);  // the unchanged form closes
+    }, 15000);
+    host.DoubleClickTask(QStringLiteral("Correspondence Log Entry Details"));
+    ASSERT_TRUE(vytest::user::WaitFor([&] { return looked; }, 15000));
+    // The open jobs, by name; the closed one is not offered.
+    EXPECT_EQ(offered, QStringList({"Harbour Offices (J-100)", "Mill Street Lofts (J-200)", "Riverside Clinic (J-300)"}));
+    EXPECT_TRUE(vytest::user::WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+  }
+  qputenv("VY_DATA_ROOT", root);
+}
+
+}  // namespace
