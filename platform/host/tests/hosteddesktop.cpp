@@ -1,5 +1,7 @@
 #include "hosteddesktop.h"
 
+#include "desktopsession.h"
+
 #include "com/runtime.h"
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
@@ -93,13 +95,5 @@ void HostedDesktop::EnterOnTask(const QString& taskName) {
 }
 
 QWidget* WaitForWindow(const QString& title, int timeoutMs) {
-  QWidget* found = nullptr;
-  (void)vytest::user::WaitFor(
-      [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-          if (window->isVisible() && window->windowTitle() == title) found = window;
-        return found != nullptr;
-      },
-      timeoutMs);
-  return found;
+  return vytest::DesktopSession::WaitForWindow(title, timeoutMs);
 }
