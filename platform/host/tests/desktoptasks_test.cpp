@@ -5,11 +5,11 @@
 
 #include "desktopsession.h"
 
+#include "customlogs/customlogtasklist.h"
 #include "customlogs/logcolumn.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
-#include "print/printprocess.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "win/eventlog.h"
@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -36,8 +35,9 @@ namespace user = vytest::user;
 const QStringList kTaskComponents{"Fieldcore", "Letterview", "Tallykit", "Clausekit"};
 const QString kLog = QStringLiteral("Site Diary");
 
-// A log as the set-up window makes one.
-void MakeLog(const QString& name) {
+// A log as the set-up window makes one, and the security id its tasks are
+// listed with ("CL0003").
+void MakeLog(const QString& name, QString* securityId) {
   LogManager setup(LogManager::Setup, 1);
   ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
   LogDesign* design = nullptr;
@@ -49,6 +49,11 @@ void MakeLog(const QString& name) {
   design->AppendOrdered(note);
   ASSERT_EQ(setup.SaveDesign(), kLogOk);
   ASSERT_EQ(setup.UpgradeLogs(), LogUpgrader::kDone);  // as the set-up window does once a design is saved
+  qzCustomLogTaskList tasks;
+  ASSERT_TRUE(tasks.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  for (unsigned short index = 0; index < tasks.NumTasks(); ++index)
+    if (tasks.GetTaskInfo(index).TaskName() == name) *securityId = tasks.GetTaskInfo(index).SecurityID();
+  ASSERT_TRUE(securityId->startsWith(QStringLiteral("CL"))) << securityId->toStdString();
 }
 
 QStringList Captions(const QTreeWidgetItem* group) {
@@ -79,9 +84,10 @@ class DesktopTasksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(session_.Started()) << session_.Error().toStdString();
-    MakeLog(kLog);  // the designer's notice makes the desktop list the log's tasks
+    MakeLog(kLog, &logRight_);  // the designer's notice makes the desktop list the log's tasks
   }
 
+  QString logRight_;
   const qsizetype eventsBeforeStart_ = ReadEventLog().size();
   DesktopSession session_{kTaskComponents};
 };
@@ -97,8 +103,8 @@ TEST_F(DesktopTasksTest, ListsEveryTaskByItsOwnNameUnderTheModule) {
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "Corvell");
   EXPECT_EQ(Captions(list->topLevelItem(0)),
-            (QStringList{"QZ Settings", "Correspondence Log Entry Details", "Site Diary Entry", "Site Diary Print",
-                         "Standard Specification Section Setup"}));
+            (QStringList{"QZ Settings", "Correspondence Log Entry Details", "Custom Log Setup", "Site Diary Entry",
+                         "Site Diary Print", "Standard Specification Section Setup"}));
   EXPECT_FALSE(session_.Desktop().ComponentPane()->isVisible());
   EXPECT_TRUE(vytest::SaveScreenshot(session_.Desktop().MainWindow(), "desktop-tasks.png"));
 }
@@ -118,6 +124,7 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
        "desktop-task-entrydetails.png"},
       {"Standard Specification Section Setup", DesktopSession::Choice::DoubleClick, false,
        "Standard Specification Section Setup ", "desktop-task-specsections.png"},  // its title ends in a blank
+      {"Custom Log Setup", DesktopSession::Choice::DoubleClick, false, "Custom Log Setup", "desktop-task-logsetup.png"},
       {"Site Diary Entry", DesktopSession::Choice::Enter, false, "Site Diary Entry", "desktop-task-logentry.png"},
   };
   const qsizetype events = ReadEventLog().size();
@@ -144,11 +151,17 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
   EXPECT_EQ(EventsSince(events), QStringList());
 }
 
-TEST_F(DesktopTasksTest, ALogsPrintTaskPrintsTheLog) {
-  const QString pdf = QDir(session_.DataFolder()).filePath("site diary.pdf");
-  xhPdfFileDestination destination(pdf);
-  xhScopedPrintDestination printing(destination);
+// Before the log's entry window printed anything, the log's print says how
+// to print instead of asking where to write nothing.
+TEST_F(DesktopTasksTest, ALogsPrintTaskSaysWhenThereIsNothingToPrint) {
+  QString told;
+  user::OnNextModal([&](QWidget* window) {
+    if (auto* box = qobject_cast<QMessageBox*>(window)) told = box->text();
+    user::Key(Qt::Key_Return);
+  });
   ASSERT_TRUE(session_.ChooseTask("Site Diary Print", DesktopSession::Choice::Enter));
+  EXPECT_TRUE(user::WaitFor([&] { return !told.isEmpty(); }));
+  EXPECT_TRUE(told.startsWith("Nothing to print yet.")) << told.toStdString();
   EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));
 }
 
@@ -157,18 +170,19 @@ TEST_F(DesktopTasksTest, ALogsPrintTaskPrintsTheLog) {
 // security id as well.
 TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
   struct Case {
-    const char* caption;
-    const char* deniedRight;
+    QString caption;
+    QString deniedRight;
     const char* screenshot;
   } const cases[] = {
       {"QZ Settings", "QZ:7010", "desktop-task-denied.png"},
-      {"Site Diary Entry", "CL0001", nullptr},
-      {"Site Diary Print", "CL0001", nullptr},
+      {"Custom Log Setup", "QZ:3600", nullptr},
+      {"Site Diary Entry", logRight_, nullptr},
+      {"Site Diary Print", logRight_, nullptr},
       {"Standard Specification Section Setup", "QZ:3650", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
-    ASSERT_TRUE(session_.DenyRight(QString::fromLatin1(c.deniedRight)));
+    SCOPED_TRACE(c.caption.toStdString());
+    ASSERT_TRUE(session_.DenyRight(c.deniedRight));
     QString text;
     QString details;
     user::OnNextModal([&](QWidget* window) {
@@ -191,7 +205,7 @@ TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
     EXPECT_TRUE(details.contains(QStringLiteral("\"%1\"").arg(c.deniedRight))) << details.toStdString();
     EXPECT_TRUE(session_.Desktop().RunningTasks().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    ASSERT_TRUE(session_.GrantRight(QString::fromLatin1(c.deniedRight)));
+    ASSERT_TRUE(session_.GrantRight(c.deniedRight));
   }
 }
 
