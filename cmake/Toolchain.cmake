@@ -32,9 +32,25 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endif()
 endif()
 
+# ccache, when installed, caches every compile, those that use the shared
+# precompiled headers too (nearly all of them).  It refuses a compile that
+# uses a precompiled header unless told that the header's macros and
+# __DATE__/__TIME__ may be trusted, and that a header written moments
+# before the compile (the precompiled header itself) may be hashed; the
+# build says so itself, whatever the user's ccache configuration holds.
+# Clang stamps a precompiled header with its build time, which ccache
+# cannot hash: the stamp is left out.  A GCC compile that ccache cannot
+# take directly goes through the preprocessor, whose output must then name
+# the precompiled header.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(VY_CCACHE_SLOPPINESS "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=${VY_CCACHE_SLOPPINESS} ${CCACHE_PROGRAM})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  endif()
 endif()
 
 option(VY_UNITY_BUILD "Build targets as unity builds" OFF)

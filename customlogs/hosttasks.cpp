@@ -1,7 +1,8 @@
 // What the host lists of Tallykit: the custom-log set-up, in which logs are
 // designed, and the entry and print tasks of every custom log, from the
 // exported task list (the default dictionary first put in place when the
-// company has no custom-log data yet).
+// company has no custom-log data yet), each log's tasks with the log's
+// security id.
 
 #include "core/dialogs/qztaskframe.h"
 #include "customlogs/customlogtasklist.h"
@@ -54,7 +55,7 @@ TALLYKIT_EXPORT void alloc_setup(vyTask* task, HMODULE* resources) {
 TALLYKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
   const QString setupName = TallykitText(kStringSetupTitle);
   const auto* setupText = reinterpret_cast<const char16_t*>(setupName.utf16());
-  const vyListedTask setup{kSetupTaskId, setupText, setupText, "alloc_setup", 1};
+  const vyListedTask setup{kSetupTaskId, setupText, setupText, "alloc_setup", 1, nullptr};
   add(context, &setup);
   int listed = 1;
   qzCustomLogTaskList list;
@@ -64,10 +65,12 @@ TALLYKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
     const QString entry = task.TaskName() + QStringLiteral(" Entry");
     const QString print = task.TaskName() + QStringLiteral(" Print");
     const auto* name = reinterpret_cast<const char16_t*>(task.TaskName().utf16());
+    // Both tasks of a log are secured by the log's security id as well.
+    const auto* security = reinterpret_cast<const char16_t*>(task.SecurityID().utf16());
     const vyListedTask entryTask{static_cast<unsigned>(task.EntryTaskID()),
-                                 reinterpret_cast<const char16_t*>(entry.utf16()), name, "alloc_log_entry", 1};
+                                 reinterpret_cast<const char16_t*>(entry.utf16()), name, "alloc_log_entry", 1, security};
     const vyListedTask printTask{static_cast<unsigned>(task.PrintTaskID()),
-                                 reinterpret_cast<const char16_t*>(print.utf16()), name, "alloc_log_print", 0};
+                                 reinterpret_cast<const char16_t*>(print.utf16()), name, "alloc_log_print", 0, security};
     add(context, &entryTask);
     add(context, &printTask);
     listed += 2;

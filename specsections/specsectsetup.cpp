@@ -463,7 +463,7 @@ CLAUSEKIT_EXPORT void alloc_spec_sect_setup(vyTask* task, HMODULE* resources) {
 CLAUSEKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
   const QString caption = hqmRepTermCode(kTaskName);
   const auto* text = reinterpret_cast<const char16_t*>(caption.utf16());
-  const vyListedTask setup{kSetupTaskId, text, text, "alloc_spec_sect_setup", 1};
+  const vyListedTask setup{kSetupTaskId, text, text, "alloc_spec_sect_setup", 1, nullptr};
   add(context, &setup);
   return 1;
 }

@@ -11,7 +11,6 @@
 #include "vycommon/paths.h"
 
 #include <QDir>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -21,7 +20,7 @@ namespace {
 
 QStringList Rows(const vyTaskDesktop& desktop) {
   QStringList rows;
-  for (int row = 0; row < desktop.TaskList()->count(); ++row) rows << desktop.TaskList()->item(row)->text();
+  for (int row = 0; row < static_cast<int>(desktop.Tasks().size()); ++row) rows << desktop.TaskCaption(row);
   return rows;
 }
 
@@ -39,16 +38,16 @@ TEST(HostDesktop, ListsEveryCustomLogsTasksAndFollowsNewLogs) {
   vyTaskDesktop desktop;
   ASSERT_TRUE(desktop.LoadFrame(1));
   EXPECT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")}), 3);
-  EXPECT_EQ(Rows(desktop), QStringList({"Tallykit: Custom Log Setup", "Tallykit: Permits Entry",
-                                        "Tallykit: Permits Print"}));
+  EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "Permits Entry",
+                                        "Permits Print"}));
   EXPECT_EQ(desktop.Tasks()[0].commandId, 3600u);
   EXPECT_EQ(desktop.Tasks()[1].commandId, 3601u);
   EXPECT_EQ(desktop.Tasks()[2].commandId, 3701u);
 
   AddLog("deliveries");  // the designer's broadcast makes the desktop list again
-  EXPECT_EQ(Rows(desktop), QStringList({"Tallykit: Custom Log Setup", "Tallykit: deliveries Entry",
-                                        "Tallykit: deliveries Print", "Tallykit: Permits Entry",
-                                        "Tallykit: Permits Print"}));
+  EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "deliveries Entry",
+                                        "deliveries Print", "Permits Entry",
+                                        "Permits Print"}));
   desktop.ShowWindow(SW_SHOW);
   EXPECT_TRUE(vytest::SaveScreenshot(desktop.MainWindow(), "taskdesktop-customlogs.png"));
 }

@@ -408,9 +408,7 @@ class LogEntryFromDesktopTest : public LogEntryTest {
  protected:
   // Runs the log's entry task from the desktop; its window's dialog.
   LogEntryDlg* RunEntryTask(vyTaskDesktop& desktop) {
-    for (int row = 0; row < desktop.TaskList()->count(); ++row) {
-      if (desktop.TaskList()->item(row)->text() == "Tallykit: Site Diary Entry") EXPECT_TRUE(desktop.RunTask(row));
-    }
+    EXPECT_TRUE(desktop.RunTask(desktop.FindTask("Site Diary Entry")));
     QApplication::processEvents();
     const QList<QWidget*> windows = WindowsTitled("Site Diary Entry");
     if (windows.size() != 1) return nullptr;

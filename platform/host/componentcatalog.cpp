@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 
 #include <memory>
 #include <vector>
@@ -112,7 +113,20 @@ ComponentInfo loadAndRegister(const QString& name, const QString& path, std::uni
   return info;
 }
 
+// Registers a local server of the module built in `folder` by running it
+// with "/RegServer", unless its registration stands.
+void registerLocalServer(const QString& folder, const QString& name, ServerRegistrationRecord& record) {
+  const QString path = QDir(folder).filePath(name);
+  if (!QFileInfo(path).isExecutable() || record.Stands(path)) return;
+  if (QProcess::execute(path, {QStringLiteral("/RegServer")}) == 0) record.Note(path);
+}
+
 }  // namespace
+
+const QStringList& ComponentCatalog::KnownLocalServers() {
+  static const QStringList names{QStringLiteral("Letterkeep")};
+  return names;
+}
 
 const QStringList& ComponentCatalog::KnownComponents() {
   static const QStringList names{
@@ -132,6 +146,7 @@ QList<ComponentInfo> ComponentCatalog::Discover(const QString& folder) {
     if (!QFileInfo::exists(path)) continue;
     components.append(loadAndRegister(name, path, libraries.emplace_back(), record));
   }
+  for (const QString& name : KnownLocalServers()) registerLocalServer(folder, name, record);
   (void)record.Save();
   const ClassesByServer registered;
   for (ComponentInfo& component : components) {

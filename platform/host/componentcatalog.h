@@ -33,9 +33,15 @@ class ComponentCatalog {
   // The module's deliverables, in the order the host loads them.
   static const QStringList& KnownComponents();
 
+  // The module's local servers, programs of their own (the login holder
+  // that the Office add-ins' log client asks for).
+  static const QStringList& KnownLocalServers();
+
   // Finds the built components in `folder`, loads each, registers those that
   // are COM servers (unless their registration stands, see
   // ServerRegistrationRecord) and collects the classes each one serves.  Each class is
-  // created once to prove that it can be loaded.
+  // created once to prove that it can be loaded.  The local servers built in
+  // `folder` are registered too (by running them with "/RegServer"), before
+  // any class is created: a class may need one.
   static QList<ComponentInfo> Discover(const QString& folder);
 };

@@ -3,12 +3,14 @@
 #include "core/dialogs/qzpreferredjobitem.h"
 #include "host/componenttable.h"
 #include "host/controltask.h"
+#include "host/taskrights.h"
 #include "mfc/icons.h"
 #include "mfc/vytask.h"
 #include "mfc/vygetapp.h"
 #include "suite/datafolder.h"
 #include "suite/messageservice.h"
 #include "win/module.h"
+#include "win/registry.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -16,12 +18,13 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
-#include <QListWidget>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -56,12 +59,29 @@ QString EmptyStateText(const QString& componentFolder) {
       .arg(componentFolder.isEmpty() ? QStringLiteral("the host's own folder") : componentFolder);
 }
 
+// Whether the component report was left shown; hidden until a user shows it.
+bool ComponentReportKeptShown() {
+  return RegGetNumber(HKEY_CURRENT_USER, vyHostServices::SettingsKey(), vyTaskDesktop::ComponentReportSetting())
+             .value_or(0) != 0;
+}
+
+void KeepComponentReportShown(bool shown) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, vyHostServices::SettingsKey(), &key) != ERROR_SUCCESS) return;
+  RegSetValueEx(key, vyTaskDesktop::ComponentReportSetting(), DWORD(shown ? 1 : 0));
+  RegCloseKey(key);
+}
+
 bool AnyWindowVisible() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) { return window->isVisible(); });
 }
 
 }  // namespace
+
+QString vyTaskDesktop::ModuleName() { return QStringLiteral("Corvell"); }
+
+QString vyTaskDesktop::ComponentReportSetting() { return QStringLiteral("ComponentReport"); }
 
 vyTaskDesktop::vyTaskDesktop() = default;
 
@@ -81,8 +101,7 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   window->setWindowIcon(*LoadIconA(GetModuleHandleA(nullptr), kAppIconId));
 
   taskArea_ = new QStackedWidget(window);
-  tasks_ = new QListWidget(taskArea_);
-  tasks_->setObjectName(QStringLiteral("tasks"));
+  CreateTaskList(taskArea_);
   emptyTasks_ = new QLabel(EmptyStateText(QString()), taskArea_);
   emptyTasks_->setObjectName(QStringLiteral("noTasks"));
   emptyTasks_->setAlignment(Qt::AlignCenter);
@@ -91,15 +110,7 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   taskArea_->addWidget(tasks_);
   taskArea_->addWidget(emptyTasks_);
   window->setCentralWidget(taskArea_);
-  QObject::connect(tasks_, &QListWidget::itemActivated, tasks_, [this](QListWidgetItem* item) {
-    RunTask(tasks_->row(item));
-  });
-
-  componentPane_ = new QDockWidget(QStringLiteral("Component Report"), window);
-  componentPane_->setObjectName(QStringLiteral("componentPane"));
-  componentTable_ = new ComponentReportTable(componentPane_);
-  componentPane_->setWidget(componentTable_);
-  window->addDockWidget(Qt::BottomDockWidgetArea, componentPane_);
+  CreateComponentPane();
 
   CreateMenus();
   ShowTasksOrEmptyState();
@@ -109,6 +120,38 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   GetStatusBar()->Adopt(std::move(item));
   RefreshPreferredJob();
   return 0;
+}
+
+void vyTaskDesktop::CreateTaskList(QWidget* parent) {
+  tasks_ = new QTreeWidget(parent);
+  tasks_->setObjectName(QStringLiteral("tasks"));
+  tasks_->setHeaderHidden(true);
+  tasks_->setRootIsDecorated(true);
+  tasks_->setAccessibleName(QStringLiteral("Tasks"));
+  moduleItem_ = new QTreeWidgetItem(tasks_, {ModuleName()});
+  moduleItem_->setFlags(Qt::ItemIsEnabled);
+  QFont bold = moduleItem_->font(0);
+  bold.setBold(true);
+  moduleItem_->setFont(0, bold);
+  moduleItem_->setExpanded(true);
+  QObject::connect(tasks_, &QTreeWidget::itemActivated, tasks_, [this](QTreeWidgetItem* item) {
+    if (const int index = IndexOf(item); index >= 0) RunTask(index);
+  });
+}
+
+void vyTaskDesktop::CreateComponentPane() {
+  QMainWindow* window = MainWindow();
+  componentPane_ = new QDockWidget(QStringLiteral("Component Report"), window);
+  componentPane_->setObjectName(QStringLiteral("componentPane"));
+  componentTable_ = new ComponentReportTable(componentPane_);
+  componentPane_->setWidget(componentTable_);
+  window->addDockWidget(Qt::BottomDockWidgetArea, componentPane_);
+  componentPane_->setVisible(ComponentReportKeptShown());
+  // Shown or hidden by the View menu or the pane's own close button: kept
+  // for the next run.  Not so the pane hidden as the window closes and goes.
+  QObject::connect(componentPane_->toggleViewAction(), &QAction::toggled, componentPane_, [this](bool shown) {
+    if (componentPane_->window()->isVisible()) KeepComponentReportShown(shown);
+  });
 }
 
 void vyTaskDesktop::CreateMenus() {
@@ -164,6 +207,7 @@ struct ListedTask {
   QString taskName;
   QByteArray entry;
   bool withResources;
+  QString securityId;
 };
 
 struct Listing {
@@ -175,20 +219,32 @@ QString TextOf(const char16_t* text) { return text ? QString::fromUtf16(text) : 
 void AddListed(void* context, const vyListedTask* task) {
   if (!task) return;
   static_cast<Listing*>(context)->tasks.push_back({task->commandId, TextOf(task->caption), TextOf(task->taskName),
-                                                   QByteArray(task->entry ? task->entry : ""), task->withResources != 0});
+                                                   QByteArray(task->entry ? task->entry : ""), task->withResources != 0,
+                                                   TextOf(task->securityId)});
 }
 
 }  // namespace
 
+// The rows of the module's group are the tasks, in the order of entries_.
+void vyTaskDesktop::AddTaskRow(const QString& caption) {
+  auto* item = new QTreeWidgetItem(moduleItem_, {caption});
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
+int vyTaskDesktop::IndexOf(QTreeWidgetItem* item) const {
+  return item && item->parent() == moduleItem_ ? moduleItem_->indexOfChild(item) : -1;
+}
+
 void vyTaskDesktop::ShowRows() {
+  const QString current = tasks_->currentItem() ? tasks_->currentItem()->text(0) : QString();
   entries_.clear();
   listedRuns_.clear();
   listedNames_.clear();
-  tasks_->clear();
+  qDeleteAll(moduleItem_->takeChildren());
   for (const Row& row : fixedRows_) {
     entries_.push_back(row.entry);
     listedRuns_.emplace_back();
-    tasks_->addItem(QStringLiteral("%1: %2").arg(row.component, QString::fromUtf16(row.entry.name)));
+    AddTaskRow(QString::fromUtf16(row.entry.name));
   }
   struct Listed {
     const Lister* lister;
@@ -206,7 +262,7 @@ void vyTaskDesktop::ShowRows() {
   for (const Listed& each : listed) {
     for (const ListedTask& task : each.listing.tasks) {
       entries_.push_back({task.commandId, reinterpret_cast<const char16_t*>(listedNames_[name++].utf16()), nullptr});
-      ListedRun run{task.taskName, nullptr, nullptr, each.lister->module};
+      ListedRun run{task.taskName, nullptr, nullptr, each.lister->module, task.securityId};
       if (!task.entry.isEmpty()) {
         void* entry = reinterpret_cast<void*>(GetProcAddress(each.lister->module, task.entry.constData()));
         if (task.withResources) {
@@ -216,11 +272,33 @@ void vyTaskDesktop::ShowRows() {
         }
       }
       listedRuns_.push_back(std::move(run));
-      tasks_->addItem(QStringLiteral("%1: %2").arg(each.lister->component, task.caption));
+      AddTaskRow(task.caption);
     }
   }
-  if (tasks_->count() > 0 && tasks_->currentRow() < 0) tasks_->setCurrentRow(0);
+  moduleItem_->setExpanded(true);
+  const int kept = FindTask(current);
+  if (QTreeWidgetItem* item = TaskItem(kept >= 0 ? kept : 0)) tasks_->setCurrentItem(item);
   ShowTasksOrEmptyState();
+}
+
+QTreeWidgetItem* vyTaskDesktop::TaskItem(int index) const {
+  return index >= 0 && index < moduleItem_->childCount() ? moduleItem_->child(index) : nullptr;
+}
+
+int vyTaskDesktop::FindTask(const QString& caption) const {
+  for (int index = 0; index < moduleItem_->childCount(); ++index)
+    if (moduleItem_->child(index)->text(0) == caption) return index;
+  return -1;
+}
+
+QString vyTaskDesktop::TaskCaption(int index) const {
+  const QTreeWidgetItem* item = TaskItem(index);
+  return item ? item->text(0) : QString();
+}
+
+QStringList vyTaskDesktop::TaskRights(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return {};
+  return TaskRightsOf(entries_[static_cast<size_t>(index)].commandId, listedRuns_[static_cast<size_t>(index)].securityId);
 }
 
 void vyTaskDesktop::RelistTasks() { ShowRows(); }
@@ -238,21 +316,36 @@ void vyTaskDesktop::ShowRunInfo(const HostRunInfo& info) {
   emptyTasks_->setText(EmptyStateText(info.componentFolder));
 }
 
-bool vyTaskDesktop::RunTask(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= entries_.size()) return false;
-  const vyTaskEntry& entry = entries_[static_cast<size_t>(row)];
-  const ListedRun& listed = listedRuns_[static_cast<size_t>(row)];
-  if (entry.run) {
-    entry.run();
-  } else if (entry.control) {
-    (void)vyControlTaskFrame::Open(entry, this);
-  } else if (listed.window || listed.plain) {
-    RunListed(entry.commandId, listed);  // a copy: the entry may relist the tasks
-  } else {
-    return false;
-  }
+bool vyTaskDesktop::RunTask(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
+  const size_t at = static_cast<size_t>(index);
+  if (!entries_[at].run && !entries_[at].control && !listedRuns_[at].window && !listedRuns_[at].plain) return false;
+  if (!MayRun(index)) return false;
+  RunAllowed(index);
   RefreshPreferredJob();
   return true;
+}
+
+bool vyTaskDesktop::MayRun(int index) {
+  const TaskRightCheck check = CheckTaskRights(TaskRights(index));
+  if (check.allowed) return true;
+  const TaskDenial denial = TaskDenialOf(TaskCaption(index), check, vysuite::CurrentDataFolder());
+  QMessageBox box(QMessageBox::Warning, denial.title, denial.text, QMessageBox::Ok, MainWindow());
+  box.setObjectName(QStringLiteral("taskDenied"));
+  box.setInformativeText(denial.details);
+  box.exec();
+  return false;
+}
+
+void vyTaskDesktop::RunAllowed(int index) {
+  const size_t at = static_cast<size_t>(index);
+  if (entries_[at].run) {
+    entries_[at].run();
+  } else if (entries_[at].control) {
+    (void)vyControlTaskFrame::Open(entries_[at], this);
+  } else {
+    RunListed(entries_[at].commandId, listedRuns_[at]);  // a copy: the entry may relist the tasks
+  }
 }
 
 void vyTaskDesktop::RunListed(unsigned commandId, ListedRun run) {
@@ -338,7 +431,10 @@ QString vyTaskDesktop::PreferredJobText() const { return jobItem_ ? jobItem_->Te
 BOOL vyTaskDesktop::PreTranslateMessage(MSG* message) {
   // Enter on the task list runs the chosen task.
   if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN && message->hwnd == tasks_) {
-    return RunTask(tasks_->currentRow()) ? TRUE : FALSE;
+    const int index = IndexOf(tasks_->currentItem());
+    if (index < 0) return FALSE;
+    (void)RunTask(index);
+    return TRUE;  // a denied task was said so: the key was used
   }
   return FALSE;
 }

@@ -1,8 +1,9 @@
 // The host's task desktop: the main window that lists the tasks of the
-// loaded task components and runs them (each task opens its own frame),
-// with the component report in a pane of its own, the menus File (open
-// another data folder, quit) and Help (about), and the "Last job used" item
-// in its status bar.
+// loaded task components under the module they belong to and runs them
+// (each task opens its own frame) for a user who holds their rights, with
+// the component report in a pane of its own (hidden until the View menu
+// shows it; the choice is kept), the menus File (open another data folder,
+// quit) and Help (about), and the "Last job used" item in its status bar.
 //
 // A task component exports
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
@@ -16,6 +17,10 @@
 // entry is run by building its task object (its command id and name) and
 // calling that entry with it; the desktop keeps the task object until the
 // task has ended.
+//
+// Before it runs any task the desktop asks the suite's security whether
+// the user holds the task's rights (taskrights.h); a user who does not is
+// told so and the task does not run.
 #pragma once
 
 #include "host/componentcatalog.h"
@@ -32,8 +37,9 @@ class ComponentReportTable;
 class QAction;
 class QDockWidget;
 class QLabel;
-class QListWidget;
 class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class qzPreferredJobItem;
 
 // What the About box and the empty task list tell of this run.
@@ -49,6 +55,12 @@ class vyTaskDesktop : public CFrameWnd {
   // it could not be started.
   using FolderOpener = std::function<bool(const QString& folder)>;
 
+  // The group the tasks are listed under: the module the components make up.
+  static QString ModuleName();
+  // The host setting (under vyHostServices::SettingsKey) that keeps whether
+  // the component report is shown.
+  static QString ComponentReportSetting();
+
   vyTaskDesktop();
   ~vyTaskDesktop() override;
 
@@ -60,8 +72,9 @@ class vyTaskDesktop : public CFrameWnd {
   void ShowRunInfo(const HostRunInfo& info);
   void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
 
-  // Runs the task of a row of the list; false for a row without a task.
-  bool RunTask(int row);
+  // Runs a listed task (by its index among Tasks()) when the user holds its
+  // rights, else says why not; false when it did not run.
+  bool RunTask(int index);
   // Opens a data folder in place of this one: a folder that cannot be a data
   // folder is refused with a message box saying why; otherwise the windows
   // are closed (each may refuse) and the host started anew on it.
@@ -70,13 +83,20 @@ class vyTaskDesktop : public CFrameWnd {
   // closed; false when one stayed open.
   bool Quit();
 
-  QListWidget* TaskList() const { return tasks_; }
+  // The task list: the module's group, and a row for each task in it.
+  QTreeWidget* TaskList() const { return tasks_; }
+  // The row of a task, and the index of the task of a caption (-1: none).
+  QTreeWidgetItem* TaskItem(int index) const;
+  int FindTask(const QString& caption) const;
+  QString TaskCaption(int index) const;
   // The line shown in place of the task list when no component offers tasks.
   QLabel* EmptyTaskListLabel() const { return emptyTasks_; }
   ComponentReportTable* ComponentTable() const { return componentTable_; }
   QDockWidget* ComponentPane() const { return componentPane_; }
   QString AboutText() const;
   const std::vector<vyTaskEntry>& Tasks() const { return entries_; }
+  // The rights the task is secured by (taskrights.h).
+  QStringList TaskRights(int index) const;
   // The task objects of the listed tasks started and not yet ended.
   std::vector<vyTask*> RunningTasks() const;
   // Shows the preferred job again (after a job field changed it).
@@ -97,9 +117,14 @@ class vyTaskDesktop : public CFrameWnd {
   void ChooseDataFolder();
   void ShowAbout();
   void ShowTasksOrEmptyState();
+  void CreateTaskList(QWidget* parent);
+  void CreateComponentPane();
+  bool MayRun(int index);
+  void RunAllowed(int index);
 
   QStackedWidget* taskArea_ = nullptr;
-  QListWidget* tasks_ = nullptr;
+  QTreeWidget* tasks_ = nullptr;
+  QTreeWidgetItem* moduleItem_ = nullptr;
   QLabel* emptyTasks_ = nullptr;
   QDockWidget* componentPane_ = nullptr;
   ComponentReportTable* componentTable_ = nullptr;
@@ -117,6 +142,7 @@ class vyTaskDesktop : public CFrameWnd {
     vyWindowTaskFn window = nullptr;
     vyPlainTaskFn plain = nullptr;
     HMODULE module = nullptr;
+    QString securityId;
   };
   void RunListed(unsigned commandId, ListedRun run);
   struct Row {
@@ -124,6 +150,9 @@ class vyTaskDesktop : public CFrameWnd {
     vyTaskEntry entry;
   };
   void ShowRows();
+  void AddTaskRow(const QString& caption);
+  // The index of the task of a row of the list; -1 for the group.
+  int IndexOf(QTreeWidgetItem* item) const;
 
   std::vector<vyTaskEntry> entries_;
   std::vector<ListedRun> listedRuns_;  // per row of entries_; empty for a fixed task

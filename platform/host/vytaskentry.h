@@ -4,6 +4,8 @@
 // desktop
 // makes and shows in a task frame of its own.  A task component exports
 //   extern "C" const vyTaskEntry* vyGetTasks(int* count);
+// The host runs a task only for a user who holds the right of its command
+// id (vyTaskRightName: "QZ:7010") in the suite's security.
 #pragma once
 
 #include "win/windef.h"
@@ -20,8 +22,10 @@ struct vyTaskEntry {
 using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
 
 // A task of a component whose tasks change while the program runs: the
-// caption the desktop shows, the name its task object carries and the name
-// of the exported entry that runs it (null: the desktop only lists it).
+// caption the desktop shows, the name its task object carries, the name
+// of the exported entry that runs it (null: the desktop only lists it) and
+// the security id the task is secured by besides its command's right (a
+// custom log's "CL0001"; null or empty: none).
 // The host builds the task object and calls the entry with it, and, when
 // `withResources` is set, with the address of the component's module handle
 // (the module whose resources the task's windows load):
@@ -33,6 +37,7 @@ struct vyListedTask {
   const char16_t* taskName;
   const char* entry;
   int withResources;
+  const char16_t* securityId;
 };
 using vyWindowTaskFn = void (*)(vyTask* task, HMODULE* resources);
 using vyPlainTaskFn = void (*)(vyTask* task);

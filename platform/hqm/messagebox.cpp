@@ -1,5 +1,8 @@
 #include "hqm/messagebox.h"
 
+#include "mfc/helpviewer.h"
+#include "mfc/msgbox.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -108,20 +111,22 @@ int hqmMessageBoxSink::Answer(const hqmMessage& message) {
   const QList<int> answers = hqmStyleAnswers(message.style);
   for (int answer : answers) box.addButton(buttonOf(answer));
   box.setDefaultButton(buttonOf(answers.first()));
-  QPushButton* help = hasHelp(message) ? box.addButton(QMessageBox::Help) : nullptr;
-
-  for (;;) {
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (help && clicked == help) {
-      if (help_) help_(message.majorHelpId, message.minorHelpId);
-      continue;
-    }
-    for (int answer : answers) {
-      if (clicked && box.standardButton(clicked) == buttonOf(answer)) return answer;
-    }
-    return hqmDefaultAnswer(message.style);
+  if (hasHelp(message)) {
+    KeepOpenOnClick(box.addButton(QMessageBox::Help), [this, &message, &box] {
+      if (help_) {
+        help_(message.majorHelpId, message.minorHelpId);
+      } else {
+        (void)vyHelpViewer::ShowTopic(vyHelpViewer::MessageTopic(message.majorHelpId, message.minorHelpId), &box);
+      }
+    });
   }
+
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (int answer : answers) {
+    if (clicked && box.standardButton(clicked) == buttonOf(answer)) return answer;
+  }
+  return hqmDefaultAnswer(message.style);
 }
 
 int hqmLogMessageSink::Answer(const hqmMessage& message) {

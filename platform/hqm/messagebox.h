@@ -56,7 +56,8 @@ class hqmMessageSink {
 
 // Shows messages in a modal QMessageBox.  The box's buttons follow the style;
 // when the message has help ids it has a Help button too, which calls the
-// help handler and leaves the box open.  The help ids are kept on the box as
+// help handler (without one: the help viewer over the box, naming the
+// message's help ids; mfc/helpviewer.h) and leaves the box open.  The help ids are kept on the box as
 // the properties "hqmMajorHelpId" and "hqmMinorHelpId"; the box is named
 // "hqmMessageBox".  Once it closes, the window it came up over is active
 // again, with the keyboard focus where it was.

@@ -1,11 +1,13 @@
 #include "mfc/msgbox.h"
 
+#include "mfc/vygetapp.h"
 #include "mfc/winapp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include <utility>
 #include <vector>
@@ -53,6 +55,17 @@ size_t DefaultIndex(UINT style, size_t count) {
   return index < count ? index : 0;
 }
 
+}  // namespace
+
+void KeepOpenOnClick(QAbstractButton* button, std::function<void()> act) {
+  // A message box closes on a click of any of its buttons: the button loses
+  // that connection and does `act` alone.
+  QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+  QObject::connect(button, &QAbstractButton::clicked, button, [act = std::move(act)] { act(); });
+}
+
+namespace {
+
 int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style, UINT helpContext) {
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
   const size_t defaultIndex = DefaultIndex(style, buttons.size());
@@ -65,13 +78,17 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
   if (style & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   for (const ButtonSpec& spec : buttons) box.addButton(spec.button);
   box.setDefaultButton(buttons[defaultIndex].button);
-  if (style & MB_HELP) box.addButton(QMessageBox::Help);
-  // Help tells its context and shows the box again until another button ends it.
-  auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-  while (pressed == QMessageBox::Help) {
-    if (HelpHandler()) HelpHandler()(helpContext);
-    pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  if (style & MB_HELP) {
+    // Help asks for the box's context and leaves the box open.
+    KeepOpenOnClick(box.addButton(QMessageBox::Help), [helpContext] {
+      if (HelpHandler()) {
+        HelpHandler()(helpContext);
+      } else {
+        VYGetApp()->HtmlHelp(helpContext, HH_HELP_CONTEXT);
+      }
+    });
   }
+  const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   // As the system's boxes do, the window the box was over is active again
   // once it closes (with or without a window manager to see to it).
   if (QWidget* back = owner ? owner->window() : activeBefore.data(); back && back->isVisible()) back->activateWindow();

@@ -50,7 +50,13 @@ int AfxMessageBox(const QString& text, UINT style = MB_OK, UINT helpContext = 0)
 // The same with a caption of its own and no help.
 int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT style);
 
-// Where Help in a box sends its help context (the default does nothing);
-// answers the handler that was installed before.
+// Where Help in a box sends its help context (the default: the application's
+// help, VYGetApp()->HtmlHelp); answers the handler that was installed
+// before.  Help leaves the box open.
 using AfxHelpHandler = std::function<void(UINT helpContext)>;
 AfxHelpHandler AfxSetHelpHandler(AfxHelpHandler handler);
+
+class QAbstractButton;
+// Makes a button of a message box do `act` when clicked, without closing
+// the box (as every button of a box otherwise does).
+void KeepOpenOnClick(QAbstractButton* button, std::function<void()> act);

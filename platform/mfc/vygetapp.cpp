@@ -1,5 +1,6 @@
 #include "mfc/vygetapp.h"
 
+#include "mfc/helpviewer.h"
 #include "mfc/vytask.h"
 #include "win/registry.h"
 
@@ -34,7 +35,11 @@ vyTask* vyHostServices::TaskObject(long commandId, const QString& name) {
   return task.get();
 }
 
-void vyHostServices::HtmlHelp(DWORD data, UINT command) { lastHelp_ = HelpCall{data, command}; }
+void vyHostServices::HtmlHelp(DWORD data, UINT command) {
+  lastHelp_ = HelpCall{data, command};
+  if (command == HH_HELP_CONTEXT) (void)vyHelpViewer::ShowTopic(vyHelpViewer::ContextTopic(data));
+  if (command == HH_CLOSE_ALL) vyHelpViewer::CloseAll();
+}
 
 vyHostServices* VYGetApp() {
   static vyHostServices services;

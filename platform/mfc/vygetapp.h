@@ -50,7 +50,8 @@ class vyHostServices {
   void EndWaitCursor();
   int WaitCursorDepth() const { return waitDepth_; }
 
-  // Opens the help at a context (or closes it); the last call is kept.
+  // Opens the help at a context (or closes it); the last call is kept.  Help
+  // is not installed: the help viewer says so and names the topic.
   void HtmlHelp(DWORD data, UINT command);
   struct HelpCall {
     DWORD data = 0;

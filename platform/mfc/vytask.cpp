@@ -4,7 +4,8 @@
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
 
+QString vyTaskRightName(long commandId) { return QStringLiteral("%1:%2").arg(VYGetApp()->ProductCode()).arg(commandId); }
+
 bool vyTask::RemoveFromSecurity() const {
-  const QString right = QStringLiteral("%1:%2").arg(VYGetApp()->ProductCode()).arg(ID());
-  return vysuite::RightsStore(vysuite::CurrentDataFolder()).Remove(QStringLiteral("XS_TASK"), right);
+  return vysuite::RightsStore(vysuite::CurrentDataFolder()).Remove(QStringLiteral("XS_TASK"), vyTaskRightName(ID()));
 }

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+// The right that lets a user run the task of a command in the suite's
+// security: the product code and the command id ("QZ:7010"), of the kind
+// "XS_TASK".
+QString vyTaskRightName(long commandId);
+
 class vyCommand {
  public:
   explicit vyCommand(long id = 0) : id_(id) {}
@@ -39,8 +44,8 @@ class vyTask {
   bool AllowBackground() const { return background_; }
   void SetAllowBackground(bool allow) { background_ = allow; }
   // Takes the task out of the suite's security: the data folder's rights
-  // store no longer grants or denies anyone its right ("XS_TASK" named
-  // "<product>:<id>"), so a later task of the same id starts without them.
+  // store no longer grants or denies anyone its right (vyTaskRightName), so
+  // a later task of the same id starts without them.
   // False when the store cannot be written.
   bool RemoveFromSecurity() const;
 

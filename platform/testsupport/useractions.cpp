@@ -135,14 +135,16 @@ void OnNextWindow(QWidget* up, const std::function<QWidget*()>& found, std::func
 }  // namespace
 
 void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
-  const auto active = []() -> QWidget* {
+  const QPointer<QWidget> before = QApplication::activeModalWidget();
+  const auto active = [before]() -> QWidget* {
     QWidget* modal = QApplication::activeModalWidget();
-    const bool shown = modal && modal->isVisible() &&
-                       (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                        modal->windowHandle() == QGuiApplication::focusWindow());
-    return shown ? modal : nullptr;
+    if (!modal || modal == before.data() || !modal->isVisible()) return nullptr;
+    const bool focused = modal->windowHandle() == QGuiApplication::focusWindow();
+    // Offscreen, no window system hands the new window the focus.
+    if (!focused && QGuiApplication::platformName() == QLatin1String("offscreen")) modal->activateWindow();
+    return focused ? modal : nullptr;
   };
-  OnNextWindow(QApplication::activeModalWidget(), active, std::move(act), timeoutMs, "modal window");
+  OnNextWindow(before.data(), active, std::move(act), timeoutMs, "modal window");
 }
 
 void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs) {

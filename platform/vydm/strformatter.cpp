@@ -1,5 +1,6 @@
 #include "vydm/strformatter.h"
 
+#include "mfc/afxdlg.h"
 #include "mfc/vygetapp.h"
 
 #include <QLineEdit>
@@ -29,9 +30,20 @@ void vyStrEditFormatter::Attach(vyEdit& edit) {
   });
 }
 
+namespace {
+
+// The help id of a window without a major help id of its own: a dialog's
+// (its template's, as a dialog has by default), else the control's id.
+DWORD OwnHelpId(CWnd* owner) {
+  if (const auto* dialog = dynamic_cast<const CDialog*>(owner))
+    return dialog->m_nIDHelp ? dialog->m_nIDHelp : dialog->TemplateId();
+  return owner ? DWORD(owner->GetDlgCtrlID()) : 0;
+}
+
+}  // namespace
+
 void vyHelp::OnHelp() {
-  const DWORD topic = major_ ? (DWORD(major_) << 16) : DWORD(owner_ ? owner_->GetDlgCtrlID() : 0);
-  VYGetApp()->HtmlHelp(topic, HH_HELP_CONTEXT);
+  VYGetApp()->HtmlHelp((major_ ? DWORD(major_) : OwnHelpId(owner_)) << 16, HH_HELP_CONTEXT);
 }
 
 BOOL vyHelp::OnHelpInfo(DWORD contextId) {

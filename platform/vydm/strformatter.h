@@ -27,7 +27,8 @@ class vyStrEditFormatter : public vyEditFormatter {
 class vyButton : public CButton {};
 
 // The help of a dialog: F1, the Help button and "What's This" show the
-// topic of the major help id (or of the control under the point).
+// topic of the major help id (or of the control under the point).  Without
+// a major help id the topic is the dialog's own help id (its template's).
 class vyHelp {
  public:
   explicit vyHelp(CWnd* owner, unsigned majorHelpId = 0) : owner_(owner), major_(majorHelpId) {}

@@ -2,6 +2,8 @@
 // linker, each module's own exports, and the modules other loaders brought in.
 #include "win/module.h"
 
+#include "win/resources.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,8 +88,23 @@ struct ModuleName {
     }
   }
 
+  // Called without the table's lock held: the program's own name may have
+  // to be read from its version resource, which looks up its export.
   bool namesProgram() const {
-    return program && QFileInfo(programPath()).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
+    return program && (QFileInfo(programPath()).fileName().compare(fileName, Qt::CaseInsensitive) == 0 ||
+                       programOriginalName().compare(fileName, Qt::CaseInsensitive) == 0);
+  }
+
+  // The name the program's version resource gives it ("QZ" for "QZ.EXE"),
+  // read once; empty when it has none.
+  static QString programOriginalName() {
+    static const QString name = [] {
+      const auto version = GetModuleVersionInfo(nullptr);
+      QString original = version ? version->originalFilename : QString();
+      if (original.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) original.chop(4);
+      return original;
+    }();
+    return name;
   }
 
   // The first existing file along the search path, canonical; empty if none.
@@ -111,9 +128,10 @@ class ModuleTable {
   }
 
   HMODULE load(const QString& name) {
-    std::lock_guard lock(mutex_);
     const ModuleName moduleName(name);
-    if (moduleName.program) return moduleName.namesProgram() ? addLoad(program()) : notFound(name);
+    const bool namesProgram = moduleName.namesProgram();
+    std::lock_guard lock(mutex_);
+    if (moduleName.program) return namesProgram ? addLoad(program()) : notFound(name);
     const QString path = moduleName.locate();
     if (path.isEmpty()) return notFound(name);
     VyModule* module = record(path);
@@ -132,9 +150,10 @@ class ModuleTable {
   }
 
   HMODULE find(const QString& name) {
-    std::lock_guard lock(mutex_);
     const ModuleName moduleName(name);
-    if (moduleName.program) return moduleName.namesProgram() ? program() : nullptr;
+    const bool namesProgram = moduleName.namesProgram();
+    std::lock_guard lock(mutex_);
+    if (moduleName.program) return namesProgram ? program() : nullptr;
     const QString path = moduleName.locate();
     if (!path.isEmpty()) {
       if (HMODULE module = adoptLoaded(path)) return module;

@@ -6,8 +6,9 @@
 // program, then the folder of this platform library.  A name with a folder is
 // used as it is; ".so" is added to a name without a suffix.  Windows names
 // work too: "Phrasebank.dll" means "Phrasebank.so", and "QZ.exe" names the
-// running program when it is called "QZ".  The current folder is never
-// searched.
+// running program when it is called "QZ" or its version resource gives
+// "QZ.EXE" as its original file name (as the host's does).  The current
+// folder is never searched.
 //
 // Loads are counted per module.  The first load calls the library's own
 // exported DllMain(module, DLL_PROCESS_ATTACH, nullptr) when it has one (an

@@ -1,5 +1,5 @@
-// The settings task as the host's desktop offers it: listed under the
-// general library, it opens the settings dialog on the data folder.
+// The settings task as the host's desktop offers it: listed by its name
+// under the module, it opens the settings dialog on the data folder.
 
 #include "settingstest.h"
 
@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -22,7 +21,7 @@ TEST_F(SettingsTest, TheDesktopOffersTheSettingsTaskAndItOpensTheDialog) {
   vyTaskDesktop desktop;
   ASSERT_TRUE(desktop.LoadFrame(1));
   ASSERT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Fieldcore.so")}), 1);
-  EXPECT_EQ(desktop.TaskList()->item(0)->text(), "Fieldcore: QZ Settings");
+  EXPECT_EQ(desktop.TaskCaption(0), "QZ Settings");
   QString title;
   QTimer::singleShot(0, [&title] {
     auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());

@@ -1,5 +1,7 @@
 #include "hosteddesktop.h"
 
+#include "desktopsession.h"
+
 #include "com/runtime.h"
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
@@ -11,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListWidget>
 #include <QMainWindow>
+#include <QTreeWidget>
 
 struct HostedDesktop::Com {
   Com() { CoInitialize(nullptr); }
@@ -58,7 +60,7 @@ QString HostedDesktop::DataFolder() const { return session_ ? session_->DataFold
 QStringList HostedDesktop::Captions() const {
   QStringList captions;
   if (!desktop_) return captions;
-  for (int row = 0; row < desktop_->TaskList()->count(); ++row) captions << desktop_->TaskList()->item(row)->text();
+  for (int row = 0; row < static_cast<int>(desktop_->Tasks().size()); ++row) captions << desktop_->TaskCaption(row);
   return captions;
 }
 
@@ -69,37 +71,29 @@ int HostedDesktop::Row(const QString& taskName) const {
   return -1;
 }
 
-QListWidgetItem* HostedDesktop::Item(const QString& taskName) const {
+QTreeWidgetItem* HostedDesktop::Item(const QString& taskName) const {
   const int row = Row(taskName);
   if (row < 0) {
     ADD_FAILURE() << "no task " << taskName.toStdString() << " among " << Captions().join(", ").toStdString();
     return nullptr;
   }
-  QListWidget* list = desktop_->TaskList();
-  list->scrollToItem(list->item(row));
-  return list->item(row);
+  QTreeWidgetItem* item = desktop_->TaskItem(row);
+  desktop_->TaskList()->scrollToItem(item);
+  return item;
 }
 
 void HostedDesktop::DoubleClickTask(const QString& taskName) {
-  if (QListWidgetItem* item = Item(taskName))
+  if (QTreeWidgetItem* item = Item(taskName))
     vytest::user::DoubleClick(desktop_->TaskList()->viewport(), desktop_->TaskList()->visualItemRect(item).center());
 }
 
 void HostedDesktop::EnterOnTask(const QString& taskName) {
-  if (QListWidgetItem* item = Item(taskName)) {
+  if (QTreeWidgetItem* item = Item(taskName)) {
     vytest::user::Click(desktop_->TaskList()->viewport(), desktop_->TaskList()->visualItemRect(item).center());
     vytest::user::Key(Qt::Key_Return);
   }
 }
 
 QWidget* WaitForWindow(const QString& title, int timeoutMs) {
-  QWidget* found = nullptr;
-  (void)vytest::user::WaitFor(
-      [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-          if (window->isVisible() && window->windowTitle() == title) found = window;
-        return found != nullptr;
-      },
-      timeoutMs);
-  return found;
+  return vytest::DesktopSession::WaitForWindow(title, timeoutMs);
 }

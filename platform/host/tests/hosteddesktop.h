@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class QListWidgetItem;
+class QTreeWidgetItem;
 class QWidget;
 class qzHostSession;
 
@@ -43,7 +43,7 @@ class HostedDesktop {
 
  private:
   // The task's item, scrolled into view; null (and a failure) when none.
-  QListWidgetItem* Item(const QString& taskName) const;
+  QTreeWidgetItem* Item(const QString& taskName) const;
 
   struct Com;
   std::unique_ptr<Com> com_;

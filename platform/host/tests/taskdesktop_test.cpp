@@ -1,21 +1,30 @@
-// The task desktop: it lists the tasks of a task component, runs the chosen
-// one in a frame of its own (by double click or Enter), says what to do when
-// no component offers tasks, has its File, View and Help menus, reports the
-// components in a table of its own pane, and shows the preferred job in its
-// status bar.
+// The task desktop: it lists the tasks of a task component under the
+// module, runs the chosen one in a frame of its own (by double click or
+// Enter) for a user who holds its rights and tells one who does not why it
+// does not run, says what to do when no component offers tasks, has its
+// File, View and Help menus, reports the components in a table of its own
+// pane (hidden until shown, the choice kept), and shows the preferred job
+// in its status bar.
 
 #include "host/componenttable.h"
 #include "host/taskdesktop.h"
+#include "mfc/vygetapp.h"
+#include "platform/suite/tests/suitetest.h"
+#include "suite/datafolder.h"
+#include "suite/rightsstore.h"
 #include "testsupport/testenv.h"
+#include "vycommon/paths.h"
 #include "win/module.h"
+#include "win/registry.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,6 +32,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -47,18 +57,30 @@ class MessageBoxWatch {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         title_ = box->windowTitle();
         text_ = box->text();
+        details_ = box->informativeText();
         box->close();
       }
     });
   }
   const QString& Title() const { return title_; }
   const QString& Text() const { return text_; }
+  const QString& Details() const { return details_; }
 
  private:
   QObject context_;  // ends the watch with the object
   QString title_;
   QString text_;
+  QString details_;
 };
+
+int TestTaskRuns() {
+  using Runs = int (*)();
+  HMODULE component = LoadLibraryW(QDir(vytest::ComponentFolder()).filePath("vyhost_taskcomponent.so"));
+  const auto runs = reinterpret_cast<Runs>(GetProcAddress(component, "vyTestTaskRuns"));
+  const int count = runs ? runs() : -1;
+  FreeLibrary(component);
+  return count;
+}
 
 QAction* MenuAction(QMainWindow* window, const QString& menuTitle, const QString& actionText) {
   for (QAction* menu : window->menuBar()->actions()) {
@@ -73,11 +95,19 @@ QAction* MenuAction(QMainWindow* window, const QString& menuTitle, const QString
 const HostRunInfo kRunInfo{QStringLiteral("20.3.1.49"), QStringLiteral("/srv/qz/company"),
                            QStringLiteral("/opt/qz/components")};
 
-class TaskDesktopTest : public ::testing::Test {
+// Over a data folder whose rights store gives the user every right.
+class TaskDesktopTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
+    SuiteTest::SetUp();
+    RegDeleteTree(HKEY_CURRENT_USER, vyHostServices::SettingsKey());
     ASSERT_TRUE(desktop_.LoadFrame(1));
     desktop_.ShowRunInfo(kRunInfo);
+  }
+  void TearDown() override {
+    for (QMainWindow* frame : TaskFrames()) frame->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SuiteTest::TearDown();
   }
   QMainWindow* Window() const { return desktop_.MainWindow(); }
   void ShowActive() {
@@ -89,16 +119,23 @@ class TaskDesktopTest : public ::testing::Test {
   vyTaskDesktop desktop_;
 };
 
-TEST_F(TaskDesktopTest, ListsTasksAndRunsTheChosenOneInItsOwnFrame) {
+TEST_F(TaskDesktopTest, ListsTasksUnderTheModuleAndRunsTheChosenOneInItsOwnFrame) {
   EXPECT_EQ(desktop_.GetWindowText(), "Corvell (QZ)");
   EXPECT_EQ(desktop_.LoadTaskComponents(TestComponent()), 1);  // Phrasebank has no tasks
-  ASSERT_EQ(desktop_.TaskList()->count(), 1);
-  EXPECT_EQ(desktop_.TaskList()->item(0)->text(), "vyhost_taskcomponent: Test Task");
+  QTreeWidget* list = desktop_.TaskList();
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QTreeWidgetItem* module = list->topLevelItem(0);
+  EXPECT_EQ(module->text(0), "Corvell");
+  EXPECT_TRUE(module->isExpanded());
+  ASSERT_EQ(module->childCount(), 1);
+  EXPECT_EQ(module->child(0)->text(0), "Test Task");  // as the component names it, without the component
+  EXPECT_EQ(desktop_.FindTask("Test Task"), 0);
+  EXPECT_EQ(list->currentItem(), module->child(0));
   ShowActive();
   EXPECT_TRUE(desktop_.TaskList()->isVisible());
   EXPECT_FALSE(desktop_.EmptyTaskListLabel()->isVisible());
-  desktop_.TaskList()->setFocus();
-  QTest::keyClick(desktop_.TaskList(), Qt::Key_Return);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Return);
   const QList<QMainWindow*> frames = TaskFrames();
   ASSERT_EQ(frames.size(), 1);
   EXPECT_EQ(frames.first()->windowTitle(), "Test Task");
@@ -204,10 +241,86 @@ TEST_F(TaskDesktopTest, ComponentReportIsATableWhereARegisteredOnlyClassIsNoFail
   desktop_.GetSafeHwnd()->resize(960, 560);
   ShowActive();
   EXPECT_EQ(desktop_.ComponentPane()->widget(), table);
+  MenuAction(Window(), "&View", "Component Report")->trigger();
   EXPECT_TRUE(table->isVisible());
   EXPECT_TRUE(vytest::SaveScreenshot(Window(), "taskdesktop.png"));
   MenuAction(Window(), "&View", "Component Report")->trigger();
   EXPECT_FALSE(table->isVisible());
+}
+
+// Each run of the host is a desktop of its own; the choice outlives it.
+TEST_F(TaskDesktopTest, TheComponentReportIsHiddenUntilShownAndTheChoiceIsKept) {
+  const auto run = [](const std::function<void(vyTaskDesktop&)>& use) {
+    vyTaskDesktop desktop;
+    ASSERT_TRUE(desktop.LoadFrame(1));
+    desktop.ShowWindow(SW_SHOW);
+    use(desktop);
+    desktop.MainWindow()->close();  // the program ends
+  };
+  run([](vyTaskDesktop& first) {
+    EXPECT_FALSE(first.ComponentPane()->isVisible());
+    QAction* toggle = MenuAction(first.MainWindow(), "&View", "Component Report");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+  });
+  run([](vyTaskDesktop& second) {
+    EXPECT_TRUE(second.ComponentPane()->isVisible());
+    second.ComponentPane()->close();  // its own close button
+  });
+  run([](vyTaskDesktop& third) { EXPECT_FALSE(third.ComponentPane()->isVisible()); });
+}
+
+TEST_F(TaskDesktopTest, ATaskRunsOnlyForAUserWhoHoldsItsRightAndTheOthersAreToldWhy) {
+  desktop_.LoadTaskComponents(TestComponent());
+  EXPECT_EQ(desktop_.TaskRights(0), QStringList{"QZ:4001"});
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), "XS_TASK", "QZ:4001"));
+  ShowActive();
+  const int runs = TestTaskRuns();
+  {
+    MessageBoxWatch denial;
+    EXPECT_FALSE(desktop_.RunTask(0));
+    EXPECT_EQ(denial.Title(), "Cannot Open Test Task");
+    EXPECT_EQ(denial.Text(), "You do not have security to run Test Task. Contact your system administrator.");
+    for (const QString& named : {vysuite::CurrentUserName(), QStringLiteral("\"QZ:4001\" (XS_TASK)"), Folder(),
+                                 QStringLiteral("vyrights.ini")})
+      EXPECT_TRUE(denial.Details().contains(named)) << denial.Details().toStdString();
+  }
+  EXPECT_EQ(TestTaskRuns(), runs);
+  EXPECT_TRUE(TaskFrames().isEmpty());
+
+  // Given the right, the same user runs it.
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Grant(vysuite::CurrentUserName(), "XS_TASK", "QZ:4001"));
+  EXPECT_TRUE(desktop_.RunTask(0));
+  EXPECT_EQ(TestTaskRuns(), runs + 1);
+}
+
+TEST_F(TaskDesktopTest, ATaskNamingASecurityIdOfItsOwnNeedsThatRightToo) {
+  desktop_.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("vyhost_framecomponent.so")});
+  const int entry = desktop_.FindTask("Sample Entry");
+  const int setup = desktop_.FindTask("Sample Setup");
+  EXPECT_EQ(desktop_.TaskRights(entry), (QStringList{"QZ:3601", "CL0001"}));
+  EXPECT_EQ(desktop_.TaskRights(setup), QStringList{"QZ:3602"});
+  ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), "XS_TASK", "CL0001"));
+  ShowActive();
+  MessageBoxWatch denial;
+  EXPECT_FALSE(desktop_.RunTask(entry));
+  EXPECT_EQ(denial.Title(), "Cannot Open Sample Entry");
+  EXPECT_TRUE(denial.Details().contains("\"CL0001\"")) << denial.Details().toStdString();
+  EXPECT_TRUE(desktop_.RunningTasks().empty());
+}
+
+TEST_F(TaskDesktopTest, InAFolderWithoutARightsStoreNoTaskRunsAndTheUserIsToldWhy) {
+  const QString bare = vytest::MakeTestFolder("no rights store");
+  vyPath::SetDataFolder(bare);
+  desktop_.LoadTaskComponents(TestComponent());
+  ShowActive();
+  const int runs = TestTaskRuns();
+  MessageBoxWatch denial;
+  EXPECT_FALSE(desktop_.RunTask(0));
+  EXPECT_EQ(denial.Title(), "Cannot Open Test Task");
+  EXPECT_TRUE(denial.Details().contains("has no rights store")) << denial.Details().toStdString();
+  EXPECT_EQ(TestTaskRuns(), runs);
 }
 
 TEST_F(TaskDesktopTest, StatusBarShowsTheLastJobUsedWithItsCaption) {

@@ -7,6 +7,7 @@
 
 #include "host/taskdesktop.h"
 #include "mfc/vygetapp.h"
+#include "platform/suite/tests/suitetest.h"
 #include "mfc/vytask.h"
 #include "testsupport/testenv.h"
 #include "win/module.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
 
@@ -47,9 +47,11 @@ void SetStrategy(const char* strategy) {
   RegCloseKey(key);
 }
 
-class TaskFramesTest : public ::testing::Test {
+// Over a data folder whose rights store gives the user every right.
+class TaskFramesTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
+    SuiteTest::SetUp();
     RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Window State"));
     SetStrategy(nullptr);
     ASSERT_TRUE(desktop_.LoadFrame(1));
@@ -61,13 +63,9 @@ class TaskFramesTest : public ::testing::Test {
     }
     FlushDeletes();
     SetStrategy(nullptr);
+    SuiteTest::TearDown();
   }
-  int Row(const QString& caption) const {
-    for (int row = 0; row < desktop_.TaskList()->count(); ++row) {
-      if (desktop_.TaskList()->item(row)->text() == "vyhost_framecomponent: " + caption) return row;
-    }
-    return -1;
-  }
+  int Row(const QString& caption) const { return desktop_.FindTask(caption); }
   // Runs a listed task and answers its one window titled "Sample Entry".
   QWidget* OpenSample(const QString& caption = QStringLiteral("Sample Entry")) {
     const HMODULE before = AfxGetResourceHandle();

@@ -2,6 +2,7 @@
 
 #include "hostrun.h"
 #include "testsupport/testenv.h"
+#include "win/eventlog.h"
 #include "win/registry.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,21 @@ TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
       "class {7BB007AE-4E3C-48E6-B345-205DEA45E2E3} Brackwater.Phrasebank.PhrasebankLoader.1 "
       "\"Brackwater PhrasebankLoader Class\": create ok")))
       << run.output.toStdString();
+}
+
+// The report makes an object of every class, the Office add-ins' log client
+// too, which asks for the login holder: the host registers the holder it
+// is built with, and the start writes no failure to the event log.
+TEST(Host, AStartWritesNoFailureToTheEventLog) {
+  const qsizetype before = ReadEventLog().size();
+  const HostRun run = runHost({QStringLiteral("--list")}, true);
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  QStringList written;
+  for (const EventLogEntry& entry : ReadEventLog().mid(before)) written << entry.text;
+  EXPECT_EQ(written, QStringList());
+  EXPECT_TRUE(RegGetString(HKEY_CLASSES_ROOT,
+                           QStringLiteral("CLSID\\{46132CEE-6DD8-4C60-A40A-1120C12D3363}\\LocalServer32"), {})
+                  .has_value());
 }
 
 TEST(Host, ReportsClassesRegisteredWithoutAClassObjectAsSuchNotAsFailures) {

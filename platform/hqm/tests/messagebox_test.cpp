@@ -7,7 +7,9 @@
 #include "testsupport/useractions.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +113,28 @@ TEST(MessageBoxTest, TheWindowItCameUpOverHasTheKeyboardAgainWhereItWas) {
   EXPECT_EQ(hqmMessageBox("Not a date", "Invalid Date", hqmStyleOK), hqmAnswerOK);
   EXPECT_TRUE(vytest::user::WaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
   EXPECT_EQ(vytest::user::FocusWidget(), typed);
+}
+
+// Help is not installed: without a help handler the box's Help opens the
+// help viewer over the box, naming the message's help ids, and the box stays
+// open for its answer.
+TEST(MessageBoxTest, WithoutAHelpHandlerHelpNamesTheMessagesTopicAndTheBoxStaysOpen) {
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink scope(boxes);
+  QString help;
+  bool openAfterHelp = false;
+  whenBoxShows([&](QMessageBox& box) {
+    box.button(QMessageBox::Help)->click();
+    openAfterHelp = box.isVisible();
+    if (auto* viewer = box.findChild<QDialog*>("vyHelpWindow")) help = viewer->findChild<QLabel*>("helpText")->text();
+    box.button(QMessageBox::Ok)->click();
+  });
+  hqmRCString message("vyhqm_testmodule");
+  message.Set(602, "Change Event CE-1");
+  EXPECT_EQ(message.DisplayWithHelp(hqmStyleError, 605, 1707), hqmAnswerOK);
+  EXPECT_TRUE(openAfterHelp);
+  EXPECT_EQ(help, "Help was asked for message help 605, 1707.\n\nHelp is not installed on this computer, so the topic "
+                  "cannot be shown.");
 }
 
 }  // namespace

@@ -94,10 +94,11 @@ ccModelessFrame<Dlg, vyTask>* OpenFrame(vyTask* task, HMODULE* resources, CMDIFr
 
 int printRuns = 0;
 
-const vyListedTask kTasks[] = {{3601, u"Sample Entry", u"Sample", "alloc_sample_entry", 1},
-                                    {3602, u"Sample Setup", u"Sample", "alloc_sample_setup", 1},
-                                    {3701, u"Sample Print", u"Sample", "alloc_sample_print", 0},
-                                    {3603, u"Broken Entry", u"Broken", "alloc_broken_entry", 1}};
+// The sample's tasks are secured by a security id of their own as well.
+const vyListedTask kTasks[] = {{3601, u"Sample Entry", u"Sample", "alloc_sample_entry", 1, u"CL0001"},
+                               {3602, u"Sample Setup", u"Sample", "alloc_sample_setup", 1, nullptr},
+                               {3701, u"Sample Print", u"Sample", "alloc_sample_print", 0, u"CL0001"},
+                               {3603, u"Broken Entry", u"Broken", "alloc_broken_entry", 1, nullptr}};
 
 }  // namespace
 

@@ -1,0 +1,237 @@
+// Every task of the module as a user reaches it: started from the desktop's
+// task list with the mouse or the keyboard, on a data folder made as the
+// host makes one.  A user who holds a task's rights gets its window; one
+// who does not is told why and gets none.
+
+#include "desktopsession.h"
+
+#include "customlogs/customlogtasklist.h"
+#include "customlogs/logcolumn.h"
+#include "customlogs/logdesign.h"
+#include "customlogs/logmanager.h"
+#include "customlogs/logupgrader.h"
+#include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+#include "win/eventlog.h"
+#include "win/module.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+using vytest::DesktopSession;
+namespace user = vytest::user;
+
+// The components whose tasks the desktop offers.
+const QStringList kTaskComponents{"Fieldcore", "Letterview", "Tallykit", "Clausekit"};
+const QString kLog = QStringLiteral("Site Diary");
+
+// A log as the set-up window makes one, and the security id its tasks are
+// listed with ("CL0003").
+void MakeLog(const QString& name, QString* securityId) {
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  ASSERT_EQ(setup.NewLog(name, design), kLogOk);
+  LogColumn* note = design->AddColumn();
+  note->SetType(LogColumnType::Text);
+  (void)note->SetHeading(QStringLiteral("Note"));
+  note->Text().SetMaxCharacters(40);
+  design->AppendOrdered(note);
+  ASSERT_EQ(setup.SaveDesign(), kLogOk);
+  ASSERT_EQ(setup.UpgradeLogs(), LogUpgrader::kDone);  // as the set-up window does once a design is saved
+  qzCustomLogTaskList tasks;
+  ASSERT_TRUE(tasks.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  for (unsigned short index = 0; index < tasks.NumTasks(); ++index)
+    if (tasks.GetTaskInfo(index).TaskName() == name) *securityId = tasks.GetTaskInfo(index).SecurityID();
+  ASSERT_TRUE(securityId->startsWith(QStringLiteral("CL"))) << securityId->toStdString();
+}
+
+QStringList Captions(const QTreeWidgetItem* group) {
+  QStringList captions;
+  for (int row = 0; row < group->childCount(); ++row) captions << group->child(row)->text(0);
+  return captions;
+}
+
+// Clicks the button of `window` whose text, without its access key, is `text`.
+void ClickButton(QWidget* window, const QString& text) {
+  for (QPushButton* button : window->findChildren<QPushButton*>()) {
+    if (button->isVisible() && button->text().remove('&') == text) {
+      user::Click(button);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button " << text.toStdString() << " in " << window->windowTitle().toStdString();
+}
+
+// The event-log entries written since `before` entries were there.
+QStringList EventsSince(qsizetype before) {
+  QStringList texts;
+  for (const EventLogEntry& entry : ReadEventLog().mid(before)) texts << entry.text;
+  return texts;
+}
+
+class DesktopTasksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session_.Started()) << session_.Error().toStdString();
+    MakeLog(kLog, &logRight_);  // the designer's notice makes the desktop list the log's tasks
+  }
+
+  QString logRight_;
+  const qsizetype eventsBeforeStart_ = ReadEventLog().size();
+  DesktopSession session_{kTaskComponents};
+};
+
+// The host's start (its components registered, an object of each of their
+// classes made for the report) writes no failure to the event log.
+TEST_F(DesktopTasksTest, StartsWithoutAFailureInTheEventLog) {
+  EXPECT_EQ(EventsSince(eventsBeforeStart_), QStringList());
+}
+
+TEST_F(DesktopTasksTest, ListsEveryTaskByItsOwnNameUnderTheModule) {
+  QTreeWidget* list = session_.Desktop().TaskList();
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "Corvell");
+  EXPECT_EQ(Captions(list->topLevelItem(0)),
+            (QStringList{"QZ Settings", "Correspondence Log Entry Details", "Custom Log Setup", "Site Diary Entry",
+                         "Site Diary Print", "Standard Specification Section Setup"}));
+  EXPECT_FALSE(session_.Desktop().ComponentPane()->isVisible());
+  EXPECT_TRUE(vytest::SaveScreenshot(session_.Desktop().MainWindow(), "desktop-tasks.png"));
+}
+
+// Each task chosen as a user chooses it opens its window; nothing of it
+// writes a failure to the event log.
+TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
+  struct Case {
+    const char* caption;
+    DesktopSession::Choice how;
+    bool modal;
+    const char* title;
+    const char* screenshot;
+  } const cases[] = {
+      {"QZ Settings", DesktopSession::Choice::DoubleClick, true, "QZ Settings", "desktop-task-settings.png"},
+      {"Correspondence Log Entry Details", DesktopSession::Choice::Enter, true, "Correspondence Log - Entry Form",
+       "desktop-task-entrydetails.png"},
+      {"Standard Specification Section Setup", DesktopSession::Choice::DoubleClick, false,
+       "Standard Specification Section Setup ", "desktop-task-specsections.png"},  // its title ends in a blank
+      {"Custom Log Setup", DesktopSession::Choice::DoubleClick, false, "Custom Log Setup", "desktop-task-logsetup.png"},
+      {"Site Diary Entry", DesktopSession::Choice::Enter, false, "Site Diary Entry", "desktop-task-logentry.png"},
+  };
+  const qsizetype events = ReadEventLog().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    if (c.modal) {
+      QString title;
+      user::OnNextModal([&](QWidget* window) {
+        title = window->windowTitle();
+        EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
+        ClickButton(window, "Cancel");
+      });
+      ASSERT_TRUE(session_.ChooseTask(c.caption, c.how));
+      EXPECT_TRUE(user::WaitFor([&] { return !title.isEmpty(); }));
+      EXPECT_EQ(title, c.title);
+    } else {
+      ASSERT_TRUE(session_.ChooseTask(c.caption, c.how));
+      QWidget* window = DesktopSession::WaitForWindow(c.title);
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
+      session_.CloseTaskWindows();
+    }
+  }
+  EXPECT_EQ(EventsSince(events), QStringList());
+}
+
+// Before the log's entry window printed anything, the log's print says how
+// to print instead of asking where to write nothing.
+TEST_F(DesktopTasksTest, ALogsPrintTaskSaysWhenThereIsNothingToPrint) {
+  QString told;
+  user::OnNextModal([&](QWidget* window) {
+    if (auto* box = qobject_cast<QMessageBox*>(window)) told = box->text();
+    user::Key(Qt::Key_Return);
+  });
+  ASSERT_TRUE(session_.ChooseTask("Site Diary Print", DesktopSession::Choice::Enter));
+  EXPECT_TRUE(user::WaitFor([&] { return !told.isEmpty(); }));
+  EXPECT_TRUE(told.startsWith("Nothing to print yet.")) << told.toStdString();
+  EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));
+}
+
+// A user without a task's right chooses it: a message says why, and the
+// task's window never opens.  A custom log's tasks need the log's own
+// security id as well.
+TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
+  struct Case {
+    QString caption;
+    QString deniedRight;
+    const char* screenshot;
+  } const cases[] = {
+      {"QZ Settings", "QZ:7010", "desktop-task-denied.png"},
+      {"Custom Log Setup", "QZ:3600", nullptr},
+      {"Site Diary Entry", logRight_, nullptr},
+      {"Site Diary Print", logRight_, nullptr},
+      {"Standard Specification Section Setup", "QZ:3550", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    ASSERT_TRUE(session_.DenyRight(c.deniedRight));
+    QString text;
+    QString details;
+    user::OnNextModal([&](QWidget* window) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (!box) {
+        ADD_FAILURE() << "the task opened \"" << window->windowTitle().toStdString() << "\"";
+        if (auto* opened = qobject_cast<QDialog*>(window)) opened->done(QDialog::Rejected);
+        return;
+      }
+      text = box->windowTitle() + '\n' + box->text();
+      details = box->informativeText();
+      if (c.screenshot) EXPECT_TRUE(vytest::SaveScreenshot(box, c.screenshot));
+      user::Key(Qt::Key_Return);
+    });
+    ASSERT_TRUE(session_.ChooseTask(c.caption));
+    EXPECT_TRUE(user::WaitFor([&] { return !text.isEmpty(); }));
+    EXPECT_EQ(text, QStringLiteral("Cannot Open %1\nYou do not have security to run %1. Contact your system "
+                                   "administrator.")
+                        .arg(c.caption));
+    EXPECT_TRUE(details.contains(QStringLiteral("\"%1\"").arg(c.deniedRight))) << details.toStdString();
+    EXPECT_TRUE(session_.Desktop().RunningTasks().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(session_.GrantRight(c.deniedRight));
+  }
+}
+
+// Help in a task's window names the topic asked for and says that help is
+// not installed, and leaves the window as it was.
+TEST_F(DesktopTasksTest, HelpInATaskWindowNamesItsTopic) {
+  QString help;
+  user::OnNextModal([&](QWidget* window) {
+    ClickButton(window, "Help");
+    auto* shown = window->findChild<QDialog*>("vyHelpWindow");
+    if (shown) {
+      help = shown->findChild<QLabel*>("helpText")->text();
+      EXPECT_TRUE(vytest::SaveScreenshot(shown, "desktop-task-help.png"));
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), window);
+    ClickButton(window, "Cancel");
+  });
+  ASSERT_TRUE(session_.ChooseTask("QZ Settings"));
+  EXPECT_TRUE(user::WaitFor([&] { return !help.isEmpty(); }));
+  // The topic of the settings' first page, "General" (its template 13014).
+  EXPECT_EQ(help, "Help was asked for help context 0x32D60000 (13014, 0).\n\nHelp is not installed on this computer, "
+                  "so the topic cannot be shown.");
+}
+
+TEST(DesktopProgram, TheTestsRunUnderTheHostProgramsName) {
+  EXPECT_EQ(GetModuleHandleA("QZ.exe"), GetModuleHandleA(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "mfc/helpviewer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+QPointer<QDialog>& Shown() {
+  static QPointer<QDialog> window;
+  return window;
+}
+
+QWidget* DefaultOwner() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+QDialog* MakeWindow(const QString& topic, QWidget* owner) {
+  auto* window = new QDialog(owner);
+  window->setObjectName(QStringLiteral("vyHelpWindow"));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setWindowTitle(QStringLiteral("Corvell Help"));
+  auto* layout = new QVBoxLayout(window);
+  auto* text = new QLabel(vyHelpViewer::Text(topic), window);
+  text->setObjectName(QStringLiteral("helpText"));
+  text->setWordWrap(true);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+  layout->addWidget(buttons);
+  window->setMinimumWidth(360);
+  return window;
+}
+
+}  // namespace
+
+namespace vyHelpViewer {
+
+QString ContextTopic(DWORD context) {
+  return QStringLiteral("help context 0x%1 (%2, %3)")
+      .arg(QString::number(context, 16).toUpper().rightJustified(8, QLatin1Char('0')))
+      .arg(context >> 16)
+      .arg(context & 0xFFFF);
+}
+
+QString MessageTopic(int majorHelpId, int minorHelpId) {
+  return QStringLiteral("message help %1, %2").arg(majorHelpId).arg(minorHelpId);
+}
+
+QString Text(const QString& topic) {
+  return QStringLiteral("Help was asked for %1.\n\nHelp is not installed on this computer, so the topic cannot be shown.")
+      .arg(topic);
+}
+
+bool ShowTopic(const QString& topic, QWidget* owner) {
+  if (!owner) owner = DefaultOwner();
+  if (!owner) {
+    std::fprintf(stderr, "[help] %s\n", qUtf8Printable(Text(topic)));
+    return false;
+  }
+  CloseAll();
+  QDialog* window = MakeWindow(topic, owner);
+  Shown() = window;
+  window->show();
+  return true;
+}
+
+QWidget* Window() { return Shown().data(); }
+
+void CloseAll() {
+  if (QDialog* window = Shown().data()) window->close();
+  Shown().clear();
+}
+
+}  // namespace vyHelpViewer
