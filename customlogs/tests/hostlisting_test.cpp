@@ -76,10 +76,10 @@ TEST(HostDesktop, EveryListedTaskHasAnIdOfItsOwn) {
     const unsigned id = desktop.Tasks()[static_cast<size_t>(row)].commandId;
     const auto [held, fresh] = byId.emplace(id, rows[row]);
     EXPECT_TRUE(fresh) << rows[row].toStdString() << " has the id " << id << " of " << held->second.toStdString();
-    if (rows[row].startsWith(QStringLiteral("Clausekit: "))) sectionSetup = id;
+    if (rows[row] == QStringLiteral("Standard Specification Section Setup")) sectionSetup = id;
   }
   ASSERT_NE(sectionSetup, 0u) << rows.join(", ").toStdString();
-  EXPECT_EQ(desktop.Tasks()[static_cast<size_t>(rows.indexOf("Tallykit: Deliveries Entry"))].commandId,
+  EXPECT_EQ(desktop.Tasks()[static_cast<size_t>(rows.indexOf("Deliveries Entry"))].commandId,
             static_cast<unsigned>(LogManager::kEntryTaskBase + setup.Capacity()));
 
   const vysuite::RightsStore rights(vyPath::DataFolder());

@@ -26,7 +26,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -76,15 +76,13 @@ class LogWindowTask : public LogFolder {
   // user does, and answers its frame once it is the active window.
   QMainWindow* OpenFromDesktop() {
     EXPECT_TRUE(user::ShowActive(desktop.GetSafeHwnd()));
-    QListWidget* list = desktop.TaskList();
-    QListWidgetItem* task = nullptr;
-    for (int row = 0; row < list->count(); ++row) {
-      if (list->item(row)->text().endsWith(QStringLiteral("Correspondence Log"))) task = list->item(row);
-    }
+    QTreeWidget* list = desktop.TaskList();
+    QTreeWidgetItem* task = desktop.TaskItem(desktop.FindTask(QStringLiteral("Correspondence Log")));
     if (!task) {
       ADD_FAILURE() << "the desktop does not offer the correspondence log";
       return nullptr;
     }
+    list->scrollToItem(task);
     EXPECT_TRUE(vytest::SaveScreenshot(desktop.GetSafeHwnd(), QStringLiteral("logwindow-desktop.png")));
     user::DoubleClick(list->viewport(), list->visualItemRect(task).center());
     log = LogWindowUser(LogWindowUser::WaitForFrame());
@@ -104,10 +102,12 @@ class LogWindowTask : public LogFolder {
     ASSERT_EQ(S_OK, FactoryManager()->GetInitializer(
                         CComBSTR(QString::fromLatin1(vyOrmoObjInitializer::kObjInitializerProgId)), &services));
     ASSERT_EQ(S_OK, CComQIPtr<vyAuthInterfaces::IRequireSecurity>(services.p)->SetSecurityManager(security));
-    // The user holds the right to delete entries.
-    ASSERT_TRUE(vysuite::RightsStore(Folder()).Grant(vysuite::CurrentUserName(),
-                                                     QString::fromLatin1(vyAuthInterfaces::kTaskRight),
-                                                     QStringLiteral("QZ:3077")));
+    // The user holds the rights to run the log and to delete entries.
+    for (const char* right : {"QZ:3111", "QZ:3077"}) {
+      ASSERT_TRUE(vysuite::RightsStore(Folder()).Grant(vysuite::CurrentUserName(),
+                                                       QString::fromLatin1(vyAuthInterfaces::kTaskRight),
+                                                       QString::fromLatin1(right)));
+    }
   }
 
   // The ids of the log's stored entries.

@@ -22,7 +22,7 @@
 #include <QPointer>
 #include <QTimer>
 
-CComModule theModule;  // the object kit wants one per program
+extern CComModule theModule;  // the program's, from the suite's test support
 
 namespace {
 

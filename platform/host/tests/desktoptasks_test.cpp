@@ -103,7 +103,7 @@ TEST_F(DesktopTasksTest, ListsEveryTaskByItsOwnNameUnderTheModule) {
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "Corvell");
   EXPECT_EQ(Captions(list->topLevelItem(0)),
-            (QStringList{"QZ Settings", "Correspondence Log Entry Details", "Custom Log Setup", "Site Diary Entry",
+            (QStringList{"QZ Settings", "Correspondence Log", "Correspondence Log Entry Details", "Custom Log Setup", "Site Diary Entry",
                          "Site Diary Print", "Standard Specification Section Setup"}));
   EXPECT_FALSE(session_.Desktop().ComponentPane()->isVisible());
   EXPECT_TRUE(vytest::SaveScreenshot(session_.Desktop().MainWindow(), "desktop-tasks.png"));
@@ -123,7 +123,7 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
       {"Correspondence Log Entry Details", DesktopSession::Choice::Enter, true, "Correspondence Log - Entry Form",
        "desktop-task-entrydetails.png"},
       {"Standard Specification Section Setup", DesktopSession::Choice::DoubleClick, false,
-       "Standard Specification Section Setup ", "desktop-task-specsections.png"},  // its title ends in a blank
+       "Standard Specification Section Setup", "desktop-task-specsections.png"},
       {"Custom Log Setup", DesktopSession::Choice::DoubleClick, false, "Custom Log Setup", "desktop-task-logsetup.png"},
       {"Site Diary Entry", DesktopSession::Choice::Enter, false, "Site Diary Entry", "desktop-task-logentry.png"},
   };
