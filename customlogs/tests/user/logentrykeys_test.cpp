@@ -5,19 +5,9 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
-#include "customlogs/logresources.h"
-#include "customlogs/tests/customlogtesting.h"
-#include "core/contacts/qzaddressbook.h"
-#include "core/lookups/qzjobdbcombo.h"
-#include "core/records/jobrecords.h"
-#include "core/suite/qzjcapcontrols.h"
-#include "core/suite/qzpreferredjob.h"
-#include "core/suite/qzsuitemanager.h"
-#include "platform/suite/tests/suitetest.h"
-#include "testsupport/scriptedsink.h"
+#include "customlogs/tests/logentrywindow.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
-#include "vycommon/paths.h"
 #include "vydm/calendarcombo.h"
 #include "vydm/controls.h"
 #include "vydm/customlist.h"
@@ -25,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -39,53 +28,22 @@ namespace {
 
 const QString kLog = QStringLiteral("Submittals");
 
-class LogEntryKeysTest : public suitetest::SuiteTest {
+class LogEntryKeysTest : public customlogtest::LogEntryTest {
  protected:
   void SetUp() override {
-    SuiteTest::SetUp();
-    (void)qzVYOrmoSuiteManager::CreateFactory(true);
-    ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
-    Job job(master, 0);
-    job.Initialize();
-    job.Data().JID = 1;
-    job.Data().JNUM = "101234";
-    job.Data().JDESC = "Harbour Bridge";
-    job.Data().JNAME = qzJobDBCombo::GenerateJobName("Harbour Bridge", "101234");
-    job.Data().JSTATUS = JobData::JobStatusOpen;
-    job.Data().JCOMETH = true;
-    job.Data().JDUAL = true;
-    ASSERT_EQ(job.Insert(nullptr), vyioStatus::Success);
-    scoped = std::make_unique<hqmScopedMessageSink>(sink);
-    customlogtest::MakeLog(kLog, {{LogColumnType::Text, "Number"},
-                                  {LogColumnType::Text, "Description"},
-                                  {LogColumnType::Date, "Due"},
-                                  {LogColumnType::List, "State"}});
-    LogManager setup(LogManager::Setup, 1);
-    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
-    ASSERT_EQ(setup.UpgradeLogs(), 0);
-    Open();
-  }
-  void TearDown() override {
-    if (frame && frame->GetSafeHwnd()) (void)frame->Close(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scoped.reset();
-    qzAddressBookInterface::Instance()->ClearCache();
-    qzJobDBCombo::_ClearAllHandlers();
-    qzPreferredJob::DeleteInstance();
-    qzJCControls::DeleteInstance();
-    master.Close();
-    qzVYOrmoSuiteManager::DeleteFactory();
-    SuiteTest::TearDown();
+    LogEntryTest::SetUp();
+    MakeLog(kLog, {{LogColumnType::Text, "Number"},
+                   {LogColumnType::Text, "Description"},
+                   {LogColumnType::Date, "Due"},
+                   {LogColumnType::List, "State"}});
+    OpenAndChooseTheJob();
   }
 
   // Opens the entry window as the host's entry does and chooses the job as
   // a user does: typed into the job field, then Tab.
-  void Open() {
-    task = std::make_unique<vyTask>(3601, kLog);
-    const vyResourceSwitch own(TallykitResources::Module());
-    frame = new LogEntryFrame(task.get());
-    ASSERT_TRUE(frame->Create(nullptr, nullptr, 0x50CF0000, QRect(0, 0, 799, 599)));
-    window = &frame->FramedDialog();
+  void OpenAndChooseTheJob() {
+    window = Open(kLog);
+    ASSERT_NE(window, nullptr);
     frame->GetSafeHwnd()->resize(900, 420);
     ASSERT_TRUE(user::ShowActive(frame->GetSafeHwnd()));
     user::Click(JobEdit());
@@ -108,32 +66,11 @@ class LogEntryKeysTest : public suitetest::SuiteTest {
     user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, GridColumn(heading))).center());
   }
   int NewRowLine() const { return window->Grid()->DisplayRows() - 1; }
-  // The stored values of a column of the log's entries, in the order entered.
-  QStringList Stored(const char* heading) {
-    LogManager reader(LogManager::Entry, 2);
-    EXPECT_EQ(reader.Open(LogManager::kOpenExisting), kLogFilesOpen);
-    LogDesign* design = nullptr;
-    EXPECT_EQ(reader.LoadDesign(kLog, design), kLogOk);
-    QString field;
-    for (unsigned short n = 1; n <= design->ColumnCount(LogDesign::kAllColumns); ++n) {
-      if (design->ColumnAt(n, LogDesign::kAllColumns)->Heading() == heading)
-        field = design->ColumnAt(n, LogDesign::kAllColumns)->FieldName();
-    }
-    const int number = design->LogNumber();
-    const QString joined = customlogtest::Sql(
-        QDir(vyPath::DataFolder()).filePath("log.qzl"),
-        QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 ORDER BY L%2ID)").arg(field).arg(number));
-    return joined.isEmpty() ? QStringList() : joined.split('|');
-  }
+  // The stored values of a column of the job's entries, in the order entered.
+  QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kLog); }
   bool InGrid(QWidget* widget) const { return widget && (widget == View() || View()->isAncestorOf(widget)); }
 
-  vytest::ScriptedSink sink;
-  std::unique_ptr<hqmScopedMessageSink> scoped;
-  vyioDataFile master;
-  std::unique_ptr<vyTask> task;
-  LogEntryFrame* frame = nullptr;
   LogEntryDlg* window = nullptr;
-  customlogtest::UpgradeComponent upgrader;
 };
 
 TEST_F(LogEntryKeysTest, AnEntryTypedWithTabAndEnterIsWrittenWhole) {
