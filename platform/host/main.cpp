@@ -11,6 +11,7 @@
 #include "host/defaultdata.h"
 #include "host/hostreport.h"
 #include "host/hostusage.h"
+#include "host/startfailure.h"
 #include "host/taskdesktop.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
   ComScope com;
   qzHostSession session(namedFolder);
   if (!session.Started()) {
-    QTextStream(stderr) << "Cannot open the data folder: " << session.Error() << '\n';
+    TellStartFailure(QStringLiteral("Cannot open the data folder: ") + session.Error(), !headless);
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   out << "Data folder: " << session.DataFolder() << '\n';

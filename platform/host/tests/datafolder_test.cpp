@@ -97,6 +97,20 @@ TEST(NamedDataFolder, IsCheckedBeforeItIsUsed) {
   }
 }
 
+// With a display the refusal is shown through the message display as well
+// as written to stderr: a box on a real display (offscreen, the message
+// display writes it to stderr, so it is there twice).
+TEST(NamedDataFolder, ARefusalIsShownWhenThereIsADisplay) {
+  const QString missing = QDir(vytest::MakeTestFolder(QStringLiteral("shown"))).filePath(QStringLiteral("not here"));
+  const QString refusal = QStringLiteral("The data folder \"%1\" does not exist.").arg(missing);
+  for (const bool withDisplay : {false, true}) {
+    SCOPED_TRACE(withDisplay ? "with a display" : "headless");
+    const HostRun run = runHost({QStringLiteral("--data-folder"), missing}, withDisplay);
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(refusal), withDisplay ? 2 : 1) << run.errors.toStdString();
+  }
+}
+
 // A data folder is used as it is, though it holds other files beside the
 // suite's.
 TEST(NamedDataFolder, ADataFolderWithOtherFilesBesideIsUsed) {
