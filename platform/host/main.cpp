@@ -168,9 +168,12 @@ int main(int argc, char** argv) {
 
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   const SampleCompanyResult sample = namedFolder.isEmpty() ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult();
-  if (!sample.error.isEmpty())
-    QTextStream(stderr) << "The sample company could not be made (" << sample.error
-                        << "); the data folder starts empty.\n";
+  if (!sample.error.isEmpty()) {
+    // Starting on the folder would make it an empty company, which every
+    // later start would take for the user's own.
+    TellStartFailure(SampleCompanyFailure(vyPath::DataFolder(), sample.error), !headless);
+    return HostExit::kStartFailed;
+  }
 
   ComScope com;
   qzHostSession session(namedFolder);
