@@ -1,5 +1,6 @@
 // The host, run as a user runs it: registers what is built and lists it.
 
+#include "host/componentcatalog.h"
 #include "host/startfailure.h"
 #include "hostrun.h"
 #include "testsupport/scriptedsink.h"
@@ -22,6 +23,10 @@ TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
   EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ")));
   EXPECT_TRUE(run.output.contains(QStringLiteral("Phrasebank 20.3.1.49 (Corvell (QZ))")));
   EXPECT_TRUE(run.output.contains(QStringLiteral("Alterwise 20.3.1.49 (Corvell (QZ))"))) << run.output.toStdString();
+  // Every component with its version and product name.
+  for (const QString& component : ComponentCatalog::KnownComponents())
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\n") + component + QStringLiteral(" 20.3.1.49 (")))
+        << component.toStdString() << "\n" << run.output.toStdString();
   EXPECT_TRUE(run.output.contains(QStringLiteral(
       "class {7BB007AE-4E3C-48E6-B345-205DEA45E2E3} Brackwater.Phrasebank.PhrasebankLoader.1 "
       "\"Brackwater PhrasebankLoader Class\": create ok")))
