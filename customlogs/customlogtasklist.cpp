@@ -1,16 +1,18 @@
 #include "customlogs/customlogtasklist.h"
 
+#include "customlogs/defaultdictionarycopy.h"
 #include "core/suite/qzlocks.h"
 #include "customlogs/logcolumntype.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
+#include "customlogs/logmessages.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
 #include "mfc/version.h"
 #include "win/module.h"
 #include "win/resources.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <algorithm>
 #include <cstring>
@@ -74,9 +76,22 @@ void qzCustomLogTaskList::CheckForDefault() {
 }
 
 void qzCustomLogTaskList::CopyDefaultDictionary() {
-  const QString source = vyPath::Join(vyPath::DefaultData(QStringLiteral("Logs")), QString());
-  const short handle = OpenDictionary(source.toUtf8().constData());
-  if (handle == 0) return;
+  const QString shipped =
+      vyPath::Join(vyPath::DefaultData(QStringLiteral("Logs")), QString::fromLatin1(kDictionaryFileName));
+  if (!QFileInfo::exists(shipped)) return;  // a program without default logs
+  // The shipped folder is only read: the copy taken into the company is
+  // the one opened.
+  DefaultDictionaryCopy copy;
+  QString why;
+  if (!copy.Take(shipped, &why)) {
+    ShowDefaultLogsNotInstalled(shipped, why);
+    return;
+  }
+  const short handle = OpenDictionary(copy.Folder().toUtf8().constData());
+  if (handle == 0) {
+    ShowDefaultLogsNotInstalled(shipped, QStringLiteral("it cannot be read as a custom-log dictionary"));
+    return;
+  }
   xio_file_def offered;
   (void)xio_get_def(handle, offered, 1);
   (void)xio_cls_file(handle);
@@ -88,10 +103,8 @@ void qzCustomLogTaskList::CopyDefaultDictionary() {
   (void)xio_get_def(current, own, 1);
   (void)xio_cls_file(current);
   if (offered.version != own.version) return;
-  const QString target = vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName));
-  QFile::remove(target);
-  if (!QFile::copy(source + QString::fromLatin1(kDictionaryFileName), target)) return;
-  QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+  if (!copy.PutInPlace(vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName)), &why))
+    ShowDefaultLogsNotInstalled(shipped, why);
 }
 
 extern "C" void x_dll_version(char* name, short nameSize, char* version, short versionSize) {

@@ -47,6 +47,9 @@ class qzCustomLogTaskList {
 
  protected:
   void CheckForDefault();
+  // Puts the default dictionary in the default data's "Logs" folder in the
+  // company's place when it records this library's data version; the user
+  // is told when it cannot be put there.
   void CopyDefaultDictionary();
   // The dictionary in a folder (empty: the current one), read only; its
   // handle, 0 on failure.

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr UINT kStringBadNameCharacters = 1162;  // Tallykit
+constexpr UINT kStringBadNameCharacters = 1162;     // Tallykit
+constexpr UINT kStringDefaultLogsNotInstalled = 1170;  // Tallykit
 
 }  // namespace
 
@@ -36,5 +37,11 @@ QString TallykitText(UINT id) { return hqmRepTermCode(hqmRCString("Tallykit").Ge
 void ShowBadNameCharacters() {
   hqmRCString message("Tallykit");
   message.Set(kStringBadNameCharacters);
+  (void)message.Display(hqmStyleError);
+}
+
+void ShowDefaultLogsNotInstalled(const QString& shipped, const QString& why) {
+  hqmRCString message("Tallykit");
+  message.Set(kStringDefaultLogsNotInstalled, shipped, why);
   (void)message.Display(hqmStyleError);
 }

@@ -20,3 +20,6 @@ QString TallykitText(UINT id);
 // Tells the user that a log name holds a character a name cannot keep (a
 // control character, half of a surrogate pair).
 void ShowBadNameCharacters();
+// Tells the user that the default custom logs shipped in `shipped` could
+// not be put in the company, and why.
+void ShowDefaultLogsNotInstalled(const QString& shipped, const QString& why);

@@ -6,6 +6,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "suite/datafolder.h"
+#include "testsupport/refusedwrites.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
@@ -13,11 +14,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
+
+constexpr UINT kStringDefaultLogsNotInstalled = 1170;  // Tallykit
+
+// The default dictionary the build ships.
+QString ShippedDictionary() {
+  return QDir(vytest::ComponentFolder()).filePath(QStringLiteral("defaultdata/Logs/QZL.DCT"));
+}
+
+QStringList EntriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 class TaskList : public ::testing::Test {
  protected:
@@ -143,6 +157,74 @@ TEST_F(TaskList, TheInstalledDefaultLogsOpenWithoutAQuestion) {
     EXPECT_EQ(manager.LogCount(), 2) << mode;
   }
   EXPECT_EQ(sink.Ids(), QList<UINT>());
+}
+
+// The default data of an installed program lies in a folder that is not
+// the user's, which the user cannot write in: the default logs are
+// installed from it all the same, and nothing is written there.  The
+// listing runs as a process of its own, for which the folder's modes hold.
+TEST_F(TaskList, TheDefaultLogsInstallFromAReadOnlyFolderOfAnotherUser) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
+  ASSERT_TRUE(QFile::setPermissions(shipped, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  ASSERT_TRUE(vytest::MakeReadOnlyFolder(logs));
+  const QStringList before = EntriesOf(logs);
+
+  QProcess listing;
+  vytest::ChildLimits limits;
+  limits.fileModesHold = true;
+  vytest::StartUnderLimits(listing, limits);
+  listing.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("tallykit_listpeer")),
+                {vyPath::DataFolder(), vyPath::DefaultData()});
+  ASSERT_TRUE(listing.waitForFinished(60000));
+  const QString errors = QString::fromUtf8(listing.readAllStandardError());
+  EXPECT_EQ(EntriesOf(logs), before);
+  ASSERT_TRUE(vytest::MakeWritableFolder(logs));
+  if (listing.exitCode() == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+  EXPECT_EQ(listing.exitCode(), 0) << errors.toStdString();
+  EXPECT_EQ(QString::fromUtf8(listing.readAllStandardOutput()), QStringLiteral("Inspections\nPermits\n"))
+      << errors.toStdString();
+  EXPECT_FALSE(errors.contains(QStringLiteral("[message"))) << errors.toStdString();
+}
+
+// Where the user may write in the default data, nothing is written there
+// either; nor is anything left of the copy that the install opened (nor
+// of one that an install killed before left).
+TEST_F(TaskList, InstallingTheDefaultLogsWritesNothingBesideTheShippedOnes) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  const QString leftover = vyPath::Dictionaries(QStringLiteral("QZL.DCT.install"));
+  ASSERT_TRUE(QDir().mkpath(leftover));
+  const QStringList company = EntriesOf(vyPath::DataFolder());
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  EXPECT_EQ(list.NumTasks(), 2);
+  EXPECT_EQ(EntriesOf(logs), QStringList({"QZL.DCT"}));
+  EXPECT_FALSE(QFileInfo::exists(leftover));
+  EXPECT_TRUE(QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).isWritable());
+}
+
+// A default that cannot be put in the company is not installed, and the
+// user is told why.
+TEST_F(TaskList, ADefaultThatCannotBeInstalledIsReported) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
+  QFile damaged(shipped);
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write(QByteArray(8192, 'x'));
+  damaged.close();
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  qzCustomLogTaskList list;
+  ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+  EXPECT_EQ(list.NumTasks(), 0);
+  ASSERT_EQ(sink.Ids(), QList<UINT>({kStringDefaultLogsNotInstalled}));
+  EXPECT_TRUE(sink.messages.first().text.contains(shipped)) << sink.messages.first().text.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(vyPath::Dictionaries(QStringLiteral("QZL.DCT.install"))));
 }
 
 TEST_F(TaskList, ADefaultOfAnotherVersionIsNotCopied) {

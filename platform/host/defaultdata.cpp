@@ -1,12 +1,12 @@
 #include "host/defaultdata.h"
 
+#include "host/buildingfolder.h"
 #include "suite/datafolder.h"
 #include "suite/jobcostdata/fixture.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 const char kSampleCompanyName[] = "Sample Company (sample data)";
 
@@ -153,6 +153,38 @@ bool IsMissingOrEmpty(const QString& folder) {
   return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Where the folder a path names really is: a link in its place is
+// followed (to a folder that may not exist yet), so that the sample company
+// is built beside the folder the link names and moved into it, and the link
+// stays.
+QString FollowLinks(const QString& path) {
+  constexpr int kMostLinks = 40;  // as the kernel follows at most
+  QFileInfo place(QFileInfo(path).absoluteFilePath());
+  for (int hops = 0; hops < kMostLinks && place.isSymLink(); ++hops) place.setFile(place.symLinkTarget());
+  return place.absoluteFilePath();
+}
+
+// Builds the sample company in a folder beside `target` and moves it into
+// place; the reason it could not, or an empty text.
+QString BuildSampleCompany(const QString& target, bool* made) {
+  BuildingFolder building(target);
+  if (!building.IsValid()) return building.Error();
+  // Making the folder makes it the process's data folder for a while.
+  const struct Restore {
+    ~Restore() { vyPath::SetDataFolder(QString()); }
+  } restore;
+  QString error;
+  if (vysuite::EnsureDataFolder(building.Path(), &error).isEmpty()) return error;
+  const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(building.Path()).LoadText(SampleCompanyFixture());
+  if (!loaded.loaded) return QStringLiteral("the sample data cannot be loaded: %1").arg(loaded.error);
+  switch (building.MoveInPlace()) {
+    case BuildingFolder::MoveIn::Done: *made = true; return {};
+    case BuildingFolder::MoveIn::TargetTaken: return {};  // another start made it meanwhile: that one is used
+    case BuildingFolder::MoveIn::Failed: break;
+  }
+  return building.Error();
+}
+
 }  // namespace
 
 QString SampleCompanyFixture() { return QString::fromUtf8(kSampleCompany).arg(QString::fromLatin1(kSampleCompanyName)); }
@@ -167,35 +199,26 @@ bool UseShippedDefaultData(const QString& programFolder) {
 
 SampleCompanyResult MakeSampleCompanyOnFirstRun() {
   SampleCompanyResult result;
-  const QString target = vyPath::DataFolder();
-  if (target.isEmpty() || !IsMissingOrEmpty(target)) return result;
-  const QFileInfo place(target);
-  if (!QDir().mkpath(place.path())) {
-    result.error = QStringLiteral("the folder \"%1\" cannot be made").arg(place.path());
+  if (vyPath::DataFolder().isEmpty()) return result;
+  const QString target = FollowLinks(vyPath::DataFolder());
+  // What earlier starts that were killed left beside it goes first.
+  (void)BuildingFolder::RemoveDeadBuilds(target);
+  if (!IsMissingOrEmpty(target)) return result;
+  const QString parent = QFileInfo(target).path();
+  if (!QDir().mkpath(parent)) {
+    result.error = QStringLiteral("the folder \"%1\" cannot be made").arg(parent);
     return result;
   }
-  QTemporaryDir building(QDir(place.path()).filePath(place.fileName() + QStringLiteral(".new-XXXXXX")));
-  if (!building.isValid()) {
-    result.error = QStringLiteral("no folder can be made beside \"%1\"").arg(target);
-    return result;
-  }
-  // Making the folder makes it the process's data folder for a while.
-  const struct Restore {
-    ~Restore() { vyPath::SetDataFolder(QString()); }
-  } restore;
-  if (vysuite::EnsureDataFolder(building.path(), &result.error).isEmpty()) return result;
-  const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(building.path()).LoadText(SampleCompanyFixture());
-  if (!loaded.loaded) {
-    result.error = QStringLiteral("the sample data cannot be loaded: %1").arg(loaded.error);
-    return result;
-  }
-  (void)QDir().rmdir(target);  // an empty folder gives way
-  if (!QDir().rename(building.path(), target)) {
-    // Another run made the folder meanwhile: that one is used.
-    if (!QFileInfo::exists(target)) result.error = QStringLiteral("\"%1\" cannot be made").arg(target);
-    return result;
-  }
-  building.setAutoRemove(false);
-  result.made = true;
+  result.error = BuildSampleCompany(target, &result.made);
   return result;
+}
+
+QString SampleCompanyFailure(const QString& folder, const QString& reason) {
+  QString why = reason;
+  if (!why.isEmpty()) why[0] = why[0].toUpper();
+  if (!why.endsWith(u'.')) why += u'.';
+  return QStringLiteral("The sample company could not be made in the data folder \"%1\".\n%2\nThe folder was left as "
+                        "it was, and the next start tries again. To start on another folder, name it with "
+                        "--data-folder.")
+      .arg(folder, why);
 }

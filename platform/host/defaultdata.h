@@ -22,12 +22,17 @@ bool UseShippedDefaultData(const QString& programFolder);
 
 struct SampleCompanyResult {
   bool made = false;  // the default data folder was made now, as the sample company
-  QString error;      // why it could not be made (nothing was made then)
+  QString error;      // why it could not be made (the folder was left as it was found)
 };
 
 // On the first run, when the per-user default data folder does not exist
 // yet (or is an empty folder), makes it the sample company: built whole in a
-// folder beside it and then moved in place, so that it is the sample
-// company or not there at all.  A folder that holds anything is left as it
-// is.
+// folder beside it (beside the folder a link in its place names) and then
+// moved in place, so that it is the sample company or as it was before.  A
+// folder that holds anything is left as it is.  Folders that earlier starts
+// were building when they were killed are removed first.
 SampleCompanyResult MakeSampleCompanyOnFirstRun();
+
+// What the user is told when the sample company could not be made in the
+// default data folder `folder`, for `reason`.
+QString SampleCompanyFailure(const QString& folder, const QString& reason);

@@ -11,6 +11,7 @@
 #include "host/defaultdata.h"
 #include "host/hostreport.h"
 #include "host/hostusage.h"
+#include "host/startfailure.h"
 #include "host/taskdesktop.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
@@ -167,14 +168,17 @@ int main(int argc, char** argv) {
 
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   const SampleCompanyResult sample = namedFolder.isEmpty() ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult();
-  if (!sample.error.isEmpty())
-    QTextStream(stderr) << "The sample company could not be made (" << sample.error
-                        << "); the data folder starts empty.\n";
+  if (!sample.error.isEmpty()) {
+    // Starting on the folder would make it an empty company, which every
+    // later start would take for the user's own.
+    TellStartFailure(SampleCompanyFailure(vyPath::DataFolder(), sample.error), !headless);
+    return HostExit::kStartFailed;
+  }
 
   ComScope com;
   qzHostSession session(namedFolder);
   if (!session.Started()) {
-    QTextStream(stderr) << "Cannot open the data folder: " << session.Error() << '\n';
+    TellStartFailure(QStringLiteral("Cannot open the data folder: ") + session.Error(), !headless);
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   out << "Data folder: " << session.DataFolder() << '\n';

@@ -5,9 +5,33 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
 namespace vyioRights {
 
 QString FileName() { return QStringLiteral("vyrights.ini"); }
+
+namespace {
+
+constexpr size_t kPasswordBufferSize = 4096;  // room for one entry of the user database
+
+// The name of the account the process runs as; its number when the system
+// knows no name for it.  The home folder's name is no user's name: a home
+// folder may be named anything.
+QString AccountName() {
+  const uid_t uid = ::geteuid();
+  std::vector<char> buffer(kPasswordBufferSize);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      *found->pw_name)
+    return QString::fromLocal8Bit(found->pw_name);
+  return QString::number(uid);
+}
+
+}  // namespace
 
 QString ProcessUser() {
   static const QString name = [] {
@@ -15,7 +39,7 @@ QString ProcessUser() {
       const QString user = qEnvironmentVariable(variable);
       if (!user.isEmpty()) return user;
     }
-    return QDir::home().dirName();
+    return AccountName();
   }();
   return name;
 }

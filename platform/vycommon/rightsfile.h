@@ -18,7 +18,8 @@ namespace vyioRights {
 inline constexpr char kRecordSecurityKind[] = "XS_RECORD";
 
 QString FileName();
-// The name of the user the process runs for.
+// The name of the user the process runs for: $USER (else $LOGNAME, else
+// $USERNAME), else the name of the account the process runs as.
 QString ProcessUser();
 
 // Where the file keeps its entries.  User names and kinds become one key

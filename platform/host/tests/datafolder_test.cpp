@@ -5,6 +5,7 @@
 
 #include "hostrun.h"
 #include "testsupport/testenv.h"
+#include "vycommon/rightsfile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +97,38 @@ TEST(NamedDataFolder, IsCheckedBeforeItIsUsed) {
       EXPECT_FALSE(run.output.contains(QStringLiteral("Data folder: ")));
     }
   }
+}
+
+// With a display the refusal is shown through the message display as well
+// as written to stderr: a box on a real display (offscreen, the message
+// display writes it to stderr, so it is there twice).
+TEST(NamedDataFolder, ARefusalIsShownWhenThereIsADisplay) {
+  const QString missing = QDir(vytest::MakeTestFolder(QStringLiteral("shown"))).filePath(QStringLiteral("not here"));
+  const QString refusal = QStringLiteral("The data folder \"%1\" does not exist.").arg(missing);
+  for (const bool withDisplay : {false, true}) {
+    SCOPED_TRACE(withDisplay ? "with a display" : "headless");
+    const HostRun run = runHost({QStringLiteral("--data-folder"), missing}, withDisplay);
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(refusal), withDisplay ? 2 : 1) << run.errors.toStdString();
+  }
+}
+
+// The user who makes a data folder holds every right in it, kept under the
+// user's name: with none of the variables that name the user set, the
+// account's name, whatever the home folder is called.
+TEST(NamedDataFolder, ItsMakerHoldsEveryRightUnderTheAccountsName) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"USER", "LOGNAME", "USERNAME"}) env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("HOME"), vytest::MakeTestFolder(QStringLiteral("someone else")));
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("rights"));
+  const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false, env);
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  const passwd* account = ::getpwuid(::geteuid());
+  ASSERT_NE(account, nullptr);
+  const auto held = vyioRights::Read(folder, QString::fromLocal8Bit(account->pw_name), QStringLiteral("XS_TASK"));
+  ASSERT_TRUE(held.has_value());
+  EXPECT_TRUE(held->everyRight) << account->pw_name;
+  EXPECT_FALSE(vyioRights::Read(folder, QStringLiteral("someone else"), QStringLiteral("XS_TASK"))->everyRight);
 }
 
 // A data folder is used as it is, though it holds other files beside the

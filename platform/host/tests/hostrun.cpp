@@ -7,8 +7,10 @@
 
 #include <sqlite3.h>
 
-HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env) {
+HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env,
+                const vytest::ChildLimits& limits) {
   QProcess host;
+  vytest::StartUnderLimits(host, limits);
   if (!withDisplay) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));

@@ -1,19 +1,23 @@
 // Runs the built host program as a user would, and collects what it says.
 #pragma once
 
+#include "testsupport/refusedwrites.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 struct HostRun {
-  int exitCode = -1;
+  int exitCode = -1;  // vytest::kLimitsNotTaken: the limits could not be taken
   QString output;
   QString errors;
 };
 
 // With `withDisplay` false the display variables are removed, so that the
-// host runs headless.
-HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env);
+// host runs headless.  `limits` are the writes refused to it
+// (testsupport/refusedwrites.h).
+HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env,
+                const vytest::ChildLimits& limits = {});
 HostRun runHost(const QStringList& arguments, bool withDisplay);
 
 // The number of rows of a table of a data file, read with SQL (-1 when the

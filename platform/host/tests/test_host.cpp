@@ -1,6 +1,9 @@
 // The host, run as a user runs it: registers what is built and lists it.
 
+#include "host/componentcatalog.h"
+#include "host/startfailure.h"
 #include "hostrun.h"
+#include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "win/eventlog.h"
 #include "win/registry.h"
@@ -20,6 +23,10 @@ TEST(Host, WithoutDisplayRunsHeadlessAndListsTheStringLoader) {
   EXPECT_TRUE(run.output.contains(QStringLiteral("Data folder: ")));
   EXPECT_TRUE(run.output.contains(QStringLiteral("Phrasebank 20.3.1.49 (Corvell (QZ))")));
   EXPECT_TRUE(run.output.contains(QStringLiteral("Alterwise 20.3.1.49 (Corvell (QZ))"))) << run.output.toStdString();
+  // Every component with its version and product name.
+  for (const QString& component : ComponentCatalog::KnownComponents())
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\n") + component + QStringLiteral(" 20.3.1.49 (")))
+        << component.toStdString() << "\n" << run.output.toStdString();
   EXPECT_TRUE(run.output.contains(QStringLiteral(
       "class {7BB007AE-4E3C-48E6-B345-205DEA45E2E3} Brackwater.Phrasebank.PhrasebankLoader.1 "
       "\"Brackwater PhrasebankLoader Class\": create ok")))
@@ -47,6 +54,22 @@ TEST(Host, ReportsClassesRegisteredWithoutAClassObjectAsSuchNotAsFailures) {
   EXPECT_TRUE(run.output.contains(QStringLiteral(": registered without a class object\n"))) << run.output.toStdString();
   EXPECT_FALSE(run.output.contains(QStringLiteral("0x80040111"))) << run.output.toStdString();
   EXPECT_FALSE(run.output.contains(QStringLiteral("failed"))) << run.output.toStdString();
+}
+
+// Why the host does not start goes to stderr, and with a display to the
+// message display too (a box).
+TEST(Host, AStartFailureIsShownWhenThereIsADisplay) {
+  const QString why = QStringLiteral("The data folder cannot be opened.");
+  for (const bool withDisplay : {false, true}) {
+    vytest::ScriptedSink sink;
+    hqmScopedMessageSink scope(sink);
+    TellStartFailure(why, withDisplay);
+    ASSERT_EQ(sink.messages.size(), withDisplay ? 1 : 0);
+    if (!withDisplay) continue;
+    EXPECT_EQ(sink.messages.first().body, why);
+    EXPECT_EQ(sink.messages.first().title, QStringLiteral("Corvell (QZ)"));
+    EXPECT_EQ(sink.messages.first().style, hqmStyleError);
+  }
 }
 
 TEST(Host, VersionHelpAndUnknownOptions) {

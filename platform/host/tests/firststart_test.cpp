@@ -1,0 +1,173 @@
+// The first start, when it goes wrong: a start that cannot make the sample
+// company leaves the default data folder as it found it and says why, and
+// the next start that can makes it; a start killed while it builds the
+// sample company leaves a copy that the next start removes, and a start
+// never removes the copy another start is still building.
+
+#include "host/buildingfolder.h"
+#include "hostrun.h"
+#include "host/hostusage.h"
+#include "testsupport/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <functional>
+
+namespace {
+
+// No file of the data folder grows past this: the settings are written,
+// the data files are not.
+constexpr qint64 kFullDisk = 12 * 1024;
+constexpr int kSampleJobs = 4;
+
+// A user who has never started the host: a default data folder of its own,
+// not made yet.
+struct NewUser {
+  explicit NewUser(const QString& name)
+      : data(QDir(QDir(vytest::MakeTestFolder(name)).filePath(QStringLiteral("share"))).filePath(QStringLiteral("data"))),
+        env(QProcessEnvironment::systemEnvironment()) {
+    env.insert(QStringLiteral("VY_DATA_ROOT"), data);
+  }
+  QString Parent() const { return QFileInfo(data).path(); }
+
+  QString data;
+  QProcessEnvironment env;
+};
+
+HostRun StartHost(const NewUser& user, const vytest::ChildLimits& limits = {}) {
+  return runHost({QStringLiteral("--list")}, false, user.env, limits);
+}
+
+int JobsIn(const QString& folder) { return RowsOf(QDir(folder).filePath(QStringLiteral("master.qzm")), "JOB"); }
+
+// What was made beside the folder to build it in ("data.new-XXXXXX").
+QStringList CopiesBeside(const QString& folder) {
+  return QDir(QFileInfo(folder).path())
+      .entryList({QFileInfo(folder).fileName() + QStringLiteral(".new-*")},
+                 QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QStringList EntriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void ExpectTheSampleCompany(const HostRun& run, const QString& folder) {
+  EXPECT_EQ(run.exitCode, HostExit::kOk) << run.output.toStdString() << run.errors.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("as the sample company"))) << run.output.toStdString();
+  EXPECT_EQ(JobsIn(folder), kSampleJobs);
+  EXPECT_EQ(CopiesBeside(folder), QStringList());
+}
+
+struct FailedStart {
+  const char* name;
+  bool folderMadeEmpty;                     // the default folder is there, empty
+  vytest::ChildLimits limits;               // what refuses the first start's writes
+  std::function<bool(const NewUser&)> refuse;  // readies the refusal (true: done)
+  std::function<bool(const NewUser&)> allow;   // takes it back
+};
+
+TEST(FirstStart, OneThatCannotWriteLeavesTheFolderAsItFoundItAndTheNextMakesTheSampleCompany) {
+  const auto nothing = [](const NewUser&) { return true; };
+  const FailedStart cases[] = {
+      {"a full disk, no default folder yet", false, {false, kFullDisk}, nothing, nothing},
+      {"a full disk, an empty default folder", true, {false, kFullDisk}, nothing, nothing},
+      {"a parent folder that cannot be written, an empty default folder", true, {true, -1},
+       [](const NewUser& user) { return vytest::MakeReadOnlyFolder(user.Parent()); },
+       [](const NewUser& user) { return vytest::MakeWritableFolder(user.Parent()); }},
+  };
+  for (const FailedStart& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NewUser user(QStringLiteral("failed first start"));
+    ASSERT_TRUE(QDir().mkpath(c.folderMadeEmpty ? user.data : user.Parent()));
+    ASSERT_TRUE(c.refuse(user));
+    const HostRun failed = StartHost(user, c.limits);
+    ASSERT_TRUE(c.allow(user));
+    if (failed.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "writes cannot be refused here";
+
+    EXPECT_EQ(failed.exitCode, HostExit::kStartFailed) << failed.output.toStdString() << failed.errors.toStdString();
+    EXPECT_TRUE(failed.errors.contains(QStringLiteral("The sample company could not be made in the data folder \"") +
+                                       user.data + QStringLiteral("\".\n")))
+        << failed.errors.toStdString();
+    EXPECT_TRUE(failed.errors.contains(QStringLiteral("The folder was left as it was, and the next start tries again.")))
+        << failed.errors.toStdString();
+    EXPECT_EQ(QFileInfo(user.data).isDir(), c.folderMadeEmpty);
+    EXPECT_EQ(EntriesOf(user.data), QStringList());
+    EXPECT_EQ(CopiesBeside(user.data), QStringList());
+
+    ExpectTheSampleCompany(StartHost(user), user.data);
+  }
+}
+
+// A default folder that is a link: the sample company is made in the folder
+// it leads to (there already and empty, or not yet), and the link stays.
+TEST(FirstStart, ADefaultFolderThatIsALinkBecomesTheSampleCompanyWhereItLeads) {
+  for (const bool leadsToAFolder : {true, false}) {
+    SCOPED_TRACE(leadsToAFolder ? "a link to an empty folder" : "a link to no folder yet");
+    const NewUser user(QStringLiteral("linked first start"));
+    const QString elsewhere = QDir(QFileInfo(user.Parent()).path()).filePath(QStringLiteral("elsewhere/company"));
+    ASSERT_TRUE(QDir().mkpath(leadsToAFolder ? elsewhere : QFileInfo(elsewhere).path()));
+    ASSERT_TRUE(QDir().mkpath(user.Parent()));
+    ASSERT_TRUE(QFile::link(elsewhere, user.data));
+
+    ExpectTheSampleCompany(StartHost(user), user.data);
+    EXPECT_TRUE(QFileInfo(user.data).isSymLink());
+    EXPECT_EQ(JobsIn(elsewhere), kSampleJobs);
+    EXPECT_EQ(CopiesBeside(elsewhere), QStringList());
+  }
+}
+
+// A first start killed at its move-in, when the sample company is whole
+// beside the folder: the copy it leaves is removed by the next start, which
+// makes the sample company.
+TEST(FirstStart, OneKilledAtItsMoveInLeavesNoCopyOnceTheNextHasRun) {
+  const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed: the first start cannot be killed at its move-in";
+  if (QProcess::execute(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "strace cannot trace here (no ptrace): the first start cannot be killed at its move-in";
+  for (const bool folderMadeEmpty : {false, true}) {
+    SCOPED_TRACE(folderMadeEmpty ? "an empty default folder" : "no default folder yet");
+    const NewUser user(QStringLiteral("killed first start"));
+    ASSERT_TRUE(QDir().mkpath(folderMadeEmpty ? user.data : user.Parent()));
+    QProcessEnvironment env = user.env;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    QProcess killed;
+    killed.setProcessEnvironment(env);
+    // Killed at the one move that names the folder.
+    killed.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                          QStringLiteral("-P"), user.data, QStringLiteral("-e"),
+                          QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL"),
+                          QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), QStringLiteral("--list")});
+    ASSERT_TRUE(killed.waitForFinished(120000));
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().toStdString();
+    ASSERT_EQ(CopiesBeside(user.data).size(), 1);
+    EXPECT_EQ(EntriesOf(user.data), QStringList());
+
+    ExpectTheSampleCompany(StartHost(user), user.data);
+  }
+}
+
+// A start removes what killed starts left beside the folder, and never what
+// a start that runs is building.
+TEST(FirstStart, RemovesTheCopiesOfDeadStartsAndNotOneARunningStartBuilds) {
+  const NewUser user(QStringLiteral("copies beside"));
+  const QString dead = user.data + QStringLiteral(".new-k1LLed");
+  ASSERT_TRUE(QDir().mkpath(QDir(dead).filePath(QStringLiteral("inner"))));
+  QFile file(QDir(dead).filePath(QStringLiteral("master.qzm")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const BuildingFolder running(user.data);
+  ASSERT_TRUE(running.IsValid()) << running.Error().toStdString();
+
+  const HostRun run = StartHost(user);
+  EXPECT_EQ(run.exitCode, HostExit::kOk) << run.errors.toStdString();
+  EXPECT_EQ(JobsIn(user.data), kSampleJobs);
+  EXPECT_EQ(CopiesBeside(user.data), QStringList({QFileInfo(running.Path()).fileName()}));
+}
+
+}  // namespace
