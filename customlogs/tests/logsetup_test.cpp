@@ -30,7 +30,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QTimer>
 #include <QUuid>
 #include <functional>
@@ -566,17 +565,12 @@ TEST_F(LogSetupTest, ClosingAfterADesignChangeUpgradesEveryEntry) {
   ASSERT_EQ(sink.Ids(), QList<UINT>{106});
   EXPECT_EQ(sink.messages[0].minorHelpId, 106);
 
-  QProcess reader;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("VY_READBACK_FOLDER"), Folder());
-  reader.setProcessEnvironment(environment);
-  reader.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=LogSetupReadBack.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
-  ASSERT_TRUE(reader.waitForFinished(120000));
-  const QString output = QString::fromUtf8(reader.readAllStandardOutput());
-  EXPECT_EQ(reader.exitCode(), 0) << qPrintable(output);
-  EXPECT_TRUE(output.contains(QStringLiteral("readback entries=%1 columns=2 notes=%1").arg(kEntries)))
-      << qPrintable(output);
+  const vytest::OwnProcessRun reader =
+      vytest::RunOwnCases(QStringLiteral("LogSetupReadBack.*"), QStringLiteral("VY_READBACK_FOLDER"), Folder());
+  ASSERT_TRUE(reader.finished);
+  EXPECT_EQ(reader.exitCode, 0) << qPrintable(reader.output);
+  EXPECT_TRUE(reader.output.contains(QStringLiteral("readback entries=%1 columns=2 notes=%1").arg(kEntries)))
+      << qPrintable(reader.output);
 }
 
 }  // namespace
