@@ -26,8 +26,21 @@ LogColumnType ColumnTypeOfFieldName(const QString& name) {
 QString ItemFieldName(const QString& name) { return name.isEmpty() ? name : u'H' + name.mid(1); }
 
 bool HasOnlyNameCharacters(const QString& name) {
-  return name.isValidUtf16() &&
-         std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  if (!name.isValidUtf16()) return false;
+  // By whole characters: a format character beyond the first plane (a tag)
+  // is a pair of surrogates.
+  const QList<uint> characters = name.toUcs4();
+  return std::none_of(characters.begin(), characters.end(), [](uint c) {
+    switch (QChar::category(static_cast<char32_t>(c))) {
+      case QChar::Other_Control:        // a tab, a line break
+      case QChar::Other_Format:         // direction marks and overrides, zero-width characters
+      case QChar::Separator_Line:       // breaks the line as a line feed does
+      case QChar::Separator_Paragraph:
+        return true;
+      default:
+        return false;
+    }
+  });
 }
 
 void DeclareCustomLogFile() {

@@ -5,6 +5,7 @@
 #include "customlogs/fieldnamegenerator.h"
 #include "customlogs/filemanager.h"
 #include "customlogs/flddef.h"
+#include "customlogs/logcolumntype.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "testsupport/testenv.h"
@@ -37,6 +38,42 @@ TEST(FieldNames, CarryTheirKindInTheFourthCharacter) {
   for (const auto& c : cases) EXPECT_EQ(ColumnTypeOfFieldName(c.name), c.type) << c.name;
   EXPECT_EQ(ItemFieldName("C01L123"), "H01L123");
   EXPECT_EQ(ColumnTypeLetter(LogColumnType::None), '\0');
+}
+
+// A log name is shown as a task name: it keeps no character that is not
+// seen or that moves the text around it (direction marks and overrides,
+// zero-width and other format characters, line and paragraph separators),
+// as it keeps no control character and no half of a surrogate pair.
+TEST(LogNames, KeepNoControlFormatOrLineBreakingCharacters) {
+  const struct {
+    QString name;
+    bool kept;
+  } cases[] = {
+      {QStringLiteral("Permits"), true},
+      {QStringLiteral("Caf\u00e9 Deliveries"), true},
+      {QStringLiteral("Cafe\u0301"), true},                       // a combining accent is seen
+      {QStringLiteral("Site\u00a0Diary"), true},                  // a no-break space is a space
+      {QStringLiteral("\u0633\u062c\u0644 \u0627\u0644\u062a\u0635\u0627\u0631\u064a\u062d"), true},  // Arabic letters
+      {QStringLiteral("\u05d9\u05d5\u05de\u05df"), true},        // Hebrew letters
+      {QStringLiteral("\u65e5\u8a8c"), true},
+      {QStringLiteral("Site \U0001F3D7"), true},                  // a pair of surrogates is one character
+      {QStringLiteral("Per\tmits"), false},
+      {QStringLiteral("Permits\u0085"), false},                   // next line, a control character
+      {QStringLiteral("Permits") + QChar(0xD800), false},
+      {QStringLiteral("\u202eStimrep"), false},                   // right-to-left override
+      {QStringLiteral("Permits\u202d"), false},                   // left-to-right override
+      {QStringLiteral("Permits\u200f"), false},                   // right-to-left mark
+      {QStringLiteral("\u2067Permits\u2069"), false},            // right-to-left isolate
+      {QStringLiteral("Permits\u061c"), false},                   // Arabic letter mark
+      {QStringLiteral("Per\u200bmits"), false},                   // zero-width space
+      {QStringLiteral("Per\u200dmits"), false},                   // zero-width joiner
+      {QStringLiteral("\ufeffPermits"), false},                   // zero-width no-break space
+      {QStringLiteral("Per\u00admits"), false},                   // soft hyphen
+      {QStringLiteral("Permits\U000E0041"), false},               // a tag character, beyond the first plane
+      {QStringLiteral("Site\u2028Diary"), false},                 // line separator
+      {QStringLiteral("Site\u2029Diary"), false},                 // paragraph separator
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasOnlyNameCharacters(c.name), c.kept) << c.name.toStdString();
 }
 
 // A fresh data folder for each test, and a file manager over it.

@@ -5,6 +5,7 @@
 #include "core/datafiles/customlogentries.h"
 #include "core/suite/qzlocks.h"
 #include "customlogs/flddef.h"
+#include "customlogs/logcolumntype.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
@@ -15,6 +16,7 @@
 #include "suite/rightsstore.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "vycommon/dictionary.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
@@ -33,6 +35,8 @@
 namespace {
 
 const auto Text = customlogtest::Sql;
+// The data version a custom-log file records (none for the first).
+const QString kRecordedVersion = QStringLiteral("SELECT value FROM vyio_headers WHERE hnum = 0 AND colid = 'SCHEMA'");
 
 class LogManagerTest : public ::testing::Test {
  protected:
@@ -481,6 +485,46 @@ TEST_F(LogManagerTest, DeletingALogTakesItsEntryTaskOutOfSecurityButNotItsPrintT
 }
 
 // Entry ids are the key factory's record ids kept as text.
+// A data file of an older data version never reaches the comparison of
+// the designs as older: the open itself (the asking open does no more)
+// brings it to the version its kind declares first, so both tasks open it
+// without a question and it records that version afterwards.  A later
+// version of the kind is declared in a process of its own, as a newer build
+// of this library would declare it, over the files this test makes.
+TEST_F(LogManagerTest, ADataFileOfAnOlderVersionOpensWithoutAQuestionAtTheDeclaredVersion) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  ASSERT_EQ(Text(DataPath(), kRecordedVersion), "") << "the file records no version yet";
+  const vytest::OwnProcessRun newer =
+      vytest::RunOwnCases(QStringLiteral("NewerDataVersion.*"), QStringLiteral("VY_OLDER_FOLDER"), vyPath::DataFolder());
+  ASSERT_TRUE(newer.finished);
+  EXPECT_EQ(newer.exitCode, 0) << qPrintable(newer.output);
+  EXPECT_TRUE(newer.output.contains(QStringLiteral("entry=0 setup=0 messages=0 version=2"))) << qPrintable(newer.output);
+  EXPECT_EQ(Text(DataPath(), kRecordedVersion), "2");
+}
+
+// The newer build of the test above, in a process of its own.
+TEST(NewerDataVersion, DISABLED_OpensAnOlderDataFile) {
+  vyPath::SetDataFolder(qEnvironmentVariable("VY_OLDER_FOLDER"));
+  DeclareCustomLogFile();
+  vyioFileDecl newer;
+  newer.code = QString::fromLatin1(kLogFileCode);
+  newer.baseName = QStringLiteral("log");
+  newer.schemaVersion = 2;
+  ASSERT_TRUE(vyioFileKinds::Declare(newer));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  LogManager entry(LogManager::Entry, 2);
+  const LogManagerStatus entryStatus = entry.Open(LogManager::kOpenExisting);
+  const QString version =
+      entry.Files().DataFileDictionary() ? entry.Files().DataFileDictionary()->FileDefinition().version : QString();
+  entry.Close();
+  LogManager setup(LogManager::Setup, 1);
+  const LogManagerStatus setupStatus = setup.Open(LogManager::kOpenExisting);
+  printf("entry=%d setup=%d messages=%d version=%s\n", entryStatus, setupStatus, int(sink.messages.size()),
+         qPrintable(version));
+}
+
 TEST_F(LogManagerTest, EntriesAreFoundByTheirRecordId) {
   Design("Permits", {{LogColumnType::Text, "Permit"}});
   Upgrade();

@@ -30,9 +30,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QTimer>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -116,6 +116,8 @@ class LogSetupTest : public ::testing::Test {
     return items;
   }
   QString Folder() const { return folder_; }
+  // Enters a refused name in the name box of New and as a log's new name.
+  void ExpectRefusedWhereEntered(const std::function<void()>& enter);
 
   vytest::ScriptedSink sink;
 
@@ -455,17 +457,17 @@ TEST_F(LogSetupTest, ARenameThatCannotBeWrittenSaysWhyAndKeepsTheOldName) {
   EXPECT_EQ(Items(), std::vector<QString>{"Site Diary"});
 }
 
-// A name holding a control character is refused where it is entered, new
-// or renamed, with a message that says what is wrong with it.
-TEST_F(LogSetupTest, ANameWithAControlCharacterIsRefusedWhereItIsEntered) {
-  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+// Enters a log name the way `enter` does (keys typed or pasted), in the
+// name box of New and then as the new name of the listed log "Alpha": both
+// are refused with "Log Name Not Valid" (1162), the name box stays open and
+// the log keeps its name.
+void LogSetupTest::ExpectRefusedWhereEntered(const std::function<void()>& enter) {
   LogSetupDlg& window = Open();
   ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
-  QGuiApplication::clipboard()->setText(QStringLiteral("Site\tDiary"));
   bool stayedOpen = false;
   vytest::user::OnNextModal([&](QWidget* modal) {
     ASSERT_TRUE(NameBoxReady(modal));
-    vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+    enter();
     vytest::user::Key(Qt::Key_Return);
     stayedOpen = modal->isVisible();
     vytest::user::Key(Qt::Key_Escape);
@@ -484,15 +486,31 @@ TEST_F(LogSetupTest, ANameWithAControlCharacterIsRefusedWhereItIsEntered) {
   vytest::user::Click(window.BarButton(LogSetupDlg::kNewButton)->GetSafeHwnd());
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(sink.Ids(), QList<UINT>{1162});
-  EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("Log Name Not Valid\n\nA log name cannot hold a control character")));
+  EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("Log Name Not Valid\n\nA log name cannot hold")));
 
   vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
   ASSERT_NE(window.List().GetEditControl(), nullptr);
-  vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+  enter();
   vytest::user::Key(Qt::Key_Return);
   EXPECT_EQ(sink.Ids(), (QList<UINT>{1162, 1162}));
   EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
   EXPECT_EQ(window.Manager()->LogCount(), 1);
+}
+
+// A name holding a control character is refused where it is entered, new
+// or renamed, with a message that says what is wrong with it.
+TEST_F(LogSetupTest, ANamePastedWithAControlCharacterIsRefusedWhereItIsEntered) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  QGuiApplication::clipboard()->setText(QStringLiteral("Site\tDiary"));
+  ExpectRefusedWhereEntered([] { vytest::user::Key(Qt::Key_V, Qt::ControlModifier); });
+}
+
+// A right-to-left override typed into a name would turn the name around on
+// the desktop's task list (and every text after it); it is refused as a
+// control character is.
+TEST_F(LogSetupTest, ANameTypedWithARightToLeftOverrideIsRefusedWhereItIsEntered) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  ExpectRefusedWhereEntered([] { vytest::user::Type(QStringLiteral("Site \u202eyraiD")); });
 }
 
 // The read-back of the upgrade test, in a process of its own.
@@ -547,17 +565,12 @@ TEST_F(LogSetupTest, ClosingAfterADesignChangeUpgradesEveryEntry) {
   ASSERT_EQ(sink.Ids(), QList<UINT>{106});
   EXPECT_EQ(sink.messages[0].minorHelpId, 106);
 
-  QProcess reader;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("VY_READBACK_FOLDER"), Folder());
-  reader.setProcessEnvironment(environment);
-  reader.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=LogSetupReadBack.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
-  ASSERT_TRUE(reader.waitForFinished(120000));
-  const QString output = QString::fromUtf8(reader.readAllStandardOutput());
-  EXPECT_EQ(reader.exitCode(), 0) << qPrintable(output);
-  EXPECT_TRUE(output.contains(QStringLiteral("readback entries=%1 columns=2 notes=%1").arg(kEntries)))
-      << qPrintable(output);
+  const vytest::OwnProcessRun reader =
+      vytest::RunOwnCases(QStringLiteral("LogSetupReadBack.*"), QStringLiteral("VY_READBACK_FOLDER"), Folder());
+  ASSERT_TRUE(reader.finished);
+  EXPECT_EQ(reader.exitCode, 0) << qPrintable(reader.output);
+  EXPECT_TRUE(reader.output.contains(QStringLiteral("readback entries=%1 columns=2 notes=%1").arg(kEntries)))
+      << qPrintable(reader.output);
 }
 
 }  // namespace

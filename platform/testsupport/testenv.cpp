@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProcess>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,6 +62,24 @@ QStringList BoxesDuring(const std::function<void()>& act) {
   closer.start(10);
   act();
   return *shown;
+}
+
+OwnProcessRun RunOwnCases(const QString& filter, const QString& variable, const QString& value) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(variable, value);
+  process.setProcessEnvironment(environment);
+  process.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_also_run_disabled_tests")});
+  OwnProcessRun run;
+  run.finished = process.waitForFinished(120000);
+  if (!run.finished) {
+    process.kill();
+    (void)process.waitForFinished();
+  }
+  run.exitCode = run.finished ? process.exitCode() : -1;
+  run.output = QString::fromUtf8(process.readAllStandardOutput());
+  return run;
 }
 
 }  // namespace vytest

@@ -27,6 +27,17 @@ bool SaveScreenshot(QWidget* widget, const QString& name);
 // shows meanwhile; the boxes' texts.
 QStringList BoxesDuring(const std::function<void()>& act);
 
+// What a run of this program's own cases in a process of its own left.
+struct OwnProcessRun {
+  bool finished = false;  // it ended within two minutes
+  int exitCode = -1;
+  QString output;  // what it printed on its standard output
+};
+// Runs this program's cases that `filter` names (disabled ones included:
+// such a case runs only this way) in a fresh process, with `variable` set
+// to `value` in its environment, and waits for it to end.
+OwnProcessRun RunOwnCases(const QString& filter, const QString& variable, const QString& value);
+
 }  // namespace vytest
 
 // Lets GoogleTest print texts in failure messages.

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QPushButton>
 #include <QTimer>
@@ -45,15 +44,11 @@ void WhenFindShown(std::function<void(SpecSectFindDlg&)> act, UINT button) {
 // The sections on file, "value|description" a line, as a fresh process of
 // this program reads them from the current data folder.
 QString ReadByAnotherProcess() {
-  QProcess reader;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("VY_READBACK_FOLDER"), vyPath::DataFolder());
-  reader.setProcessEnvironment(environment);
-  reader.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=SpecSectReadBack.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
-  if (!reader.waitForFinished(120000) || reader.exitCode() != 0) return QStringLiteral("reader failed");
+  const vytest::OwnProcessRun reader = vytest::RunOwnCases(QStringLiteral("SpecSectReadBack.*"),
+                                                           QStringLiteral("VY_READBACK_FOLDER"), vyPath::DataFolder());
+  if (!reader.finished || reader.exitCode != 0) return QStringLiteral("reader failed");
   QString read;
-  for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+  for (const QString& line : reader.output.split(QLatin1Char('\n'))) {
     if (line.startsWith(QLatin1String("section "))) read += line.mid(8) + QLatin1Char('\n');
   }
   return read;
