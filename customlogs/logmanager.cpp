@@ -247,11 +247,15 @@ short LogManager::RenameLog(const QString& oldName, const QString& newName) {
 short LogManager::DeleteLog(const QString& name) {
   const unsigned short log = m_pDictionary ? m_pDictionary->GetLogNumber(name) : 0;
   if (log == 0) return kBadLogName;
+  // The design held is used only when it is this log's: the designer's own
+  // log goes with the design it shows.  Any other design held is left as it
+  // is (after the designer deleted its log, that log's design is still held).
   std::unique_ptr<LogDesign> loaded;
-  LogDesign* design = m_pDesign.get();
+  LogDesign* design = m_pDesign && m_pDesign->Name() == name ? m_pDesign.get() : nullptr;
   if (!design) {
-    if (const short status = LoadDesign(name, design)) return status;
-    loaded = std::move(m_pDesign);
+    loaded = std::make_unique<LogDesign>(name, &m_Files);
+    if (m_pDictionary->LoadDesign(*loaded) != kLogOk) return kBadLogName;
+    design = loaded.get();
   }
   // The design rows and the log go together, or neither does.
   DictionaryChange change(m_Files.GlobalFile().TransactionGroup());
@@ -264,6 +268,7 @@ short LogManager::DeleteLog(const QString& name) {
     m_nLastStatus = status;
     return status;
   }
+  if (design == m_pDesign.get()) m_pDesign.reset();
   TakeOutOfSecurity(log, name);
   NotifyTaskListChanged();
   return kLogOk;

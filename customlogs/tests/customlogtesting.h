@@ -5,10 +5,12 @@
 #include "customlogs/logcolumn.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
+#include "customlogs/logorderrecord.h"
 #include "customlogs/logupgrader.h"
 #include "vycommon/suitedll.h"
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <utility>
@@ -63,6 +65,22 @@ inline void MakeLog(const QString& name, std::initializer_list<std::pair<LogColu
     design->AppendOrdered(column);
   }
   ASSERT_EQ(setup.SaveDesign(), kLogOk);
+}
+
+// The order rows of log `log` in the global design file open as
+// `fileNumber`: "field name:place" in walk order, the field name cut to
+// its first four characters.
+inline QStringList OrderRowsOf(short fileNumber, short log) {
+  LogOrderRecord record(fileNumber);
+  auto walk = record.Cursor(LogOrderRecord::kWalkIndex);
+  QStringList rows;
+  walk->Clear();
+  record.m_LogNumber = log;
+  record.m_Sequence = 0;
+  record.m_FieldName = QString();
+  for (auto s = walk->FetchGE(); s == vyioStatus::Success && record.m_LogNumber.Value() == log; s = walk->FetchNext())
+    rows << QStringLiteral("%1:%2").arg(record.m_FieldName.Value().left(4)).arg(record.m_Sequence.Value());
+  return rows;
 }
 
 }  // namespace customlogtest

@@ -4,6 +4,7 @@
 #include "customlogs/filemanager.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logorderrecord.h"
+#include "customlogs/tests/customlogtesting.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 
@@ -87,18 +88,7 @@ class OrderRows : public ::testing::Test {
     return design;
   }
   // The log's rows: "field name:place" in walk order.
-  QStringList Rows(short log) {
-    LogOrderRecord record(files_.GlobalFile().FileNum());
-    auto walk = record.Cursor(LogOrderRecord::kWalkIndex);
-    QStringList rows;
-    walk->Clear();
-    record.m_LogNumber = log;
-    record.m_Sequence = 0;
-    record.m_FieldName = QString();
-    for (auto s = walk->FetchGE(); s == vyioStatus::Success && record.m_LogNumber.Value() == log; s = walk->FetchNext())
-      rows << QStringLiteral("%1:%2").arg(record.m_FieldName.Value().left(4)).arg(record.m_Sequence.Value());
-    return rows;
-  }
+  QStringList Rows(short log) { return customlogtest::OrderRowsOf(files_.GlobalFile().FileNum(), log); }
 
   FileManager files_{1};
 };

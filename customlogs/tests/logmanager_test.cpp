@@ -484,6 +484,27 @@ TEST_F(LogManagerTest, DeletingALogTakesItsEntryTaskOutOfSecurityButNotItsPrintT
   EXPECT_EQ(setup.DeleteLog("Permits"), kBadLogName);
 }
 
+// The designer deletes the log it designs when its last column goes; a
+// log deleted from the list afterwards is the one named, not the design
+// the manager still held.
+TEST_F(LogManagerTest, DeletingALogAfterTheDesignerDeletedAnotherTakesTheNamedLogsOrderRows) {
+  Design("Permits", {{LogColumnType::Text, "Permit"}, {LogColumnType::Date, "Issued"}});
+  Design("Visits", {{LogColumnType::Date, "When"}, {LogColumnType::Text, "Who"}});
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  const short global = setup.Files().GlobalFile().FileNum();
+  LogDesign* design = nullptr;
+  // A design's first load writes the order rows a new log is stored without.
+  ASSERT_EQ(setup.LoadDesign("Visits", design), kLogOk);
+  setup.DiscardDesign();
+  ASSERT_EQ(customlogtest::OrderRowsOf(global, 2).size(), 2) << "Visits is log 2";
+  ASSERT_EQ(setup.LoadDesign("Permits", design), kLogOk);
+  ASSERT_EQ(setup.DeleteLog("Permits"), kLogOk);
+  ASSERT_EQ(setup.DeleteLog("Visits"), kLogOk);
+  EXPECT_EQ(customlogtest::OrderRowsOf(global, 1), QStringList());
+  EXPECT_EQ(customlogtest::OrderRowsOf(global, 2), QStringList()) << "a later log in the slot would take them";
+}
+
 // Entry ids are the key factory's record ids kept as text.
 // A data file of an older data version never reaches the comparison of
 // the designs as older: the open itself (the asking open does no more)
