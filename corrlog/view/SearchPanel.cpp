@@ -168,7 +168,13 @@ void CCLSearchCtrl::BuildLayout() {
 void CCLSearchCtrl::PlaceEditor(CWnd* window) {
   if (!window) window = EditorWindow();
   if (!window || !editorHost_) return;
-  if (window->GetSafeHwnd() && columnList_) window->GetSafeHwnd()->stackUnder(columnList_->GetSafeHwnd());
+  if (window->GetSafeHwnd() && columnList_) {
+    window->GetSafeHwnd()->stackUnder(columnList_->GetSafeHwnd());
+    // Tab (and Return, which the log window reads as Tab) goes from the
+    // column to its editor and on to Search Now.
+    QWidget::setTabOrder(columnList_->GetSafeHwnd(), window->GetSafeHwnd());
+    QWidget::setTabOrder(window->GetSafeHwnd(), searchNow_.GetSafeHwnd());
+  }
   if (sizer_) sizer_->LayoutTree();
   const QRect band = editorHost_->Rect();
   const int height = std::min(window->GetSafeHwnd()->sizeHint().height(), band.height());
