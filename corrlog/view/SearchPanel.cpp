@@ -177,7 +177,10 @@ void CCLSearchCtrl::PlaceEditor(CWnd* window) {
   }
   if (sizer_) sizer_->LayoutTree();
   const QRect band = editorHost_->Rect();
-  const int height = std::min(window->GetSafeHwnd()->sizeHint().height(), band.height());
+  // An editor of controls without a layout (the contact strip) has no
+  // height of its own: it takes the band's.
+  const int hint = window->GetSafeHwnd()->sizeHint().height();
+  const int height = hint > 0 ? std::min(hint, band.height()) : band.height();
   window->MoveWindow(band.x(), band.y() + (band.height() - height) / 2, band.width(), height);
   Invalidate();
 }

@@ -206,7 +206,8 @@ QLineEdit* LogWindowUser::ChooseSearchColumn(const QString& column) const {
   QLineEdit* searchFor = nullptr;
   (void)user::WaitFor([&] {
     for (QLineEdit* edit : columns->parentWidget()->findChildren<QLineEdit*>())
-      if (edit->isVisible() && edit->isEnabled() && !qobject_cast<QComboBox*>(edit->parentWidget())) searchFor = edit;
+      if (!edit->visibleRegion().isEmpty() && edit->isEnabled() && !qobject_cast<QComboBox*>(edit->parentWidget()))
+        searchFor = edit;
     return searchFor != nullptr;
   });
   if (!searchFor) ADD_FAILURE() << "no field to type what is searched for";
