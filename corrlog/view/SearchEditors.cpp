@@ -292,8 +292,12 @@ void CCLContactCtrl::CreateControls() {
   proxy_->SetContactCombo(combo_.get());
   if (vydmDBComboBox* inner = combo_->GetQZDBCombo()) inner->SetWindowContextHelpId((majorHelpId_ << 16) | comboId_);
   (void)source_->MoveToTop();
-  if (CWnd* button = GetDlgItem(kContactListButton))
+  if (CWnd* button = GetDlgItem(kContactListButton)) {
     button->GetSafeHwnd()->setToolTip(hqmRCString("Letterview").Get(104));
+    // Clicked, not tabbed to: Tab (and Return) go on from the field to
+    // Search Now, as from every other column's field.
+    button->GetSafeHwnd()->setFocusPolicy(Qt::ClickFocus);
+  }
 }
 
 void CCLContactCtrl::Layout() {

@@ -34,15 +34,24 @@ class SampleCompanySearch : public SampleCompanyLog {
 TEST_F(SampleCompanySearch, ReturnInSearchForGoesOnToSearchNowWhichReturnRuns) {
   TypeEntry(*log_, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
   TypeEntry(*log_, QStringLiteral("03/09/2026"), QStringLiteral("Roof samples"));
-  QLineEdit* searchFor = log_->OpenSearch(QStringLiteral("Subject"));
-  ASSERT_NE(searchFor, nullptr);
-  user::Click(searchFor);
-  user::Type(QStringLiteral("roof"));
-  user::Key(Qt::Key_Return);
+  log_->Press(QStringLiteral("Search"));
   QAbstractButton* searchNow = ButtonOf(log_->Frame(), QStringLiteral("Search Now"));
   ASSERT_NE(searchNow, nullptr);
-  EXPECT_TRUE(user::WaitFor([searchNow] { return user::FocusWidget() == searchNow; }))
-      << (user::FocusWidget() ? user::FocusWidget()->metaObject()->className() : "no focus");
+  // From a contact's or a date's field as from a text's (searched last).
+  const struct {
+    const char* column;
+    const char* text;
+  } fields[] = {{"From", "Ada"}, {"Due By", "03/09/2026"}, {"Subject", "roof"}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.column);
+    QLineEdit* searchFor = log_->ChooseSearchColumn(QString::fromLatin1(field.column));
+    ASSERT_NE(searchFor, nullptr);
+    user::Click(searchFor);
+    user::Type(QString::fromLatin1(field.text));
+    user::Key(Qt::Key_Return);
+    EXPECT_TRUE(user::WaitFor([searchNow] { return user::FocusWidget() == searchNow; }))
+        << (user::FocusWidget() ? user::FocusWidget()->metaObject()->className() : "no focus");
+  }
   user::Key(Qt::Key_Return);
   EXPECT_TRUE(user::WaitFor([this] { return log_->Subjects() == QStringList{"Roof samples"}; }))
       << log_->Subjects().join(", ").toStdString();
