@@ -91,7 +91,7 @@ class CCLEntryGrid {
   bool IsRowChanged() const;
   // Leaves the active cell (what its editor holds is stored, or refused
   // with the reason); on a refusal the cell keeps the focus and false.
-  bool LeaveActiveCell();
+  [[nodiscard]] bool LeaveActiveCell();
   // Leaves the active cell, then writes a changed row.
   bool ValidateRow();
   vydmGridWnd* GetWindow() const { return grid_.get(); }

@@ -98,7 +98,7 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   // Checks now what the user changed, as leaving the field does: the
   // vydmCTL_EVT_VALIDATE call-backs' answer, 0 when nothing is pending.
   // Leaving the field then checks it again only when this refused it.
-  int ValidatePending();
+  [[nodiscard]] int ValidatePending();
 
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
   int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
