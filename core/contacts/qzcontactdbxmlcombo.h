@@ -103,6 +103,9 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
   // In a grid: the column of the stored value, shown by the contact's name.
   int CellColumn() const override { return vydmSourceColumnOf(&stored_); }
   void ReadCell() override { Read(); }
+  // Leaving the cell stores the contact picked or typed; a name that is no
+  // contact keeps the cell.
+  bool LeaveCell() override { return WriteToDS(); }
   QString CellText(const QString& value) const override;
   // In a grid cell the list button takes the cell's right.
   void ShowInCell(QWidget* window, const QRect* cell) override;

@@ -18,6 +18,7 @@
 #include "core/lookups/qzspecsectiondbcombo.h"
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
+#include "corrlog/view/InvalidEntry.h"
 #include "corrlog/view/Letterview_i.h"
 #include "hqm/rcstring.h"
 #include "hqm/reportnames.h"
@@ -57,7 +58,6 @@ constexpr int kSaveChanges = 1709;
 constexpr int kDocumentNotice = 1711;
 constexpr int kEmailNotice = 1712;
 constexpr int kEmailEntry = 2;
-constexpr UINT kInvalidEntry = 1715;
 
 // Layout in dialog units.
 constexpr int kMarginY = 8;
@@ -189,8 +189,7 @@ CCorrLogEntryDetailsDlg::CCorrLogEntryDetailsDlg(ICorrLogEntry* entry, CWnd* par
   OnMessage(vyWM_VALIDATIONRESULT, [this](WPARAM control, LPARAM lParam) -> LRESULT {
     const auto* reason = reinterpret_cast<const QString*>(lParam);
     if (control != 0 || !reason || reason->isEmpty() || !showValidationMessage_) return 0;
-    (void)MessageBoxW(GetSafeHwnd(), LetterviewText(kInvalidEntry, *reason), QString::fromLatin1(kMessageCaption),
-                      MB_ICONSTOP | MB_TOPMOST);
+    letterview::ShowInvalidEntry(GetSafeHwnd(), *reason);
     showValidationMessage_ = false;
     return 1;
   });

@@ -11,6 +11,7 @@
 
 #include "business/corrlog/ICorrLogEntry.h"
 #include "com/ptr.h"
+#include "corrlog/view/InvalidEntry.h"
 #include "mfc/afxframe.h"
 #include "vydm/exchange.h"
 #include "vydm/query.h"
@@ -60,7 +61,7 @@ inline constexpr UINT kSubjectLabel = 246;
 inline constexpr int kSubjectLength = 250;
 inline constexpr int kCommentsLength = 4000;
 // The caption of the form's own message boxes.
-inline constexpr char kMessageCaption[] = "QZ Correspondence Logs";
+using letterview::kMessageCaption;
 }  // namespace entryform
 
 class CCorrLogEntryDetailsDlg : public vyDialog {

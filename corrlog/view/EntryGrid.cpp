@@ -10,6 +10,7 @@
 #include "core/suite/qzsuitemanager.h"
 #include "corrlog/view/CLDataSource.h"
 #include "corrlog/view/ErrorDisplay.h"
+#include "corrlog/view/InvalidEntry.h"
 #include "corrlog/view/PropertyTypeInfoCache.h"
 #include "corrlog/view/QuickLaunch.h"
 #include "hqm/messagebox.h"
@@ -21,6 +22,7 @@
 #include "suite/vyObjectFactory.h"
 #include "vycommon/attachments.h"
 #include "vydm/attachmentsdlg.h"
+#include "vydm/calendarcombo.h"
 #include "vydm/exchange.h"
 #include "vydm/grid.h"
 #include "vydm/query.h"
@@ -164,7 +166,14 @@ void CCLEntryGrid::RegisterCallbacks() {
       return field && !field->WriteToDS() ? 1 : 0;
     });
   }
-  callbacks_->SetRowCallback(node, vydmCB_ROWBEFOREWRITE, [this](vydmCallbackInfo*) { return SaveNewRow(); });
+  for (UINT id : {kDate, kDueBy, kCompletedOn}) {
+    callbacks_->SetCtlCallback(id, vydmCTL_EVT_VALIDATE,
+                               [this](vydmCallbackInfo* info) { return RefuseUnreadableDate(info); });
+  }
+  // A row is written with what its active cell holds, never past a cell
+  // that refuses it.
+  callbacks_->SetRowCallback(node, vydmCB_ROWBEFOREWRITE,
+                             [this](vydmCallbackInfo*) { return LeaveActiveCell() ? SaveNewRow() : 1; });
   callbacks_->SetRowCallback(node, vydmCB_ROWBEFOREDELETE, [this](vydmCallbackInfo*) { return ConfirmDelete(); });
   callbacks_->SetRowCallback(node, vydmCB_ROWNEW, [this](vydmCallbackInfo*) {
     NotifySelection();
@@ -200,6 +209,14 @@ int CCLEntryGrid::SaveNewRow() {
     return 1;
   }
   return 0;
+}
+
+int CCLEntryGrid::RefuseUnreadableDate(vydmCallbackInfo* info) {
+  const auto* date = dynamic_cast<const vydmCalendarCombo*>(info ? info->control : nullptr);
+  const QString reason = date ? date->InvalidReason() : QString();
+  if (reason.isEmpty()) return 0;
+  letterview::ShowInvalidEntry(dialog_ ? dialog_->GetSafeHwnd() : nullptr, reason);
+  return 1;
 }
 
 int CCLEntryGrid::ConfirmDelete() {
@@ -251,7 +268,9 @@ void CCLEntryGrid::OnValidationFailure(vyMiddleLayer::IValidationFailure* failur
 HRESULT CCLEntryGrid::ApplyFilter(long job, const QString& column, const VARIANT& value, const QString& conditions,
                                   bool userSearch) {
   if (!source_ || !grid_) return E_FAIL;
-  if (source_->IsRowChanged()) (void)source_->ValidateRow(0, true);
+  // The rows read again would drop what the focus row holds: a row that
+  // cannot be written (its cell or the entry said why) keeps the listing.
+  if (!ValidateRow()) return E_ABORT;
   vyWaitCursor wait;
   if (job != job_) {
     SetJobFilters(job);
@@ -346,7 +365,7 @@ void CCLEntryGrid::RefreshHighlight() {
 // ---- rows
 
 void CCLEntryGrid::NewEntry() {
-  if (!source_ || !source_->ValidateRow(0, true)) return;
+  if (!ValidateRow()) return;
   if (!source_->MoveToBottom(0, true, false)) return;
   ActivateFirstColumn(true);
   grid_->SetFocus();
@@ -363,7 +382,13 @@ bool CCLEntryGrid::IsNewRow() const { return source_ && source_->IsNewRow(); }
 
 bool CCLEntryGrid::IsRowChanged() const { return source_ && source_->IsRowChanged(); }
 
-bool CCLEntryGrid::ValidateRow() { return source_ && source_->ValidateRow(0, true); }
+bool CCLEntryGrid::LeaveActiveCell() {
+  if (!grid_ || grid_->LeaveActiveCell()) return true;
+  grid_->SetFocus();  // on to the cell's editor, to put it right
+  return false;
+}
+
+bool CCLEntryGrid::ValidateRow() { return source_ && LeaveActiveCell() && source_->ValidateRow(0, true); }
 
 CComPtr<ICorrLogEntry> CCLEntryGrid::GetFocusEntry() const {
   if (!source_ || !source_->HasFocusRow()) return {};

@@ -24,6 +24,7 @@ class qzSpecSectionDBCombo;
 class vyEditFormatter;
 class vyTask;
 class vydmCallbackMgr;
+struct vydmCallbackInfo;
 class vydmGridWnd;
 class vydmObjectManager;
 
@@ -53,6 +54,9 @@ class CCLEntryGrid {
   static constexpr UINT kAttachments = 234;
   static constexpr UINT kTo = 238;
   static constexpr UINT kCc = 241;
+  static constexpr UINT kDate = 221;
+  static constexpr UINT kDueBy = 226;
+  static constexpr UINT kCompletedOn = 228;
   // The context menu's command over a row: the entry's notes and links.
   static constexpr UINT kAttachmentsCommand = 20001;
 
@@ -75,7 +79,8 @@ class CCLEntryGrid {
 
   // Shows the job's entries, narrowed by a searched column's value and by
   // conditions XML (each may be empty).  A user's search that finds nothing
-  // says so.  The HRESULT of the first failing step.
+  // says so.  The HRESULT of the first failing step; E_ABORT when the focus
+  // row holds changes that cannot be written (nothing is read again).
   HRESULT ApplyFilter(long job, const QString& column, const VARIANT& value, const QString& conditions,
                       bool userSearch);
   // Commits the row and starts a new one.
@@ -84,6 +89,10 @@ class CCLEntryGrid {
   bool DeleteEntry();
   bool IsNewRow() const;
   bool IsRowChanged() const;
+  // Leaves the active cell (what its editor holds is stored, or refused
+  // with the reason); on a refusal the cell keeps the focus and false.
+  [[nodiscard]] bool LeaveActiveCell();
+  // Leaves the active cell, then writes a changed row.
   bool ValidateRow();
   vydmGridWnd* GetWindow() const { return grid_.get(); }
   void RefreshHighlight();
@@ -124,6 +133,8 @@ class CCLEntryGrid {
   bool StampJob();
   void NotifySelection();
   int SaveNewRow();
+  // A date cell that holds no date is refused with the reason.
+  int RefuseUnreadableDate(vydmCallbackInfo* info);
   int ConfirmDelete();
   int RefreshRow();
   void OnValidationFailure(vyMiddleLayer::IValidationFailure* failure);

@@ -22,14 +22,11 @@
 
 namespace {
 
-constexpr UINT kDate = 221;
 constexpr UINT kTime = 222;
 constexpr UINT kFileName = 223;
 constexpr UINT kSubject = 224;
 constexpr UINT kStatus = 225;
-constexpr UINT kDueBy = 226;
 constexpr UINT kUrgency = 227;
-constexpr UINT kCompletedOn = 228;
 constexpr UINT kResolution = 229;
 constexpr UINT kType = 230;
 constexpr UINT kSentVia = 231;

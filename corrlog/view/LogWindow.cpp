@@ -19,6 +19,7 @@
 #include "vydm/events.h"
 #include "vydm/query.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QWidget>
 
@@ -65,6 +66,16 @@ vyDialogTemplate LogWindowTemplate() {
 const vyDialogTemplates::Registration logWindowTemplate(Dlg::kTemplate, LogWindowTemplate());
 
 QPushButton* PushButtonOf(const CWnd& button) { return qobject_cast<QPushButton*>(button.GetSafeHwnd()); }
+
+// As in any dialog, Return on a push button that holds the focus presses it
+// (Return elsewhere moves on as Tab does).
+bool PressFocusedButton(const MSG* message) {
+  if (message->message != WM_KEYDOWN || message->wParam != VK_RETURN || !message->hwnd) return false;
+  auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  if (!button || !button->isEnabled() || button->window() != message->hwnd->window()) return false;
+  button->click();
+  return true;
+}
 
 }  // namespace
 
@@ -129,8 +140,20 @@ BOOL CCorrespondenceLogEntryDlgBase::OnInitDialog() {
 
 BOOL CCorrespondenceLogEntryDlgBase::PreTranslateMessage(MSG* message) {
   (void)TranslateReturnToTab(message);
+  if (PressFocusedButton(message)) return TRUE;
+  if (IsTabOutOfTheJob(*message) && !TakeTypedJob()) return TRUE;
   return vyDialog::PreTranslateMessage(message);
 }
+
+bool CCorrespondenceLogEntryDlgBase::IsTabOutOfTheJob(const MSG& message) const {
+  vydmDBComboBox* inner = JobCombo() ? JobCombo()->GetQZDBCombo() : nullptr;
+  return message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_SHIFT) >= 0 && inner &&
+         QApplication::focusWidget() == inner->Edit();
+}
+
+// A job typed and left with Tab is taken before the focus moves on, so that
+// Tab reaches the grid the job enables; a job refused keeps the focus.
+bool CCorrespondenceLogEntryDlgBase::TakeTypedJob() { return JobCombo()->GetQZDBCombo()->ValidatePending() == 0; }
 
 void CCorrespondenceLogEntryDlgBase::StartUp() {
   CreateControls();
@@ -160,8 +183,10 @@ void CCorrespondenceLogEntryDlgBase::CreateControls() {
   help_.SubclassDlgItem(kHelp, this);
   close_.SetWindowContextHelpId((GetMajorHelpId() << 16) | kClose);
   help_.SetWindowContextHelpId((GetMajorHelpId() << 16) | kHelp);
-  // The tab order runs on from the grid to Close and Help.
+  // The tab order runs from the job on to the grid (a job chosen with Tab
+  // leaves the keys to the grid's row), then to Close and Help.
   if (CWnd* grid = grid_->GetWindow()) {
+    QWidget::setTabOrder(JobCombo()->GetQZDBCombo()->Edit(), grid->GetSafeHwnd());
     QWidget::setTabOrder(grid->GetSafeHwnd(), close_.GetSafeHwnd());
     QWidget::setTabOrder(close_.GetSafeHwnd(), help_.GetSafeHwnd());
   }
@@ -441,6 +466,8 @@ void CCorrespondenceLogEntryDlgBase::DeleteEntry() {
 bool CCorrespondenceLogEntryDlgBase::CanClose() {
   if (closing_) return true;
   close_.SetFocus();
+  // A cell that refuses what it holds keeps the window open, with the focus.
+  if (grid_ && !grid_->LeaveActiveCell()) return false;
   if (!grid_ || !grid_->IsRowChanged()) return true;
   hqmRCString message("Phrasebank");
   message.AddString(kSaveChanges);

@@ -70,7 +70,8 @@ class CCorrespondenceLogEntryDlgBase : public vyDialog {
   BOOL OnInitDialog() override;
   // Escape does not close the log window.
   void OnCancel() override {}
-  // Return moves on as Tab does (in the grid, to the row's next cell).
+  // Return moves on as Tab does (in the grid, to the row's next cell), and
+  // presses a button that holds the focus.
   BOOL PreTranslateMessage(MSG* message) override;
 
   // Focus on the job field; with `clearText` the field is emptied and the
@@ -132,6 +133,8 @@ class CCorrespondenceLogEntryDlgBase : public vyDialog {
 
  private:
   void StartUp();
+  bool IsTabOutOfTheJob(const MSG& message) const;
+  bool TakeTypedJob();
   bool IsSameFilter(long job, const QString& column, const CComVariant& value, const QString& conditions) const;
 
   vyTask& task_;

@@ -13,6 +13,8 @@
 #include "hqm/rcstring.h"
 #include "hqm/terminology.h"
 #include "hqm/sizer.h"
+#include "mfc/modulestate.h"
+#include "mfc/readonlylook.h"
 #include "suite/dataaccess/vyPropertyTypeInfo.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/vyObjectFactory.h"
@@ -23,7 +25,9 @@
 #include "vydm/stringmem.h"
 #include "vydm/strformatter.h"
 #include "vydm/timeformatter.h"
+#include "win/module.h"
 
+#include <QLineEdit>
 #include <QTime>
 #include <QWidget>
 
@@ -59,6 +63,16 @@ vyDialogTemplate ContactTemplate() {
 }
 
 const vyDialogTemplates::Registration contactTemplate(kContactTemplate, ContactTemplate());
+
+// The lines of an editor's window that take typing: the window itself, or
+// the field of a combo (not those of the pop-ups that drop down from it).
+QList<QLineEdit*> TypedLines(QWidget* window) {
+  if (!window) return {};
+  if (auto* line = qobject_cast<QLineEdit*>(window)) return {line};
+  QList<QLineEdit*> lines = window->findChildren<QLineEdit*>();
+  lines.removeIf([window](const QLineEdit* line) { return line->window() != window->window(); });
+  return lines;
+}
 
 }  // namespace
 
@@ -126,13 +140,16 @@ bool CSearchFor::Show(bool show) {
   }
   window_ = CreateEditor();
   if (!window_) return false;
+  for (QLineEdit* line : TypedLines(window_->GetSafeHwnd())) line->setMaxLength(SearchLength());
   window_->SetWindowContextHelpId((majorHelpId_ << 16) | controlId_);
   window_->ShowWindow(SW_SHOW);
   return true;
 }
 
 void CSearchFor::Enable(bool enable) {
-  if (window_) window_->EnableWindow(enable);
+  if (!window_) return;
+  window_->EnableWindow(enable);
+  vyShowReadOnly(window_->GetSafeHwnd(), !enable);
 }
 
 CSearchForEditLine::CSearchForEditLine(const QString& property, UINT controlId, UINT majorHelpId, CWnd* parent,
@@ -155,8 +172,8 @@ void CSearchForEditLine::Clear() {
 QString CSearchForEditLine::Shown() const { return edit_ ? edit_->GetWindowText() : QString(); }
 
 CSearchForText::CSearchForText(const QString& property, UINT controlId, UINT majorHelpId, CWnd* parent, int maxLength)
-    : CSearchForEditLine(property, controlId, majorHelpId, parent,
-                         std::make_unique<vyStrEditFormatter>(maxLength, 0, 0)) {}
+    : CSearchForEditLine(property, controlId, majorHelpId, parent, std::make_unique<vyStrEditFormatter>(maxLength, 0, 0)),
+      maxLength_(maxLength) {}
 
 CWnd* CSearchForText::CreateEditor() {
   CWnd* window = CSearchForEditLine::CreateEditor();
@@ -275,8 +292,12 @@ void CCLContactCtrl::CreateControls() {
   proxy_->SetContactCombo(combo_.get());
   if (vydmDBComboBox* inner = combo_->GetQZDBCombo()) inner->SetWindowContextHelpId((majorHelpId_ << 16) | comboId_);
   (void)source_->MoveToTop();
-  if (CWnd* button = GetDlgItem(kContactListButton))
+  if (CWnd* button = GetDlgItem(kContactListButton)) {
     button->GetSafeHwnd()->setToolTip(hqmRCString("Letterview").Get(104));
+    // Clicked, not tabbed to: Tab (and Return) go on from the field to
+    // Search Now, as from every other column's field.
+    button->GetSafeHwnd()->setFocusPolicy(Qt::ClickFocus);
+  }
 }
 
 void CCLContactCtrl::Layout() {
@@ -309,6 +330,9 @@ CSearchForContact::CSearchForContact(const QString& property, UINT controlId, UI
 CSearchForContact::~CSearchForContact() = default;
 
 CWnd* CSearchForContact::CreateEditor() {
+  // Made when the user chooses the column, whatever module's resources are
+  // current then: the strip's template is found in this one.
+  const vyResourceSwitch resources(GetModuleHandleFromAddress(&contactTemplate));
   control_ = std::make_unique<CCLContactCtrl>(task_, ControlId(), MajorHelpId(), Parent(), contacts_);
   if (!control_->Create(kContactTemplate, Parent())) {
     control_.reset();

@@ -49,6 +49,12 @@ inline constexpr UINT kEditorId = 207;
 inline constexpr UINT kContactListButton = 235;
 inline constexpr UINT kContactTemplate = 211;
 inline constexpr int kTextLength = 30;
+// What the other editors' searches use: a date as MM/DD/YYYY, a time as
+// HH:MM:SS with AM or PM, a contact's name as long as the address book
+// keeps one.
+inline constexpr int kDateLength = 10;
+inline constexpr int kTimeLength = 11;
+inline constexpr int kContactNameLength = 60;
 }  // namespace searchpanel
 
 // Property name to default text, for the list columns whose custom list
@@ -84,11 +90,15 @@ class CSearchFor {
   // Shows or hides the editor; true only when showing made its window now.
   virtual bool Show(bool show);
   virtual CWnd* GetWindow() const { return window_; }
+  // A disabled editor looks it: it is drawn on the window's face colour.
   virtual void Enable(bool enable);
   virtual void IgnoreFocusChange(bool) {}
   virtual void Clear() = 0;
   virtual CComVariant GetValue() const = 0;
   virtual void SetJob(long) {}
+  // The longest text the editor's search can use: typing (or a paste)
+  // stops there.
+  virtual int SearchLength() const { return searchpanel::kTextLength; }
 
  protected:
   // Makes the editor's control; its window, or null when it could not be made.
@@ -131,9 +141,13 @@ class CSearchForText : public CSearchForEditLine {
   CSearchForText(const QString& property, UINT controlId, UINT majorHelpId, CWnd* parent,
                  int maxLength = searchpanel::kTextLength);
   CComVariant GetValue() const override;
+  int SearchLength() const override { return maxLength_; }
 
  protected:
   CWnd* CreateEditor() override;
+
+ private:
+  int maxLength_;
 };
 
 // A day, searched from its midnight.
@@ -143,6 +157,7 @@ class CSearchForDate : public CSearchFor {
   ~CSearchForDate() override;
   void Clear() override;
   CComVariant GetValue() const override;
+  int SearchLength() const override { return searchpanel::kDateLength; }
 
  protected:
   CWnd* CreateEditor() override;
@@ -157,6 +172,7 @@ class CSearchForTime : public CSearchForEditLine {
  public:
   CSearchForTime(const QString& property, UINT controlId, UINT majorHelpId, CWnd* parent);
   CComVariant GetValue() const override;
+  int SearchLength() const override { return searchpanel::kTimeLength; }
 };
 
 // One text of a custom list; a list with a default keeps it when cleared.
@@ -215,6 +231,7 @@ class CSearchForContact : public CSearchFor {
   void IgnoreFocusChange(bool ignore) override;
   void Clear() override;
   CComVariant GetValue() const override;
+  int SearchLength() const override { return searchpanel::kContactNameLength; }
   CCLContactCtrl* Control() const { return control_.get(); }
 
  protected:

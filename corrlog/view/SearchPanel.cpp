@@ -44,6 +44,18 @@ vyDialogTemplate PanelTemplate() {
 
 const vyDialogTemplates::Registration panelTemplate(kTemplate, PanelTemplate());
 
+// Where Tab stops in an editor's window, in the window's tab order: the
+// window itself, or the fields inside it (a combo's line, a strip's combo).
+QList<QWidget*> TabStops(QWidget* window) {
+  if (window->focusPolicy() & Qt::TabFocus) return {window};
+  QList<QWidget*> stops;
+  for (QWidget* next = window->nextInFocusChain(); next != window && window->isAncestorOf(next);
+       next = next->nextInFocusChain()) {
+    if ((next->focusPolicy() & Qt::TabFocus) && next->window() == window->window()) stops << next;
+  }
+  return stops;
+}
+
 int X(int units) { return vyDialogUnitsX(units); }
 int Y(int units) { return vyDialogUnitsY(units); }
 
@@ -168,10 +180,22 @@ void CCLSearchCtrl::BuildLayout() {
 void CCLSearchCtrl::PlaceEditor(CWnd* window) {
   if (!window) window = EditorWindow();
   if (!window || !editorHost_) return;
-  if (window->GetSafeHwnd() && columnList_) window->GetSafeHwnd()->stackUnder(columnList_->GetSafeHwnd());
+  if (window->GetSafeHwnd() && columnList_) {
+    window->GetSafeHwnd()->stackUnder(columnList_->GetSafeHwnd());
+    // Tab (and Return, which the log window reads as Tab) goes from the
+    // column to its editor and on to Search Now.
+    const QList<QWidget*> stops = TabStops(window->GetSafeHwnd());
+    if (!stops.isEmpty()) {
+      QWidget::setTabOrder(columnList_->GetSafeHwnd(), stops.front());
+      QWidget::setTabOrder(stops.back(), searchNow_.GetSafeHwnd());
+    }
+  }
   if (sizer_) sizer_->LayoutTree();
   const QRect band = editorHost_->Rect();
-  const int height = std::min(window->GetSafeHwnd()->sizeHint().height(), band.height());
+  // An editor of controls without a layout (the contact strip) has no
+  // height of its own: it takes the band's.
+  const int hint = window->GetSafeHwnd()->sizeHint().height();
+  const int height = hint > 0 ? std::min(hint, band.height()) : band.height();
   window->MoveWindow(band.x(), band.y() + (band.height() - height) / 2, band.width(), height);
   Invalidate();
 }

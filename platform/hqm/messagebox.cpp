@@ -111,6 +111,7 @@ int hqmMessageBoxSink::Answer(const hqmMessage& message) {
   const QList<int> answers = hqmStyleAnswers(message.style);
   for (int answer : answers) box.addButton(buttonOf(answer));
   box.setDefaultButton(buttonOf(answers.first()));
+  TakeNoTypedAnswer(&box);
   if (hasHelp(message)) {
     KeepOpenOnClick(box.addButton(QMessageBox::Help), [this, &message, &box] {
       if (help_) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +67,32 @@ void KeepOpenOnClick(QAbstractButton* button, std::function<void()> act) {
 
 namespace {
 
+// The keys of a box: characters typed into it are dropped.
+class TypedCharacters : public QObject {
+ public:
+  explicit TypedCharacters(QWidget* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != box_) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) return false;
+    const QString text = key->text();
+    return !text.isEmpty() && text.front().isPrint();
+  }
+
+ private:
+  QWidget* box_;
+};
+
+}  // namespace
+
+void TakeNoTypedAnswer(QWidget* box) {
+  if (box && qApp) qApp->installEventFilter(new TypedCharacters(box));
+}
+
+namespace {
+
 int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style, UINT helpContext) {
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
   const size_t defaultIndex = DefaultIndex(style, buttons.size());
@@ -78,6 +105,7 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
   if (style & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   for (const ButtonSpec& spec : buttons) box.addButton(spec.button);
   box.setDefaultButton(buttons[defaultIndex].button);
+  TakeNoTypedAnswer(&box);
   if (style & MB_HELP) {
     // Help asks for the box's context and leaves the box open.
     KeepOpenOnClick(box.addButton(QMessageBox::Help), [helpContext] {

@@ -60,3 +60,11 @@ class QAbstractButton;
 // Makes a button of a message box do `act` when clicked, without closing
 // the box (as every button of a box otherwise does).
 void KeepOpenOnClick(QAbstractButton* button, std::function<void()> act);
+
+class QWidget;
+// Keeps what a person types from answering a box that came up while they
+// typed (a field's check that refused what it holds): a character typed
+// without Alt or Ctrl, a space or a letter, does nothing in `box`, so that
+// it never presses a button.  Return, Escape, Tab, Alt with an access key
+// and clicks answer as before.  Holds as long as the box lives.
+void TakeNoTypedAnswer(QWidget* box);

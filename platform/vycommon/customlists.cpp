@@ -21,3 +21,9 @@ std::optional<QStringList> xk_read_custom_list(const QString& folder, long list)
 QString xk_get_custom_list(short list) {
   return xk_read_custom_list(vyPath::DataFolder(), list).value_or(QStringList()).join(QLatin1Char(','));
 }
+
+QStringList CustomListChoices(const QString& folder, long list) {
+  QStringList choices = xk_read_custom_list(folder, list).value_or(QStringList());
+  choices.removeDuplicates();
+  return choices;
+}

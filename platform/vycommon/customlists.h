@@ -17,3 +17,9 @@ std::optional<QStringList> xk_read_custom_list(const QString& folder, long list)
 // The texts of custom list `list` of the process's data folder, joined by
 // commas (empty when there is no such list).
 QString xk_get_custom_list(short list);
+
+// What custom list `list` of `folder` offers to choose from: its texts in
+// order, each once.  A list may restate its default among its items (so
+// that a form which shows the default apart still lists it); a choice list
+// offers it once.
+QStringList CustomListChoices(const QString& folder, long list);

@@ -241,6 +241,14 @@ void vydmDBComboBox::AddEventCallback(int kind, vydmEventCallback callback) {
 
 int vydmDBComboBox::FireEvent(int kind) { return events_.Fire(kind, GetSafeHwnd()); }
 
+int vydmDBComboBox::ValidatePending() {
+  if (!validatePending_) return 0;
+  validatePending_ = false;
+  const int answer = FireEvent(vydmCTL_EVT_VALIDATE);
+  if (answer != 0) validatePending_ = true;
+  return answer;
+}
+
 void vydmDBComboBox::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (edit_ && (change != Change::Values || !edit_->hasFocus())) Read();
 }

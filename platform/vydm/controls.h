@@ -95,6 +95,10 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   // answers non-zero; that answer is the result (0 without call-backs).
   void AddEventCallback(int kind, vydmEventCallback callback);
   int FireEvent(int kind);
+  // Checks now what the user changed, as leaving the field does: the
+  // vydmCTL_EVT_VALIDATE call-backs' answer, 0 when nothing is pending.
+  // Leaving the field then checks it again only when this refused it.
+  [[nodiscard]] int ValidatePending();
 
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
   int CellColumn() const override { return vydmSourceColumnOf(&dex_); }

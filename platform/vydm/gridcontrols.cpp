@@ -278,7 +278,7 @@ void vydmMultiLineEditCombo::OnDataSourceChanged(vydmDataSource*, Change change)
 
 vydmDEXtoDSCustomListCol::vydmDEXtoDSCustomListCol(vydmDataSource* source, const QString& columnId, long list, int)
     : vydmDEXtoDSChoiceCol(source, source ? source->IndexForColumn(columnId) : -1, {}), list_(list) {
-  SetChoices(xk_read_custom_list(vyPath::DataFolder(), list).value_or(QStringList()));
+  SetChoices(CustomListChoices(vyPath::DataFolder(), list));
 }
 
 vyDropEditList::vyDropEditList(QComboBox* box) : box_(box) {}

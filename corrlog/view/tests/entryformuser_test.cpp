@@ -154,6 +154,36 @@ TEST_F(EntryFormUser, ADueDateThatIsNoDateIsRefusedWithItsReasonAndKept) {
   });
 }
 
+TEST_F(EntryFormUser, AJobNotFoundIsSaidWhenItsFieldIsLeftAndTypingOnGoesNowhereElse) {
+  Run([](CCorrLogEntryDetailsDlg& form) {
+    vydmDBComboBox* job = form.JobField()->GetDBCombo()->GetQZDBCombo();
+    QWidget* to = form.ToField()->ImplWindow()->GetSafeHwnd();
+    user::Click(job->Edit());
+    user::Type("J-998");
+    QString said;
+    bool upAfterTyping = false;
+    user::OnNextModal([&](QWidget* modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) said = box->text();
+      // The name meant for To, typed on before the box was seen, answers
+      // nothing: the box waits to be read.
+      user::Type("Ada Lindqvist");
+      upAfterTyping = modal->isVisible();
+      if (upAfterTyping) Press(modal, Qt::Key_Return);
+    });
+    user::Click(to);  // leaves the job field
+    EXPECT_TRUE(said.startsWith("Job Not Found")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Job J-998 does not exist")) << said.toStdString();
+    EXPECT_TRUE(upAfterTyping);
+    // The job stays as typed, with the focus, and nothing reached another field.
+    EXPECT_TRUE(user::WaitFor([job] { return user::FocusWidget() == job->Edit(); })) << Describe(user::FocusWidget());
+    EXPECT_EQ(job->CtrlValue(), QStringLiteral("J-998"));
+    EXPECT_TRUE(form.ToField()->CtrlValue().isEmpty()) << form.ToField()->CtrlValue().toStdString();
+    // Emptied, the job is no longer refused: the form may close.
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Key(Qt::Key_Backspace);
+  });
+}
+
 TEST_F(EntryFormUser, AListChoosesWithOneClickOrEnterAndClosesOnEscapeOrAClickOutside) {
   Run([](CCorrLogEntryDetailsDlg& form) {
     vydmDBComboBox* job = form.JobField()->GetDBCombo()->GetQZDBCombo();

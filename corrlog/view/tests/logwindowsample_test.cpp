@@ -3,82 +3,17 @@
 // takes entries typed row by row, finds one by a search, keeps one edited
 // in its row and lets one be deleted; opened again with Enter in the list,
 // it lists what was left.  Everything is done with keys and clicks.
-#include "logwindowuser.h"
+#include "samplelog.h"
 
-#include "hqm/messagebox.h"
-#include "platform/host/tests/hosteddesktop.h"
-#include "testsupport/scriptedsink.h"
-#include "testsupport/testenv.h"
-#include "testsupport/useractions.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QTableView>
-
-#include <memory>
 
 namespace {
 
 using namespace logtest;
 namespace user = vytest::user;
 
-constexpr char kLogTask[] = "Correspondence Log";
-
-class SampleCompanyLog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The user's first day: a default data folder of its own, made as the
-    // sample company.
-    root_ = qgetenv("VY_DATA_ROOT");
-    qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
-    host_ = std::make_unique<HostedDesktop>();
-    ASSERT_TRUE(host_->Started());
-    ASSERT_TRUE(host_->MadeTheSampleCompany());
-  }
-  void TearDown() override {
-    EXPECT_TRUE(unexpected_.Texts().isEmpty()) << unexpected_.Texts().join(u'\n').toStdString();
-    {
-      // A row a failed case left changed is dropped.
-      vytest::ScriptedSink dropChanges;
-      dropChanges.answers = {hqmAnswerNo};
-      const hqmScopedMessageSink scoped(dropChanges);
-      for (QMainWindow* frame : LogFrames()) frame->close();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    host_.reset();
-    qputenv("VY_DATA_ROOT", root_);
-  }
-
-  // Types a new entry of the job through its row: the date, on with Return
-  // past From and To to the subject, and Return on to the end of the row,
-  // which leaves it.
-  void TypeEntry(const LogWindowUser& log, const QString& date, const QString& subject) {
-    log.Press(QStringLiteral("New"));
-    ASSERT_TRUE(user::WaitFor([&log] { return log.Grid()->isAncestorOf(user::FocusWidget()); }));
-    user::Type(date);
-    for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
-    user::Type(subject);
-    // Status, Due Date, Urgency, Completed, Resolution, Type, Sent Via,
-    // Comments, and past the row's last cell.
-    for (int cell = 0; cell < 9; ++cell) user::Key(Qt::Key_Return);
-    ASSERT_TRUE(user::WaitFor([&log, subject] { return log.Subjects().contains(subject); }));
-  }
-
-  QByteArray root_;
-  // The module's messages as boxes the user answers, offscreen too.
-  hqmMessageBoxSink boxes_;
-  hqmScopedMessageSink scope_{boxes_};
-  UnexpectedBoxes unexpected_;
-  std::unique_ptr<HostedDesktop> host_;
-};
-
 TEST_F(SampleCompanyLog, AJobsEntriesAreTypedListedSearchedEditedAndDeleted) {
-  host_->DoubleClickTask(QString::fromLatin1(kLogTask));
-  const LogWindowUser log(LogWindowUser::WaitForFrame());
+  const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-opened.png")));
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));

@@ -2,16 +2,20 @@
 
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
+#include "vydm/controls.h"
+#include "vydm/grid.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTableView>
+#include <QToolButton>
 
 namespace logtest {
 
@@ -69,6 +73,21 @@ QMainWindow* LogWindowUser::WaitForFrame() {
 
 QTableView* LogWindowUser::Grid() const { return frame_->findChild<QTableView*>(); }
 
+vydmGridWnd* LogWindowUser::GridWindow() const {
+  return dynamic_cast<vydmGridWnd*>(CWnd::FromHandlePermanent(Grid()));
+}
+
+QString LogWindowUser::Shown(int row, const QString& heading) const {
+  return Grid()->model()->index(row, Column(heading)).data().toString();
+}
+
+QString LogWindowUser::Held(int row, const QString& columnId) const {
+  vydmDataSource* source = GridWindow() ? GridWindow()->DataSource() : nullptr;
+  return source ? source->RowValue(row, source->IndexForColumn(columnId)) : QString();
+}
+
+bool LogWindowUser::FocusInGrid() const { return Grid()->isAncestorOf(user::FocusWidget()); }
+
 int LogWindowUser::Column(const QString& heading) const {
   QAbstractItemModel* model = Grid()->model();
   for (int column = 0; column < model->columnCount(); ++column) {
@@ -125,8 +144,36 @@ bool LogWindowUser::ChooseJob(const QString& number, int entries) const {
   return true;
 }
 
+bool LogWindowUser::PickFromList(const QString& text) const {
+  QWidget* field = user::FocusWidget();
+  auto* combo = field ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(field->parentWidget())) : nullptr;
+  if (!combo || !combo->DropDown()) {
+    ADD_FAILURE() << "the focus is in no combo with a list";
+    return false;
+  }
+  // The list drops down from the arrow at the field's right.
+  user::Click(combo->ImplWindow()->findChild<QToolButton*>());
+  if (!user::WaitFor([combo] { return combo->IsDroppedDown(); })) {
+    ADD_FAILURE() << "the list did not drop down";
+    return false;
+  }
+  QTableView* list = combo->DropDown()->ImplWindow();
+  for (int row = 0; row < list->model()->rowCount(); ++row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    if (index.data().toString() != text) continue;
+    user::Click(list->viewport(), list->visualRect(index).center());
+    return user::WaitFor([combo] { return !combo->IsDroppedDown(); });
+  }
+  ADD_FAILURE() << "the list has no " << text.toStdString();
+  return false;
+}
+
 QLineEdit* LogWindowUser::OpenSearch(const QString& column) const {
   Press(QStringLiteral("Search"));
+  return ChooseSearchColumn(column);
+}
+
+QLineEdit* LogWindowUser::ChooseSearchColumn(const QString& column) const {
   QComboBox* columns = nullptr;
   for (QComboBox* combo : frame_->findChildren<QComboBox*>())
     if (combo->findText(column) >= 0) columns = combo;
@@ -140,9 +187,18 @@ QLineEdit* LogWindowUser::OpenSearch(const QString& column) const {
     ADD_FAILURE() << "the list of the columns did not drop down";
     return nullptr;
   }
-  // Typing in the open list finds the column; Return takes it.
-  user::Type(column.left(4));
-  user::Key(Qt::Key_Return);
+  // A click on the column in the open list takes it (scrolled to first, as
+  // the user scrolls a long list).
+  auto* list = QApplication::activePopupWidget()->findChild<QAbstractItemView*>();
+  const QModelIndexList found =
+      list ? list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, column, 1, Qt::MatchExactly)
+           : QModelIndexList();
+  if (found.isEmpty()) {
+    ADD_FAILURE() << "the open list has no " << column.toStdString();
+    return nullptr;
+  }
+  list->scrollTo(found.front());
+  user::Click(list->viewport(), list->visualRect(found.front()).center());
   if (columns->currentText() != column) {
     ADD_FAILURE() << "the column chosen is " << columns->currentText().toStdString();
     return nullptr;
@@ -150,7 +206,8 @@ QLineEdit* LogWindowUser::OpenSearch(const QString& column) const {
   QLineEdit* searchFor = nullptr;
   (void)user::WaitFor([&] {
     for (QLineEdit* edit : columns->parentWidget()->findChildren<QLineEdit*>())
-      if (edit->isVisible() && edit->isEnabled() && !qobject_cast<QComboBox*>(edit->parentWidget())) searchFor = edit;
+      if (!edit->visibleRegion().isEmpty() && edit->isEnabled() && !qobject_cast<QComboBox*>(edit->parentWidget()))
+        searchFor = edit;
     return searchFor != nullptr;
   });
   if (!searchFor) ADD_FAILURE() << "no field to type what is searched for";

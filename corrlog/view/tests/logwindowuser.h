@@ -18,6 +18,7 @@ class QMainWindow;
 class QMessageBox;
 class QTableView;
 class QWidget;
+class vydmGridWnd;
 
 namespace logtest {
 
@@ -58,7 +59,15 @@ class LogWindowUser {
   QMainWindow* Frame() const { return frame_; }
 
   QTableView* Grid() const;
+  // The grid's window over its source, to read what its rows hold.
+  vydmGridWnd* GridWindow() const;
   int Column(const QString& heading) const;
+  // What a row's cell shows, and what the row holds in a column of its
+  // source (by the column's id).
+  QString Shown(int row, const QString& heading) const;
+  QString Held(int row, const QString& columnId) const;
+  // Whether the keyboard focus is in the grid (on one of its cells).
+  [[nodiscard]] bool FocusInGrid() const;
   QPoint CellCentre(int row, const QString& heading) const;
   // The subjects the grid shows, from the top.
   QStringList Subjects() const;
@@ -70,10 +79,15 @@ class LogWindowUser {
   // the window opens, and leaves it with Tab; true once the grid lists
   // `entries` rows.
   [[nodiscard]] bool ChooseJob(const QString& number, int entries) const;
-  // Opens the search panel and chooses the column to search by typing its
-  // start in its open list; the field that takes what is searched for, or
-  // null (a failure of the test then).
+  // Drops the list of the combo being edited (the focus is in its field)
+  // and clicks its row that shows `text`; false when there is none.
+  [[nodiscard]] bool PickFromList(const QString& text) const;
+  // Opens the search panel and chooses the column to search with a click in
+  // its open list; the field that takes what is searched for, or null (a
+  // failure of the test then).
   QLineEdit* OpenSearch(const QString& column) const;
+  // The same in a search panel already open.
+  QLineEdit* ChooseSearchColumn(const QString& column) const;
   // Types `text` into the search field (replacing what it held) and
   // presses Search Now.
   void SearchFor(QLineEdit* field, const QString& text) const;

@@ -72,7 +72,7 @@ HRESULT CLookupListService::GetList(long lookupId, vyComUtils::IStringCollection
   CComPtr<vyComUtils::IStringCollection> texts;
   HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &texts);
   if (FAILED(hr)) return hr;
-  for (const QString& text : xk_read_custom_list(DataFolder(), lookupId).value_or(QStringList())) {
+  for (const QString& text : CustomListChoices(DataFolder(), lookupId)) {
     long index = -1;
     hr = texts->Add(CComBSTR(text), &index);
     if (FAILED(hr)) return hr;

@@ -256,7 +256,8 @@ TEST_F(CellEditorTest, ChoiceListsOfferTheirItemsAndCustomListsOnlyTheirs) {
 
   QFile lists(vyPath::DataFolder() + "/" + kCustomListFile);
   ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
-  lists.write("[600]\n1=Rain\n2=Wind\n");
+  // The list's default (its first text) restated among its items is offered once.
+  lists.write("[600]\n1=Rain\n2=Rain\n3=Wind\n");
   lists.close();
   vydmCustomListDropdownCtrl custom(nullptr, 210, {}, new vydmDEXtoDSCustomListCol(&source, "KIND", 600, 0), 0);
   custom.ImplControl()->SetAllowEntry(false);

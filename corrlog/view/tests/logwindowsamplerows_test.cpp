@@ -1,0 +1,145 @@
+// Rows typed into the sample company's log as a newcomer types them: the
+// job chosen with Tab hands the keys to the new row; a sender picked from
+// From's list or typed is kept with its row; a due date that is no date is
+// refused in its cell with the reason and kept there, and no row is written
+// past it; the lists offer each of their values once.
+#include "samplelog.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+namespace {
+
+using namespace logtest;
+namespace user = vytest::user;
+
+const QString kFrom = QStringLiteral("From");
+const QString kSubject = QStringLiteral("Subject");
+
+// The choices the list of the cell being edited drops down with.
+QStringList DroppedChoices() {
+  auto* list = qobject_cast<QComboBox*>(user::FocusWidget());
+  if (!list) {
+    ADD_FAILURE() << "the focus is in no list";
+    return {};
+  }
+  user::Click(list);
+  if (!user::WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
+    ADD_FAILURE() << "the list did not drop down";
+    return {};
+  }
+  QStringList choices;
+  for (int row = 0; row < list->count(); ++row) choices << list->itemText(row);
+  user::Key(Qt::Key_Escape);
+  return choices;
+}
+
+TEST_F(SampleCompanyLog, ASenderPickedOrTypedInItsCellIsKeptWithTheRow) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  // The job taken with Tab, the keys go on to the new row's date.
+  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }))
+      << "the focus is not in the grid but on "
+      << (user::FocusWidget() ? user::FocusWidget()->metaObject()->className() : "nothing") << " "
+      << (user::FocusWidget() ? user::FocusWidget()->property("vyCtrlId").toUInt() : 0);
+  user::Type(QStringLiteral("03/02/2026"));
+  user::Key(Qt::Key_Tab);
+  ASSERT_TRUE(log.PickFromList(QStringLiteral("Ben Okafor")));
+  user::Key(Qt::Key_Tab);  // on to To
+  EXPECT_EQ(log.Shown(0, kFrom), QStringLiteral("Ben Okafor"));
+  user::Key(Qt::Key_Tab);
+  user::Type(QStringLiteral("Crane permit"));
+
+  // The next row's sender is typed.
+  log.Press(QStringLiteral("New"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid() && log.Subjects().size() == 1; }));
+  user::Type(QStringLiteral("03/09/2026"));
+  user::Key(Qt::Key_Tab);
+  user::Type(QStringLiteral("Ada Lindqvist"));
+  user::Key(Qt::Key_Tab);
+  user::Key(Qt::Key_Tab);
+  user::Type(QStringLiteral("Roof samples"));
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-senders.png")));
+  // Closing asks to save the row: Yes.
+  QString said;
+  AnswerNextBox(&said, QStringLiteral("Yes"), QStringLiteral("samplelog-senders-save.png"));
+  log.Press(QStringLiteral("Close"));
+  EXPECT_TRUE(said.startsWith(QStringLiteral("Do you want to save changes"))) << said.toStdString();
+  ASSERT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+
+  // Opened again, each row has its sender, shown by name and held as the
+  // contact's XML.
+  ASSERT_TRUE(user::ShowActive(host_->Desktop().MainWindow()));
+  const LogWindowUser again(OpenLog());
+  ASSERT_NE(again.Frame(), nullptr);
+  ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
+  const int crane = again.RowOf(QStringLiteral("Crane permit"));
+  const int roof = again.RowOf(QStringLiteral("Roof samples"));
+  EXPECT_EQ(again.Shown(crane, kFrom), QStringLiteral("Ben Okafor"));
+  EXPECT_EQ(again.Shown(roof, kFrom), QStringLiteral("Ada Lindqvist"));
+  EXPECT_TRUE(again.Held(crane, QStringLiteral("FromXML")).contains(QStringLiteral("P-OKAF")))
+      << again.Held(crane, QStringLiteral("FromXML")).toStdString();
+  EXPECT_TRUE(again.Held(roof, QStringLiteral("FromXML")).contains(QStringLiteral("P-LIND")))
+      << again.Held(roof, QStringLiteral("FromXML")).toStdString();
+  EXPECT_TRUE(vytest::SaveScreenshot(again.Frame(), QStringLiteral("samplelog-senders-reopened.png")));
+}
+
+TEST_F(SampleCompanyLog, ADueDateThatIsNoDateIsRefusedInItsCellWithTheReasonAndKept) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  log.Press(QStringLiteral("New"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+  user::Type(QStringLiteral("03/02/2026"));
+  for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Tab);  // From, To, Subject
+  user::Type(QStringLiteral("Crane permit"));
+  user::Key(Qt::Key_Tab);  // Status
+  user::Key(Qt::Key_Tab);  // Due By
+  QWidget* dueBy = user::FocusWidget();
+  user::Type(QStringLiteral("13/45/2026"));
+
+  const QString reason =
+      QStringLiteral("Invalid Entry\n\nReason:  \"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.");
+  QString said;
+  AnswerNextBox(&said, QStringLiteral("OK"), QStringLiteral("samplelog-duedate-refused.png"));
+  user::Key(Qt::Key_Tab);
+  EXPECT_EQ(said, reason);
+  EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
+  EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
+
+  // Nor is the row written past it: New says so too and starts no row.
+  AnswerNextBox(&said, QStringLiteral("OK"), QStringLiteral("samplelog-duedate-new.png"));
+  log.Press(QStringLiteral("New"));
+  EXPECT_EQ(said, reason);
+  EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
+  EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
+  EXPECT_EQ(log.Grid()->model()->rowCount(), 1);  // the row being typed, no other
+
+  // Put right, the date is taken and the row written with it.
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type(QStringLiteral("03/20/2026"));
+  user::Key(Qt::Key_Tab);
+  log.Press(QStringLiteral("New"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }));
+  EXPECT_EQ(log.Shown(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By")), QStringLiteral("03/20/2026"));
+}
+
+TEST_F(SampleCompanyLog, TheListsOfARowOfferEachOfTheirValuesOnce) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const struct {
+    const char* heading;
+    QStringList choices;
+  } lists[] = {{"Status", {"Open", "Pending", "Answered", "Closed"}},
+               {"Sent via", {"E-mail", "Mail", "Courier", "Hand Delivery", "Fax"}}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.heading);
+    log.ClickCell(0, QString::fromLatin1(list.heading));
+    ASSERT_TRUE(user::WaitFor([] { return qobject_cast<QComboBox*>(user::FocusWidget()) != nullptr; }));
+    EXPECT_EQ(DroppedChoices(), list.choices);
+  }
+}
+
+}  // namespace
