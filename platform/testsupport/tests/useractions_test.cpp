@@ -1,8 +1,14 @@
 // The user-level helpers drive real windows: keys reach the focused field and
 // move the focus, a pop-up closes on a click outside it, a modal dialog and
-// a context menu are reached while they run.
+// a context menu are reached while they run.  Keys sent at once after a
+// window opens or closes reach the window that has the keyboard then, as a
+// person's queued keys do, and an action that finds no window ready names
+// the window it expected and the one that had the focus.
+#include "testsupport/readiness.h"
 #include "testsupport/useractions.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -21,6 +27,7 @@ namespace {
 class UserActionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    window.setWindowTitle("Entries");
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(first = new QLineEdit);
     layout->addWidget(second = new QLineEdit);
@@ -81,6 +88,104 @@ TEST_F(UserActionsTest, AContextMenuIsReachedWhileItRunsAndItsItemClicked) {
   });
   EXPECT_EQ(menu.exec(window.mapToGlobal(QPoint(10, 10))), attachments);
   EXPECT_EQ(seen, (QStringList{"Cut", "Attachments"}));
+}
+
+// The failures that `act` reports, instead of failing the test.
+std::vector<std::string> FailuresOf(const std::function<void()>& act) {
+  ::testing::TestPartResultArray failures;
+  {
+    const ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    act();
+  }
+  std::vector<std::string> messages;
+  for (int n = 0; n < failures.size(); ++n) messages.emplace_back(failures.GetTestPartResult(n).message());
+  return messages;
+}
+
+// Our windows' message boxes give the focus back to the window beneath as
+// they close (no window manager does it here); the keys typed at once after
+// reach that window, not the box's hidden window nor none.
+TEST_F(UserActionsTest, KeysSentRightAfterAModalClosesReachTheWindowBeneath) {
+  user::Click(first);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    user::OnNextModal([](QWidget*) { user::Key(Qt::Key_Return); });
+    QMessageBox::information(&window, "Saved", "The entry was saved.");
+    window.activateWindow();
+    user::Type("ab");
+  }
+  EXPECT_EQ(first->text(), "ababababab");
+}
+
+TEST_F(UserActionsTest, KeysSentRightAfterAWindowOpensReachIt) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    QWidget opened;
+    opened.setWindowTitle("Notes");
+    auto* notes = new QLineEdit(&opened);
+    new QVBoxLayout(&opened);
+    opened.layout()->addWidget(notes);
+    opened.show();
+    opened.activateWindow();
+    user::Type("Rebar");
+    EXPECT_EQ(notes->text(), "Rebar");
+    EXPECT_EQ(first->text(), "");
+  }
+}
+
+// The keys after a list's pop-up closed go to the window, not to the list.
+TEST_F(UserActionsTest, KeysSentRightAfterAPopUpClosesReachTheWindow) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    user::Click(combo);
+    ASSERT_TRUE(user::WaitFor([&] { return combo->view()->isVisible(); }));
+    user::Key(Qt::Key_Escape);
+    user::Key(Qt::Key_Backtab, Qt::ShiftModifier);  // onto the field above, its text selected
+    user::Type("x" + QString::number(round));
+    EXPECT_EQ(second->text(), "x" + QString::number(round));
+  }
+}
+
+// A window clicked takes the keys that follow, as a press makes it the
+// active window at a desktop.
+TEST_F(UserActionsTest, AClickedWindowTakesTheKeysThatFollow) {
+  QWidget other;
+  auto* elsewhere = new QLineEdit(&other);
+  new QVBoxLayout(&other);
+  other.layout()->addWidget(elsewhere);
+  ASSERT_TRUE(user::ShowActive(&other));
+  user::Click(second);
+  user::Type("here");
+  EXPECT_EQ(second->text(), "here");
+  EXPECT_EQ(elsewhere->text(), "");
+}
+
+// A modal window that never comes on the screen keeps the keyboard from
+// every other window: a key or a click then fails, naming the window it
+// expected and the one that had the focus.
+TEST_F(UserActionsTest, AnActionThatFindsNoWindowReadyNamesTheOneExpectedAndTheOneWithTheFocus) {
+  user::Click(first);
+  QDialog neverShown(&window);
+  neverShown.setObjectName("pendingDialog");
+  neverShown.setWindowTitle("Never Shown");
+  neverShown.setAttribute(Qt::WA_DontShowOnScreen);
+  neverShown.setWindowModality(Qt::ApplicationModal);
+  neverShown.show();
+  const user::Patience brief(300);
+  using ::testing::HasSubstr;
+  const std::vector<std::string> key = FailuresOf([] { user::Key(Qt::Key_A); });
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_THAT(key[0], HasSubstr("Key: waited 300 ms for the modal window to take the keyboard focus"));
+  EXPECT_THAT(key[0], HasSubstr("expected: \"Never Shown\" (QDialog pendingDialog) (the active modal window)"));
+  EXPECT_THAT(key[0], HasSubstr("keyboard focus: \"Entries\" (QWidget)"));
+
+  const std::vector<std::string> click = FailuresOf([this] { user::Click(second); });
+  ASSERT_EQ(click.size(), 1u);
+  EXPECT_THAT(click[0], HasSubstr("Click: waited 300 ms for the modal window over it to close"));
+  EXPECT_THAT(click[0], HasSubstr("expected: \"Entries\" (QWidget), blocked by \"Never Shown\" (QDialog pendingDialog)"));
+  neverShown.hide();
+  EXPECT_EQ(first->text(), "");
 }
 
 }  // namespace
