@@ -63,6 +63,11 @@ void ClickButton(QWidget* window, const QString& text);
 // shown with exec() during what the test does next), once it is active.
 // Fails the test when none opens within `timeoutMs` of being armed.
 void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
+// Runs `open` (a call that returns once the modal window it opens closed,
+// as exec() and DoModal() do) and `act` on that window once it is active.
+// False, and a failure, when `open` opened none; nothing acts after `open`
+// returned.
+bool RunModal(const std::function<void()>& open, std::function<void(QWidget* modal)> act, int timeoutMs = 15000);
 
 // What a modal window showed when it was answered: its title and, for a
 // message box, its text and informative text; `shown` counts the answers.

@@ -27,8 +27,9 @@ constexpr int kWatchMs = 10;
 
 // Polls for a window that `found` names, other than `before` (the one up
 // when armed), and runs `act` on it once; fails the test after `timeoutMs`.
-void OnNextWindow(QWidget* up, const std::function<QWidget*()>& found, std::function<void(QWidget*)> act,
-                  int timeoutMs, const char* what) {
+// The poll, which ends itself once it acted or failed.
+QPointer<QTimer> OnNextWindow(QWidget* up, const std::function<QWidget*()>& found, std::function<void(QWidget*)> act,
+                              int timeoutMs, const char* what) {
   const QPointer<QWidget> before = up;
   auto* poll = new QTimer(qApp);
   auto waited = std::make_shared<int>(0);
@@ -49,6 +50,24 @@ void OnNextWindow(QWidget* up, const std::function<QWidget*()>& found, std::func
     }
   });
   poll->start(kWatchMs);
+  return poll;
+}
+
+// The active modal window that opened since `before` was, once it has the
+// keyboard focus.
+QWidget* ActiveModalOtherThan(const QPointer<QWidget>& before) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == before.data() || !modal->isVisible()) return nullptr;
+  const bool focused = modal->windowHandle() == QGuiApplication::focusWindow();
+  // Offscreen, no window system hands the new window the focus.
+  if (!focused && QGuiApplication::platformName() == QLatin1String("offscreen")) modal->activateWindow();
+  return focused ? modal : nullptr;
+}
+
+QPointer<QTimer> WatchForModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
+  const QPointer<QWidget> before = QApplication::activeModalWidget();
+  return OnNextWindow(before.data(), [before] { return ActiveModalOtherThan(before); }, std::move(act), timeoutMs,
+                      "modal window");
 }
 
 // The texts of the visible buttons of `window`, for a failure.
@@ -90,17 +109,24 @@ void ClickButton(QWidget* window, const QString& text) {
                 << (window ? "; its buttons: " + ButtonTexts(window).toStdString() : std::string());
 }
 
-void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
-  const QPointer<QWidget> before = QApplication::activeModalWidget();
-  const auto active = [before]() -> QWidget* {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == before.data() || !modal->isVisible()) return nullptr;
-    const bool focused = modal->windowHandle() == QGuiApplication::focusWindow();
-    // Offscreen, no window system hands the new window the focus.
-    if (!focused && QGuiApplication::platformName() == QLatin1String("offscreen")) modal->activateWindow();
-    return focused ? modal : nullptr;
-  };
-  OnNextWindow(before.data(), active, std::move(act), timeoutMs, "modal window");
+void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) { (void)WatchForModal(std::move(act), timeoutMs); }
+
+bool RunModal(const std::function<void()>& open, std::function<void(QWidget* modal)> act, int timeoutMs) {
+  bool acted = false;
+  const QPointer<QTimer> watch = WatchForModal(
+      [&acted, act = std::move(act)](QWidget* modal) {
+        acted = true;
+        act(modal);
+      },
+      timeoutMs);
+  open();
+  if (!acted && watch && watch->isActive()) {
+    // Nothing opened while `open` ran: nothing may act later either.
+    watch->stop();
+    watch->deleteLater();
+    ADD_FAILURE() << "no modal window opened; the keyboard focus: " << Describe(QGuiApplication::focusWindow());
+  }
+  return acted;
 }
 
 void AnswerNextModal(const QString& button, ModalSeen* seen, const QString& screenshot) {
