@@ -6,9 +6,10 @@
 #include "logwindowuser.h"
 
 #include "hqm/messagebox.h"
-#include "platform/host/tests/hosteddesktop.h"
+#include "platform/host/tests/desktopsession.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,8 @@ class SampleCompanyLog : public ::testing::Test {
     // sample company.
     root_ = qgetenv("VY_DATA_ROOT");
     qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
-    host_ = std::make_unique<HostedDesktop>();
-    ASSERT_TRUE(host_->Started());
+    host_ = std::make_unique<vytest::DesktopSession>(vytest::DesktopSession::AsTheHost{});
+    ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
     ASSERT_TRUE(host_->MadeTheSampleCompany());
   }
   void TearDown() override {
@@ -72,12 +73,12 @@ class SampleCompanyLog : public ::testing::Test {
   // The module's messages as boxes the user answers, offscreen too.
   hqmMessageBoxSink boxes_;
   hqmScopedMessageSink scope_{boxes_};
-  UnexpectedBoxes unexpected_;
-  std::unique_ptr<HostedDesktop> host_;
+  vytest::user::UnansweredBoxes unexpected_;
+  std::unique_ptr<vytest::DesktopSession> host_;
 };
 
 TEST_F(SampleCompanyLog, AJobsEntriesAreTypedListedSearchedEditedAndDeleted) {
-  host_->DoubleClickTask(QString::fromLatin1(kLogTask));
+  ASSERT_TRUE(host_->ChooseTask(QString::fromLatin1(kLogTask)));
   const LogWindowUser log(LogWindowUser::WaitForFrame());
   ASSERT_NE(log.Frame(), nullptr);
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-opened.png")));
@@ -110,7 +111,7 @@ TEST_F(SampleCompanyLog, AJobsEntriesAreTypedListedSearchedEditedAndDeleted) {
 
   // Opened again, the job lists what was kept.
   ASSERT_TRUE(user::ShowActive(host_->Desktop().MainWindow()));
-  host_->EnterOnTask(QString::fromLatin1(kLogTask));
+  ASSERT_TRUE(host_->ChooseTask(QString::fromLatin1(kLogTask), vytest::TaskChoice::Enter));
   const LogWindowUser again(LogWindowUser::WaitForFrame());
   ASSERT_NE(again.Frame(), nullptr);
   ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
