@@ -40,6 +40,12 @@ class Patience {
   int previous_;
 };
 
+// Ends the watches for a modal window or pop-up (OnNextModal, OnNextPopup)
+// that the running test armed and no window answered; each fails the test.
+// Called as each test ends, so that no watch acts on what a test that has
+// ended left behind.
+void EndWatchesOfTheTest();
+
 namespace ready {
 
 // The window that takes the next key, once it is ready: the open pop-up,

@@ -63,6 +63,12 @@ void ClickButton(QWidget* window, const QString& text);
 // shown with exec() during what the test does next), once it is active.
 // Fails the test when none opens within `timeoutMs` of being armed.
 void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
+// Runs `act` on the first modal window that opens and that `is` accepts,
+// once it is active; others are passed over, so that watches for windows
+// that open one after another can be armed together.  Fails the test when
+// none opens within `timeoutMs`.
+void OnNextModalThat(std::function<bool(QWidget* modal)> is, std::function<void(QWidget* modal)> act,
+                     int timeoutMs = 5000);
 // Runs `open` (a call that returns once the modal window it opens closed,
 // as exec() and DoModal() do) and `act` on that window once it is active.
 // False, and a failure, when `open` opened none; nothing acts after `open`

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,12 +19,25 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vytest::user {
 namespace {
 
 constexpr int kWatchMs = 10;
+
+// The watches for a window armed and not yet answered, with what they
+// wait for.
+struct Watch {
+  QPointer<QTimer> poll;
+  const char* what;
+};
+std::vector<Watch>& Watches() {
+  static std::vector<Watch> watches;
+  return watches;
+}
 
 // Polls for a window that `found` names, other than `before` (the one up
 // when armed), and runs `act` on it once; fails the test after `timeoutMs`.
@@ -50,24 +64,53 @@ QPointer<QTimer> OnNextWindow(QWidget* up, const std::function<QWidget*()>& foun
     }
   });
   poll->start(kWatchMs);
+  auto& watches = Watches();
+  watches.erase(std::remove_if(watches.begin(), watches.end(), [](const Watch& w) { return !w.poll || !w.poll->isActive(); }),
+                watches.end());
+  watches.push_back({poll, what});
   return poll;
 }
 
-// The active modal window that opened since `before` was, once it has the
-// keyboard focus.
-QWidget* ActiveModalOtherThan(const QPointer<QWidget>& before) {
+// The active modal window that opened since `before` was and that `is`
+// accepts, once it has the keyboard focus.
+QWidget* ActiveModalOtherThan(const QPointer<QWidget>& before, const std::function<bool(QWidget*)>& is) {
   QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || modal == before.data() || !modal->isVisible()) return nullptr;
+  if (!modal || modal == before.data() || !modal->isVisible() || (is && !is(modal))) return nullptr;
   const bool focused = modal->windowHandle() == QGuiApplication::focusWindow();
   // Offscreen, no window system hands the new window the focus.
   if (!focused && QGuiApplication::platformName() == QLatin1String("offscreen")) modal->activateWindow();
   return focused ? modal : nullptr;
 }
 
-QPointer<QTimer> WatchForModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
+int FailuresSoFar() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  int failures = 0;
+  if (test)
+    for (int n = 0; n < test->result()->total_part_count(); ++n) failures += test->result()->GetTestPartResult(n).failed();
+  return failures;
+}
+
+// Runs `act` on a modal window; a step of it that failed and left the
+// window open closes the window, so that the test goes on to its end
+// instead of waiting on a window no step will answer.
+void ActOnModal(QWidget* modal, const std::function<void(QWidget*)>& act) {
+  const int failures = FailuresSoFar();
+  const QPointer<QWidget> window = modal;
+  act(modal);
+  if (FailuresSoFar() == failures || !window || !window->isVisible()) return;
+  if (auto* dialog = qobject_cast<QDialog*>(window.data())) {
+    dialog->done(QDialog::Rejected);
+  } else {
+    window->close();
+  }
+}
+
+QPointer<QTimer> WatchForModal(std::function<bool(QWidget*)> is, std::function<void(QWidget* modal)> act,
+                               int timeoutMs) {
   const QPointer<QWidget> before = QApplication::activeModalWidget();
-  return OnNextWindow(before.data(), [before] { return ActiveModalOtherThan(before); }, std::move(act), timeoutMs,
-                      "modal window");
+  return OnNextWindow(
+      before.data(), [before, is = std::move(is)] { return ActiveModalOtherThan(before, is); },
+      [act = std::move(act)](QWidget* modal) { ActOnModal(modal, act); }, timeoutMs, "modal window");
 }
 
 // The texts of the visible buttons of `window`, for a failure.
@@ -109,11 +152,18 @@ void ClickButton(QWidget* window, const QString& text) {
                 << (window ? "; its buttons: " + ButtonTexts(window).toStdString() : std::string());
 }
 
-void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) { (void)WatchForModal(std::move(act), timeoutMs); }
+void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
+  (void)WatchForModal({}, std::move(act), timeoutMs);
+}
+
+void OnNextModalThat(std::function<bool(QWidget* modal)> is, std::function<void(QWidget* modal)> act, int timeoutMs) {
+  (void)WatchForModal(std::move(is), std::move(act), timeoutMs);
+}
 
 bool RunModal(const std::function<void()>& open, std::function<void(QWidget* modal)> act, int timeoutMs) {
   bool acted = false;
   const QPointer<QTimer> watch = WatchForModal(
+      {},
       [&acted, act = std::move(act)](QWidget* modal) {
         acted = true;
         act(modal);
@@ -175,6 +225,16 @@ QWidget* WaitForWindow(const QString& title, int timeoutMs) {
   ADD_FAILURE() << "no window \"" << title.toStdString() << "\" showed within " << timeoutMs
                 << " ms; shown: " << shown.join(QStringLiteral(", ")).toStdString();
   return nullptr;
+}
+
+void EndWatchesOfTheTest() {
+  for (const Watch& watch : Watches()) {
+    if (!watch.poll || !watch.poll->isActive()) continue;
+    watch.poll->stop();
+    watch.poll->deleteLater();
+    ADD_FAILURE() << "the test ended before the " << watch.what << " it waited for opened";
+  }
+  Watches().clear();
 }
 
 }  // namespace vytest::user

@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace user = vytest::user;
@@ -186,6 +188,108 @@ TEST_F(UserActionsTest, AnActionThatFindsNoWindowReadyNamesTheOneExpectedAndTheO
   EXPECT_THAT(click[0], HasSubstr("expected: \"Entries\" (QWidget), blocked by \"Never Shown\" (QDialog pendingDialog)"));
   neverShown.hide();
   EXPECT_EQ(first->text(), "");
+}
+
+// A modal window answered with a button or a key, and what it showed kept.
+TEST_F(UserActionsTest, AModalIsAnsweredWithAButtonOrAKeyAndWhatItShowedIsKept) {
+  struct Case {
+    const char* button;  // nullptr: answered with Return, its default button
+    QMessageBox::StandardButton answer;
+  } const cases[] = {{"No", QMessageBox::No}, {nullptr, QMessageBox::Yes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button ? c.button : "Return");
+    user::ModalSeen seen;
+    if (c.button) {
+      user::AnswerNextModal(QString::fromLatin1(c.button), &seen);
+    } else {
+      user::AnswerNextModal(Qt::Key_Return, &seen);
+    }
+    QMessageBox box(QMessageBox::Question, "Save", "Save the changes?", QMessageBox::Yes | QMessageBox::No, &window);
+    box.setInformativeText("The entry was changed.");
+    box.setDefaultButton(QMessageBox::Yes);
+    EXPECT_EQ(box.exec(), c.answer);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.title, "Save");
+    EXPECT_EQ(seen.text, "Save the changes?");
+    EXPECT_EQ(seen.details, "The entry was changed.");
+  }
+}
+
+// Watches armed together for windows that open one over another each
+// answer their own window.
+TEST_F(UserActionsTest, WatchesArmedTogetherEachAnswerTheirOwnWindow) {
+  QStringList answered;
+  const auto titled = [](const char* title) { return [title](QWidget* modal) { return modal->windowTitle() == title; }; };
+  user::OnNextModalThat(titled("Column"), [&](QWidget* modal) {
+    answered << modal->windowTitle();
+    user::ClickButton(modal, "OK");
+  });
+  user::OnNextModalThat(titled("Name"), [&](QWidget* modal) {
+    answered << modal->windowTitle();
+    QMessageBox::information(modal, "Column", "Name the column.");
+    modal->activateWindow();  // as our windows' boxes give the focus back
+    user::Key(Qt::Key_Return);
+  });
+  QMessageBox::information(&window, "Name", "Name the log.");
+  EXPECT_EQ(answered, (QStringList{"Name", "Column"}));
+}
+
+// A modal window run with what is done in it; a call that opens none fails
+// and leaves nothing armed.
+TEST_F(UserActionsTest, RunModalActsOnTheWindowItsCallOpens) {
+  QDialog dialog(&window);
+  auto* name = new QLineEdit(&dialog);
+  auto* ok = new QPushButton("&OK", &dialog);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(name);
+  layout->addWidget(ok);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  int result = -1;
+  EXPECT_TRUE(user::RunModal([&] { result = dialog.exec(); },
+                             [](QWidget* modal) {
+                               user::Type("Site Diary");
+                               user::ClickButton(modal, "OK");
+                             }));
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(name->text(), "Site Diary");
+
+  bool acted = false;
+  const std::vector<std::string> failures = FailuresOf([&] {
+    EXPECT_FALSE(user::RunModal([] {}, [&acted](QWidget*) { acted = true; }));
+  });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_THAT(failures[0], ::testing::HasSubstr("no modal window opened"));
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  QMessageBox::information(&window, "Later", "A box the watch is not for.");
+  EXPECT_FALSE(acted);
+}
+
+// A watch the test armed and no window answered ends with the test, which
+// it fails, and acts on no window that opens later.
+TEST_F(UserActionsTest, AWatchNoWindowAnsweredEndsWithItsTest) {
+  bool acted = false;
+  user::OnNextModal([&acted](QWidget*) { acted = true; });
+  const std::vector<std::string> failures = FailuresOf(user::EndWatchesOfTheTest);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_THAT(failures[0], ::testing::HasSubstr("the test ended before the modal window it waited for opened"));
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  QMessageBox::information(&window, "Later", "A box of the next test.");
+  EXPECT_FALSE(acted);
+}
+
+// What is not there is named with what is.
+TEST_F(UserActionsTest, AButtonOrWindowThatIsNotThereIsNamedWithWhatIs) {
+  auto* save = new QPushButton("&Save", &window);
+  window.layout()->addWidget(save);
+  save->show();
+  using ::testing::HasSubstr;
+  const std::vector<std::string> button = FailuresOf([this] { user::ClickButton(&window, "Close"); });
+  ASSERT_EQ(button.size(), 1u);
+  EXPECT_THAT(button[0], HasSubstr("no button \"Close\" in \"Entries\" (QWidget); its buttons: \"&Save\""));
+
+  const std::vector<std::string> shown = FailuresOf([] { EXPECT_EQ(user::WaitForWindow("Notes", 50), nullptr); });
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_THAT(shown[0], HasSubstr("no window \"Notes\" showed within 50 ms; shown: \"Entries\" (QWidget)"));
 }
 
 }  // namespace
