@@ -168,7 +168,7 @@ class OfficeRoadTest : public suitetest::SuiteTest {
       QWidget* subjectEdit = form->GetDlgItem(entryform::kSubject)->GetSafeHwnd();
       if (subjectEdit->isVisible()) QTest::keyClicks(subjectEdit, subject);
       EXPECT_TRUE(vytest::SaveScreenshot(form->GetSafeHwnd(), QStringLiteral("officeroad-entry-form.png")));
-      corrlogtest::AcceptNotice(timers_.get(), &noticeShown_);
+      corrlogtest::AcceptNotice(&noticeShown_);
       qobject_cast<QAbstractButton*>(form->GetDlgItem(IDOK)->GetSafeHwnd())->click();
       CancelWhatStaysOpen();
     });
