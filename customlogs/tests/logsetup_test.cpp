@@ -42,22 +42,21 @@ constexpr int kEntries = 2000;
 
 using customlogtest::Sql;
 
+// The object of type T behind a modal window (or one of its dialogs).
+template <class T>
+T* WindowObject(QWidget* modal) {
+  if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(modal))) return object;
+  for (QDialog* child : modal->findChildren<QDialog*>())
+    if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(child))) return object;
+  return nullptr;
+}
+
 // Runs `act` on the first modal dialog whose object is a T, once it is up.
 template <class T>
-void WhenModal(std::function<void(T&)> act, int triesLeft = 500) {
-  QTimer::singleShot(10, [act = std::move(act), triesLeft] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      std::vector<QWidget*> candidates{modal};
-      for (QDialog* child : modal->findChildren<QDialog*>()) candidates.push_back(child);
-      for (QWidget* widget : candidates) {
-        if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(widget))) {
-          act(*object);
-          return;
-        }
-      }
-    }
-    if (triesLeft > 0) WhenModal<T>(act, triesLeft - 1);
-  });
+void WhenModal(std::function<void(T&)> act) {
+  constexpr int kOpensMs = 15000;
+  vytest::user::OnNextModalThat([](QWidget* modal) { return WindowObject<T>(modal) != nullptr; },
+                                [act = std::move(act)](QWidget* modal) { act(*WindowObject<T>(modal)); }, kOpensMs);
 }
 
 // The user answers the name box: types a name and presses OK.
@@ -292,14 +291,6 @@ TEST_F(LogSetupTest, DeleteAsksAndMovesTheSelectionBack) {
   EXPECT_TRUE(window.DesignsChanged());
 }
 
-// The object of type T behind a modal window (or one of its dialogs).
-template <class T>
-T* WindowObject(QWidget* modal) {
-  if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(modal))) return object;
-  for (QDialog* child : modal->findChildren<QDialog*>())
-    if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(child))) return object;
-  return nullptr;
-}
 
 QWidget* Control(CWnd& dialog, UINT id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
 
@@ -308,12 +299,11 @@ QString RawFieldCount(const QString& dictionary) {
   return Sql(dictionary, QStringLiteral("SELECT COUNT(*) FROM vyio_fielddefs WHERE userdef = 1"));
 }
 
-// The name box is up, active, with the focus in its name (it settles there
-// just after the box turns active).
+// The name box is up with the focus in its name (it settles there just
+// after the box turns active).
 bool NameBoxReady(QWidget* modal) {
   LogNameDlg* box = WindowObject<LogNameDlg>(modal);
-  return box && vytest::user::ShowActive(modal) &&
-         vytest::user::WaitFor([box] { return vytest::user::FocusWidget() == box->Edit().GetSafeHwnd(); });
+  return box && vytest::user::WaitFor([box] { return vytest::user::FocusWidget() == box->Edit().GetSafeHwnd(); });
 }
 
 // The user makes a new log of one Text column with New: names it, types the
@@ -326,7 +316,6 @@ void DesignFailingLog(const QString& name, const QString& heading, std::function
     vytest::user::OnNextModal([=](QWidget* modal) {
       LogColumnsDlg* designer = WindowObject<LogColumnsDlg>(modal);
       ASSERT_NE(designer, nullptr);
-      ASSERT_TRUE(vytest::user::ShowActive(modal));
       vytest::user::Type(heading);
       vytest::user::OnNextModal([=](QWidget* reopened) {
         LogColumnsDlg* designerAgain = WindowObject<LogColumnsDlg>(reopened);

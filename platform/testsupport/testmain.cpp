@@ -3,6 +3,7 @@
 // so that no test sees the user's settings or another test's.
 
 #include "buildpaths.h"
+#include "readiness.h"
 #include "testenv.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,15 @@
 
 #include <QApplication>
 #include <QDir>
+
+namespace {
+
+// A watch for a window that a test armed ends with the test.
+class WatchesEndWithTheirTest : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { vytest::user::EndWatchesOfTheTest(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,5 +37,6 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new WatchesEndWithTheirTest);
   return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "useractions.h"
 
+#include "readiness.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,23 +18,21 @@
 namespace vytest::user {
 namespace {
 
-// The top-level window that a click on `widget` at `at` lands in, and the
-// point in that window's coordinates.
-QWindow* WindowUnder(QWidget* widget, QPoint& at) {
+// The point `at` of `widget` (its centre by default) in the coordinates of
+// its top-level window.
+QPoint InTopLevel(QWidget* widget, QPoint at) {
   if (at == QPoint(-1, -1)) at = widget->rect().center();
-  QWidget* top = widget->window();
-  at = widget->mapTo(top, at);
-  if (!top->windowHandle()) {
-    ADD_FAILURE() << "the widget has no window on screen";
-    return nullptr;
-  }
-  return top->windowHandle();
+  return widget->mapTo(widget->window(), at);
 }
 
-QWindow* KeyboardWindow() {
-  QWindow* window = QGuiApplication::focusWindow();
-  if (!window) ADD_FAILURE() << "no window has the keyboard focus";
-  return window;
+// A press on a window that does not have the focus makes it the active
+// one, as the X11 platform does for a real press (the window system has
+// no manager to do it here); not while a pop-up takes the pointer.
+void ActivateAsPressed(QWindow* window) {
+  if (window == QGuiApplication::focusWindow() || QApplication::activePopupWidget()) return;
+  if (window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint)) return;
+  if (window->type() == Qt::ToolTip || window->type() == Qt::Popup) return;
+  window->requestActivate();
 }
 
 Qt::Key KeyFor(QChar c) {
@@ -41,9 +41,15 @@ Qt::Key KeyFor(QChar c) {
   return Qt::Key_unknown;
 }
 
+// Notes what an action left once it is over, however it returns.
+struct ActionNote {
+  ~ActionNote() { ready::NoteAfterAction(); }
+};
+
 }  // namespace
 
 bool ShowActive(QWidget* widget) {
+  const ActionNote note;
   QWidget* top = widget->window();
   top->show();
   top->raise();
@@ -52,24 +58,29 @@ bool ShowActive(QWidget* widget) {
 }
 
 void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  if (QWindow* window = KeyboardWindow()) QTest::keyClick(window, key, modifiers);
+  const ActionNote note;
+  if (QWindow* window = ready::ForKey("Key")) QTest::keyClick(window, key, modifiers);
 }
 
 void Type(const QString& text) {
+  const ActionNote note;
   for (const QChar c : text) {
-    QWindow* window = KeyboardWindow();
+    QWindow* window = ready::ForKey("Type");
     if (!window) return;
     const Qt::KeyboardModifiers modifiers = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
     QTest::sendKeyEvent(QTest::Press, window, KeyFor(c), QString(c), modifiers);
     // The press may have moved the focus (a Tab typed, a pop-up closed).
-    if (QWindow* now = QGuiApplication::focusWindow()) window = now;
+    if (QWindow* now = QGuiApplication::focusWindow(); now && now->isVisible()) window = now;
     QTest::sendKeyEvent(QTest::Release, window, KeyFor(c), QString(c), modifiers);
   }
 }
 
 void Click(QWidget* widget, QPoint at, Qt::MouseButton button) {
-  QWindow* window = WindowUnder(widget, at);
+  const ActionNote note;
+  QWindow* window = ready::ForPointer(widget, "Click");
   if (!window) return;
+  at = InTopLevel(widget, at);
+  ActivateAsPressed(window);
   // The release follows the press at once.  A press that opens a menu which
   // runs a loop of its own (a context menu) returns only when the menu
   // closes: the release then reaches the open menu, as a user's does.
@@ -86,8 +97,11 @@ void Click(QWidget* widget, QPoint at, Qt::MouseButton button) {
 }
 
 void DoubleClick(QWidget* widget, QPoint at) {
-  QWindow* window = WindowUnder(widget, at);
+  const ActionNote note;
+  QWindow* window = ready::ForPointer(widget, "DoubleClick");
   if (!window) return;
+  at = InTopLevel(widget, at);
+  ActivateAsPressed(window);
   // As the window system reports it: press, release, a second press that is
   // the double click, release.
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
@@ -95,8 +109,10 @@ void DoubleClick(QWidget* widget, QPoint at) {
 }
 
 void Wheel(QWidget* widget, int notches, QPoint at) {
-  QWindow* window = WindowUnder(widget, at);
+  const ActionNote note;
+  QWindow* window = ready::ForPointer(widget, "Wheel");
   if (!window) return;
+  at = InTopLevel(widget, at);
   // As the window system hands a wheel turn to the window under the pointer.
   constexpr int kNotch = 120;
   QWheelEvent turn(QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(), QPoint(0, notches * kNotch), Qt::NoButton,
@@ -105,55 +121,6 @@ void Wheel(QWidget* widget, int notches, QPoint at) {
 }
 
 QWidget* FocusWidget() { return QApplication::focusWidget(); }
-
-namespace {
-
-// Polls for a window that `found` names, other than `before` (the one up
-// when armed), and runs `act` on it once; fails the test after `timeoutMs`.
-void OnNextWindow(QWidget* up, const std::function<QWidget*()>& found, std::function<void(QWidget*)> act,
-                  int timeoutMs, const char* what) {
-  const QPointer<QWidget> before = up;
-  auto* poll = new QTimer(qApp);
-  auto waited = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, poll, [=] {
-    QWidget* window = found();
-    if (window && window != before.data()) {
-      poll->stop();
-      poll->deleteLater();
-      act(window);
-      return;
-    }
-    if ((*waited += poll->interval()) >= timeoutMs) {
-      poll->stop();
-      poll->deleteLater();
-      ADD_FAILURE() << "no " << what << " opened within " << timeoutMs << " ms";
-    }
-  });
-  poll->start(10);
-}
-
-}  // namespace
-
-void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs) {
-  const QPointer<QWidget> before = QApplication::activeModalWidget();
-  const auto active = [before]() -> QWidget* {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == before.data() || !modal->isVisible()) return nullptr;
-    const bool focused = modal->windowHandle() == QGuiApplication::focusWindow();
-    // Offscreen, no window system hands the new window the focus.
-    if (!focused && QGuiApplication::platformName() == QLatin1String("offscreen")) modal->activateWindow();
-    return focused ? modal : nullptr;
-  };
-  OnNextWindow(before.data(), active, std::move(act), timeoutMs, "modal window");
-}
-
-void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs) {
-  const auto shown = []() -> QWidget* {
-    QWidget* popup = QApplication::activePopupWidget();
-    return popup && popup->isVisible() ? popup : nullptr;
-  };
-  OnNextWindow(QApplication::activePopupWidget(), shown, std::move(act), timeoutMs, "pop-up");
-}
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return QTest::qWaitFor(done, timeoutMs); }
 

@@ -7,6 +7,7 @@
 #include "specsections/tests/sectionfolder.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "core/suite/qzlocks.h"
 #include "mfc/vygetapp.h"
 #include "win/module.h"
@@ -32,9 +33,8 @@ const Sections kSections{{"01000", "General Requirements"}, {"03300", "Concrete"
 
 // Acts on the find dialog once it is up, then presses one of its buttons.
 void WhenFindShown(std::function<void(SpecSectFindDlg&)> act, UINT button) {
-  QTimer::singleShot(0, [act, button] {
-    QWidget* box = QApplication::activeModalWidget();
-    auto* find = box ? dynamic_cast<SpecSectFindDlg*>(CWnd::FromHandlePermanent(box)) : nullptr;
+  vytest::user::OnNextModal([act = std::move(act), button](QWidget* box) {
+    auto* find = dynamic_cast<SpecSectFindDlg*>(CWnd::FromHandlePermanent(box));
     ASSERT_NE(find, nullptr);
     act(*find);
     qobject_cast<QPushButton*>(find->GetDlgItem(button)->GetSafeHwnd())->click();

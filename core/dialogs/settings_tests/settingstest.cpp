@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTimer>
 
 namespace settingstest {
 
@@ -106,18 +105,16 @@ void Press(TestSettingsDlg& dialog, UINT id) { qobject_cast<QAbstractButton*>(Co
 int RunDialog(TestSettingsDlg& dialog, const std::function<void(TestSettingsDlg&)>& act) {
   EXPECT_TRUE(dialog.OpenFiles());
   EXPECT_TRUE(dialog.ReadSettings());
-  bool acted = false;
-  QTimer::singleShot(0, [&] {
-    acted = true;
-    EXPECT_TRUE(vytest::user::ShowActive(dialog.Window()));
-    act(dialog);
-    // What the case left open fails it, and goes.
-    if (dialog.Window() && dialog.Window()->isVisible()) {
-      ADD_FAILURE() << "the dialog is still open";
-      dialog.EndDialog(-1);
-    }
-  });
-  const int result = static_cast<int>(dialog.DoModal());
+  int result = 0;
+  const bool acted = vytest::user::RunModal([&] { result = static_cast<int>(dialog.DoModal()); },
+                                            [&](QWidget*) {
+                                              act(dialog);
+                                              // What the case left open fails it, and goes.
+                                              if (dialog.Window() && dialog.Window()->isVisible()) {
+                                                ADD_FAILURE() << "the dialog is still open";
+                                                dialog.EndDialog(-1);
+                                              }
+                                            });
   EXPECT_TRUE(acted);
   return result;
 }

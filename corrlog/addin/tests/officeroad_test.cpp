@@ -157,21 +157,21 @@ class OfficeRoadTest : public suitetest::SuiteTest {
   // number, types a subject when the form has one, presses OK and closes
   // the logging notice that follows.
   void FillTheFormWhenItShows(const QString& subject) {
-    QTimer::singleShot(10, timers_.get(), [this, subject] {
-      CWnd* form = CWnd::FromHandlePermanent(QApplication::activeModalWidget());
-      if (!form || form->GetSafeHwnd()->windowTitle() != QStringLiteral("Correspondence Log - Entry Form")) {
-        FillTheFormWhenItShows(subject);
-        return;
-      }
-      formShown_ = true;
-      QTest::keyClicks(form->GetDlgItem(entryform::kJob)->GetSafeHwnd()->findChild<QLineEdit*>(), "J-100");
-      QWidget* subjectEdit = form->GetDlgItem(entryform::kSubject)->GetSafeHwnd();
-      if (subjectEdit->isVisible()) QTest::keyClicks(subjectEdit, subject);
-      EXPECT_TRUE(vytest::SaveScreenshot(form->GetSafeHwnd(), QStringLiteral("officeroad-entry-form.png")));
-      corrlogtest::AcceptNotice(timers_.get(), &noticeShown_);
-      qobject_cast<QAbstractButton*>(form->GetDlgItem(IDOK)->GetSafeHwnd())->click();
-      CancelWhatStaysOpen();
-    });
+    constexpr int kFormOpensMs = 15000;
+    vytest::user::OnNextModalThat(
+        [](QWidget* modal) { return modal->windowTitle() == QStringLiteral("Correspondence Log - Entry Form"); },
+        [this, subject](QWidget* window) {
+          CWnd* form = CWnd::FromHandlePermanent(window);
+          formShown_ = true;
+          QTest::keyClicks(form->GetDlgItem(entryform::kJob)->GetSafeHwnd()->findChild<QLineEdit*>(), "J-100");
+          QWidget* subjectEdit = form->GetDlgItem(entryform::kSubject)->GetSafeHwnd();
+          if (subjectEdit->isVisible()) QTest::keyClicks(subjectEdit, subject);
+          EXPECT_TRUE(vytest::SaveScreenshot(form->GetSafeHwnd(), QStringLiteral("officeroad-entry-form.png")));
+          corrlogtest::AcceptNotice(&noticeShown_);
+          qobject_cast<QAbstractButton*>(form->GetDlgItem(IDOK)->GetSafeHwnd())->click();
+          CancelWhatStaysOpen();
+        },
+        kFormOpensMs);
   }
   // A window still open a while after OK is a failure; it is closed so
   // that the test ends.

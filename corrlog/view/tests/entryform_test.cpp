@@ -108,7 +108,7 @@ void AnswerNextBox(Shown* shown, QMessageBox::StandardButton button) {
 }
 
 // Closes the logging notice with OK once it is up; notes that it was.
-void AcceptNotice(bool* shown) { corrlogtest::AcceptNotice(Timers(), shown); }
+void AcceptNotice(bool* shown) { corrlogtest::AcceptNotice(shown); }
 
 // Acts on the entry form once it is up.
 void WhenFormIsUp(const std::function<void(CWnd*)>& act) {

@@ -8,16 +8,14 @@
 #include "core/lookups/qzjobdbcombo.h"
 #include "core/records/jobrecords.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
 #include "vycommon/status.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QProcess>
-#include <QTimer>
 
 namespace corrlogtest {
 
@@ -35,19 +33,16 @@ inline void AddMasterJob(long id, const char* number, const char* description) {
   ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
 }
 
-// Closes the logging notice with OK once it is up and sets `*shown`; the
-// watch ends with `context`.
-inline void AcceptNotice(QObject* context, bool* shown) {
-  QTimer::singleShot(0, context, [context, shown] {
-    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    auto* notice = window ? dynamic_cast<qzConfirmationCheckDialog*>(CWnd::FromHandlePermanent(window)) : nullptr;
-    if (!notice) {
-      AcceptNotice(context, shown);
-      return;
-    }
-    *shown = true;
-    notice->OnOK();
-  });
+// Closes the logging notice with OK once it is up and sets `*shown`.
+inline void AcceptNotice(bool* shown) {
+  const auto notice = [](QWidget* window) {
+    return dynamic_cast<qzConfirmationCheckDialog*>(CWnd::FromHandlePermanent(window));
+  };
+  vytest::user::OnNextModalThat([notice](QWidget* window) { return notice(window) != nullptr; },
+                                [notice, shown](QWidget* window) {
+                                  *shown = true;
+                                  notice(window)->OnOK();
+                                });
 }
 
 // The stored properties of entry `id` of the log in `folder` as a fresh

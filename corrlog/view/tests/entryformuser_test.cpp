@@ -27,14 +27,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -58,6 +55,7 @@ bool Holds(QWidget* area, QWidget* widget) { return area && widget && (area == w
 
 class EntryFormUser : public corrlogtest::FormFolderTest {
  protected:
+
   CComPtr<ICorrLogEntry> NewEntry() {
     CComPtr<ICorrLogEntry> entry = NewObject<ICorrLogEntry>(CLSID_CorrLogEntry);
     EXPECT_TRUE(entry);
@@ -72,14 +70,11 @@ class EntryFormUser : public corrlogtest::FormFolderTest {
     const CComPtr<ICorrLogEntry> entry = NewEntry();
     ASSERT_TRUE(entry);
     CCorrLogEntryDetailsDlg form(entry, nullptr, task);
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-      acted = true;
-      EXPECT_TRUE(user::ShowActive(form.Dialog()));
-      inside(form);
-      if (form.Dialog() && form.Dialog()->isVisible()) form.EndDialog(IDCANCEL);
-    });
-    (void)form.DoModal();
+    const bool acted = user::RunModal([&form] { (void)form.DoModal(); },
+                                      [&](QWidget*) {
+                                        inside(form);
+                                        if (form.Dialog() && form.Dialog()->isVisible()) form.EndDialog(IDCANCEL);
+                                      });
     EXPECT_TRUE(acted);
   }
 
@@ -101,47 +96,22 @@ class EntryFormUser : public corrlogtest::FormFolderTest {
   vyTask task{3112, QStringLiteral("Correspondence Log Entry Details")};
 };
 
-// A key pressed in a modal window that just opened.  Offscreen, where no
-// window system moves the keyboard focus, the key goes to the window itself.
-void Press(QWidget* modal, Qt::Key key) {
-  if (QGuiApplication::focusWindow() == modal->windowHandle()) {
-    user::Key(key);
-  } else {
-    QTest::keyClick(modal, key);
-  }
-}
-
-// What the next message box said; it is answered with Enter.
-struct Box {
-  int shown = 0;
-  QString caption;
-  QString text;
-  void AnswerNext() {
-    user::OnNextModal([this](QWidget* modal) {
-      ++shown;
-      caption = modal->windowTitle();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text();
-      Press(modal, Qt::Key_Return);
-    });
-  }
-};
-
 TEST_F(EntryFormUser, ADueDateThatIsNoDateIsRefusedWithItsReasonAndKept) {
   Run([](CCorrLogEntryDetailsDlg& form) {
     QLineEdit* dueBy = form.DueByField()->Edit();
     user::Click(dueBy);
     user::Type("13/45/2026");
-    Box box;
-    box.AnswerNext();
+    user::ModalSeen box;  // a message box answered with Enter
+    user::AnswerNextModal(Qt::Key_Return, &box);
     user::Click(Button(form, IDOK));
     ASSERT_EQ(box.shown, 1);
-    EXPECT_EQ(box.caption, "QZ Correspondence Logs");
+    EXPECT_EQ(box.title, "QZ Correspondence Logs");
     EXPECT_EQ(box.text, "Invalid Entry\n\nReason:  \"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.");
     EXPECT_TRUE(form.Dialog()->isVisible());
     EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; })) << Describe(user::FocusWidget());
     EXPECT_EQ(dueBy->text(), "13/45/2026");
 
-    box.AnswerNext();  // leaving the field says it again, and keeps the focus there
+    user::AnswerNextModal(Qt::Key_Return, &box);  // leaving the field says it again, and keeps the focus there
     user::Key(Qt::Key_Tab);
     EXPECT_EQ(box.shown, 2);
     EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; })) << Describe(user::FocusWidget());
@@ -168,7 +138,7 @@ TEST_F(EntryFormUser, AJobNotFoundIsSaidWhenItsFieldIsLeftAndTypingOnGoesNowhere
       // nothing: the box waits to be read.
       user::Type("Ada Lindqvist");
       upAfterTyping = modal->isVisible();
-      if (upAfterTyping) Press(modal, Qt::Key_Return);
+      if (upAfterTyping) user::Key(Qt::Key_Return);
     });
     user::Click(to);  // leaves the job field
     EXPECT_TRUE(said.startsWith("Job Not Found")) << said.toStdString();
@@ -235,7 +205,7 @@ TEST_F(EntryFormUser, TheContactPickerOpensOverTheForm) {
     user::OnNextModal([&](QWidget* modal) {
       picker = modal->frameGeometry();
       title = modal->windowTitle();
-      Press(modal, Qt::Key_Escape);
+      user::Key(Qt::Key_Escape);
     });
     user::Click(form.ToField()->FindButton()->GetSafeHwnd());
     EXPECT_EQ(title, "Select Contacts");

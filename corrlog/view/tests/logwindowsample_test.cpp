@@ -45,7 +45,7 @@ TEST_F(SampleCompanyLog, AJobsEntriesAreTypedListedSearchedEditedAndDeleted) {
 
   // Opened again, the job lists what was kept.
   ASSERT_TRUE(user::ShowActive(host_->Desktop().MainWindow()));
-  host_->EnterOnTask(QString::fromLatin1(kLogTask));
+  ASSERT_TRUE(host_->ChooseTask(QString::fromLatin1(kLogTask), vytest::TaskChoice::Enter));
   const LogWindowUser again(LogWindowUser::WaitForFrame());
   ASSERT_NE(again.Frame(), nullptr);
   ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));

@@ -62,10 +62,10 @@ TEST_F(SampleCompanyLog, ASenderPickedOrTypedInItsCellIsKeptWithTheRow) {
   user::Type(QStringLiteral("Roof samples"));
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-senders.png")));
   // Closing asks to save the row: Yes.
-  QString said;
-  AnswerNextBox(&said, QStringLiteral("Yes"), QStringLiteral("samplelog-senders-save.png"));
+  user::ModalSeen save;
+  user::AnswerNextModal(QStringLiteral("Yes"), &save, QStringLiteral("samplelog-senders-save.png"));
   log.Press(QStringLiteral("Close"));
-  EXPECT_TRUE(said.startsWith(QStringLiteral("Do you want to save changes"))) << said.toStdString();
+  EXPECT_TRUE(save.text.startsWith(QStringLiteral("Do you want to save changes"))) << save.text.toStdString();
   ASSERT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
 
   // Opened again, each row has its sender, shown by name and held as the
@@ -101,17 +101,20 @@ TEST_F(SampleCompanyLog, ADueDateThatIsNoDateIsRefusedInItsCellWithTheReasonAndK
 
   const QString reason =
       QStringLiteral("Invalid Entry\n\nReason:  \"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.");
-  QString said;
-  AnswerNextBox(&said, QStringLiteral("OK"), QStringLiteral("samplelog-duedate-refused.png"));
+  user::ModalSeen leaving;
+  user::AnswerNextModal(QStringLiteral("OK"), &leaving, QStringLiteral("samplelog-duedate-refused.png"));
   user::Key(Qt::Key_Tab);
-  EXPECT_EQ(said, reason);
+  EXPECT_EQ(leaving.shown, 1);
+  EXPECT_EQ(leaving.text, reason);
   EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
   EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
 
   // Nor is the row written past it: New says so too and starts no row.
-  AnswerNextBox(&said, QStringLiteral("OK"), QStringLiteral("samplelog-duedate-new.png"));
+  user::ModalSeen newRow;
+  user::AnswerNextModal(QStringLiteral("OK"), &newRow, QStringLiteral("samplelog-duedate-new.png"));
   log.Press(QStringLiteral("New"));
-  EXPECT_EQ(said, reason);
+  EXPECT_EQ(newRow.shown, 1);
+  EXPECT_EQ(newRow.text, reason);
   EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
   EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
   EXPECT_EQ(log.Grid()->model()->rowCount(), 1);  // the row being typed, no other

@@ -35,7 +35,7 @@ TEST_F(SampleCompanySearch, ReturnInSearchForGoesOnToSearchNowWhichReturnRuns) {
   TypeEntry(*log_, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
   TypeEntry(*log_, QStringLiteral("03/09/2026"), QStringLiteral("Roof samples"));
   log_->Press(QStringLiteral("Search"));
-  QAbstractButton* searchNow = ButtonOf(log_->Frame(), QStringLiteral("Search Now"));
+  QAbstractButton* searchNow = user::ButtonNamed(log_->Frame(), QStringLiteral("Search Now"));
   ASSERT_NE(searchNow, nullptr);
   // From a contact's or a date's field as from a text's (searched last).
   const struct {

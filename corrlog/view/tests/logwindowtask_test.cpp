@@ -7,6 +7,8 @@
 #include "logfolder.h"
 #include "logwindowuser.h"
 
+#include "platform/host/tests/desktopsession.h"
+
 #include "com/bstr.h"
 #include "com/runtime.h"
 #include "host/taskdesktop.h"
@@ -15,6 +17,7 @@
 #include "suite/vyAuthInterfaces.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyOrmoSuiteManager.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 
 #include <QAbstractButton>
@@ -76,15 +79,8 @@ class LogWindowTask : public LogFolder {
   // user does, and answers its frame once it is the active window.
   QMainWindow* OpenFromDesktop() {
     EXPECT_TRUE(user::ShowActive(desktop.GetSafeHwnd()));
-    QTreeWidget* list = desktop.TaskList();
-    QTreeWidgetItem* task = desktop.TaskItem(desktop.FindTask(QStringLiteral("Correspondence Log")));
-    if (!task) {
-      ADD_FAILURE() << "the desktop does not offer the correspondence log";
-      return nullptr;
-    }
-    list->scrollToItem(task);
     EXPECT_TRUE(vytest::SaveScreenshot(desktop.GetSafeHwnd(), QStringLiteral("logwindow-desktop.png")));
-    user::DoubleClick(list->viewport(), list->visualItemRect(task).center());
+    if (!vytest::ChooseTask(desktop, QStringLiteral("Correspondence Log"))) return nullptr;
     log = LogWindowUser(LogWindowUser::WaitForFrame());
     return log.Frame();
   }
@@ -133,7 +129,7 @@ class LogWindowTask : public LogFolder {
       EXPECT_TRUE(stored.contains(line)) << line.toStdString() << "\n" << stored.join(u'\n').toStdString();
   }
 
-  UnexpectedBoxes unexpected;
+  vytest::user::UnansweredBoxes unexpected;
   vyTaskDesktop desktop;
   LogWindowUser log{nullptr};
   long roof = 0;
@@ -153,11 +149,10 @@ TEST_F(LogWindowTask, TheDesktopOpensTheLogWhereAJobsEntriesAreListedSearchedEdi
   log.SearchFor(searchFor, QStringLiteral("roof"));
   EXPECT_EQ(log.Subjects(), QStringList{"Roof samples"});
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-search.png")));
-  QString said;
-  AnswerNextBox(&said, QStringLiteral("OK"), QStringLiteral("logwindow-nomatches.png"));
+  user::ModalSeen noMatches;
+  user::AnswerNextModal(QStringLiteral("OK"), &noMatches, QStringLiteral("logwindow-nomatches.png"));
   log.SearchFor(searchFor, QStringLiteral("plaster"));
-  EXPECT_TRUE(said.startsWith(QStringLiteral("No matches were found"))) << said.toStdString();
-  ASSERT_TRUE(log.BackToTheLog());
+  EXPECT_TRUE(noMatches.text.startsWith(QStringLiteral("No matches were found"))) << noMatches.text.toStdString();
   log.Press(QStringLiteral("Clear"));
   EXPECT_EQ(log.Subjects().size(), 3);
 
@@ -168,7 +163,7 @@ TEST_F(LogWindowTask, TheDesktopOpensTheLogWhereAJobsEntriesAreListedSearchedEdi
   EXPECT_TRUE(log.Subjects().contains(QStringLiteral("Bricks delivered late")));
 
   // Deleting asks first; Yes takes the entry out of the log.
-  said = log.Delete(QStringLiteral("Window schedule"), QStringLiteral("logwindow-delete.png"));
+  const QString said = log.Delete(QStringLiteral("Window schedule"), QStringLiteral("logwindow-delete.png"));
   EXPECT_TRUE(said.startsWith(QStringLiteral("Are you sure you want to delete the row?"))) << said.toStdString();
   EXPECT_EQ(log.Subjects(), (QStringList{"Roof samples", "Bricks delivered late"}));
   const std::vector<long> stored = StoredIds();
@@ -248,14 +243,13 @@ TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
       user::Type(QStringLiteral("Samples at the lab"));
       EXPECT_TRUE(vytest::SaveScreenshot(dialog, QStringLiteral("logwindow-attachments.png")));
       noted = true;
-      if (QAbstractButton* ok = ButtonOf(dialog, QStringLiteral("OK"))) user::Click(ok);
+      user::ClickButton(dialog, QStringLiteral("OK"));
     });
     user::Click(menu, menu->actionGeometry(menu->actions().front()).center());
   });
   log.ClickCell(log.RowOf(QStringLiteral("Roof samples")), QStringLiteral("Subject"), Qt::RightButton);
   EXPECT_EQ(offered, QStringList{"Attachments"});
   EXPECT_TRUE(noted);
-  ASSERT_TRUE(log.BackToTheLog());
   log.ClickCell(log.RowOf(QStringLiteral("Window schedule")), QStringLiteral("Subject"));
   ExpectStored(roof, {QStringLiteral("Notes=Samples at the lab")});
 }

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QTableView>
 #include <QToolButton>
 
@@ -31,36 +30,6 @@ QList<QMainWindow*> LogFrames() {
     }
   }
   return frames;
-}
-
-QAbstractButton* ButtonOf(QWidget* window, const QString& text) {
-  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-    if (button->isVisible() && button->text().remove(u'&') == text) return button;
-  }
-  return nullptr;
-}
-
-void AnswerNextBox(QString* said, const QString& button, const QString& screenshot) {
-  said->clear();
-  user::OnNextModal([=](QWidget* box) {
-    if (auto* message = qobject_cast<QMessageBox*>(box)) *said = message->text();
-    EXPECT_TRUE(vytest::SaveScreenshot(box, screenshot));
-    if (QAbstractButton* answer = ButtonOf(box, button)) user::Click(answer);
-  });
-}
-
-UnexpectedBoxes::UnexpectedBoxes() {
-  QObject::connect(&poll_, &QTimer::timeout, [this] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box != seen_) {
-      seen_ = box;
-      since_.start();
-    } else if (box && since_.elapsed() > kUnanswered) {
-      texts_ << box->text();
-      box->reject();
-    }
-  });
-  poll_.start(100);
 }
 
 QMainWindow* LogWindowUser::WaitForFrame() {
@@ -116,14 +85,7 @@ void LogWindowUser::ClickCell(int row, const QString& heading, Qt::MouseButton b
   user::Click(Grid()->viewport(), CellCentre(row, heading), button);
 }
 
-void LogWindowUser::Press(const QString& text) const {
-  QAbstractButton* button = ButtonOf(frame_, text);
-  if (!button) {
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return;
-  }
-  user::Click(button);
-}
+void LogWindowUser::Press(const QString& text) const { user::ClickButton(frame_, text); }
 
 bool LogWindowUser::ChooseJob(const QString& number, int entries) const {
   if (!user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; })) {
@@ -134,7 +96,7 @@ bool LogWindowUser::ChooseJob(const QString& number, int entries) const {
   user::Key(Qt::Key_Tab);
   // New is offered once the window has a job.
   const auto listed = [this, entries] {
-    QAbstractButton* newEntry = ButtonOf(frame_, QStringLiteral("New"));
+    QAbstractButton* newEntry = user::ButtonNamed(frame_, QStringLiteral("New"));
     return newEntry && newEntry->isEnabled() && Subjects().size() == entries;
   };
   if (!user::WaitFor(listed)) {
@@ -235,13 +197,10 @@ bool LogWindowUser::AddToSubject(const QString& subject, const QString& added, c
 
 QString LogWindowUser::Delete(const QString& subject, const QString& screenshot) const {
   ClickCell(RowOf(subject), QStringLiteral("Subject"));
-  QString said;
-  AnswerNextBox(&said, QStringLiteral("Yes"), screenshot);
+  user::ModalSeen asked;
+  user::AnswerNextModal(QStringLiteral("Yes"), &asked, screenshot);
   Press(QStringLiteral("Delete"));
-  EXPECT_TRUE(BackToTheLog());
-  return said;
+  return asked.text;
 }
-
-bool LogWindowUser::BackToTheLog() const { return user::ShowActive(frame_); }
 
 }  // namespace logtest

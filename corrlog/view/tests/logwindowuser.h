@@ -1,21 +1,16 @@
 // The correspondence log's window as a user works in it, for the tests that
 // act as the user: its frame found once it opens, its grid's rows read and
-// its cells clicked, its buttons pressed, its job chosen by typing, and the
-// message boxes it shows answered with a click.
+// its cells clicked, its buttons pressed and its job chosen by typing.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-class QAbstractButton;
 class QLineEdit;
 class QMainWindow;
-class QMessageBox;
 class QTableView;
 class QWidget;
 class vydmGridWnd;
@@ -24,30 +19,6 @@ namespace logtest {
 
 // The log window's frames that are shown.
 QList<QMainWindow*> LogFrames();
-
-// The visible button of a window (or message box) whose text, without its
-// access key mark, is `text`.
-QAbstractButton* ButtonOf(QWidget* window, const QString& text);
-
-// Answers the next message box with a click on its button once it is up;
-// `*said` gets the box's text, and the box is saved as `screenshot`.
-void AnswerNextBox(QString* said, const QString& button, const QString& screenshot);
-
-// Closes every message box that stays up unanswered for two seconds while
-// it lives, and keeps its text: a box that no step of a case answers fails
-// the case instead of waiting for an answer that never comes.
-class UnexpectedBoxes {
- public:
-  UnexpectedBoxes();
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  static constexpr qint64 kUnanswered = 2000;
-  QTimer poll_;
-  QPointer<QMessageBox> seen_;
-  QElapsedTimer since_;
-  QStringList texts_;
-};
 
 class LogWindowUser {
  public:
@@ -97,9 +68,6 @@ class LogWindowUser {
   // Deletes the entry of `subject` with Delete, answering its question Yes;
   // the question asked.
   QString Delete(const QString& subject, const QString& screenshot) const;
-  // The log's frame is the active window again once a box over it closed,
-  // as a window manager makes it.
-  [[nodiscard]] bool BackToTheLog() const;
 
  private:
   QPointer<QMainWindow> frame_;

@@ -10,6 +10,7 @@
 #include "corrlog/view/Letterview_i.h"
 #include "mfc/msgbox.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "vycommon/abort.h"
 
 #include <QAbstractButton>
@@ -34,22 +35,20 @@ struct Shown {
 
 // Answers the next box with `button` once it is up, noting what it showed.
 void AnswerNextBox(Shown* shown, QMessageBox::StandardButton button) {
-  QTimer::singleShot(0, [shown, button] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(widget);
-      if (!box || !box->isVisible() || box->objectName() != QStringLiteral("afxMessageBox")) continue;
-      shown->caption = box->windowTitle();
-      shown->text = box->text();
-      shown->style = box->property("afxStyle").toUInt();
-      shown->helpContext = box->property("afxHelpContext").toUInt();
-      shown->hasHelp = box->button(QMessageBox::Help) != nullptr;
-      shown->topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-      vytest::SaveScreenshot(box, QStringLiteral("DisplayAFXMessage.png"));
-      box->button(button)->click();
-      return;
-    }
-    AnswerNextBox(shown, button);  // not up yet
-  });
+  vytest::user::OnNextModalThat(
+      [](QWidget* modal) { return modal->objectName() == QStringLiteral("afxMessageBox"); },
+      [shown, button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        shown->caption = box->windowTitle();
+        shown->text = box->text();
+        shown->style = box->property("afxStyle").toUInt();
+        shown->helpContext = box->property("afxHelpContext").toUInt();
+        shown->hasHelp = box->button(QMessageBox::Help) != nullptr;
+        shown->topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        vytest::SaveScreenshot(box, QStringLiteral("DisplayAFXMessage.png"));
+        box->button(button)->click();
+      });
 }
 
 QString Component(const char* name) {

@@ -8,9 +8,10 @@
 #include "logwindowuser.h"
 
 #include "hqm/messagebox.h"
-#include "platform/host/tests/hosteddesktop.h"
+#include "platform/host/tests/desktopsession.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ class SampleCompanyLog : public ::testing::Test {
   void SetUp() override {
     root_ = qgetenv("VY_DATA_ROOT");
     qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
-    host_ = std::make_unique<HostedDesktop>();
-    ASSERT_TRUE(host_->Started());
+    host_ = std::make_unique<vytest::DesktopSession>(vytest::DesktopSession::AsTheHost{});
+    ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
     ASSERT_TRUE(host_->MadeTheSampleCompany());
   }
   void TearDown() override {
@@ -51,7 +52,7 @@ class SampleCompanyLog : public ::testing::Test {
   // Opens the log from the desktop's task list (a double click on its row)
   // and waits for its window.
   QMainWindow* OpenLog() {
-    host_->DoubleClickTask(QString::fromLatin1(kLogTask));
+    EXPECT_TRUE(host_->ChooseTask(QString::fromLatin1(kLogTask)));
     return LogWindowUser::WaitForFrame();
   }
 
@@ -74,8 +75,8 @@ class SampleCompanyLog : public ::testing::Test {
   // The module's messages as boxes the user answers, offscreen too.
   hqmMessageBoxSink boxes_;
   hqmScopedMessageSink scope_{boxes_};
-  UnexpectedBoxes unexpected_;
-  std::unique_ptr<HostedDesktop> host_;
+  vytest::user::UnansweredBoxes unexpected_;
+  std::unique_ptr<vytest::DesktopSession> host_;
 };
 
 }  // namespace logtest

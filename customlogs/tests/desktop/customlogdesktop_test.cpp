@@ -12,15 +12,13 @@
 #include "hqm/messagebox.h"
 #include "mfc/afxwin.h"
 #include "mfc/vygetapp.h"
-#include "platform/host/tests/hosteddesktop.h"
+#include "platform/host/tests/desktopsession.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "win/registry.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include <QApplication>
 #include <QDir>
@@ -29,35 +27,19 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QStandardPaths>
 
 namespace {
 
+using vytest::DesktopSession;
 using vytest::user::Click;
+using vytest::user::ClickButton;
 using vytest::user::Key;
 using vytest::user::OnNextModal;
 using vytest::user::Type;
 using vytest::user::WaitFor;
-
-// Runs `act` on the next modal window once it is the active window (where no
-// window system activates it, as offscreen, the test asks for it first).
-void OnNextActiveModal(std::function<void(QWidget*)> act) {
-  OnNextModal([act = std::move(act)](QWidget* modal) {
-    EXPECT_TRUE(vytest::user::ShowActive(modal));
-    act(modal);
-  });
-}
-
-bool NoModal() {
-  return WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 15000);
-}
-
-QPushButton* ButtonTitled(QWidget* window, const QString& text) {
-  for (QPushButton* button : window->findChildren<QPushButton*>())
-    if (button->text().remove(u'&') == text && button->isVisible()) return button;
-  return nullptr;
-}
+using vytest::user::WaitForNoModal;
+using vytest::user::WaitForWindow;
 
 QWidget* Control(QWidget* window, UINT id) {
   CWnd* control = CWnd::FromHandle(window)->GetDlgItem(id);
@@ -79,8 +61,8 @@ class CustomLogDesktop : public ::testing::Test {
     root_ = qgetenv("VY_DATA_ROOT");
     qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
     RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Task Options"));
-    host_ = std::make_unique<HostedDesktop>();
-    ASSERT_TRUE(host_->Started());
+    host_ = std::make_unique<DesktopSession>(DesktopSession::AsTheHost{});
+    ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
   }
   void TearDown() override {
     host_.reset();
@@ -89,7 +71,7 @@ class CustomLogDesktop : public ::testing::Test {
 
   // Opens a log's entry window from the desktop.
   QWidget* OpenEntry(const QString& log) {
-    host_->DoubleClickTask(log + QStringLiteral(" Entry"));
+    if (!host_->ChooseTask(log + QStringLiteral(" Entry"))) return nullptr;
     QWidget* window = WaitForWindow(log + QStringLiteral(" Entry"));
     return window && vytest::user::ShowActive(window) ? window : nullptr;
   }
@@ -114,9 +96,9 @@ class CustomLogDesktop : public ::testing::Test {
     QString said;
   };
   void AnswerPrint(Printed* printed, const QString& otherName = QString()) {
-    OnNextActiveModal([printed, otherName](QWidget* modal) {
+    OnNextModal([printed, otherName](QWidget* modal) {
       if (auto* dialog = qobject_cast<QFileDialog*>(modal)) printed->proposed = dialog->selectedFiles().value(0);
-      OnNextActiveModal([printed](QWidget* box) {
+      OnNextModal([printed](QWidget* box) {
         if (auto* message = qobject_cast<QMessageBox*>(box)) printed->said = message->text();
         Key(Qt::Key_Return);
       });
@@ -130,7 +112,7 @@ class CustomLogDesktop : public ::testing::Test {
   // they would otherwise take their default answers unseen).
   hqmMessageBoxSink boxes_;
   hqmScopedMessageSink scope_{boxes_};
-  std::unique_ptr<HostedDesktop> host_;
+  std::unique_ptr<DesktopSession> host_;
 };
 
 TEST_F(CustomLogDesktop, CustomLogSetupMakesALogWhoseTasksAreThenListed) {
@@ -139,17 +121,17 @@ TEST_F(CustomLogDesktop, CustomLogSetupMakesALogWhoseTasksAreThenListed) {
     EXPECT_GE(host_->Row(QString::fromLatin1(task)), 0) << task << " in " << before.join(", ").toStdString();
   EXPECT_LT(host_->Row(QStringLiteral("Custom Log Setup")), host_->Row(QStringLiteral("Inspections Entry")));
 
-  host_->EnterOnTask(QStringLiteral("Custom Log Setup"));
+  ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Custom Log Setup"), DesktopSession::Choice::Enter));
   QWidget* setup = WaitForWindow(QStringLiteral("Custom Log Setup"));
   ASSERT_NE(setup, nullptr);
   ASSERT_TRUE(vytest::user::ShowActive(setup));
   EXPECT_TRUE(vytest::SaveScreenshot(setup, "customlogdesktop-setup.png"));
   bool designed = false;
-  OnNextActiveModal([&designed](QWidget*) {  // the new log's name
-    OnNextActiveModal([&designed](QWidget* designer) {  // its columns
+  OnNextModal([&designed](QWidget*) {  // the new log's name
+    OnNextModal([&designed](QWidget* designer) {  // its columns
       Type(QStringLiteral("Topic"));
       EXPECT_TRUE(vytest::SaveScreenshot(designer, "customlogdesktop-designer.png"));
-      if (QPushButton* ok = ButtonTitled(designer, QStringLiteral("OK"))) Click(ok);
+      ClickButton(designer, QStringLiteral("OK"));
       designed = true;
     });
     Type(QStringLiteral("Safety Meetings"));
@@ -159,7 +141,7 @@ TEST_F(CustomLogDesktop, CustomLogSetupMakesALogWhoseTasksAreThenListed) {
   ASSERT_NE(newButton, nullptr);
   Click(newButton);
   ASSERT_TRUE(WaitFor([&] { return designed; }, 15000));
-  ASSERT_TRUE(NoModal());
+  ASSERT_TRUE(WaitForNoModal());
   // The designer's broadcast makes the desktop list its tasks again.
   EXPECT_TRUE(WaitFor([&] { return host_->Row(QStringLiteral("Safety Meetings Print")) >= 0; }, 15000))
       << host_->Captions().join(", ").toStdString();
@@ -173,14 +155,14 @@ TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
 
   // Before any print from the entry window the desktop's print says how to print.
   QString told;
-  OnNextActiveModal([&told](QWidget* box) {
+  OnNextModal([&told](QWidget* box) {
     if (auto* message = qobject_cast<QMessageBox*>(box)) told = message->text();
     Key(Qt::Key_Return);
   });
-  host_->DoubleClickTask(QStringLiteral("Permits Print"));
+  ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Permits Print")));
   ASSERT_TRUE(WaitFor([&] { return !told.isEmpty(); }, 15000));
   EXPECT_TRUE(told.startsWith(QStringLiteral("Nothing to print yet."))) << told.toStdString();
-  ASSERT_TRUE(NoModal());
+  ASSERT_TRUE(WaitForNoModal());
 
   // The entry window prints the job's entries into the PDF it proposes.
   QWidget* entry = OpenEntry(QStringLiteral("Permits"));
@@ -206,12 +188,12 @@ TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
   EXPECT_EQ(lines[1], QStringLiteral("Harbour Offices (J-100)"));
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Permit No. Permit Type Issued By"))) << lines[2].toStdString();
   EXPECT_TRUE(lines[3].startsWith(QStringLiteral("BP-2291"))) << lines[3].toStdString();
-  ASSERT_TRUE(NoModal());
+  ASSERT_TRUE(WaitForNoModal());
 
   // The desktop's print prints it again, where the user names.
   Printed fromDesktop;
   AnswerPrint(&fromDesktop, QStringLiteral("Permits again.pdf"));
-  host_->DoubleClickTask(QStringLiteral("Permits Print"));
+  ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Permits Print")));
   ASSERT_TRUE(WaitFor([&] { return !fromDesktop.said.isEmpty(); }, 15000));
   const QString again = QDir(documents).filePath(QStringLiteral("Permits again.pdf"));
   EXPECT_EQ(fromDesktop.proposed, pdf);

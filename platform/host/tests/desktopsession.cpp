@@ -4,7 +4,7 @@
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
 #include "host/dataupgrade.h"
-#include "mfc/vygetapp.h"
+#include "host/defaultdata.h"
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
 #include "suite/vyAuthInterfaces.h"
@@ -33,14 +33,67 @@ QString TaskRightKind() { return QString::fromLatin1(vyAuthInterfaces::kTaskRigh
 
 }  // namespace
 
-DesktopSession::DesktopSession(const QStringList& components, const QString& folderName)
-    : previousFolder_(vyPath::DataFolder()), desktop_(std::make_unique<vyTaskDesktop>()) {
-  folder_ = MakeTestFolder(folderName.isEmpty() ? FolderOfTheRunningTest() : folderName);
-  if (!Start(components) && error_.isEmpty()) error_ = QStringLiteral("the desktop did not start");
+QStringList TaskCaptions(const vyTaskDesktop& desktop) {
+  QStringList captions;
+  for (int row = 0; row < static_cast<int>(desktop.Tasks().size()); ++row) captions << desktop.TaskCaption(row);
+  return captions;
 }
 
-bool DesktopSession::Start(const QStringList& components) {
-  comStarted_ = SUCCEEDED(CoInitialize(nullptr));
+int TaskRow(const vyTaskDesktop& desktop, const QString& name) {
+  const QStringList captions = TaskCaptions(desktop);
+  for (int row = 0; row < captions.size(); ++row)
+    if (captions[row] == name || captions[row].endsWith(QStringLiteral(": ") + name)) return row;
+  return -1;
+}
+
+bool ChooseTask(vyTaskDesktop& desktop, const QString& name, TaskChoice how) {
+  QTreeWidgetItem* item = desktop.TaskItem(TaskRow(desktop, name));
+  if (!item) {
+    ADD_FAILURE() << "the desktop lists no task \"" << name.toStdString() << "\" among "
+                  << TaskCaptions(desktop).join(QStringLiteral(", ")).toStdString();
+    return false;
+  }
+  QTreeWidget* list = desktop.TaskList();
+  if (!user::ShowActive(list)) {
+    ADD_FAILURE() << "the desktop is not the active window";
+    return false;
+  }
+  list->scrollToItem(item);
+  const QPoint row = list->visualItemRect(item).center();
+  if (how == TaskChoice::DoubleClick) {
+    user::DoubleClick(list->viewport(), row);
+  } else {
+    user::Click(list->viewport(), row);
+    user::Key(Qt::Key_Return);
+  }
+  return true;
+}
+
+DesktopSession::DesktopSession(const QStringList& components, const QString& folderName)
+    : folderAfter_(vyPath::DataFolder()),
+      comStarted_(SUCCEEDED(CoInitialize(nullptr))),
+      desktop_(std::make_unique<vyTaskDesktop>()) {
+  folder_ = MakeTestFolder(folderName.isEmpty() ? FolderOfTheRunningTest() : folderName);
+  QStringList paths;
+  for (const QString& name : components) paths << QDir(ComponentFolder()).filePath(name + QStringLiteral(".so"));
+  if (!Start(paths, false) && error_.isEmpty()) error_ = QStringLiteral("the desktop did not start");
+}
+
+// The data folder is left unset at the end, so that the next start finds
+// its folder anew, as a new run of the host does.
+DesktopSession::DesktopSession(const AsTheHost& start)
+    : comStarted_(SUCCEEDED(CoInitialize(nullptr))), desktop_(std::make_unique<vyTaskDesktop>()) {
+  (void)UseShippedDefaultData(ComponentFolder());
+  if (start.dataFolder.isEmpty()) {
+    const SampleCompanyResult sample = MakeSampleCompanyOnFirstRun();
+    error_ = sample.error;
+    sampleMade_ = sample.made;
+  }
+  folder_ = start.dataFolder;
+  if (error_.isEmpty() && !Start({}, true) && error_.isEmpty()) error_ = QStringLiteral("the desktop did not start");
+}
+
+bool DesktopSession::Start(const QStringList& taskComponentPaths, bool allComponents) {
   // As the host starts: the data folder and the suite, the components
   // registered, the data files brought up to date, then the desktop.
   host_ = std::make_unique<qzHostSession>(folder_);
@@ -48,19 +101,18 @@ bool DesktopSession::Start(const QStringList& components) {
     error_ = host_->Error();
     return false;
   }
+  folder_ = host_->DataFolder();
   const QList<ComponentInfo> found = ComponentCatalog::Discover(ComponentFolder());
   QStringList loaded;
   for (const ComponentInfo& component : found)
     if (component.loaded) loaded << component.path;
   // The host keeps every component with an upgrade entry loaded for its run.
   upgraders_ = std::make_unique<DataUpgradeComponents>(loaded);
-  QStringList paths;
-  for (const QString& name : components) paths << QDir(ComponentFolder()).filePath(name + QStringLiteral(".so"));
   if (!desktop_->LoadFrame(1)) return false;
   desktop_->ShowRunInfo({QStringLiteral("test"), folder_, ComponentFolder()});
-  desktop_->LoadTaskComponents(paths);
+  desktop_->LoadTaskComponents(allComponents ? loaded : taskComponentPaths);
   desktop_->ShowComponents(found);
-  desktop_->GetSafeHwnd()->resize(720, 480);
+  desktop_->GetSafeHwnd()->resize(960, 560);
   if (!user::ShowActive(desktop_->MainWindow())) error_ = QStringLiteral("the desktop never became the active window");
   return error_.isEmpty();
 }
@@ -68,9 +120,10 @@ bool DesktopSession::Start(const QStringList& components) {
 DesktopSession::~DesktopSession() {
   CloseTaskWindows();
   desktop_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   upgraders_.reset();
   host_.reset();
-  vyPath::SetDataFolder(previousFolder_);
+  vyPath::SetDataFolder(folderAfter_);
   CoFreeUnusedLibraries();
   if (comStarted_) CoUninitialize();
 }
@@ -81,46 +134,6 @@ bool DesktopSession::GrantRight(const QString& right) const {
 
 bool DesktopSession::DenyRight(const QString& right) const {
   return vysuite::RightsStore(folder_).Deny(vysuite::CurrentUserName(), TaskRightKind(), right);
-}
-
-bool DesktopSession::ChooseTask(const QString& caption, Choice how) {
-  QTreeWidgetItem* item = desktop_->TaskItem(desktop_->FindTask(caption));
-  if (!item) {
-    ADD_FAILURE() << "the desktop lists no task \"" << caption.toStdString() << "\"";
-    return false;
-  }
-  QTreeWidget* list = desktop_->TaskList();
-  if (!user::ShowActive(list)) {
-    ADD_FAILURE() << "the desktop is not the active window";
-    return false;
-  }
-  list->scrollToItem(item);
-  const QPoint row = list->visualItemRect(item).center();
-  if (how == Choice::DoubleClick) {
-    user::DoubleClick(list->viewport(), row);
-  } else {
-    user::Click(list->viewport(), row);
-    user::Key(Qt::Key_Return);
-  }
-  return true;
-}
-
-QWidget* DesktopSession::WaitForWindow(const QString& title, int timeoutMs) {
-  QWidget* found = nullptr;
-  (void)user::WaitFor(
-      [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-          if (window->isVisible() && window->windowTitle() == title) found = window;
-        return found != nullptr;
-      },
-      timeoutMs);
-  if (!found) {
-    QStringList shown;
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible()) shown << QStringLiteral("\"%1\"").arg(window->windowTitle());
-    ADD_FAILURE() << "no window \"" << title.toStdString() << "\" showed; shown: " << shown.join(", ").toStdString();
-  }
-  return found;
 }
 
 void DesktopSession::CloseTaskWindows() {

@@ -1,16 +1,21 @@
 // The host's task desktop in a test, started as the host starts it and used
-// as a user uses it.  The session opens a data folder of the test's own as
-// the host opens an empty folder (the suite's settings, the module's data
-// files and a rights store that gives the user every right), registers the
-// components built beside the tests as the host does, and shows the desktop
-// with the tasks of the components named, active.  A task is chosen as a
-// user chooses it, with real mouse and key events: its row double-clicked,
-// or clicked and Enter pressed.
+// as a user uses it.  The session opens either a data folder of the test's
+// own, as the host opens an empty folder (the suite's settings, the
+// module's data files and a rights store that gives the user every right),
+// with the tasks of the components named; or, as a user starts the host,
+// the per-user default data folder (made as the sample company on its first
+// start) or a folder named, with the tasks of every component beside the
+// host.  Either way the components are registered as the host registers
+// them and the desktop is shown, active.  A task is chosen as a user
+// chooses it, with real mouse and key events: its row double-clicked, or
+// clicked and Enter pressed.
 //
 //   vytest::DesktopSession session({"Fieldcore", "Clausekit"});
-//   ASSERT_TRUE(session.Started()) << session.Error();
+//   ASSERT_TRUE(session.Started()) << session.Error().toStdString();
 //   ASSERT_TRUE(session.ChooseTask("Standard Specification Section Setup"));
-//   QWidget* window = session.WaitForWindow("Standard Specification Section Setup");
+//   QWidget* window = vytest::user::WaitForWindow("Standard Specification Section Setup");
+//
+//   vytest::DesktopSession host{vytest::DesktopSession::AsTheHost{}};  // the sample company
 //
 // A task whose window is modal runs inside ChooseTask: arm
 // vytest::user::OnNextModal first.  Tests that use the session are X11
@@ -28,19 +33,43 @@ class DataUpgradeComponents;
 
 namespace vytest {
 
+// How a user chooses a task in the desktop's list.
+enum class TaskChoice { DoubleClick, Enter };
+
+// Chooses the task `name` in `desktop`'s list as a user does, the desktop
+// made the active window first.  `name` is the task's caption, or what
+// follows ": " in it.  False, and a failure naming the tasks listed, when
+// the list has no such task.
+[[nodiscard]] bool ChooseTask(vyTaskDesktop& desktop, const QString& name, TaskChoice how = TaskChoice::DoubleClick);
+// The row of the task `name` (as ChooseTask finds it) in the list; -1 when
+// none.
+int TaskRow(const vyTaskDesktop& desktop, const QString& name);
+// The captions of the desktop's task list, in order.
+QStringList TaskCaptions(const vyTaskDesktop& desktop);
+
 class DesktopSession {
  public:
-  enum class Choice { DoubleClick, Enter };
+  using Choice = TaskChoice;
+  // The host as a user starts it: `dataFolder`, or the per-user default
+  // (made as the sample company on its first start) when it is empty.
+  struct AsTheHost {
+    QString dataFolder;
+  };
 
   // `components` by base name ("Tallykit"); `folderName` names the data
   // folder below the test root (default: after the running test).
   explicit DesktopSession(const QStringList& components, const QString& folderName = QString());
+  explicit DesktopSession(const AsTheHost& start);
+  // Closes the task windows, then the desktop, then the session.
   ~DesktopSession();
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
 
+  // Whether the data folder opened and the desktop is active.
   [[nodiscard]] bool Started() const { return error_.isEmpty(); }
   const QString& Error() const { return error_; }
+  // Whether this start made the default data folder as the sample company.
+  bool MadeTheSampleCompany() const { return sampleMade_; }
   vyTaskDesktop& Desktop() { return *desktop_; }
   const QString& DataFolder() const { return folder_; }
 
@@ -49,24 +78,23 @@ class DesktopSession {
   [[nodiscard]] bool GrantRight(const QString& right) const;
   [[nodiscard]] bool DenyRight(const QString& right) const;
 
-  // Chooses the task of `caption` in the list as a user does; false (and a
-  // failure of the test) when the list has no such task.
-  [[nodiscard]] bool ChooseTask(const QString& caption, Choice how = Choice::DoubleClick);
-  // The visible top-level window titled `title`, once it shows; null (and
-  // a failure of the test naming the windows shown) when none did within
-  // `timeoutMs`.
-  static QWidget* WaitForWindow(const QString& title, int timeoutMs = 5000);
+  QStringList Captions() const { return TaskCaptions(*desktop_); }
+  int Row(const QString& name) const { return TaskRow(*desktop_, name); }
+  [[nodiscard]] bool ChooseTask(const QString& name, Choice how = Choice::DoubleClick) {
+    return vytest::ChooseTask(*desktop_, name, how);
+  }
   // Closes every window but the desktop (a window that asks first is
   // deleted without asking).
   void CloseTaskWindows();
 
  private:
-  bool Start(const QStringList& components);
+  bool Start(const QStringList& taskComponentPaths, bool allComponents);
 
   QString folder_;
-  QString previousFolder_;
+  QString folderAfter_;
   QString error_;
   bool comStarted_ = false;
+  bool sampleMade_ = false;
   std::unique_ptr<qzHostSession> host_;
   std::unique_ptr<DataUpgradeComponents> upgraders_;
   std::unique_ptr<vyTaskDesktop> desktop_;

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -60,17 +59,6 @@ QStringList Captions(const QTreeWidgetItem* group) {
   QStringList captions;
   for (int row = 0; row < group->childCount(); ++row) captions << group->child(row)->text(0);
   return captions;
-}
-
-// Clicks the button of `window` whose text, without its access key, is `text`.
-void ClickButton(QWidget* window, const QString& text) {
-  for (QPushButton* button : window->findChildren<QPushButton*>()) {
-    if (button->isVisible() && button->text().remove('&') == text) {
-      user::Click(button);
-      return;
-    }
-  }
-  ADD_FAILURE() << "no button " << text.toStdString() << " in " << window->windowTitle().toStdString();
 }
 
 // The event-log entries written since `before` entries were there.
@@ -135,14 +123,14 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
       user::OnNextModal([&](QWidget* window) {
         title = window->windowTitle();
         EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
-        ClickButton(window, "Cancel");
+        user::ClickButton(window, "Cancel");
       });
       ASSERT_TRUE(session_.ChooseTask(c.caption, c.how));
       EXPECT_TRUE(user::WaitFor([&] { return !title.isEmpty(); }));
       EXPECT_EQ(title, c.title);
     } else {
       ASSERT_TRUE(session_.ChooseTask(c.caption, c.how));
-      QWidget* window = DesktopSession::WaitForWindow(c.title);
+      QWidget* window = user::WaitForWindow(c.title);
       ASSERT_NE(window, nullptr);
       EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
       session_.CloseTaskWindows();
@@ -214,14 +202,14 @@ TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
 TEST_F(DesktopTasksTest, HelpInATaskWindowNamesItsTopic) {
   QString help;
   user::OnNextModal([&](QWidget* window) {
-    ClickButton(window, "Help");
+    user::ClickButton(window, "Help");
     auto* shown = window->findChild<QDialog*>("vyHelpWindow");
     if (shown) {
       help = shown->findChild<QLabel*>("helpText")->text();
       EXPECT_TRUE(vytest::SaveScreenshot(shown, "desktop-task-help.png"));
     }
     EXPECT_EQ(QApplication::activeModalWidget(), window);
-    ClickButton(window, "Cancel");
+    user::ClickButton(window, "Cancel");
   });
   ASSERT_TRUE(session_.ChooseTask("QZ Settings"));
   EXPECT_TRUE(user::WaitFor([&] { return !help.isEmpty(); }));

@@ -2,7 +2,7 @@
 // the sample company, and the entry form started from the desktop offers
 // its jobs.
 
-#include "hosteddesktop.h"
+#include "desktopsession.h"
 
 #include "mfc/afxwin.h"
 #include "testsupport/testenv.h"
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
-#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
@@ -43,8 +42,8 @@ TEST(FirstRun, TheEntryFormsJobListOffersTheSampleCompanysJobs) {
   const QByteArray root = qgetenv("VY_DATA_ROOT");
   qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("new user"))).filePath("data").toUtf8());
   {
-    HostedDesktop host;
-    ASSERT_TRUE(host.Started());
+    vytest::DesktopSession host{vytest::DesktopSession::AsTheHost{}};
+    ASSERT_TRUE(host.Started()) << host.Error().toStdString();
     EXPECT_TRUE(host.MadeTheSampleCompany());
     EXPECT_TRUE(vytest::SaveScreenshot(host.Desktop().MainWindow(), "firstrun-desktop.png"));
 
@@ -64,14 +63,13 @@ TEST(FirstRun, TheEntryFormsJobListOffersTheSampleCompanysJobs) {
         vytest::user::Key(Qt::Key_Escape);  // the list closes
       }
       looked = true;
-      for (QPushButton* button : form->findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("Cancel")) vytest::user::Click(button);  // the unchanged form closes
+      vytest::user::ClickButton(form, QStringLiteral("Cancel"));  // the unchanged form closes
     }, 15000);
-    host.DoubleClickTask(QStringLiteral("Correspondence Log Entry Details"));
+    ASSERT_TRUE(host.ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
     ASSERT_TRUE(vytest::user::WaitFor([&] { return looked; }, 15000));
     // The open jobs, by name; the closed one is not offered.
     EXPECT_EQ(offered, QStringList({"Harbour Offices (J-100)", "Mill Street Lofts (J-200)", "Riverside Clinic (J-300)"}));
-    EXPECT_TRUE(vytest::user::WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(vytest::user::WaitForNoModal());
   }
   qputenv("VY_DATA_ROOT", root);
 }

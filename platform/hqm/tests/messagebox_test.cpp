@@ -20,16 +20,8 @@ namespace {
 
 // Waits for the next modal message box and hands it to `act`.
 void whenBoxShows(std::function<void(QMessageBox&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*box);
-  });
-  timer->start();
+  vytest::user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                                [act = std::move(act)](QWidget* modal) { act(*qobject_cast<QMessageBox*>(modal)); });
 }
 
 TEST(MessageBoxTest, ShowsARealBoxAndAnswersTheButtonClicked) {
@@ -49,7 +41,7 @@ TEST(MessageBoxTest, ShowsARealBoxAndAnswersTheButtonClicked) {
     majorHelpId = box.property("hqmMajorHelpId");
     minorHelpId = box.property("hqmMinorHelpId");
     box.button(QMessageBox::Help)->click();  // help leaves the box open
-    whenBoxShows([](QMessageBox& again) { again.button(QMessageBox::No)->click(); });
+    box.button(QMessageBox::No)->click();
   });
 
   hqmRCString message("vyhqm_testmodule");

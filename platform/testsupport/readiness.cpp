@@ -1,0 +1,247 @@
+#include "readiness.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace vytest::user {
+namespace {
+
+constexpr int kDefaultPatienceMs = 10000;
+constexpr int kPollMs = 10;
+int patienceMs = kDefaultPatienceMs;
+
+// The widget whose window `window` is (a top-level or a pop-up).
+QWidget* WidgetOf(const QWindow* window) {
+  if (!window) return nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->windowHandle() == window) return widget;
+  return nullptr;
+}
+
+bool OnScreen(const QWidget* widget) {
+  return widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
+}
+
+// A window that a person sees and may type into: not a pop-up (those are
+// reached through the open pop-up), tool tip or window kept off the screen.
+bool IsUsersWindow(const QWidget* widget) {
+  const Qt::WindowType type = widget->windowType();
+  return widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop &&
+         !widget->testAttribute(Qt::WA_DontShowOnScreen) && !widget->isMinimized();
+}
+
+bool Within(const QWidget* widget, const QWidget* ancestor) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (w == ancestor) return true;
+  return false;
+}
+
+// The modal window that keeps `top` from taking input; null when none does.
+QWidget* ModalBlocking(const QWidget* top) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || (top && Within(top, modal))) return nullptr;
+  if (top && modal->windowModality() == Qt::WindowModal) {
+    // A window-modal one blocks only the windows it stands over.
+    for (const QWidget* over = modal->parentWidget(); over; over = over->parentWidget())
+      if (over->window() == top) return modal;
+    return nullptr;
+  }
+  return modal;
+}
+
+// Where the X server gives the keyboard focus now, after every request the
+// program sent before (the round trip also brings in every event the server
+// sent before its answer).  `asked` is false where there is no X server.
+struct ServerFocus {
+  bool asked = false;
+  QWindow* window = nullptr;  // ours, or null (the root window, none, another program's)
+};
+
+QWindow* OurTopLevel(xcb_window_t id) {
+  for (QWindow* window : QGuiApplication::allWindows()) {
+    if (!window->handle() || window->winId() != id) continue;
+    while (window->parent()) window = window->parent();
+    return window;
+  }
+  return nullptr;
+}
+
+ServerFocus AskTheServer() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return {};
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  if (!reply) return {};
+  const xcb_window_t focus = reply->focus;
+  std::free(reply);
+  return {true, OurTopLevel(focus)};
+}
+
+// What the previous action left: the windows shown and the focus window.
+struct AfterAction {
+  std::vector<QPointer<QWidget>> shown;
+  QPointer<QWindow> focus;
+  std::string focusDescribed = "no window";
+};
+AfterAction& Noted() {
+  static AfterAction noted;
+  return noted;
+}
+
+bool WasShown(const QWidget* widget) {
+  for (const QPointer<QWidget>& shown : Noted().shown)
+    if (shown == widget) return true;
+  return false;
+}
+
+// A window shown since the previous action that is not on the screen yet:
+// one that asks for the focus gets it only once it is there.
+QWidget* OpenedNotYetShown() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (IsUsersWindow(widget) && widget->isVisible() && !WasShown(widget) && !OnScreen(widget)) return widget;
+  return nullptr;
+}
+
+// The window a key is expected to reach, as far as the previous action
+// tells: the one that had the focus, or another once that one closed.
+std::string ExpectedAfterPreviousAction() {
+  const AfterAction& noted = Noted();
+  if (noted.focus && noted.focus->isVisible()) return Describe(noted.focus.data()) + ", which had the focus";
+  if (noted.focusDescribed == "no window") return "a window to take the keyboard focus";
+  return "the window beneath " + noted.focusDescribed + ", which had the focus and closed";
+}
+
+// Whether a user action can act now, and if not, on what it waits.
+struct Verdict {
+  QWindow* window = nullptr;  // set when ready
+  std::string waitingFor;
+  std::string expected;
+};
+
+Verdict JudgeKey(const ServerFocus& server) {
+  if (QWidget* opened = OpenedNotYetShown()) return {nullptr, "the window just opened to show", Describe(opened)};
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    // The open pop-up takes every key, whichever window has the focus.
+    if (OnScreen(popup)) return {popup->windowHandle(), {}, {}};
+    return {nullptr, "the pop-up to show", Describe(popup)};
+  }
+  QWindow* focus = QGuiApplication::focusWindow();
+  const QWidget* top = WidgetOf(focus);
+  if (QWidget* modal = ModalBlocking(top); modal && (!focus || top))
+    return {nullptr, "the modal window to take the keyboard focus", Describe(modal) + " (the active modal window)"};
+  if (!focus) return {nullptr, "a window to take the keyboard focus", ExpectedAfterPreviousAction()};
+  if (!focus->isVisible()) return {nullptr, "the focus to leave the hidden window", ExpectedAfterPreviousAction()};
+  if (!focus->isExposed() || !focus->isActive())
+    return {nullptr, "the focus window to be shown and active", Describe(focus)};
+  if (server.asked && server.window != focus)
+    return {nullptr, "the program to learn where the X server moved the keyboard focus", Describe(server.window)};
+  return {focus, {}, {}};
+}
+
+Verdict JudgePointer(QWidget* widget) {
+  QWidget* top = widget->window();
+  if (!widget->isVisible()) return {nullptr, "the widget to be shown", Describe(top)};
+  if (!OnScreen(top)) return {nullptr, "its window to be on the screen", Describe(top)};
+  if (!QApplication::activePopupWidget())
+    if (QWidget* modal = ModalBlocking(top))
+      return {nullptr, "the modal window over it to close", Describe(top) + ", blocked by " + Describe(modal)};
+  return {top->windowHandle(), {}, {}};
+}
+
+// Lets the program run until `judge` finds the action ready or patience
+// runs out; the last verdict.  A verdict that holds at once is taken
+// without running the event loop, as a person's key takes the program as
+// it is.
+template <class Judge>
+Verdict Await(Judge judge) {
+  Verdict verdict = judge();
+  QElapsedTimer waited;
+  waited.start();
+  while (!verdict.window && waited.elapsed() < Patience::Milliseconds()) {
+    QEventLoop pause;
+    QTimer::singleShot(kPollMs, &pause, &QEventLoop::quit);
+    pause.exec();
+    verdict = judge();
+  }
+  return verdict;
+}
+
+void Fail(const char* action, const Verdict& verdict, const ServerFocus& server) {
+  std::string said = std::string(action) + ": waited " + std::to_string(Patience::Milliseconds()) + " ms for " +
+                     verdict.waitingFor + ".\n  expected: " + verdict.expected +
+                     "\n  keyboard focus: " + Describe(QGuiApplication::focusWindow());
+  if (server.asked) said += " (the X server gives it to " + Describe(server.window) + ")";
+  if (QWidget* modal = QApplication::activeModalWidget()) said += "\n  active modal window: " + Describe(modal);
+  if (QWidget* popup = QApplication::activePopupWidget()) said += "\n  open pop-up: " + Describe(popup);
+  ADD_FAILURE() << said;
+}
+
+}  // namespace
+
+std::string Describe(const QWidget* widget) {
+  if (!widget) return "no window";
+  std::string described = "\"" + widget->windowTitle().toStdString() + "\" (" + widget->metaObject()->className();
+  if (!widget->objectName().isEmpty()) described += " " + widget->objectName().toStdString();
+  if (!widget->isVisible()) described += ", hidden";
+  return described + ")";
+}
+
+std::string Describe(const QWindow* window) {
+  if (!window) return "no window";
+  if (const QWidget* widget = WidgetOf(window)) return Describe(widget);
+  return "\"" + window->title().toStdString() + "\" (" + window->metaObject()->className() + ")";
+}
+
+Patience::Patience(int milliseconds) : previous_(patienceMs) { patienceMs = milliseconds; }
+Patience::~Patience() { patienceMs = previous_; }
+int Patience::Milliseconds() { return patienceMs; }
+
+namespace ready {
+
+QWindow* ForKey(const char* action) {
+  ServerFocus server;
+  const Verdict verdict = Await([&server] {
+    server = AskTheServer();
+    return JudgeKey(server);
+  });
+  if (!verdict.window) Fail(action, verdict, server);
+  return verdict.window;
+}
+
+QWindow* ForPointer(QWidget* widget, const char* action) {
+  if (!widget) {
+    ADD_FAILURE() << action << ": there is no widget to act on";
+    return nullptr;
+  }
+  const QPointer<QWidget> target = widget;
+  const Verdict verdict = Await([&target] {
+    return target ? JudgePointer(target) : Verdict{nullptr, "the widget, which was deleted", "a widget"};
+  });
+  if (!verdict.window) Fail(action, verdict, AskTheServer());
+  return verdict.window;
+}
+
+void NoteAfterAction() {
+  AfterAction& noted = Noted();
+  noted.shown.clear();
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible()) noted.shown.emplace_back(widget);
+  noted.focus = QGuiApplication::focusWindow();
+  noted.focusDescribed = Describe(noted.focus.data());
+}
+
+}  // namespace ready
+}  // namespace vytest::user

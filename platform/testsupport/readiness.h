@@ -1,0 +1,70 @@
+// What a user action waits for before it acts, so that a test's key or
+// click lands where a person's would however busy the machine is.
+//
+// On a real X server the keyboard focus moves when the server says so, and
+// Qt learns of it later, from the events the server sends.  After a pop-up
+// closes, a window opens or a message box ends, Qt may for a while hold no
+// focus window, or the old (now hidden) one, while the server already gives
+// the keyboard to another.  A person's keys queue in the server and reach
+// the window it names; a test's keys are handed to Qt's window at once.  So
+// before each key the helpers ask the server where the keyboard is (a round
+// trip, which also brings in every event it sent before) and wait until Qt
+// agrees and that window is shown, active and not blocked by a modal one.
+// Offscreen, where no server decides, Qt's own view is the truth.
+#pragma once
+
+#include <string>
+
+class QWidget;
+class QWindow;
+
+namespace vytest::user {
+
+// A window as a failure names it: its title, class and object name
+// ("\"Invalid Date\" (QMessageBox hqmMessageBox)"), or "no window".
+std::string Describe(const QWidget* widget);
+std::string Describe(const QWindow* window);
+
+// How long a user action waits for the window it acts on before it fails
+// the test (10 s unless set).  The helpers' own tests shorten it to see a
+// failure quickly.
+class Patience {
+ public:
+  explicit Patience(int milliseconds);
+  ~Patience();
+  Patience(const Patience&) = delete;
+  Patience& operator=(const Patience&) = delete;
+  static int Milliseconds();
+
+ private:
+  int previous_;
+};
+
+// Ends the watches for a modal window or pop-up (OnNextModal, OnNextPopup)
+// that the running test armed and no window answered; each fails the test.
+// Called as each test ends, so that no watch acts on what a test that has
+// ended left behind.
+void EndWatchesOfTheTest();
+
+namespace ready {
+
+// The window that takes the next key, once it is ready: the open pop-up,
+// else the window with the keyboard focus, which must be shown, active,
+// the one the window system gives the keyboard, and not blocked by a modal
+// window (the active modal window, or a window inside it, must have it).
+// A window that the previous action opened is waited for until it is
+// shown.  Null, and a failure of the test that says which window was
+// expected and which had the focus, when none is ready in time.
+QWindow* ForKey(const char* action);
+
+// The top-level window of `widget` once the widget is shown, its window is
+// on the screen and not blocked by a modal window; null, and a failure of
+// the test naming the windows, when it is not in time.
+QWindow* ForPointer(QWidget* widget, const char* action);
+
+// Notes the windows shown and the focus after an action, so that the next
+// one knows what the action opened or closed.
+void NoteAfterAction();
+
+}  // namespace ready
+}  // namespace vytest::user

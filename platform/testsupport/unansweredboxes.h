@@ -1,0 +1,30 @@
+// A guard for tests that answer message boxes: every box that stays up
+// unanswered for two seconds while the guard lives is closed and its text
+// kept, so that a box no step of a test answers fails the test (the test
+// checks Texts()) instead of waiting for an answer that never comes.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class QMessageBox;
+
+namespace vytest::user {
+
+class UnansweredBoxes {
+ public:
+  UnansweredBoxes();
+  const QStringList& Texts() const { return texts_; }
+
+ private:
+  static constexpr qint64 kUnansweredMs = 2000;
+  static constexpr int kPollMs = 100;
+  QTimer poll_;
+  QPointer<QMessageBox> seen_;
+  QElapsedTimer since_;
+  QStringList texts_;
+};
+
+}  // namespace vytest::user
