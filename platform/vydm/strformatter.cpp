@@ -35,8 +35,7 @@ namespace {
 // The help id of a window without a major help id of its own: a dialog's
 // (its template's, as a dialog has by default), else the control's id.
 DWORD OwnHelpId(CWnd* owner) {
-  if (const auto* dialog = dynamic_cast<const CDialog*>(owner))
-    return dialog->m_nIDHelp ? dialog->m_nIDHelp : dialog->TemplateId();
+  if (const auto* dialog = dynamic_cast<const CDialog*>(owner)) return dialog->HelpId();
   return owner ? DWORD(owner->GetDlgCtrlID()) : 0;
 }
 
