@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -109,8 +110,15 @@ TEST_F(DesktopTasksTest, ListsEveryTaskByItsOwnNameUnderTheModule) {
   EXPECT_TRUE(vytest::SaveScreenshot(session_.Desktop().MainWindow(), "desktop-tasks.png"));
 }
 
-// Each task chosen as a user chooses it opens its window; nothing of it
-// writes a failure to the event log.
+// Whether a window's title bar shows the program's icon (the desktop's).
+bool ShowsTheProgramsIcon(const QWidget* window, const QWidget* desktop) {
+  constexpr int kTitleBarIcon = 16;
+  const QImage shown = window->windowIcon().pixmap(kTitleBarIcon).toImage();
+  return !shown.isNull() && shown == desktop->windowIcon().pixmap(kTitleBarIcon).toImage();
+}
+
+// Each task chosen as a user chooses it opens its window, with the
+// program's icon; nothing of it writes a failure to the event log.
 TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
   struct Case {
     const char* caption;
@@ -134,6 +142,7 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
       QString title;
       user::OnNextModal([&](QWidget* window) {
         title = window->windowTitle();
+        EXPECT_TRUE(ShowsTheProgramsIcon(window, session_.Desktop().MainWindow()));
         EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
         ClickButton(window, "Cancel");
       });
@@ -144,6 +153,7 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
       ASSERT_TRUE(session_.ChooseTask(c.caption, c.how));
       QWidget* window = DesktopSession::WaitForWindow(c.title);
       ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(ShowsTheProgramsIcon(window, session_.Desktop().MainWindow()));
       EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
       session_.CloseTaskWindows();
     }
