@@ -60,3 +60,8 @@ class QAbstractButton;
 // Makes a button of a message box do `act` when clicked, without closing
 // the box (as every button of a box otherwise does).
 void KeepOpenOnClick(QAbstractButton* button, std::function<void()> act);
+
+class QMessageBox;
+// Widens a box to show its whole title (with the title bar's icon and
+// buttons) when its text is narrower; call it once the box is filled.
+void vyFitBoxToTitle(QMessageBox& box);

@@ -20,11 +20,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -217,6 +219,34 @@ TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_TRUE(session_.GrantRight(c.deniedRight));
   }
+}
+
+// The refusal's title names the task whole: the box is at least as wide as
+// its title in the title bar's bold text beside the title bar's icon and
+// three buttons, also for a log whose name is 25 wide letters.
+TEST_F(DesktopTasksTest, ARefusalShowsItsWholeTitle) {
+  const QString log(25, u'W');
+  QString right;
+  MakeLog(log, &right);
+  ASSERT_TRUE(session_.DenyRight(right));
+  QString title;
+  int room = 0;
+  int needed = 0;
+  user::OnNextModal([&](QWidget* box) {
+    title = box->windowTitle();
+    QFont font = box->font();
+    font.setBold(true);
+    constexpr int kIconAndButtons = 4;
+    needed = QFontMetrics(font).horizontalAdvance(title) +
+             kIconAndButtons * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    room = box->width();
+    EXPECT_TRUE(vytest::SaveScreenshot(box, "desktop-task-denied-long.png"));
+    user::Key(Qt::Key_Return);
+  });
+  ASSERT_TRUE(session_.ChooseTask(log + " Print"));
+  EXPECT_TRUE(user::WaitFor([&] { return !title.isEmpty(); }));
+  EXPECT_EQ(title, "Cannot Open " + log + " Print");
+  EXPECT_GE(room, needed);
 }
 
 // Help in a task's window names the topic asked for and says that help is
