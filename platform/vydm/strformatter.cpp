@@ -10,6 +10,13 @@
 
 #include <algorithm>
 
+vyButton::vyButton() {
+  OnMessage(vyWM_CHILDKILLFOCUS, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+    CWnd* parent = GetParent();
+    return parent ? parent->SendMessage(vyWM_CHILDKILLFOCUS, wParam, lParam) : 0;
+  });
+}
+
 void vyStrEditFormatter::Attach(vyEdit& edit) {
   edit.SetFormatter(this);
   if (auto* line = qobject_cast<QLineEdit*>(edit.GetSafeHwnd())) line->setMaxLength(maxLength_);
