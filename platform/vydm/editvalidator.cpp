@@ -65,9 +65,9 @@ LRESULT vyEditValidator::OnChildKillFocus(CWnd* owner, bool beep, WPARAM wParam,
     if (!pending_ && !IsSuperTarget(focus->lost)) pending_ = focus->lost;
     return 0;
   }
-  // Back in the field left pending: nothing was left.
   const QPointer<QWidget> pending = pending_;
   pending_.clear();
+  // Back in the field left pending: nothing was left.
   if (pending && Holds(pending.data(), focus->gained)) return 0;
   CWnd* lost = CWnd::FromHandle(pending ? pending.data() : focus->lost);
   QString reason;
