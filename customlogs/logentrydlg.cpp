@@ -38,6 +38,7 @@
 #include "vycommon/xmlstrings.h"
 #include "vydm/grid.h"
 #include "vydm/query.h"
+#include "vydm/strformatter.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -54,6 +55,8 @@ constexpr UINT kStringLogMissing = 5;
 constexpr UINT kStringNewTip = 1133;
 constexpr UINT kStringDeleteTip = 1134;
 constexpr UINT kStringPrintTip = 1135;
+// The button-bar library's help of a Help button.
+constexpr DWORD kCommonHelpButtonHelp = 3;
 constexpr int kEndedOnFailure = 3;
 // Posted to itself when the window could not open.
 constexpr UINT kMsgCloseFailed = WM_USER + 20;
@@ -109,6 +112,11 @@ LogEntryDlg::LogEntryDlg() : ccFramedDialog<vyTask>(kLogEntryDialog), m_sJobNumb
     if (Frame()) (void)Frame()->Close(false);
     return 0;
   });
+  OnMessage(vyWM_CHILDKILLFOCUS, [this](WPARAM wParam, LPARAM lParam) {
+    return m_validator.OnChildKillFocus(this, true, wParam, lParam);
+  });
+  OnMessage(vyWM_REGISTERSUPERTARGET,
+            [this](WPARAM wParam, LPARAM lParam) { return m_validator.OnRegisterSuperTarget(wParam, lParam); });
   OnCommandId(kLogEntryClose, [this] { OnOK(); });
   OnCommandId(kLogEntryNew, [this] { OnNew(); });
   OnCommandId(kLogEntryDelete, [this] { OnDelete(); });
@@ -148,6 +156,8 @@ HWND LogEntryDlg::GetFirstFocus() {
 CButton* LogEntryDlg::NewButton() const { return m_pNew.get(); }
 CButton* LogEntryDlg::DeleteButton() const { return m_pDelete.get(); }
 CButton* LogEntryDlg::PrintButton() const { return m_pPrint.get(); }
+CButton* LogEntryDlg::CloseButton() const { return m_pClose.get(); }
+CButton* LogEntryDlg::HelpButton() const { return m_pHelp.get(); }
 
 BOOL LogEntryDlg::PreTranslateMessage(MSG* message) {
   (void)TranslateReturnToTab(message);
@@ -185,6 +195,11 @@ BOOL LogEntryDlg::OnInitDialog() {
   if (CWnd* frame = GetParent()) {
     if (HICON icon = AppIcon(false)) frame->SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
   }
+  // Delete and Help are reached with a cell that does not pass its check:
+  // that cell is checked when the focus goes on from them.
+  SendMessage(vyWM_REGISTERSUPERTARGET, reinterpret_cast<WPARAM>(m_pDelete.get()), 0);
+  SendMessage(vyWM_REGISTERSUPERTARGET, reinterpret_cast<WPARAM>(m_pHelp.get()), 0);
+  m_pFocusWatch = std::make_unique<vyChildFocusWatch>(this);
   return TRUE;
 }
 
@@ -371,6 +386,11 @@ void LogEntryDlg::CreateButtons() {
     button.EnableToolTips(TRUE);
     button.SetWindowContextHelpId(0x10000 + made.id);
   }
+  m_pClose = std::make_unique<vyButton>();
+  m_pClose->SubclassDlgItem(kLogEntryClose, this);
+  m_pHelp = std::make_unique<vyButton>();
+  m_pHelp->SubclassDlgItem(kLogEntryHelp, this);
+  m_pHelp->SetWindowContextHelpId(kCommonHelpButtonHelp);
 }
 
 // The layout, in dialog units: margins 7/4/7/6; the top bar (25 high, on
@@ -613,10 +633,14 @@ bool LogEntryDlg::CanClose() {
     if (answer == hqmAnswerYes && !m_pDataSource->ValidateRow(0, true)) return false;
     if (answer == hqmAnswerNo) m_pDataSource->RevertRow(0, true);
   }
+  // The window goes: no field is left pending a check.
+  vyChildKillFocus none;
+  if (m_pClose) m_pClose->SendMessage(vyWM_CHILDKILLFOCUS, reinterpret_cast<WPARAM>(&none), 0);
   return true;
 }
 
 void LogEntryDlg::OnDestroy() {
+  m_pFocusWatch.reset();
   m_pSizer.reset();
   // The grid (with the controls it holds of the lookups) goes before them.
   m_pGrid = nullptr;
@@ -644,6 +668,8 @@ void LogEntryDlg::OnDestroy() {
   m_pNew.reset();
   m_pDelete.reset();
   m_pPrint.reset();
+  m_pClose.reset();
+  m_pHelp.reset();
   if (FrameData() && !FrameData()->Ended()) {
     qzKeyFactory::DeleteKeyFactory();
     qzAddressBookInterface::Instance()->ReleaseContactSet();

@@ -98,6 +98,8 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   CButton* NewButton() const;
   CButton* DeleteButton() const;
   CButton* PrintButton() const;
+  CButton* CloseButton() const;
+  CButton* HelpButton() const;
   unsigned short TaskId() const;
   DataFileManagerHelper* FileManagerHelper() const { return m_pFileManagerHelper.get(); }
   const vyioDataFile& JobCostFile() const { return m_JobCostFile; }
@@ -175,6 +177,12 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   std::unique_ptr<vyBmpButton> m_pNew;
   std::unique_ptr<vyBmpButton> m_pDelete;
   std::unique_ptr<vyBmpButton> m_pPrint;
+  std::unique_ptr<vyButton> m_pClose;
+  std::unique_ptr<vyButton> m_pHelp;
+  // A cell is checked when the focus leaves the grid, but for Delete and
+  // Help (the super targets).
+  vyEditValidator m_validator;
+  std::unique_ptr<vyChildFocusWatch> m_pFocusWatch;
   vyioDataFile m_MasterFile;
   vyioDataFile m_JobCostFile;
   vyioDataFile m_EquipmentFile;

@@ -145,7 +145,10 @@ BOOL LogSetupDlg::OnInitDialog() {
     if (CWnd* button = BarButton(kNewButton)) button->SetFocus();
   });
   if (QWidget* window = GetSafeHwnd()) window->resize(vyDialogUnitsX(250), vyDialogUnitsY(160));
-  if (HICON icon = AppIcon(false)) SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
+  // The icon shows on the frame's title bar; the dialog is inside it.
+  if (CWnd* frame = GetParent()) {
+    if (HICON icon = AppIcon(false)) frame->SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
+  }
   SetStaticTextHelp(this, kLogSetupDialog);
   Layout();
   EnableLogButtons();

@@ -92,8 +92,8 @@ int ShowMessage(UINT id, UINT style) {
 
 BOOL qzSettingsDlg::OnInitDialog() {
   vyDialog::OnInitDialog();
-  SendMessage(vyWM_REGISTERSUPERTARGET, 0, AsLParam(GetDlgItem(IDHELP)));
-  SendMessage(vyWM_REGISTERSUPERTARGET, 0, AsLParam(GetDlgItem(IDCANCEL)));
+  SendMessage(vyWM_REGISTERSUPERTARGET, reinterpret_cast<WPARAM>(GetDlgItem(IDHELP)), 0);
+  SendMessage(vyWM_REGISTERSUPERTARGET, reinterpret_cast<WPARAM>(GetDlgItem(IDCANCEL)), 0);
   OnCommandId(IDHELP, [this] { OnHelp(); });
   OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
     OnClose();

@@ -183,6 +183,17 @@ constexpr UINT kPayrollTime = 1073;
 
 bool JobCostInstalled() { return xa_appl_installed("JC") == 1; }
 
+// The folder of the report files' control definition ("RPT") when it
+// exists; empty otherwise.  The data folder, which a code without a folder
+// of its own names, holds no forms.
+QString ReportControlFolder() {
+  xc_file_control_def control;
+  if (xc_get_file_control_def(QStringLiteral("RPT"), control) != 0 || !QFileInfo(control.folder).isDir() ||
+      QDir(control.folder) == QDir(vyPath::DataFolder()))
+    return {};
+  return control.folder;
+}
+
 }  // namespace
 
 // ---- every page
@@ -311,10 +322,13 @@ void qzFormsPage::Browse(int position) {
   QString startFolder;
   const qsizetype lastSeparator = std::max(formName.lastIndexOf(u'\\'), formName.lastIndexOf(u'/'));
   if (lastSeparator < 0) {
-    // The report folder, where forms are kept (never the data folder), made
-    // when it is not there yet so that the chooser opens in it.
-    startFolder = vyPath::Reports();
-    (void)QDir().mkpath(startFolder);
+    startFolder = ReportControlFolder();
+    if (startFolder.isEmpty()) {
+      // The suite's report folder, made when it is not there yet so that
+      // the chooser opens in it.
+      startFolder = vyPath::Reports();
+      (void)QDir().mkpath(startFolder);
+    }
   } else {
     startFolder = formName.left(lastSeparator + 1);
   }

@@ -5,6 +5,7 @@
 #include "host/controltask.h"
 #include "host/taskrights.h"
 #include "mfc/icons.h"
+#include "mfc/msgbox.h"
 #include "mfc/vytask.h"
 #include "mfc/vygetapp.h"
 #include "suite/datafolder.h"
@@ -333,6 +334,7 @@ bool vyTaskDesktop::MayRun(int index) {
   QMessageBox box(QMessageBox::Warning, denial.title, denial.text, QMessageBox::Ok, MainWindow());
   box.setObjectName(QStringLiteral("taskDenied"));
   box.setInformativeText(denial.details);
+  vyFitBoxToTitle(box);
   box.exec();
   return false;
 }

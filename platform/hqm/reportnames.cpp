@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QWidget>
 
-QString vyPath::Reports() {
+QString vyPath::Reports() { return Join(DataFolder(), QStringLiteral("reports")); }
+
+QString hqmReportPath() {
   xc_file_control_def control;
-  if (xc_get_file_control_def(QStringLiteral("RPT"), control) == 0 && QDir(control.folder) != QDir(DataFolder()) &&
+  if (xc_get_file_control_def(QStringLiteral("RPT"), control) == 0 && QDir(control.folder) != QDir(vyPath::DataFolder()) &&
       QDir(control.folder).exists())
     return control.folder;
-  return Join(DataFolder(), QStringLiteral("reports"));
+  return vyPath::Reports();
 }
 
 namespace {
@@ -24,7 +26,7 @@ QString Normal(const QString& path) { return QDir::cleanPath(QString(path).repla
 
 QString hqmStripReportPathFromFilename(const QString& fileName, int maxLength) {
   const QString name = Normal(fileName);
-  const QString folder = Normal(vyPath::Reports()) + u'/';
+  const QString folder = Normal(hqmReportPath()) + u'/';
   QString stripped = name.startsWith(folder, Qt::CaseInsensitive) ? name.mid(folder.size()) : fileName;
   return stripped.left(maxLength);
 }

@@ -1,5 +1,6 @@
 // Report design names: the forms that documents print with.  A form is a
-// report file in the report folder, named there without its folder.
+// report file in the company's report folder, named there without its
+// folder.
 #pragma once
 
 #include <QString>
@@ -7,10 +8,15 @@
 class CWnd;
 
 namespace vyPath {
-// The report folder: the folder of the file-control definition of "RPT",
-// else "reports" in the data folder.
+// The suite's report folder: "reports" in the data folder.
 QString Reports();
 }  // namespace vyPath
+
+// The company's report folder, where its forms are found: the folder of the
+// file-control definition of "RPT" when that folder exists, else the
+// suite's report folder.  A definition that names the data folder itself
+// (as a code without a folder of its own does) is no report folder.
+QString hqmReportPath();
 
 // The file name with the report folder taken off its front (compared
 // without regard to case or the kind of separator), cut to `maxLength`

@@ -6,6 +6,11 @@
 // OK and Cancel arrive as the commands IDOK and IDCANCEL, whether from their
 // buttons, from Enter on the default button, from Esc or from the title bar's
 // close button; their handlers OnOK and OnCancel end the dialog.
+//
+// Help (WM_HELP, sent for F1 to the focused control and passed on from a
+// control to the window around it) that no handler answers shows the topic
+// of the dialog's help id; so does a Help button (IDHELP) without a handler.
+// A dialog inside another with no help id of its own passes it on.
 #pragma once
 
 #include "mfc/afxwin.h"
@@ -35,6 +40,8 @@ class CDialog : public CWnd {
   BOOL IsModal() const { return modal_; }
   int Result() const { return result_; }
   UINT TemplateId() const { return templateId_; }
+  // The dialog's help id: its own, else its template's.
+  UINT HelpId() const { return m_nIDHelp ? m_nIDHelp : templateId_; }
 
   void GotoDlgCtrl(CWnd* control);
   // The tab stop after (or before) a control; from none, the first (or the

@@ -1,5 +1,7 @@
 #include "mfc/afxdlg.h"
 
+#include "mfc/vygetapp.h"
+
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QDialog>
@@ -229,6 +231,14 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A Help button no handler took asks for help as F1 does; help no handler
+  // took shows the dialog's topic, unless the dialog is inside another and
+  // has no help id of its own (then the window around it answers).
+  if (message == WM_COMMAND && LOWORD(wParam) == IDHELP) return SendMessage(WM_HELP, 0, 0);
+  if (message == WM_HELP && (m_nIDHelp != 0 || !GetSafeHwnd() || GetSafeHwnd()->isWindow())) {
+    VYGetApp()->HtmlHelp(DWORD(HelpId()) << 16, HH_HELP_CONTEXT);
+    return TRUE;
+  }
   // A dialog closed from its title bar is cancelled.
   if (message == WM_CLOSE) {
     SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDCANCEL), BN_CLICKED), 0);

@@ -86,9 +86,9 @@ void AfxRemoveResourceChain(HMODULE module) {
   std::erase(store.chain, module);
 }
 
-HMODULE AfxFindDialogResourceHandle(UINT id) {
+HMODULE AfxFindResourceHandle(const std::function<bool(HMODULE)>& holds) {
   HMODULE current = AfxGetResourceHandle();
-  if (vyDialogTemplates::Find(current, id)) return current;
+  if (holds(current)) return current;
   std::vector<HMODULE> chain;
   {
     Store& store = TheStore();
@@ -96,7 +96,11 @@ HMODULE AfxFindDialogResourceHandle(UINT id) {
     chain = store.chain;
   }
   for (HMODULE module : chain) {
-    if (vyDialogTemplates::Find(module, id)) return module;
+    if (holds(module)) return module;
   }
   return nullptr;
+}
+
+HMODULE AfxFindDialogResourceHandle(UINT id) {
+  return AfxFindResourceHandle([id](HMODULE module) { return vyDialogTemplates::Find(module, id).has_value(); });
 }

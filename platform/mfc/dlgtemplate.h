@@ -9,6 +9,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,5 +73,7 @@ struct vyDialogUnit {
 void AfxAddResourceChain(HMODULE module);
 void AfxRemoveResourceChain(HMODULE module);
 // The first module of the chain (the current resource module first) that
-// holds the dialog template of that id; null when none does.
+// `holds` a resource; null when none does.
+HMODULE AfxFindResourceHandle(const std::function<bool(HMODULE)>& holds);
+// The first module of the chain that holds the dialog template of that id.
 HMODULE AfxFindDialogResourceHandle(UINT id);

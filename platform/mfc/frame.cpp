@@ -1,8 +1,10 @@
 #include "mfc/afxframe.h"
 
+#include "mfc/icons.h"
 #include "win/resources.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -55,6 +57,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
   auto* window = new QMainWindow(parent ? parent->GetSafeHwnd() : nullptr);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(create.name.section('\n', 0, 0));
+  // The frame's icon is the resource's of the same id, as its title is.
+  if (HICON icon = AfxFindIcon(resourceId)) window->setWindowIcon(*icon);
   statusBar_ = std::make_unique<CStatusBarPanes>(window);
   window->statusBar()->showMessage(QStringLiteral("Ready"));
   TakeWindow(window, nullptr, 0, create.style & ~WS_VISIBLE);

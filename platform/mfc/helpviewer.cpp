@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -22,6 +23,29 @@ QWidget* DefaultOwner() {
   return QApplication::activeWindow();
 }
 
+// Escape closes the help window, whether the window it was shown over
+// still has the focus (as it keeps it) or the help window has.  It goes
+// with the help window.
+class EscapeCloses : public QObject {
+ public:
+  explicit EscapeCloses(QDialog* help) : QObject(help), help_(help) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !help_->isVisible()) return false;
+    const QWidget* window = widget->window();
+    const QWidget* over = help_->parentWidget() ? help_->parentWidget()->window() : nullptr;
+    if (window != help_ && window != over) return false;
+    help_->close();
+    return true;
+  }
+
+ private:
+  QDialog* help_;
+};
+
 QDialog* MakeWindow(const QString& topic, QWidget* owner) {
   auto* window = new QDialog(owner);
   window->setObjectName(QStringLiteral("vyHelpWindow"));
@@ -38,6 +62,7 @@ QDialog* MakeWindow(const QString& topic, QWidget* owner) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
   layout->addWidget(buttons);
   window->setMinimumWidth(360);
+  new EscapeCloses(window);
   return window;
 }
 

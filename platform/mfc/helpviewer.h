@@ -1,7 +1,8 @@
 // The suite's help viewer, which is not installed here.  A request for a
 // help topic opens a small window over the window that asked, naming the
 // topic and saying that help is not installed, so that Help is never
-// silent.  The window does not take the focus from the window that asked.
+// silent.  The window does not take the focus from the window that asked;
+// Escape there (or in the help window) closes the help window first.
 #pragma once
 
 #include "win/windef.h"

@@ -1,5 +1,6 @@
 #include "mfc/icons.h"
 
+#include "mfc/dlgtemplate.h"
 #include "win/module.h"
 
 #include <QIcon>
@@ -43,3 +44,10 @@ vyIconRegistration::vyIconRegistration(UINT id, const QIcon& icon)
 }
 
 vyIconRegistration::~vyIconRegistration() { vyUnregisterIcon(module_, id_); }
+
+HICON AfxFindIcon(UINT id) {
+  if (HMODULE module = AfxFindResourceHandle([id](HMODULE held) { return LoadIconA(held, id) != nullptr; })) {
+    return LoadIconA(module, id);
+  }
+  return LoadIconA(GetModuleHandleA(nullptr), id);
+}

@@ -25,3 +25,7 @@ void vyUnregisterIcon(HMODULE module, UINT id);
 // The module's icon of that id; null when it has none.  The icon lives as
 // long as its registration.
 HICON LoadIconA(HINSTANCE module, UINT id);
+// The icon of that id as a frame loads it: from the current resource module
+// or a module chained behind it, else from the program's own; null when
+// none has it.
+HICON AfxFindIcon(UINT id);

@@ -1,6 +1,7 @@
 // The framework's part of the message loop: key presses are offered to
 // PreTranslateMessage of the windows from the focused one up to its
-// top-level window before the control handles them.
+// top-level window before the control handles them; F1 that none takes
+// asks the focused control for help (WM_HELP).
 
 #include "mfc/windowlink.h"
 
@@ -24,7 +25,7 @@ constexpr KeyName kKeys[] = {
     {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
     {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
     {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_F4, VK_F4},          {Qt::Key_F6, VK_F6},
+    {Qt::Key_F1, VK_F1},          {Qt::Key_F4, VK_F4},          {Qt::Key_F6, VK_F6},
 };
 
 WPARAM VirtualKey(int qtKey) {
@@ -91,6 +92,7 @@ class MessageFilter : public QObject {
     const bool handled = Walk(widget, message);
     currentModifiers = saved;
     if (handled) return true;
+    if (down && virtualKey == VK_F1 && key->modifiers() == Qt::NoModifier) return AskForHelp(widget);
     if (message.wParam != virtualKey && widget) return Redeliver(widget, key, message.wParam);
     return false;
   }
@@ -109,6 +111,19 @@ class MessageFilter : public QObject {
       }
       if (top) break;
       window = window->parentWidget();
+    }
+    return false;
+  }
+
+  // F1 asks for help: WM_HELP to the focused control (its window object, or
+  // the nearest one around it), which passes it on when it has no answer.
+  static bool AskForHelp(QWidget* widget) {
+    for (QWidget* window = widget; window; window = window->parentWidget()) {
+      if (CWnd* object = CWnd::FromHandlePermanent(window)) {
+        object->SendMessage(WM_HELP, 0, 0);
+        return true;
+      }
+      if (window->isWindow()) break;
     }
     return false;
   }

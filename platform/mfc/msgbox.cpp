@@ -5,10 +5,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 
 #include <utility>
 #include <vector>
@@ -63,6 +67,20 @@ void KeepOpenOnClick(QAbstractButton* button, std::function<void()> act) {
   // that connection and does `act` alone.
   QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
   QObject::connect(button, &QAbstractButton::clicked, button, [act = std::move(act)] { act(); });
+}
+
+void vyFitBoxToTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  // Title bars show their text bold; the icon and the buttons beside it
+  // take about a title bar's height each, and there are margins.
+  QFont font = box.font();
+  font.setBold(true);
+  constexpr int kTitleBarPieces = 5;
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) +
+                    kTitleBarPieces * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
 }
 
 namespace {

@@ -68,3 +68,8 @@ class QWidget;
 // it never presses a button.  Return, Escape, Tab, Alt with an access key
 // and clicks answer as before.  Holds as long as the box lives.
 void TakeNoTypedAnswer(QWidget* box);
+
+class QMessageBox;
+// Widens a box to show its whole title (with the title bar's icon and
+// buttons) when its text is narrower; call it once the box is filled.
+void vyFitBoxToTitle(QMessageBox& box);

@@ -262,13 +262,20 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
 
 BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM lParam) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETTEXT:
       if (lParam) SetWindowText(*reinterpret_cast<const QString*>(lParam));
       return TRUE;
     case WM_SETICON:
       if (lParam && widget_) widget_->setWindowIcon(*reinterpret_cast<const QIcon*>(lParam));
+      return 0;
+    case WM_HELP:
+      // Help a control does not answer goes to the window around it; a
+      // window of its own passes it to nobody.
+      if (CWnd* parent = widget_ && !widget_->isWindow() ? NearestParentObject(widget_) : nullptr) {
+        return parent->SendMessage(WM_HELP, wParam, lParam);
+      }
       return 0;
     case WM_CLOSE:
       if (vyWindowEvents* link = vyWindowEvents::Of(widget_); link && link->CloseFromQt()) {

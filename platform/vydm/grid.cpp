@@ -142,6 +142,7 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
     FitWindowToHeight();
     return 0;
   });
+  OnMessage(vyWM_VERIFY, [this](WPARAM, LPARAM) -> LRESULT { return VerifyActiveCell() ? 0 : 1; });
   FitWindowToHeight();
 }
 
@@ -572,15 +573,20 @@ int vydmGridWnd::ColumnFor(const QString& id) const {
 QString vydmGridWnd::ActiveColumnId() const { return active_ >= 0 ? source_->ColID(SourceColumn(active_)) : QString(); }
 
 bool vydmGridWnd::LeaveActiveCell() {
+  // A combo's own check runs when its field is left, also out of the grid.
+  if (auto* combo = dynamic_cast<vydmDBComboBox*>(ColumnControl(active_));
+      combo && combo->FireEvent(vydmCTL_EVT_VALIDATE) != 0) {
+    return false;
+  }
+  return VerifyActiveCell();
+}
+
+bool vydmGridWnd::VerifyActiveCell() {
   CWnd* control = ColumnControl(active_);
   if (!control) return true;
-  int answer = 0;
-  if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) answer = combo->FireEvent(vydmCTL_EVT_VALIDATE);
-  if (auto* cell = dynamic_cast<vydmGridCellControl*>(control); answer == 0 && cell && !cell->LeaveCell()) answer = 1;
-  if (answer == 0 && source_->Callbacks()) {
-    answer = source_->Callbacks()->FireCtl(control, control->GetDlgCtrlID(), vydmCTL_EVT_VALIDATE, source_);
-  }
-  return answer == 0;
+  if (auto* cell = dynamic_cast<vydmGridCellControl*>(control); cell && !cell->LeaveCell()) return false;
+  return !source_->Callbacks() ||
+         source_->Callbacks()->FireCtl(control, control->GetDlgCtrlID(), vydmCTL_EVT_VALIDATE, source_) == 0;
 }
 
 bool vydmGridWnd::SetActiveCell(const QString& id, int) {

@@ -192,6 +192,10 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void ScrollActiveCellIntoView();
   // Leaves the active cell (its checks run); false when it must stay.
   bool LeaveActiveCell();
+  // The active cell's own checks and the column's call-backs, as when the
+  // focus leaves the grid (the grid answers vyWM_VERIFY with them); false
+  // when the cell must keep the focus.
+  bool VerifyActiveCell();
   // Makes a row of the window (or the new-row line after them) the focus
   // row, writing a changed row first; false when the focus had to stay.
   bool MoveToRow(int row);

@@ -10,6 +10,13 @@
 
 #include <algorithm>
 
+vyButton::vyButton() {
+  OnMessage(vyWM_CHILDKILLFOCUS, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+    CWnd* parent = GetParent();
+    return parent ? parent->SendMessage(vyWM_CHILDKILLFOCUS, wParam, lParam) : 0;
+  });
+}
+
 void vyStrEditFormatter::Attach(vyEdit& edit) {
   edit.SetFormatter(this);
   if (auto* line = qobject_cast<QLineEdit*>(edit.GetSafeHwnd())) line->setMaxLength(maxLength_);
@@ -35,8 +42,7 @@ namespace {
 // The help id of a window without a major help id of its own: a dialog's
 // (its template's, as a dialog has by default), else the control's id.
 DWORD OwnHelpId(CWnd* owner) {
-  if (const auto* dialog = dynamic_cast<const CDialog*>(owner))
-    return dialog->m_nIDHelp ? dialog->m_nIDHelp : dialog->TemplateId();
+  if (const auto* dialog = dynamic_cast<const CDialog*>(owner)) return dialog->HelpId();
   return owner ? DWORD(owner->GetDlgCtrlID()) : 0;
 }
 

@@ -24,7 +24,13 @@ class vyStrEditFormatter : public vyEditFormatter {
   bool capitals_ = false;
 };
 
-class vyButton : public CButton {};
+// The suite's check-box and push-button control.  A focus-loss message
+// sent to it (vyWM_CHILDKILLFOCUS) goes on to its parent, the window whose
+// fields are checked.
+class vyButton : public CButton {
+ public:
+  vyButton();
+};
 
 // The help of a dialog: F1, the Help button and "What's This" show the
 // topic of the major help id (or of the control under the point).  Without

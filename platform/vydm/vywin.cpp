@@ -187,18 +187,4 @@ void vydmGlobalData::DisplayStatus(const QString& text, bool) {
 
 QString vydmGlobalData::StatusText() { return StatusStore(); }
 
-LRESULT vyEditValidator::OnChildKillFocus(CWnd* owner, bool beep, WPARAM wParam, LPARAM lParam) {
-  const auto* focus = reinterpret_cast<const vyChildKillFocus*>(wParam);
-  CWnd* lost = focus ? CWnd::FromHandle(focus->lost) : nullptr;
-  QString reason;
-  if (lost && lost->SendMessage(vyWM_VERIFY, 0, reinterpret_cast<LPARAM>(&reason)) != 0) {
-    if (beep) QApplication::beep();
-    if (owner) owner->SendMessage(vyWM_VALIDATIONRESULT, 0, reinterpret_cast<LPARAM>(&reason));
-    lost->SetFocus();
-    return 1;
-  }
-  CWnd* frame = owner ? owner->GetParent() : nullptr;
-  return frame ? frame->SendMessage(vyWM_CHILDKILLFOCUS, wParam, lParam) : 0;
-}
-
 void xw_beep() { QApplication::beep(); }

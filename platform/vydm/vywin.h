@@ -10,14 +10,20 @@
 #include "mfc/afxframe.h"
 #include "vycommon/values.h"
 
+#include <QPointer>
+#include <vector>
+
 class QLabel;
 
 // The verification message of the suite's edits (answer non-zero: refused).
 // lParam, when not 0, is a QString* that a refusing control fills with why.
 constexpr UINT vyWM_VERIFY = 0x81F4;
-// Sent by a control that lost the focus, to its frame.
+// Sent by a control that lost the focus, to its frame: wParam a
+// vyChildKillFocus (one with neither control: nothing is left pending, as
+// when the window closes); answer 1 when the control refused to be left.
 constexpr UINT vyWM_CHILDKILLFOCUS = 0x81F5;
-// Registers a button as a target of the frame.
+// Registers a button as a super target of the window: wParam the button (a
+// CWnd*).  The focus goes to it without the field it left being checked.
 constexpr UINT vyWM_REGISTERSUPERTARGET = 0x81F6;
 // The validator's result, sent to its owner when a field refused its text:
 // wParam 0 (no control), lParam a const QString* with the reason.
@@ -57,10 +63,44 @@ struct vyChildKillFocus {
 // is asked to verify its text (vyWM_VERIFY); a text it refuses takes the
 // focus back, and the owner is told why (vyWM_VALIDATIONRESULT).  Otherwise
 // the owner's frame is told (vyWM_CHILDKILLFOCUS).
+//
+// A super target (Help, Cancel, Delete) takes the focus without a check:
+// the field it was taken from stays pending, and is checked when the focus
+// goes on from there to any other control but the field itself.
 class vyEditValidator {
  public:
   // 0 when the field may be left, 1 when it took the focus back.
   LRESULT OnChildKillFocus(CWnd* owner, bool beep, WPARAM wParam, LPARAM lParam);
+  // vyWM_REGISTERSUPERTARGET.
+  LRESULT OnRegisterSuperTarget(WPARAM wParam, LPARAM lParam);
+  bool IsSuperTarget(HWND window) const;
+  // The field left for a super target and not checked yet (null: none).
+  HWND PendingControl() const { return pending_.data(); }
+
+ private:
+  std::vector<QPointer<QWidget>> superTargets_;
+  QPointer<QWidget> pending_;
+};
+
+// Tells a window when the keyboard focus moves from one of its controls to
+// another, as the suite's controls tell their parent when they lose the
+// focus: vyWM_CHILDKILLFOCUS with the two controls (the window's children
+// that hold the focus before and after).  When the control left refuses to
+// be left, the mouse press that moved the focus does not act on the control
+// it went to.
+class vyChildFocusWatch {
+ public:
+  explicit vyChildFocusWatch(CWnd* owner);
+  ~vyChildFocusWatch();
+  vyChildFocusWatch(const vyChildFocusWatch&) = delete;
+  vyChildFocusWatch& operator=(const vyChildFocusWatch&) = delete;
+
+ private:
+  void OnFocusChanged(QWidget* old, QWidget* now);
+
+  CWnd* owner_;
+  QMetaObject::Connection watch_;
+  bool telling_ = false;
 };
 
 class vyEdit : public CEdit {

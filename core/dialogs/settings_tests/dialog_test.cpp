@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -196,6 +197,57 @@ TEST_F(SettingsDialog, BrowsingAnEmptyFieldOpensTheReportFolderEvenBeforeItHolds
   EXPECT_NE(QDir(folder), QDir(Folder()));
   EXPECT_TRUE(folderThere);
   EXPECT_EQ(file, "");
+}
+
+// Browsing an empty field starts in the folder that the report files'
+// control definition ("RPT") names, when that folder exists: the company's
+// forms kept away from the data folder.  A form chosen there is named
+// without its folder, and the save takes it.  A definition naming a folder
+// that is not there, or the data folder itself, leaves the suite's report
+// folder (made when missing).
+TEST_F(SettingsDialog, BrowsingStartsInTheFolderOfTheReportFilesControlDefinition) {
+  QTemporaryDir company;
+  ASSERT_TRUE(company.isValid());
+  QFile letter(QDir(company.path()).filePath("Letter.rpt"));
+  ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+  letter.write("report design");
+  letter.close();
+  const QString suiteReports = QDir(Folder()).filePath("reports");
+  struct Case {
+    QString defined;  // the definition's folder
+    QString started;  // where Browse starts
+  } const cases[] = {{company.path(), company.path()},
+                     {QDir(company.path()).filePath("gone"), suiteReports},
+                     {Folder(), suiteReports}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defined.toStdString());
+    QSettings(QDir(Folder()).filePath("control.xcf"), QSettings::IniFormat)
+        .setValue("filecontrolRPT/folder", c.defined);
+    ASSERT_TRUE(QDir(suiteReports).removeRecursively());
+    QString started;
+    vyfdlgScriptedChoice chooser([&](const vyfdlgFileChooseOne& dialog) -> std::optional<QString> {
+      started = dialog.StartFolder();
+      if (QDir(started) != QDir(company.path())) return std::nullopt;
+      return QDir(started).filePath("Letter.rpt");
+    });
+    TestSettingsDlg dialog;
+    const int result = RunDialog(dialog, [&](TestSettingsDlg& d) {
+      Box(d.DocFormsPage(), 1007)->click();
+      if (QDir(started) == QDir(company.path())) {
+        EXPECT_EQ(Field(d.DocFormsPage(), 1001)->text(), "Letter");
+        Press(d, IDOK);
+      } else {
+        Press(d, IDCANCEL);
+      }
+    });
+    EXPECT_EQ(QDir(started), QDir(c.started));
+    EXPECT_TRUE(QFileInfo(started).isDir());
+    if (c.started == company.path()) {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(Stored().at("STFORM"), "Letter");
+      EXPECT_TRUE(sink.shown.empty()) << sink.Shown().join(",").toStdString();
+    }
+  }
 }
 
 TEST_F(SettingsDialog, AnEmptyOrUnknownFormStopsTheSaveAtItsField) {

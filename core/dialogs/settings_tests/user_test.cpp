@@ -1,12 +1,14 @@
 // The settings dialog used with the keyboard and the mouse: looking at every
 // page changes nothing and OK saves; a form field typed into and cleared
 // again is no change; a name that is no form is refused with a message and
-// kept; Escape inside any page is the dialog's Cancel; every page shows its
-// whole text in the user's terms.
+// kept; Escape inside any page is the dialog's Cancel, unless a help window
+// is open (F1 opens the page's); every page shows its whole text in the
+// user's terms.
 
 #include "settingstest.h"
 
 #include "core/dialogs/qzsettingspages.h"
+#include "mfc/helpviewer.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/tabnotebook.h"
@@ -53,6 +55,19 @@ class SettingsUser : public SettingsTest {
   static void ClickButton(TestSettingsDlg& d, UINT id) { user::Click(Control(&d, id)); }
   static void Erase(int count) {
     for (int i = 0; i < count; ++i) user::Key(Qt::Key_Backspace);
+  }
+  // Changes a control of a page as a user does: types into a field, or
+  // clicks a check box (`typed` null).
+  static QWidget* Change(TestSettingsDlg& d, Tab tab, UINT id, const char* typed) {
+    ClickTab(d, tab);
+    QWidget* control = Control(Page(d, tab), id);
+    if (typed) {
+      user::Click(control);
+      user::Type(QString::fromLatin1(typed));
+    } else {
+      user::Click(control, QPoint(6, control->height() / 2));  // on the box itself
+    }
+    return control;
   }
 };
 
@@ -132,14 +147,7 @@ TEST_F(SettingsUser, EscapeInsideAPageIsTheDialogsCancel) {
     sink.shown.clear();
     TestSettingsDlg dialog;
     const int result = RunDialog(dialog, [this, &c](TestSettingsDlg& d) {
-      ClickTab(d, c.tab);
-      QWidget* control = Control(Page(d, c.tab), c.control);
-      if (c.typed) {
-        user::Click(control);
-        user::Type(QString::fromLatin1(c.typed));
-      } else {
-        user::Click(control, QPoint(6, control->height() / 2));  // on the box itself
-      }
+      QWidget* control = Change(d, c.tab, c.control, c.typed);
       sink.byId[800] = hqmAnswerNo;
       user::Key(Qt::Key_Escape);
       EXPECT_EQ(sink.Shown(), QStringList{"800"}) << c.control;
@@ -162,6 +170,52 @@ TEST_F(SettingsUser, EscapeInsideAPageIsTheDialogsCancel) {
   });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_TRUE(sink.shown.empty()) << sink.Shown().join(",").toStdString();
+}
+
+// F1 anywhere in a page asks for the page's help, as its Help button does;
+// with the help window open, Escape closes it and nothing else (the changes
+// are not asked about); the next Escape is the dialog's Cancel.
+TEST_F(SettingsUser, F1ShowsThePagesHelpAndEscapeThenClosesTheHelpFirst) {
+  struct Case {
+    Tab tab;
+    UINT control;
+    const char* typed;  // nullptr: the control is clicked (a check box)
+    bool helpButton;    // asked by the Help button instead of F1
+    const char* topic;
+  };
+  const Case cases[] = {{kGeneral, 1005, nullptr, false, "(13014, 0)"},
+                        {kDocumentForms, 1001, "Let", false, "(13015, 0)"},
+                        {kChangeManagement, 129, "Let", false, "(13016, 0)"},
+                        {kFieldReports, 1064, nullptr, false, "(13040, 0)"},
+                        {kGeneral, 1013, nullptr, true, "(13014, 0)"}};
+  const auto helpShown = [] {
+    const QWidget* help = vyHelpViewer::Window();
+    return help && help->isVisible() ? help->findChild<QLabel*>("helpText")->text() : QString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topic);
+    sink.shown.clear();
+    TestSettingsDlg dialog;
+    const int result = RunDialog(dialog, [&](TestSettingsDlg& d) {
+      (void)Change(d, c.tab, c.control, c.typed);
+      if (c.helpButton) {
+        ClickButton(d, IDHELP);
+      } else {
+        user::Key(Qt::Key_F1);
+      }
+      ASSERT_TRUE(user::WaitFor([&] { return !helpShown().isEmpty(); }));
+      EXPECT_TRUE(helpShown().contains(c.topic)) << helpShown().toStdString();
+      if (c.tab == kDocumentForms) EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), "settings-user-help.png"));
+      user::Key(Qt::Key_Escape);
+      EXPECT_TRUE(user::WaitFor([] { return vyHelpViewer::Window() == nullptr; }));
+      EXPECT_TRUE(sink.shown.empty()) << sink.Shown().join(",").toStdString();
+      EXPECT_TRUE(d.Window()->isVisible());
+      sink.byId[800] = hqmAnswerYes;
+      user::Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(sink.Shown(), QStringList{"800"});
+  }
 }
 
 // Every text of every page shows whole and in the user's terms, the dialog

@@ -1,44 +1,65 @@
 // The entry window of a custom log driven by keys and clicks through the
 // event loop, as a user drives it: a cell's refusal says what was wrong and
-// keeps what was typed.
+// keeps what was typed; Delete and Help are reached past it.
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/tests/logentrywindow.h"
 #include "hqm/messagebox.h"
+#include "mfc/helpviewer.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/calendarcombo.h"
 #include "vydm/grid.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QTableView>
+
+#include <memory>
 
 namespace user = vytest::user;
 
 namespace {
 
-using customlogtest::LogEntryTest;
+// A log with a note and a date, its entry window open on a job with the
+// user's messages shown as boxes; a note typed into the new row and the
+// focus in its date cell's field.
+class DateCellTest : public customlogtest::LogEntryTest {
+ protected:
+  void SetUp() override {
+    LogEntryTest::SetUp();
+    MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Date, "Day"}});
+    window = Open("Site Diary");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->SetJob("101234", "1"));
+    shown = std::make_unique<hqmScopedMessageSink>(boxes);
+    ASSERT_TRUE(user::ShowActive(frame->GetSafeHwnd()));
+    day = dynamic_cast<vydmCalendarCombo*>(window->Grid()->ColumnControl(2));
+    ASSERT_NE(day, nullptr);
+    dayColumn = window->Design()->OrderedColumnAt(2)->FieldName();
 
-TEST_F(LogEntryTest, ADateThatIsNoDateIsRefusedWithItsReasonAndStaysInItsCell) {
-  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Date, "Day"}});
-  LogEntryDlg* window = Open("Site Diary");
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->SetJob("101234", "1"));
-  // The user sees the messages as boxes.
+    user::Click(window->Grid()->ColumnControl(1)->GetSafeHwnd());
+    user::Type("Site visit");
+    // The date cell of the same row, clicked, then its field.
+    QTableView* view = window->Grid()->ImplWindow();
+    const QRect cell = view->visualRect(view->model()->index(window->DataSource()->FocusRow(), 2));
+    user::Click(view->viewport(), cell.center());
+    ASSERT_TRUE(user::WaitFor([&] { return window->Grid()->ActiveColumnId() == dayColumn; }));
+    user::Click(day->Edit());
+    ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == day->Edit(); }));
+  }
+  void TearDown() override {
+    shown.reset();
+    LogEntryTest::TearDown();
+  }
+
   hqmMessageBoxSink boxes;
-  hqmScopedMessageSink shown(boxes);
-  ASSERT_TRUE(user::ShowActive(frame->GetSafeHwnd()));
-  auto* day = dynamic_cast<vydmCalendarCombo*>(window->Grid()->ColumnControl(2));
-  ASSERT_NE(day, nullptr);
-  const QString dayColumn = window->Design()->OrderedColumnAt(2)->FieldName();
+  std::unique_ptr<hqmScopedMessageSink> shown;
+  LogEntryDlg* window = nullptr;
+  vydmCalendarCombo* day = nullptr;
+  QString dayColumn;
+};
 
-  user::Click(window->Grid()->ColumnControl(1)->GetSafeHwnd());
-  user::Type("Site visit");
-  // The date cell of the same row, clicked, then its field.
-  QTableView* view = window->Grid()->ImplWindow();
-  const QRect cell = view->visualRect(view->model()->index(window->DataSource()->FocusRow(), 2));
-  user::Click(view->viewport(), cell.center());
-  ASSERT_TRUE(user::WaitFor([&] { return window->Grid()->ActiveColumnId() == dayColumn; }));
-  user::Click(day->Edit());
+TEST_F(DateCellTest, ADateThatIsNoDateIsRefusedWithItsReasonAndStaysInItsCell) {
   user::Type("13/40/2026");
   QString title, said;
   user::OnNextModal([&](QWidget* modal) {
@@ -76,6 +97,87 @@ TEST_F(LogEntryTest, ADateThatIsNoDateIsRefusedWithItsReasonAndStaysInItsCell) {
   EXPECT_EQ(Stored("Day", 1), QStringList{"20260430"});
   EXPECT_EQ(Stored("Note", 1), QStringList{"Site visit"});
   vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-entry-date.png");
+}
+
+// Delete and Help are reached from a cell whose text is no date: Delete
+// asks about the row, Help names the window's topic.  Every other control
+// checks the cell first: the refusal says why, the cell keeps the focus and
+// the text, and the control does nothing; so does Close after Help.
+TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherControlIs) {
+  user::Type("13/45/2026");
+
+  QStringList asked;  // the titles of the boxes shown, in order
+  const auto answerNextBox = [&asked](Qt::Key key) {
+    user::OnNextModal([&asked, key](QWidget* box) {
+      asked << box->windowTitle();
+      user::Key(key);
+    });
+  };
+  const auto helpShown = [] {
+    const QWidget* help = vyHelpViewer::Window();
+    return help && help->isVisible() ? help->findChild<QLabel*>("helpText")->text() : QString();
+  };
+
+  user::Click(window->HelpButton()->GetSafeHwnd());
+  ASSERT_TRUE(user::WaitFor([&] { return !helpShown().isEmpty(); }));
+  EXPECT_TRUE(helpShown().startsWith("Help was asked for help context 0x00010000 (1, 0).")) << helpShown().toStdString();
+  EXPECT_TRUE(asked.isEmpty());
+  vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-entry-help-past-date.png");
+  user::Key(Qt::Key_Escape);  // closes the help window
+  EXPECT_TRUE(user::WaitFor([] { return vyHelpViewer::Window() == nullptr; }));
+
+  user::OnNextModal([&asked](QWidget* box) {
+    asked << box->windowTitle();
+    user::ClickButton(box, "No");
+  });
+  user::Click(window->DeleteButton()->GetSafeHwnd());
+  EXPECT_TRUE(user::WaitFor([&] { return asked.size() == 1; }));
+  EXPECT_EQ(asked, QStringList{"Delete This Row"});
+  EXPECT_TRUE(window->DataSource()->IsRowChanged());  // No kept the row
+
+  struct Refusing {
+    const char* name;
+    QWidget* control;
+  } const refusing[] = {{"New", window->NewButton()->GetSafeHwnd()},
+                        {"Print", window->PrintButton()->GetSafeHwnd()},
+                        {"Close", window->CloseButton()->GetSafeHwnd()},
+                        {"job field", window->JobCombo()->GetQZDBCombo()->Edit()}};
+  for (const Refusing& other : refusing) {
+    SCOPED_TRACE(other.name);
+    asked.clear();
+    answerNextBox(Qt::Key_Return);
+    user::Click(other.control);
+    EXPECT_TRUE(user::WaitFor([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList{"Invalid Date"});
+    EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == day->Edit(); }));
+    EXPECT_EQ(day->Text(), "13/45/2026");
+    EXPECT_TRUE(frame->GetSafeHwnd()->isVisible());
+    EXPECT_EQ(window->JobNumber(), "101234");
+  }
+
+  // Help leaves the cell unchecked; going on from there to Close checks it.
+  asked.clear();
+  user::Click(window->HelpButton()->GetSafeHwnd());
+  ASSERT_TRUE(user::WaitFor([&] { return !helpShown().isEmpty(); }));
+  answerNextBox(Qt::Key_Return);
+  user::Click(window->CloseButton()->GetSafeHwnd());
+  EXPECT_TRUE(user::WaitFor([&] { return !asked.isEmpty(); }));
+  EXPECT_EQ(asked, QStringList{"Invalid Date"});
+  EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == day->Edit(); }));
+  vyHelpViewer::CloseAll();
+
+  // Put right, the cell lets Close ask about the row; New writes it.
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type("04/30/2026");
+  asked.clear();
+  answerNextBox(Qt::Key_Escape);
+  user::Click(window->CloseButton()->GetSafeHwnd());
+  EXPECT_TRUE(user::WaitFor([&] { return !asked.isEmpty(); }));
+  EXPECT_EQ(asked, QStringList{"Save Changes"});
+  EXPECT_TRUE(frame->GetSafeHwnd()->isVisible());  // Cancel kept the window
+  user::Click(window->NewButton()->GetSafeHwnd());
+  EXPECT_TRUE(user::WaitFor([&] { return Stored("Day", 1) == QStringList{"20260430"}; }));
+  EXPECT_EQ(Stored("Note", 1), QStringList{"Site visit"});
 }
 
 }  // namespace

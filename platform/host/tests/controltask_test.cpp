@@ -1,6 +1,6 @@
 // A control task of the desktop: the control is made by its class, shows
-// its window in a task frame of its own under its caption and at least at
-// its preferred size, decides whether the frame may close, closes it
+// its window in a task frame of its own under its caption, with the
+// program's icon and at least at its preferred size, decides whether the frame may close, closes it
 // through its events, and keeps its window when the frame goes.  A control
 // that cannot be made is said so.
 #include "host/controltask.h"
@@ -11,14 +11,19 @@
 #include "com/errorinfo.h"
 #include "com/runtime.h"
 #include "mfc/dlgtemplate.h"
+#include "mfc/icons.h"
 #include "suite/vyAxControlUI.h"
+#include "win/module.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -147,6 +152,25 @@ TEST_F(ControlTaskTest, TheControlsWindowFillsAFrameUnderItsCaptionAtLeastAtItsS
   control->caption = QStringLiteral("Test Log - Job 7");
   control->Fire(kAxEventCaption, CComVariant());
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Test Log - Job 7"));
+}
+
+// The frame's title bar shows the program's icon (its icon 1), as every
+// task frame does.
+TEST_F(ControlTaskTest, TheFrameShowsTheProgramsIcon) {
+  HMODULE program = GetModuleHandleA(nullptr);
+  const HICON kept = LoadIconA(program, 1);
+  const QIcon before = kept ? *kept : QIcon();
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkCyan);
+  vyRegisterIcon(program, 1, QIcon(picture));
+  QMainWindow* frame = Open();
+  if (before.isNull()) {
+    vyUnregisterIcon(program, 1);
+  } else {
+    vyRegisterIcon(program, 1, before);
+  }
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->windowIcon().pixmap(16).toImage(), picture.toImage());
 }
 
 TEST_F(ControlTaskTest, TheControlDecidesWhetherTheFrameClosesButItsOwnCloseIsNotAsked) {

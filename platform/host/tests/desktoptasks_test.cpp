@@ -20,9 +20,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -97,8 +101,15 @@ TEST_F(DesktopTasksTest, ListsEveryTaskByItsOwnNameUnderTheModule) {
   EXPECT_TRUE(vytest::SaveScreenshot(session_.Desktop().MainWindow(), "desktop-tasks.png"));
 }
 
-// Each task chosen as a user chooses it opens its window; nothing of it
-// writes a failure to the event log.
+// Whether a window's title bar shows the program's icon (the desktop's).
+bool ShowsTheProgramsIcon(const QWidget* window, const QWidget* desktop) {
+  constexpr int kTitleBarIcon = 16;
+  const QImage shown = window->windowIcon().pixmap(kTitleBarIcon).toImage();
+  return !shown.isNull() && shown == desktop->windowIcon().pixmap(kTitleBarIcon).toImage();
+}
+
+// Each task chosen as a user chooses it opens its window, with the
+// program's icon; nothing of it writes a failure to the event log.
 TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
   struct Case {
     const char* caption;
@@ -122,6 +133,7 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
       QString title;
       user::OnNextModal([&](QWidget* window) {
         title = window->windowTitle();
+        EXPECT_TRUE(ShowsTheProgramsIcon(window, session_.Desktop().MainWindow()));
         EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
         user::ClickButton(window, "Cancel");
       });
@@ -132,6 +144,7 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
       ASSERT_TRUE(session_.ChooseTask(c.caption, c.how));
       QWidget* window = user::WaitForWindow(c.title);
       ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(ShowsTheProgramsIcon(window, session_.Desktop().MainWindow()));
       EXPECT_TRUE(vytest::SaveScreenshot(window, c.screenshot));
       session_.CloseTaskWindows();
     }
@@ -195,6 +208,34 @@ TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_TRUE(session_.GrantRight(c.deniedRight));
   }
+}
+
+// The refusal's title names the task whole: the box is at least as wide as
+// its title in the title bar's bold text beside the title bar's icon and
+// three buttons, also for a log whose name is 25 wide letters.
+TEST_F(DesktopTasksTest, ARefusalShowsItsWholeTitle) {
+  const QString log(25, u'W');
+  QString right;
+  MakeLog(log, &right);
+  ASSERT_TRUE(session_.DenyRight(right));
+  QString title;
+  int room = 0;
+  int needed = 0;
+  user::OnNextModal([&](QWidget* box) {
+    title = box->windowTitle();
+    QFont font = box->font();
+    font.setBold(true);
+    constexpr int kIconAndButtons = 4;
+    needed = QFontMetrics(font).horizontalAdvance(title) +
+             kIconAndButtons * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    room = box->width();
+    EXPECT_TRUE(vytest::SaveScreenshot(box, "desktop-task-denied-long.png"));
+    user::Key(Qt::Key_Return);
+  });
+  ASSERT_TRUE(session_.ChooseTask(log + " Print"));
+  EXPECT_TRUE(user::WaitFor([&] { return !title.isEmpty(); }));
+  EXPECT_EQ(title, "Cannot Open " + log + " Print");
+  EXPECT_GE(room, needed);
 }
 
 // Help in a task's window names the topic asked for and says that help is

@@ -1,8 +1,11 @@
 // Windows and dialogs of the framework: control ids, the message map,
 // notifications, PreTranslateMessage of the focused window's parents, modal
-// and modeless dialogs from templates of the resource module.
+// and modeless dialogs from templates of the resource module, and a frame's
+// icon from its resource id.
 
 #include "mfc/afxdlg.h"
+#include "mfc/afxframe.h"
+#include "mfc/icons.h"
 #include "win/module.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +13,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -158,6 +165,27 @@ TEST(WindowTest, ObjectsAndWindowsOutliveEachOtherSafely) {
   delete parent;  // takes the button's window with it
   EXPECT_EQ(button.GetSafeHwnd(), nullptr);
   EXPECT_EQ(holder.GetSafeHwnd(), nullptr);
+}
+
+// A frame loaded from a resource id shows the icon of that id, found as
+// its title is: in the resource module, the modules chained behind it, and
+// last the program's own.
+TEST(FrameIcon, AFrameShowsTheIconOfItsResourceId) {
+  constexpr UINT kFrame = 4103;
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkMagenta);
+  vyRegisterIcon(GetModuleHandleA(nullptr), kFrame, QIcon(picture));  // the program's: this test's
+  auto* frame = new CFrameWnd;
+  const BOOL loaded = frame->LoadFrame(kFrame, 0);
+  vyUnregisterIcon(GetModuleHandleA(nullptr), kFrame);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(frame->MainWindow()->windowIcon().pixmap(16).toImage(), picture.toImage());
+  auto* plain = new CFrameWnd;
+  ASSERT_TRUE(plain->LoadFrame(kFrame + 1, 0));
+  EXPECT_TRUE(plain->MainWindow()->windowIcon().pixmap(16).isNull() ||
+              plain->MainWindow()->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+  frame->DestroyWindow();
+  plain->DestroyWindow();
 }
 
 }  // namespace

@@ -11,11 +11,12 @@ namespace {
 
 QString Source() { return QString::fromLatin1(vyReports::kReportComponentProgId); }
 
-// The form a design name stands for, when it lies in the report folder.
+// The form a design name stands for, when it lies in the company's report
+// folder.
 QString FormPath(const QString& designName) {
   const QString name = QString(designName).replace(u'\\', u'/').trimmed();
   if (name.isEmpty()) return {};
-  const QDir reports(vyPath::Reports());
+  const QDir reports(hqmReportPath());
   const QString path = QDir::cleanPath(QDir::isAbsolutePath(name) ? name : reports.filePath(name));
   const QString folder = QDir::cleanPath(reports.absolutePath()) + u'/';
   return path.startsWith(folder) ? path : QString();
