@@ -46,6 +46,10 @@ class Patience {
 // ended left behind.
 void EndWatchesOfTheTest();
 
+// Whether a watch for a modal window or pop-up is armed, or acting on the
+// window it found: a window up meanwhile is one the test means to answer.
+bool AWatchIsArmedOrActing();
+
 namespace ready {
 
 // The window that takes the next key, once it is ready: the open pop-up,

@@ -1,5 +1,7 @@
 #include "unansweredboxes.h"
 
+#include "readiness.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -8,7 +10,9 @@ namespace vytest::user {
 UnansweredBoxes::UnansweredBoxes() {
   QObject::connect(&poll_, &QTimer::timeout, [this] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box != seen_) {
+    // A box a watch is about to answer, or answering, is not unanswered,
+    // however long a busy machine makes it wait.
+    if (box != seen_ || AWatchIsArmedOrActing()) {
       seen_ = box;
       since_.start();
     } else if (box && since_.elapsed() > kUnansweredMs) {

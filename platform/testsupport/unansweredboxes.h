@@ -1,7 +1,9 @@
 // A guard for tests that answer message boxes: every box that stays up
-// unanswered for two seconds while the guard lives is closed and its text
-// kept, so that a box no step of a test answers fails the test (the test
-// checks Texts()) instead of waiting for an answer that never comes.
+// unanswered for two seconds while the guard lives, and while no watch of
+// the test is armed for a modal window (OnNextModal and its kin), is closed
+// and its text kept, so that a box no step of a test answers fails the test
+// (the test checks Texts()) instead of waiting for an answer that never
+// comes.
 #pragma once
 
 #include <QElapsedTimer>

@@ -39,6 +39,12 @@ std::vector<Watch>& Watches() {
   return watches;
 }
 
+// How many watches are acting on their window now.
+int& Acting() {
+  static int acting = 0;
+  return acting;
+}
+
 // Polls for a window that `found` names, other than `before` (the one up
 // when armed), and runs `act` on it once; fails the test after `timeoutMs`.
 // The poll, which ends itself once it acted or failed.
@@ -52,7 +58,9 @@ QPointer<QTimer> OnNextWindow(QWidget* up, const std::function<QWidget*()>& foun
     if (window && window != before.data()) {
       poll->stop();
       poll->deleteLater();
+      ++Acting();
       act(window);
+      --Acting();
       return;
     }
     if ((*waited += poll->interval()) >= timeoutMs) {
@@ -225,6 +233,11 @@ QWidget* WaitForWindow(const QString& title, int timeoutMs) {
   ADD_FAILURE() << "no window \"" << title.toStdString() << "\" showed within " << timeoutMs
                 << " ms; shown: " << shown.join(QStringLiteral(", ")).toStdString();
   return nullptr;
+}
+
+bool AWatchIsArmedOrActing() {
+  return Acting() > 0 ||
+         std::any_of(Watches().begin(), Watches().end(), [](const Watch& w) { return w.poll && w.poll->isActive(); });
 }
 
 void EndWatchesOfTheTest() {

@@ -13,6 +13,7 @@
 #include "corrlog/view/EntryGrid.h"
 #include "corrlog/view/LogWindow.h"
 #include "corrlog/view/SearchPanel.h"
+#include "suite/dataaccess/vyPropertyTypeInfo.h"
 #include "suite/datafolder.h"
 #include "suite/folderfile.h"
 #include "suite/rightsstore.h"
@@ -31,6 +32,8 @@
 #include <QDir>
 #include <QFile>
 #include <QWidget>
+
+extern CComModule theModule;
 
 namespace {
 
@@ -250,13 +253,24 @@ TEST_F(LogWindow, WithoutTheEntryRightNothingCanBeDeleted) {
   }
 }
 
+HRESULT RefuseToMake(IUnknown*, REFIID, void** out) {
+  if (out) *out = nullptr;
+  return E_FAIL;
+}
+
 TEST_F(LogWindow, AStartUpThatFailsSaysSoAndClosesAtOnce) {
-  // Without the custom lists the search panel cannot be made.
-  ASSERT_TRUE(QFile::remove(QDir(Folder()).filePath(QStringLiteral("lookuplists.ini"))));
+  // Without the suite's list service the search panel cannot be made.
+  CComObjectNoLock<CComClassFactory>* refusing = nullptr;
+  ASSERT_EQ(S_OK, CComObjectNoLock<CComClassFactory>::CreateInstance(&refusing));
+  CComPtr<IUnknown> held(refusing->GetUnknown());
+  refusing->SetCreator(&RefuseToMake, &theModule);
+  DWORD cookie = 0;
+  ASSERT_EQ(S_OK, CoRegisterClassObject(vyMiddleLayer::CLSID_LookupListService, held, CLSCTX_ALL, 0, &cookie));
   const QStringList boxes = BoxesDuring([&] {
     Open();
     QApplication::processEvents();
   });
+  (void)CoRevokeClassObject(cookie);
   // The message is Letterview's string 111, which the library's own
   // module carries (this program's has no string table).
   EXPECT_EQ(1, boxes.size());

@@ -11,6 +11,7 @@
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "win/eventlog.h"
 #include "win/module.h"
@@ -79,9 +80,14 @@ class DesktopTasksTest : public ::testing::Test {
     MakeLog(kLog, &logRight_);  // the designer's notice makes the desktop list the log's tasks
   }
 
+  void TearDown() override {
+    EXPECT_EQ(unanswered_.Texts(), QStringList()) << "boxes no step answered";
+  }
+
   QString logRight_;
   const qsizetype eventsBeforeStart_ = ReadEventLog().size();
   DesktopSession session_{kTaskComponents};
+  user::UnansweredBoxes unanswered_;
 };
 
 // The host's start (its components registered, an object of each of their
@@ -124,6 +130,9 @@ TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
       {"Standard Specification Section Setup", DesktopSession::Choice::DoubleClick, false,
        "Standard Specification Section Setup", "desktop-task-specsections.png"},
       {"Custom Log Setup", DesktopSession::Choice::DoubleClick, false, "Custom Log Setup", "desktop-task-logsetup.png"},
+      // On a company whose lists were never filled, as every new one.
+      {"Correspondence Log", DesktopSession::Choice::DoubleClick, false, "Correspondence Log",
+       "desktop-task-corrlog.png"},
       {"Site Diary Entry", DesktopSession::Choice::Enter, false, "Site Diary Entry", "desktop-task-logentry.png"},
   };
   const qsizetype events = ReadEventLog().size();

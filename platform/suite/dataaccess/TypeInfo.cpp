@@ -85,12 +85,13 @@ HRESULT CLookupListService::GetDefaultText(long listNumber, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
   if (openFolder_.isEmpty()) return ReportControlFileError(E_FAIL, QStringLiteral("The control file is not open."));
-  const std::optional<QStringList> texts = xk_read_custom_list(openFolder_, listNumber);
-  if (!texts) {
-    return ReportControlFileError(E_INVALIDARG,
-                                  QStringLiteral("The data folder has no custom list %1.").arg(listNumber));
+  if (listNumber <= 0) {
+    return ReportControlFileError(E_INVALIDARG, QStringLiteral("There is no custom list %1.").arg(listNumber));
   }
-  return CComBSTR(texts->value(0)).CopyTo(text);
+  // A list the company never filled (every list of a new company) is an
+  // empty list: its default text is empty.
+  const std::optional<QStringList> texts = xk_read_custom_list(openFolder_, listNumber);
+  return CComBSTR(texts ? texts->value(0) : QString()).CopyTo(text);
 }
 
 HRESULT CLookupListService::Open(short mode, VARIANT_BOOL* opened) {

@@ -78,18 +78,20 @@ TEST_F(CustomLists, AnOpenControlFileGivesEachListsFirstTextUntilClosed) {
   EXPECT_EQ(std::make_pair(S_OK, QStringLiteral("Owner request")), DefaultText(file, 12));
 }
 
-TEST_F(CustomLists, AListTheDataFolderDoesNotHaveIsAClearFailure) {
+TEST_F(CustomLists, ANumberThatIsNoListIsAClearFailureAndAListNeverFilledIsEmpty) {
   auto file = OpenedControlFile();
-  for (long number : {0L, 13L, -12L}) {
+  for (long number : {0L, -12L}) {
     const auto [hr, text] = DefaultText(file, number);
     EXPECT_EQ(E_INVALIDARG, hr) << number;
     EXPECT_TRUE(text.isEmpty()) << number;
-    EXPECT_EQ(QStringLiteral("The data folder has no custom list %1.").arg(number), vysuite::TakeErrorDescription());
+    EXPECT_EQ(QStringLiteral("There is no custom list %1.").arg(number), vysuite::TakeErrorDescription());
   }
+  EXPECT_EQ(std::make_pair(S_OK, QString()), DefaultText(file, 13));
 
+  // A new company has filled none of its lists.
   vyPath::SetDataFolder(MakeDataFolder(QStringLiteral("nolists")));
   auto bare = OpenedControlFile();
-  EXPECT_EQ(E_INVALIDARG, DefaultText(bare, 12).first);
+  EXPECT_EQ(std::make_pair(S_OK, QString()), DefaultText(bare, 12));
 }
 
 TEST_F(CustomLists, ItOpensOnlyForReadingAndOnlyOnAnExistingDataFolder) {
