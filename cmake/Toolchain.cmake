@@ -37,8 +37,8 @@ endif()
 # it never runs the preprocessor, not even when the cache has nothing, but
 # takes a compile's headers from the dependency file the compiler writes for
 # Ninja anyway.  So a machine with an empty cache (a fresh CI machine) pays
-# next to nothing for it, where the preprocessor ccache runs otherwise would
-# cost every compile a quarter more.  Depend mode needs direct mode and the
+# next to nothing for it, where otherwise every compile would also be
+# preprocessed, for nothing.  Depend mode needs direct mode and the
 # compiler run on the source itself, which are the defaults; the build says
 # so itself, as it does the rest, whatever the user's configuration holds.
 # ccache refuses a compile that uses a precompiled header unless told that

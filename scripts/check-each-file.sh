@@ -4,8 +4,9 @@
 # that uses a header it does not include still compiles when a file before it
 # in its unit includes that header; this finds such a file without a whole
 # second build: each file is only parsed and checked (-fsyntax-only, with
-# the shared precompiled headers), which takes some 6 CPU-minutes, a tenth of
-# what building them all would.
+# the shared precompiled headers).  That took 12 CPU-minutes (1.5 minutes on
+# 8 cores), less than half of what building them all without unity builds
+# took, and too much to add to the test command.
 #
 #   scripts/check-each-file.sh [BUILD_DIR [PATTERN]]
 #
