@@ -1,5 +1,6 @@
 #include "business/addons/Addon.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
 #include "business/addons/AddonRules.h"
 #include "business/changeevents/PlainAccessors.h"
@@ -12,21 +13,11 @@
 
 namespace {
 
-using T = CAddon;
-using Long = long_DomainPropertyPolicies;
-using Text = BSTR_DomainPropertyPolicies;
-using Flag = VARIANT_BOOL_DomainPropertyPolicies;
-using Amount = double_DomainPropertyPolicies;
-using Kind = Enum_DomainPropertyPolicies<EnumAddonType>;
-using Status = Enum_DomainPropertyPolicies<EnumCEStatusType>;
+using namespace changeevents::policies;
+using AddonKind = Enum_DomainPropertyPolicies<EnumAddonType>;
 
 // Every add-on property belongs to the add-on's one property group.
 constexpr long kAddonAccessMask = 0x8000;
-// A new add-on's id comes from the key factory's document table.
-constexpr char kRecordIdTable[] = "QZ Document";
-constexpr short kRecordIdTableNumber = 0;
-// Alterwise's own message "Failed to create key".
-constexpr long kFailedToCreateKey = 106;
 
 }  // namespace
 
@@ -49,14 +40,14 @@ const CDomainPropertySpecMapInfo& CAddon::GetDomainPropertySpecMap() {
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
 #define ADDON_PROPERTY(Name, CType, Policy, Dispid) \
-  AddDomainPropertySpec<T, Policy>(map, #Name, &T::get_##Name, &T::put_##Name, kAddonAccessMask);
+  AddDomainPropertySpec<CAddon, Policy>(map, #Name, &CAddon::get_##Name, &CAddon::put_##Name, kAddonAccessMask);
 #include "business/addons/AddonProperties.inc"
 #undef ADDON_PROPERTY
     map[CComBSTR(QStringLiteral("ID"))]->SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
     // Outside the data source: neither loaded nor saved, set only by prefills.
-    AddDomainPropertySpec<T, Flag>(map, "HaveEstimatesBeenSent", nullptr, nullptr, kAddonAccessMask).SetFlags(0);
-    AddDomainPropertySpec<T, Flag>(map, "HasRevenueBeenSent", nullptr, nullptr, kAddonAccessMask).SetFlags(0);
-    AddDomainPropertySpec<T, Status>(map, "CEStatus", nullptr, nullptr, kAddonAccessMask).SetFlags(0);
+    AddDomainPropertySpec<CAddon, Flag>(map, "HaveEstimatesBeenSent", nullptr, nullptr, kAddonAccessMask).SetFlags(0);
+    AddDomainPropertySpec<CAddon, Flag>(map, "HasRevenueBeenSent", nullptr, nullptr, kAddonAccessMask).SetFlags(0);
+    AddDomainPropertySpec<CAddon, Status>(map, "CEStatus", nullptr, nullptr, kAddonAccessMask).SetFlags(0);
     made.keyNames = {CComBSTR(QStringLiteral("ID"))};
     return made;
   }();
@@ -207,7 +198,7 @@ HRESULT CAddon::SetNextID() {
   return RunReported<CAddon, IAddon>(kMethod, [&] {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
-    const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kRecordIdTable), kRecordIdTableNumber);
+    const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kDocumentKeyTable), kDocumentKeyTableNumber);
     if (FAILED(hr)) return ReportModuleError<IAddon>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     PutSilently("ID", CComVariant(static_cast<LONG>(id.Value())));
     return static_cast<HRESULT>(hr);

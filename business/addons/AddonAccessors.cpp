@@ -9,15 +9,12 @@
 
 namespace {
 
-using Long = long_DomainPropertyPolicies;
-using Text = BSTR_DomainPropertyPolicies;
-using Flag = VARIANT_BOOL_DomainPropertyPolicies;
-using Amount = double_DomainPropertyPolicies;
-using Kind = Enum_DomainPropertyPolicies<EnumAddonType>;
+using namespace changeevents::policies;
+using AddonKind = Enum_DomainPropertyPolicies<EnumAddonType>;
 
 // The six cost-type choices of a percentage line, in the order a cumulative
 // line locks them.
-constexpr const char* kCostTypes[] = {"Labor", "Material", "Equipment", "Subcontract", "Other", "Overhead"};
+constexpr const char* kPercentageCostTypes[] = {"Labor", "Material", "Equipment", "Subcontract", "Other", "Overhead"};
 
 }  // namespace
 
@@ -66,7 +63,7 @@ HRESULT CAddon::put_Cumulate(VARIANT_BOOL v) {
   static constexpr char kMethod[] = "CAddon::put_Cumulate()";
   return RunReported<CAddon, IAddon>(kMethod, [&] {
     ThrowIfFailed(PlainPut<Flag>(*this, "Cumulate", v));
-    for (const char* name : kCostTypes) {
+    for (const char* name : kPercentageCostTypes) {
       if (v == VARIANT_TRUE) {
         CComVariant cleared;
         cleared.vt = VT_I2;

@@ -4,6 +4,7 @@
 // let a reference be left empty.
 #include "business/addons/Addon.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/framework/MiddleLayerMessages.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "suite/CostrailLookups.h"
@@ -12,16 +13,13 @@
 
 namespace {
 
-constexpr double kZeroTolerance = 0.00001;
-// The job-cost categories setting under which categories are required.
-constexpr long kUsingCategories = 1;
 // Job billing: 2 bills through contracts; 1 with a billing level other than
 // 1 is a quick-bill job billed at cost-code level.
 constexpr long kBillingThroughContracts = 2;
 constexpr long kQuickBill = 1;
 constexpr long kBillingLevelWithoutCostCodes = 1;
 
-bool IsEmptyText(const VARIANT& value) {
+bool IsNoText(const VARIANT& value) {
   return value.vt == VT_EMPTY || value.vt == VT_NULL || (value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0);
 }
 
@@ -60,25 +58,25 @@ HRESULT CAddon::JobBilling(bool* known, long* method, long* level) {
 
 HRESULT CAddon::DoesAddonCategoryExist(VARIANT category, VARIANT_BOOL* exists) {
   return RunCheck("Addon::DoesAddonCategoryExist()", exists, [&] {
-    if (IsEmptyText(category)) return S_OK;
+    if (IsNoText(category)) return S_OK;
     return StoredLong("ChangeEventID") != 0 ? DoesCategoryExist(category, exists) : DoesSTDCategoryExist(category, exists);
   });
 }
 
 HRESULT CAddon::DoesAddonCostCodeExist(VARIANT costCode, VARIANT_BOOL* exists) {
   return RunCheck("Addon::DoesAddonCostCodeExist()", exists, [&] {
-    if (IsEmptyText(costCode)) return S_OK;
+    if (IsNoText(costCode)) return S_OK;
     return StoredLong("ChangeEventID") != 0 ? DoesCostCodeExist(costCode, exists) : DoesSTDCostCodeExist(costCode, exists);
   });
 }
 
 HRESULT CAddon::ContractItemExists(VARIANT item, VARIANT_BOOL* exists) {
-  if (IsEmptyText(item) || item.vt != VT_BSTR) return S_OK;
+  if (IsNoText(item) || item.vt != VT_BSTR) return S_OK;
   return DoesContractItemExist(exists, item.bstrVal);
 }
 
 HRESULT CAddon::JobValidOnContractItem(VARIANT item, VARIANT_BOOL* valid) {
-  if (IsEmptyText(item) || item.vt != VT_BSTR) return S_OK;
+  if (IsNoText(item) || item.vt != VT_BSTR) return S_OK;
   return IsJobValidOnContractItem(valid, item.bstrVal);
 }
 
@@ -88,7 +86,7 @@ HRESULT CAddon::IsCategoryValidForEstimatesSent(VARIANT category, VARIANT_BOOL* 
     Costrail::CategoryUsage usage = static_cast<Costrail::CategoryUsage>(2);
     (void)qzJCControls::GetCategoryUsage(&usage);
     if (static_cast<long>(usage) != kUsingCategories) return S_OK;
-    if (IsEmptyText(category)) *valid = VARIANT_FALSE;
+    if (IsNoText(category)) *valid = VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -96,7 +94,7 @@ HRESULT CAddon::IsCategoryValidForEstimatesSent(VARIANT category, VARIANT_BOOL* 
 HRESULT CAddon::IsCostCodeValidForEstimatesSent(VARIANT costCode, VARIANT_BOOL* valid) {
   return RunCheck("CAddon::IsCostCodeValidForEstimatesSent()", valid, [&] {
     if (!_IsTransactionRow() || !TransientFlag("HaveEstimatesBeenSent") || !AmountPresent("CostAmount")) return S_OK;
-    if (IsEmptyText(costCode)) *valid = VARIANT_FALSE;
+    if (IsNoText(costCode)) *valid = VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -111,7 +109,7 @@ HRESULT CAddon::IsContractItemValidForApprovedStatus(VARIANT contractItem, VARIA
     ThrowIfFailed(JobBilling(&known, &method, &level));
     if (known && method != kBillingThroughContracts) return S_OK;
     if (StoredFlag("ExcludeFromContract")) return S_OK;
-    if (IsEmptyText(contractItem)) *valid = VARIANT_FALSE;
+    if (IsNoText(contractItem)) *valid = VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -128,7 +126,7 @@ HRESULT CAddon::IsCostCodeValidForApprovedStatus(VARIANT costCode, VARIANT_BOOL*
     ThrowIfFailed(JobBilling(&known, &method, &level));
     if (known && (method != kQuickBill || level == kBillingLevelWithoutCostCodes)) return S_OK;
     if (StoredFlag("ExcludeFromContract")) return S_OK;
-    if (IsEmptyText(costCode)) *valid = VARIANT_FALSE;
+    if (IsNoText(costCode)) *valid = VARIANT_FALSE;
     return S_OK;
   });
 }

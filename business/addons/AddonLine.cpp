@@ -3,6 +3,7 @@
 // setters the add-on set calls.
 #include "business/addons/Addon.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MiddleLayerMessages.h"
 #include "suite/CostrailLookups.h"
@@ -11,16 +12,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kZeroTolerance = 0.00001;
-
-// The failure codes of the completion tests.
-constexpr long vfcQZContractItemRequiredToSendRevenueTran = 127;
-constexpr long vfcQZCostCodeRequiredToSendRevenueTran = 128;
-constexpr long vfcQZCostCodeRequiredToSendEstimateTran = 129;
-constexpr long vfcQZCategoryRequiredToSendEstimateTran = 130;
-// The job-cost categories setting under which categories are required.
-constexpr long kUsingCategories = 1;
 
 bool SameText(const QString& a, const VARIANT& b) {
   return b.vt == VT_BSTR && a == QStringFromBSTR(b.bstrVal);

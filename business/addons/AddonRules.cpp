@@ -1,5 +1,6 @@
 #include "business/addons/AddonRules.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/addons/Addon.h"
 #include "business/framework/MiddleLayerMessages.h"
 #include "business/framework/ObjectFromInterface.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr char kPhrasebank[] = "Brackwater.Phrasebank.PhrasebankLoader.1";
 
 // Failure codes of the add-on rules.
 constexpr long vfcQZAddonContractItemNotFound = 119;
@@ -36,7 +36,7 @@ constexpr long kContractItemRequiredForApprovedMessage = 1935;
 // A contract item is an add-on reference of at most this many characters.
 constexpr long kContractItemMaximumLength = 10;
 
-bool IsEmptyText(const VARIANT& value) {
+bool IsUnsetText(const VARIANT& value) {
   return value.vt == VT_EMPTY || (value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0);
 }
 
@@ -63,7 +63,7 @@ HRESULT CAddonCheckRule::IsValidValue(VARIANT_BOOL* valid, VARIANT* value, IVali
                                       IUnknown* object) {
   if (!valid || !value) return E_POINTER;
   *valid = VARIANT_TRUE;
-  if (skipEmpty_ && IsEmptyText(*value)) return S_OK;
+  if (skipEmpty_ && IsUnsetText(*value)) return S_OK;
   CAddon* addon = AddonOf(object);
   if (!addon) return E_INVALIDARG;
   VARIANT_BOOL answer = VARIANT_TRUE;

@@ -3,6 +3,7 @@
 // records for job costing.
 #include "business/addons/Addon.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/shared/SuppressTotaller.h"
 #include "core/utils/qzutils.h"
@@ -11,9 +12,6 @@
 #include <cstring>
 
 namespace {
-
-// A double counts as zero strictly inside this distance, and two are equal.
-constexpr double kZeroTolerance = 0.00001;
 
 bool IsAmount(const VARIANT& value) {
   CComVariant number(value);
@@ -41,7 +39,7 @@ bool RowApplies(RowWhen when, const VARIANT& stored, const VARIANT& proposed) {
   }
 }
 
-CComVariant Flag(VARIANT_BOOL v) {
+CComVariant ShortFlag(VARIANT_BOOL v) {
   CComVariant value;
   value.vt = VT_I2;
   value.iVal = v;
@@ -93,15 +91,15 @@ class ReadOnlyBracket {
 };
 
 // Sets the handler's ignore switches back to 0 however the recording ends.
-class IgnoreSwitchesReset {
+class AddonIgnoreSwitchesReset {
  public:
-  explicit IgnoreSwitchesReset(ICETransactionHandler* handler) : handler_(handler) {}
-  ~IgnoreSwitchesReset() {
+  explicit AddonIgnoreSwitchesReset(ICETransactionHandler* handler) : handler_(handler) {}
+  ~AddonIgnoreSwitchesReset() {
     (void)handler_->SetIgnoreNewData(0);
     (void)handler_->SetIgnoreOldData(0);
   }
-  IgnoreSwitchesReset(const IgnoreSwitchesReset&) = delete;
-  IgnoreSwitchesReset& operator=(const IgnoreSwitchesReset&) = delete;
+  AddonIgnoreSwitchesReset(const AddonIgnoreSwitchesReset&) = delete;
+  AddonIgnoreSwitchesReset& operator=(const AddonIgnoreSwitchesReset&) = delete;
 
  private:
   ICETransactionHandler* handler_;
@@ -308,7 +306,7 @@ HRESULT CAddon::put_Category(BSTR v) {
                      {TRAN_PROPTYPE_CATEGORY, TRAN_GROUPTYPE_ADDON, RecordedRow::kText, true, nullptr});
 }
 HRESULT CAddon::put_ExcludeFromContract(VARIANT_BOOL v) {
-  return PutRecorded("ExcludeFromContract", Flag(v),
+  return PutRecorded("ExcludeFromContract", ShortFlag(v),
                      {TRAN_PROPTYPE_EXCLUDE, TRAN_GROUPTYPE_ADDON, RecordedRow::kAlways, true, nullptr});
 }
 HRESULT CAddon::put_Description(BSTR v) {
@@ -362,7 +360,7 @@ HRESULT CAddon::PopulateTransactionMap(EnumTransactionPopuateFor purpose) {
   static constexpr char kMethod[] = "CAddon::PopulateTransactionMap()";
   if (!_IsTransactionRow() || !handler_) return S_OK;
   CComPtr<ICETransactionHandler> handler(handler_);
-  IgnoreSwitchesReset resetAfterwards(handler);
+  AddonIgnoreSwitchesReset resetAfterwards(handler);
   try {
     VARIANT_BOOL persisted = VARIANT_FALSE;
     (void)IsPersisted(&persisted);

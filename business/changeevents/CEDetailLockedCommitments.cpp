@@ -3,6 +3,8 @@
 // changes them in between, and saved with the event's details.
 #include "business/changeevents/CEDetailMemoryContainer.h"
 
+#include "business/AlterwiseConstants.h"
+#include "business/changeevents/CEDetailSetReports.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/LiteralReports.h"
 #include "business/changeevents/SetWalk.h"
@@ -17,18 +19,12 @@ using changeevents::WalkEnd;
 using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
-using T = CCEDetailMemoryContainer;
 
-constexpr char kSource[] = "cedetaillockedcommitments";
-constexpr long kLockingMode = 1;
+constexpr char kCEDetailLockedCommitmentsSource[] = "cedetaillockedcommitments";
 constexpr long kLockRefused = 1;
 
-constexpr long kEventCode = 0;
-HRESULT SetReport(HRESULT hr, const char* text) { return changeevents::ReportLiteral<T>(hr, text, kEventCode); }
-template <class Body>
-HRESULT SetGuard(const char* text, Body&& body) noexcept {
-  return changeevents::RunLiteral<T>(text, E_ABORT, E_ABORT, kEventCode, std::forward<Body>(body));
-}
+using changeevents::DetailSetGuard;
+using changeevents::DetailSetReport;
 
 // The key of a load by id: a pair collection holding "ID" = id (VT_I4).
 HRESULT KeyOf(long id, CComVariant* key) {
@@ -56,24 +52,24 @@ HRESULT CCEDetailMemoryContainer::CreateLockedCommitmentCODetails() {
                                                reinterpret_cast<void**>(&made))
                        : E_FAIL;
   if (SUCCEEDED(hr)) hr = changeevents::GiveFactoryManager(made, GetFactoryManager());
-  if (FAILED(hr)) return SetReport(hr, "CCEDetailMemoryContainer::LockCommitmentCODetail() - CreateObjectEx() failed.");
+  if (FAILED(hr)) return DetailSetReport(hr, "CCEDetailMemoryContainer::LockCommitmentCODetail() - CreateObjectEx() failed.");
   CComPtr<vyMiddleLayerBusiness::ISupportMemorySet> set = MemberAs<vyMiddleLayerBusiness::ISupportMemorySet>(made);
-  if (!set) return SetReport(E_FAIL, "CCEDetailMemoryContainer::LockCommitmentCODetail() - Cannot create memory set.");
+  if (!set) return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::LockCommitmentCODetail() - Cannot create memory set.");
   hr = set->Initialize(kLockingMode);
-  if (FAILED(hr)) return SetReport(hr, "CCEDetailMemoryContainer::LockCommitmentCODetail() - Cannot initialize set.");
+  if (FAILED(hr)) return DetailSetReport(hr, "CCEDetailMemoryContainer::LockCommitmentCODetail() - Cannot initialize set.");
   lockedCommitmentCODetails_ = set;
   return S_OK;
 }
 
 HRESULT CCEDetailMemoryContainer::LockCommitmentCODetail(long id, ICommitmentCODetail** detail,
                                                          QZChangeManagementObjectReadOnlyStatusEnum* status) {
-  const qzTiming timing("CCEDetailMemoryContainer::LockCommitmentCODetail", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::LockCommitmentCODetail", kCEDetailLockedCommitmentsSource);
   if (id == 0 || !detail || !status) {
-    return SetReport(E_INVALIDARG, "CCEDetailMemoryContainer::LockCommitmentCODetail() - LockCommitmentCODetail() failed.");
+    return DetailSetReport(E_INVALIDARG, "CCEDetailMemoryContainer::LockCommitmentCODetail() - LockCommitmentCODetail() failed.");
   }
   *detail = nullptr;
   *status = qzcorosREADONLY_OTHER;
-  return SetGuard("CCEDetailMemoryContainer::LockCommitmentCODetail() - unhandled exception.", [&] {
+  return DetailSetGuard("CCEDetailMemoryContainer::LockCommitmentCODetail() - unhandled exception.", [&] {
     if (!lockedCommitmentCODetails_) {
       ThrowIfFailed(CreateLockedCommitmentCODetails());
     } else {
@@ -96,7 +92,7 @@ HRESULT CCEDetailMemoryContainer::LockCommitmentCODetail(long id, ICommitmentCOD
     long lockResult = 0;
     CComPtr<IPersistentObject> loaded;
     const HRESULT added = lockedCommitmentCODetails_->AddToSet(key, &lockResult, &loaded);
-    if (FAILED(added)) return SetReport(added, "CCEDetailMemoryContainer::LockCommitmentCODetail() - Cannot add CED to set.");
+    if (FAILED(added)) return DetailSetReport(added, "CCEDetailMemoryContainer::LockCommitmentCODetail() - Cannot add CED to set.");
     CComPtr<ICommitmentCODetail> typed = MemberAs<ICommitmentCODetail>(loaded);
     if (!typed) return E_NOINTERFACE;
     *status = lockResult == kLockRefused ? qzcorosREADONLY_RECORD_IN_USE : qzcorosNOT_READONLY;
@@ -107,10 +103,10 @@ HRESULT CCEDetailMemoryContainer::LockCommitmentCODetail(long id, ICommitmentCOD
 
 HRESULT CCEDetailMemoryContainer::FindLockedCommitmentCODetail(long id, ICommitmentCODetail** detail) {
   if (!detail || id == 0) {
-    return SetReport(E_INVALIDARG, "CCEDetailMemoryContainer::FindCommitmentChangeOrderDetail() - Invalid args.");
+    return DetailSetReport(E_INVALIDARG, "CCEDetailMemoryContainer::FindCommitmentChangeOrderDetail() - Invalid args.");
   }
   *detail = nullptr;
-  return SetGuard("CCEDetailMemoryContainer::FindLockedCommitmentCODetail() - unhandled exception.", [&] {
+  return DetailSetGuard("CCEDetailMemoryContainer::FindLockedCommitmentCODetail() - unhandled exception.", [&] {
     if (!lockedCommitmentCODetails_) return S_OK;
     WalkEnd end = WalkEnd::kDone;
     const HRESULT hr = WalkMembers(
@@ -127,14 +123,14 @@ HRESULT CCEDetailMemoryContainer::FindLockedCommitmentCODetail(long id, ICommitm
         },
         &end);
     if (end == WalkEnd::kBadMember) {
-      return SetReport(E_FAIL, "CCEDetailMemoryContainer::FindLockedCommitmentCODetail() - Error while iterating CCODs.");
+      return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::FindLockedCommitmentCODetail() - Error while iterating CCODs.");
     }
     return hr;
   });
 }
 
 HRESULT CCEDetailMemoryContainer::SetChangeOrderLink(long changeOrderId) {
-  return SetGuard("CCEDetailMemoryContainer::SetChangeOrderLink() - unhandled exception.", [&] {
+  return DetailSetGuard("CCEDetailMemoryContainer::SetChangeOrderLink() - unhandled exception.", [&] {
     if (!lockedCommitmentCODetails_) return S_OK;
     WalkEnd end = WalkEnd::kDone;
     const HRESULT hr = WalkMembers(
@@ -145,14 +141,14 @@ HRESULT CCEDetailMemoryContainer::SetChangeOrderLink(long changeOrderId) {
         },
         &end);
     if (end == WalkEnd::kBadMember) {
-      return SetReport(E_FAIL, "CCEDetailMemoryContainer::SetChangeOrderLink() - Error while iterating CCODs.");
+      return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::SetChangeOrderLink() - Error while iterating CCODs.");
     }
     return hr;
   });
 }
 
 HRESULT CCEDetailMemoryContainer::RemoveAllCommitmentCOLinks() {
-  return SetGuard("CCEDetailMemoryContainer::RemoveAllChangeRequestLinks() - unhandled exception.", [&] {
+  return DetailSetGuard("CCEDetailMemoryContainer::RemoveAllChangeRequestLinks() - unhandled exception.", [&] {
     WalkEnd end = WalkEnd::kDone;
     const HRESULT hr = WalkMembers(
         static_cast<IPersistentObjectSet*>(this),
@@ -172,14 +168,14 @@ HRESULT CCEDetailMemoryContainer::RemoveAllCommitmentCOLinks() {
           return S_OK;
         },
         &end);
-    if (end == WalkEnd::kBadMember) return SetReport(E_FAIL, "CCommitmentCODetailMemoryContainer::RemoveAllChangeRequestLinks().");
+    if (end == WalkEnd::kBadMember) return DetailSetReport(E_FAIL, "CCommitmentCODetailMemoryContainer::RemoveAllChangeRequestLinks().");
     return hr;
   });
 }
 
 // A locked detail without unsaved changes leaves the set, and with it its lock.
 HRESULT CCEDetailMemoryContainer::FlushLockedCommitmentCODetails() {
-  return SetGuard("CCEDetailMemoryContainer::FlushLockedCommitmentCODetails() - unhandled exception.", [&] {
+  return DetailSetGuard("CCEDetailMemoryContainer::FlushLockedCommitmentCODetails() - unhandled exception.", [&] {
     if (!lockedCommitmentCODetails_) return S_OK;
     std::vector<CComPtr<IPersistentObject>> unchanged;
     WalkEnd end = WalkEnd::kDone;
@@ -193,7 +189,7 @@ HRESULT CCEDetailMemoryContainer::FlushLockedCommitmentCODetails() {
         },
         &end);
     if (end == WalkEnd::kBadMember) {
-      return SetReport(E_FAIL, "CCEDetailMemoryContainer::FlushLockedCommitmentCODetails() - Error while iterating CCODs.");
+      return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::FlushLockedCommitmentCODetails() - Error while iterating CCODs.");
     }
     if (FAILED(hr)) return hr;
     // Removed after the walk, so that the walk's iterator never stands on a
@@ -212,7 +208,7 @@ HRESULT CCEDetailMemoryContainer::FlushLockedCommitmentCODetails() {
 HRESULT CCEDetailMemoryContainer::SaveLockedCommitmentCODetails(const char* failureText) {
   if (!lockedCommitmentCODetails_) return S_OK;
   const HRESULT hr = lockedCommitmentCODetails_->UpdateSet();
-  if (FAILED(hr)) return SetReport(hr, failureText);
+  if (FAILED(hr)) return DetailSetReport(hr, failureText);
   ReleaseLockedCommitmentCODetails();
   return hr;
 }
@@ -224,14 +220,14 @@ void CCEDetailMemoryContainer::ReleaseLockedCommitmentCODetails() {
 }
 
 HRESULT CCEDetailMemoryContainer::BeforeSave(IPersistentObject*) {
-  return SetGuard("CCEDetailMemoryContainer::BeforeSave() - unhandled exception.", [&] {
+  return DetailSetGuard("CCEDetailMemoryContainer::BeforeSave() - unhandled exception.", [&] {
     return SaveLockedCommitmentCODetails("CCEDetailMemoryContainer::BeforeSave() - UpdateSet() on CCOD set failed.");
   });
 }
 
 HRESULT CCEDetailMemoryContainer::BeforeDelete(IPersistentObject*) {
-  const qzTiming timing("CCEDetailMemoryContainer::BeforeDelete", kSource);
-  return SetGuard("CCEDetailMemoryContainer::BeforeDelete() - unhandled exception.", [&] {
+  const qzTiming timing("CCEDetailMemoryContainer::BeforeDelete", kCEDetailLockedCommitmentsSource);
+  return DetailSetGuard("CCEDetailMemoryContainer::BeforeDelete() - unhandled exception.", [&] {
     return SaveLockedCommitmentCODetails("CCEDetailMemoryContainer::BeforeSave() - UpdateSet() on CED set failed.");
   });
 }

@@ -1,6 +1,7 @@
 #include "business/changeevents/CEDetailMemoryContainer.h"
 
 #include "business/Alterwise_i.h"
+#include "business/changeevents/CEDetailSetReports.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/LiteralReports.h"
 #include "business/changeevents/SetWalk.h"
@@ -19,21 +20,14 @@ using changeevents::WalkEnd;
 using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
-using T = CCEDetailMemoryContainer;
 
-constexpr char kSource[] = "cedetailmemorycontainer";
+constexpr char kCEDetailMemoryContainerSource[] = "cedetailmemorycontainer";
 // The set's object category in which no transaction handler is made (a
 // set that only shows details and never sends their transactions).
 constexpr long kDisplayOnlyCategory = 1;
 
-// Every report of this class carries its own text and goes to the event
-// log under the unspecified source with event code 0.
-constexpr long kEventCode = 0;
-HRESULT SetReport(HRESULT hr, const char* text) { return changeevents::ReportLiteral<T>(hr, text, kEventCode); }
-template <class Body>
-HRESULT SetGuard(const char* text, HRESULT reported, HRESULT result, Body&& body) noexcept {
-  return changeevents::RunLiteral<T>(text, reported, result, kEventCode, std::forward<Body>(body));
-}
+using changeevents::DetailSetGuard;
+using changeevents::DetailSetReport;
 
 template <class Body>
 HRESULT Quiet(Body&& body) noexcept {
@@ -44,7 +38,7 @@ HRESULT Quiet(Body&& body) noexcept {
   }
 }
 
-IPersistentObjectSet* AsSet(T& self) { return static_cast<IPersistentObjectSet*>(&self); }
+IPersistentObjectSet* AsSet(CCEDetailMemoryContainer& self) { return static_cast<IPersistentObjectSet*>(&self); }
 
 }  // namespace
 
@@ -65,13 +59,13 @@ QString CCEDetailMemoryContainer::GetRegistryScript() {
 // The event's context.
 
 HRESULT CCEDetailMemoryContainer::SetTotaller(ICETotaller* totaller) {
-  const qzTiming timing("CCEDetailMemoryContainer::SetTotaller", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::SetTotaller", kCEDetailMemoryContainerSource);
   totaller_ = totaller;
   return S_OK;
 }
 
 HRESULT CCEDetailMemoryContainer::GetTransactionHandler(ICETransactionHandler** handler) {
-  const qzTiming timing("CCEDetailMemoryContainer::GetTransactionHandler", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::GetTransactionHandler", kCEDetailMemoryContainerSource);
   if (handler) {
     *handler = transactionHandler_;
     if (*handler) (*handler)->AddRef();
@@ -80,18 +74,18 @@ HRESULT CCEDetailMemoryContainer::GetTransactionHandler(ICETransactionHandler** 
 }
 
 HRESULT CCEDetailMemoryContainer::SetCEID(long id) {
-  const qzTiming timing("CCEDetailMemoryContainer::SetCEID", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::SetCEID", kCEDetailMemoryContainerSource);
   ceid_ = id;
   return S_OK;
 }
 
 HRESULT CCEDetailMemoryContainer::PrefillProperty(BSTR name, VARIANT value, VARIANT_BOOL doNotUpdate) {
-  const qzTiming timing("CCEDetailMemoryContainer::PrefillProperty", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::PrefillProperty", kCEDetailMemoryContainerSource);
   return SetPrefill(name, value, AsSet(*this), doNotUpdate);
 }
 
 HRESULT CCEDetailMemoryContainer::InitializeNewObject(IChangeEventDetail* detail) {
-  const qzTiming timing("CCEDetailMemoryContainer::InitializeNewObject", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::InitializeNewObject", kCEDetailMemoryContainerSource);
   return Quiet([&] {
     if (!detail) return S_OK;
     (void)detail->SetTotaller(totaller_);
@@ -102,10 +96,10 @@ HRESULT CCEDetailMemoryContainer::InitializeNewObject(IChangeEventDetail* detail
 }
 
 HRESULT CCEDetailMemoryContainer::SetSharedObject(IUnknown* shared) {
-  const qzTiming timing("CCEDetailMemoryContainer::SetSharedObject", kSource);
-  return SetGuard("CCEDetailMemoryContainer::SetSharedObject() - unhandled exception.", E_FAIL, E_FAIL, [&] {
+  const qzTiming timing("CCEDetailMemoryContainer::SetSharedObject", kCEDetailMemoryContainerSource);
+  return DetailSetGuard("CCEDetailMemoryContainer::SetSharedObject() - unhandled exception.", E_FAIL, E_FAIL, [&] {
     if (!shared) {
-      return SetReport(E_INVALIDARG, "CCEDetailMemoryContainer::SetSharedObject() - illegal attempt to share NULL object.");
+      return DetailSetReport(E_INVALIDARG, "CCEDetailMemoryContainer::SetSharedObject() - illegal attempt to share NULL object.");
     }
     CComPtr<IUnknown> identity;
     ThrowIfFailed(shared->QueryInterface(IIDOf<IUnknown>, reinterpret_cast<void**>(&identity)));
@@ -113,7 +107,7 @@ HRESULT CCEDetailMemoryContainer::SetSharedObject(IUnknown* shared) {
                                    [&](const CComPtr<IUnknown>& held) { return held.IsEqualObject(identity); });
     if (!known) sharedObjects_.push_back(shared);
     vyMiddleLayerBusiness::IOrderedObjectCollection* store = GetMemorySet();
-    if (!store) return SetReport(E_FAIL, "CCEDetailMemoryContainer::SetSharedObject() - unable to retrieve memory set.");
+    if (!store) return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::SetSharedObject() - unable to retrieve memory set.");
     CComPtr<IDispatch> member;
     ThrowIfFailed(store->First(&member));
     while (member) {
@@ -132,8 +126,8 @@ HRESULT CCEDetailMemoryContainer::SetSharedObject(IUnknown* shared) {
 // A detail joins the set.
 
 HRESULT CCEDetailMemoryContainer::AfterObjectAdded(IPersistentObject* object, long) {
-  const qzTiming timing("CCEDetailMemoryContainer::AfterObjectAdded", kSource);
-  return SetGuard("CCEDetailMemoryContainer::AfterObjectAdded() - unhandled exception.", E_ABORT, E_ABORT, [&] {
+  const qzTiming timing("CCEDetailMemoryContainer::AfterObjectAdded", kCEDetailMemoryContainerSource);
+  return DetailSetGuard("CCEDetailMemoryContainer::AfterObjectAdded() - unhandled exception.", E_ABORT, E_ABORT, [&] {
     CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(object);
     if (!detail) return S_OK;
     VARIANT_BOOL persisted = VARIANT_FALSE;
@@ -150,11 +144,11 @@ HRESULT CCEDetailMemoryContainer::AfterObjectAdded(IPersistentObject* object, lo
 void CCEDetailMemoryContainer::JoinNewDetail(IPersistentObject* object, IChangeEventDetail* detail) {
   HRESULT hr = detail->put_ChangeEventID(ceid_);
   if (FAILED(hr)) {
-    (void)SetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to set the change event id on the request detail.");
+    (void)DetailSetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to set the change event id on the request detail.");
   }
   hr = _SetSequence(detail);
   if (FAILED(hr)) {
-    (void)SetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to set the sequence on the request detail.");
+    (void)DetailSetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to set the sequence on the request detail.");
   } else {
     PlaceBySequence(object);
   }
@@ -175,13 +169,13 @@ void CCEDetailMemoryContainer::AttachToTransactionHandler(IChangeEventDetail* de
   if (!transactionHandler_ && category != kDisplayOnlyCategory) {
     const HRESULT hr = changeevents::CreateChild(GetFactoryManager(), CLSID_CETransactionHandler, transactionHandler_);
     if (FAILED(hr)) {
-      (void)SetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to create the transaction handler.");
+      (void)DetailSetReport(hr, "CCEDetailMemoryContainer::AfterObjectAdded() - failed to create the transaction handler.");
     }
   }
   if (!transactionHandler_) return;
   const HRESULT hr = detail->SetTransactionHandler(transactionHandler_);
   if (FAILED(hr)) {
-    (void)SetReport(hr,
+    (void)DetailSetReport(hr,
                  "CCEDetailMemoryContainer::AfterObjectAdded() - failed to set the transaction handler(::SetTransactionHandler()).");
   }
 }
@@ -189,7 +183,7 @@ void CCEDetailMemoryContainer::AttachToTransactionHandler(IChangeEventDetail* de
 void CCEDetailMemoryContainer::ShareObjects(IChangeEventDetail* detail, const char* failureText) {
   for (const CComPtr<IUnknown>& shared : sharedObjects_) {
     const HRESULT hr = detail->SetSharedObject(shared);
-    if (FAILED(hr)) (void)SetReport(hr, failureText);
+    if (FAILED(hr)) (void)DetailSetReport(hr, failureText);
   }
 }
 
@@ -205,8 +199,8 @@ void CCEDetailMemoryContainer::PlaceBySequence(IPersistentObject* object) {
 // A new detail follows the member before it; a detail that brings a
 // sequence of its own keeps it.
 HRESULT CCEDetailMemoryContainer::_SetSequence(IChangeEventDetail* detail) {
-  const qzTiming timing("CCEDetailMemoryContainer::_SetSequence", kSource);
-  return SetGuard("CCEDetailMemoryContainer::_SetSequence() - unhandled exception.", E_ABORT, E_ABORT, [&] {
+  const qzTiming timing("CCEDetailMemoryContainer::_SetSequence", kCEDetailMemoryContainerSource);
+  return DetailSetGuard("CCEDetailMemoryContainer::_SetSequence() - unhandled exception.", E_ABORT, E_ABORT, [&] {
     double sequence = 0.0;
     ThrowIfFailed(detail->get_Sequence(&sequence));
     if (sequence != 0.0) return S_OK;
@@ -224,9 +218,9 @@ HRESULT CCEDetailMemoryContainer::_SetSequence(IChangeEventDetail* detail) {
     if (valid == VARIANT_TRUE) {
       CComPtr<IPersistentObject> before;
       ThrowIfFailed(iterator->get_Object(&before));
-      if (!before) return SetReport(E_FAIL, "CCEDetailMemoryContainer::_SetSequence() - failed to get the last object in the container.");
+      if (!before) return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::_SetSequence() - failed to get the last object in the container.");
       CComPtr<IChangeEventDetail> previous = MemberAs<IChangeEventDetail>(before);
-      if (!previous) return SetReport(E_FAIL, "CCEDetailMemoryContainer::_SetSequence() - failed the query for a detail object.");
+      if (!previous) return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::_SetSequence() - failed the query for a detail object.");
       double last = 0.0;
       ThrowIfFailed(previous->get_Sequence(&last));
       next = last + 1.0;
@@ -239,7 +233,7 @@ HRESULT CCEDetailMemoryContainer::_SetSequence(IChangeEventDetail* detail) {
 // Event-wide changes and set-wide questions.
 
 HRESULT CCEDetailMemoryContainer::SetDetailsReadOnly(VARIANT_BOOL readOnly) {
-  const qzTiming timing("CCEDetailMemoryContainer::SetDetailsReadOnly", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::SetDetailsReadOnly", kCEDetailMemoryContainerSource);
   return Quiet([&] {
     return WalkMembers(AsSet(*this), [&](IPersistentObject* member) {
       CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(member);
@@ -251,7 +245,7 @@ HRESULT CCEDetailMemoryContainer::SetDetailsReadOnly(VARIANT_BOOL readOnly) {
 }
 
 HRESULT CCEDetailMemoryContainer::SetDetailsDirty(VARIANT_BOOL dirty) {
-  const qzTiming timing("CCEDetailMemoryContainer::SetDetailsDirty", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::SetDetailsDirty", kCEDetailMemoryContainerSource);
   return Quiet([&] {
     return WalkMembers(AsSet(*this), [&](IPersistentObject* member) {
       CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(member);
@@ -261,7 +255,7 @@ HRESULT CCEDetailMemoryContainer::SetDetailsDirty(VARIANT_BOOL dirty) {
 }
 
 HRESULT CCEDetailMemoryContainer::ChangeEventContractChanged() {
-  const qzTiming timing("CCEDetailMemoryContainer::ChangeEventContractChanged", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::ChangeEventContractChanged", kCEDetailMemoryContainerSource);
   return Quiet([&] {
     return WalkMembers(AsSet(*this), [&](IPersistentObject* member) {
       CComPtr<vyMiddleLayerBusiness::INamedProperty> named = MemberAs<vyMiddleLayerBusiness::INamedProperty>(member);
@@ -277,7 +271,7 @@ HRESULT CCEDetailMemoryContainer::ChangeEventContractChanged() {
 }
 
 HRESULT CCEDetailMemoryContainer::IsAMemberDirty(VARIANT_BOOL* dirty) {
-  const qzTiming timing("CCEDetailMemoryContainer::IsAMemberDirty", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::IsAMemberDirty", kCEDetailMemoryContainerSource);
   if (!dirty) return E_POINTER;
   return Quiet([&] {
     if (*dirty != VARIANT_FALSE) return S_OK;
@@ -297,7 +291,7 @@ HRESULT CCEDetailMemoryContainer::IsAMemberDirty(VARIANT_BOOL* dirty) {
 }
 
 HRESULT CCEDetailMemoryContainer::Validated(VARIANT_BOOL* validated) {
-  const qzTiming timing("CCEDetailMemoryContainer::Validated", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::Validated", kCEDetailMemoryContainerSource);
   if (!validated) return E_POINTER;
   *validated = VARIANT_FALSE;
   return Quiet([&] {
@@ -320,11 +314,11 @@ HRESULT CCEDetailMemoryContainer::Validated(VARIANT_BOOL* validated) {
 // Only the first invalid detail is reported, tagged with its id.
 HRESULT CCEDetailMemoryContainer::DoDetailSetIsValidTest(IValidationFailure** failure, VARIANT_BOOL* valid) {
   static constexpr char kMethod[] = "CCEDetailMemoryContainer::DoSetIsValidTest()";
-  const qzTiming timing("CCEDetailMemoryContainer::DoDetailSetIsValidTest", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::DoDetailSetIsValidTest", kCEDetailMemoryContainerSource);
   if (!failure || !valid) return ReportMiddleLayerError(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *failure = nullptr;
   *valid = VARIANT_FALSE;
-  return SetGuard("CCEDetailMemoryContainer::DoSetIsValidTest() - unhandled exception.", E_ABORT, E_ABORT, [&] {
+  return DetailSetGuard("CCEDetailMemoryContainer::DoSetIsValidTest() - unhandled exception.", E_ABORT, E_ABORT, [&] {
     vyMiddleLayerBusiness::IOrderedObjectCollection* store = GetMemorySet();
     CComPtr<IDispatch> member;
     ThrowIfFailed(store->First(&member));
@@ -345,14 +339,14 @@ HRESULT CCEDetailMemoryContainer::DoDetailSetIsValidTest(IValidationFailure** fa
       return S_OK;
     }
     CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(member);
-    if (!detail) return SetReport(E_FAIL, "CCEDetailMemoryContainer::DoSetIsValidTest() - failed to QI for IChangeEventDetail.");
+    if (!detail) return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::DoSetIsValidTest() - failed to QI for IChangeEventDetail.");
     LONG id = 0;
     ThrowIfFailed(detail->get_ID(&id));
     CValidationErrorXML document;
     const HRESULT hr = document.UpdateValidationFailure(QString(), QStringLiteral("ChangeEventDetail"),
                                                         QString::number(id), memberFailure);
     if (FAILED(hr)) {
-      return SetReport(hr, "CCEDetailMemoryContainer::DoSetIsValidTest() - failed to create validation failure object.");
+      return DetailSetReport(hr, "CCEDetailMemoryContainer::DoSetIsValidTest() - failed to create validation failure object.");
     }
     *failure = memberFailure.Detach();
     return S_OK;
@@ -360,15 +354,15 @@ HRESULT CCEDetailMemoryContainer::DoDetailSetIsValidTest(IValidationFailure** fa
 }
 
 HRESULT CCEDetailMemoryContainer::CalculateTotals() {
-  const qzTiming timing("CCEDetailMemoryContainer::CalculateTotals", kSource);
-  return SetGuard("CCEDetailMemoryContainer::CalculateTotals() - unhandled exception.", E_ABORT, E_FAIL, [&] {
+  const qzTiming timing("CCEDetailMemoryContainer::CalculateTotals", kCEDetailMemoryContainerSource);
+  return DetailSetGuard("CCEDetailMemoryContainer::CalculateTotals() - unhandled exception.", E_ABORT, E_FAIL, [&] {
     if (totaller_) (void)totaller_->CalculateTotals(CETO_CHANGEEVENTDETAIL, VARIANT_FALSE);
     return S_OK;
   });
 }
 
 HRESULT CCEDetailMemoryContainer::DeleteOnUpdate(IPersistentObject* object) {
-  const qzTiming timing("CCEDetailMemoryContainer::DeleteOnUpdate", kSource);
+  const qzTiming timing("CCEDetailMemoryContainer::DeleteOnUpdate", kCEDetailMemoryContainerSource);
   const HRESULT hr = ISupportMemorySetImpl::DeleteOnUpdate(object);
   if (FAILED(hr) || !totaller_) return hr;
   return totaller_->CalculateTotals(CETO_CHANGEEVENTDETAIL, VARIANT_FALSE);
@@ -382,7 +376,7 @@ HRESULT CCEDetailMemoryContainer::Clone(ICETotaller* totaller, IUnknown** clone)
 }
 
 HRESULT CCEDetailMemoryContainer::TransferMemberData(CCEDetailMemoryContainer* target, ICETotaller* totaller) {
-  if (!target) return SetReport(E_FAIL, "CCEDetailMemoryContainer::TransferMemberData() dynamic_cast failed.");
+  if (!target) return DetailSetReport(E_FAIL, "CCEDetailMemoryContainer::TransferMemberData() dynamic_cast failed.");
   if (target != this) target->sharedObjects_ = sharedObjects_;
   target->totaller_ = totaller;
   if (transactionHandler_) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-using T = CChangeEvent;
 using namespace changeevents::policies;
 
 // The contacts, notes, file links and change-order number belong to the
@@ -58,7 +57,7 @@ const CDomainPropertySpecMapInfo& CChangeEvent::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
-#define CE_PROPERTY(Name, Policy, Mask) AddDomainPropertySpec<T, Policy>(map, #Name, &T::get_##Name, &T::put_##Name, Mask)
+#define CE_PROPERTY(Name, Policy, Mask) AddDomainPropertySpec<CChangeEvent, Policy>(map, #Name, &CChangeEvent::get_##Name, &CChangeEvent::put_##Name, Mask)
     CE_PROPERTY(ID, Long, kFullAndLimited).SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
     CE_PROPERTY(FormType, Text, kFullAndLimited);
     CE_PROPERTY(QZJobID, Long, kFullAndLimited);

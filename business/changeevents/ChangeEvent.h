@@ -30,6 +30,13 @@ struct IChangeEventDetail;
 class CChangeEventNumberClaim;
 class CChangeEventJobQuery;
 
+namespace changeevents {
+// The change event's contact properties, in the order the job's contact
+// list takes their contacts.
+inline constexpr const char* kContactProperties[] = {"ToContact",          "FromContact",            "MiscContact",
+                                                     "InitiatedByContact", "ApprovalGivenByContact", "CcContacts"};
+}  // namespace changeevents
+
 // The state of a full object, and the bit of a limited one: a limited
 // change event is read in part (a list's row), refuses writing and has no
 // child sets.

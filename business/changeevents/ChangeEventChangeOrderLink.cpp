@@ -28,9 +28,9 @@ using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
-constexpr char kSource[] = "changeeventchangeorderlink";
+constexpr char kChangeEventChangeOrderLinkSource[] = "changeeventchangeorderlink";
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 bool SameName(BSTR name, const char* text) { return VarBstrCmp(name, Name(text), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ; }
 
@@ -113,7 +113,7 @@ HRESULT LoadChangeOrder(IFactoryManager* manager, LONG id, CComPtr<IChangeOrder>
 // The four names below keep a value the event has; "ChangeOrderIDAndStatus"
 // links the event to the order; every other name is set with its rules.
 HRESULT CChangeEvent::PrefillProperty(BSTR name, VARIANT value) {
-  const qzTiming timing("CChangeEvent::PrefillProperty", kSource);
+  const qzTiming timing("CChangeEvent::PrefillProperty", kChangeEventChangeOrderLinkSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PrefillProperty()", [&]() -> HRESULT {
     static constexpr std::array<const char*, 4> kKept = {"Contract", "ContractItem", "QZJobID", "ProceedOrApprovalDate"};
     for (const char* kept : kKept) {
@@ -133,7 +133,7 @@ HRESULT CChangeEvent::PrefillProperty(BSTR name, VARIANT value) {
 HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL* locked, vyComUtils::IStringCollection* numbers) {
   static constexpr char kMethod[] = "CChangeEvent::LockAllLinkedCCODs()";
   static constexpr char kBadObject[] = "CChangeEvent::LockAllLinkedCCODs() - Bad Object.";
-  const qzTiming timing("CChangeEvent::LockAllLinkedCCODs", kSource);
+  const qzTiming timing("CChangeEvent::LockAllLinkedCCODs", kChangeEventChangeOrderLinkSource);
   if (!locked || !numbers) return ReportError<IChangeEvent>(E_INVALIDARG, QString::fromLatin1(kMethod), kMethod);
   *locked = VARIANT_TRUE;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
@@ -168,7 +168,7 @@ HRESULT CChangeEvent::LockAllLinkedCCODs(VARIANT_BOOL* locked, vyComUtils::IStri
 // The number shown is read from the change order the event is linked to.
 HRESULT CChangeEvent::UpdateChangeOrderNumber() {
   if (HRESULT answer = S_OK; changeevents::StepStoodInFor("UpdateChangeOrderNumber", &answer)) return answer;
-  const qzTiming timing("CChangeEvent::UpdateChangeOrderNumber", kSource);
+  const qzTiming timing("CChangeEvent::UpdateChangeOrderNumber", kChangeEventChangeOrderLinkSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::UpdateChangeOrderNumber()", [&] {
     LONG id = 0;
     ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Long>(*this, "ChangeOrderID", &id));
@@ -183,7 +183,7 @@ HRESULT CChangeEvent::UpdateChangeOrderNumber() {
 
 HRESULT CChangeEvent::GetChangeOrderDate(LONG changeOrder, DATE* date) {
   static constexpr char kMethod[] = "CChangeEvent::GetChangeOrderDate()";
-  const qzTiming timing("CChangeEvent::GetChangeOrderDate", kSource);
+  const qzTiming timing("CChangeEvent::GetChangeOrderDate", kChangeEventChangeOrderLinkSource);
   if (!date) return E_INVALIDARG;
   *date = 0.0;
   if (changeOrder <= 0) return E_INVALIDARG;
@@ -211,7 +211,7 @@ HRESULT CChangeEvent::GetChangeOrderDate(LONG changeOrder, DATE* date) {
 
 // The add-ons are asked only when every detail was locked again.
 HRESULT CChangeEvent::RelockContainedSets(VARIANT_BOOL* locked) {
-  const qzTiming timing("CChangeEvent::RelockContainedSets", kSource);
+  const qzTiming timing("CChangeEvent::RelockContainedSets", kChangeEventChangeOrderLinkSource);
   if (!locked) return E_POINTER;
   *locked = VARIANT_FALSE;
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::RelockContainedSets()", [&] {

@@ -27,19 +27,19 @@ HRESULT CallByName(IUnknown* set, const char* name, std::vector<CComVariant> arg
   return dispatch->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
 }
 
-CComVariant Flag(bool value) { return CComVariant(value); }
+CComVariant FlagArgument(bool value) { return CComVariant(value); }
 
 }  // namespace
 
 void CChangeEvent::SetChildSetsReadOnly(bool readOnly) {
-  if (details_) (void)CallByName(details_, "SetDetailsReadOnly", {Flag(readOnly)});
-  if (addons_) (void)CallByName(addons_, "SetAddonsReadOnly", {Flag(readOnly)});
+  if (details_) (void)CallByName(details_, "SetDetailsReadOnly", {FlagArgument(readOnly)});
+  if (addons_) (void)CallByName(addons_, "SetAddonsReadOnly", {FlagArgument(readOnly)});
 }
 
 void CChangeEvent::PrefillChildSets(const char* name, const CComVariant& value, bool includeAddons) {
   const CComVariant property(CComBSTR(QString::fromLatin1(name)));
-  if (details_) (void)CallByName(details_, "PrefillProperty", {property, value, Flag(false)});
-  if (addons_ && includeAddons) (void)CallByName(addons_, "PrefillProperty", {property, value, Flag(false)});
+  if (details_) (void)CallByName(details_, "PrefillProperty", {property, value, FlagArgument(false)});
+  if (addons_ && includeAddons) (void)CallByName(addons_, "PrefillProperty", {property, value, FlagArgument(false)});
 }
 
 HRESULT CChangeEvent::TellDetailsChangeOrderLink(long changeOrderId) {
@@ -49,5 +49,5 @@ HRESULT CChangeEvent::TellDetailsChangeOrderLink(long changeOrderId) {
 
 HRESULT CChangeEvent::SetAddonPropertyEditable(const char* name) {
   if (!addons_) return S_OK;
-  return CallByName(addons_, "SetPropertyReadOnlyStatus", {CComVariant(CComBSTR(QString::fromLatin1(name))), Flag(false)});
+  return CallByName(addons_, "SetPropertyReadOnlyStatus", {CComVariant(CComBSTR(QString::fromLatin1(name))), FlagArgument(false)});
 }

@@ -3,6 +3,7 @@
 // event or started empty for a new one, sorted, and copied for a clone.
 #include "business/changeevents/ChangeEvent.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/SetWalk.h"
@@ -19,9 +20,7 @@ using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
-constexpr char kSource[] = "changeeventchildsets";
-constexpr long kLockingMode = 1;
-constexpr long kFilterEquals = 0;
+constexpr char kChangeEventChildSetsSource[] = "changeeventchildsets";
 
 // The sort of a child set: the names in order in `sort`, after emptying it.
 HRESULT FillSort(vyComUtils::IStringCollection* sort, std::initializer_list<const char*> names,
@@ -69,7 +68,7 @@ constexpr char kLoadFilterText[] = "CChangeEvent::_LoadChildContainersForExistin
 
 HRESULT CChangeEvent::Initialize() {
   static constexpr char kMethod[] = "CChangeEvent::Initialize()";
-  const qzTiming timing("CChangeEvent::Initialize", kSource);
+  const qzTiming timing("CChangeEvent::Initialize", kChangeEventChildSetsSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     if (initialized_) return S_OK;
     ThrowIfFailed(CreateChildObjects());
@@ -120,7 +119,7 @@ void CChangeEvent::SetUpChildObjects() {
 }
 
 HRESULT CChangeEvent::_SetupChildContainersData() {
-  const qzTiming timing("CChangeEvent::_SetupChildContainersData", kSource);
+  const qzTiming timing("CChangeEvent::_SetupChildContainersData", kChangeEventChildSetsSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::_SetupChildContainersData()", [&] {
     CComPtr<ICEDetailMemoryContainer> details = MemberAs<ICEDetailMemoryContainer>(details_);
     CComPtr<IAddonMemoryContainer> addons = MemberAs<IAddonMemoryContainer>(addons_);
@@ -140,7 +139,7 @@ HRESULT CChangeEvent::_SetupChildContainersData() {
 
 HRESULT CChangeEvent::_LoadChildContainersForExistingCE(long id) {
   static constexpr char kMethod[] = "CChangeEvent::_LoadChildContainersForExistingCE()";
-  const qzTiming timing("CChangeEvent::_LoadChildContainersForExistingCE", kSource);
+  const qzTiming timing("CChangeEvent::_LoadChildContainersForExistingCE", kChangeEventChildSetsSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     CComPtr<ISupportMemorySet> details = MemberAs<ISupportMemorySet>(details_);
     CComPtr<ISupportMemorySet> addons = MemberAs<ISupportMemorySet>(addons_);
@@ -169,7 +168,7 @@ HRESULT CChangeEvent::_LoadChildContainersForExistingCE(long id) {
 
 HRESULT CChangeEvent::_LoadChildContainersForNewCE() {
   static constexpr char kMethod[] = "CChangeEvent::_LoadChildContainersForNewCE()";
-  const qzTiming timing("CChangeEvent::_LoadChildContainersForNewCE", kSource);
+  const qzTiming timing("CChangeEvent::_LoadChildContainersForNewCE", kChangeEventChildSetsSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     CComPtr<ISupportMemorySet> details = MemberAs<ISupportMemorySet>(details_);
     CComPtr<ISupportMemorySet> addons = MemberAs<ISupportMemorySet>(addons_);
@@ -188,7 +187,7 @@ HRESULT CChangeEvent::_LoadChildContainersForNewCE() {
 
 HRESULT CChangeEvent::_SortContainers() {
   static constexpr char kMethod[] = "CChangeEvent::_SortContainers()";
-  const qzTiming timing("CChangeEvent::_SortContainers", kSource);
+  const qzTiming timing("CChangeEvent::_SortContainers", kChangeEventChildSetsSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     CComPtr<vyComUtils::IStringCollection> sort;
     ThrowIfFailed(CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &sort));
@@ -214,7 +213,7 @@ HRESULT CChangeEvent::_SortContainers() {
 
 HRESULT CChangeEvent::AfterClone(CChangeEvent* clone) {
   static constexpr char kMethod[] = "CChangeEvent::AfterClone()";
-  const qzTiming timing("CChangeEvent::AfterClone", kSource);
+  const qzTiming timing("CChangeEvent::AfterClone", kChangeEventChildSetsSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     clone->initialChangeOrderId_ = initialChangeOrderId_;
     CopySendProposalsTo(*clone);

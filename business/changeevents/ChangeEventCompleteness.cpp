@@ -5,6 +5,7 @@
 // the member.  And whether the event holds any estimate at all.
 #include "business/changeevents/ChangeEvent.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventDetail.h"
 #include "business/addons/IAddon.h"
@@ -21,12 +22,7 @@ using changeevents::MemberAs;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
-constexpr char kSource[] = "changeeventcompleteness";
-constexpr long kFailedToQueryInterface = 108;  // the module's "Failed to Query Interface"
-constexpr long kNullOutPointer = 153;          // the module's null out pointer
-constexpr long kQuickBillMethod = 1;
-constexpr long kCostCodeBillingLevel = 1;
-constexpr long kContractsBillingMethod = 2;
+constexpr char kChangeEventCompletenessSource[] = "changeeventcompleteness";
 
 // What a member's completeness walk needs of its set.
 struct SetOfMembers {
@@ -85,7 +81,7 @@ HRESULT WalkForCompleteness(const SetOfMembers& set, IUnknown* members, IValidat
 
 HRESULT CChangeEvent::IsChangeEventComplete(IValidationFailure** failure, VARIANT_BOOL* complete) {
   static constexpr char kMethod[] = "CChangeEvent::IsChangeEventComplete()";
-  const qzTiming timing("CChangeEvent::IsChangeEventComplete", kSource);
+  const qzTiming timing("CChangeEvent::IsChangeEventComplete", kChangeEventCompletenessSource);
   if (!complete) return ReportModuleError<IChangeEvent>(E_POINTER, kNullOutPointer, kMethod);
   *complete = VARIANT_TRUE;
   if (failure) *failure = nullptr;
@@ -107,7 +103,7 @@ HRESULT CChangeEvent::IsChangeEventComplete(IValidationFailure** failure, VARIAN
 
 HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL* missing) {
   static constexpr char kMethod[] = "CChangeEvent::AreAllDetailEstimatesMissing()";
-  const qzTiming timing("CChangeEvent::AreAllDetailEstimatesMissing", kSource);
+  const qzTiming timing("CChangeEvent::AreAllDetailEstimatesMissing", kChangeEventCompletenessSource);
   if (!missing) return E_INVALIDARG;
   *missing = VARIANT_TRUE;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
@@ -139,13 +135,13 @@ HRESULT CChangeEvent::AreAllDetailEstimatesMissing(VARIANT_BOOL* missing) {
 // Whether any one estimate is missing is not asked of an event: the answer
 // is a plain failure, and the out value is left as the caller had it.
 HRESULT CChangeEvent::AreAnyEstimatesMissing(VARIANT_BOOL*) {
-  const qzTiming timing("CChangeEvent::AreAnyEstimatesMissing", kSource);
+  const qzTiming timing("CChangeEvent::AreAnyEstimatesMissing", kChangeEventCompletenessSource);
   return E_FAIL;
 }
 
 HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure** failure, VARIANT_BOOL* complete) {
   static constexpr char kMethod[] = "CChangeEvent::IsRevenueComplete()";
-  const qzTiming timing("CChangeEvent::IsRevenueComplete", kSource);
+  const qzTiming timing("CChangeEvent::IsRevenueComplete", kChangeEventCompletenessSource);
   if (!failure || !complete) return ReportModuleError<IChangeEvent>(E_POINTER, kNullOutPointer, kMethod);
   *complete = VARIANT_TRUE;
   *failure = nullptr;

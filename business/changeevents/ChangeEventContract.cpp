@@ -4,6 +4,7 @@
 // details and add-ons.
 #include "business/changeevents/ChangeEvent.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "core/suite/qztiming.h"
 #include "vycommon/status.h"
@@ -12,10 +13,8 @@ namespace {
 
 // The job-cost billing method of a job that bills through Contracts.
 constexpr long kBillsThroughContracts = 2;
-// What an abort of the suite's data layer becomes.
-constexpr HRESULT kDataLayerAbort = static_cast<HRESULT>(0x80440200u);
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 QString StoredText(CChangeEvent& event, const char* name) {
   CComBSTR value;

@@ -1,5 +1,6 @@
 #include "business/changeevents/ChangeEventDetail.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "core/contacts/qzaddressbook.h"
@@ -12,16 +13,8 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 
-// Every property of a detail is open to the full and the limited state.
-constexpr long kDetailAccessMask = 0x8001;
-// A new detail's id comes from the key factory's document table.
-constexpr char kRecordIdTable[] = "QZ Document";
-constexpr short kRecordIdTableNumber = 0;
-// Alterwise's own message "Failed to create key".
-constexpr long kFailedToCreateKey = 106;
 // The computed properties, read-only once a detail is filled.
 constexpr const char* kComputedProperties[] = {"ProductionUnitDescription", "TotalCost", "TotalAmount", "PhaseCodeItem",
                                                "CommitmentCONumber"};
@@ -48,9 +41,9 @@ const CDomainPropertySpecMapInfo& CChangeEventDetail::GetDomainPropertySpecMap()
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
     const auto add = [&](const char* name, auto policy, auto getter, auto setter) -> CDomainPropertySpecBase& {
-      return AddDomainPropertySpec<T, decltype(policy)>(map, name, getter, setter, kDetailAccessMask);
+      return AddDomainPropertySpec<CChangeEventDetail, decltype(policy)>(map, name, getter, setter, kDetailAccessMask);
     };
-#define CED_PROPERTY(Name, Policy) add(#Name, Policy{}, &T::get_##Name, &T::put_##Name)
+#define CED_PROPERTY(Name, Policy) add(#Name, Policy{}, &CChangeEventDetail::get_##Name, &CChangeEventDetail::put_##Name)
     CED_PROPERTY(ChangeEventID, Long);
     CED_PROPERTY(ID, Long).SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
     CED_PROPERTY(Sequence, Amount);
@@ -103,7 +96,7 @@ const CDomainPropertySpecMapInfo& CChangeEventDetail::GetDomainPropertySpecMap()
     CED_PROPERTY(APVendorID, Text);
     CED_PROPERTY(CommittmentNumber, Text);
     CED_PROPERTY(Comments, Text);
-    add("MiscCheckbox", Flag{}, &T::get_MiscCheckBox, &T::put_MiscCheckBox);
+    add("MiscCheckbox", Flag{}, &CChangeEventDetail::get_MiscCheckBox, &CChangeEventDetail::put_MiscCheckBox);
     CED_PROPERTY(MiscDate, Date);
     CED_PROPERTY(MiscText, Text);
     CED_PROPERTY(MiscList, Text);
@@ -128,7 +121,7 @@ const CDomainPropertySpecMapInfo& CChangeEventDetail::GetDomainPropertySpecMap()
 #undef CED_PROPERTY
     // Outside the data source: neither loaded nor saved, and (but for the
     // change-order number's getter) without accessors of the table.
-    add("CommitmentCONumber", Text{}, &T::get_CommitmentCONumber, nullptr).SetFlags(0);
+    add("CommitmentCONumber", Text{}, &CChangeEventDetail::get_CommitmentCONumber, nullptr).SetFlags(0);
     add("HaveEstimatesBeenSent", Flag{}, nullptr, nullptr).SetFlags(0);
     add("HasRevenueBeenSent", Flag{}, nullptr, nullptr).SetFlags(0);
     add("PricingMethod", Pricing{}, nullptr, nullptr).SetFlags(0);
@@ -187,7 +180,7 @@ HRESULT CChangeEventDetail::SetNextID() {
   return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
-    const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kRecordIdTable), kRecordIdTableNumber);
+    const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kDocumentKeyTable), kDocumentKeyTableNumber);
     if (FAILED(hr)) return ReportModuleError<IChangeEventDetail>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     GetDomainProperty(CComBSTR(QStringLiteral("ID")))->PutValue(CComVariant(static_cast<LONG>(id.Value())), true);
     return S_OK;

@@ -12,9 +12,8 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 
-HRESULT StoreCarried(T& detail, const char* name, const CComVariant& value) {
+HRESULT StoreCarried(CChangeEventDetail& detail, const char* name, const CComVariant& value) {
   const CComBSTR key(QString::fromLatin1(name));
   const HRESULT hr = detail.BeforeNonDatasourcePropertyPut(key, value);
   if (FAILED(hr)) return hr;
@@ -24,7 +23,7 @@ HRESULT StoreCarried(T& detail, const char* name, const CComVariant& value) {
   return S_OK;
 }
 
-CComVariant Flag(VARIANT_BOOL value) {
+CComVariant CarriedFlag(VARIANT_BOOL value) {
   CComVariant flag;
   flag.vt = VT_BOOL;
   flag.boolVal = value == VARIANT_TRUE ? VARIANT_TRUE : VARIANT_FALSE;
@@ -53,9 +52,9 @@ HRESULT CChangeEventDetail::put_CEStatus(EnumCEStatusType status) {
 }
 
 HRESULT CChangeEventDetail::put_HaveEstimatesBeenSent(VARIANT_BOOL sent) {
-  return StoreCarried(*this, "HaveEstimatesBeenSent", Flag(sent));
+  return StoreCarried(*this, "HaveEstimatesBeenSent", CarriedFlag(sent));
 }
 
 HRESULT CChangeEventDetail::put_HasRevenueBeenSent(VARIANT_BOOL sent) {
-  return StoreCarried(*this, "HasRevenueBeenSent", Flag(sent));
+  return StoreCarried(*this, "HasRevenueBeenSent", CarriedFlag(sent));
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 using changeevents::LoadByKey;
 using changeevents::MakeKey;
@@ -30,7 +29,7 @@ using changeevents::StoredValue;
 // A job index below this names no job.
 constexpr long kFirstJobIndex = 1;
 
-CComBSTR StoredText(T& detail, const char* name) {
+CComBSTR StoredBstr(CChangeEventDetail& detail, const char* name) {
   CComBSTR value;
   (void)StoredValue<Text>(detail, name, &value);
   return value;
@@ -64,7 +63,7 @@ HRESULT CChangeEventDetail::put_ContractItem(BSTR v) {
 HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpCostCode,
                                       EnumTransactionPropertyType recorded, EnumTransactionGroupType group) {
   const QByteArray method = QByteArrayLiteral("CChangeEventDetail::put_") + name + QByteArrayLiteral("()");
-  return RunReported<T, IChangeEventDetail>(method.constData(), [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(method.constData(), [&] {
     // The checks, descriptions, unit and totals of the new coding look up
     // the same cost code and category.
     const vysuite::jc::LookupScope lookups;
@@ -100,7 +99,7 @@ HRESULT CChangeEventDetail::PutCoding(const char* name, BSTR value, bool lookUpC
 // The cost code's description (for an empty description) and production-unit
 // description, from the job's cost code or else the standard cost code.
 HRESULT CChangeEventDetail::LookUpCostCodeDescriptions(BSTR costCode) {
-  const CComBSTR keptDescription = StoredText(*this, "Description");
+  const CComBSTR keptDescription = StoredBstr(*this, "Description");
   CComBSTR description, productionUnits;
   CComPtr<IUnknown> job;
   if (SUCCEEDED(GetJobObject(&job)) && job) {
@@ -111,7 +110,7 @@ HRESULT CChangeEventDetail::LookUpCostCodeDescriptions(BSTR costCode) {
     HRESULT hr = CreateObjectByProgId(Costrail::kJCCostCodeProgId, &code);
     if (FAILED(hr)) return hr;
     CComVariant key;
-    const CComBSTR extra = StoredText(*this, "Extra");
+    const CComBSTR extra = StoredBstr(*this, "Extra");
     hr = MakeKey({{L"JobID", jobNumber}, {L"ExtraID", extra}, {L"CostCodeID", costCode}}, &key);
     if (FAILED(hr)) return hr;
     if (LoadByKey(code, key) == S_OK) {
@@ -155,7 +154,7 @@ HRESULT CChangeEventDetail::CreateObjectByProgId(const char* progId, IUnknown** 
 // The one gate through which values are filled in.
 
 HRESULT CChangeEventDetail::PrefillIfEmpty(const char* name, const VARIANT& value) {
-  if (!IsEmpty(StoredText(*this, name))) return S_OK;
+  if (!IsEmpty(StoredBstr(*this, name))) return S_OK;
   (void)UpdateValue(CComBSTR(QString::fromLatin1(name)), value);
   return S_OK;
 }
@@ -172,7 +171,7 @@ HRESULT CChangeEventDetail::PrefillUserAmount(const char* name, const char* flag
 }
 
 HRESULT CChangeEventDetail::PrefillProperty(BSTR name, VARIANT value) {
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::PrefillProperty()", [&]() -> HRESULT {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::PrefillProperty()", [&]() -> HRESULT {
     EnumDetailType type = DT_UNKNOWN;
     (void)StoredValue<DetailKind>(*this, "DetailType", &type);
     if (type == DT_SUBTOTAL) return S_OK;
@@ -186,12 +185,12 @@ HRESULT CChangeEventDetail::PrefillProperty(BSTR name, VARIANT value) {
       const CComVariant stored(job);
       if (!(given == static_cast<const VARIANT&>(stored))) (void)UpdateValue(key, given);
     } else if (is("JCJobID") || is("ProductionUnitDescription")) {
-      CComVariant current(StoredText(*this, property.toLatin1().constData()));
+      CComVariant current(StoredBstr(*this, property.toLatin1().constData()));
       CComVariant asText(given);
       (void)asText.ChangeType(VT_BSTR);
       if (!(CComBSTR(current.bstrVal) == CComBSTR(asText.bstrVal))) (void)UpdateValue(key, given);
     } else if (is("Contract")) {
-      const CComBSTR current = StoredText(*this, "Contract");
+      const CComBSTR current = StoredBstr(*this, "Contract");
       CComVariant asText(given);
       (void)asText.ChangeType(VT_BSTR);
       const bool same = CComBSTR(asText.bstrVal) == current;
@@ -201,7 +200,7 @@ HRESULT CChangeEventDetail::PrefillProperty(BSTR name, VARIANT value) {
         (void)ResetContractItemReadOnlyStatus();
       }
     } else if (is("ContractItem")) {
-      if (IsEmpty(StoredText(*this, "ContractItem"))) {
+      if (IsEmpty(StoredBstr(*this, "ContractItem"))) {
         (void)UpdateValue(key, given);
         (void)ResetContractItemReadOnlyStatus();
       }
@@ -229,7 +228,7 @@ HRESULT CChangeEventDetail::PrefillProperty(BSTR name, VARIANT value) {
       return PrefillUserAmount("SubcontractPriceAmount", "UserSubcontractPriceAmount", given);
     } else if (is("LaborCategory") || is("MaterialCategory") || is("EquipmentCategory") || is("SubcontractCategory") ||
                is("OverheadCategory") || is("OtherCategory")) {
-      if (IsEmpty(StoredText(*this, property.toLatin1().constData()))) return UpdateValue(key, given);
+      if (IsEmpty(StoredBstr(*this, property.toLatin1().constData()))) return UpdateValue(key, given);
     }
     return S_OK;
   });
@@ -239,7 +238,7 @@ HRESULT CChangeEventDetail::PrefillProperty(BSTR name, VARIANT value) {
 // Fills from job cost.
 
 HRESULT CChangeEventDetail::PrefillJCJobID() {
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::PrefillJCJobID()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::PrefillJCJobID()", [&] {
     LONG job = 0;
     (void)StoredValue<Long>(*this, "QZJobID", &job);
     if (job < kFirstJobIndex) return S_OK;
@@ -276,7 +275,7 @@ HRESULT CChangeEventDetail::LoadJobCostCode(BSTR jcJob, BSTR costCode, IUnknown*
   HRESULT hr = InitializeJC();
   if (FAILED(hr)) return hr;
   CComVariant key;
-  const CComBSTR extra = StoredText(*this, "Extra");
+  const CComBSTR extra = StoredBstr(*this, "Extra");
   hr = MakeKey({{L"JobID", jcJob}, {L"ExtraID", extra}, {L"CostCodeID", costCode}}, &key);
   if (FAILED(hr)) return hr;
   hr = LoadByKey(costCodeObject_, key);
@@ -316,9 +315,9 @@ HRESULT CChangeEventDetail::LookUpUnitOfMeasure(bool categories, BSTR category, 
     if (IsEmpty(category)) return S_FALSE;
     hr = LoadStandardCategory(category, &loaded);
   } else {
-    const CComBSTR costCode = StoredText(*this, "CostCode");
+    const CComBSTR costCode = StoredBstr(*this, "CostCode");
     if (IsEmpty(costCode)) return S_FALSE;
-    hr = LoadJobCostCode(StoredText(*this, "JCJobID"), costCode, &loaded);
+    hr = LoadJobCostCode(StoredBstr(*this, "JCJobID"), costCode, &loaded);
   }
   if (hr != S_OK) return hr;
   return UnitOf(loaded, &unit.m_str);
@@ -327,7 +326,7 @@ HRESULT CChangeEventDetail::LookUpUnitOfMeasure(bool categories, BSTR category, 
 // The unit of a time-and-material line: its category's when categories are
 // used, else its cost code's.
 HRESULT CChangeEventDetail::PrefillUnitOfMeasure() {
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::PrefillUnitOfMeasure()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::PrefillUnitOfMeasure()", [&] {
     HRESULT hr = InitializeJC();
     if (FAILED(hr)) return hr;
     EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
@@ -336,7 +335,7 @@ HRESULT CChangeEventDetail::PrefillUnitOfMeasure() {
     bool categories = false;
     (void)UsingCategories(&categories);
     CComBSTR unit;
-    hr = LookUpUnitOfMeasure(categories, categories ? StoredText(*this, "Category") : CComBSTR(), unit);
+    hr = LookUpUnitOfMeasure(categories, categories ? StoredBstr(*this, "Category") : CComBSTR(), unit);
     if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     return PrefillProperty(CComBSTR(QStringLiteral("UnitOfMeasure")), CComVariant(unit ? unit : kEmptyText));
   });
@@ -362,7 +361,7 @@ namespace {
 
 // A property's text and whether it is read-only; E_FAIL for a value that is
 // no text.
-HRESULT TextAndLock(T& detail, const QString& name, CComBSTR& text, bool* readOnly) {
+HRESULT TextAndLock(CChangeEventDetail& detail, const QString& name, CComBSTR& text, bool* readOnly) {
   VARIANT_BOOL locked = VARIANT_FALSE;
   CComVariant value;
   const HRESULT hr = detail.GetProperty(CComBSTR(name), &locked, &value);
@@ -377,7 +376,7 @@ HRESULT TextAndLock(T& detail, const QString& name, CComBSTR& text, bool* readOn
 
 HRESULT CChangeEventDetail::_PrefillCostTypeCategory(long costTypeIndex) {
   static constexpr char kMethod[] = "CChangeEventDetail::_PrefillCostTypeCategory()";
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     bool categories = false;
     (void)UsingCategories(&categories);
     if (!categories) return S_OK;
@@ -405,7 +404,7 @@ HRESULT CChangeEventDetail::_PrefillCostTypeCategory(long costTypeIndex) {
 }
 
 HRESULT CChangeEventDetail::_PrefillCostTypeUnitOfMeasure(long costTypeIndex) {
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::_PrefillCostTypeUnitOfMeasure()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::_PrefillCostTypeUnitOfMeasure()", [&] {
     QString unitName;
     HRESULT hr = _CostTypeUOMPropertyFromCostType(costTypeIndex, &unitName);
     if (FAILED(hr)) return hr;
@@ -441,7 +440,7 @@ HRESULT CChangeEventDetail::_AddCategoryIfStandard(BSTR category) {
   hr = LoadStandardCategory(category, &loaded);
   if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
   CComQIPtr<Costrail::IJCSTDCategory> standard(loaded.p);
-  return standard->AddToJob(StoredText(*this, "JCJobID"), StoredText(*this, "Extra"), StoredText(*this, "CostCode"));
+  return standard->AddToJob(StoredBstr(*this, "JCJobID"), StoredBstr(*this, "Extra"), StoredBstr(*this, "CostCode"));
 }
 
 HRESULT CChangeEventDetail::_GetDefaultSettings(QZSettings::ISettings** settings) {
@@ -466,8 +465,8 @@ HRESULT CChangeEventDetail::_GetDefaultSettings(QZSettings::ISettings** settings
 HRESULT CChangeEventDetail::CostTypeFromCategory(long* jcCostType) {
   if (!jcCostType) return E_INVALIDARG;
   *jcCostType = 0;
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::CostTypeFromCategory()", [&] {
-    const CComBSTR category = StoredText(*this, "Category");
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::CostTypeFromCategory()", [&] {
+    const CComBSTR category = StoredBstr(*this, "Category");
     HRESULT hr = InitializeJC();
     if (FAILED(hr)) return hr;
     if (IsEmpty(category)) return S_OK;
@@ -481,9 +480,9 @@ HRESULT CChangeEventDetail::CostTypeFromCategory(long* jcCostType) {
 HRESULT CChangeEventDetail::CostTypeFromCostCode(long* jcCostType, BSTR jcJob) {
   if (!jcCostType) return E_INVALIDARG;
   *jcCostType = 0;
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::CostTypeFromCostCode()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::CostTypeFromCostCode()", [&] {
     CComPtr<IUnknown> loaded;
-    const HRESULT hr = LoadJobCostCode(jcJob, StoredText(*this, "CostCode"), &loaded);
+    const HRESULT hr = LoadJobCostCode(jcJob, StoredBstr(*this, "CostCode"), &loaded);
     if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     return CComQIPtr<Costrail::IJCCostCode>(loaded.p)->get_CostType(jcCostType);
   });
@@ -500,7 +499,7 @@ HRESULT CChangeEventDetail::IsTrackedWithQuantity(VARIANT_BOOL* tracked) {
   static constexpr char kMethod[] = "CChangeEventDetail::IsTrackedWithQuantity()";
   if (!tracked) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *tracked = VARIANT_FALSE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     const std::pair<long (*)(bool*), const char*> kOrder[] = {
         {&qzJCControls::TrackingLaborUnits, "LaborQuantity"},
         {&qzJCControls::TrackingEquipmentUnits, "EquipmentQuantity"},

@@ -3,6 +3,7 @@
 // it costs; and whether it holds an estimate worth sending.
 #include "business/changeevents/ChangeEventDetail.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MethodGuard.h"
 #include "business/framework/MiddleLayerMessages.h"
@@ -10,12 +11,9 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 
-constexpr char kSource[] = "changeeventdetailcompleteness";
-constexpr long vfcQZCostCodeRequiredToSendEstimateTran = 129;
-constexpr long vfcQZCategoryRequiredToSendEstimateTran = 130;
+constexpr char kChangeEventDetailCompletenessSource[] = "changeeventdetailcompleteness";
 
 }  // namespace
 
@@ -29,11 +27,11 @@ void CChangeEventDetail::_LogMessageToSytem(const char* column) {
 
 HRESULT CChangeEventDetail::IsEstimateComplete(LONG usage, IValidationFailure** failure, VARIANT_BOOL* complete) {
   static constexpr char kMethod[] = "CChangeEventDetail::IsEstimateComplete()";
-  const qzTiming timing("CChangeEventDetail::IsEstimateComplete", kSource);
+  const qzTiming timing("CChangeEventDetail::IsEstimateComplete", kChangeEventDetailCompletenessSource);
   if (!complete) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *complete = VARIANT_TRUE;
   if (failure) *failure = nullptr;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     if (!_IsTransactionRow()) return S_OK;
     VARIANT_BOOL required = VARIANT_FALSE;
     ThrowIfFailed(IsCostCodeRequired(&required));
@@ -59,10 +57,10 @@ HRESULT CChangeEventDetail::IsEstimateComplete(LONG usage, IValidationFailure** 
 // could be sent.
 HRESULT CChangeEventDetail::DoEstimatesExist(LONG usage, VARIANT_BOOL* exists) {
   static constexpr char kMethod[] = "CChangeEventDetail::DoEstimatesExist()";
-  const qzTiming timing("CChangeEventDetail::DoEstimatesExist", kSource);
+  const qzTiming timing("CChangeEventDetail::DoEstimatesExist", kChangeEventDetailCompletenessSource);
   if (!exists) return E_INVALIDARG;
   *exists = VARIANT_FALSE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     if (!_IsTransactionRow()) return S_OK;
     EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
     ThrowIfFailed(changeevents::StoredValue<Pricing>(*this, "PricingMethod", &pricing));

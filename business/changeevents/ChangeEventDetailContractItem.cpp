@@ -11,16 +11,15 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 using changeevents::StoredValue;
 
-constexpr char kSource[] = "changeeventdetailcontractitem";
+constexpr char kChangeEventDetailContractItemSource[] = "changeeventdetailcontractitem";
 // The contract item's billing type that bills it by unit price.
 constexpr long kBilledByUnitPrice = 3;
 constexpr const char* kFixedPriceFields[] = {"UnitPrice", "Price"};
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 // The contract item as text; empty for a value that is none.
 CComBSTR ItemText(const VARIANT& item) {
@@ -42,11 +41,11 @@ EnumQZCIValidation Classify(EnumCEPricingMethodType pricing, bool unitPrice) {
 
 HRESULT CChangeEventDetail::ValidateContractItemForPrefill(VARIANT contractItem, EnumQZCIValidation* validation) {
   static constexpr char kMethod[] = "CChangeEventDetail::ValidateContractItemForPrefill()";
-  const qzTiming timing("CChangeEventDetail::ValidateContractItemForPrefill", kSource);
+  const qzTiming timing("CChangeEventDetail::ValidateContractItemForPrefill", kChangeEventDetailContractItemSource);
   if (!validation) {
     return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   }
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     *validation = qzciVALID_NO_PREFILL;
     if (!IsContractsInstalled()) return S_OK;
     EnumCEPricingMethodType pricing = CE_PRICINGMETHODTYPE_UNKNOWN;
@@ -64,8 +63,8 @@ void CChangeEventDetail::SetPriceFieldsReadOnly(bool readOnly) {
 
 // Any item that does not fix the price frees the price fields.
 HRESULT CChangeEventDetail::PrefillFromUnitPriceContractItem(VARIANT contractItem) {
-  const qzTiming timing("CChangeEventDetail::PrefillFromUnitPriceContractItem", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::PrefillFromUnitPriceContractItem()", [&] {
+  const qzTiming timing("CChangeEventDetail::PrefillFromUnitPriceContractItem", kChangeEventDetailContractItemSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::PrefillFromUnitPriceContractItem()", [&] {
     EnumQZCIValidation validation = qzciINVALID;
     ThrowIfFailed(ValidateContractItemForPrefill(contractItem, &validation));
     SetPriceFieldsReadOnly(false);
@@ -81,8 +80,8 @@ HRESULT CChangeEventDetail::PrefillFromUnitPriceContractItem(VARIANT contractIte
 }
 
 HRESULT CChangeEventDetail::put_UnitPriceContractItem(VARIANT_BOOL flag) {
-  const qzTiming timing("CChangeEventDetail::put_UnitPriceContractItem", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_UnitPriceContractItem()", [&] {
+  const qzTiming timing("CChangeEventDetail::put_UnitPriceContractItem", kChangeEventDetailContractItemSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::put_UnitPriceContractItem()", [&] {
     const CComBSTR key = Name("UnitPriceContractItem");
     auto* typed = dynamic_cast<CDomainProperty<Flag>*>(GetDomainProperty(key));
     if (!typed) return E_UNEXPECTED;

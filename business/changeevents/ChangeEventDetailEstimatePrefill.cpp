@@ -15,12 +15,11 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 using changeevents::IsZeroAmount;
 using changeevents::StoredValue;
 
-constexpr char kSource[] = "changeeventdetailestimateprefill";
+constexpr char kChangeEventDetailEstimatePrefillSource[] = "changeeventdetailestimateprefill";
 
 // A lump-sum cost type as the estimate prefill sees it: its name and its
 // index among the settings' default categories.
@@ -51,20 +50,20 @@ QString Named(const EstimateCostType& type, const char* part) {
   return QString::fromLatin1(type.name) + QLatin1String(part);
 }
 
-double AmountOf(T& detail, const QString& name) {
+double EstimateAmountOf(CChangeEventDetail& detail, const QString& name) {
   double value = 0.0;
   ThrowIfFailed(StoredValue<Amount>(detail, name.toLatin1().constData(), &value));
   return value;
 }
-double AmountOf(T& detail, const char* name) { return AmountOf(detail, QString::fromLatin1(name)); }
+double EstimateAmountOf(CChangeEventDetail& detail, const char* name) { return EstimateAmountOf(detail, QString::fromLatin1(name)); }
 
-QString TextOf(T& detail, const QString& name) {
+QString TextOf(CChangeEventDetail& detail, const QString& name) {
   CComBSTR value;
   ThrowIfFailed(StoredValue<Text>(detail, name.toLatin1().constData(), &value));
   return value.ToQString();
 }
 
-VARIANT_BOOL FlagOf(T& detail, const QString& name) {
+VARIANT_BOOL EstimateFlagOf(CChangeEventDetail& detail, const QString& name) {
   VARIANT_BOOL value = VARIANT_FALSE;
   (void)StoredValue<Flag>(detail, name.toLatin1().constData(), &value);
   return value;
@@ -72,12 +71,12 @@ VARIANT_BOOL FlagOf(T& detail, const QString& name) {
 
 // A value written with the property's events and rules; its result is not
 // looked at.
-void Fill(T& detail, const QString& name, const CComVariant& value) {
+void Fill(CChangeEventDetail& detail, const QString& name, const CComVariant& value) {
   (void)detail.UpdateValue(CComBSTR(name), value);
 }
 
 // A user flag written through its own setter.
-void FillFlag(T& detail, const QString& name, VARIANT_BOOL value) {
+void FillFlag(CChangeEventDetail& detail, const QString& name, VARIANT_BOOL value) {
   CDomainPropertyBase* property = detail.GetDomainProperty(CComBSTR(name));
   if (property) (void)property->GetSpec()->InvokeSetter(&detail, CComVariant(value == VARIANT_TRUE));
 }
@@ -92,10 +91,10 @@ struct QuoteRoute {
 }  // namespace
 
 HRESULT CChangeEventDetail::WillPrefilledEstimatesExist(LONG, VARIANT_BOOL* exist) {
-  const qzTiming timing("CChangeEventDetail::WillPrefilledEstimatesExist", kSource);
+  const qzTiming timing("CChangeEventDetail::WillPrefilledEstimatesExist", kChangeEventDetailEstimatePrefillSource);
   if (!exist) return E_INVALIDARG;
   *exist = VARIANT_FALSE;
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::CanPrefillEstimate()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::CanPrefillEstimate()", [&] {
     VARIANT_BOOL timeAndMaterial = VARIANT_FALSE;
     VARIANT_BOOL lumpSum = VARIANT_FALSE;
     ThrowIfFailed(DoesTMPriceDataExist(&timeAndMaterial));
@@ -107,10 +106,10 @@ HRESULT CChangeEventDetail::WillPrefilledEstimatesExist(LONG, VARIANT_BOOL* exis
 
 HRESULT CChangeEventDetail::WillPrefilledEstimateBeComplete(VARIANT_BOOL usingCategories, VARIANT_BOOL* complete) {
   static constexpr char kMethod[] = "CChangeEventDetail::WillPrefilledEstimateBeComplete()";
-  const qzTiming timing("CChangeEventDetail::WillPrefilledEstimateBeComplete", kSource);
+  const qzTiming timing("CChangeEventDetail::WillPrefilledEstimateBeComplete", kChangeEventDetailEstimatePrefillSource);
   if (!complete) return E_INVALIDARG;
   *complete = VARIANT_TRUE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     bool whole = true;
     ThrowIfFailed(ForecastEstimate(usingCategories == VARIANT_TRUE, &whole));
     if (!whole) *complete = VARIANT_FALSE;
@@ -120,22 +119,22 @@ HRESULT CChangeEventDetail::WillPrefilledEstimateBeComplete(VARIANT_BOOL usingCa
 
 HRESULT CChangeEventDetail::ForecastEstimate(bool usingCategories, bool* complete) {
   const bool noCostCode = TextOf(*this, QStringLiteral("CostCode")).isEmpty();
-  if (!IsZeroAmount(AmountOf(*this, "ProductionUnits")) && noCostCode) return *complete = false, S_OK;
+  if (!IsZeroAmount(EstimateAmountOf(*this, "ProductionUnits")) && noCostCode) return *complete = false, S_OK;
   VARIANT_BOOL lumpSum = VARIANT_FALSE;
   VARIANT_BOOL timeAndMaterial = VARIANT_FALSE;
   (void)DoesLSPriceDataExist(&lumpSum);
   (void)DoesTMPriceDataExist(&timeAndMaterial);
   if ((lumpSum == VARIANT_TRUE || timeAndMaterial == VARIANT_TRUE) && noCostCode) return *complete = false, S_OK;
   bool anyQuantity = false;
-  for (const EstimateCostType& type : kFillOrder) anyQuantity |= !IsZeroAmount(AmountOf(*this, Named(type, "Quantity")));
+  for (const EstimateCostType& type : kFillOrder) anyQuantity |= !IsZeroAmount(EstimateAmountOf(*this, Named(type, "Quantity")));
   if ((lumpSum == VARIANT_TRUE || anyQuantity) && usingCategories) {
     bool categories = true;
     ThrowIfFailed(ForecastCategories(&categories));
     if (!categories) return *complete = false, S_OK;
   }
   (void)DoesTMPriceDataExist(&timeAndMaterial);
-  const bool noLine = IsZeroAmount(AmountOf(*this, "Quantity")) ||
-                      (IsZeroAmount(AmountOf(*this, "UnitPrice")) && IsZeroAmount(AmountOf(*this, "UnitCost")));
+  const bool noLine = IsZeroAmount(EstimateAmountOf(*this, "Quantity")) ||
+                      (IsZeroAmount(EstimateAmountOf(*this, "UnitPrice")) && IsZeroAmount(EstimateAmountOf(*this, "UnitCost")));
   if (noLine && timeAndMaterial != VARIANT_TRUE) return S_OK;
   if (noCostCode) return *complete = false, S_OK;
   if (usingCategories && TextOf(*this, QStringLiteral("Category")).isEmpty()) *complete = false;
@@ -146,8 +145,8 @@ HRESULT CChangeEventDetail::ForecastEstimate(bool usingCategories, bool* complet
 // settings' default for it.
 HRESULT CChangeEventDetail::ForecastCategories(bool* complete) {
   std::array<double, kFillOrder.size()> priced{};
-  for (size_t index = 0; index < kFillOrder.size(); ++index) priced[index] = AmountOf(*this, Named(kFillOrder[index], "PriceAmount"));
-  const double quote = AmountOf(*this, "QuoteAmount");
+  for (size_t index = 0; index < kFillOrder.size(); ++index) priced[index] = EstimateAmountOf(*this, Named(kFillOrder[index], "PriceAmount"));
+  const double quote = EstimateAmountOf(*this, "QuoteAmount");
   if (!IsZeroAmount(quote)) {
     VARIANT_BOOL purchaseOrder = VARIANT_FALSE;
     VARIANT_BOOL subcontract = VARIANT_FALSE;
@@ -163,7 +162,7 @@ HRESULT CChangeEventDetail::ForecastCategories(bool* complete) {
   for (const EstimateCostType& type : kForecastOrder) {
     size_t index = 0;
     while (kFillOrder[index].settingsIndex != type.settingsIndex) ++index;
-    if (IsZeroAmount(AmountOf(*this, Named(type, "Quantity"))) && IsZeroAmount(priced[index])) continue;
+    if (IsZeroAmount(EstimateAmountOf(*this, Named(type, "Quantity"))) && IsZeroAmount(priced[index])) continue;
     if (!TextOf(*this, Named(type, "Category")).isEmpty()) continue;
     CComBSTR fallback;
     if (FAILED(settings->GetDefaultCategory(type.settingsIndex, &fallback)) || fallback.Length() == 0) {
@@ -176,7 +175,7 @@ HRESULT CChangeEventDetail::ForecastCategories(bool* complete) {
 
 HRESULT CChangeEventDetail::PrefillEstimate() {
   static constexpr char kMethod[] = "CChangeEventDetail::PrefillEstimate()";
-  const qzTiming timing("CChangeEventDetail::PrefillEstimate", kSource);
+  const qzTiming timing("CChangeEventDetail::PrefillEstimate", kChangeEventDetailEstimatePrefillSource);
   CComPtr<QZSettings::ISettings> settings;
   if (FAILED(_GetDefaultSettings(&settings))) {
     return ReportMiddleLayerError<IChangeEventDetail>(E_FAIL, vyMiddleLayerMessage::kUnexpectedException,
@@ -189,7 +188,7 @@ HRESULT CChangeEventDetail::PrefillEstimate() {
       if (totaller) (void)totaller->Suspend(VARIANT_FALSE);
     }
   };
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     {
       if (totaller_) (void)totaller_->Suspend(VARIANT_TRUE);
       const Resume resume{totaller_};
@@ -209,17 +208,17 @@ HRESULT CChangeEventDetail::PrefillEstimate() {
 }
 
 void CChangeEventDetail::PrefillTimeAndMaterialEstimate() {
-  Fill(*this, QStringLiteral("UnitCost"), CComVariant(AmountOf(*this, "UnitPrice")));
-  const double quote = AmountOf(*this, "QuoteAmount");
+  Fill(*this, QStringLiteral("UnitCost"), CComVariant(EstimateAmountOf(*this, "UnitPrice")));
+  const double quote = EstimateAmountOf(*this, "QuoteAmount");
   const bool quoted = !IsZeroAmount(quote);
-  const double cost = quoted ? quote : AmountOf(*this, "Price");
-  const VARIANT_BOOL user = quoted ? VARIANT_TRUE : FlagOf(*this, QStringLiteral("UserPrice"));
+  const double cost = quoted ? quote : EstimateAmountOf(*this, "Price");
+  const VARIANT_BOOL user = quoted ? VARIANT_TRUE : EstimateFlagOf(*this, QStringLiteral("UserPrice"));
   FillFlag(*this, QStringLiteral("UserCostAmount"), user);
   Fill(*this, QStringLiteral("CostAmount"), CComVariant(cost));
 }
 
 void CChangeEventDetail::PrefillLumpSumEstimate(QZSettings::ISettings* settings) {
-  const double quote = AmountOf(*this, "QuoteAmount");
+  const double quote = EstimateAmountOf(*this, "QuoteAmount");
   QuoteRoute route;
   if (!IsZeroAmount(quote)) {
     VARIANT_BOOL purchaseOrder = VARIANT_FALSE;
@@ -230,18 +229,18 @@ void CChangeEventDetail::PrefillLumpSumEstimate(QZSettings::ISettings* settings)
   }
   for (const EstimateCostType& type : kFillOrder) {
     FillFlag(*this, QStringLiteral("User") + Named(type, "CostAmount"),
-             FlagOf(*this, QStringLiteral("User") + Named(type, "PriceAmount")));
-    Fill(*this, Named(type, "UnitCost"), CComVariant(AmountOf(*this, Named(type, "UnitPrice"))));
+             EstimateFlagOf(*this, QStringLiteral("User") + Named(type, "PriceAmount")));
+    Fill(*this, Named(type, "UnitCost"), CComVariant(EstimateAmountOf(*this, Named(type, "UnitPrice"))));
     const bool quoteHere = (type.settingsIndex == 2 && route.material) || (type.settingsIndex == 4 && route.subcontract);
     if (quoteHere) {
       Fill(*this, Named(type, "CostAmount"), CComVariant(quote));
       FillFlag(*this, QStringLiteral("User") + Named(type, "CostAmount"), VARIANT_TRUE);
     } else {
-      Fill(*this, Named(type, "CostAmount"), CComVariant(AmountOf(*this, Named(type, "PriceAmount"))));
+      Fill(*this, Named(type, "CostAmount"), CComVariant(EstimateAmountOf(*this, Named(type, "PriceAmount"))));
     }
-    const double amount = type.categoryByPrice ? AmountOf(*this, Named(type, "PriceAmount"))
-                                               : AmountOf(*this, Named(type, "CostAmount"));
-    const bool priced = !IsZeroAmount(AmountOf(*this, Named(type, "UnitPrice"))) || !IsZeroAmount(amount);
+    const double amount = type.categoryByPrice ? EstimateAmountOf(*this, Named(type, "PriceAmount"))
+                                               : EstimateAmountOf(*this, Named(type, "CostAmount"));
+    const bool priced = !IsZeroAmount(EstimateAmountOf(*this, Named(type, "UnitPrice"))) || !IsZeroAmount(amount);
     if (!priced || !TextOf(*this, Named(type, "Category")).isEmpty()) continue;
     CComBSTR fallback;
     if (SUCCEEDED(settings->GetDefaultCategory(type.settingsIndex, &fallback))) {

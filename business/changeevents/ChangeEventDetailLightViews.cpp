@@ -12,12 +12,11 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using changeevents::MemberAs;
 using changeevents::StoredValue;
 using vyMiddleLayerBusiness::IPersistentObject;
 
-constexpr char kSource[] = "changeeventdetaillightviews";
+constexpr char kChangeEventDetailLightViewsSource[] = "changeeventdetaillightviews";
 
 // A light object of class `clsid` made by the factory manager and, when it
 // is persistent and `id` is not 0, loaded by that id.  `view` stays empty
@@ -59,10 +58,10 @@ void CChangeEventDetail::DropLightViews() {
 // A view whose load failed is not kept, so that the next call tries again.
 HRESULT CChangeEventDetail::GetLightChangeEvent(ILightChangeEvent** event) {
   static constexpr char kMethod[] = "CChangeEventDetail::GetLightChangeEvent()";
-  const qzTiming timing("CChangeEventDetail::GetLightChangeEvent", kSource);
+  const qzTiming timing("CChangeEventDetail::GetLightChangeEvent", kChangeEventDetailLightViewsSource);
   if (!event) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *event = nullptr;
-  return RunReportedAs<T, IChangeEventDetail>(E_FAIL, kMethod, [&] {
+  return RunReportedAs<CChangeEventDetail, IChangeEventDetail>(E_FAIL, kMethod, [&] {
     if (!lightChangeEvent_) {
       LONG id = 0;
       ThrowIfFailed(StoredValue<changeevents::policies::Long>(*this, "ChangeEventID", &id));
@@ -75,10 +74,10 @@ HRESULT CChangeEventDetail::GetLightChangeEvent(ILightChangeEvent** event) {
 
 HRESULT CChangeEventDetail::GetLightChangeOrder(ILightChangeOrder** order) {
   static constexpr char kMethod[] = "CChangeEventDetail::GetLightChangeOrder()";
-  const qzTiming timing("CChangeEventDetail::GetLightChangeOrder", kSource);
+  const qzTiming timing("CChangeEventDetail::GetLightChangeOrder", kChangeEventDetailLightViewsSource);
   if (!order) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *order = nullptr;
-  return RunReportedAs<T, IChangeEventDetail>(E_FAIL, kMethod, [&] {
+  return RunReportedAs<CChangeEventDetail, IChangeEventDetail>(E_FAIL, kMethod, [&] {
     if (!lightChangeOrder_) {
       CComPtr<ILightChangeEvent> event;
       ThrowIfFailed(GetLightChangeEvent(&event));
@@ -94,9 +93,9 @@ HRESULT CChangeEventDetail::GetLightChangeOrder(ILightChangeOrder** order) {
 // A fresh view each time: the number of another change event is not kept.
 HRESULT CChangeEventDetail::GetChangeEventNumberFromID(LONG id, BSTR* number) {
   static constexpr char kMethod[] = "CChangeEventDetail::GetChangeEventNumberFromID()";
-  const qzTiming timing("CChangeEventDetail::GetChangeEventNumberFromID", kSource);
+  const qzTiming timing("CChangeEventDetail::GetChangeEventNumberFromID", kChangeEventDetailLightViewsSource);
   if (id == 0 || !number) return ReportError<IChangeEventDetail>(E_INVALIDARG, QString::fromLatin1(kMethod), kMethod);
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     CComPtr<ILightChangeEvent> event;
     ThrowIfFailed(MakeLightView(GetFactoryManager(), CLSID_LightChangeEvent, id, event));
     if (!event || !MemberAs<IPersistentObject>(event)) return S_OK;

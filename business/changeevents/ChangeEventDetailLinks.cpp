@@ -16,12 +16,11 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 
-constexpr char kSource[] = "changeeventdetaillinks";
+constexpr char kChangeEventDetailLinksSource[] = "changeeventdetaillinks";
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 // The job's list takes the ids: the suite's job contact list, or job
 // costing's job.
@@ -36,8 +35,8 @@ HRESULT AddToJob(IUnknown* job, vyComUtils::IStringCollection* ids) {
 // The given commitment change-order detail is only read: it is told to drop
 // its side of the link, and nothing is handed back.
 HRESULT CChangeEventDetail::RemoveCommitmentCOLink(ICommitmentCODetail** detail) {
-  const qzTiming timing("CChangeEventDetail::RemoveCommitmentCOLink", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::RemoveCommitmentCOLink()", [&] {
+  const qzTiming timing("CChangeEventDetail::RemoveCommitmentCOLink", kChangeEventDetailLinksSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::RemoveCommitmentCOLink()", [&] {
     const CComBSTR number = Name("CommitmentCONumber");
     ThrowIfFailed(UpdateReadOnlyStatus(number, false));
     auto* typed = dynamic_cast<CDomainProperty<Text>*>(GetDomainProperty(number));
@@ -58,9 +57,9 @@ HRESULT CChangeEventDetail::RemoveCommitmentCOLink(ICommitmentCODetail** detail)
 // script reaches the job's list unchanged.
 HRESULT CChangeEventDetail::AddContactsToJobContactCollection(IUnknown* job) {
   static constexpr char kMethod[] = "CChangeEventDetail::AddContactsToJobContactCollection()";
-  const qzTiming timing("CChangeEventDetail::AddContactsToJobContactCollection", kSource);
+  const qzTiming timing("CChangeEventDetail::AddContactsToJobContactCollection", kChangeEventDetailLinksSource);
   if (!job) return E_POINTER;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     CComPtr<vyComUtils::IStringCollection> ids;
     if (const HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &ids); FAILED(hr)) {
       return ReportError<IChangeEventDetail>(

@@ -10,13 +10,12 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using changeevents::StoredValue;
 using namespace changeevents::policies;
 
-constexpr char kSource[] = "changeeventdetaillocks";
+constexpr char kChangeEventDetailLocksSource[] = "changeeventdetaillocks";
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 }  // namespace
 
@@ -24,8 +23,8 @@ CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
 // property is switched silently and then once more with its events, so
 // that a grid shows the new state; a failed switch does not stop the rest.
 HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL readOnly) {
-  const qzTiming timing("CChangeEventDetail::SetDetailReadOnly", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::SetDetailReadOnly()", [&] {
+  const qzTiming timing("CChangeEventDetail::SetDetailReadOnly", kChangeEventDetailLocksSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::SetDetailReadOnly()", [&] {
     const bool locked = readOnly == VARIANT_TRUE;
     HRESULT last = S_OK;
     for (auto& [name, property] : DomainProperties()) {
@@ -44,8 +43,8 @@ HRESULT CChangeEventDetail::SetDetailReadOnly(VARIANT_BOOL readOnly) {
 // keeps its own locks: its price is the lines' above it, never the user's.
 HRESULT CChangeEventDetail::ResetContractItemReadOnlyStatus() {
   static constexpr char kMethod[] = "CChangeEventDetail::ResetContractItemReadOnlyStatus()";
-  const qzTiming timing("CChangeEventDetail::ResetContractItemReadOnlyStatus", kSource);
-  return RunReportedAs<T, IChangeEventDetail>(E_FAIL, kMethod, [&] {
+  const qzTiming timing("CChangeEventDetail::ResetContractItemReadOnlyStatus", kChangeEventDetailLocksSource);
+  return RunReportedAs<CChangeEventDetail, IChangeEventDetail>(E_FAIL, kMethod, [&] {
     EnumDetailType type = DT_UNKNOWN;
     if (SUCCEEDED(StoredValue<DetailKind>(*this, "DetailType", &type)) && type == DT_SUBTOTAL) return S_OK;
     EnumCEStatusType status = CES_UNKNOWN;

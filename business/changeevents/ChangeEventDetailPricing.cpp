@@ -15,13 +15,12 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 using changeevents::StoredValue;
 
 // The cost types of a lump-sum line (EnumCECostType).
-constexpr long kCostTypeNone = 0;
-constexpr long kCostTypeAll = 1;
+constexpr long kLumpSumCostTypeNone = 0;
+constexpr long kLumpSumCostTypeAll = 1;
 // What a setter changed (the transaction property types).
 constexpr long kChangedPrice = 3;
 constexpr long kChangedCost = 4;
@@ -58,7 +57,6 @@ const CostType* CostTypeOfJobCost(long jobCostType) {
 }
 
 using changeevents::IsZeroAmount;
-bool IsZero(double x) { return IsZeroAmount(x); }
 
 QString Named(const CostType& type, const char* part) { return QString::fromLatin1(type.name) + QLatin1String(part); }
 
@@ -70,22 +68,22 @@ typename Policy::Value Stored(CDomainPropertyBase* property) {
   return value;
 }
 template <class Policy>
-typename Policy::Value Stored(T& detail, const QString& name) {
+typename Policy::Value Stored(CChangeEventDetail& detail, const QString& name) {
   return Stored<Policy>(detail.FindDomainProperty(name));
 }
-double AmountOf(T& detail, const QString& name) { return Stored<Amount>(detail, name); }
-double AmountOf(T& detail, const char* name) { return Stored<Amount>(changeevents::PropertyNamed(detail, name)); }
-bool FlagOf(T& detail, const QString& name) { return Stored<Flag>(detail, name) == VARIANT_TRUE; }
-EnumCEPricingMethodType PricingOf(T& detail) { return Stored<Pricing>(detail, QStringLiteral("PricingMethod")); }
+double AmountOf(CChangeEventDetail& detail, const QString& name) { return Stored<Amount>(detail, name); }
+double AmountOf(CChangeEventDetail& detail, const char* name) { return Stored<Amount>(changeevents::PropertyNamed(detail, name)); }
+bool FlagOf(CChangeEventDetail& detail, const QString& name) { return Stored<Flag>(detail, name) == VARIANT_TRUE; }
+EnumCEPricingMethodType PricingOf(CChangeEventDetail& detail) { return Stored<Pricing>(detail, QStringLiteral("PricingMethod")); }
 
 // A put through the property: the before and after events around the
 // detail's own setter, so its rules run.
-HRESULT PutThrough(T& detail, const QString& name, double value) {
+HRESULT PutThrough(CChangeEventDetail& detail, const QString& name, double value) {
   return detail.UpdateValue(CComBSTR(name), CComVariant(value));
 }
 
 // Writes a value through the property's own setter, without events.
-HRESULT PutBySetter(T& detail, const QString& name, const VARIANT& value) {
+HRESULT PutBySetter(CChangeEventDetail& detail, const QString& name, const VARIANT& value) {
   CDomainPropertyBase* property = detail.GetDomainProperty(CComBSTR(name));
   return property ? property->GetSpec()->InvokeSetter(&detail, value) : E_UNEXPECTED;
 }
@@ -117,7 +115,7 @@ using Setter = CChangeEventDetail::AmountSetter;
 // The double setters.
 
 HRESULT CChangeEventDetail::PutAmount(const AmountSetter& setter, double value) {
-  return RunReported<T, IChangeEventDetail>(setter.method, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(setter.method, [&] {
     // The unit it fills in and the totals it recalculates look up the same
     // cost code or category: one open of the job-cost file for both.
     const vysuite::jc::LookupScope lookups;
@@ -132,7 +130,7 @@ HRESULT CChangeEventDetail::PutAmount(const AmountSetter& setter, double value) 
       if (FAILED(hr)) return hr;
     }
     // Recorded also when unchanged, unless both values are zero.
-    if (setter.recorded != TRAN_PROPTYPE_UNKNOWN && !(IsZero(old) && IsZero(value))) {
+    if (setter.recorded != TRAN_PROPTYPE_UNKNOWN && !(IsZeroAmount(old) && IsZeroAmount(value))) {
       EnumTransactionGroupType group = setter.group;
       if (setter.groupFollowsPricing) {
         group = PricingOf(*this) == CE_PRICINGMETHODTYPE_TIMEANDMATERIAL ? TRAN_GROUPTYPE_TIME_MAT : TRAN_GROUPTYPE_ALL;
@@ -152,7 +150,7 @@ HRESULT CChangeEventDetail::PutAmount(const AmountSetter& setter, double value) 
 // The unit and category that follow a rate or quantity once it is not zero.
 HRESULT CChangeEventDetail::RunAmountPrefill(const AmountSetter& setter, double value) {
   using Prefill = AmountSetter::Prefill;
-  if (IsZero(value) || setter.prefill == Prefill::kNone) return S_OK;
+  if (IsZeroAmount(value) || setter.prefill == Prefill::kNone) return S_OK;
   switch (setter.prefill) {
     case Prefill::kLineUnit:
       (void)PrefillUnitOfMeasure();
@@ -225,13 +223,13 @@ const CostType& Overhead() { return kCostTypes[5]; }
 }  // namespace
 
 HRESULT CChangeEventDetail::put_Price(double v) {
-  static const Setter s = LineSetter("CChangeEventDetail::put_Price()", "Price", kCostTypeNone, kChangedPrice,
+  static const Setter s = LineSetter("CChangeEventDetail::put_Price()", "Price", kLumpSumCostTypeNone, kChangedPrice,
                                      Prefill::kNone, TRAN_PROPTYPE_PRICE_AMOUNT);
   return PutAmount(s, v);
 }
 HRESULT CChangeEventDetail::put_Quantity(double v) {
   static const Setter s = [] {
-    Setter made = LineSetter("CChangeEventDetail::put_Quantity()", "Quantity", kCostTypeAll, kChangedQuantity,
+    Setter made = LineSetter("CChangeEventDetail::put_Quantity()", "Quantity", kLumpSumCostTypeAll, kChangedQuantity,
                              Prefill::kLineUnit, TRAN_PROPTYPE_QUANTITY);
     made.groupFollowsPricing = true;
     return made;
@@ -248,7 +246,7 @@ HRESULT CChangeEventDetail::put_UnitCost(double v) {
   return PutAmount(s, v);
 }
 HRESULT CChangeEventDetail::put_CostAmount(double v) {
-  static const Setter s = LineSetter("CChangeEventDetail::put_CostAmount()", "CostAmount", kCostTypeNone, kChangedCost,
+  static const Setter s = LineSetter("CChangeEventDetail::put_CostAmount()", "CostAmount", kLumpSumCostTypeNone, kChangedCost,
                                      Prefill::kNone, TRAN_PROPTYPE_COST_AMOUNT);
   return PutAmount(s, v);
 }
@@ -296,7 +294,7 @@ CED_COST_TYPE_SETTERS(Overhead)
 // sum the material or subcontract amount when the vendor has only a purchase
 // order or only a subcontract on the job.
 HRESULT CChangeEventDetail::put_QuoteAmount(double v) {
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_QuoteAmount()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::put_QuoteAmount()", [&] {
     const CComBSTR key(QStringLiteral("QuoteAmount"));
     HRESULT hr = BeforePropertyPut(key, CComVariant(v));
     if (FAILED(hr)) return hr;
@@ -312,7 +310,7 @@ HRESULT CChangeEventDetail::put_QuoteAmount(double v) {
     } else if (pricing == CE_PRICINGMETHODTYPE_LUMPSUM) {
       VARIANT_BOOL purchaseOrder = VARIANT_FALSE;
       VARIANT_BOOL subcontract = VARIANT_FALSE;
-      if (!IsZero(v) && (IsZero(AmountOf(*this, "MaterialPriceAmount")) || IsZero(AmountOf(*this, "SubcontractPriceAmount")))) {
+      if (!IsZeroAmount(v) && (IsZeroAmount(AmountOf(*this, "MaterialPriceAmount")) || IsZeroAmount(AmountOf(*this, "SubcontractPriceAmount")))) {
         (void)DoesJobHavePOorSubcontract(&purchaseOrder, &subcontract);
       }
       if (purchaseOrder == VARIANT_TRUE && subcontract != VARIANT_TRUE) {
@@ -342,22 +340,22 @@ HRESULT CChangeEventDetail::ResetUserFields(long costType, long changedKind) {
   const double quantity = AmountOf(*this, "Quantity");
   const EnumCEPricingMethodType pricing = PricingOf(*this);
   if (pricing == CE_PRICINGMETHODTYPE_TIMEANDMATERIAL) {
-    HRESULT hr = ResetUserFlag(QStringLiteral("UserPrice"), IsZero(AmountOf(*this, "Price")) && IsZero(quantity),
+    HRESULT hr = ResetUserFlag(QStringLiteral("UserPrice"), IsZeroAmount(AmountOf(*this, "Price")) && IsZeroAmount(quantity),
                                changedKind == kChangedPrice);
     if (FAILED(hr)) return hr;
-    return ResetUserFlag(QStringLiteral("UserCostAmount"), IsZero(AmountOf(*this, "CostAmount")) && IsZero(quantity),
+    return ResetUserFlag(QStringLiteral("UserCostAmount"), IsZeroAmount(AmountOf(*this, "CostAmount")) && IsZeroAmount(quantity),
                          changedKind == kChangedCost);
   }
   if (pricing != CE_PRICINGMETHODTYPE_LUMPSUM) return S_OK;
   for (const CostType& type : kCostTypes) {
-    if (costType != kCostTypeAll && costType != type.costType) continue;
-    const bool quantitiesZero = IsZero(AmountOf(*this, Named(type, "Quantity"))) && IsZero(quantity);
+    if (costType != kLumpSumCostTypeAll && costType != type.costType) continue;
+    const bool quantitiesZero = IsZeroAmount(AmountOf(*this, Named(type, "Quantity"))) && IsZeroAmount(quantity);
     HRESULT hr = ResetUserFlag(QStringLiteral("User") + Named(type, "PriceAmount"),
-                               quantitiesZero && IsZero(AmountOf(*this, Named(type, "PriceAmount"))),
+                               quantitiesZero && IsZeroAmount(AmountOf(*this, Named(type, "PriceAmount"))),
                                changedKind == kChangedPrice);
     if (FAILED(hr)) return hr;
     hr = ResetUserFlag(QStringLiteral("User") + Named(type, "CostAmount"),
-                       quantitiesZero && IsZero(AmountOf(*this, Named(type, "CostAmount"))),
+                       quantitiesZero && IsZeroAmount(AmountOf(*this, Named(type, "CostAmount"))),
                        changedKind == kChangedCost);
     if (FAILED(hr)) return hr;
   }
@@ -368,7 +366,7 @@ HRESULT CChangeEventDetail::ResetUserFields(long costType, long changedKind) {
 // The line's amounts and its share of the totals.
 
 double CChangeEventDetail::CalculateLumpSum(double lineQuantity, double typeQuantity, double lineRate, double typeRate) {
-  if (IsZero(typeQuantity) && IsZero(typeRate)) return 0.0;
+  if (IsZeroAmount(typeQuantity) && IsZeroAmount(typeRate)) return 0.0;
   const double rate = typeRate == 0.0 ? lineRate : typeRate;
   const double quantity = typeQuantity == 0.0 ? lineQuantity : typeQuantity;
   return Round(rate * quantity, 2);
@@ -416,7 +414,7 @@ void AddToAccumulators(ICETotals* totals, double price, double cost) {
 // totals nor the read-only states can stay behind after a failure.
 class RecalculationScope {
  public:
-  RecalculationScope(T& detail, ICETotaller* totaller) : detail_(detail), totaller_(totaller) {
+  RecalculationScope(CChangeEventDetail& detail, ICETotaller* totaller) : detail_(detail), totaller_(totaller) {
     (void)totaller_->Suspend(VARIANT_TRUE);
     detail_.SaveReadOnlyStateAndAllowWrite();
   }
@@ -428,14 +426,14 @@ class RecalculationScope {
   RecalculationScope& operator=(const RecalculationScope&) = delete;
 
  private:
-  T& detail_;
+  CChangeEventDetail& detail_;
   CComPtr<ICETotaller> totaller_;
 };
 
 }  // namespace
 
 HRESULT CChangeEventDetail::UpdateTotals(BSTR jcJob, ICETotals** totals) {
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::UpdateTotals()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::UpdateTotals()", [&] {
     if (!totals || !*totals) return E_POINTER;
     if (!totaller_ || GetReadOnly()) return S_OK;
     RecalculationScope scope(*this, totaller_);
@@ -540,11 +538,11 @@ bool CChangeEventDetail::_IsTransactionRow() {
 
 namespace {
 
-HRESULT AnyNonZero(T& detail, VARIANT_BOOL* exist, std::initializer_list<const char*> names) {
+HRESULT AnyNonZero(CChangeEventDetail& detail, VARIANT_BOOL* exist, std::initializer_list<const char*> names) {
   if (!exist) return E_FAIL;
   *exist = VARIANT_FALSE;
   for (const char* name : names) {
-    if (!IsZero(AmountOf(detail, name))) {
+    if (!IsZeroAmount(AmountOf(detail, name))) {
       *exist = VARIANT_TRUE;
       break;
     }
@@ -557,8 +555,8 @@ HRESULT AnyNonZero(T& detail, VARIANT_BOOL* exist, std::initializer_list<const c
 HRESULT CChangeEventDetail::DoesTMPriceDataExist(VARIANT_BOOL* exist) {
   if (!exist) return E_FAIL;
   *exist = VARIANT_FALSE;
-  if (!IsZero(AmountOf(*this, "Price")) ||
-      (PricingOf(*this) == CE_PRICINGMETHODTYPE_TIMEANDMATERIAL && !IsZero(AmountOf(*this, "QuoteAmount")))) {
+  if (!IsZeroAmount(AmountOf(*this, "Price")) ||
+      (PricingOf(*this) == CE_PRICINGMETHODTYPE_TIMEANDMATERIAL && !IsZeroAmount(AmountOf(*this, "QuoteAmount")))) {
     *exist = VARIANT_TRUE;
   }
   return S_OK;
@@ -571,7 +569,7 @@ HRESULT CChangeEventDetail::DoesTMUnitCostDataExist(VARIANT_BOOL* exist) { retur
 
 HRESULT CChangeEventDetail::DoesLSPriceDataExist(VARIANT_BOOL* exist) {
   if (!exist) return E_FAIL;
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::DoesPriceDataExist()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::DoesPriceDataExist()", [&] {
     ThrowIfFailed(AnyNonZero(*this, exist,
                              {"LaborPriceAmount", "SubcontractPriceAmount", "MaterialPriceAmount", "OtherPriceAmount",
                               "EquipmentPriceAmount", "OverheadPriceAmount"}));

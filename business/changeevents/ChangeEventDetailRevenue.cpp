@@ -3,6 +3,7 @@
 // for one (the event works out which, from the job's billing).
 #include "business/changeevents/ChangeEventDetail.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MethodGuard.h"
 
@@ -10,15 +11,12 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using changeevents::StoredValue;
 namespace policies = changeevents::policies;
 
-constexpr long vfcQZContractItemRequiredToSendRevenueTran = 127;
-constexpr long vfcQZCostCodeRequiredToSendRevenueTran = 128;
 
 // The log line of a detail short of a column it needs to send.
-void LogIncomplete(T& detail, const char* column) {
+void LogIncomplete(CChangeEventDetail& detail, const char* column) {
   LONG changeEvent = 0;
   (void)StoredValue<policies::Long>(detail, "ChangeEventID", &changeEvent);
   qInfo("Change Request Incomplete: Change Request #%ld is missing an entry in the %s column of the detail grid.",
@@ -35,7 +33,7 @@ HRESULT CChangeEventDetail::IsRevenueComplete(VARIANT_BOOL costCodeRequired, VAR
   }
   *complete = VARIANT_TRUE;
   *failure = nullptr;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     if (!_IsTransactionRow()) return S_OK;
     VARIANT_BOOL lumpSum = VARIANT_FALSE, timeAndMaterial = VARIANT_FALSE;
     ThrowIfFailed(DoesLSPriceDataExist(&lumpSum));

@@ -17,15 +17,14 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using changeevents::StoredValue;
 using namespace changeevents::policies;
 
-constexpr char kSource[] = "changeeventdetailtext";
+constexpr char kChangeEventDetailTextSource[] = "changeeventdetailtext";
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
-QString StoredText(T& detail, const char* name) {
+QString StoredText(CChangeEventDetail& detail, const char* name) {
   CComBSTR value;
   (void)StoredValue<Text>(detail, name, &value);
   return value.ToQString();
@@ -46,8 +45,8 @@ QString SectionDescription(IDataConnection* connection, long job, const QString&
 }  // namespace
 
 HRESULT CChangeEventDetail::put_QZJobID(LONG job) {
-  const qzTiming timing("CChangeEventDetail::put_QZJobID", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_QZJobID()", [&] {
+  const qzTiming timing("CChangeEventDetail::put_QZJobID", kChangeEventDetailTextSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::put_QZJobID()", [&] {
     const HRESULT hr = changeevents::PlainPut<Long>(*this, "QZJobID", job);
     if (FAILED(hr)) return hr;
     return PrefillJCJobID();
@@ -56,8 +55,8 @@ HRESULT CChangeEventDetail::put_QZJobID(LONG job) {
 
 // A section the job knows fills an empty description with the section's.
 HRESULT CChangeEventDetail::put_SpecSection(BSTR section) {
-  const qzTiming timing("CChangeEventDetail::put_SpecSection", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_SpecSection()", [&] {
+  const qzTiming timing("CChangeEventDetail::put_SpecSection", kChangeEventDetailTextSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::put_SpecSection()", [&] {
     const HRESULT hr = changeevents::PlainPut<Text>(*this, "SpecSection", section);
     if (FAILED(hr)) return hr;
     LONG job = 0;
@@ -71,8 +70,8 @@ HRESULT CChangeEventDetail::put_SpecSection(BSTR section) {
 // The transaction handler hears of the old and new text even when they are
 // the same, so that a row it already holds keeps its description.
 HRESULT CChangeEventDetail::put_Description(BSTR text) {
-  const qzTiming timing("CChangeEventDetail::put_Description", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_Description()", [&] {
+  const qzTiming timing("CChangeEventDetail::put_Description", kChangeEventDetailTextSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::put_Description()", [&] {
     const QString old = StoredText(*this, "Description");
     const QString now = QStringFromBSTR(text);
     const bool differs = old != now;
@@ -91,22 +90,22 @@ HRESULT CChangeEventDetail::put_Description(BSTR text) {
 }
 
 HRESULT CChangeEventDetail::put_ProductionUnitDescription(BSTR text) {
-  const qzTiming timing("CChangeEventDetail::put_ProductionUnitDescription", kSource);
+  const qzTiming timing("CChangeEventDetail::put_ProductionUnitDescription", kChangeEventDetailTextSource);
   return PutWorkedOutText("ProductionUnitDescription", text, "CChangeEventDetail::put_ProductionUnitDescription()");
 }
 
 HRESULT CChangeEventDetail::put_PhaseCodeItem(BSTR text) {
-  const qzTiming timing("CChangeEventDetail::put_PhaseCodeItem", kSource);
+  const qzTiming timing("CChangeEventDetail::put_PhaseCodeItem", kChangeEventDetailTextSource);
   return PutWorkedOutText("PhaseCodeItem", text, "CChangeEventDetail::put_PhaseCodeItem()");
 }
 
 // Editable for the length of the put only: a refused put leaves the
 // property read-only as well, since no user may type it.
 HRESULT CChangeEventDetail::PutWorkedOutText(const char* name, BSTR text, const char* method) {
-  return RunReported<T, IChangeEventDetail>(method, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(method, [&] {
     const CComBSTR key = Name(name);
     struct Relock {
-      T& detail;
+      CChangeEventDetail& detail;
       const CComBSTR& key;
       ~Relock() { (void)detail.UpdateReadOnlyStatus(key, true); }
     };
@@ -128,8 +127,8 @@ HRESULT CChangeEventDetail::PutWorkedOutText(const char* name, BSTR text, const 
 // from there until the index changes.
 HRESULT CChangeEventDetail::get_CommitmentCONumber(BSTR* number) {
   if (!number) return E_POINTER;
-  const qzTiming timing("CChangeEventDetail::get_CommitmentCONumber", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::get_CommitmentCONumber()", [&] {
+  const qzTiming timing("CChangeEventDetail::get_CommitmentCONumber", kChangeEventDetailTextSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::get_CommitmentCONumber()", [&] {
     const CComBSTR key = Name("CommitmentCONumber");
     ThrowIfFailed(BeforePropertyGet(key));
     LONG index = 0;

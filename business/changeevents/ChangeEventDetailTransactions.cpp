@@ -11,10 +11,9 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 
-constexpr char kSource[] = "changeeventdetailtransactions";
+constexpr char kChangeEventDetailTransactionsSource[] = "changeeventdetailtransactions";
 constexpr LONG kOn = 1;
 constexpr LONG kOff = 0;
 
@@ -95,11 +94,11 @@ HRESULT CChangeEventDetail::RecordTransaction(EnumTransactionPropertyType type, 
 // A detail saved and added again, or new and changed, has nothing to give.
 HRESULT CChangeEventDetail::PopulateTransactionMap(EnumTransactionPopuateFor purpose) {
   static constexpr char kMethod[] = "CChangeEventDetail::PopulateTransactionMap()";
-  const qzTiming timing("CChangeEventDetail::PopulateTransactionMap", kSource);
+  const qzTiming timing("CChangeEventDetail::PopulateTransactionMap", kChangeEventDetailTransactionsSource);
   if (!transactionHandler_ || gatheringTransactions_) return S_OK;
   if (!_IsTransactionRow()) return S_OK;
   CComPtr<ICETransactionHandler> handler(transactionHandler_);
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     VARIANT_BOOL persisted = VARIANT_FALSE;
     (void)IsPersisted(&persisted);
     const bool saved = persisted == VARIANT_TRUE;

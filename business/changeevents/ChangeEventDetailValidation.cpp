@@ -6,6 +6,7 @@
 #include "business/changeevents/ChangeEventDetail.h"
 
 #include "Phrasebank_i.h"
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/ChangeEventDetailValidators.h"
 #include "business/changeevents/DetailAmounts.h"
 #include "business/changeevents/PlainAccessors.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 using changeevents::StoredValue;
 
@@ -40,11 +40,6 @@ constexpr long kCostTypeOther = 6;
 constexpr long kCostTypeOverhead = 7;
 // The category-usage setting that means categories are in use.
 constexpr long kCategoriesInUse = 1;
-// The quick-bill job billed below cost-code level, and the job that bills
-// through contracts.
-constexpr long kQuickBillMethod = 1;
-constexpr long kCostCodeBillingLevel = 1;
-constexpr long kContractsBillingMethod = 2;
 
 // Messages of the rules.
 constexpr long kContractItemNotValid = 652;
@@ -62,7 +57,7 @@ constexpr long kContractItemMaxLength = 10;
 
 QString Phrasebank() { return QString::fromLatin1(kPhrasebankProgId); }
 
-double AmountOf(T& detail, const char* name) {
+double AmountOrZero(CChangeEventDetail& detail, const char* name) {
   double value = 0.0;
   (void)StoredValue<Amount>(detail, name, &value);
   return value;
@@ -120,26 +115,26 @@ HRESULT CDetailPropertyValidator::Initialize(const QString& propertyName) {
 namespace {
 
 // The existence checks of the validation helper.
-HRESULT CategoryExists(T& d, VARIANT* v, VARIANT_BOOL* ok) { return d.DoesCategoryExist(*v, ok); }
-HRESULT CostCodeExists(T& d, VARIANT* v, VARIANT_BOOL* ok) { return d.DoesCostCodeExist(*v, ok); }
-HRESULT ExtraExists(T& d, VARIANT* v, VARIANT_BOOL* ok) { return d.DoesExtraExist(*v, ok); }
-HRESULT ContractItemExists(T& d, VARIANT* v, VARIANT_BOOL* ok) {
+HRESULT CategoryExists(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) { return d.DoesCategoryExist(*v, ok); }
+HRESULT CostCodeExists(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) { return d.DoesCostCodeExist(*v, ok); }
+HRESULT ExtraExists(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) { return d.DoesExtraExist(*v, ok); }
+HRESULT ContractItemExists(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) {
   if (v->vt != VT_BSTR || SysStringLen(v->bstrVal) == 0) return S_OK;
   return d.DoesContractItemExist(ok, v->bstrVal);
 }
-HRESULT ContractItemOnJob(T& d, VARIANT* v, VARIANT_BOOL* ok) {
+HRESULT ContractItemOnJob(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) {
   if (v->vt != VT_BSTR || SysStringLen(v->bstrVal) == 0) return S_OK;
   return d.IsJobValidOnContractItem(ok, v->bstrVal);
 }
-HRESULT ContractItemForApproved(T& d, VARIANT* v, VARIANT_BOOL* ok) { return d.IsContractItemValidForApprovedStatus(*v, ok); }
-HRESULT CostCodeForEstimates(T& d, VARIANT* v, VARIANT_BOOL* ok) { return d.IsCostCodeValidForEstimatesSent(*v, ok); }
-HRESULT CostCodeForApproved(T& d, VARIANT* v, VARIANT_BOOL* ok) { return d.IsCostCodeValidForApprovedStatus(*v, ok); }
+HRESULT ContractItemForApproved(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) { return d.IsContractItemValidForApprovedStatus(*v, ok); }
+HRESULT CostCodeForEstimates(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) { return d.IsCostCodeValidForEstimatesSent(*v, ok); }
+HRESULT CostCodeForApproved(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) { return d.IsCostCodeValidForApprovedStatus(*v, ok); }
 template <long CostType>
-HRESULT CategoryForEstimates(T& d, VARIANT* v, VARIANT_BOOL* ok) {
+HRESULT CategoryForEstimates(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) {
   return d.IsCategoryValidForEstimatesSent(*v, CostType, ok);
 }
 
-HRESULT CommitmentOfVendor(T& d, VARIANT* v, VARIANT_BOOL* ok) {
+HRESULT CommitmentOfVendor(CChangeEventDetail& d, VARIANT* v, VARIANT_BOOL* ok) {
   CComBSTR vendor;
   const HRESULT hr = d.get_VendorContact(&vendor);
   if (FAILED(hr)) return hr;
@@ -371,7 +366,7 @@ HRESULT CChangeEventDetail::IsCategoryValidForEstimatesSent(VARIANT category, lo
   static constexpr char kMethod[] = "CChangeEventDetail::IsCategoryValidForEstimatesSent()";
   if (!valid) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *valid = VARIANT_TRUE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     if (!_IsTransactionRow()) return S_OK;
     HRESULT hr = BeforePropertyGet(CComBSTR(QStringLiteral("HaveEstimatesBeenSent")));
     if (FAILED(hr)) return hr;
@@ -389,14 +384,14 @@ HRESULT CChangeEventDetail::IsCategoryOKForSendingAnEstimate(long categoryUsage,
   static constexpr char kMethod[] = "CChangeEventDetail::IsCategoryOKForSendingAnEstimate()";
   if (!ok) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *ok = VARIANT_TRUE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     if (categoryUsage != kCategoriesInUse) return S_OK;
     // A category given, or a cost type of its own without cost, is never
     // missing: the line's cost data need not be read for the answer.
     const char* typedCost = CostAmountOf(costType);
     const bool knownType = costType == kCostTypeAll || typedCost != nullptr;
     if (knownType && SysStringLen(category) != 0) return S_OK;
-    if (typedCost && !NonZero(AmountOf(*this, typedCost))) return S_OK;
+    if (typedCost && !NonZero(AmountOrZero(*this, typedCost))) return S_OK;
     VARIANT_BOOL lumpSumCost = VARIANT_FALSE, timeAndMaterialCost = VARIANT_FALSE;
     ThrowIfFailed(DoesLSCostDataExist(&lumpSumCost));
     ThrowIfFailed(DoesTMCostDataExist(&timeAndMaterialCost));
@@ -406,7 +401,7 @@ HRESULT CChangeEventDetail::IsCategoryOKForSendingAnEstimate(long categoryUsage,
     if (costType == kCostTypeAll) {
       missing = timeAndMaterialCost == VARIANT_TRUE && empty;
     } else if (const char* cost = CostAmountOf(costType)) {
-      missing = NonZero(AmountOf(*this, cost)) && empty;
+      missing = NonZero(AmountOrZero(*this, cost)) && empty;
     } else {
       // A cost type no rule passes: a fault of the caller, not an answer.
       return ReportError<IChangeEventDetail>(
@@ -421,16 +416,16 @@ HRESULT CChangeEventDetail::AreCategoriesOKForSendingAnEstimate(long categoryUsa
   static constexpr char kMethod[] = "CChangeEventDetail::AreCategoriesOKForSendingAnEstimate()";
   if (!ok) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *ok = VARIANT_TRUE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     static const char* const kOrder[] = {"Labor", "Equipment", "Material", "Overhead", "Subcontract", "Other"};
-    bool anyAmount = NonZero(AmountOf(*this, "CostAmount")) || NonZero(AmountOf(*this, "TotalCost"));
+    bool anyAmount = NonZero(AmountOrZero(*this, "CostAmount")) || NonZero(AmountOrZero(*this, "TotalCost"));
     for (const char* type : kOrder) {
-      anyAmount = anyAmount || NonZero(AmountOf(*this, (QByteArray(type) + "Quantity").constData()));
+      anyAmount = anyAmount || NonZero(AmountOrZero(*this, (QByteArray(type) + "Quantity").constData()));
     }
     if (anyAmount && categoryUsage == kCategoriesInUse) {
       for (const char* type : kOrder) {
-        const bool used = NonZero(AmountOf(*this, (QByteArray(type) + "Quantity").constData())) ||
-                          NonZero(AmountOf(*this, (QByteArray(type) + "CostAmount").constData()));
+        const bool used = NonZero(AmountOrZero(*this, (QByteArray(type) + "Quantity").constData())) ||
+                          NonZero(AmountOrZero(*this, (QByteArray(type) + "CostAmount").constData()));
         CComBSTR category;
         (void)StoredValue<Text>(*this, (QByteArray(type) + "Category").constData(), &category);
         if (used && category.Length() == 0) {
@@ -439,9 +434,9 @@ HRESULT CChangeEventDetail::AreCategoriesOKForSendingAnEstimate(long categoryUsa
         }
       }
     }
-    const bool noCost = !NonZero(AmountOf(*this, "CostAmount")) &&
-                        (!NonZero(AmountOf(*this, "Quantity")) ||
-                         (!NonZero(AmountOf(*this, "UnitPrice")) && !NonZero(AmountOf(*this, "UnitCost"))));
+    const bool noCost = !NonZero(AmountOrZero(*this, "CostAmount")) &&
+                        (!NonZero(AmountOrZero(*this, "Quantity")) ||
+                         (!NonZero(AmountOrZero(*this, "UnitPrice")) && !NonZero(AmountOrZero(*this, "UnitCost"))));
     if (noCost) return S_OK;
     CComBSTR category;
     (void)StoredValue<Text>(*this, "Category", &category);
@@ -454,10 +449,10 @@ HRESULT CChangeEventDetail::IsCostCodeRequired(VARIANT_BOOL* required) {
   static constexpr char kMethod[] = "CChangeEventDetail::IsCostCodeRequired()";
   if (!required) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *required = VARIANT_FALSE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
-    if (NonZero(AmountOf(*this, "ProductionUnits")) || NonZero(AmountOf(*this, "TotalCost")) ||
-        NonZero(AmountOf(*this, "CostAmount")) ||
-        (NonZero(AmountOf(*this, "Quantity")) && NonZero(AmountOf(*this, "UnitCost")))) {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
+    if (NonZero(AmountOrZero(*this, "ProductionUnits")) || NonZero(AmountOrZero(*this, "TotalCost")) ||
+        NonZero(AmountOrZero(*this, "CostAmount")) ||
+        (NonZero(AmountOrZero(*this, "Quantity")) && NonZero(AmountOrZero(*this, "UnitCost")))) {
       *required = VARIANT_TRUE;
       return S_OK;
     }
@@ -469,7 +464,7 @@ HRESULT CChangeEventDetail::IsCostCodeValidForEstimatesSent(VARIANT costCode, VA
   static constexpr char kMethod[] = "CChangeEventDetail::IsCostCodeValidForEstimatesSent()";
   if (!valid) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *valid = VARIANT_TRUE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     if (!_IsTransactionRow()) return S_OK;
     VARIANT_BOOL sent = VARIANT_FALSE;
     (void)StoredValue<Flag>(*this, "HaveEstimatesBeenSent", &sent);
@@ -485,7 +480,7 @@ namespace {
 
 // The billing method and level of the detail's job-cost job; S_FALSE when
 // the detail has no job or the job none.
-HRESULT JobBilling(T& detail, long* method, long* level) {
+HRESULT JobBilling(CChangeEventDetail& detail, long* method, long* level) {
   LONG job = 0;
   (void)StoredValue<Long>(detail, "QZJobID", &job);
   if (job < 1) return S_FALSE;
@@ -505,7 +500,7 @@ HRESULT CChangeEventDetail::IsCostCodeValidForApprovedStatus(VARIANT costCode, V
   static constexpr char kMethod[] = "CChangeEventDetail::IsCostCodeValidForApprovedStatus()";
   if (!valid) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *valid = VARIANT_TRUE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     if (!_IsTransactionRow()) return S_OK;
     VARIANT_BOOL revenueSent = VARIANT_FALSE;
     (void)StoredValue<Flag>(*this, "HasRevenueBeenSent", &revenueSent);
@@ -516,7 +511,7 @@ HRESULT CChangeEventDetail::IsCostCodeValidForApprovedStatus(VARIANT costCode, V
       (void)StoredValue<Status>(*this, "CEStatus", &status);
       if (!(status == CES_APPROVED_POSTED && persisted == VARIANT_TRUE)) return S_OK;
     }
-    if (!NonZero(AmountOf(*this, "TotalAmount")) && !NonZero(AmountOf(*this, "Price"))) return S_OK;
+    if (!NonZero(AmountOrZero(*this, "TotalAmount")) && !NonZero(AmountOrZero(*this, "Price"))) return S_OK;
     long method = 0, level = 0;
     const HRESULT hr = JobBilling(*this, &method, &level);
     if (FAILED(hr)) return hr;
@@ -530,13 +525,13 @@ HRESULT CChangeEventDetail::IsContractItemValidForApprovedStatus(VARIANT contrac
   static constexpr char kMethod[] = "CChangeEventDetail::IsContractItemValidForApprovedStatus()";
   if (!valid) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *valid = VARIANT_TRUE;
-  return RunReported<T, IChangeEventDetail>(kMethod, [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
     HRESULT hr = BeforePropertyGet(CComBSTR(QStringLiteral("CEStatus")));
     if (FAILED(hr)) return hr;
     EnumCEStatusType status = CES_UNKNOWN;
     (void)StoredValue<Status>(*this, "CEStatus", &status);
     if (status != CES_APPROVED_POSTED) return S_OK;
-    if (!NonZero(AmountOf(*this, "TotalAmount")) && !NonZero(AmountOf(*this, "Price"))) return S_OK;
+    if (!NonZero(AmountOrZero(*this, "TotalAmount")) && !NonZero(AmountOrZero(*this, "Price"))) return S_OK;
     long method = 0;
     hr = JobBilling(*this, &method, nullptr);
     if (FAILED(hr)) return hr;

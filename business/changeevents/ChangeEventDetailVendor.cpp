@@ -7,6 +7,7 @@
 // to a line without one, and a vendor picks its only commitment on the job.
 #include "business/changeevents/ChangeEventDetail.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/ChildFactory.h"
 #include "business/changeevents/JobCostKeys.h"
 #include "business/changeevents/PlainAccessors.h"
@@ -25,18 +26,16 @@
 
 namespace {
 
-using T = CChangeEventDetail;
 using namespace changeevents::policies;
 using changeevents::LoadByKey;
 using changeevents::MakeKey;
 
-constexpr char kSource[] = "changeeventdetailvendor";
+constexpr char kChangeEventDetailVendorSource[] = "changeeventdetailvendor";
 // The kind of address-book entry that stands for another (a person of a
 // company): its related entry is the vendor.
 constexpr long kRelatedEntryKind = 2;
-constexpr long kFilterEquals = 0;
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 QString FirstContactId(const QString& xml, QString* name = nullptr) {
   CContactsXML contacts;
@@ -86,7 +85,7 @@ HRESULT CommitmentFilter(std::initializer_list<std::pair<const char*, BSTR>> val
 // The address-book entry and payables vendor of a contact.
 
 HRESULT CChangeEventDetail::_VerifyVendorContact(BSTR contacts, BSTR* verified) {
-  const qzTiming timing("CChangeEventDetail::_VerifyVendorContact", kSource);
+  const qzTiming timing("CChangeEventDetail::_VerifyVendorContact", kChangeEventDetailVendorSource);
   *verified = SysAllocString(contacts);
   const QString id = FirstContactId(contacts);
   CComPtr<vyAddressBook::IContact> entry;
@@ -118,7 +117,7 @@ HRESULT CChangeEventDetail::PayablesVendor(CComPtr<IUnknown>& vendor) {
 }
 
 HRESULT CChangeEventDetail::_GetAPVendorID(BSTR contacts, BSTR* vendor) {
-  const qzTiming timing("CChangeEventDetail::_GetAPVendorID", kSource);
+  const qzTiming timing("CChangeEventDetail::_GetAPVendorID", kChangeEventDetailVendorSource);
   *vendor = SysAllocString(u"");
   if (FirstContactId(contacts).isEmpty()) return S_OK;
   CComPtr<IUnknown> object;
@@ -140,7 +139,7 @@ HRESULT CChangeEventDetail::_GetAPVendorID(BSTR contacts, BSTR* vendor) {
 // The contacts list of a payables vendor's address-book entry; empty for a
 // vendor payables does not know.
 HRESULT CChangeEventDetail::_GetABIDFromAPVendor(BSTR vendor, BSTR* contacts) {
-  const qzTiming timing("CChangeEventDetail::_GetABIDFromAPVendor", kSource);
+  const qzTiming timing("CChangeEventDetail::_GetABIDFromAPVendor", kChangeEventDetailVendorSource);
   *contacts = SysAllocString(u"");
   CComPtr<IUnknown> object;
   ThrowIfFailed(PayablesVendor(object));
@@ -215,7 +214,7 @@ HRESULT CChangeEventDetail::OnlyCommitmentOfVendor(BSTR vendor, BSTR* commitment
 }
 
 HRESULT CChangeEventDetail::_GetOnlyCommitmentIDForVendorAndJob(BSTR contacts, BSTR* commitment) {
-  const qzTiming timing("CChangeEventDetail::_GetOnlyCommitmentIDForVendorAndJob", kSource);
+  const qzTiming timing("CChangeEventDetail::_GetOnlyCommitmentIDForVendorAndJob", kChangeEventDetailVendorSource);
   *commitment = SysAllocString(u"");
   if (SysStringLen(contacts) == 0) return S_OK;
   CComBSTR vendor;
@@ -233,8 +232,8 @@ HRESULT CChangeEventDetail::_GetOnlyCommitmentIDForVendorAndJob(BSTR contacts, B
 // The commitment's rule refuses one of another vendor; on a line without a
 // vendor the commitment's vendor becomes the line's.
 HRESULT CChangeEventDetail::put_CommittmentNumber(BSTR number) {
-  const qzTiming timing("CChangeEventDetail::put_CommittmentNumber", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_CommittmentNumber()", [&] {
+  const qzTiming timing("CChangeEventDetail::put_CommittmentNumber", kChangeEventDetailVendorSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::put_CommittmentNumber()", [&] {
     const CComBSTR key = Name("CommittmentNumber");
     const CComBSTR value(number);
     HRESULT hr = BeforePropertyPut(key, CComVariant(value));
@@ -260,8 +259,8 @@ HRESULT CChangeEventDetail::put_CommittmentNumber(BSTR number) {
 
 // Whether the commitment and the vendor agree is the commitment's rule.
 HRESULT CChangeEventDetail::put_VendorContact(BSTR contacts) {
-  const qzTiming timing("CChangeEventDetail::put_VendorContact", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::put_VendorContact()", [&] {
+  const qzTiming timing("CChangeEventDetail::put_VendorContact", kChangeEventDetailVendorSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::put_VendorContact()", [&] {
     return changeevents::PlainPut<Text>(*this, "VendorContact", contacts);
   });
 }
@@ -270,9 +269,9 @@ HRESULT CChangeEventDetail::put_VendorContact(BSTR contacts) {
 // disagree with: the answer is then a match, which is what the commitment's
 // rule takes from it, rather than whatever the caller's variable held.
 HRESULT CChangeEventDetail::DoesCommitmentMatchVendor(BSTR commitment, BSTR vendorContact, VARIANT_BOOL* matches) {
-  const qzTiming timing("CChangeEventDetail::DoesCommitmentMatchVendor", kSource);
+  const qzTiming timing("CChangeEventDetail::DoesCommitmentMatchVendor", kChangeEventDetailVendorSource);
   if (!matches) return E_FAIL;
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::DoesCommitmentMatchVendor()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::DoesCommitmentMatchVendor()", [&] {
     if (FirstContactId(vendorContact).isEmpty()) {
       *matches = VARIANT_TRUE;
       return S_OK;
@@ -289,8 +288,8 @@ HRESULT CChangeEventDetail::DoesCommitmentMatchVendor(BSTR commitment, BSTR vend
 }
 
 HRESULT CChangeEventDetail::PrefillCommitmentNumber() {
-  const qzTiming timing("CChangeEventDetail::PrefillCommitmentNumber", kSource);
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::PrefillCommitmentNumber()", [&] {
+  const qzTiming timing("CChangeEventDetail::PrefillCommitmentNumber", kChangeEventDetailVendorSource);
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::PrefillCommitmentNumber()", [&] {
     CComBSTR contact, commitment;
     ThrowIfFailed(get_VendorContact(&contact));
     ThrowIfFailed(get_CommittmentNumber(&commitment));
@@ -312,11 +311,11 @@ HRESULT CChangeEventDetail::PrefillCommitmentNumber() {
 // Both answers start false: a detail without a vendor, or a vendor job
 // costing does not know, has neither.
 HRESULT CChangeEventDetail::DoesJobHavePOorSubcontract(VARIANT_BOOL* purchaseOrder, VARIANT_BOOL* subcontract) {
-  const qzTiming timing("CChangeEventDetail::DoesJobHavePOorSubcontract", kSource);
+  const qzTiming timing("CChangeEventDetail::DoesJobHavePOorSubcontract", kChangeEventDetailVendorSource);
   if (!purchaseOrder || !subcontract) return E_POINTER;
   *purchaseOrder = VARIANT_FALSE;
   *subcontract = VARIANT_FALSE;
-  return RunReported<T, IChangeEventDetail>("CChangeEventDetail::DoesJobHavePOorSubcontract()", [&] {
+  return RunReported<CChangeEventDetail, IChangeEventDetail>("CChangeEventDetail::DoesJobHavePOorSubcontract()", [&] {
     CComBSTR contact;
     ThrowIfFailed(get_VendorContact(&contact));
     if (contact.Length() == 0) return S_OK;

@@ -19,7 +19,7 @@ using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
-constexpr char kSource[] = "changeeventestimateprefill";
+constexpr char kChangeEventEstimatePrefillSource[] = "changeeventestimateprefill";
 constexpr char kNoDetail[] = "Cannot create a detail PO.";
 
 // The tracking-units mask: one bit per cost type whose units job costing
@@ -67,7 +67,7 @@ HRESULT CChangeEvent::WalkDetails(bool reportMissing, const char* method,
 
 HRESULT CChangeEvent::PrefillEstimate() {
   static constexpr char kMethod[] = "CChangeEvent::PrefillEstimate()";
-  const qzTiming timing("CChangeEvent::PrefillEstimate", kSource);
+  const qzTiming timing("CChangeEvent::PrefillEstimate", kChangeEventEstimatePrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     ThrowIfFailed(WalkDetails(true, kMethod, [](IChangeEventDetail* detail) { return detail->PrefillEstimate(); }));
     return totaller_ ? totaller_->CalculateTotals(CETO_OTHER, VARIANT_FALSE) : S_OK;
@@ -76,7 +76,7 @@ HRESULT CChangeEvent::PrefillEstimate() {
 
 HRESULT CChangeEvent::CanAutoPrefillChangeEvent(VARIANT_BOOL* can) {
   static constexpr char kMethod[] = "CChangeEvent::CanAutoPrefillChangeEvent()";
-  const qzTiming timing("CChangeEvent::CanAutoPrefillChangeEvent", kSource);
+  const qzTiming timing("CChangeEvent::CanAutoPrefillChangeEvent", kChangeEventEstimatePrefillSource);
   if (!can) return E_INVALIDARG;
   *can = VARIANT_FALSE;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
@@ -106,7 +106,7 @@ HRESULT CChangeEvent::CanAutoPrefillChangeEvent(VARIANT_BOOL* can) {
 
 HRESULT CChangeEvent::DoesPrefillDataExist(VARIANT_BOOL* price, VARIANT_BOOL* cost) {
   static constexpr char kMethod[] = "CChangeEvent::DoesPrefillDataExist()";
-  const qzTiming timing("CChangeEvent::DoesPrefillDataExist", kSource);
+  const qzTiming timing("CChangeEvent::DoesPrefillDataExist", kChangeEventEstimatePrefillSource);
   if (!price || !cost) return E_INVALIDARG;
   *price = VARIANT_FALSE;
   *cost = VARIANT_FALSE;

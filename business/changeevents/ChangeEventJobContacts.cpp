@@ -20,18 +20,14 @@ using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
-constexpr char kSource[] = "changeeventjobcontacts";
-// The properties whose contacts join the list, in the order they are added.
-constexpr const char* kContactProperties[] = {"ToContact",          "FromContact",            "MiscContact",
-                                              "InitiatedByContact", "ApprovalGivenByContact", "CcContacts"};
-
-QString Literal(const char* text) { return QString::fromLatin1(text); }
+constexpr char kChangeEventJobContactsSource[] = "changeeventjobcontacts";
+using changeevents::kContactProperties;
 
 }  // namespace
 
 HRESULT CChangeEvent::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
   static constexpr char kMethod[] = "CChangeEvent::_CreateAndLoadJobObjectForJCL()";
-  const qzTiming timing("CChangeEvent::_CreateAndLoadJobObjectForJCL", kSource);
+  const qzTiming timing("CChangeEvent::_CreateAndLoadJobObjectForJCL", kChangeEventJobContactsSource);
   *jobObject = nullptr;
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     LONG job = 0;
@@ -40,7 +36,7 @@ HRESULT CChangeEvent::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
     // The list works in the event's data folder.
     const HRESULT hr = jobcontacts::OpenJobContactList(job, DataConnection(), jobObject, &failed);
     if (const char* text = jobcontacts::FailureText(failed)) {
-      return ReportError<IChangeEvent>(hr, Literal("CChangeEvent::_CreateAndLoadJobObjectForJCL - ") + Literal(text),
+      return ReportError<IChangeEvent>(hr, QString::fromLatin1("CChangeEvent::_CreateAndLoadJobObjectForJCL - ") + QString::fromLatin1(text),
                                        kMethod);
     }
     return hr;
@@ -50,7 +46,7 @@ HRESULT CChangeEvent::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
 // The list writes the contacts it is given at once; there is nothing left
 // to save afterwards.
 HRESULT CChangeEvent::UpdateJobContactList() {
-  const qzTiming timing("CChangeEvent::UpdateJobContactList", kSource);
+  const qzTiming timing("CChangeEvent::UpdateJobContactList", kChangeEventJobContactsSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::UpdateJobContactList()", [&] {
     CComPtr<IUnknown> job;
     ThrowIfFailed(_CreateAndLoadJobObjectForJCL(&job));
@@ -63,7 +59,7 @@ HRESULT CChangeEvent::UpdateJobContactList() {
 // each contact once.
 HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown* job) {
   static constexpr char kMethod[] = "CChangeEvent::AddContactsToJobContactCollection()";
-  const qzTiming timing("CChangeEvent::AddContactsToJobContactCollection", kSource);
+  const qzTiming timing("CChangeEvent::AddContactsToJobContactCollection", kChangeEventJobContactsSource);
   if (!job) return ReportMiddleLayerError<IChangeEvent>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     CComPtr<vyJobContactList::IJobContactList> list = MemberAs<vyJobContactList::IJobContactList>(job);
@@ -75,7 +71,7 @@ HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown* job) {
     jobcontacts::AddStep failed = jobcontacts::AddStep::kAdded;
     const HRESULT added = jobcontacts::AddContactsNamedIn(list, contactsXml, &failed);
     if (const char* text = jobcontacts::FailureText(failed)) {
-      return ReportError<IChangeEvent>(added, Literal("CChangeEvent::AddContactsToJobContactCollection - ") + Literal(text),
+      return ReportError<IChangeEvent>(added, QString::fromLatin1("CChangeEvent::AddContactsToJobContactCollection - ") + QString::fromLatin1(text),
                                        kMethod);
     }
     ThrowIfFailed(added);
@@ -90,7 +86,7 @@ HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown* job) {
           CComPtr<IChangeEventDetail> detail = MemberAs<IChangeEventDetail>(member);
           if (!detail)
             return ReportError<IChangeEvent>(
-                E_FAIL, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to QI for request detail object."),
+                E_FAIL, QString::fromLatin1("CChangeEvent::AddContactsToJobContactCollection - Failed to QI for request detail object."),
                 kMethod);
           (void)detail->AddContactsToJobContactCollection(job);
           return S_OK;
@@ -98,7 +94,7 @@ HRESULT CChangeEvent::AddContactsToJobContactCollection(IUnknown* job) {
         &end);
     if (end == WalkEnd::kBadMember)
       return ReportError<IChangeEvent>(
-          E_FAIL, Literal("CChangeEvent::AddContactsToJobContactCollection - Failed to get persistent object."), kMethod);
+          E_FAIL, QString::fromLatin1("CChangeEvent::AddContactsToJobContactCollection - Failed to get persistent object."), kMethod);
     return walked;
   });
 }

@@ -1,5 +1,6 @@
 #include "business/changeevents/ChangeEventJobQuery.h"
 
+#include "business/changeevents/PlainAccessors.h"
 #include "com/bstr.h"
 #include "com/runtime.h"
 #include "core/numbers/qzsectionednumber.h"
@@ -23,7 +24,7 @@ HRESULT Make(const CLSID& clsid, I** made) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IIDOf<I>, reinterpret_cast<void**>(made));
 }
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 // The character that sorts after every character of a number.
 constexpr char16_t kHighestCharacter = 0xFF;

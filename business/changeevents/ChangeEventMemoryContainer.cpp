@@ -18,18 +18,20 @@ using changeevents::MemberAs;
 using changeevents::WalkEnd;
 using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
-using T = CChangeEventMemoryContainer;
 
-constexpr char kSource[] = "changeeventmemorycontainer";
+constexpr char kChangeEventMemoryContainerSource[] = "changeeventmemorycontainer";
 constexpr short kContractsInstalled = 1;
 
 // Every report carries its own text and goes to the event log under the
 // unspecified source with event code 1.
-constexpr long kEventCode = 1;
-HRESULT SetReport(HRESULT hr, const char* text) { return changeevents::ReportLiteral<T>(hr, text, kEventCode); }
+constexpr long kEventSetEventCode = 1;
+HRESULT EventSetReport(HRESULT hr, const char* text) {
+  return changeevents::ReportLiteral<CChangeEventMemoryContainer>(hr, text, kEventSetEventCode);
+}
 template <class Body>
-HRESULT SetGuard(const char* text, HRESULT reported, Body&& body) noexcept {
-  return changeevents::RunLiteral<T>(text, reported, reported, kEventCode, std::forward<Body>(body));
+HRESULT EventSetGuard(const char* text, HRESULT reported, Body&& body) noexcept {
+  return changeevents::RunLiteral<CChangeEventMemoryContainer>(text, reported, reported, kEventSetEventCode,
+                                                               std::forward<Body>(body));
 }
 
 CComBSTR Empty() { return CComBSTR(QStringLiteral("")); }
@@ -60,8 +62,8 @@ HRESULT CChangeEventMemoryContainer::ForEachEvent(const Step& step) {
 
 HRESULT CChangeEventMemoryContainer::DownfillChangeEventsStatusFromChangeOrder(EnumCEStatusType status,
                                                                               long changeOrderId) {
-  const qzTiming timing("CChangeEventMemoryContainer::DownfillChangeEventsStatusFromChangeOrder", kSource);
-  return SetGuard("CChangeEventMemoryContainer::ChangeAllChangeEventsStatus() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::DownfillChangeEventsStatusFromChangeOrder", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::ChangeAllChangeEventsStatus() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) { return event->DownfillStatusFromChangeOrder(status, changeOrderId); });
   });
 }
@@ -69,14 +71,14 @@ HRESULT CChangeEventMemoryContainer::DownfillChangeEventsStatusFromChangeOrder(E
 // An event that cannot be unlinked must not pass for unlinked: the first
 // refusal ends the walk and is answered.
 HRESULT CChangeEventMemoryContainer::RemoveAllChangeEventsFromChangeOrder() {
-  const qzTiming timing("CChangeEventMemoryContainer::RemoveAllChangeEventsFromChangeOrder", kSource);
-  return SetGuard("CChangeEventMemoryContainer::RemoveAllChangeEventsFromChangeOrder() - unhandled exception.", E_ABORT,
+  const qzTiming timing("CChangeEventMemoryContainer::RemoveAllChangeEventsFromChangeOrder", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::RemoveAllChangeEventsFromChangeOrder() - unhandled exception.", E_ABORT,
                  [&] { return ForEachEvent([&](IChangeEvent* event) { return event->RemoveFromChangeOrder(); }); });
 }
 
 HRESULT CChangeEventMemoryContainer::PrefillAllChangeEventsContractItem(BSTR contractItem, VARIANT_BOOL onlyIfBlank) {
-  const qzTiming timing("CChangeEventMemoryContainer::PrefillAllChangeEventsContractItem", kSource);
-  return SetGuard("CChangeEventMemoryContainer::PrefillAllChangeEventsContractItem() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::PrefillAllChangeEventsContractItem", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::PrefillAllChangeEventsContractItem() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) {
       CComBSTR current;
       (void)event->get_ContractItem(&current);
@@ -87,8 +89,8 @@ HRESULT CChangeEventMemoryContainer::PrefillAllChangeEventsContractItem(BSTR con
 }
 
 HRESULT CChangeEventMemoryContainer::RemoveChangeEventFromSet(long changeEventId, vyMiddleLayerBusiness::IPersistentObject** removed) {
-  const qzTiming timing("CChangeEventMemoryContainer::RemoveChangeEventFromSet", kSource);
-  return SetGuard("CChangeEventMemoryContainer::RemoveChangeEventFromSet() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::RemoveChangeEventFromSet", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::RemoveChangeEventFromSet() - unhandled exception.", E_ABORT, [&] {
     CComPtr<vyMiddleLayerBusiness::IPersistentObject> found;
     ThrowIfFailed(WalkMembers(static_cast<IPersistentObjectSet*>(this), [&](vyMiddleLayerBusiness::IPersistentObject* member) {
       CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);
@@ -110,8 +112,8 @@ HRESULT CChangeEventMemoryContainer::RemoveChangeEventFromSet(long changeEventId
 }
 
 HRESULT CChangeEventMemoryContainer::MakeObjectsWriteable() {
-  const qzTiming timing("CChangeEventMemoryContainer::MakeObjectsWriteable", kSource);
-  return SetGuard("CChangeEventMemoryContainer::MakeObjectsWriteable() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::MakeObjectsWriteable", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::MakeObjectsWriteable() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) {
       QZChangeManagementObjectReadOnlyStatusEnum status = qzcorosREADONLY_OTHER;
       const HRESULT hr = event->EnableObjectForWrites(VARIANT_FALSE, &status);
@@ -122,10 +124,10 @@ HRESULT CChangeEventMemoryContainer::MakeObjectsWriteable() {
 }
 
 HRESULT CChangeEventMemoryContainer::SetTransactionManagers(IUnknown* jobCost, IUnknown* contracts) {
-  const qzTiming timing("CChangeEventMemoryContainer::SetTransactionManagers", kSource);
+  const qzTiming timing("CChangeEventMemoryContainer::SetTransactionManagers", kChangeEventMemoryContainerSource);
   if (!jobCost) return E_INVALIDARG;
   if (!contracts && xa_appl_installed("CN") == kContractsInstalled) return E_INVALIDARG;
-  return SetGuard("CChangeEventMemoryContainer::SetTransactionManagers() - unhandled exception.", E_ABORT, [&] {
+  return EventSetGuard("CChangeEventMemoryContainer::SetTransactionManagers() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) {
       (void)event->SetTransactionManagers(jobCost, contracts);
       return S_OK;
@@ -160,22 +162,22 @@ HRESULT CChangeEventMemoryContainer::ProposeSendDate(const char* method, HRESULT
 }
 
 HRESULT CChangeEventMemoryContainer::ProposeRevenueSendDate(DATE date) {
-  const qzTiming timing("CChangeEventMemoryContainer::ProposeRevenueSendDate", kSource);
-  return SetGuard("CChangeEventMemoryContainer::ProposeRevenueSendDate() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::ProposeRevenueSendDate", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::ProposeRevenueSendDate() - unhandled exception.", E_ABORT, [&] {
     return ProposeSendDate("ProposeRevenueSendDate", &IChangeEvent::ProposeRevenueSendDate, date);
   });
 }
 
 HRESULT CChangeEventMemoryContainer::ProposeEstimateSendDate(DATE date) {
-  const qzTiming timing("CChangeEventMemoryContainer::ProposeEstimateSendDate", kSource);
-  return SetGuard("CChangeEventMemoryContainer::ProposeEstimateSendDate() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::ProposeEstimateSendDate", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::ProposeEstimateSendDate() - unhandled exception.", E_ABORT, [&] {
     return ProposeSendDate("ProposeEstimateSendDate", &IChangeEvent::ProposeEstimateSendDate, date);
   });
 }
 
 HRESULT CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber(BSTR number) {
-  const qzTiming timing("CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber", kSource);
-  return SetGuard("CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) {
       (void)event->put_ChangeOrderNumber(number ? number : Empty().m_str);
       return S_OK;
@@ -184,8 +186,8 @@ HRESULT CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber(BSTR
 }
 
 HRESULT CChangeEventMemoryContainer::PrefillChangeEventsApprovedDate(DATE changeOrderDate) {
-  const qzTiming timing("CChangeEventMemoryContainer::PrefillChangeEventsApprovedDate", kSource);
-  return SetGuard("CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::PrefillChangeEventsApprovedDate", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::ChangeAllChangeEventsChangeOrderNumber() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) {
       DATE approved = 0.0;
       if (SUCCEEDED(event->get_ProceedOrApprovalDate(&approved)) && approved == 0.0) {
@@ -197,8 +199,8 @@ HRESULT CChangeEventMemoryContainer::PrefillChangeEventsApprovedDate(DATE change
 }
 
 HRESULT CChangeEventMemoryContainer::FlushLockedCommitmentCOs() {
-  const qzTiming timing("CChangeEventMemoryContainer::FlushLockedCommitmentCOs", kSource);
-  return SetGuard("CChangeEventMemoryContainer::FlushLockedCommitmentCOs() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::FlushLockedCommitmentCOs", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::FlushLockedCommitmentCOs() - unhandled exception.", E_ABORT, [&] {
     return WalkMembers(static_cast<IPersistentObjectSet*>(this), [&](vyMiddleLayerBusiness::IPersistentObject* member) {
       CComPtr<IChangeEventDetailAccess> access = MemberAs<IChangeEventDetailAccess>(member);
       CComPtr<ICEDetailMemoryContainer> details;
@@ -214,7 +216,7 @@ HRESULT CChangeEventMemoryContainer::FlushLockedCommitmentCOs() {
 // Set-wide questions.
 
 HRESULT CChangeEventMemoryContainer::Validated(VARIANT_BOOL* validated) {
-  const qzTiming timing("CChangeEventMemoryContainer::Validated", kSource);
+  const qzTiming timing("CChangeEventMemoryContainer::Validated", kChangeEventMemoryContainerSource);
   if (!validated) return E_POINTER;
   *validated = VARIANT_FALSE;
   try {
@@ -240,11 +242,11 @@ HRESULT CChangeEventMemoryContainer::Validated(VARIANT_BOOL* validated) {
 // one failure, each under its change event's number.
 HRESULT CChangeEventMemoryContainer::DoChangeEventSetIsValidTest(IValidationFailure** failure, VARIANT_BOOL* valid) {
   static constexpr char kMethod[] = "CChangeEventMemoryContainer::DoSetIsValidTest()";
-  const qzTiming timing("CChangeEventMemoryContainer::DoChangeEventSetIsValidTest", kSource);
+  const qzTiming timing("CChangeEventMemoryContainer::DoChangeEventSetIsValidTest", kChangeEventMemoryContainerSource);
   if (!failure || !valid) return ReportMiddleLayerError(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
   *failure = nullptr;
   *valid = VARIANT_FALSE;
-  return SetGuard("CChangeEventMemoryContainer::DoSetIsValidTest() - unhandled exception.", E_ABORT, [&] {
+  return EventSetGuard("CChangeEventMemoryContainer::DoSetIsValidTest() - unhandled exception.", E_ABORT, [&] {
     CValidationErrorXML document;
     bool failed = false;
     vyMiddleLayerBusiness::IOrderedObjectCollection* store = GetMemorySet();
@@ -258,14 +260,14 @@ HRESULT CChangeEventMemoryContainer::DoChangeEventSetIsValidTest(IValidationFail
       ThrowIfFailed(object->IsValid(&memberFailure, &memberValid));
       if (memberValid != VARIANT_TRUE) {
         CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);
-        if (!event) return SetReport(E_FAIL, "CChangeEventMemoryContainer::DoSetIsValidTest() - failed to QI for IChangeEvent.");
+        if (!event) return EventSetReport(E_FAIL, "CChangeEventMemoryContainer::DoSetIsValidTest() - failed to QI for IChangeEvent.");
         failed = true;
         CComBSTR number;
         ThrowIfFailed(event->get_Number(&number));
         const HRESULT hr =
             document.UpdateValidationFailure(number.ToQString(), QStringLiteral("ChangeEvent"), QString(), memberFailure);
         if (FAILED(hr)) {
-          return SetReport(hr, "CChangeEventMemoryContainer::DoSetIsValidTest() - failed to create validation failure object.");
+          return EventSetReport(hr, "CChangeEventMemoryContainer::DoSetIsValidTest() - failed to create validation failure object.");
         }
       }
       CComPtr<IDispatch> next;
@@ -283,7 +285,7 @@ HRESULT CChangeEventMemoryContainer::DoChangeEventSetIsValidTest(IValidationFail
 HRESULT CChangeEventMemoryContainer::WereAnyEstimatesSent(VARIANT_BOOL* sent) {
   if (!sent) return E_INVALIDARG;
   *sent = VARIANT_FALSE;
-  return SetGuard("CChangeEventMemoryContainer::WereAnyEstimatesSent() - unhandled exception.", E_ABORT, [&] {
+  return EventSetGuard("CChangeEventMemoryContainer::WereAnyEstimatesSent() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) {
       LONG count = 0;
       const HRESULT hr = event->get_EstimateTransactionsSent(&count);
@@ -296,10 +298,10 @@ HRESULT CChangeEventMemoryContainer::WereAnyEstimatesSent(VARIANT_BOOL* sent) {
 }
 
 HRESULT CChangeEventMemoryContainer::AreChangeEventsLocked(VARIANT_BOOL* locked) {
-  const qzTiming timing("CChangeEventMemoryContainer::AreChangeEventsLocked", kSource);
+  const qzTiming timing("CChangeEventMemoryContainer::AreChangeEventsLocked", kChangeEventMemoryContainerSource);
   if (!locked) return E_INVALIDARG;
   *locked = VARIANT_FALSE;
-  return SetGuard("CChangeEventMemoryContainer::AreChangeEventsLocked() - unhandled exception.", E_ABORT, [&] {
+  return EventSetGuard("CChangeEventMemoryContainer::AreChangeEventsLocked() - unhandled exception.", E_ABORT, [&] {
     return ForEachEvent([&](IChangeEvent* event) {
       if (!MemberAs<vyMiddleLayerBusiness::IObjectInfo>(event)) return E_FAIL;
       const HRESULT hr = event->AreChildrenLocked(locked);
@@ -315,15 +317,15 @@ HRESULT CChangeEventMemoryContainer::AreChangeEventsLocked(VARIANT_BOOL* locked)
 void CChangeEventMemoryContainer::ShareObjects(IChangeEvent* event, const char* failureText) {
   for (const CComPtr<IUnknown>& shared : sharedObjects_) {
     const HRESULT hr = event->SetSharedObject(shared);
-    if (FAILED(hr)) (void)SetReport(hr, failureText);
+    if (FAILED(hr)) (void)EventSetReport(hr, failureText);
   }
 }
 
 HRESULT CChangeEventMemoryContainer::SetSharedObject(IUnknown* shared) {
-  const qzTiming timing("CChangeEventMemoryContainer::SetSharedObject", kSource);
-  return SetGuard("CChangeEventMemoryContainer::SetSharedObject() - unhandled exception.", E_FAIL, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::SetSharedObject", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::SetSharedObject() - unhandled exception.", E_FAIL, [&] {
     if (!shared) {
-      return SetReport(E_INVALIDARG, "CChangeEventMemoryContainer::SetSharedObject() - illegal attempt to share NULL object.");
+      return EventSetReport(E_INVALIDARG, "CChangeEventMemoryContainer::SetSharedObject() - illegal attempt to share NULL object.");
     }
     CComPtr<IUnknown> identity;
     ThrowIfFailed(shared->QueryInterface(IIDOf<IUnknown>, reinterpret_cast<void**>(&identity)));
@@ -331,7 +333,7 @@ HRESULT CChangeEventMemoryContainer::SetSharedObject(IUnknown* shared) {
                                    [&](const CComPtr<IUnknown>& held) { return held.IsEqualObject(identity); });
     if (!known) sharedObjects_.push_back(shared);
     vyMiddleLayerBusiness::IOrderedObjectCollection* store = GetMemorySet();
-    if (!store) return SetReport(E_FAIL, "CChangeEventMemoryContainer::SetSharedObject() - unable to retrieve memory set.");
+    if (!store) return EventSetReport(E_FAIL, "CChangeEventMemoryContainer::SetSharedObject() - unable to retrieve memory set.");
     CComPtr<IDispatch> member;
     ThrowIfFailed(store->First(&member));
     while (member) {
@@ -345,7 +347,7 @@ HRESULT CChangeEventMemoryContainer::SetSharedObject(IUnknown* shared) {
 }
 
 HRESULT CChangeEventMemoryContainer::InitializeNewObject(IChangeEvent* event) {
-  const qzTiming timing("CChangeEventMemoryContainer::InitializeNewObject", kSource);
+  const qzTiming timing("CChangeEventMemoryContainer::InitializeNewObject", kChangeEventMemoryContainerSource);
   try {
     if (event) ShareObjects(event, "CChangeEventMemoryContainer::InitializeNewObject() - failed to share object.");
     return S_OK;
@@ -359,13 +361,13 @@ HRESULT CChangeEventMemoryContainer::InitializeNewObject(IChangeEvent* event) {
 
 // The shared objects reach a change event before it is told it joined.
 HRESULT CChangeEventMemoryContainer::AfterObjectAdded(vyMiddleLayerBusiness::IPersistentObject* object, long) {
-  const qzTiming timing("CChangeEventMemoryContainer::AfterObjectAdded", kSource);
-  return SetGuard("CChangeEventMemoryContainer::AfterObjectAdded() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::AfterObjectAdded", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::AfterObjectAdded() - unhandled exception.", E_ABORT, [&] {
     CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(object);
     if (!event) return S_OK;
     ShareObjects(event, "CChangeEventMemoryContainer::AfterObjectAdded() - failed to share object.");
     const HRESULT hr = event->ObjectAddedToMemorySet();
-    if (FAILED(hr)) (void)SetReport(hr, "CChangeEventMemoryContainer::AfterObjectAdded() - failed during ObjectAddedToMemorySet.");
+    if (FAILED(hr)) (void)EventSetReport(hr, "CChangeEventMemoryContainer::AfterObjectAdded() - failed during ObjectAddedToMemorySet.");
     return S_OK;
   });
 }
@@ -375,8 +377,8 @@ HRESULT CChangeEventMemoryContainer::AfterObjectAdded(vyMiddleLayerBusiness::IPe
 // over, committed or rolled back: a claim kept by an event that stays in
 // the set would keep every other user from saving in its job.
 HRESULT CChangeEventMemoryContainer::UpdateSet() {
-  const qzTiming timing("CChangeEventMemoryContainer::UpdateSet", kSource);
-  return SetGuard("CChangeEventMemoryContainer::UpdateSet() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::UpdateSet", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::UpdateSet() - unhandled exception.", E_ABORT, [&] {
     struct ClaimsEnd {
       CChangeEventMemoryContainer& set;
       ~ClaimsEnd() { set.EndNumberClaims(); }
@@ -403,8 +405,8 @@ void CChangeEventMemoryContainer::EndNumberClaims() {
 }
 
 HRESULT CChangeEventMemoryContainer::RelockSet(long* lockFailed) {
-  const qzTiming timing("CChangeEventMemoryContainer::RelockSet", kSource);
-  return SetGuard("CChangeEventMemoryContainer::RelockSet() - unhandled exception.", E_ABORT, [&] {
+  const qzTiming timing("CChangeEventMemoryContainer::RelockSet", kChangeEventMemoryContainerSource);
+  return EventSetGuard("CChangeEventMemoryContainer::RelockSet() - unhandled exception.", E_ABORT, [&] {
     const HRESULT hr = ISupportMemorySetImpl::RelockSet(lockFailed);
     if (FAILED(hr) || *lockFailed != 0) return hr;
     VARIANT_BOOL relocked = VARIANT_TRUE;

@@ -2,6 +2,7 @@
 // next number and sequence, the uniqueness test of a number within its job,
 // and the record id of a new change event.
 #include "business/changeevents/ChangeEvent.h"
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/ChangeEventSteps.h"
 
 #include "business/IChangeManagementFamilySharedObject.h"
@@ -15,13 +16,10 @@
 namespace {
 
 // The module's own messages.
-constexpr long kKeyNotCreated = 106;
 constexpr long kSortKeyNotSet = 107;
 // How often a proposal that another user stored meanwhile is made again.
 constexpr int kProposalRounds = 3;
 
-constexpr char kRecordTable[] = "QZ Document";
-constexpr short kRecordTableId = 0;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -289,8 +287,8 @@ HRESULT CChangeEvent::SetNextID() {
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
-    const long hr = qzRecordIds::GenerateRecordIDWithoutUI(id, QString::fromLatin1(kRecordTable), kRecordTableId);
-    if (FAILED(hr)) return ReportModuleError<IChangeEvent>(static_cast<HRESULT>(hr), kKeyNotCreated, kMethod);
+    const long hr = qzRecordIds::GenerateRecordIDWithoutUI(id, QString::fromLatin1(kDocumentKeyTable), kDocumentKeyTableNumber);
+    if (FAILED(hr)) return ReportModuleError<IChangeEvent>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     GetDomainProperty(CComBSTR(QStringLiteral("ID")))->PutValue(CComVariant(static_cast<LONG>(static_cast<long>(id))), true);
     return S_OK;
   });

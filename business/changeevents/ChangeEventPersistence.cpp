@@ -4,6 +4,7 @@
 // written.
 #include "business/changeevents/ChangeEvent.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventDetail.h"
 #include "business/addons/IAddon.h"
@@ -24,9 +25,7 @@ using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
-constexpr char kSource[] = "changeeventpersistence";
-// What the data layer's abort becomes.
-constexpr HRESULT kDataLayerAbort = static_cast<HRESULT>(0x80440200u);
+constexpr char kChangeEventPersistenceSource[] = "changeeventpersistence";
 
 // Runs `body`; the data layer's abort becomes 0x80440200 reported with its
 // own text.
@@ -104,7 +103,7 @@ void CChangeEvent::RestoreMarkedChildren() {
 
 HRESULT CChangeEvent::Save() {
   static constexpr char kMethod[] = "CChangeEvent::Save()";
-  const qzTiming timing("CChangeEvent::Save", kSource);
+  const qzTiming timing("CChangeEvent::Save", kChangeEventPersistenceSource);
   // The save makes many small objects (look-ups, key pairs, lists): the
   // class registrations are checked once for all of them.
   const ClassRegistryScope classes;
@@ -151,7 +150,7 @@ bool CChangeEvent::RelockChildSets() {
 
 HRESULT CChangeEvent::Delete() {
   static constexpr char kMethod[] = "CChangeEvent::Delete()";
-  const qzTiming timing("CChangeEvent::Delete", kSource);
+  const qzTiming timing("CChangeEvent::Delete", kChangeEventPersistenceSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     return CatchingAbort(kMethod, [&] { return InTransaction(kMethod, &CChangeEvent::DeleteWork); });
   });
@@ -164,7 +163,7 @@ HRESULT CChangeEvent::DeleteWork() {
 
 HRESULT CChangeEvent::IsDirty(VARIANT_BOOL* dirty) {
   static constexpr char kMethod[] = "CChangeEvent::IsDirty()";
-  const qzTiming timing("CChangeEvent::IsDirty", kSource);
+  const qzTiming timing("CChangeEvent::IsDirty", kChangeEventPersistenceSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     return CatchingAbort(kMethod, [&] {
       ThrowIfFailed(IPersistentObjectImpl::IsDirty(dirty));
@@ -182,7 +181,7 @@ HRESULT CChangeEvent::IsDirty(VARIANT_BOOL* dirty) {
 
 HRESULT CChangeEvent::BeforeSave() {
   static constexpr char kMethod[] = "CChangeEvent::BeforeSave()";
-  const qzTiming timing("CChangeEvent::BeforeSave", kSource);
+  const qzTiming timing("CChangeEvent::BeforeSave", kChangeEventPersistenceSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     estimateTransactionsSent_ = 0;
     VARIANT_BOOL persisted = VARIANT_FALSE;
@@ -206,7 +205,7 @@ HRESULT CChangeEvent::PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSo
 
 HRESULT CChangeEvent::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) {
   static constexpr char kMethod[] = "CChangeEvent::AfterSave()";
-  const qzTiming timing("CChangeEvent::AfterSave", kSource);
+  const qzTiming timing("CChangeEvent::AfterSave", kChangeEventPersistenceSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     ThrowIfFailed(rowAttachments_.WriteHeld(*this, ds));
     CComPtr<ISupportMemorySet> details = MemberAs<ISupportMemorySet>(Details());
@@ -266,7 +265,7 @@ void CChangeEvent::ClearCollectedTransactions() {
 
 HRESULT CChangeEvent::BeforeDelete() {
   static constexpr char kMethod[] = "CChangeEvent::BeforeDelete()";
-  const qzTiming timing("CChangeEvent::BeforeDelete", kSource);
+  const qzTiming timing("CChangeEvent::BeforeDelete", kChangeEventPersistenceSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     ThrowIfFailed(DeleteChildren(Details()));
     ThrowIfFailed(DeleteChildren(Addons()));

@@ -5,7 +5,9 @@
 #include "business/changeevents/ChangeEvent.h"
 
 #include "business/ICEDetailMemoryContainer.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/changeevents/SetWalk.h"
+#include "business/shared/OleDates.h"
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
 #include "core/suite/qztiming.h"
@@ -17,19 +19,14 @@ namespace {
 
 using changeevents::MemberAs;
 
-constexpr char kSource[] = "changeeventpopulation";
+constexpr char kChangeEventPopulationSource[] = "changeeventpopulation";
 constexpr double kDateTolerance = 0.00001;
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
-// Now as an OLE date: days since 30 December 1899, local time.
-DATE Now() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
-  return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
-}
+using oledate::Now;
 
-CComVariant Flag(bool value) {
+CComVariant SentFlag(bool value) {
   CComVariant flag;
   flag.vt = VT_I2;
   flag.iVal = value ? VARIANT_TRUE : VARIANT_FALSE;
@@ -40,7 +37,7 @@ CComVariant Flag(bool value) {
 
 HRESULT CChangeEvent::AfterObjectPopulated() {
   static constexpr char kMethod[] = "CChangeEvent::AfterObjectPopulated()";
-  const qzTiming timing("CChangeEvent::AfterObjectPopulated", kSource);
+  const qzTiming timing("CChangeEvent::AfterObjectPopulated", kChangeEventPopulationSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     if (!qzVYOrmoSuiteManager::GetFactory() && GetFactoryManager()) {
       CComPtr<IFactoryManager> manager(GetFactoryManager());
@@ -104,12 +101,12 @@ HRESULT CChangeEvent::PopulateSavedEvent() {
   CComPtr<IAddonMemoryContainer> addons = MemberAs<IAddonMemoryContainer>(Addons());
   DATE estimateSent = 0.0;
   ThrowIfFailed(get_ActualEstimateSentDate(&estimateSent));
-  const CComVariant estimatesSent = Flag(estimateSent != 0.0);
+  const CComVariant estimatesSent = SentFlag(estimateSent != 0.0);
   (void)details->PrefillProperty(Name("HaveEstimatesBeenSent"), estimatesSent, VARIANT_FALSE);
   (void)addons->PrefillProperty(Name("HaveEstimatesBeenSent"), estimatesSent, VARIANT_FALSE);
   DATE revenueSent = 0.0;
   (void)get_ActualRevenueSentDate(&revenueSent);
-  const CComVariant revenueWasSent = Flag(!(revenueSent > -kDateTolerance && revenueSent < kDateTolerance));
+  const CComVariant revenueWasSent = SentFlag(!(revenueSent > -kDateTolerance && revenueSent < kDateTolerance));
   (void)details->PrefillProperty(Name("HasRevenueBeenSent"), revenueWasSent, VARIANT_FALSE);
   (void)addons->PrefillProperty(Name("HasRevenueBeenSent"), revenueWasSent, VARIANT_FALSE);
   return S_OK;

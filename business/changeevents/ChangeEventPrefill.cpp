@@ -3,11 +3,14 @@
 // job, the job's default add-ons, and the values of a saved event that its
 // children take.
 #include "business/changeevents/ChangeEvent.h"
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/ChangeEventSteps.h"
 
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/addons/IAddon.h"
 #include "business/changeevents/ChildFactory.h"
+#include "business/changeevents/DetailAmounts.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/changeevents/SetWalk.h"
 #include "core/suite/qzdefaultsendingcontact.h"
 #include "business/shared/SuppressTotaller.h"
@@ -33,15 +36,12 @@ using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
-constexpr char kSource[] = "changeeventprefill";
+constexpr char kChangeEventPrefillSource[] = "changeeventprefill";
 constexpr char kPricingKey[] = "Software\\Brackwater\\Corvell\\Change Management";
 constexpr char kPricingValue[] = "PRICINGMETHOD";
-constexpr long kLockingMode = 1;
-constexpr long kFilterEquals = 0;
-constexpr double kAmountTolerance = 0.00001;
 constexpr std::array<const char*, 4> kCustomListProperties = {"Source", "Reason", "Urgency", "MiscList"};
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 // The key of the pricing-method prefill, opened; null when it is missing.
 class PricingKey {
@@ -71,7 +71,6 @@ HRESULT OneContactXml(const QString& id, CComVariant* xml) {
   return S_OK;
 }
 
-bool NonZero(double amount) { return !(amount > -kAmountTolerance && amount < kAmountTolerance); }
 
 // The filter of the job's own add-ons: its job and no change event.
 HRESULT JobAddonFilter(long job, CComPtr<vyMiddleLayer::IFilterItemCollection>& filter) {
@@ -98,7 +97,7 @@ HRESULT JobAddonFilter(long job, CComPtr<vyMiddleLayer::IFilterItemCollection>& 
 // The pricing method: the user's last choice, kept per user.
 
 HRESULT CChangeEvent::PrefillPricingMethod() {
-  const qzTiming timing("CChangeEvent::PrefillPricingMethod", kSource);
+  const qzTiming timing("CChangeEvent::PrefillPricingMethod", kChangeEventPrefillSource);
   long method = CE_PRICINGMETHODTYPE_LUMPSUM;
   {
     const PricingKey key;
@@ -120,14 +119,14 @@ HRESULT CChangeEvent::PrefillPricingMethod() {
 // Written only into a key that exists: the key belongs to the suite's
 // installation, not to the change event.
 void CChangeEvent::SetDefaultPricingMethodPrefill(long method) {
-  const qzTiming timing("CChangeEvent::SetDefaultPricingMethodPrefill", kSource);
+  const qzTiming timing("CChangeEvent::SetDefaultPricingMethodPrefill", kChangeEventPrefillSource);
   if (method == defaultPricingMethod_) return;
   const PricingKey key;
   if (key.Get()) (void)RegSetValueEx(key.Get(), QString::fromLatin1(kPricingValue), static_cast<DWORD>(method));
 }
 
 HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType method) {
-  const qzTiming timing("CChangeEvent::put_PricingMethod", kSource);
+  const qzTiming timing("CChangeEvent::put_PricingMethod", kChangeEventPrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::put_PricingMethod()", [&] {
     const CComVariant value(static_cast<LONG>(method));
     ThrowIfFailed(BeforePropertyPut(Name("PricingMethod"), value));
@@ -142,7 +141,7 @@ HRESULT CChangeEvent::put_PricingMethod(EnumCEPricingMethodType method) {
 
 HRESULT CChangeEvent::PrefillFromField() {
   if (HRESULT answer = S_OK; changeevents::StepStoodInFor("PrefillFromField", &answer)) return answer;
-  const qzTiming timing("CChangeEvent::PrefillFromField", kSource);
+  const qzTiming timing("CChangeEvent::PrefillFromField", kChangeEventPrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PrefillFromField()", [&] {
     CComBSTR from;
     ThrowIfFailed(get_FromContact(&from));
@@ -161,7 +160,7 @@ HRESULT CChangeEvent::PrefillFromField() {
 // when the job has none; setting the same job again fills an empty list
 // only.
 HRESULT CChangeEvent::PrefillToField(bool force) {
-  const qzTiming timing("CChangeEvent::PrefillToField", kSource);
+  const qzTiming timing("CChangeEvent::PrefillToField", kChangeEventPrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PrefillToField()", [&] {
     LONG job = 0;
     ThrowIfFailed(get_QZJobID(&job));
@@ -189,7 +188,7 @@ HRESULT CChangeEvent::PrefillToField(bool force) {
 
 HRESULT CChangeEvent::PrefillCustomLists() {
   if (HRESULT answer = S_OK; changeevents::StepStoodInFor("PrefillCustomLists", &answer)) return answer;
-  const qzTiming timing("CChangeEvent::PrefillCustomLists", kSource);
+  const qzTiming timing("CChangeEvent::PrefillCustomLists", kChangeEventPrefillSource);
   CComPtr<vyComUtils::IStringCollection> names;
   HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &names);
   if (FAILED(hr)) return hr;
@@ -247,7 +246,7 @@ HRESULT CChangeEvent::JobCostJobNumber(BSTR* number, bool* found) {
 }
 
 HRESULT CChangeEvent::PrefillJCJobID() {
-  const qzTiming timing("CChangeEvent::PrefillJCJobID", kSource);
+  const qzTiming timing("CChangeEvent::PrefillJCJobID", kChangeEventPrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PrefillJCJobID()", [&] {
     CComBSTR number;
     bool found = false;
@@ -260,7 +259,7 @@ HRESULT CChangeEvent::PrefillJCJobID() {
 
 HRESULT CChangeEvent::_PrefillTotallerJCJobID() {
   if (HRESULT answer = S_OK; changeevents::StepStoodInFor("_PrefillTotallerJCJobID", &answer)) return answer;
-  const qzTiming timing("CChangeEvent::_PrefillTotallerJCJobID", kSource);
+  const qzTiming timing("CChangeEvent::_PrefillTotallerJCJobID", kChangeEventPrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::_PrefillTotallerJCJobID()", [&] {
     CComBSTR number;
     bool found = false;
@@ -274,7 +273,7 @@ HRESULT CChangeEvent::_PrefillTotallerJCJobID() {
 
 HRESULT CChangeEvent::PrefillAddonsFromJob() {
   static constexpr char kMethod[] = "CChangeEvent::PrefillAddonsFromJob()";
-  const qzTiming timing("CChangeEvent::PrefillAddonsFromJob", kSource);
+  const qzTiming timing("CChangeEvent::PrefillAddonsFromJob", kChangeEventPrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>(kMethod, [&] {
     LONG job = 0;
     LONG id = 0;
@@ -340,10 +339,10 @@ HRESULT CChangeEvent::AddCopiedAddon(ISupportMemorySet* target, IAddon* addon, l
   ThrowIfFailed(copy->put_Sequence(sequence));
   double price = 0.0;
   ThrowIfFailed(copy->get_Price(&price));
-  if (NonZero(price)) ThrowIfFailed(copy->put_UserPrice(VARIANT_TRUE));
+  if (!changeevents::IsZeroAmount(price)) ThrowIfFailed(copy->put_UserPrice(VARIANT_TRUE));
   double cost = 0.0;
   ThrowIfFailed(copy->get_CostAmount(&cost));
-  if (NonZero(cost)) ThrowIfFailed(copy->put_UserCostAmount(VARIANT_TRUE));
+  if (!changeevents::IsZeroAmount(cost)) ThrowIfFailed(copy->put_UserCostAmount(VARIANT_TRUE));
   EnumAddonType type = AT_UNKNOWN;
   ThrowIfFailed(copy->get_AddonType(&type));
   if (type == AT_PERCENTAGE) ThrowIfFailed(copy->SetAmountsReadonly(VARIANT_FALSE));
@@ -360,7 +359,7 @@ HRESULT CChangeEvent::AddCopiedAddon(ISupportMemorySet* target, IAddon* addon, l
 
 HRESULT CChangeEvent::_PopulatePrefillMap() {
   if (HRESULT answer = S_OK; changeevents::StepStoodInFor("_PopulatePrefillMap", &answer)) return answer;
-  const qzTiming timing("CChangeEvent::_PopulatePrefillMap", kSource);
+  const qzTiming timing("CChangeEvent::_PopulatePrefillMap", kChangeEventPrefillSource);
   try {
     struct Entry {
       const char* name;
@@ -390,7 +389,7 @@ HRESULT CChangeEvent::_PopulatePrefillMap() {
 // The preferred job: only a dual job on the new change-order method.
 
 HRESULT CChangeEvent::IsJobValidToPrefill(long jobIndex, VARIANT_BOOL* valid) {
-  const qzTiming timing("CChangeEvent::IsJobValidToPrefill", kSource);
+  const qzTiming timing("CChangeEvent::IsJobValidToPrefill", kChangeEventPrefillSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::IsJobValidToPrefill()", [&] {
     *valid = VARIANT_FALSE;
     long job = jobIndex;

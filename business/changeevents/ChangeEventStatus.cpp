@@ -48,7 +48,7 @@ StatusRow RowFor(EnumCEStatusType status, bool mayEditPosted) {
   }
 }
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "core/suite/qztiming.h"
 
 namespace {
-constexpr char kSource[] = "changeeventtotalsaccess";
+constexpr char kChangeEventTotalsAccessSource[] = "changeeventtotalsaccess";
 }  // namespace
 
 CComPtr<ICETotaller> CChangeEvent::Totaller() {
@@ -17,7 +17,7 @@ CComPtr<ICETotaller> CChangeEvent::Totaller() {
 }
 
 HRESULT CChangeEvent::UpdateTotals() {
-  const qzTiming timing("CChangeEvent::UpdateTotals", kSource);
+  const qzTiming timing("CChangeEvent::UpdateTotals", kChangeEventTotalsAccessSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::UpdateTotals()", [&] {
     return Totaller()->CalculateTotals(CETO_OTHER, VARIANT_FALSE);
   });
@@ -68,7 +68,7 @@ const char* StatusPriceColumn(EnumCEStatusType status) {
 }  // namespace
 
 HRESULT CChangeEvent::OnTotalsChange(ICETotals* totals, EnumCETotallerOriginator, VARIANT_BOOL) {
-  const qzTiming timing("CChangeEvent::OnTotalsChange", kSource);
+  const qzTiming timing("CChangeEvent::OnTotalsChange", kChangeEventTotalsAccessSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::OnTotalsChanged()", [&] {
     if (GetReadOnly()) return S_OK;
     if (!totals) return E_POINTER;

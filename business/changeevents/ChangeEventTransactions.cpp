@@ -11,6 +11,7 @@
 #include "business/addons/IAddon.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/changeevents/SetWalk.h"
+#include "business/shared/OleDates.h"
 #include "business/shared/TransactionBatches.h"
 #include "core/suite/qztiming.h"
 #include "suite/CostrailLookups.h"
@@ -27,19 +28,14 @@ namespace policies = changeevents::policies;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
-constexpr char kSource[] = "changeeventtransactions";
+constexpr char kChangeEventTransactionsSource[] = "changeeventtransactions";
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
-// Now as an OLE date: days since 30 December 1899, local time.
-DATE Now() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
-  return static_cast<double>(epoch.msecsTo(now)) / 86400000.0;
-}
+using oledate::Now;
 
 // A revenue date within 1e-5 of 0 is no date.
-bool IsZeroDate(DATE date) { return std::fabs(date) < 1e-5; }
+bool IsNoRevenueDate(DATE date) { return std::fabs(date) < 1e-5; }
 
 // A persist flag as given: a missing argument persists.
 bool Persists(const VARIANT& persist) {
@@ -75,7 +71,7 @@ void HandlersOf(IUnknown* details, IUnknown* addons, CComPtr<ICETransactionHandl
 }  // namespace
 
 HRESULT CChangeEvent::SetTransactionManagers(IUnknown* jobCost, IUnknown* contracts) {
-  const qzTiming timing("CChangeEvent::SetTransactionManagers", kSource);
+  const qzTiming timing("CChangeEvent::SetTransactionManagers", kChangeEventTransactionsSource);
   if (!jobCost) return E_INVALIDARG;
   if (!contracts && IsContractsInstalled()) return E_INVALIDARG;
   jcTransactionManager_ = jobCost;
@@ -84,14 +80,14 @@ HRESULT CChangeEvent::SetTransactionManagers(IUnknown* jobCost, IUnknown* contra
 }
 
 HRESULT CChangeEvent::ProposeRevenueSendDate(DATE date, VARIANT persist) {
-  const qzTiming timing("CChangeEvent::ProposeRevenueSendDate", kSource);
+  const qzTiming timing("CChangeEvent::ProposeRevenueSendDate", kChangeEventTransactionsSource);
   proposedRevenueSendDate_ = date;
   persistRevenueSendDate_ = Persists(persist);
   return S_OK;
 }
 
 HRESULT CChangeEvent::ProposeEstimateSendDate(DATE date, VARIANT persist) {
-  const qzTiming timing("CChangeEvent::ProposeEstimateSendDate", kSource);
+  const qzTiming timing("CChangeEvent::ProposeEstimateSendDate", kChangeEventTransactionsSource);
   proposedEstimateSendDate_ = date;
   persistEstimateSendDate_ = Persists(persist);
   return S_OK;
@@ -99,7 +95,7 @@ HRESULT CChangeEvent::ProposeEstimateSendDate(DATE date, VARIANT persist) {
 
 // An approved estimate is not taken back to pending.
 HRESULT CChangeEvent::ProposeEstimateStatus(EnumCEEstimateStatusType status) {
-  const qzTiming timing("CChangeEvent::ProposeEstimateStatus", kSource);
+  const qzTiming timing("CChangeEvent::ProposeEstimateStatus", kChangeEventTransactionsSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::put_EstimateStatus()", [&] {
     EnumCEEstimateStatusType actual = CEES_UNKNOWN;
     ThrowIfFailed(StoredValue<policies::EstimateStatus>(*this, "ActualEstimateStatus", &actual));
@@ -114,7 +110,7 @@ HRESULT CChangeEvent::ProposeEstimateStatus(EnumCEEstimateStatusType status) {
 }
 
 HRESULT CChangeEvent::PopulateTransactions(EnumTransactionPopuateFor purpose) {
-  const qzTiming timing("CChangeEvent::PopulateTransactions", kSource);
+  const qzTiming timing("CChangeEvent::PopulateTransactions", kChangeEventTransactionsSource);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::PopulateTransactions()", [&] {
     HRESULT hr = WalkAs<IChangeEventDetail>(
         Details(), [&](IChangeEventDetail* detail) { return detail->PopulateTransactionMap(purpose); });
@@ -129,7 +125,7 @@ HRESULT CChangeEvent::PopulateTransactions(EnumTransactionPopuateFor purpose) {
 // status leaves approval, or revenue posted whose status moved on, always
 // would; otherwise the handlers say whether their data changed.
 HRESULT CChangeEvent::HasTransactionDataChanged(VARIANT_BOOL* estimates, VARIANT_BOOL* revenue) {
-  const qzTiming timing("CChangeEvent::HasTransactionDataChanged", kSource);
+  const qzTiming timing("CChangeEvent::HasTransactionDataChanged", kChangeEventTransactionsSource);
   if (!estimates || !revenue) return E_INVALIDARG;
   *estimates = VARIANT_FALSE;
   *revenue = VARIANT_FALSE;
@@ -181,7 +177,7 @@ DATE CChangeEvent::TakeEstimateSendDate() {
 // The proposal (taken); else the date of the event's change order, or now
 // when it has none; else the event's date; else now.
 DATE CChangeEvent::TakeRevenueSendDate() {
-  if (!IsZeroDate(proposedRevenueSendDate_)) {
+  if (!IsNoRevenueDate(proposedRevenueSendDate_)) {
     const DATE date = proposedRevenueSendDate_;
     proposedRevenueSendDate_ = 0.0;
     return date;
@@ -189,8 +185,8 @@ DATE CChangeEvent::TakeRevenueSendDate() {
   LONG changeOrder = 0;
   ThrowIfFailed(StoredValue<policies::Long>(*this, "ChangeOrderID", &changeOrder));
   DATE date = 0.0;
-  if (changeOrder != 0) return SUCCEEDED(GetChangeOrderDate(changeOrder, &date)) && !IsZeroDate(date) ? date : Now();
-  if (SUCCEEDED(StoredValue<policies::Date>(*this, "Date", &date)) && !IsZeroDate(date)) return date;
+  if (changeOrder != 0) return SUCCEEDED(GetChangeOrderDate(changeOrder, &date)) && !IsNoRevenueDate(date) ? date : Now();
+  if (SUCCEEDED(StoredValue<policies::Date>(*this, "Date", &date)) && !IsNoRevenueDate(date)) return date;
   return Now();
 }
 
@@ -247,7 +243,7 @@ HRESULT CChangeEvent::SendThroughHandlers(LONG* count, DATE date, BSTR* warnings
 }
 
 HRESULT CChangeEvent::SendEstimateTransactions(LONG* count, VARIANT* warnings) {
-  const qzTiming timing("CChangeEvent::SendEstimateTransactions", kSource);
+  const qzTiming timing("CChangeEvent::SendEstimateTransactions", kChangeEventTransactionsSource);
   if (!warnings || !count) return E_INVALIDARG;
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::SendEstimateTransactions()", [&] {
     EnumCEEstimateStatusType reversal = CEES_UNKNOWN;
@@ -266,7 +262,7 @@ HRESULT CChangeEvent::SendEstimateTransactions(LONG* count, VARIANT* warnings) {
 }
 
 HRESULT CChangeEvent::SendRevenueTransactions(LONG* count, VARIANT* warnings) {
-  const qzTiming timing("CChangeEvent::SendRevenueTransactions", kSource);
+  const qzTiming timing("CChangeEvent::SendRevenueTransactions", kChangeEventTransactionsSource);
   if (!warnings || !count) return E_INVALIDARG;
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::SendRevenueTransactions()", [&] {
     EnumCEStatusType reversal = CES_UNKNOWN;
@@ -387,7 +383,7 @@ HRESULT CChangeEvent::ReverseTransactionsOnDelete() {
 // The status and date of a revenue send: the status entered, the status
 // before an approval, and whether revenue now stands sent in every child.
 void CChangeEvent::RecordRevenueSend() {
-  if (IsZeroDate(proposedRevenueSendDate_)) return;
+  if (IsNoRevenueDate(proposedRevenueSendDate_)) return;
   const auto record = [this](const char* name, const CComVariant& value) {
     (void)BeforePropertyPut(Name(name), value);
     StoreDirect(name, value);

@@ -10,19 +10,16 @@
 
 namespace {
 
-using Tables = CValidatorTables<CChangeEvent>;
-using PropertyValidatorMap = Tables::PropertyValidatorMap;
-using ObjectValidatorList = Tables::ObjectValidatorList;
+using ChangeEventTables = CValidatorTables<CChangeEvent>;
 
-constexpr const char* kContactProperties[] = {"ToContact",          "FromContact",            "MiscContact",
-                                              "InitiatedByContact", "ApprovalGivenByContact", "CcContacts"};
+using changeevents::kContactProperties;
 
-HRESULT BuildPropertyValidators(PropertyValidatorMap& map) {
-  HRESULT hr = Tables::AddComposite(map, "Number", new CE::CNumberValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "QZJobID", new CE::CQZJobIDValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "Contract", new CE::CContractValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "ContractItem", new CE::CContractItemValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "Extra", new CE::CExtraValidator);
+HRESULT BuildChangeEventPropertyValidators(ChangeEventTables::PropertyValidatorMap& map) {
+  HRESULT hr = ChangeEventTables::AddComposite(map, "Number", new CE::CNumberValidator);
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddComposite(map, "QZJobID", new CE::CQZJobIDValidator);
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddComposite(map, "Contract", new CE::CContractValidator);
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddComposite(map, "ContractItem", new CE::CContractItemValidator);
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddComposite(map, "Extra", new CE::CExtraValidator);
   return hr;
 }
 
@@ -75,14 +72,14 @@ class CSendingTransactionsValidator : public CObjectValidator<CChangeEvent> {
   }
 };
 
-HRESULT BuildObjectValidators(ObjectValidatorList& list) {
-  HRESULT hr = Tables::AddObjectValidator(list, "QZJobID", new CE::CQZJobIDValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Number", new CE::CNumberValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Extra", new CE::CExtraValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Contract", new CE::CContractValidator(true));
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ContractItem", new CE::CContractItemValidator);
+HRESULT BuildChangeEventObjectValidators(ChangeEventTables::ObjectValidatorList& list) {
+  HRESULT hr = ChangeEventTables::AddObjectValidator(list, "QZJobID", new CE::CQZJobIDValidator);
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddObjectValidator(list, "Number", new CE::CNumberValidator);
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddObjectValidator(list, "Extra", new CE::CExtraValidator);
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddObjectValidator(list, "Contract", new CE::CContractValidator(true));
+  if (SUCCEEDED(hr)) hr = ChangeEventTables::AddObjectValidator(list, "ContractItem", new CE::CContractItemValidator);
   for (const char* contact : kContactProperties) {
-    if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, contact, new CE::CContactsValidator);
+    if (SUCCEEDED(hr)) hr = ChangeEventTables::AddObjectValidator(list, contact, new CE::CContactsValidator);
   }
   if (SUCCEEDED(hr)) list.push_back(std::make_unique<CSendingTransactionsValidator>());
   if (SUCCEEDED(hr)) list.push_back(std::make_unique<CDetailsAndAddonsValidator>());
@@ -95,7 +92,7 @@ HRESULT CChangeEvent::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR name
                                                    IValidationFailure** failure) {
   qzTiming timing("CChangeEvent::ValidatePropertyValue", __FILE__);
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::ValidatePropertyValue()", [&] {
-    return Tables::CheckPropertyValue<&BuildPropertyValidators>(*this, valid, name, value, failure);
+    return ChangeEventTables::CheckPropertyValue<&BuildChangeEventPropertyValidators>(*this, valid, name, value, failure);
   });
 }
 
@@ -106,7 +103,7 @@ HRESULT CChangeEvent::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailur
   return RunReported<CChangeEvent, IChangeEvent>("CChangeEvent::ValidateObject()", [&] {
     // Every line checks its job's cost codes and categories.
     const vysuite::jc::LookupScope lookups;
-    return Tables::CheckObject<&BuildObjectValidators>(*this, valid, failure);
+    return ChangeEventTables::CheckObject<&BuildChangeEventObjectValidators>(*this, valid, failure);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "business/changeevents/ChangeEventValidators.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MessageFormat.h"
@@ -11,9 +12,6 @@
 
 namespace CE {
 namespace {
-
-// Where the rules' messages come from.
-constexpr char kPhrasebank[] = "Brackwater.Phrasebank.PhrasebankLoader.1";
 
 // Alterwise's own messages.
 constexpr long kDuplicateEntry = 109;

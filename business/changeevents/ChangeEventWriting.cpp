@@ -3,6 +3,7 @@
 // and the read-only states it re-announces.
 #include "business/changeevents/ChangeEvent.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/RowLockAnswer.h"
 #include "suite/vyAuthInterfaces.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr char kProductCode[] = "QZ";
 constexpr long kEditApprovedPostedTask = 15206;
 using vyRowLock::HeldByAnotherUser;
 using vyRowLock::kHoldRowLocks;

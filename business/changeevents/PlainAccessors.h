@@ -15,6 +15,9 @@
 
 namespace changeevents {
 
+// A property's name as the objects take it.
+inline CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+
 // An accessor's property name (plain ASCII, short) as text to look up by,
 // without making a string of it.
 class PropertyKey {
@@ -108,6 +111,7 @@ struct StringCollection_DomainPropertyPolicies;
 // The value policies of the change events' and details' properties.
 namespace changeevents::policies {
 using Long = long_DomainPropertyPolicies;
+using Short = short_DomainPropertyPolicies;
 using Text = BSTR_DomainPropertyPolicies;
 using Date = DATE_DomainPropertyPolicies;
 using Flag = VARIANT_BOOL_DomainPropertyPolicies;

@@ -12,7 +12,6 @@
 
 namespace {
 
-using T = CChangeOrder;
 using namespace changeorder;
 using changeevents::PlainGet;
 using changeevents::PlainPut;
@@ -53,7 +52,7 @@ const CDomainPropertySpecMapInfo& CChangeOrder::GetDomainPropertySpecMap() {
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
 #define CO_PROPERTY(Name, Policy) \
-  AddDomainPropertySpec<T, Policy>(map, #Name, &T::get_##Name, &T::put_##Name, kCategoryMask)
+  AddDomainPropertySpec<CChangeOrder, Policy>(map, #Name, &CChangeOrder::get_##Name, &CChangeOrder::put_##Name, kCategoryMask)
     CO_PROPERTY(ID, Long).SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
     CO_PROPERTY(QZJobID, Long);
     CO_PROPERTY(JCJobID, Text);
@@ -76,8 +75,8 @@ const CDomainPropertySpecMapInfo& CChangeOrder::GetDomainPropertySpecMap() {
     CO_PROPERTY(FromContact, Text);
 #undef CO_PROPERTY
     // Stamped by the save only: no accessors.
-    AddDomainPropertySpec<T, Date>(map, "PostApprovedDate", nullptr, nullptr, kCategoryMask);
-    AddDomainPropertySpec<T, Date>(map, "PostApprovedTime", nullptr, nullptr, kCategoryMask);
+    AddDomainPropertySpec<CChangeOrder, Date>(map, "PostApprovedDate", nullptr, nullptr, kCategoryMask);
+    AddDomainPropertySpec<CChangeOrder, Date>(map, "PostApprovedTime", nullptr, nullptr, kCategoryMask);
     made.keyNames = {CComBSTR(QStringLiteral("ID"))};
     return made;
   }();

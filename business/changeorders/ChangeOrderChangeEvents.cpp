@@ -8,9 +8,11 @@
 // it joins the other.
 #include "business/changeorders/ChangeOrder.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/IChangeEvent.h"
 #include "business/IChangeEventMemoryContainer.h"
 #include "business/IChangeManagementFamilySharedObject.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/changeevents/SetWalk.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
 #include "core/suite/qztiming.h"
@@ -31,25 +33,22 @@ using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
-using T = CChangeOrder;
 
-constexpr char kSource[] = "changeorderchangeevents";
-constexpr long kFailedToQueryInterface = 108;  // the module's "Failed to Query Interface"
+constexpr char kChangeOrderChangeEventsSource[] = "changeorderchangeevents";
 constexpr long kNotAChangeEvent = vyMiddleLayerMessage::kMissingDataSourceInterface;  // 159
 constexpr long kNoObject = vyMiddleLayerMessage::kNoResultInterface;                  // 458
-constexpr long kFilterEquals = 0;
 constexpr long kBillsByContract = 2;
 constexpr long kLockedHere = vyMiddleLayerBusiness::MSLS_LOCKED;
 
 template <class Body>
 HRESULT Guarded(const char* method, Body&& body) noexcept {
-  return RunReported<T, IChangeOrder>(method, std::forward<Body>(body));
+  return RunReported<CChangeOrder, IChangeOrder>(method, std::forward<Body>(body));
 }
 HRESULT MissingInterface(const char* method) {
-  return T::ReportModuleError<IChangeOrder>(E_FAIL, kFailedToQueryInterface, method);
+  return CChangeOrder::ReportModuleError<IChangeOrder>(E_FAIL, kFailedToQueryInterface, method);
 }
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 template <class I>
 HRESULT Create(IUnknown* manager, const CLSID& clsid, I** made) {
@@ -70,10 +69,10 @@ HRESULT ForEachEvent(IUnknown* set, const char* method, const std::function<HRES
   WalkEnd end = WalkEnd::kDone;
   const HRESULT hr = WalkMembers(MemberAs<IPersistentObjectSet>(set), [&](IPersistentObject* member) -> HRESULT {
     CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);
-    if (!event) return T::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNotAChangeEvent, method);
+    if (!event) return CChangeOrder::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNotAChangeEvent, method);
     return step(event);
   }, &end);
-  if (end == WalkEnd::kBadMember) return T::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNoObject, method);
+  if (end == WalkEnd::kBadMember) return CChangeOrder::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNoObject, method);
   return hr;
 }
 
@@ -140,7 +139,7 @@ HRESULT FindRemovedChangeEvent(IChangeEventMemoryContainer* removed, long change
   WalkEnd end = WalkEnd::kDone;
   const HRESULT hr = WalkMembers(MemberAs<IPersistentObjectSet>(removed), [&](IPersistentObject* member) -> HRESULT {
     CComPtr<IChangeEvent> event = MemberAs<IChangeEvent>(member);
-    if (!event) return T::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNotAChangeEvent, kMethod);
+    if (!event) return CChangeOrder::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNotAChangeEvent, kMethod);
     LONG id = 0;
     ThrowIfFailed(event->get_ID(&id));
     if (id != changeEventId) return S_OK;
@@ -148,7 +147,7 @@ HRESULT FindRemovedChangeEvent(IChangeEventMemoryContainer* removed, long change
     *found = member;
     return S_FALSE;
   }, &end);
-  if (end == WalkEnd::kBadMember) return T::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNoObject, kMethod);
+  if (end == WalkEnd::kBadMember) return CChangeOrder::ReportMiddleLayerError<IChangeOrder>(E_FAIL, kNoObject, kMethod);
   return hr;
 }
 
@@ -260,7 +259,7 @@ bool IsComplete(IChangeEvent* event) {
 
 HRESULT CChangeOrder::GetChangeEventSet(IChangeEventMemoryContainer** set) {
   static constexpr char kMethod[] = "CChangeOrder::GetChangeEventSet()";
-  const qzTiming timing("CChangeOrder::GetChangeEventSet", kSource);
+  const qzTiming timing("CChangeOrder::GetChangeEventSet", kChangeOrderChangeEventsSource);
   if (!set) return E_POINTER;
   *set = nullptr;
   if (!changeEvents_) {
@@ -323,7 +322,7 @@ HRESULT CChangeOrder::LoadChangeEventSet() {
 
 HRESULT CChangeOrder::GetRemovedChangeEventSet(IChangeEventMemoryContainer** set) {
   static constexpr char kMethod[] = "CChangeOrder::GetRemovedChangeEventSet()";
-  const qzTiming timing("CChangeOrder::GetRemovedChangeEventSet", kSource);
+  const qzTiming timing("CChangeOrder::GetRemovedChangeEventSet", kChangeOrderChangeEventsSource);
   if (!set) return E_POINTER;
   *set = nullptr;
   return Guarded(kMethod, [&] {
@@ -361,7 +360,7 @@ bool BelongsToAChangeOrder(IUnknown* object) {
 HRESULT CChangeOrder::AddChangeEvent(LONG changeEventId, AddChangeEventStatusEnum* status,
                                      vyComUtils::IStringCollection* lockedDetails) {
   static constexpr char kMethod[] = "CChangeOrder::AddChangeEvent()";
-  const qzTiming timing("CChangeOrder::AddChangeEvent", kSource);
+  const qzTiming timing("CChangeOrder::AddChangeEvent", kChangeOrderChangeEventsSource);
   if (changeEventId == 0 || !status || !lockedDetails) return E_INVALIDARG;
   return Guarded(kMethod, [&] {
     CComPtr<IChangeEventMemoryContainer> linked;
@@ -404,7 +403,7 @@ HRESULT CChangeOrder::AddChangeEvent(LONG changeEventId, AddChangeEventStatusEnu
 
 HRESULT CChangeOrder::_AddChangeEvent(IUnknown* object, AddChangeEventStatusEnum* status, long lockStatus) {
   static constexpr char kMethod[] = "CChangeOrder::_AddChangeEvent()";
-  const qzTiming timing("CChangeOrder::_AddChangeEvent", kSource);
+  const qzTiming timing("CChangeOrder::_AddChangeEvent", kChangeOrderChangeEventsSource);
   return Guarded(kMethod, [&] {
     CComPtr<IChangeEventMemoryContainer> linked;
     ThrowIfFailed(GetChangeEventSet(&linked));
@@ -419,7 +418,7 @@ HRESULT CChangeOrder::_AddChangeEvent(IUnknown* object, AddChangeEventStatusEnum
 
 HRESULT CChangeOrder::AddNewChangeEvent(IPersistentObject* changeEvent, AddChangeEventStatusEnum* status) {
   static constexpr char kMethod[] = "CChangeOrder::AddNewChangeEvent()";
-  const qzTiming timing("CChangeOrder::AddNewChangeEvent", kSource);
+  const qzTiming timing("CChangeOrder::AddNewChangeEvent", kChangeOrderChangeEventsSource);
   if (!changeEvent || !status || IsSaved(changeEvent)) return E_INVALIDARG;
   return Guarded(kMethod, [&] {
     CComPtr<IChangeEventMemoryContainer> linked;
@@ -436,7 +435,7 @@ HRESULT CChangeOrder::AddNewChangeEvent(IPersistentObject* changeEvent, AddChang
 // writes it unlinked; one never saved is simply dropped.
 HRESULT CChangeOrder::RemoveChangeEvent(LONG changeEventId, IPersistentObject** removedEvent) {
   static constexpr char kMethod[] = "CChangeOrder::RemoveChangeEvent()";
-  const qzTiming timing("CChangeOrder::RemoveChangeEvent", kSource);
+  const qzTiming timing("CChangeOrder::RemoveChangeEvent", kChangeOrderChangeEventsSource);
   if (!removedEvent) return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *removedEvent = nullptr;
   return Guarded(kMethod, [&] {
@@ -461,7 +460,7 @@ HRESULT CChangeOrder::RemoveChangeEvent(LONG changeEventId, IPersistentObject** 
 
 HRESULT CChangeOrder::GetCEStatus(EnumCEStatusType* ceStatus, QZChangeOrderStatusEnum status,
                                   VARIANT_BOOL releaseToAccounting, VARIANT_BOOL postApproved) {
-  const qzTiming timing("CChangeOrder::GetCEStatus", kSource);
+  const qzTiming timing("CChangeOrder::GetCEStatus", kChangeOrderChangeEventsSource);
   if (!ceStatus) return E_POINTER;
   switch (status) {
     case qzcosNOT_ISSUED: *ceStatus = CES_NOT_ISSUED; break;
@@ -484,7 +483,7 @@ HRESULT CChangeOrder::GetCEStatus(EnumCEStatusType* ceStatus, QZChangeOrderStatu
 
 HRESULT CChangeOrder::UpdateAllChangeEventsStatus() {
   static constexpr char kMethod[] = "CChangeOrder::UpdateAllChangeEventsStatus()";
-  const qzTiming timing("CChangeOrder::UpdateAllChangeEventsStatus", kSource);
+  const qzTiming timing("CChangeOrder::UpdateAllChangeEventsStatus", kChangeOrderChangeEventsSource);
   return Guarded(kMethod, [&] {
     QZChangeOrderStatusEnum status = qzcosNOT_ISSUED;
     ThrowIfFailed(StoredValue<OrderStatus>(*this, "Status", &status));
@@ -505,7 +504,7 @@ HRESULT CChangeOrder::UpdateAllChangeEventsStatus() {
 
 HRESULT CChangeOrder::UpdateAllChangeEventsChangeOrderNumber() {
   static constexpr char kMethod[] = "CChangeOrder::UpdateAllChangeEventsChangeOrderNumber()";
-  const qzTiming timing("CChangeOrder::UpdateAllChangeEventsChangeOrderNumber", kSource);
+  const qzTiming timing("CChangeOrder::UpdateAllChangeEventsChangeOrderNumber", kChangeOrderChangeEventsSource);
   return Guarded(kMethod, [&] {
     CComBSTR number;
     ThrowIfFailed(StoredValue<Text>(*this, "Number", &number));
@@ -517,7 +516,7 @@ HRESULT CChangeOrder::UpdateAllChangeEventsChangeOrderNumber() {
 
 HRESULT CChangeOrder::put_ContractItem(BSTR item) {
   static constexpr char kMethod[] = "CChangeOrder::put_ContractItem()";
-  const qzTiming timing("CChangeOrder::put_ContractItem", kSource);
+  const qzTiming timing("CChangeOrder::put_ContractItem", kChangeOrderChangeEventsSource);
   return Guarded(kMethod, [&] {
     ThrowIfFailed(changeevents::PlainPut<Text>(*this, "ContractItem", item));
     VARIANT_BOOL persisted = GetPersisted() ? VARIANT_TRUE : VARIANT_FALSE;
@@ -530,7 +529,7 @@ HRESULT CChangeOrder::put_ContractItem(BSTR item) {
 
 HRESULT CChangeOrder::SetTransactionManagers(IUnknown* jobCost, IUnknown* contracts) {
   static constexpr char kMethod[] = "CChangeOrder::SetTransactionManagers()";
-  const qzTiming timing("CChangeOrder::SetTransactionManagers", kSource);
+  const qzTiming timing("CChangeOrder::SetTransactionManagers", kChangeOrderChangeEventsSource);
   if (!jobCost) return E_INVALIDARG;
   return Guarded(kMethod, [&] {
     if (!contracts) {
@@ -550,7 +549,7 @@ HRESULT CChangeOrder::SetTransactionManagers(IUnknown* jobCost, IUnknown* contra
 
 HRESULT CChangeOrder::UpdateTotal() {
   static constexpr char kMethod[] = "CChangeOrder::UpdateTotal()";
-  const qzTiming timing("CChangeOrder::UpdateTotal", kSource);
+  const qzTiming timing("CChangeOrder::UpdateTotal", kChangeOrderChangeEventsSource);
   return Guarded(kMethod, [&] {
     CComPtr<IChangeEventMemoryContainer> linked;
     ThrowIfFailed(GetChangeEventSet(&linked));
@@ -571,7 +570,7 @@ HRESULT CChangeOrder::UpdateTotal() {
 
 HRESULT CChangeOrder::CanAddExistingChangeEvents(VARIANT_BOOL* can) {
   static constexpr char kMethod[] = "CChangeOrder::CanAddExistingChangeEvents()";
-  const qzTiming timing("CChangeOrder::CanAddExistingChangeEvents", kSource);
+  const qzTiming timing("CChangeOrder::CanAddExistingChangeEvents", kChangeOrderChangeEventsSource);
   if (!can) return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *can = VARIANT_FALSE;
   return Guarded(kMethod, [&] {
@@ -595,7 +594,7 @@ HRESULT CChangeOrder::CanAddExistingChangeEvents(VARIANT_BOOL* can) {
 
 HRESULT CChangeOrder::CanAddNewChangeEvents(VARIANT_BOOL* can) {
   static constexpr char kMethod[] = "CChangeOrder::CanAddNewChangeEvents()";
-  const qzTiming timing("CChangeOrder::CanAddNewChangeEvents", kSource);
+  const qzTiming timing("CChangeOrder::CanAddNewChangeEvents", kChangeOrderChangeEventsSource);
   if (!can) return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *can = VARIANT_FALSE;
   return Guarded(kMethod, [&] {
@@ -607,7 +606,7 @@ HRESULT CChangeOrder::CanAddNewChangeEvents(VARIANT_BOOL* can) {
 
 HRESULT CChangeOrder::CanEditChangeEvents(VARIANT_BOOL* can) {
   static constexpr char kMethod[] = "CChangeOrder::CanEditChangeEvents()";
-  const qzTiming timing("CChangeOrder::CanEditChangeEvents", kSource);
+  const qzTiming timing("CChangeOrder::CanEditChangeEvents", kChangeOrderChangeEventsSource);
   if (!can) return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *can = VARIANT_FALSE;
   return Guarded(kMethod, [&] { return PermissionForChangeRequest(can); });
@@ -616,7 +615,7 @@ HRESULT CChangeOrder::CanEditChangeEvents(VARIANT_BOOL* can) {
 HRESULT CChangeOrder::ChangeEventsEstimateStatusRange(VARIANT_BOOL* linked, VARIANT_BOOL* notSent, VARIANT_BOOL* pending,
                                                       VARIANT_BOOL* approved) {
   static constexpr char kMethod[] = "CChangeOrder::ChangeEventsEstimateStatusRange()";
-  const qzTiming timing("CChangeOrder::ChangeEventsEstimateStatusRange", kSource);
+  const qzTiming timing("CChangeOrder::ChangeEventsEstimateStatusRange", kChangeOrderChangeEventsSource);
   if (!linked || !notSent || !pending || !approved) {
     return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   }
@@ -638,7 +637,7 @@ HRESULT CChangeOrder::ChangeEventsEstimateStatusRange(VARIANT_BOOL* linked, VARI
 
 HRESULT CChangeOrder::SetChangeEventEstimates(EnumCEEstimateStatusType status, DATE sentDate) {
   static constexpr char kMethod[] = "CChangeOrder::SetChangeEventEstimates()";
-  const qzTiming timing("CChangeOrder::SetChangeEventEstimates", kSource);
+  const qzTiming timing("CChangeOrder::SetChangeEventEstimates", kChangeOrderChangeEventsSource);
   return Guarded(kMethod, [&] {
     CComPtr<IChangeEventMemoryContainer> set;
     ThrowIfFailed(GetChangeEventSet(&set));
@@ -661,7 +660,7 @@ HRESULT CChangeOrder::SetChangeEventEstimates(EnumCEEstimateStatusType status, D
 
 HRESULT CChangeOrder::GetIncompleteChangeEvents(vyComUtils::IStringCollection* incomplete, VARIANT_BOOL* anyValid) {
   static constexpr char kMethod[] = "CChangeOrder::GetIncompleteChangeEvents()";
-  const qzTiming timing("CChangeOrder::GetIncompleteChangeEvents", kSource);
+  const qzTiming timing("CChangeOrder::GetIncompleteChangeEvents", kChangeOrderChangeEventsSource);
   if (!incomplete || !anyValid) return E_INVALIDARG;
   *anyValid = VARIANT_FALSE;
   return Guarded(kMethod, [&] {
@@ -681,7 +680,7 @@ HRESULT CChangeOrder::GetIncompleteChangeEvents(vyComUtils::IStringCollection* i
 
 HRESULT CChangeOrder::GetUnsentEstimates(vyComUtils::IStringCollection* unsent) {
   static constexpr char kMethod[] = "CChangeOrder::GetUnsentEstimates()";
-  const qzTiming timing("CChangeOrder::GetUnsentEstimates", kSource);
+  const qzTiming timing("CChangeOrder::GetUnsentEstimates", kChangeOrderChangeEventsSource);
   if (!unsent) return E_INVALIDARG;
   return Guarded(kMethod, [&] {
     CComPtr<IChangeEventMemoryContainer> set;
@@ -703,7 +702,7 @@ HRESULT CChangeOrder::GetUnsentEstimates(vyComUtils::IStringCollection* unsent) 
 
 HRESULT CChangeOrder::GetChangeEventPrefills(vyComUtils::IPairCollection** prefills) {
   static constexpr char kMethod[] = "CChangeOrder::GetChangeEventPrefills()";
-  const qzTiming timing("CChangeOrder::GetChangeEventPrefills", kSource);
+  const qzTiming timing("CChangeOrder::GetChangeEventPrefills", kChangeOrderChangeEventsSource);
   if (!prefills) return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *prefills = nullptr;
   return Guarded(kMethod, [&] {
@@ -737,7 +736,7 @@ HRESULT CChangeOrder::GetChangeEventPrefills(vyComUtils::IPairCollection** prefi
 
 HRESULT CChangeOrder::GetChangeOrderIDAndStatusPrefillValue(VARIANT* value) {
   static constexpr char kMethod[] = "CChangeOrder::GetChangeOrderIDAndStatusPrefillValue()";
-  const qzTiming timing("CChangeOrder::GetChangeOrderIDAndStatusPrefillValue", kSource);
+  const qzTiming timing("CChangeOrder::GetChangeOrderIDAndStatusPrefillValue", kChangeOrderChangeEventsSource);
   if (!value) return E_POINTER;
   return Guarded(kMethod, [&] {
     LONG id = 0;
@@ -754,7 +753,7 @@ HRESULT CChangeOrder::GetChangeOrderIDAndStatusPrefillValue(VARIANT* value) {
 
 // The object validator's callback: the change events' own validity.
 HRESULT CChangeOrder::IsValid(VARIANT_BOOL* valid, IValidationFailure** failure) {
-  const qzTiming timing("CChangeOrder::AreChangeEventsValid", kSource);
+  const qzTiming timing("CChangeOrder::AreChangeEventsValid", kChangeOrderChangeEventsSource);
   if (!valid || !failure) {
     return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, "CChangeOrder::IsValid()");
   }

@@ -2,6 +2,7 @@
 // proposal of a job's next number, the uniqueness test and the record id.
 #include "business/changeorders/ChangeOrder.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/ChangeEventJobQuery.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
 #include "business/shared/DocumentRecordIds.h"
@@ -13,9 +14,8 @@ namespace {
 using namespace changeorder;
 using changeevents::StoredValue;
 
-constexpr char kSource[] = "changeordernumbering";
+constexpr char kChangeOrderNumberingSource[] = "changeordernumbering";
 // The module's own messages.
-constexpr long kKeyNotCreated = 106;
 constexpr long kNumberSortAsNotSet = 107;
 
 }  // namespace
@@ -24,7 +24,7 @@ constexpr long kNumberSortAsNotSet = 107;
 // takes it.
 HRESULT CChangeOrder::put_Number(BSTR number) {
   static constexpr char kMethod[] = "CChangeOrder::put_Number()";
-  const qzTiming timing("CChangeOrder::put_Number", kSource);
+  const qzTiming timing("CChangeOrder::put_Number", kChangeOrderNumberingSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     ThrowIfFailed(BeforePropertyPut(CComBSTR(u"Number"), CComVariant(QStringFromBSTR(number))));
     ThrowIfFailed(_PutNumber(number, false));
@@ -36,7 +36,7 @@ HRESULT CChangeOrder::put_Number(BSTR number) {
 // rules run); without, it is stored directly.  Its sort key follows.
 HRESULT CChangeOrder::_PutNumber(BSTR number, bool notify) {
   static constexpr char kMethod[] = "CChangeOrder::_PutNumber()";
-  const qzTiming timing("CChangeOrder::_PutNumber", kSource);
+  const qzTiming timing("CChangeOrder::_PutNumber", kChangeOrderNumberingSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const CComVariant value(QStringFromBSTR(number));
     if (notify) {
@@ -56,7 +56,7 @@ HRESULT CChangeOrder::_PutNumber(BSTR number, bool notify) {
 
 HRESULT CChangeOrder::GetPropertyLength(const QString& name, short* length) {
   static constexpr char kMethod[] = "CChangeOrder::GetPropertyLength()";
-  const qzTiming timing("CChangeOrder::GetPropertyLength", kSource);
+  const qzTiming timing("CChangeOrder::GetPropertyLength", kChangeOrderNumberingSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     CComPtr<vyMiddleLayer::IPropertyTypeInfo> info;
     const HRESULT hr = GetPropertyTypeInfo(CComBSTR(name), &info);
@@ -69,7 +69,7 @@ HRESULT CChangeOrder::GetPropertyLength(const QString& name, short* length) {
 // section; the first order of a job gets the increment of "0".
 HRESULT CChangeOrder::DetermineNextNumberForJob(BSTR* next, long job) {
   static constexpr char kMethod[] = "CChangeOrder::DetermineNextNumberForJob()";
-  const qzTiming timing("CChangeOrder::DetermineNextNumberForJob", kSource);
+  const qzTiming timing("CChangeOrder::DetermineNextNumberForJob", kChangeOrderNumberingSource);
   *next = nullptr;
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     short length = 0;
@@ -95,7 +95,7 @@ HRESULT CChangeOrder::DetermineNextNumberForJob(BSTR* next, long job) {
 // makes it taken; this order's own row does not.
 HRESULT CChangeOrder::IsNumberUnique(VARIANT_BOOL* unique, BSTR* number, long* job) {
   static constexpr char kMethod[] = "CChangeOrder::IsNumberUnique()";
-  const qzTiming timing("CChangeOrder::IsNumberUnique", kSource);
+  const qzTiming timing("CChangeOrder::IsNumberUnique", kChangeOrderNumberingSource);
   if (!unique) return ReportMiddleLayerError<IChangeOrder>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *unique = VARIANT_TRUE;
   const QString wanted = number ? QStringFromBSTR(*number) : QString();
@@ -131,10 +131,10 @@ HRESULT CChangeOrder::IsNumberUnique(VARIANT_BOOL* unique, BSTR* number, long* j
 
 HRESULT CChangeOrder::SetNextID() {
   static constexpr char kMethod[] = "CChangeOrder::SetNextID()";
-  const qzTiming timing("CChangeOrder::SetNextID", kSource);
+  const qzTiming timing("CChangeOrder::SetNextID", kChangeOrderNumberingSource);
   long made = 0;
   const HRESULT hr = NewDocumentRecordId(DataConnection(), &made);
-  if (FAILED(hr)) return ReportModuleError<IChangeOrder>(hr, kKeyNotCreated, kMethod);
+  if (FAILED(hr)) return ReportModuleError<IChangeOrder>(hr, kFailedToCreateKey, kMethod);
   GetDomainProperty(CComBSTR(u"ID"))
       ->PutValue(CComVariant(static_cast<LONG>(made)), true);
   return S_OK;

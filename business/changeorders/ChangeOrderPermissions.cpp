@@ -11,7 +11,7 @@ namespace {
 using namespace changeorder;
 using changeevents::StoredValue;
 
-constexpr char kSource[] = "changeorderpermissions";
+constexpr char kChangeOrderPermissionsSource[] = "changeorderpermissions";
 // The billing method of a job billed through Contracts.
 constexpr long kBillingByContract = 2;
 
@@ -43,7 +43,7 @@ HRESULT CChangeOrder::HasTask(long task, VARIANT_BOOL* allowed) {
 
 #define CO_PERMISSION(Name, task)                                                         \
   HRESULT CChangeOrder::Name(VARIANT_BOOL* allowed) {                                     \
-    const qzTiming timing("CChangeOrder::" #Name, kSource);                               \
+    const qzTiming timing("CChangeOrder::" #Name, kChangeOrderPermissionsSource);                               \
     return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::" #Name "()",           \
                                                    [&] { return HasTask(task, allowed); }); \
   }
@@ -66,7 +66,7 @@ HRESULT CChangeOrder::CanReleaseToAccounting(VARIANT_BOOL* can) {
 // The change events of a saved, post-approved order need the right to edit
 // approved change events.
 HRESULT CChangeOrder::CanEditApprovedChangeEvents(VARIANT_BOOL* can) {
-  const qzTiming timing("CChangeOrder::CanEditApprovedChangeEvents", kSource);
+  const qzTiming timing("CChangeOrder::CanEditApprovedChangeEvents", kChangeOrderPermissionsSource);
   *can = VARIANT_TRUE;
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::CanEditApprovedChangeEvents()", [&] {
     if (!GetPersisted() || StoredFlag(*this, "PostApproved") != VARIANT_TRUE) return S_OK;
@@ -81,7 +81,7 @@ HRESULT CChangeOrder::GetWasPostApprovedAtLastSave(VARIANT_BOOL* was) {
 }
 
 HRESULT CChangeOrder::ContractInUseForApprovedCO(VARIANT_BOOL* inUse) {
-  const qzTiming timing("CChangeOrder::ContractInUseForApprovedCO", kSource);
+  const qzTiming timing("CChangeOrder::ContractInUseForApprovedCO", kChangeOrderPermissionsSource);
   if (!inUse) return E_INVALIDARG;
   *inUse = VARIANT_FALSE;
   if (postApprovedAtLastSave_ != VARIANT_TRUE) return S_OK;
@@ -93,7 +93,7 @@ HRESULT CChangeOrder::ContractInUseForApprovedCO(VARIANT_BOOL* inUse) {
 // Contracts are available to an order of a job billed through Contracts
 // while Contracts is installed; a failed look-up answers no.
 HRESULT CChangeOrder::IsContractAvailable(VARIANT_BOOL* available) {
-  const qzTiming timing("CChangeOrder::IsContractAvailable", kSource);
+  const qzTiming timing("CChangeOrder::IsContractAvailable", kChangeOrderPermissionsSource);
   if (!available) return E_POINTER;
   *available = VARIANT_FALSE;
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::IsContractAvailable()", [&] {
@@ -121,7 +121,7 @@ HRESULT CChangeOrder::get_ChangeOrderReadOnlyStatus(QZChangeManagementObjectRead
 }
 
 HRESULT CChangeOrder::LockDownQZJobID() {
-  const qzTiming timing("CChangeOrder::LockDownQZJobID", kSource);
+  const qzTiming timing("CChangeOrder::LockDownQZJobID", kChangeOrderPermissionsSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::LockDownQZJobID()",
                                                  [&] { return SetPropertyLocked("QZJobID", true); });
 }
@@ -138,7 +138,7 @@ HRESULT CChangeOrder::GetContractIDFieldReadOnlyStatus(bool* readOnly) {
 }
 
 HRESULT CChangeOrder::SetContractItemReadOnlyStatus(VARIANT_BOOL* persisted) {
-  const qzTiming timing("CChangeOrder::SetContractItemReadOnlyStatus", kSource);
+  const qzTiming timing("CChangeOrder::SetContractItemReadOnlyStatus", kChangeOrderPermissionsSource);
   if (GetReadOnly()) return S_OK;
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::SetContractItemReadOnlyStatus()", [&] {
     VARIANT_BOOL available = VARIANT_FALSE;
@@ -150,14 +150,14 @@ HRESULT CChangeOrder::SetContractItemReadOnlyStatus(VARIANT_BOOL* persisted) {
 }
 
 HRESULT CChangeOrder::SetNumberFieldReadOnlyStatus(VARIANT_BOOL* persisted) {
-  const qzTiming timing("CChangeOrder::SetNumberFieldReadOnlyStatus", kSource);
+  const qzTiming timing("CChangeOrder::SetNumberFieldReadOnlyStatus", kChangeOrderPermissionsSource);
   if (GetReadOnly()) return S_OK;
   (void)SetPropertyLocked("Number", *persisted == VARIANT_TRUE && postApprovedAtLastSave_ == VARIANT_TRUE);
   return S_OK;
 }
 
 HRESULT CChangeOrder::SetPropertyStatusBasedOnAbilityToEditApprovedRequests() {
-  const qzTiming timing("CChangeOrder::SetPropertyStatusBasedOnAbilityToEditApprovedRequests", kSource);
+  const qzTiming timing("CChangeOrder::SetPropertyStatusBasedOnAbilityToEditApprovedRequests", kChangeOrderPermissionsSource);
   return RunReported<CChangeOrder, IChangeOrder>(
       "CChangeOrder::SetPropertyStatusBasedOnAbilityToEditApprovedRequests()", [&] {
         VARIANT_BOOL can = VARIANT_TRUE;
@@ -169,7 +169,7 @@ HRESULT CChangeOrder::SetPropertyStatusBasedOnAbilityToEditApprovedRequests() {
 }
 
 HRESULT CChangeOrder::_SetObjectandPropertiesReadOnly() {
-  const qzTiming timing("CChangeOrder::_SetObjectandPropertiesReadOnly", kSource);
+  const qzTiming timing("CChangeOrder::_SetObjectandPropertiesReadOnly", kChangeOrderPermissionsSource);
   SetReadOnly(true);
   for (auto& [name, property] : DomainProperties()) {
     if (const HRESULT hr = UpdateReadOnlyStatus(name.m_str, true); FAILED(hr)) return hr;
@@ -179,7 +179,7 @@ HRESULT CChangeOrder::_SetObjectandPropertiesReadOnly() {
 
 // Every listener hears each property's current read-only state again.
 HRESULT CChangeOrder::RefreshProperties() {
-  const qzTiming timing("CChangeOrder::RefreshProperties", kSource);
+  const qzTiming timing("CChangeOrder::RefreshProperties", kChangeOrderPermissionsSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::RefreshProperties()", [&] {
     for (auto& [name, property] : DomainProperties()) {
       if (name == u"PostApprovedDate" || name == u"PostApprovedTime" || name == u"TotalPrice") continue;

@@ -3,6 +3,7 @@
 // a save, a delete and a population.
 #include "business/changeorders/ChangeOrder.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/IChangeEvent.h"
 #include "business/IChangeEventMemoryContainer.h"
 #include "business/changeevents/ChangeEventNumberClaim.h"
@@ -32,9 +33,7 @@ using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
-constexpr char kSource[] = "changeorderpersistence";
-// The module's own message.
-constexpr long kFailedToQueryInterface = 108;
+constexpr char kChangeOrderPersistenceSource[] = "changeorderpersistence";
 // The middle layer's message: an iterator gave no object.
 constexpr long kIteratorGaveNoObject = vyMiddleLayerMessage::kNoResultInterface;
 
@@ -83,7 +82,7 @@ HRESULT CChangeOrder::ClaimChangeEventNumbers(std::vector<CChangeEventNumberClai
 
 HRESULT CChangeOrder::Save() {
   static constexpr char kMethod[] = "CChangeOrder::Save()";
-  const qzTiming timing("CChangeOrder::Save", kSource);
+  const qzTiming timing("CChangeOrder::Save", kChangeOrderPersistenceSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const bool wasPersisted = GetPersisted();
     std::vector<CChangeEventNumberClaim> claims;
@@ -152,7 +151,7 @@ HRESULT CChangeOrder::ReloadChangeEventSet() {
 
 HRESULT CChangeOrder::Delete() {
   static constexpr char kMethod[] = "CChangeOrder::Delete()";
-  const qzTiming timing("CChangeOrder::Delete", kSource);
+  const qzTiming timing("CChangeOrder::Delete", kChangeOrderPersistenceSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const bool wasPersisted = GetPersisted();
     std::vector<CChangeEventNumberClaim> claims;
@@ -188,7 +187,7 @@ HRESULT CChangeOrder::DeleteWork() {
 
 HRESULT CChangeOrder::IsDirty(VARIANT_BOOL* dirty) {
   static constexpr char kMethod[] = "CChangeOrder::IsDirty()";
-  const qzTiming timing("CChangeOrder::IsDirty", kSource);
+  const qzTiming timing("CChangeOrder::IsDirty", kChangeOrderPersistenceSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     ThrowIfFailed(IPersistentObjectImpl::IsDirty(dirty));
     CComQIPtr<IPersistentObjectSet> members(changeEvents_.p);
@@ -232,7 +231,7 @@ HRESULT CChangeOrder::AddResourcesToDataFileManager() {
 // Population: defaults and rights for a new or loaded order.
 
 HRESULT CChangeOrder::AfterObjectPopulated() {
-  const qzTiming timing("CChangeOrder::AfterObjectPopulated", kSource);
+  const qzTiming timing("CChangeOrder::AfterObjectPopulated", kChangeOrderPersistenceSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::AfterObjectPopulated()", [&] {
     ThrowIfFailed(InitializeFactoryManager());
     functionSecurity_ = false;
@@ -265,7 +264,7 @@ HRESULT CChangeOrder::AfterObjectPopulated() {
 
 // The posting is stamped once when it is set and cleared when it is taken back.
 HRESULT CChangeOrder::BeforeSave() {
-  const qzTiming timing("CChangeOrder::BeforeSave", kSource);
+  const qzTiming timing("CChangeOrder::BeforeSave", kChangeOrderPersistenceSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::BeforeSave()", [&] {
     VARIANT_BOOL posted = VARIANT_FALSE;
     DATE stamped = 0.0;
@@ -293,7 +292,7 @@ HRESULT CChangeOrder::PutPropertiesToDataSource(vyMiddleLayerDataAccess::IDataSo
 // Runs after the order's row was written, inside the save's transaction.
 HRESULT CChangeOrder::AfterSave(bool, vyMiddleLayerDataAccess::IDataSource* ds) {
   static constexpr char kMethod[] = "CChangeOrder::AfterSave()";
-  const qzTiming timing("CChangeOrder::AfterSave", kSource);
+  const qzTiming timing("CChangeOrder::AfterSave", kChangeOrderPersistenceSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     ThrowIfFailed(rowAttachments_.WriteHeld(*this, ds));
     // A new order's set is made here when nobody asked for it before.
@@ -367,7 +366,7 @@ HRESULT CChangeOrder::UpdateJobRevisedCompletionDate() {
 // removed ones, and drops the order's report totals.
 HRESULT CChangeOrder::BeforeDelete() {
   static constexpr char kMethod[] = "CChangeOrder::BeforeDelete()";
-  const qzTiming timing("CChangeOrder::BeforeDelete", kSource);
+  const qzTiming timing("CChangeOrder::BeforeDelete", kChangeOrderPersistenceSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     CComPtr<IChangeEventMemoryContainer> set;
     ThrowIfFailed(GetChangeEventSet(&set));

@@ -22,7 +22,7 @@ using namespace changeorder;
 using oledate::Now;
 using changeevents::StoredValue;
 
-constexpr char kSource[] = "changeorderprefills";
+constexpr char kChangeOrderPrefillsSource[] = "changeorderprefills";
 
 bool HasContact(const QString& xml) {
   CContactsXML contacts;
@@ -45,7 +45,7 @@ HRESULT CChangeOrder::PopulateIDField(VARIANT_BOOL* persisted) {
 
 // A new order takes the last used job when it may; its job stays editable.
 HRESULT CChangeOrder::PopulateQZJobIDField(VARIANT_BOOL* persisted) {
-  const qzTiming timing("CChangeOrder::PopulateQZJobIDField", kSource);
+  const qzTiming timing("CChangeOrder::PopulateQZJobIDField", kChangeOrderPrefillsSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PopulateQZJobIDField()", [&] {
     if (*persisted == VARIANT_TRUE) return SetPropertyLocked("QZJobID", true);
     const long job = qzPreferredJob::Instance()->JobIndex();
@@ -80,7 +80,7 @@ HRESULT CChangeOrder::PopulateStatusField(VARIANT_BOOL* persisted) {
 // Posting needs the post right, and on an order not yet released the
 // release right as well; a new order of a user with both is posted.
 HRESULT CChangeOrder::PopulatePostApprovedField(VARIANT_BOOL* persisted, bool* makeReadOnly) {
-  const qzTiming timing("CChangeOrder::PopulatePostApprovedField", kSource);
+  const qzTiming timing("CChangeOrder::PopulatePostApprovedField", kChangeOrderPrefillsSource);
   *makeReadOnly = false;
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PopulatePostApprovedField()", [&] {
     QZChangeOrderStatusEnum status = qzcosNOT_ISSUED;
@@ -98,14 +98,14 @@ HRESULT CChangeOrder::PopulatePostApprovedField(VARIANT_BOOL* persisted, bool* m
     } else if (release != VARIANT_TRUE) {
       if (!saved || released != VARIANT_TRUE) readOnly = true;
     } else if (!saved) {
-      ThrowIfFailed(UpdateNamed("PostApproved", FlagValue(VARIANT_TRUE)));
+      ThrowIfFailed(UpdateNamed("PostApproved", changeorder::FlagValue(VARIANT_TRUE)));
     }
     return SetPropertyLocked("PostApproved", readOnly);
   });
 }
 
 HRESULT CChangeOrder::PopulateReleaseToAccountingField(VARIANT_BOOL* persisted, bool* makeReadOnly) {
-  const qzTiming timing("CChangeOrder::PopulateReleaseToAccountingField", kSource);
+  const qzTiming timing("CChangeOrder::PopulateReleaseToAccountingField", kChangeOrderPrefillsSource);
   *makeReadOnly = false;
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PopulateReleaseToAccountingField()", [&] {
     VARIANT_BOOL posted = VARIANT_FALSE, released = VARIANT_FALSE, release = VARIANT_FALSE;
@@ -118,14 +118,14 @@ HRESULT CChangeOrder::PopulateReleaseToAccountingField(VARIANT_BOOL* persisted, 
       readOnly = true;
       *makeReadOnly = released != VARIANT_TRUE && saved;
     } else if (!saved && released != VARIANT_TRUE) {
-      ThrowIfFailed(UpdateNamed("ReleaseToAccounting", FlagValue(VARIANT_TRUE)));
+      ThrowIfFailed(UpdateNamed("ReleaseToAccounting", changeorder::FlagValue(VARIANT_TRUE)));
     }
     return SetPropertyLocked("ReleaseToAccounting", readOnly);
   });
 }
 
 HRESULT CChangeOrder::PopulateContractIDField(bool reset) {
-  const qzTiming timing("CChangeOrder::PopulateContractIDField", kSource);
+  const qzTiming timing("CChangeOrder::PopulateContractIDField", kChangeOrderPrefillsSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PopulateContractIDField()", [&] {
     if (reset) {
       ThrowIfFailed(SetPropertyLocked("ContractID", false));
@@ -152,7 +152,7 @@ HRESULT CChangeOrder::PrefillContract(bool force) {
 HRESULT CChangeOrder::DetermineContractIDPrefillForJob(BSTR*, long) { return S_OK; }
 
 HRESULT CChangeOrder::PrefillNumber(bool force) {
-  const qzTiming timing("CChangeOrder::PrefillNumber", kSource);
+  const qzTiming timing("CChangeOrder::PrefillNumber", kChangeOrderPrefillsSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PrefillNumber()", [&] {
     long job = 0;
     CComBSTR number;
@@ -199,7 +199,7 @@ HRESULT CChangeOrder::PrefillContactField(const char* name, bool force, HRESULT 
 }
 
 HRESULT CChangeOrder::PrefillJCJobID() {
-  const qzTiming timing("CChangeOrder::PrefillJCJobID", kSource);
+  const qzTiming timing("CChangeOrder::PrefillJCJobID", kChangeOrderPrefillsSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::PrefillJCJobID()", [&] {
     long job = 0;
     ThrowIfFailed(GetQZJobID(&job));
@@ -218,7 +218,7 @@ HRESULT CChangeOrder::PrefillJCJobID() {
 // The change-order values a change event of this order takes.
 HRESULT CChangeOrder::PrefillChangeEvent(IChangeEvent* changeEvent) {
   static constexpr char kMethod[] = "CChangeOrder::PrefillChangeEvent()";
-  const qzTiming timing("CChangeOrder::PrefillChangeEvent", kSource);
+  const qzTiming timing("CChangeOrder::PrefillChangeEvent", kChangeOrderPrefillsSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     CComPtr<vyComUtils::IPairCollection> prefills;
     HRESULT hr = GetChangeEventPrefills(&prefills);

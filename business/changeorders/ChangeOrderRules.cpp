@@ -12,7 +12,7 @@ using changeevents::PlainPut;
 using changeevents::ProposedValue;
 using changeevents::StoredValue;
 
-constexpr char kSource[] = "changeorderrules";
+constexpr char kChangeOrderRulesSource[] = "changeorderrules";
 // The module's own message: posting needs the release right.
 constexpr long kReleaseRightMissing = 113;
 
@@ -20,7 +20,7 @@ constexpr long kReleaseRightMissing = 113;
 
 // A new job brings its next number, contract, contacts and job-cost job.
 HRESULT CChangeOrder::put_QZJobID(LONG job) {
-  const qzTiming timing("CChangeOrder::put_QZJobID", kSource);
+  const qzTiming timing("CChangeOrder::put_QZJobID", kChangeOrderRulesSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::put_QZJobID()", [&] {
     LONG old = 0;
     ThrowIfFailed(StoredValue<Long>(*this, "QZJobID", &old));
@@ -37,7 +37,7 @@ HRESULT CChangeOrder::put_QZJobID(LONG job) {
 // Only an approved order may be posted, and only by a user with the post
 // right; otherwise an editable PostApproved is cleared and locked.
 HRESULT CChangeOrder::put_Status(QZChangeOrderStatusEnum status) {
-  const qzTiming timing("CChangeOrder::put_Status", kSource);
+  const qzTiming timing("CChangeOrder::put_Status", kChangeOrderRulesSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::put_Status()", [&] {
     ThrowIfFailed(PlainPut<OrderStatus>(*this, "Status", status));
     VARIANT_BOOL allowed = VARIANT_FALSE;
@@ -45,7 +45,7 @@ HRESULT CChangeOrder::put_Status(QZChangeOrderStatusEnum status) {
     if (status == qzcosAPPROVED && allowed == VARIANT_TRUE) {
       ThrowIfFailed(SetPropertyLocked("PostApproved", false));
     } else if (!IsPropertyLocked("PostApproved")) {
-      ThrowIfFailed(UpdateNamed("PostApproved", FlagValue(VARIANT_FALSE)));
+      ThrowIfFailed(UpdateNamed("PostApproved", changeorder::FlagValue(VARIANT_FALSE)));
       ThrowIfFailed(SetPropertyLocked("PostApproved", true));
     }
     return UpdateAllChangeEventsStatus();
@@ -56,7 +56,7 @@ HRESULT CChangeOrder::put_Status(QZChangeOrderStatusEnum status) {
 // unless it is released already; the release is locked while posted.
 HRESULT CChangeOrder::put_PostApproved(VARIANT_BOOL post) {
   static constexpr char kMethod[] = "CChangeOrder::put_PostApproved()";
-  const qzTiming timing("CChangeOrder::put_PostApproved", kSource);
+  const qzTiming timing("CChangeOrder::put_PostApproved", kChangeOrderRulesSource);
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     const CComBSTR name(u"PostApproved");
     ThrowIfFailed(BeforePropertyPut(name, ProposedValue<Flag>(post)));
@@ -66,7 +66,7 @@ HRESULT CChangeOrder::put_PostApproved(VARIANT_BOOL post) {
     if (post == VARIANT_TRUE) {
       if (released != VARIANT_TRUE && allowed != VARIANT_TRUE)
         return ReportModuleError<IChangeOrder>(E_FAIL, kReleaseRightMissing, kMethod);
-      if (released != VARIANT_TRUE) ThrowIfFailed(UpdateNamed("ReleaseToAccounting", FlagValue(VARIANT_TRUE)));
+      if (released != VARIANT_TRUE) ThrowIfFailed(UpdateNamed("ReleaseToAccounting", changeorder::FlagValue(VARIANT_TRUE)));
       ThrowIfFailed(SetPropertyLocked("ReleaseToAccounting", true));
     } else if (post == VARIANT_FALSE && allowed == VARIANT_TRUE) {
       ThrowIfFailed(SetPropertyLocked("ReleaseToAccounting", false));
@@ -77,7 +77,7 @@ HRESULT CChangeOrder::put_PostApproved(VARIANT_BOOL post) {
 }
 
 HRESULT CChangeOrder::put_ReleaseToAccounting(VARIANT_BOOL release) {
-  const qzTiming timing("CChangeOrder::put_ReleaseToAccounting", kSource);
+  const qzTiming timing("CChangeOrder::put_ReleaseToAccounting", kChangeOrderRulesSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::put_ReleaseToAccounting()", [&] {
     ThrowIfFailed(PlainPut<Flag>(*this, "ReleaseToAccounting", release));
     return UpdateAllChangeEventsStatus();
@@ -85,7 +85,7 @@ HRESULT CChangeOrder::put_ReleaseToAccounting(VARIANT_BOOL release) {
 }
 
 HRESULT CChangeOrder::put_ContractID(BSTR contract) {
-  const qzTiming timing("CChangeOrder::put_ContractID", kSource);
+  const qzTiming timing("CChangeOrder::put_ContractID", kChangeOrderRulesSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::put_ContractID()", [&] {
     ThrowIfFailed(PlainPut<Text>(*this, "ContractID", contract));
     VARIANT_BOOL persisted = GetPersisted() ? VARIANT_TRUE : VARIANT_FALSE;

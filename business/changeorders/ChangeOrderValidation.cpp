@@ -9,28 +9,26 @@
 
 namespace {
 
-using Tables = CValidatorTables<CChangeOrder>;
-using PropertyValidatorMap = Tables::PropertyValidatorMap;
-using ObjectValidatorList = Tables::ObjectValidatorList;
+using ChangeOrderTables = CValidatorTables<CChangeOrder>;
 
-constexpr char kSource[] = "changeordervalidation";
+constexpr char kChangeOrderValidationSource[] = "changeordervalidation";
 
-HRESULT BuildPropertyValidators(PropertyValidatorMap& map) {
-  HRESULT hr = Tables::AddComposite(map, "Number", new CO::CNumberValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "QZJobID", new CO::CQZJobIDValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "ContractID", new CO::CContractIDValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "ContractItem", new CO::CContractItemValidator);
+HRESULT BuildChangeOrderPropertyValidators(ChangeOrderTables::PropertyValidatorMap& map) {
+  HRESULT hr = ChangeOrderTables::AddComposite(map, "Number", new CO::CNumberValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddComposite(map, "QZJobID", new CO::CQZJobIDValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddComposite(map, "ContractID", new CO::CContractIDValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddComposite(map, "ContractItem", new CO::CContractItemValidator);
   return hr;
 }
 
-HRESULT BuildObjectValidators(ObjectValidatorList& list) {
-  HRESULT hr = Tables::AddObjectValidator(list, "Number", new CO::CNumberValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Number", new CO::CNumberPostApprovedValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "QZJobID", new CO::CQZJobIDValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ContractID", new CO::CContractIDObjectValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ContractItem", new CO::CContractItemValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ToContact", new CO::CQZContactXMLValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "FromContact", new CO::CQZContactXMLValidator);
+HRESULT BuildChangeOrderObjectValidators(ChangeOrderTables::ObjectValidatorList& list) {
+  HRESULT hr = ChangeOrderTables::AddObjectValidator(list, "Number", new CO::CNumberValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddObjectValidator(list, "Number", new CO::CNumberPostApprovedValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddObjectValidator(list, "QZJobID", new CO::CQZJobIDValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddObjectValidator(list, "ContractID", new CO::CContractIDObjectValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddObjectValidator(list, "ContractItem", new CO::CContractItemValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddObjectValidator(list, "ToContact", new CO::CQZContactXMLValidator);
+  if (SUCCEEDED(hr)) hr = ChangeOrderTables::AddObjectValidator(list, "FromContact", new CO::CQZContactXMLValidator);
   using ChangeEventsTest = CObjectCallbackValidator<CChangeOrder>;
   if (SUCCEEDED(hr)) list.push_back(std::make_unique<ChangeEventsTest>(ChangeEventsTest::Test{&CChangeOrder::IsValid}));
   return hr;
@@ -41,17 +39,17 @@ HRESULT BuildObjectValidators(ObjectValidatorList& list) {
 // A property without a validator takes any value.
 HRESULT CChangeOrder::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR name, VARIANT value,
                                                    IValidationFailure** failure) {
-  const qzTiming timing("CChangeOrder::DoValidValueForPropertyTest", kSource);
+  const qzTiming timing("CChangeOrder::DoValidValueForPropertyTest", kChangeOrderValidationSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::DoValidValueForPropertyTest()", [&] {
-    return Tables::CheckPropertyValue<&BuildPropertyValidators>(*this, valid, name, value, failure);
+    return ChangeOrderTables::CheckPropertyValue<&BuildChangeOrderPropertyValidators>(*this, valid, name, value, failure);
   });
 }
 
 // The first validator that finds the order not valid ends the test.
 HRESULT CChangeOrder::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) {
-  const qzTiming timing("CChangeOrder::DoObjectIsValidTest", kSource);
+  const qzTiming timing("CChangeOrder::DoObjectIsValidTest", kChangeOrderValidationSource);
   if (!valid || !failure) return E_POINTER;
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::DoObjectIsValidTest()", [&] {
-    return Tables::CheckObject<&BuildObjectValidators>(*this, valid, failure);
+    return ChangeOrderTables::CheckObject<&BuildChangeOrderObjectValidators>(*this, valid, failure);
   });
 }

@@ -1,5 +1,6 @@
 #include "business/changeorders/ChangeOrderValidators.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeorders/ChangeOrder.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
 #include "business/shared/ContactsExistRule.h"
@@ -10,9 +11,6 @@ namespace {
 
 using namespace changeorder;
 using changeevents::StoredValue;
-
-// Where the rules' Phrasebank messages come from.
-constexpr char kPhrasebank[] = "Brackwater.Phrasebank.PhrasebankLoader.1";
 
 constexpr long kNumberLength = 12;
 constexpr long kContractLength = 10;

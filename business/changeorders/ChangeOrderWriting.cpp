@@ -2,6 +2,7 @@
 // source of its own) and how its contacts reach the job's contact list.
 #include "business/changeorders/ChangeOrder.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/IChangeEvent.h"
 #include "business/IChangeEventMemoryContainer.h"
 #include "business/changeevents/SetWalk.h"
@@ -22,9 +23,7 @@ using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
-constexpr char kSource[] = "changeorderwriting";
-// The module's own message.
-constexpr long kFailedToQueryInterface = 108;
+constexpr char kChangeOrderWritingSource[] = "changeorderwriting";
 
 }  // namespace
 
@@ -34,7 +33,7 @@ constexpr long kFailedToQueryInterface = 108;
 // a writable order, it answers 1.
 HRESULT CChangeOrder::EnableObjectForWrites(QZChangeManagementObjectReadOnlyStatusEnum* status) {
   static constexpr char kMethod[] = "CChangeOrder::EnableObjectForWrites()";
-  const qzTiming timing("CChangeOrder::EnableObjectForWrites", kSource);
+  const qzTiming timing("CChangeOrder::EnableObjectForWrites", kChangeOrderWritingSource);
   if (!status) return E_INVALIDARG;
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {
     *status = qzcorosNOT_READONLY;
@@ -98,7 +97,7 @@ HRESULT CChangeOrder::LoadWritableChangeEventSet(QZChangeManagementObjectReadOnl
 
 HRESULT CChangeOrder::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
   static constexpr char kMethod[] = "CChangeOrder::_CreateAndLoadJobObjectForJCL()";
-  const qzTiming timing("CChangeOrder::_CreateAndLoadJobObjectForJCL", kSource);
+  const qzTiming timing("CChangeOrder::_CreateAndLoadJobObjectForJCL", kChangeOrderWritingSource);
   *jobObject = nullptr;
   long job = 0;
   ThrowIfFailed(GetQZJobID(&job));
@@ -112,7 +111,7 @@ HRESULT CChangeOrder::_CreateAndLoadJobObjectForJCL(IUnknown** jobObject) {
 }
 
 HRESULT CChangeOrder::UpdateJobContactList() {
-  const qzTiming timing("CChangeOrder::UpdateJobContactList", kSource);
+  const qzTiming timing("CChangeOrder::UpdateJobContactList", kChangeOrderWritingSource);
   return RunReported<CChangeOrder, IChangeOrder>("CChangeOrder::UpdateJobContactList()", [&] {
     CComPtr<IUnknown> job;
     ThrowIfFailed(_CreateAndLoadJobObjectForJCL(&job));
@@ -123,7 +122,7 @@ HRESULT CChangeOrder::UpdateJobContactList() {
 // The order's contacts and those of its change events join the job's list.
 HRESULT CChangeOrder::AddContactsToJobContactCollection(IUnknown* job) {
   static constexpr char kMethod[] = "CChangeOrder::AddContactsToJobContactCollection()";
-  const qzTiming timing("CChangeOrder::AddContactsToJobContactCollection", kSource);
+  const qzTiming timing("CChangeOrder::AddContactsToJobContactCollection", kChangeOrderWritingSource);
   CComQIPtr<vyJobContactList::IJobContactList> list(job);
   if (!list) return E_FAIL;
   return RunReported<CChangeOrder, IChangeOrder>(kMethod, [&] {

@@ -1,5 +1,6 @@
 #include "business/commitments/CEDetailMapper.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
 #include "business/IChangeEventDetail.h"
 #include "business/changeevents/DetailAmounts.h"
@@ -18,13 +19,10 @@
 
 namespace {
 
-using T = CCEDtoCCODMapper;
 using changeevents::IsZeroAmount;
 
-constexpr char kSource[] = "cedetailmapper";
-constexpr long kUnhandledException = 151;
+constexpr char kCEDetailMapperSource[] = "cedetailmapper";
 // Alterwise's own messages.
-constexpr long kFailedToQueryInterface = 108;
 constexpr long kNoObjectFactory = 118;
 
 // The values of a detail that a record is made of.
@@ -58,7 +56,7 @@ HRESULT CCEDtoCCODMapper::SetObjectFactory(IUnknown* objectFactory) {
 }
 
 HRESULT CCEDtoCCODMapper::AddChangeEventDetail(IChangeEventDetail* detail) {
-  const qzTiming timing("CCEDtoCCODMapper::AddChangeEventDetail", kSource);
+  const qzTiming timing("CCEDtoCCODMapper::AddChangeEventDetail", kCEDetailMapperSource);
   try {
     if (detail) details_.emplace_back(detail);
     return S_OK;
@@ -74,7 +72,7 @@ HRESULT CCEDtoCCODMapper::GetCount(long* count) {
 }
 
 HRESULT CCEDtoCCODMapper::GetCCODPrefill(long index, vyComUtils::IPairCollection** prefills) {
-  const qzTiming timing("CCEDtoCCODMapper::GetCCODPrefill", kSource);
+  const qzTiming timing("CCEDtoCCODMapper::GetCCODPrefill", kCEDetailMapperSource);
   if (!prefills || index < 0 || index >= static_cast<long>(details_.size())) return E_INVALIDARG;
   try {
     *prefills = nullptr;

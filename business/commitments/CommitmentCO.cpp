@@ -9,7 +9,6 @@
 
 namespace {
 
-using T = CCommitmentCO;
 using namespace commitmentco;
 using changeevents::PlainGet;
 using changeevents::PlainPut;
@@ -39,7 +38,7 @@ const CDomainPropertySpecMapInfo& CCommitmentCO::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
-#define CCO_PROPERTY(Name, Policy) AddDomainPropertySpec<T, Policy>(map, #Name, &T::get_##Name, &T::put_##Name, kGroupMask)
+#define CCO_PROPERTY(Name, Policy) AddDomainPropertySpec<CCommitmentCO, Policy>(map, #Name, &CCommitmentCO::get_##Name, &CCommitmentCO::put_##Name, kGroupMask)
     CCO_PROPERTY(ID, Long).SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
     CCO_PROPERTY(QZJobID, Long);
     CCO_PROPERTY(JCJobID, Text);

@@ -17,9 +17,6 @@ namespace {
 using namespace commitmentco;
 using changeevents::StoredValue;
 
-constexpr long kEditReleaseToAccountingTask = 3855;
-constexpr long kApproveCommitmentChangeTask = 3856;
-
 }  // namespace
 
 HRESULT CCommitmentCO::PrefillJob() {
@@ -90,7 +87,7 @@ HRESULT CCommitmentCO::PrefillReviseCommitment(bool* askReadOnly) {
     if (!persisted || released == VARIANT_FALSE) lock = true;
   }
   if (approve == VARIANT_TRUE && release == VARIANT_TRUE && !persisted)
-    ThrowIfFailed(UpdateNamed("ReviseCommitment", FlagValue(VARIANT_TRUE)));
+    ThrowIfFailed(UpdateNamed("ReviseCommitment", commitmentco::FlagValue(VARIANT_TRUE)));
   return SetPropertyLocked("ReviseCommitment", lock);
 }
 
@@ -108,7 +105,7 @@ HRESULT CCommitmentCO::PrefillReleaseToAccounting(bool* askReadOnly) {
     if (released == VARIANT_FALSE && persisted) *askReadOnly = true;
   }
   if (released == VARIANT_FALSE && release == VARIANT_TRUE && !persisted)
-    ThrowIfFailed(UpdateNamed("ReleaseToAccounting", FlagValue(VARIANT_TRUE)));
+    ThrowIfFailed(UpdateNamed("ReleaseToAccounting", commitmentco::FlagValue(VARIANT_TRUE)));
   return SetPropertyLocked("ReleaseToAccounting", lock);
 }
 

@@ -1,5 +1,6 @@
 #include "business/commitments/CommitmentCODetail.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/BusinessModule.h"
@@ -12,23 +13,14 @@
 
 namespace {
 
-using T = CCommitmentCODetail;
 using changeevents::PlainGet;
 using changeevents::PlainPut;
 using changeevents::StoredValue;
 using namespace changeevents::policies;
-using Short = short_DomainPropertyPolicies;
 using CustomLong = QZCustomLong_DomainPropertyPolicies;
 using CustomText = QZCustomBstr_DomainPropertyPolicies;
 
-// Every property is loaded and saved in the standard and the limited category.
-constexpr long kDetailAccessMask = 0x8001;
-// A new detail's id comes from the key factory's document table.
-constexpr char kRecordIdTable[] = "QZ Document";
-constexpr short kRecordIdTableNumber = 0;
-// Alterwise's own message "Failed to create key".
-constexpr long kFailedToCreateKey = 106;
-constexpr char kSource[] = "commitmentcodetail";
+constexpr char kCommitmentCODetailSource[] = "commitmentcodetail";
 
 }  // namespace
 
@@ -49,12 +41,12 @@ const CDomainPropertySpecMapInfo& CCommitmentCODetail::GetDomainPropertySpecMap(
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
     const auto add = [&](const char* name, auto policy, auto getter, auto setter) -> CDomainPropertySpecBase& {
-      return AddDomainPropertySpec<T, decltype(policy)>(map, name, getter, setter, kDetailAccessMask);
+      return AddDomainPropertySpec<CCommitmentCODetail, decltype(policy)>(map, name, getter, setter, kDetailAccessMask);
     };
-#define CCOD_PROPERTY(Name, Policy) add(#Name, Policy{}, &T::get_##Name, &T::put_##Name)
+#define CCOD_PROPERTY(Name, Policy) add(#Name, Policy{}, &CCommitmentCODetail::get_##Name, &CCommitmentCODetail::put_##Name)
     CCOD_PROPERTY(ID, Long).SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
     CCOD_PROPERTY(CommitmentCOID, Long);
-    add("ChangeRequestID", Long{}, &T::get_ChangeRequestID, nullptr);
+    add("ChangeRequestID", Long{}, &CCommitmentCODetail::get_ChangeRequestID, nullptr);
     CCOD_PROPERTY(ChangeRequestDetailID, CustomLong);
     CCOD_PROPERTY(ChangeOrderID, Long);
     CCOD_PROPERTY(Description, Text);
@@ -88,7 +80,7 @@ const CDomainPropertySpecMapInfo& CCommitmentCODetail::GetDomainPropertySpecMap(
     CCOD_PROPERTY(UserPreTaxAmount, Flag);
     CCOD_PROPERTY(UserAmount, Flag);
     // Computed: never read from or written to the data source.
-    add("ChangeRequestNumber", Text{}, &T::get_ChangeRequestNumber, nullptr).SetFlags(0);
+    add("ChangeRequestNumber", Text{}, &CCommitmentCODetail::get_ChangeRequestNumber, nullptr).SetFlags(0);
     CCOD_PROPERTY(ChangeOrderNumber, Text).SetFlags(0);
     CCOD_PROPERTY(CILinkExists, Flag).SetFlags(0);
     CCOD_PROPERTY(CRLinkExists, Flag).SetFlags(0);
@@ -142,8 +134,8 @@ HRESULT CCommitmentCODetail::GetCostCode(BSTR* costCode) { return StoredValue<Te
 // The framework's hooks.
 
 HRESULT CCommitmentCODetail::AfterObjectPopulated() {
-  const qzTiming timing("CCommitmentCODetail::AfterObjectPopulated", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCO::AfterObjectPopulated()", [&] {
+  const qzTiming timing("CCommitmentCODetail::AfterObjectPopulated", kCommitmentCODetailSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCO::AfterObjectPopulated()", [&] {
     if (!qzVYOrmoSuiteManager::GetFactory() && GetFactoryManager()) {
       CComPtr<IFactoryManager> manager(GetFactoryManager());
       qzVYOrmoSuiteManager::SetFactoryManager(manager);
@@ -160,22 +152,22 @@ HRESULT CCommitmentCODetail::AfterObjectPopulated() {
 }
 
 HRESULT CCommitmentCODetail::BeforeSave() {
-  const qzTiming timing("CCommitmentCODetail::BeforeSave", kSource);
+  const qzTiming timing("CCommitmentCODetail::BeforeSave", kCommitmentCODetailSource);
   return GetPersisted() ? S_OK : PrefillID();
 }
 
 HRESULT CCommitmentCODetail::SetObjectIdentityProperties() {
-  const qzTiming timing("CCommitmentCODetail::SetObjectIdentityProperties", kSource);
+  const qzTiming timing("CCommitmentCODetail::SetObjectIdentityProperties", kCommitmentCODetailSource);
   return PrefillID();
 }
 
 HRESULT CCommitmentCODetail::PrefillID() {
   static constexpr char kMethod[] = "CCommitmentCODetail::PrefillID()";
-  return RunReported<T, ICommitmentCODetail>(kMethod, [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>(kMethod, [&] {
     if (LongValue("ID") != 0) return S_OK;
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
-    const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kRecordIdTable), kRecordIdTableNumber);
+    const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kDocumentKeyTable), kDocumentKeyTableNumber);
     if (FAILED(hr)) return ReportModuleError<ICommitmentCODetail>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     GetDomainProperty(CComBSTR(QStringLiteral("ID")))->PutValue(CComVariant(static_cast<LONG>(id.Value())), true);
     return S_OK;
@@ -184,7 +176,7 @@ HRESULT CCommitmentCODetail::PrefillID() {
 
 HRESULT CCommitmentCODetail::AddResourcesToDataFileManager() {
   if (resourceDataSource_) return S_OK;
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::AddResourcesToDataFileManager()", [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::AddResourcesToDataFileManager()", [&] {
     CComQIPtr<IObjectFactory> factory(GetFactoryManager());
     if (!factory) return E_FAIL;
     CComPtr<IUnknown> source;

@@ -5,6 +5,7 @@
 // questions.
 #include "business/commitments/CommitmentCODetail.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/DetailAmounts.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/commitments/CommitmentCOParent.h"
@@ -17,19 +18,17 @@
 
 namespace {
 
-using T = CCommitmentCODetail;
 using changeevents::IsZeroAmount;
 using changeevents::PlainPut;
 using namespace changeevents::policies;
 using CustomText = QZCustomBstr_DomainPropertyPolicies;
 
-constexpr char kSource[] = "commitmentcodetailamounts";
+constexpr char kCommitmentCODetailAmountsSource[] = "commitmentcodetailamounts";
 // The tax-group list's answer when there are no tax groups.
 constexpr HRESULT kTaxGroupsNotFound = static_cast<HRESULT>(0x8044033Au);
 // Alterwise's own message for a null out-pointer.
-constexpr long kNullOutPointer = 153;
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 }  // namespace
 
@@ -43,8 +42,8 @@ const char* CCommitmentCODetail::GoverningAmount() { return TaxesTracked() ? "Pr
 const char* CCommitmentCODetail::GoverningUserFlag() { return TaxesTracked() ? "UserPreTaxAmount" : "UserAmount"; }
 
 HRESULT CCommitmentCODetail::put_Units(double units) {
-  const qzTiming timing("CCommitmentCODetail::put_Units", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_Units()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_Units", kCommitmentCODetailAmountsSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_Units()", [&] {
     ThrowIfFailed(PlainPut<Amount>(*this, "Units", units));
     bool userFlag = false;
     {
@@ -60,8 +59,8 @@ HRESULT CCommitmentCODetail::put_Units(double units) {
 }
 
 HRESULT CCommitmentCODetail::put_UnitCost(double unitCost) {
-  const qzTiming timing("CCommitmentCODetail::put_UnitCost", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_UnitCost()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_UnitCost", kCommitmentCODetailAmountsSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_UnitCost()", [&] {
     ThrowIfFailed(PlainPut<Amount>(*this, "UnitCost", unitCost));
     VARIANT_BOOL flag = VARIANT_FALSE;
     (void)changeevents::StoredValue<Flag>(*this, GoverningUserFlag(), &flag);
@@ -80,7 +79,7 @@ HRESULT CCommitmentCODetail::_UpdateTotal() {
 }
 
 HRESULT CCommitmentCODetail::_UpdateAmountsUserFlag() {
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::UpdateAmountsUserFlag()", [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::UpdateAmountsUserFlag()", [&] {
     if (!IsZeroAmount(AmountValue("Units")) || !IsZeroAmount(AmountValue("UnitCost"))) return S_OK;
     if (!IsZeroAmount(AmountValue(GoverningAmount()))) return S_OK;
     return UpdateValue(Name(GoverningUserFlag()), CComVariant(static_cast<short>(0)));
@@ -88,8 +87,8 @@ HRESULT CCommitmentCODetail::_UpdateAmountsUserFlag() {
 }
 
 HRESULT CCommitmentCODetail::put_PreTaxAmount(double amount) {
-  const qzTiming timing("CCommitmentCODetail::put_PreTaxAmount", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_PreTaxAmount()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_PreTaxAmount", kCommitmentCODetailAmountsSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_PreTaxAmount()", [&] {
     ThrowIfFailed(PlainPut<Amount>(*this, "PreTaxAmount", amount));
     ThrowIfFailed(_UpdateAmountsUserFlag());
     return _UpdateTaxAndAmount(amount);
@@ -144,8 +143,8 @@ HRESULT CCommitmentCODetail::_FindTaxGroup(BSTR name, bool* found, double* rate)
 }
 
 HRESULT CCommitmentCODetail::put_Amount(double amount) {
-  const qzTiming timing("CCommitmentCODetail::put_Amount", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_Amount()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_Amount", kCommitmentCODetailAmountsSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_Amount()", [&] {
     ThrowIfFailed(PlainPut<Amount>(*this, "Amount", amount));
     ThrowIfFailed(_UpdateAmountsUserFlag());
     if (!parent_) return S_OK;
@@ -154,8 +153,8 @@ HRESULT CCommitmentCODetail::put_Amount(double amount) {
 }
 
 HRESULT CCommitmentCODetail::put_TaxGroup(BSTR name) {
-  const qzTiming timing("CCommitmentCODetail::put_TaxGroup", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_TaxGroup()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_TaxGroup", kCommitmentCODetailAmountsSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_TaxGroup()", [&] {
     if (!TaxesTracked() && SysStringLen(name) > 0) return S_OK;
     ThrowIfFailed(PlainPut<CustomText>(*this, "TaxGroup", name ? name : CComBSTR(QString()).m_str));
     return _UpdateTaxAndAmount(AmountValue("PreTaxAmount"));
@@ -163,8 +162,8 @@ HRESULT CCommitmentCODetail::put_TaxGroup(BSTR name) {
 }
 
 HRESULT CCommitmentCODetail::SetAfterTaxAmount(double amount) {
-  const qzTiming timing("CCommitmentCODetail::SetAfterTaxAmount", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::SetAfterTaxAmount()", [&] {
+  const qzTiming timing("CCommitmentCODetail::SetAfterTaxAmount", kCommitmentCODetailAmountsSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::SetAfterTaxAmount()", [&] {
     if (!TaxesTracked()) return put_Amount(amount);
     ThrowIfFailed(_PutValueOnReadOnlyProperty("Amount", CComVariant(amount)));
     double rate = 0.0;
@@ -182,10 +181,10 @@ HRESULT CCommitmentCODetail::SetAfterTaxAmount(double amount) {
 }
 
 HRESULT CCommitmentCODetail::DoesTaxGroupExist(VARIANT taxGroup, VARIANT_BOOL* exists) {
-  const qzTiming timing("CCommitmentCODetail::DoesTaxGroupExist", kSource);
+  const qzTiming timing("CCommitmentCODetail::DoesTaxGroupExist", kCommitmentCODetailAmountsSource);
   static constexpr char kMethod[] = "CCommitmentCODetail::DoesTaxGroupExist()";
   if (!exists) return ReportModuleError<ICommitmentCODetail>(E_POINTER, kNullOutPointer, kMethod);
-  return RunReported<T, ICommitmentCODetail>(kMethod, [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>(kMethod, [&] {
     *exists = VARIANT_TRUE;
     const BSTR name = taxGroup.vt == VT_BSTR ? taxGroup.bstrVal : nullptr;
     if (!TaxesTracked() || SysStringLen(name) == 0) return S_OK;
@@ -197,10 +196,10 @@ HRESULT CCommitmentCODetail::DoesTaxGroupExist(VARIANT taxGroup, VARIANT_BOOL* e
 }
 
 HRESULT CCommitmentCODetail::DoesTaxGroupExistIfChanged(VARIANT taxGroup, VARIANT_BOOL* exists) {
-  const qzTiming timing("CCommitmentCODetail::DoesTaxGroupExistIfChanged", kSource);
+  const qzTiming timing("CCommitmentCODetail::DoesTaxGroupExistIfChanged", kCommitmentCODetailAmountsSource);
   static constexpr char kMethod[] = "CCommitmentCODetail::DoesTaxGroupExistIfChanged()";
   if (!exists) return ReportModuleError<ICommitmentCODetail>(E_POINTER, kNullOutPointer, kMethod);
-  return RunReported<T, ICommitmentCODetail>(kMethod, [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>(kMethod, [&] {
     *exists = VARIANT_FALSE;
     if (!TaxesTracked()) return S_OK;
     const BSTR name = taxGroup.vt == VT_BSTR ? taxGroup.bstrVal : nullptr;
@@ -220,8 +219,8 @@ HRESULT CCommitmentCODetail::DoesTaxGroupExistIfChanged(VARIANT taxGroup, VARIAN
 }
 
 HRESULT CCommitmentCODetail::ContainsValidTaxGroup(VARIANT_BOOL* valid) {
-  const qzTiming timing("CCommitmentCODetail::ContainsValidTaxGroup", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::DoesTaxGroupExist()", [&] {
+  const qzTiming timing("CCommitmentCODetail::ContainsValidTaxGroup", kCommitmentCODetailAmountsSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::DoesTaxGroupExist()", [&] {
     return DoesTaxGroupExist(CComVariant(TextValue("TaxGroup")), valid);
   });
 }

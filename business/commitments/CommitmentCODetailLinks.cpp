@@ -4,6 +4,7 @@
 // links and the job decide.
 #include "business/commitments/CommitmentCODetail.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/IChangeEventDetail.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/commitments/CommitmentCOParent.h"
@@ -16,19 +17,16 @@
 
 namespace {
 
-using T = CCommitmentCODetail;
 using changeevents::PlainPut;
 using namespace changeevents::policies;
 using CustomLong = QZCustomLong_DomainPropertyPolicies;
 
-constexpr char kSource[] = "commitmentcodetaillinks";
+constexpr char kCommitmentCODetailLinksSource[] = "commitmentcodetaillinks";
 constexpr char kFileInUse[] =
     "CCommitmentCODetail::put_ChangeRequestDetailID() -- File in use. Cannot lock Change Request Record";
-// Alterwise's own message "Failed to Query Interface".
-constexpr long kFailedToQueryInterface = 108;
 constexpr char kLinkStatusUnknown[] = "Unable to determine commitment item link status";
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 }  // namespace
 
@@ -135,8 +133,8 @@ HRESULT CCommitmentCODetail::_FollowChangeEventDetailLink(long newId) {
 }
 
 HRESULT CCommitmentCODetail::put_ChangeRequestDetailID(LONG id) {
-  const qzTiming timing("CCommitmentCODetail::put_ChangeRequestDetailID", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_ChangeRequestID()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_ChangeRequestDetailID", kCommitmentCODetailLinksSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_ChangeRequestID()", [&] {
     const long oldId = LongValue("ChangeRequestDetailID");
     HRESULT hr = PlainPut<CustomLong>(*this, "ChangeRequestDetailID", id);
     if (FAILED(hr)) return hr;
@@ -156,8 +154,8 @@ HRESULT CCommitmentCODetail::put_ChangeRequestDetailID(LONG id) {
 }
 
 HRESULT CCommitmentCODetail::RemoveChangeEventDetailLink(IChangeEventDetail* detail) {
-  const qzTiming timing("CCommitmentCODetail::RemoveChangeEventDetailLink", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::RemoveChangeEventDetailLink()", [&] {
+  const qzTiming timing("CCommitmentCODetail::RemoveChangeEventDetailLink", kCommitmentCODetailLinksSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::RemoveChangeEventDetailLink()", [&] {
     ThrowIfFailed(put_ChangeOrderID(0));
     for (const char* name : {"ChangeRequestID", "ChangeRequestDetailID"}) {
       ThrowIfFailed(BeforePropertyPut(Name(name), CComVariant(static_cast<LONG>(0))));
@@ -176,8 +174,8 @@ HRESULT CCommitmentCODetail::RemoveChangeEventDetailLink(IChangeEventDetail* det
 // The change order and the linked numbers.
 
 HRESULT CCommitmentCODetail::put_ChangeOrderID(LONG id) {
-  const qzTiming timing("CCommitmentCODetail::put_ChangeOrderID", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_ChangeOrderID()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_ChangeOrderID", kCommitmentCODetailLinksSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_ChangeOrderID()", [&] {
     ThrowIfFailed(PlainPut<Long>(*this, "ChangeOrderID", id));
     if (id != 0) {
       changeOrderNumberStale_ = true;
@@ -218,7 +216,7 @@ HRESULT CCommitmentCODetail::get_ChangeOrderNumber(BSTR* v) {
 }
 
 HRESULT CCommitmentCODetail::RefreshLinkedDocumentNumbers() {
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::UpdateChangeOrderLink()", [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::UpdateChangeOrderLink()", [&] {
     changeRequestNumberStale_ = false;
     changeOrderNumberStale_ = false;
     CComBSTR eventNumber{QString()};
@@ -266,8 +264,8 @@ HRESULT CCommitmentCODetail::_UpdateChangeOrderNumber(BSTR number) {
 // The commitment-item link.
 
 HRESULT CCommitmentCODetail::put_CommitmentItemID(LONG id) {
-  const qzTiming timing("CCommitmentCODetail::put_CommitmentItemID", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_CommitmentItemID()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_CommitmentItemID", kCommitmentCODetailLinksSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_CommitmentItemID()", [&] {
     ThrowIfFailed(PlainPut<Long>(*this, "CommitmentItemID", id));
     if (id == 0) ThrowIfFailed(_PutValueOnReadOnlyProperty("CommitmentItem", CComVariant(static_cast<short>(0))));
     ThrowIfFailed(_UpdateLinkedReadOnlyStatus(false));
@@ -276,8 +274,8 @@ HRESULT CCommitmentCODetail::put_CommitmentItemID(LONG id) {
 }
 
 HRESULT CCommitmentCODetail::UpdateCommitmentItemLinks(short itemNumber, LONG itemId) {
-  const qzTiming timing("CCommitmentCODetail::UpdateCommitmentItemLinks", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::UpdateCommitmentItemLinks()", [&] {
+  const qzTiming timing("CCommitmentCODetail::UpdateCommitmentItemLinks", kCommitmentCODetailLinksSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::UpdateCommitmentItemLinks()", [&] {
     ThrowIfFailed(UpdateReadOnlyStatus(Name("CommitmentItem"), false));
     ThrowIfFailed(UpdateValue(Name("CommitmentItem"), CComVariant(itemNumber)));
     ThrowIfFailed(put_CommitmentItemID(itemId));
@@ -286,11 +284,11 @@ HRESULT CCommitmentCODetail::UpdateCommitmentItemLinks(short itemNumber, LONG it
 }
 
 HRESULT CCommitmentCODetail::IsAnyCCODLinkedToCommitmentItem(BSTR commitment, short itemNumber, VARIANT_BOOL* linked) {
-  const qzTiming timing("CCommitmentCODetail::IsAnyCCODLinkedToCommitmentItem", kSource);
+  const qzTiming timing("CCommitmentCODetail::IsAnyCCODLinkedToCommitmentItem", kCommitmentCODetailLinksSource);
   static constexpr char kMethod[] = "CCommitmentCODetail::IsAnyCCODLinkedToCommitmentItem()";
   if (!linked) return E_POINTER;
   *linked = VARIANT_FALSE;
-  return RunReported<T, ICommitmentCODetail>(kMethod, [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>(kMethod, [&] {
     CDataSourceProxy holder(*this);
     ThrowIfFailed(CreateDataSource(&holder));
     vyMiddleLayerDataAccess::IDataSource* source = holder.Get();
@@ -363,8 +361,8 @@ HRESULT CCommitmentCODetail::_UnlockLinkedNumbers(bool unlock) {
 // The job.
 
 HRESULT CCommitmentCODetail::put_QZJobID(LONG job) {
-  const qzTiming timing("CCommitmentCODetail::put_QZJobID", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::put_QZJobID()", [&] {
+  const qzTiming timing("CCommitmentCODetail::put_QZJobID", kCommitmentCODetailLinksSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::put_QZJobID()", [&] {
     ThrowIfFailed(PlainPut<Long>(*this, "QZJobID", job));
     ThrowIfFailed(PrefillJCJobID());
     if (job == 0) {

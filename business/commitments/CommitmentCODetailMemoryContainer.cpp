@@ -1,5 +1,6 @@
 #include "business/commitments/CommitmentCODetailMemoryContainer.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/changeevents/ChildFactory.h"
@@ -9,6 +10,7 @@
 #include "business/commitments/CommitmentCODetailSetReports.h"
 #include "business/commitments/ObjectKeys.h"
 #include "business/framework/BusinessModule.h"
+#include "business/framework/MiddleLayerMessages.h"
 #include "business/framework/ValidationErrorXML.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/Registration.h"
@@ -23,14 +25,9 @@ using changeevents::WalkMembers;
 using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
-constexpr char kSource[] = "commitmentcodetailmemorycontainer";
-constexpr long kLockingMode = 1;
+constexpr char kCommitmentCODetailMemoryContainerSource[] = "commitmentcodetailmemorycontainer";
 // The set's add answers 1 when another user holds the record.
 constexpr long kInUseElsewhere = 1;
-// The framework's message for a null out-pointer, and Alterwise's for a
-// caught exception.
-constexpr long kNullOutPointer = 158;
-constexpr long kUnhandledException = 151;
 
 using commitments::detailset::AsSet;
 using commitments::detailset::SetGuard;
@@ -64,12 +61,12 @@ HRESULT CCommitmentCODetailMemoryContainer::SetQZJobID(long jobIndex) {
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::PrefillProperty(BSTR property, VARIANT value, VARIANT_BOOL doNotUpdate) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::PrefillProperty", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::PrefillProperty", kCommitmentCODetailMemoryContainerSource);
   return SetPrefill(property, value, AsSet(*this), doNotUpdate);
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::InitializeNewObject(ICommitmentCODetail* detail, VARIANT_BOOL prefill) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::InitializeNewObject", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::InitializeNewObject", kCommitmentCODetailMemoryContainerSource);
   if (!detail) return E_POINTER;
   try {
     CComQIPtr<IPersistentObject> parent(parent_);
@@ -86,7 +83,7 @@ HRESULT CCommitmentCODetailMemoryContainer::InitializeNewObject(ICommitmentCODet
 // Set-wide questions.
 
 HRESULT CCommitmentCODetailMemoryContainer::IsAMemberDirty(VARIANT_BOOL* dirty) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::IsAMemberDirty", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::IsAMemberDirty", kCommitmentCODetailMemoryContainerSource);
   if (!dirty) return E_POINTER;
   WalkEnd end = WalkEnd::kDone;
   HRESULT hr = WalkMembers(
@@ -107,7 +104,7 @@ HRESULT CCommitmentCODetailMemoryContainer::IsAMemberDirty(VARIANT_BOOL* dirty) 
 
 HRESULT CCommitmentCODetailMemoryContainer::GetChangeEventDetailAvailability(vyComUtils::IStringCollection* unavailable,
                                                                             vyComUtils::IStringCollection* available) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::GetChangeEventDetailAvailability", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::GetChangeEventDetailAvailability", kCommitmentCODetailMemoryContainerSource);
   if (!unavailable || !available) return E_POINTER;
   long index = 0;
   HRESULT hr = WalkMembers(AsSet(*this), [&](IPersistentObject* member) -> HRESULT {
@@ -139,9 +136,9 @@ HRESULT CCommitmentCODetailMemoryContainer::GetChangeEventDetailAvailability(vyC
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::DoDetailSetIsValidTest(IValidationFailure** failure, VARIANT_BOOL* valid) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::DoDetailSetIsValidTest", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::DoDetailSetIsValidTest", kCommitmentCODetailMemoryContainerSource);
   static constexpr char kMethod[] = "CCommitmentCODetailMemoryContainer::DoDetailSetIsValidTest()";
-  if (!failure || !valid) return ReportMiddleLayerError<ICommitmentCODetailMemoryContainer>(E_POINTER, kNullOutPointer, kMethod);
+  if (!failure || !valid) return ReportMiddleLayerError<ICommitmentCODetailMemoryContainer>(E_POINTER, vyMiddleLayerMessage::kNullObjectOutPointer, kMethod);
   *failure = nullptr;
   *valid = VARIANT_FALSE;
   return SetGuard("CCommitmentCODetailMemoryContainer::DoDetailSetIsValidTes() - unhandled exception.", [&] {
@@ -198,7 +195,7 @@ HRESULT CCommitmentCODetailMemoryContainer::_CreateLockedSet() {
 
 HRESULT CCommitmentCODetailMemoryContainer::LockChangeRequestDetail(long cedIndex, IChangeEventDetail** ced,
                                                                     QZChangeManagementObjectReadOnlyStatusEnum* status) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::LockChangeRequestDetail", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::LockChangeRequestDetail", kCommitmentCODetailMemoryContainerSource);
   if (cedIndex == 0 || !ced || !status) {
     return SetReport(E_INVALIDARG, "CCommitmentCODetailMemoryContainer::LockChangeRequestDetail() - LockChangeRequestDetail() failed.");
   }
@@ -239,7 +236,7 @@ HRESULT CCommitmentCODetailMemoryContainer::LockChangeRequestDetail(long cedInde
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::FindLockedChangeRequestDetail(long cedIndex, IChangeEventDetail** ced) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::FindLockedChangeRequestDetail", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::FindLockedChangeRequestDetail", kCommitmentCODetailMemoryContainerSource);
   if (cedIndex == 0 || !ced) {
     return SetReport(E_INVALIDARG, "CCommitmentCODetailMemoryContainer::FindLockedChangeRequestDetail() - Invalid args.");
   }
@@ -264,7 +261,7 @@ HRESULT CCommitmentCODetailMemoryContainer::FindLockedChangeRequestDetail(long c
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::RemoveAllChangeRequestLinks() {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::RemoveAllChangeRequestLinks", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::RemoveAllChangeRequestLinks", kCommitmentCODetailMemoryContainerSource);
   return SetGuard("CCommitmentCODetailMemoryContainer::RemoveAllChangeRequestLinks() - unhandled exception.", [&] {
     WalkEnd end = WalkEnd::kDone;
     const HRESULT hr = WalkMembers(
@@ -288,7 +285,7 @@ HRESULT CCommitmentCODetailMemoryContainer::RemoveAllChangeRequestLinks() {
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::FlushLockedChangeRequestDetails() {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::FlushLockedChangeRequestDetails", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::FlushLockedChangeRequestDetails", kCommitmentCODetailMemoryContainerSource);
   return SetGuard("CCommitmentCODetailMemoryContainer::FlushLockedChangeRequestDetails() - unhandled exception.", [&] {
     if (!lockedChangeEventDetails_) return S_OK;
     std::vector<CComPtr<IPersistentObject>> unchanged;
@@ -309,7 +306,7 @@ HRESULT CCommitmentCODetailMemoryContainer::FlushLockedChangeRequestDetails() {
 // The job contact lists.
 
 HRESULT CCommitmentCODetailMemoryContainer::UpdateJobContactList() {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::UpdateJobContactList", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::UpdateJobContactList", kCommitmentCODetailMemoryContainerSource);
   static constexpr char kMethod[] = "CCommitmentCODetailMemoryContainer::UpdateJobContactList()";
   try {
     HRESULT hr = WalkMembers(AsSet(*this), [&](IPersistentObject* member) -> HRESULT {

@@ -5,6 +5,7 @@
 #include "business/commitments/CommitmentCODetail.h"
 
 #include "business/changeevents/DetailAmounts.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/commitments/CommitmentCOParent.h"
 #include "business/commitments/ObjectKeys.h"
 #include "core/suite/qzjcapcontrols.h"
@@ -23,9 +24,8 @@
 
 namespace {
 
-using T = CCommitmentCODetail;
 
-constexpr char kSource[] = "commitmentcodetailprefill";
+constexpr char kCommitmentCODetailPrefillSource[] = "commitmentcodetailprefill";
 // What a job-cost look-up answers when nothing matches: no failure here.
 constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80440334u);
 // The cost type that stands when no look-up gives another (other).
@@ -37,7 +37,7 @@ constexpr std::array<const char*, 20> kPrefillable = {
     "ChangeOrderNumber", "QZJobID", "Extra", "CostCode", "Description", "Category", "Units", "UnitCost",
     "UnitDescription", "PreTaxAmount", "Amount", "ReferenceNumber", "CommitmentItem", "CommitmentItemID", "TaxGroup"};
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 bool Prefillable(const CComBSTR& name) {
   for (const char* candidate : kPrefillable) {
@@ -83,8 +83,8 @@ HRESULT WalkPrefill(vyComUtils::IPairCollection* prefill, Step&& step) {
 }  // namespace
 
 HRESULT CCommitmentCODetail::PrefillProperty(BSTR name, VARIANT value) {
-  const qzTiming timing("CCommitmentCODetail::PrefillProperty", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::PrefillProperty()", [&] {
+  const qzTiming timing("CCommitmentCODetail::PrefillProperty", kCommitmentCODetailPrefillSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::PrefillProperty()", [&] {
     const CComBSTR property(name);
     if (!Prefillable(property)) return S_OK;
     if (property == Name("Description") && TextValue("Description").Length() > 0) return S_OK;
@@ -94,9 +94,9 @@ HRESULT CCommitmentCODetail::PrefillProperty(BSTR name, VARIANT value) {
 
 HRESULT CCommitmentCODetail::PrefillProperties(vyComUtils::IPairCollection* prefill, VARIANT_BOOL onlyIfBlank,
                                                VARIANT_BOOL overwriteReadOnly) {
-  const qzTiming timing("CCommitmentCODetail::PrefillProperties", kSource);
+  const qzTiming timing("CCommitmentCODetail::PrefillProperties", kCommitmentCODetailPrefillSource);
   if (!prefill) return E_POINTER;
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::PrefillProperties()", [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::PrefillProperties()", [&] {
     if (!GetPersisted()) ThrowIfFailed(SetObjectIdentityProperties());
     ThrowIfFailed(_UnlockLinkedNumbers(true));
     prefillRunning_ = true;
@@ -122,7 +122,7 @@ HRESULT CCommitmentCODetail::PrefillProperties(vyComUtils::IPairCollection* pref
 
 HRESULT CCommitmentCODetail::PrefillPropertiesOverride(vyComUtils::IPairCollection* prefill, VARIANT_BOOL ignoreBlanks,
                                                        VARIANT_BOOL* overrides) {
-  const qzTiming timing("CCommitmentCODetail::PrefillPropertiesOverride", kSource);
+  const qzTiming timing("CCommitmentCODetail::PrefillPropertiesOverride", kCommitmentCODetailPrefillSource);
   if (!prefill || !overrides) return E_POINTER;
   *overrides = VARIANT_FALSE;
   return WalkPrefill(prefill, [&](const CComBSTR& name, const CComVariant& value) -> HRESULT {
@@ -139,7 +139,7 @@ HRESULT CCommitmentCODetail::PrefillPropertiesOverride(vyComUtils::IPairCollecti
 
 HRESULT CCommitmentCODetail::WillPrefillOverwriteExistingData(vyComUtils::IPairCollection* prefill,
                                                               VARIANT_BOOL* overwrites) {
-  const qzTiming timing("CCommitmentCODetail::WillPrefillOverwriteExistingData", kSource);
+  const qzTiming timing("CCommitmentCODetail::WillPrefillOverwriteExistingData", kCommitmentCODetailPrefillSource);
   if (!prefill || !overwrites) return E_POINTER;
   *overwrites = VARIANT_FALSE;
   return WalkPrefill(prefill, [&](const CComBSTR& name, const CComVariant& value) -> HRESULT {
@@ -157,11 +157,11 @@ HRESULT CCommitmentCODetail::WillPrefillOverwriteExistingData(vyComUtils::IPairC
 // The one commitment item that matches the detail's charge; 0 when none or
 // several match.
 HRESULT CCommitmentCODetail::CommitmentItemPrefill(short* itemNumber) {
-  const qzTiming timing("CCommitmentCODetail::CommitmentItemPrefill", kSource);
+  const qzTiming timing("CCommitmentCODetail::CommitmentItemPrefill", kCommitmentCODetailPrefillSource);
   if (!itemNumber) return E_POINTER;
   *itemNumber = 0;
   if (prefillRunning_ || LongValue("CommitmentItem") != 0) return S_OK;
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::CommitmentItemPrefill()", [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::CommitmentItemPrefill()", [&] {
     const CComBSTR commitment = TextValue("Commitment");
     const CComBSTR job = TextValue("JCJobID");
     const CComBSTR costCode = TextValue("CostCode");
@@ -218,9 +218,9 @@ HRESULT CCommitmentCODetail::CommitmentItemPrefill(short* itemNumber) {
 }
 
 HRESULT CCommitmentCODetail::PrefillTaxGroup() {
-  const qzTiming timing("CCommitmentCODetail::PrefillTaxGroup", kSource);
+  const qzTiming timing("CCommitmentCODetail::PrefillTaxGroup", kCommitmentCODetailPrefillSource);
   if (GetPersisted()) return S_OK;
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::PrefillTaxGroup()", [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::PrefillTaxGroup()", [&] {
     CComBSTR group;
     // The job's tax group of the charge's cost type.
     long costType = kDefaultCostType;
@@ -347,8 +347,8 @@ HRESULT CCommitmentCODetail::_PrefillVendorDefaults() {
 }
 
 HRESULT CCommitmentCODetail::AddContactsToJobContactCollection(IUnknown* job) {
-  const qzTiming timing("CCommitmentCODetail::AddContactsToJobContactCollection", kSource);
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::AddContactsToJobContactCollection()", [&] {
+  const qzTiming timing("CCommitmentCODetail::AddContactsToJobContactCollection", kCommitmentCODetailPrefillSource);
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::AddContactsToJobContactCollection()", [&] {
     CComPtr<vyComUtils::IStringCollection> ids;
     const HRESULT made = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &ids);
     if (FAILED(made) || !ids) {

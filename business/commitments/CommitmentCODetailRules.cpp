@@ -17,7 +17,6 @@ namespace CCOD {
 
 namespace {
 
-using T = CCommitmentCODetail;
 
 constexpr double kLargestIndex = 9999999999.0;
 // Messages of the rules: the string loader's, and Alterwise's own.
@@ -29,36 +28,36 @@ constexpr long kCostCodeRequired = 2006;
 constexpr long kCategoryRequired = 2007;
 constexpr long kJobNotDual = 111;               // "is not dual"
 constexpr long kContactNotInAddressBook = 117;  // "Invalid Contact - ..."
-constexpr char kSource[] = "commitmentcodetailrules";
+constexpr char kCommitmentCODetailRulesSource[] = "commitmentcodetailrules";
 
 bool IsEmptyText(const VARIANT& value) { return value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0; }
 
-HRESULT JobIsDual(T& detail, const VARIANT& value, VARIANT_BOOL* passes) {
+HRESULT JobIsDual(CCommitmentCODetail& detail, const VARIANT& value, VARIANT_BOOL* passes) {
   CComVariant job(value);
   if (FAILED(job.ChangeType(VT_I4)) || job.lVal == 0) return S_OK;
   long jobIndex = job.lVal;
   return detail.IsJobDual(passes, &jobIndex);
 }
-HRESULT ChangeEventDetailLinked(T& detail, const VARIANT& value, VARIANT_BOOL* passes) {
+HRESULT ChangeEventDetailLinked(CCommitmentCODetail& detail, const VARIANT& value, VARIANT_BOOL* passes) {
   CComVariant order(value);
   if (FAILED(order.ChangeType(VT_I4)) || order.lVal == 0) return S_OK;
   *passes = detail.LongValue("ChangeRequestDetailID") != 0 ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
-HRESULT ExtraExists(T& detail, const VARIANT& value, VARIANT_BOOL* passes) {
+HRESULT ExtraExists(CCommitmentCODetail& detail, const VARIANT& value, VARIANT_BOOL* passes) {
   return detail.DoesExtraExist(value, passes);
 }
-HRESULT CostCodeExists(T& detail, const VARIANT& value, VARIANT_BOOL* passes) {
+HRESULT CostCodeExists(CCommitmentCODetail& detail, const VARIANT& value, VARIANT_BOOL* passes) {
   return detail.DoesCostCodeExist(value, passes);
 }
-HRESULT CategoryExists(T& detail, const VARIANT& value, VARIANT_BOOL* passes) {
+HRESULT CategoryExists(CCommitmentCODetail& detail, const VARIANT& value, VARIANT_BOOL* passes) {
   return detail.DoesCategoryExist(value, passes);
 }
-HRESULT CostCodeRequired(T& detail, const VARIANT& value, VARIANT_BOOL* passes) {
+HRESULT CostCodeRequired(CCommitmentCODetail& detail, const VARIANT& value, VARIANT_BOOL* passes) {
   if (detail.LongValue("QZJobID") != 0 && IsEmptyText(value)) *passes = VARIANT_FALSE;
   return S_OK;
 }
-HRESULT CategoryRequired(T& detail, const VARIANT& value, VARIANT_BOOL* passes) {
+HRESULT CategoryRequired(CCommitmentCODetail& detail, const VARIANT& value, VARIANT_BOOL* passes) {
   bool used = false;
   const HRESULT hr = static_cast<HRESULT>(qzJCControls::UsingCategories(&used));
   if (FAILED(hr)) return hr;
@@ -114,7 +113,7 @@ CDetailRule::CDetailRule(const char* name, Check check, long messageId, long cod
       check_(check) {}
 
 HRESULT CDetailRule::IsValidValue(VARIANT_BOOL* valid, VARIANT* value, IValidationFailure** failure, IUnknown* object) {
-  const qzTiming timing(name_, kSource);
+  const qzTiming timing(name_, kCommitmentCODetailRulesSource);
   if (!valid || !value) return E_POINTER;
   *valid = VARIANT_TRUE;
   CCommitmentCODetail* detail = nullptr;
@@ -129,7 +128,7 @@ CContactsExistRule::CContactsExistRule() : CPropertyValidatorBase(kContactNotInA
 
 HRESULT CContactsExistRule::IsValidValue(VARIANT_BOOL* valid, VARIANT* value, IValidationFailure** failure,
                                          IUnknown* object) {
-  const qzTiming timing("CQZContactsExistRule::IsValidValue", kSource);
+  const qzTiming timing("CQZContactsExistRule::IsValidValue", kCommitmentCODetailRulesSource);
   if (!valid || !value) return E_POINTER;
   *valid = VARIANT_TRUE;
   CCommitmentCODetail* detail = nullptr;

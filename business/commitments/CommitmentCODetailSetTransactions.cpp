@@ -19,7 +19,7 @@ using commitments::detailset::SetGuard;
 using commitments::detailset::SetReport;
 using vyMiddleLayerBusiness::IPersistentObject;
 
-constexpr char kSource[] = "commitmentcodetailsettransactions";
+constexpr char kCommitmentCODetailSetTransactionsSource[] = "commitmentcodetailsettransactions";
 
 }  // namespace
 
@@ -50,7 +50,7 @@ HRESULT CCommitmentCODetailMemoryContainer::_ExistingHandler(const char* method)
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::SetTransactionManager(IUnknown* jobCostManager) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetTransactionManager", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetTransactionManager", kCommitmentCODetailSetTransactionsSource);
   if (!jobCostManager) return E_INVALIDARG;
   return SetGuard("CCommitmentCODetailMemoryContainer::SetTransactionManager() - unhandled exception.", [&] {
     HRESULT hr = _InitTransactionHandler();
@@ -62,7 +62,7 @@ HRESULT CCommitmentCODetailMemoryContainer::SetTransactionManager(IUnknown* jobC
 
 HRESULT CCommitmentCODetailMemoryContainer::SetTransactionStatus(EnumCCOTransactionStatusType oldStatus,
                                                                  EnumCCOTransactionStatusType newStatus) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetTransactionStatus", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetTransactionStatus", kCommitmentCODetailSetTransactionsSource);
   return SetGuard("CCommitmentCODetailMemoryContainer::SetTransactionStatus() - unhandled exception.", [&] {
     HRESULT hr = _InitTransactionHandler();
     if (SUCCEEDED(hr)) hr = transactionHandler_->SetTransactionStatus(oldStatus, newStatus);
@@ -74,7 +74,7 @@ HRESULT CCommitmentCODetailMemoryContainer::SetTransactionStatus(EnumCCOTransact
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::SetTransactionDate(DATE date) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetTransactionDate", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetTransactionDate", kCommitmentCODetailSetTransactionsSource);
   return SetGuard("CCommitmentCODetailMemoryContainer::SetTransactionDate() - unhandled exception.", [&] {
     HRESULT hr = _InitTransactionHandler();
     if (SUCCEEDED(hr)) hr = transactionHandler_->put_TransactionDate(date);
@@ -86,12 +86,12 @@ HRESULT CCommitmentCODetailMemoryContainer::SetTransactionDate(DATE date) {
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::UpdateCommitmentChanges(DATE completionDate) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::UpdateCommitmentChanges", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::UpdateCommitmentChanges", kCommitmentCODetailSetTransactionsSource);
   return transactionHandler_ ? transactionHandler_->UpdateCommitmentChanges(completionDate) : S_OK;
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::GetTransactionStatus(EnumCCOTransactionStatusType* status) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::GetTransactionStatus", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::GetTransactionStatus", kCommitmentCODetailSetTransactionsSource);
   if (!status) return E_POINTER;
   const HRESULT hr = _ExistingHandler("CCommitmentCODetailMemoryContainer::GetTransactionStatus() - no transaction handler.");
   if (FAILED(hr)) return hr;
@@ -99,14 +99,14 @@ HRESULT CCommitmentCODetailMemoryContainer::GetTransactionStatus(EnumCCOTransact
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::SetVendorInfo(BSTR oldVendor, BSTR newVendor) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetVendorInfo", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::SetVendorInfo", kCommitmentCODetailSetTransactionsSource);
   const HRESULT hr = _ExistingHandler("CCommitmentCODetailMemoryContainer::SetVendorInfo() - no transaction handler.");
   if (FAILED(hr)) return hr;
   return transactionHandler_->SetVendor(oldVendor, newVendor);
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::HasTransactionDataChanged(VARIANT_BOOL* changed) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::HasTransactionDataChanged", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::HasTransactionDataChanged", kCommitmentCODetailSetTransactionsSource);
   if (!changed) return SetReport(E_INVALIDARG, "CCommitmentCODetailMemoryContainer::HasTransactionDataChanged() - invalid argument.");
   *changed = VARIANT_FALSE;
   HRESULT hr = _InitTransactionHandler();
@@ -116,7 +116,7 @@ HRESULT CCommitmentCODetailMemoryContainer::HasTransactionDataChanged(VARIANT_BO
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::GetTransactionsSent(long* count) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::GetTransactionsSent", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::GetTransactionsSent", kCommitmentCODetailSetTransactionsSource);
   if (!transactionHandler_ || !count) return E_INVALIDARG;
   *count = 0;
   LONG sent = 0;
@@ -127,7 +127,7 @@ HRESULT CCommitmentCODetailMemoryContainer::GetTransactionsSent(long* count) {
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::RefreshTransactionData(VARIANT_BOOL clearOldData) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::RefreshTransactionData", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::RefreshTransactionData", kCommitmentCODetailSetTransactionsSource);
   return SetGuard("CCommitmentCODetailMemoryContainer::RefreshTransactionData() - unhandled exception.", [&] {
     ThrowIfFailed(_ExistingHandler("CCommitmentCODetailMemoryContainer::RefreshTransactionData() - no transaction handler."));
     if (clearOldData == VARIANT_TRUE) ThrowIfFailed(transactionHandler_->DeleteTransactions(0));
@@ -148,7 +148,7 @@ HRESULT CCommitmentCODetailMemoryContainer::RefreshTransactionData(VARIANT_BOOL 
 // The framework's hooks.
 
 HRESULT CCommitmentCODetailMemoryContainer::AfterObjectAdded(IPersistentObject* object, long) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::AfterObjectAdded", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::AfterObjectAdded", kCommitmentCODetailSetTransactionsSource);
   (void)SetGuard("CCommitmentCODetailMemoryContainer::AfterObjectAdded() - unhandled exception.", [&] {
     CComPtr<ICommitmentCODetail> detail = MemberAs<ICommitmentCODetail>(object);
     if (!detail || !object) return S_OK;
@@ -196,7 +196,7 @@ HRESULT CCommitmentCODetailMemoryContainer::_SendDetailTransactions(ICommitmentC
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::BeforeSave(IPersistentObject* member) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::BeforeSave", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::BeforeSave", kCommitmentCODetailSetTransactionsSource);
   return SetGuard("CCommitmentCODetailMemoryContainer::BeforeSave() - unhandled exception.", [&] {
     ThrowIfFailed(_SaveLockedSet("CCommitmentCODetailMemoryContainer::BeforeSave() - UpdateSet() on CED set failed."));
     CComPtr<ICommitmentCODetail> detail = MemberAs<ICommitmentCODetail>(member);
@@ -227,7 +227,7 @@ HRESULT CCommitmentCODetailMemoryContainer::BeforeSave(IPersistentObject* member
 }
 
 HRESULT CCommitmentCODetailMemoryContainer::BeforeDelete(IPersistentObject* member) {
-  const qzTiming timing("CCommitmentCODetailMemoryContainer::BeforeDelete", kSource);
+  const qzTiming timing("CCommitmentCODetailMemoryContainer::BeforeDelete", kCommitmentCODetailSetTransactionsSource);
   return SetGuard("CCommitmentCODetailMemoryContainer::BeforeDelete() - unhandled exception.", [&] {
     ThrowIfFailed(_SaveLockedSet("CCommitmentCODetailMemoryContainer::BeforeDelete() - UpdateSet() on CED set failed."));
     CComPtr<ICommitmentCODetail> detail = MemberAs<ICommitmentCODetail>(member);

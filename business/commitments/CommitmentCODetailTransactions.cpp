@@ -9,7 +9,6 @@
 
 namespace {
 
-using T = CCommitmentCODetail;
 
 // The properties whose values go to the commitment change-order
 // transactions, with the kind of each row.
@@ -44,7 +43,7 @@ const std::map<QString, EnumTransactionPropertyType>& TransactionProperties() {
 HRESULT CCommitmentCODetail::CollectTransactionData(ICCOTransactionHandler* handler) {
   const qzTiming timing("CCommitmentCODetail::CollectTransactionData", "commitmentcodetailtransactions");
   if (!handler) return E_INVALIDARG;
-  return RunReported<T, ICommitmentCODetail>("CCommitmentCODetail::CollectTransactionData()", [&] {
+  return RunReported<CCommitmentCODetail, ICommitmentCODetail>("CCommitmentCODetail::CollectTransactionData()", [&] {
     const long id = LongValue("ID");
     for (auto& [name, property] : DomainProperties()) {
       const auto found = TransactionProperties().find(name.ToQString());

@@ -4,6 +4,7 @@
 // the detail set.
 #include "business/commitments/CommitmentCO.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/ChangeEventJobQuery.h"
 #include "business/commitments/CommitmentCOPolicies.h"
 #include "core/numbers/qzsectionednumber.h"
@@ -15,14 +16,6 @@ namespace {
 
 using namespace commitmentco;
 using changeevents::StoredValue;
-
-// The module's own messages.
-constexpr long kKeyNotCreated = 106;
-constexpr long kFailedToQueryInterface = 108;
-constexpr long kFailedToSetDefault = 114;
-
-constexpr char kRecordTable[] = "QZ Document";
-constexpr short kRecordTableId = 0;
 
 QString StoredText(CCommitmentCO& order, const char* name) {
   CComBSTR text;
@@ -213,8 +206,8 @@ HRESULT CCommitmentCO::SetNextID() {
     if (id != 0) return S_OK;
     CDataConnectionScope scope(DataConnection());
     vyNum<long> made;
-    const long hr = qzRecordIds::GenerateRecordIDWithoutUI(made, QString::fromLatin1(kRecordTable), kRecordTableId);
-    if (FAILED(hr)) return ReportModuleError<ICommitmentCO>(static_cast<HRESULT>(hr), kKeyNotCreated, kMethod);
+    const long hr = qzRecordIds::GenerateRecordIDWithoutUI(made, QString::fromLatin1(kDocumentKeyTable), kDocumentKeyTableNumber);
+    if (FAILED(hr)) return ReportModuleError<ICommitmentCO>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     return UpdateNamed("ID", CComVariant(static_cast<LONG>(static_cast<long>(made))));
   });
 }

@@ -4,6 +4,7 @@
 // framework's hooks around a save, a delete and a population.
 #include "business/commitments/CommitmentCO.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/commitments/CommitmentCOPolicies.h"
 #include "business/commitments/ILightObjects.h"
 #include "business/shared/FileTransaction.h"
@@ -24,11 +25,9 @@ using vyMiddleLayerBusiness::IPersistentObject;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 using vyMiddleLayerBusiness::ISupportMemorySet;
 
-constexpr char kSource[] = "commitmentcopersistence";
-constexpr long kFailedToQueryInterface = 108;  // the module's message
+constexpr char kCommitmentCOPersistenceSource[] = "commitmentcopersistence";
 constexpr DATE kDateWithin = 0.00001;
 
-QString Literal(const char* text) { return QString::fromLatin1(text); }
 
 }  // namespace
 
@@ -41,7 +40,7 @@ HRESULT CCommitmentCO::InTransaction(const char* method, HRESULT (CCommitmentCO:
 
 HRESULT CCommitmentCO::Save() {
   static constexpr char kMethod[] = "CCommitmentCO::Save()";
-  const qzTiming timing("CCommitmentCO::Save", kSource);
+  const qzTiming timing("CCommitmentCO::Save", kCommitmentCOPersistenceSource);
   return RunReported<CCommitmentCO, ICommitmentCO>(kMethod, [&] {
     ThrowIfFailed(InTransaction(kMethod, &CCommitmentCO::SaveWork));
     (void)_UpdateJobContactList();
@@ -64,7 +63,7 @@ HRESULT CCommitmentCO::SaveWork() {
 
 HRESULT CCommitmentCO::Delete() {
   static constexpr char kMethod[] = "CCommitmentCO::Delete()";
-  const qzTiming timing("CCommitmentCO::Delete", kSource);
+  const qzTiming timing("CCommitmentCO::Delete", kCommitmentCOPersistenceSource);
   return RunReported<CCommitmentCO, ICommitmentCO>(kMethod,
                                                    [&] { return InTransaction(kMethod, &CCommitmentCO::DeleteWork); });
 }
@@ -93,7 +92,7 @@ HRESULT CCommitmentCO::AfterObjectPopulated() {
     if (const HRESULT hr = GetCCODSet(&set); FAILED(hr))
       return ReportModuleError<ICommitmentCO>(hr, kFailedToQueryInterface, kMethod);
     const auto prefill = [&](HRESULT hr, const char* text) {
-      if (FAILED(hr)) (void)ReportError<ICommitmentCO>(hr, Literal(text), kMethod);
+      if (FAILED(hr)) (void)ReportError<ICommitmentCO>(hr, QString::fromLatin1(text), kMethod);
       return hr;
     };
     (void)prefill(PrefillJob(), "CCommitmentCO::AfterObjectPopulated() - prefill job");
@@ -121,7 +120,7 @@ HRESULT CCommitmentCO::AfterObjectPopulated() {
 
 HRESULT CCommitmentCO::BeforeSave() {
   static constexpr char kMethod[] = "CCommitmentCO::BeforeSave()";
-  const qzTiming timing("CCommitmentCO::BeforeSave", kSource);
+  const qzTiming timing("CCommitmentCO::BeforeSave", kCommitmentCOPersistenceSource);
   return RunReported<CCommitmentCO, ICommitmentCO>(kMethod, [&] {
     if (!GetPersisted()) ThrowIfFailed(SetNextID());
     ThrowIfFailed(_InitializeTransactionData());

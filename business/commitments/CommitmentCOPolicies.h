@@ -31,6 +31,11 @@ inline CComVariant FlagValue(VARIANT_BOOL value) {
 
 using oledate::Now;
 
+// The security manager's tasks for editing "Release to accounting" and for
+// approving a commitment change.
+inline constexpr long kEditReleaseToAccountingTask = 3855;
+inline constexpr long kApproveCommitmentChangeTask = 3856;
+
 // A number strictly inside this distance of zero counts as zero.
 inline bool IsZero(double value) { return value > -0.00001 && value < 0.00001; }
 

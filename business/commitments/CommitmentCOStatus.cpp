@@ -4,6 +4,7 @@
 // total, and the stamp of the first save that revises the commitment.
 #include "business/commitments/CommitmentCO.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/commitments/CommitmentCOPolicies.h"
 #include "suite/vyAuthInterfaces.h"
 
@@ -13,11 +14,7 @@ using namespace commitmentco;
 using changeevents::PlainPut;
 using changeevents::StoredValue;
 
-constexpr char kProductCode[] = "QZ";
-constexpr long kEditReleaseToAccountingTask = 3855;
-constexpr long kApproveCommitmentChangeTask = 3856;
 constexpr long kCannotEditReviseCommitment = 113;  // the module's message
-constexpr long kFailedToSetDefault = 114;          // the module's message
 
 // The zero date, and half a second in days: two dates this close are one.
 constexpr DATE kZeroDate = 0.0;
@@ -61,7 +58,7 @@ HRESULT CCommitmentCO::PutStatusRights(QZCommitmentCOStatusEnum approving, VARIA
     return SetPropertyLocked("ReviseCommitment", released != VARIANT_TRUE);
   }
   if (GetDomainProperty(CComBSTR(u"ReviseCommitment"))->IsReadOnly()) return S_OK;
-  ThrowIfFailed(UpdateNamed("ReviseCommitment", FlagValue(VARIANT_FALSE)));
+  ThrowIfFailed(UpdateNamed("ReviseCommitment", commitmentco::FlagValue(VARIANT_FALSE)));
   return SetPropertyLocked("ReviseCommitment", true);
 }
 
@@ -69,7 +66,7 @@ HRESULT CCommitmentCO::put_ReviseCommitment(VARIANT_BOOL revise) {
   static constexpr char kMethod[] = "CCommitmentCO::put_ReviseCommitment()";
   return RunReported<CCommitmentCO, ICommitmentCO>(kMethod, [&] {
     if (!GetSecurityManager()) return E_FAIL;
-    ThrowIfFailed(BeforePropertyPut(CComBSTR(u"ReviseCommitment"), FlagValue(revise)));
+    ThrowIfFailed(BeforePropertyPut(CComBSTR(u"ReviseCommitment"), commitmentco::FlagValue(revise)));
     VARIANT_BOOL released = VARIANT_FALSE, mayRelease = VARIANT_FALSE;
     ThrowIfFailed(StoredValue<Flag>(*this, "ReleaseToAccounting", &released));
     ThrowIfFailed(HasTask(kEditReleaseToAccountingTask, &mayRelease));
@@ -77,7 +74,7 @@ HRESULT CCommitmentCO::put_ReviseCommitment(VARIANT_BOOL revise) {
       if (released == VARIANT_FALSE) {
         if (mayRelease == VARIANT_FALSE)
           return ReportModuleError<ICommitmentCO>(E_FAIL, kCannotEditReviseCommitment, kMethod);
-        ThrowIfFailed(UpdateNamed("ReleaseToAccounting", FlagValue(VARIANT_TRUE)));
+        ThrowIfFailed(UpdateNamed("ReleaseToAccounting", commitmentco::FlagValue(VARIANT_TRUE)));
       }
       ThrowIfFailed(SetPropertyLocked("ReleaseToAccounting", true));
     } else if (revise == VARIANT_FALSE && mayRelease != VARIANT_FALSE) {

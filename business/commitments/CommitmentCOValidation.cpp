@@ -9,26 +9,24 @@
 
 namespace {
 
-using Tables = CValidatorTables<CCommitmentCO>;
-using PropertyValidatorMap = Tables::PropertyValidatorMap;
-using ObjectValidatorList = Tables::ObjectValidatorList;
+using CommitmentCOTables = CValidatorTables<CCommitmentCO>;
 
 constexpr long kNumberLength = 12;
 constexpr double kHighestJob = 9999999999.0;
 constexpr bool kReviseRuleOn = true, kReviseRuleOff = false;
 
-HRESULT BuildPropertyValidators(PropertyValidatorMap& map) {
-  HRESULT hr = Tables::AddComposite(map, "Number", new CCO::CNumberValidator(kNumberLength, kReviseRuleOff));
-  if (SUCCEEDED(hr)) hr = Tables::AddComposite(map, "QZJobID", new CCO::CQZJobIDValidator(kHighestJob));
+HRESULT BuildCommitmentCOPropertyValidators(CommitmentCOTables::PropertyValidatorMap& map) {
+  HRESULT hr = CommitmentCOTables::AddComposite(map, "Number", new CCO::CNumberValidator(kNumberLength, kReviseRuleOff));
+  if (SUCCEEDED(hr)) hr = CommitmentCOTables::AddComposite(map, "QZJobID", new CCO::CQZJobIDValidator(kHighestJob));
   return hr;
 }
 
-HRESULT BuildObjectValidators(ObjectValidatorList& list) {
-  HRESULT hr = Tables::AddObjectValidator(list, "Commitment", new CCO::CCommitmentValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "QZJobID", new CCO::CQZJobIDValidator(kHighestJob));
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "Number", new CCO::CNumberValidator(kNumberLength, kReviseRuleOn));
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "ToContact", new CCO::CContactXMLValidator);
-  if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, "FromContact", new CCO::CContactXMLValidator);
+HRESULT BuildCommitmentCOObjectValidators(CommitmentCOTables::ObjectValidatorList& list) {
+  HRESULT hr = CommitmentCOTables::AddObjectValidator(list, "Commitment", new CCO::CCommitmentValidator);
+  if (SUCCEEDED(hr)) hr = CommitmentCOTables::AddObjectValidator(list, "QZJobID", new CCO::CQZJobIDValidator(kHighestJob));
+  if (SUCCEEDED(hr)) hr = CommitmentCOTables::AddObjectValidator(list, "Number", new CCO::CNumberValidator(kNumberLength, kReviseRuleOn));
+  if (SUCCEEDED(hr)) hr = CommitmentCOTables::AddObjectValidator(list, "ToContact", new CCO::CContactXMLValidator);
+  if (SUCCEEDED(hr)) hr = CommitmentCOTables::AddObjectValidator(list, "FromContact", new CCO::CContactXMLValidator);
   if (SUCCEEDED(hr)) list.push_back(std::make_unique<CObjectCallbackValidator<CCommitmentCO>>(&CCommitmentCO::AreDetailsValid));
   return hr;
 }
@@ -39,7 +37,7 @@ HRESULT CCommitmentCO::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR nam
                                                     IValidationFailure** failure) {
   qzTiming timing("CCommitmentCO::ValidatePropertyValue", __FILE__);
   return RunReported<CCommitmentCO, ICommitmentCO>("CCommitmentCO::ValidatePropertyValue()", [&] {
-    return Tables::CheckPropertyValue<&BuildPropertyValidators>(*this, valid, name, value, failure);
+    return CommitmentCOTables::CheckPropertyValue<&BuildCommitmentCOPropertyValidators>(*this, valid, name, value, failure);
   });
 }
 
@@ -48,7 +46,7 @@ HRESULT CCommitmentCO::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailu
   qzTiming timing("CCommitmentCO::ValidateObject", __FILE__);
   if (!valid || !failure) return E_POINTER;
   return RunReported<CCommitmentCO, ICommitmentCO>("CCommitmentCO::ValidateObject()", [&] {
-    return Tables::CheckObject<&BuildObjectValidators>(*this, valid, failure);
+    return CommitmentCOTables::CheckObject<&BuildCommitmentCOObjectValidators>(*this, valid, failure);
   });
 }
 

@@ -1,6 +1,8 @@
 #include "business/commitments/CommitmentItemMapper.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/commitments/CompanySettings.h"
 #include "business/commitments/PrefillRecord.h"
 #include "business/framework/BusinessModule.h"
@@ -14,14 +16,12 @@
 
 namespace {
 
-using T = CCItoCCODMapper;
 using vyMiddleLayerBusiness::IPersistentObjectSet;
 
-constexpr char kSource[] = "commitmentitemmapper";
-constexpr long kUnhandledException = 151;
+constexpr char kCommitmentItemMapperSource[] = "commitmentitemmapper";
 constexpr long kFound = 0;
 
-CComBSTR Name(const char* name) { return CComBSTR(QString::fromLatin1(name)); }
+using changeevents::Name;
 
 // A pair collection of (key, value) pairs.
 HRESULT KeysOf(std::initializer_list<std::pair<const char*, CComVariant>> keys, CComVariant* out) {
@@ -57,7 +57,7 @@ QString CCItoCCODMapper::GetRegistryScript() {
 }
 
 HRESULT CCItoCCODMapper::AddCommitmentItem(BSTR commitmentId, short itemNumber) {
-  const qzTiming timing("CCItoCCODMapper::AddCommitmentItem", kSource);
+  const qzTiming timing("CCItoCCODMapper::AddCommitmentItem", kCommitmentItemMapperSource);
   try {
     CComPtr<IUnknown> item;
     const HRESULT hr = _FetchCommitmentItem(commitmentId, itemNumber, &item);
@@ -69,7 +69,7 @@ HRESULT CCItoCCODMapper::AddCommitmentItem(BSTR commitmentId, short itemNumber) 
 }
 
 HRESULT CCItoCCODMapper::AddCommitmentItems(BSTR commitmentId, vyComUtils::IPairCollection* itemNumbers) {
-  const qzTiming timing("CCItoCCODMapper::AddCommitmentItems", kSource);
+  const qzTiming timing("CCItoCCODMapper::AddCommitmentItems", kCommitmentItemMapperSource);
   if (!itemNumbers) return E_POINTER;
   try {
     long count = 0;
@@ -114,7 +114,7 @@ HRESULT CCItoCCODMapper::GetCount(long* count) {
 // An index outside the entries is a bad argument rather than a read past
 // the end of the list.
 HRESULT CCItoCCODMapper::GetCCODPrefill(long index, vyComUtils::IPairCollection** prefills) {
-  const qzTiming timing("CCItoCCODMapper::GetCCODPrefill", kSource);
+  const qzTiming timing("CCItoCCODMapper::GetCCODPrefill", kCommitmentItemMapperSource);
   if (!prefills || index < 0 || index >= static_cast<long>(entries_.size())) return E_INVALIDARG;
   try {
     *prefills = nullptr;

@@ -1,15 +1,13 @@
 #include "business/commitments/LightObjects.h"
 
 #include "business/Alterwise_i.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "business/framework/BusinessModule.h"
 #include "dataaccess/framework/Registration.h"
 
 namespace {
 
-using Long = long_DomainPropertyPolicies;
-using Text = BSTR_DomainPropertyPolicies;
-using Amount = double_DomainPropertyPolicies;
-using Pricing = Enum_DomainPropertyPolicies<EnumCEPricingMethodType>;
+using namespace changeevents::policies;
 
 // Every light property is in the standard category.
 constexpr long kStandardCategory = 0x8000;

@@ -1,5 +1,6 @@
 #include "business/corrlog/CorrLogEntry.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/shared/DocumentRecordIds.h"
@@ -12,14 +13,10 @@
 
 namespace {
 
-using T = CCorrLogEntry;
 using namespace changeevents::policies;
 using changeevents::PlainGet;
 using changeevents::PlainPut;
 
-// New entries take their log id from the document ids.
-// Alterwise's own message "Failed to create key".
-constexpr long kKeyNotCreated = 106;
 
 // Derived from the notes and file links: neither read nor written.
 constexpr long kNotStored = 0;
@@ -42,9 +39,9 @@ const CDomainPropertySpecMapInfo& CCorrLogEntry::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
-#define CL_PROPERTY(Name, Policy) AddDomainPropertySpec<T, Policy>(map, #Name, &T::get_##Name, &T::put_##Name)
-#define CL_CONTACTS(Name, Policy) AddDomainPropertySpec<T, Policy>(map, #Name "XML", &T::get_##Name, &T::put_##Name)
-    AddDomainPropertySpec<T, Long>(map, "ID", &T::get_ID, nullptr)
+#define CL_PROPERTY(Name, Policy) AddDomainPropertySpec<CCorrLogEntry, Policy>(map, #Name, &CCorrLogEntry::get_##Name, &CCorrLogEntry::put_##Name)
+#define CL_CONTACTS(Name, Policy) AddDomainPropertySpec<CCorrLogEntry, Policy>(map, #Name "XML", &CCorrLogEntry::get_##Name, &CCorrLogEntry::put_##Name)
+    AddDomainPropertySpec<CCorrLogEntry, Long>(map, "ID", &CCorrLogEntry::get_ID, nullptr)
         .SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
     CL_PROPERTY(JobID, Long);
     CL_PROPERTY(Date, Date);
@@ -69,8 +66,8 @@ const CDomainPropertySpecMapInfo& CCorrLogEntry::GetDomainPropertySpecMap() {
     CL_PROPERTY(DocumentPath, Text);
 #undef CL_CONTACTS
 #undef CL_PROPERTY
-    AddDomainPropertySpec<T, Flag>(map, "AttachmentsExist", &T::get_AttachmentsExist, nullptr).SetFlags(kNotStored);
-    AddDomainPropertySpec<T, Flag>(map, "FileLinksExist", &T::get_FileLinksExist, nullptr).SetFlags(kNotStored);
+    AddDomainPropertySpec<CCorrLogEntry, Flag>(map, "AttachmentsExist", &CCorrLogEntry::get_AttachmentsExist, nullptr).SetFlags(kNotStored);
+    AddDomainPropertySpec<CCorrLogEntry, Flag>(map, "FileLinksExist", &CCorrLogEntry::get_FileLinksExist, nullptr).SetFlags(kNotStored);
     made.keyNames = {CComBSTR(QStringLiteral("ID"))};
     return made;
   }();
@@ -166,7 +163,7 @@ HRESULT CCorrLogEntry::SetNextID() {
   static constexpr char kMethod[] = "CCorrLogEntry::SetNextID()";
   long made = 0;
   const HRESULT hr = NewDocumentRecordId(DataConnection(), &made);
-  if (FAILED(hr)) return ReportModuleError<ICorrLogEntry>(hr, kKeyNotCreated, kMethod);
+  if (FAILED(hr)) return ReportModuleError<ICorrLogEntry>(hr, kFailedToCreateKey, kMethod);
   GetDomainProperty(CComBSTR(u"ID"))
       ->PutValue(CComVariant(static_cast<LONG>(made)), true);
   return S_OK;

@@ -5,6 +5,7 @@
 // what their users type.
 #include "business/corrlog/CorrLogEntry.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/framework/ValidatorTables.h"
 #include "business/shared/ContactsExistRule.h"
 #include "core/lookups/qzjobtext.h"
@@ -15,11 +16,9 @@
 
 namespace {
 
-using Tables = CValidatorTables<CCorrLogEntry>;
-using ObjectValidatorList = Tables::ObjectValidatorList;
+using CorrLogEntryTables = CValidatorTables<CCorrLogEntry>;
 
-// Where the rules' messages come from, and which.
-constexpr char kPhrasebank[] = "Brackwater.Phrasebank.PhrasebankLoader.1";
+// The rules' messages.
 constexpr long kMessageJobDeleted = 8000;
 constexpr long kMessageContactDeleted = 8001;
 // The job index of an entry without a job.
@@ -68,10 +67,10 @@ class CContactsValidator : public CCompositePropertyValidator {
   }
 };
 
-HRESULT BuildObjectValidators(ObjectValidatorList& list) {
-  HRESULT hr = Tables::AddObjectValidator(list, "JobID", new CJobValidator);
+HRESULT BuildCorrLogEntryObjectValidators(CorrLogEntryTables::ObjectValidatorList& list) {
+  HRESULT hr = CorrLogEntryTables::AddObjectValidator(list, "JobID", new CJobValidator);
   for (const char* contacts : {"FromXML", "ToXML", "CcXML"}) {
-    if (SUCCEEDED(hr)) hr = Tables::AddObjectValidator(list, contacts, new CContactsValidator);
+    if (SUCCEEDED(hr)) hr = CorrLogEntryTables::AddObjectValidator(list, contacts, new CContactsValidator);
   }
   return hr;
 }
@@ -88,7 +87,7 @@ HRESULT CCorrLogEntry::DoValidValueForPropertyTest(VARIANT_BOOL* valid, BSTR, VA
 HRESULT CCorrLogEntry::DoObjectIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) {
   if (!valid || !failure) return E_POINTER;
   return RunReported<CCorrLogEntry, ICorrLogEntry>("CCorrLogEntry::DoObjectIsValidTest()", [&] {
-    return Tables::CheckObject<&BuildObjectValidators>(*this, valid, failure);
+    return CorrLogEntryTables::CheckObject<&BuildCorrLogEntryObjectValidators>(*this, valid, failure);
   });
 }
 

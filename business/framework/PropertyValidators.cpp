@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr DWORD kEveryServerKind = 0x17;
-
 QString MiddleLayer() { return QString::fromLatin1(kMiddleLayerMessageSource); }
 
 }  // namespace
@@ -69,7 +67,7 @@ HRESULT CPropertyValidatorBase::LoadMessage(const QString& messageSource, long m
   HRESULT hr = CLSIDFromProgID(messageSource, &clsid);
   if (FAILED(hr)) return hr;
   CComPtr<vyComUtils::ILoadString> strings;
-  hr = CoCreateInstance(clsid, nullptr, kEveryServerKind, &strings);
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, &strings);
   if (FAILED(hr)) return hr;
   CComBSTR text;
   hr = strings->GetString(messageId, &text);
@@ -88,7 +86,7 @@ HRESULT CPropertyValidatorBase::LoadModuleMessage(long messageId) {
 HRESULT CPropertyValidatorBase::CreateValidationFailure(const VARIANT& value, IValidationFailure** failure) {
   if (!failure) return E_POINTER;
   CComPtr<IValidationFailure> made;
-  HRESULT hr = CoCreateInstance(vyMiddleLayer::CLSID_ValidationFailure, nullptr, kEveryServerKind, &made);
+  HRESULT hr = CoCreateInstance(vyMiddleLayer::CLSID_ValidationFailure, nullptr, CLSCTX_ALL, &made);
   if (FAILED(hr)) return hr;
   const CComBSTR description(message_);
   const CComBSTR name(propertyName_);

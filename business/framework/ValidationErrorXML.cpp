@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr DWORD kEveryServerKind = 0x17;
-
 const QString kCEInstance = QStringLiteral("CEInstance");
 const QString kEntity = QStringLiteral("Entity");
 const QString kInstance = QStringLiteral("Instance");
@@ -22,7 +20,7 @@ const QString kDescription = QStringLiteral("Description");
 HRESULT CreateFailure(IValidationFailure** failure, const char* whatFailed) {
   CLSID clsid{};
   HRESULT hr = CLSIDFromProgID(QString::fromLatin1(vyMiddleLayer::kValidationFailureProgId), &clsid);
-  if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, kEveryServerKind, failure);
+  if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, failure);
   if (FAILED(hr)) return vyBusinessReport::ReportError(hr, QString::fromLatin1(whatFailed), nullptr);
   return hr;
 }

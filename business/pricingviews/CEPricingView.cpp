@@ -1,6 +1,8 @@
 #include "business/pricingviews/CEPricingView.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/Alterwise_i.h"
+#include "business/changeevents/PlainAccessors.h"
 #include "core/records/sectionrecords.h"
 #include "core/suite/qztiming.h"
 #include "dataaccess/framework/DataConnectionScope.h"
@@ -12,10 +14,7 @@
 
 namespace {
 
-using T = CCEPricingView;
-using Long = long_DomainPropertyPolicies;
-using Short = short_DomainPropertyPolicies;
-using Text = BSTR_DomainPropertyPolicies;
+using namespace changeevents::policies;
 using NameKind = Enum_DomainPropertyPolicies<QZPricingViewNameEnum>;
 using MethodKind = Enum_DomainPropertyPolicies<QZPricingViewMethodEnum>;
 using TypeKind = Enum_DomainPropertyPolicies<QZPricingViewVTypeEnum>;
@@ -25,10 +24,8 @@ using TypeKind = Enum_DomainPropertyPolicies<QZPricingViewVTypeEnum>;
 constexpr long kColumnsGroup = 0x8000;
 constexpr long kViewGroup = kColumnsGroup | static_cast<long>(qzpvocObjectWithoutColumnsProperty);
 // A new view's id comes from the key factory's pricing-view key.
-constexpr char kRecordIdTable[] = "QZ PricingView";
-constexpr short kRecordIdTableNumber = 0;
-// Alterwise's own message "Failed to create key".
-constexpr long kFailedToCreateKey = 106;
+constexpr char kPricingViewKeyTable[] = "QZ PricingView";
+constexpr short kPricingViewKeyTableNumber = 0;
 
 }  // namespace
 
@@ -49,13 +46,13 @@ const CDomainPropertySpecMapInfo& CCEPricingView::GetDomainPropertySpecMap() {
   static const CDomainPropertySpecMapInfo info = [] {
     CDomainPropertySpecMapInfo made;
     CDomainPropertySpecMap& map = made.specs;
-    AddDomainPropertySpec<T, Long>(map, "ID", &T::get_ID, nullptr, kViewGroup)
+    AddDomainPropertySpec<CCEPricingView, Long>(map, "ID", &CCEPricingView::get_ID, nullptr, kViewGroup)
         .SetFlags(vyPropertyPass::kBuilderDefault | vyPropertyPass::kFirstPass);
-    AddDomainPropertySpec<T, NameKind>(map, "Name", &T::get_Name, &T::put_Name, kViewGroup);
-    AddDomainPropertySpec<T, TypeKind>(map, "ViewType", &T::get_ViewType, &T::put_ViewType, kViewGroup);
-    AddDomainPropertySpec<T, Short>(map, "FreezeColumn", &T::get_FreezeColumn, &T::put_FreezeColumn, kViewGroup);
-    AddDomainPropertySpec<T, MethodKind>(map, "ViewMethod", &T::get_ViewMethod, &T::put_ViewMethod, kViewGroup);
-    AddDomainPropertySpec<T, Text>(map, "Columns", &T::get_Columns, &T::put_Columns, kColumnsGroup);
+    AddDomainPropertySpec<CCEPricingView, NameKind>(map, "Name", &CCEPricingView::get_Name, &CCEPricingView::put_Name, kViewGroup);
+    AddDomainPropertySpec<CCEPricingView, TypeKind>(map, "ViewType", &CCEPricingView::get_ViewType, &CCEPricingView::put_ViewType, kViewGroup);
+    AddDomainPropertySpec<CCEPricingView, Short>(map, "FreezeColumn", &CCEPricingView::get_FreezeColumn, &CCEPricingView::put_FreezeColumn, kViewGroup);
+    AddDomainPropertySpec<CCEPricingView, MethodKind>(map, "ViewMethod", &CCEPricingView::get_ViewMethod, &CCEPricingView::put_ViewMethod, kViewGroup);
+    AddDomainPropertySpec<CCEPricingView, Text>(map, "Columns", &CCEPricingView::get_Columns, &CCEPricingView::put_Columns, kColumnsGroup);
     made.keyNames = {CComBSTR(QStringLiteral("ID"))};
     return made;
   }();
@@ -109,7 +106,7 @@ HRESULT CCEPricingView::PrefillID() {
   qzTiming timing("CCEPricingView::PrefillID", __FILE__);
   CDataConnectionScope scope(DataConnection());
   vyNum<long> id;
-  const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kRecordIdTable), kRecordIdTableNumber);
+  const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kPricingViewKeyTable), kPricingViewKeyTableNumber);
   if (FAILED(hr)) return static_cast<HRESULT>(hr);
   CDomainPropertyBase* property = GetDomainProperty(CComBSTR(QStringLiteral("ID")));
   if (!property) return E_UNEXPECTED;

@@ -22,7 +22,6 @@ namespace {
 // Job-cost transaction types of commitment changes.
 constexpr long kPendingCommitmentChange = 8;
 constexpr long kApprovedCommitmentChange = 9;
-constexpr char16_t kReversalMark[] = u"(Rev)";
 
 long TransactionTypeOf(EnumCCOTransactionStatusType status) {
   if (status == CCO_TRAN_STATUS_APPROVED_REVISE_COMMITMENT) return kApprovedCommitmentChange;

@@ -16,7 +16,6 @@ namespace {
 constexpr long kEstimatePending = 2, kEstimateApproved = 3;
 constexpr long kProductionPending = 5, kProductionApproved = 6;
 constexpr long kRevenuePending1 = 25, kRevenuePending2 = 33, kRevenuePending3 = 34, kRevenuePosted = 26;
-constexpr char kReversalMark[] = "(Rev)";
 
 long RevenueType(long status) {
   switch (status) {
@@ -178,7 +177,7 @@ void CCETransactionHandler::ApplyRow(Kind kind, const TransactionItem& row, KeyS
     case TRAN_PROPTYPE_DESCRIPTION:
       both([&](EnumTransactionMode side, const VARIANT& value) {
         QString text = AsText(value).ToQString();
-        if (side == TRANS_REVERSAL_DATA) text.prepend(QString::fromLatin1(kReversalMark));
+        if (side == TRANS_REVERSAL_DATA) text.prepend(QString::fromUtf16(kReversalMark));
         (void)JC(side)->put_Description(CComBSTR(text));
       });
       break;

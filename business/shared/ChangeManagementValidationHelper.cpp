@@ -2,6 +2,7 @@
 
 #include "business/framework/BusinessModule.h"
 #include "business/framework/MiddleLayerMessages.h"
+#include "business/shared/TransactionValues.h"
 #include "com/bstr.h"
 #include "com/runtime.h"
 #include "com/variant.h"
@@ -131,7 +132,7 @@ CComVariant Text(BSTR text) {
   return value;
 }
 // BSTRs compare exactly, an empty one equal to a missing one.
-bool SameText(BSTR a, BSTR b) { return VarBstrCmp(a, b, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ; }
+using transactionvalues::SameText;
 
 HRESULT NewStringCollection(std::initializer_list<const char*> names, vyComUtils::IStringCollection** out) {
   CComPtr<vyComUtils::IStringCollection> made;

@@ -7,6 +7,9 @@
 
 namespace transactionvalues {
 
+// Put before the description of a transaction that reverses an earlier one.
+inline constexpr char16_t kReversalMark[] = u"(Rev)";
+
 // A number strictly inside this distance of zero counts as zero.
 inline constexpr double kZeroWithin = 0.00001;
 inline bool IsZero(double value) { return value > -kZeroWithin && value < kZeroWithin; }

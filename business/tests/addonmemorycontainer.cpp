@@ -9,7 +9,7 @@ HINSTANCE CTestAddonMemoryContainer::ResourceInstance() { return GetModuleHandle
 
 namespace {
 
-LONG IdOf(vyMiddleLayerBusiness::IPersistentObject* object) {
+LONG ObjectIdOf(vyMiddleLayerBusiness::IPersistentObject* object) {
   LONG id = 0;
   if (CComQIPtr<ITestAddon> addon{object}) addon->get_ID(&id);
   return id;
@@ -18,11 +18,11 @@ LONG IdOf(vyMiddleLayerBusiness::IPersistentObject* object) {
 }  // namespace
 
 HRESULT CTestAddonMemoryContainer::BeforeSave(vyMiddleLayerBusiness::IPersistentObject* object) {
-  return skippedSaves.count(IdOf(object)) ? S_FALSE : S_OK;
+  return skippedSaves.count(ObjectIdOf(object)) ? S_FALSE : S_OK;
 }
 
 HRESULT CTestAddonMemoryContainer::BeforeDelete(vyMiddleLayerBusiness::IPersistentObject* object) {
-  return failingDeletes.count(IdOf(object)) ? E_FAIL : S_OK;
+  return failingDeletes.count(ObjectIdOf(object)) ? E_FAIL : S_OK;
 }
 
 HRESULT CTestAddonMemoryContainer::DoSetIsValidTest(VARIANT_BOOL* valid, IValidationFailure** failure) {

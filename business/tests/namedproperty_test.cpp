@@ -12,8 +12,6 @@ using datasourcetest::TakeError;
 using vyMiddleLayerBusiness::IBeforePropertyUpdateSink;
 using vyMiddleLayerBusiness::IPropertyUpdateSink;
 
-CComBSTR Name(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
-
 // Writes "<tag> before|after <name> <readOnly> <value>" into a shared log.
 void WriteEvent(QStringList* log, const QString& tag, const char* when, BSTR name, VARIANT_BOOL readOnly,
                 const VARIANT& value) {

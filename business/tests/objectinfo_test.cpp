@@ -8,8 +8,6 @@ namespace {
 
 using datasourcetest::TakeError;
 
-CComBSTR Name(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
-
 CComPtr<vyComUtils::IPairCollection> Pairs(std::initializer_list<std::pair<const char*, CComVariant>> pairs) {
   CComPtr<vyComUtils::IPairCollection> collection;
   EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &collection));

@@ -147,4 +147,7 @@ class PersistentObjectTest : public BusinessTest {
   CComPtr<PersistentObject> object_;
 };
 
+// A property's name as the object takes it.
+inline CComBSTR Name(const char* text) { return CComBSTR(QString::fromUtf8(text)); }
+
 }  // namespace businesstest

@@ -27,8 +27,6 @@ constexpr int kPathMaxLength = 260;
 constexpr int kJobNumberMaxLength = 31;
 const char* const kOutlookVersions[] = {"15.0", "14.0", "12.0", "11.0"};
 
-QString Latin(const char* text) { return QString::fromLatin1(text); }
-
 CComPtr<ICorrLogEntry> EntryOf(IqzCorrLog* corrLog, long logID) {
   CComPtr<ICorrLogEntry> entry;
   if (corrLog && logID != lid_Invalid && SUCCEEDED(corrLog->GetLogEntry(logID, &entry))) return entry;
@@ -52,7 +50,7 @@ bool IsPersisted(ICorrLogEntry* entry) {
 // Outlook's secure folder for opened attachments, or empty.
 QString OutlookSecureTempFolder() {
   for (const char* version : kOutlookVersions) {
-    const QString key = QStringLiteral("Software\\Microsoft\\Office\\%1\\Outlook\\Security").arg(Latin(version));
+    const QString key = QStringLiteral("Software\\Microsoft\\Office\\%1\\Outlook\\Security").arg(QString::fromLatin1(version));
     if (!RegKeyExists(HKEY_CURRENT_USER, key)) continue;
     return RegGetString(HKEY_CURRENT_USER, key, QStringLiteral("OutlookSecureTempFolder"))
         .value_or(QString())
@@ -84,7 +82,7 @@ HRESULT qzDocApplicationAddin::_ReadDocumentProperty(DocumentProperties* propert
   long count = 0;
   if (!properties || FAILED(properties->get_Count(&count)) || count <= 0) return E_FAIL;
   CComPtr<DocumentProperty> property;
-  if (FAILED(properties->get_Item(CComVariant(Latin(name)), &property)) || !property) return E_FAIL;
+  if (FAILED(properties->get_Item(CComVariant(QString::fromLatin1(name)), &property)) || !property) return E_FAIL;
   CComVariant read;
   if (FAILED(property->get_Value(&read))) return E_FAIL;
   return VariantCopy(value, &read);
@@ -93,11 +91,11 @@ HRESULT qzDocApplicationAddin::_ReadDocumentProperty(DocumentProperties* propert
 void qzDocApplicationAddin::_WriteDocumentProperty(DocumentProperties* properties, const char* name,
                                                    const VARIANT& value, long type) {
   CComPtr<DocumentProperty> property;
-  if (SUCCEEDED(properties->get_Item(CComVariant(Latin(name)), &property)) && property) {
+  if (SUCCEEDED(properties->get_Item(CComVariant(QString::fromLatin1(name)), &property)) && property) {
     (void)property->put_Value(value);
     return;
   }
-  (void)properties->Add(CComBSTR(Latin(name)), VARIANT_FALSE, type, value, CComBSTR(QString()), nullptr);
+  (void)properties->Add(CComBSTR(QString::fromLatin1(name)), VARIANT_FALSE, type, value, CComBSTR(QString()), nullptr);
 }
 
 long qzDocApplicationAddin::ReadLong(DocumentProperties* properties, const char* name, long fallback) {
@@ -138,7 +136,8 @@ HRESULT qzDocApplicationAddin::_RemoveLoggedDocumentProperties(DocumentPropertie
   GuardedResult("qzDocApplicationAddin::_RemoveLoggedDocumentProperties", [&](HRESULT&) {
     for (const char* name : {kLogStatusProperty, kLogIDProperty, kLogJobIDProperty, kDataFolderProperty}) {
       CComPtr<DocumentProperty> property;
-      if (SUCCEEDED(properties->get_Item(CComVariant(Latin(name)), &property)) && property) (void)property->Delete();
+      if (SUCCEEDED(properties->get_Item(CComVariant(QString::fromLatin1(name)), &property)) && property)
+        (void)property->Delete();
     }
   });
   return S_OK;
@@ -362,7 +361,7 @@ HRESULT qzDocApplicationAddin::_OnDocumentOpen(DocumentProperties* properties, c
   return GuardedResult("qzDocApplicationAddin::_OnDocumentOpen", [&](HRESULT& last) {
     if (OpenedFromMail(path)) {
       _RemoveLoggedDocumentProperties(properties);
-      _SetBarVisibility(Latin(kLogBarName), true);
+      _SetBarVisibility(QString::fromLatin1(kLogBarName), true);
       _SetDocSaved(true);
       return;
     }

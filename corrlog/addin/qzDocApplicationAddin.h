@@ -9,6 +9,8 @@ inline constexpr char kLogStatusProperty[] = "qzLogStatus";
 inline constexpr char kLogIDProperty[] = "qzLogID";
 inline constexpr char kLogJobIDProperty[] = "qzLogJobID";
 inline constexpr char kDataFolderProperty[] = "qzDataFolder";
+// The longest job folder Word and Excel are given as their default file folder.
+inline constexpr int kFolderMaxLength = 259;
 
 class qzDocApplicationAddin : public qzApplicationAddin {
  public:

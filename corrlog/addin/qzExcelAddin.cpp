@@ -18,7 +18,6 @@ namespace {
 
 constexpr UINT kExcelCaption = 102;
 constexpr char kHideExcelToolbar[] = "HideExcelToolbar";
-constexpr int kFolderMaxLength = 259;
 
 QString FullName(excel::_Workbook* workbook) {
   CComBSTR name;

@@ -23,7 +23,6 @@ namespace {
 constexpr UINT kWordCaption = 102;
 constexpr char kHideWordToolbar[] = "HideOutlookToolbar";  // one setting with Outlook's bar
 constexpr char kMailTemplate[] = "email.dot";
-constexpr int kFolderMaxLength = 259;
 enum WordMailKind { kClick = 0, kComboChange = 1 };
 
 QString FullName(_Document* document) {

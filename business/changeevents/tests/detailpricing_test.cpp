@@ -10,9 +10,6 @@
 namespace changeeventtest {
 namespace {
 
-constexpr LONG kTimeAndMaterial = CE_PRICINGMETHODTYPE_TIMEANDMATERIAL;
-constexpr LONG kLumpSum = CE_PRICINGMETHODTYPE_LUMPSUM;
-
 class DetailPricing : public DetailRulesFixture {
  protected:
   // A new amount line priced by the given method, given a totaller.

@@ -14,6 +14,10 @@
 
 namespace changeeventtest {
 
+// The pricing methods the detail tests price lines by.
+inline constexpr LONG kTimeAndMaterial = CE_PRICINGMETHODTYPE_TIMEANDMATERIAL;
+inline constexpr LONG kLumpSum = CE_PRICINGMETHODTYPE_LUMPSUM;
+
 inline CChangeEventDetail* DetailObject(IUnknown* detail) {
   void* self = nullptr;
   EXPECT_EQ(S_OK, detail->QueryInterface(CLSID_ChangeEventDetail, &self));

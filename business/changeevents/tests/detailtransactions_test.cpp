@@ -13,9 +13,6 @@
 namespace changeeventtest {
 namespace {
 
-constexpr LONG kTimeAndMaterial = CE_PRICINGMETHODTYPE_TIMEANDMATERIAL;
-constexpr LONG kLumpSum = CE_PRICINGMETHODTYPE_LUMPSUM;
-
 QString AsText(const VARIANT* value) {
   if (!value || value->vt == VT_EMPTY) return QStringLiteral("-");
   CComVariant text(*value);

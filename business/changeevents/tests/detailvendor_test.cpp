@@ -99,7 +99,7 @@ QString FirstContact(IUnknown* detail, const char* name) {
   return id + QLatin1Char('/') + contactName;
 }
 
-bool ReadOnly(IUnknown* detail, const char* name) {
+bool PropertyReadOnly(IUnknown* detail, const char* name) {
   return DetailObject(detail)->GetDomainProperty(Text(name))->IsReadOnly();
 }
 
@@ -300,8 +300,8 @@ TEST_F(DetailVendor, ANewUnitPriceContractItemFixesTheUnitPriceAndAnyOtherFreesI
     EXPECT_EQ(QString::fromLatin1(c.item), TextValue(detail, "ContractItem")) << c.what;
     EXPECT_DOUBLE_EQ(c.unitPrice, Amount(detail, "UnitPrice")) << c.what;
     EXPECT_EQ(c.fixed, FlagSet(detail, "UnitPriceContractItem")) << c.what;
-    EXPECT_EQ(c.fixed, ReadOnly(detail, "UnitPrice")) << c.what;
-    EXPECT_EQ(c.fixed, ReadOnly(detail, "Price")) << c.what;
+    EXPECT_EQ(c.fixed, PropertyReadOnly(detail, "UnitPrice")) << c.what;
+    EXPECT_EQ(c.fixed, PropertyReadOnly(detail, "Price")) << c.what;
     if (c.fixed) {
       EXPECT_FALSE(FlagSet(detail, "UserPrice")) << c.what;
     }
@@ -315,7 +315,7 @@ TEST_F(DetailVendor, PuttingTheSameContractItemAgainPrefillsNothing) {
   ASSERT_EQ(S_OK, detail->put_ContractItem(Text("100"))) << ErrorText();
   EXPECT_DOUBLE_EQ(3.0, Amount(detail, "UnitPrice"));
   EXPECT_FALSE(FlagSet(detail, "UnitPriceContractItem"));
-  EXPECT_FALSE(ReadOnly(detail, "UnitPrice"));
+  EXPECT_FALSE(PropertyReadOnly(detail, "UnitPrice"));
 }
 
 TEST_F(DetailVendor, TheUnitPriceItemFlagIsCheckedOnlyWhenItChanges) {
@@ -353,7 +353,7 @@ TEST_F(DetailVendor, RemovingTheCommitmentChangeOrderLinkClearsItOnBothSides) {
     EXPECT_EQ(0, LongValue(detail, "CommitmentCOIndex")) << c.what;
     EXPECT_EQ(0, LongValue(detail, "CommitmentCODetailIndex")) << c.what;
     EXPECT_EQ(QString(), TextValue(detail, "CommitmentCONumber")) << c.what;
-    EXPECT_TRUE(ReadOnly(detail, "CommitmentCONumber")) << c.what;
+    EXPECT_TRUE(PropertyReadOnly(detail, "CommitmentCONumber")) << c.what;
     LONG stillLinked = -1;
     ASSERT_EQ(S_OK, linked->get_ChangeRequestDetailID(&stillLinked));
     EXPECT_EQ(c.detail == &given ? 0 : id, stillLinked) << c.what;
@@ -367,7 +367,7 @@ TEST_F(DetailVendor, ALinkThatCannotBeClearedIsReported) {
   MakeReadOnly(detail, {"CommitmentCOIndex"});
   EXPECT_TRUE(FAILED(detail->RemoveCommitmentCOLink(nullptr)));
   EXPECT_EQ(3, LongValue(detail, "CommitmentCOIndex"));
-  EXPECT_TRUE(ReadOnly(detail, "CommitmentCONumber"));
+  EXPECT_TRUE(PropertyReadOnly(detail, "CommitmentCONumber"));
 }
 
 TEST_F(DetailVendor, TheVendorAndOtherContactsJoinTheJobsContactListAsTheyAreWritten) {

@@ -22,14 +22,6 @@ namespace {
 
 using vyMiddleLayerBusiness::IPersistentObject;
 
-HRESULT Save(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Save(); }
-
-LONG IdOf(IChangeOrder* order) {
-  LONG id = 0;
-  EXPECT_EQ(S_OK, order->get_ID(&id));
-  return id;
-}
-
 VARIANT_BOOL FlagOf(IUnknown* order, const char* name) {
   CComVariant value = ChangeOrderFixture::Value(order, name);
   EXPECT_EQ(S_OK, VariantChangeType(&value, &value, 0, VT_BOOL));

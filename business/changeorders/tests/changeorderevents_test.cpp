@@ -28,14 +28,7 @@ using vyMiddleLayerBusiness::IPersistentObjectSet;
 
 constexpr HRESULT kKeyNotFound = static_cast<HRESULT>(0x8044033Cu);
 
-HRESULT Save(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Save(); }
 HRESULT Delete(IUnknown* order) { return CComQIPtr<IPersistentObject>(order)->Delete(); }
-
-LONG IdOf(IChangeOrder* order) {
-  LONG id = 0;
-  EXPECT_EQ(S_OK, order->get_ID(&id));
-  return id;
-}
 
 // The linked change event of that id, or none.
 CComPtr<IChangeEvent> LinkedEvent(IChangeOrder* order, long id) {

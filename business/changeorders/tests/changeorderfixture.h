@@ -66,4 +66,13 @@ class ChangeOrderFixture : public changeeventtest::ChangeEventFixture {
   CComPtr<ISecurity> security_;
 };
 
+// Saves an order through its persistent-object interface.
+inline HRESULT Save(IUnknown* order) { return CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(order)->Save(); }
+// An order's id.
+inline LONG IdOf(IChangeOrder* order) {
+  LONG id = 0;
+  EXPECT_EQ(S_OK, order->get_ID(&id));
+  return id;
+}
+
 }  // namespace changeordertest

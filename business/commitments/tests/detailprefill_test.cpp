@@ -11,7 +11,7 @@ namespace {
 
 using D = ICommitmentCODetail;
 
-CComPtr<vyComUtils::IPairCollection> Record(std::initializer_list<std::pair<const char*, CComVariant>> values) {
+CComPtr<vyComUtils::IPairCollection> RecordPairs(std::initializer_list<std::pair<const char*, CComVariant>> values) {
   CComPtr<vyComUtils::IPairCollection> pairs;
   EXPECT_EQ(S_OK, CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &pairs));
   for (const auto& [name, value] : values) {
@@ -68,7 +68,7 @@ TEST_F(DetailPrefill, OnlyIfBlankSkipsFilledValuesAndANearZeroAmountCountsAsBlan
   ASSERT_EQ(S_OK, detail->put_Amount(0.000001));
   ASSERT_EQ(S_OK, detail->put_ReferenceNumber(Text("R-1")));
   ASSERT_EQ(S_OK, detail->PrefillProperties(
-                      Record({{"Amount", CComVariant(50.0)}, {"ReferenceNumber", CComVariant(Text("Q-9"))}}),
+                      RecordPairs({{"Amount", CComVariant(50.0)}, {"ReferenceNumber", CComVariant(Text("Q-9"))}}),
                       VARIANT_TRUE, VARIANT_FALSE))
       << ErrorText();
   EXPECT_DOUBLE_EQ(50.0, Double(detail, &D::get_Amount));
@@ -81,14 +81,14 @@ TEST_F(DetailPrefill, OverwritesAreForeseenButNotForTheChangeEventLinkOrTheDescr
   ASSERT_EQ(S_OK, detail->put_ReferenceNumber(Text("R-1")));
   VARIANT_BOOL answer = VARIANT_TRUE;
   ASSERT_EQ(S_OK, detail->WillPrefillOverwriteExistingData(
-                      Record({{"Description", CComVariant(Text("Other"))},
+                      RecordPairs({{"Description", CComVariant(Text("Other"))},
                               {"ChangeRequestDetailID", CComVariant(static_cast<LONG>(5))}}),
                       &answer));
   EXPECT_EQ(VARIANT_FALSE, answer);
-  ASSERT_EQ(S_OK, detail->WillPrefillOverwriteExistingData(Record({{"ReferenceNumber", CComVariant(Text("Q-9"))}}),
+  ASSERT_EQ(S_OK, detail->WillPrefillOverwriteExistingData(RecordPairs({{"ReferenceNumber", CComVariant(Text("Q-9"))}}),
                                                            &answer));
   EXPECT_EQ(VARIANT_TRUE, answer);
-  ASSERT_EQ(S_OK, detail->PrefillPropertiesOverride(Record({{"Description", CComVariant(Text("Other"))}}),
+  ASSERT_EQ(S_OK, detail->PrefillPropertiesOverride(RecordPairs({{"Description", CComVariant(Text("Other"))}}),
                                                     VARIANT_FALSE, &answer));
   EXPECT_EQ(VARIANT_FALSE, answer);
 }

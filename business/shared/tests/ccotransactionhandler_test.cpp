@@ -15,9 +15,9 @@ namespace {
 
 using vysuite::jc::Row;
 
-constexpr LONG kDetail = 41;
+constexpr LONG kOrderDetail = 41;
 constexpr LONG kOrder = 31;
-constexpr DATE kDate = 46010.0;
+constexpr DATE kOrderDate = 46010.0;
 
 // Commitment SC-1 of J-100 has item 1; tax group TX keeps a quarter of a
 // tax out of the job's cost.
@@ -39,12 +39,6 @@ struct Value {
   CComVariant old, now;
 };
 
-CComVariant Text(const char16_t* text) { return CComVariant(CComBSTR(text)); }
-
-QString TextOf(const Row& row, const char* column) { return row.Text(QString::fromLatin1(column)); }
-double RealOf(const Row& row, const char* column) { return row.Real(QString::fromLatin1(column)); }
-long IntegerOf(const Row& row, const char* column) { return row.Integer(QString::fromLatin1(column)); }
-
 class CCOHandler : public JobCostFolder {
  protected:
   void SetUp() override {
@@ -62,7 +56,7 @@ class CCOHandler : public JobCostFolder {
   void MakeHandler() {
     handler = NewObject<ICCOTransactionHandler>(CLSID_CCOTransactionHandler);
     ASSERT_TRUE(handler);
-    ASSERT_EQ(S_OK, handler->put_TransactionDate(kDate));
+    ASSERT_EQ(S_OK, handler->put_TransactionDate(kOrderDate));
     ASSERT_EQ(S_OK, handler->SetVendor(CComBSTR(u"V-1"), CComBSTR(u"V-1")));
     jc = OpenJobCostBatch();
     ASSERT_EQ(S_OK, handler->SetTransactionManagers(jc));
@@ -77,7 +71,7 @@ class CCOHandler : public JobCostFolder {
   // 8.25 tax, unchanged unless told otherwise.
   void StoreDetail(const CComVariant& oldAmount = CComVariant(100.0),
                    const CComVariant& newAmount = CComVariant(100.0)) {
-    Store(kDetail, {{TRAN_PROPTYPE_JOB, Text(u"J-100"), Text(u"J-100")},
+    Store(kOrderDetail, {{TRAN_PROPTYPE_JOB, Text(u"J-100"), Text(u"J-100")},
                     {TRAN_PROPTYPE_COST_CODE, Text(u"01-100"), Text(u"01-100")},
                     {TRAN_PROPTYPE_DESCRIPTION, Text(u"Paint"), Text(u"Paint")},
                     {TRAN_PROPTYPE_COMMITMENT, Text(u"SC-1"), Text(u"SC-1")},
@@ -123,8 +117,8 @@ TEST_F(CCOHandler, IssuingAsPendingSendsOneNewCommitmentChangeOfType8) {
   EXPECT_EQ(1, IntegerOf(row, "CommitmentItem"));
   EXPECT_EQ(QStringLiteral("V-1"), TextOf(row, "APVendor"));
   EXPECT_EQ(kOrder, IntegerOf(row, "CCODocumentID"));
-  EXPECT_EQ(kDetail, IntegerOf(row, "CCODDocumentID"));
-  EXPECT_EQ(kDate, RealOf(row, "TransactionDate"));
+  EXPECT_EQ(kOrderDetail, IntegerOf(row, "CCODDocumentID"));
+  EXPECT_EQ(kOrderDate, RealOf(row, "TransactionDate"));
 }
 
 TEST_F(CCOHandler, StatusPairsGiveTheirTypesNewFirstThenTheReversal) {
@@ -164,7 +158,7 @@ TEST_F(CCOHandler, StatusPairsGiveTheirTypesNewFirstThenTheReversal) {
 }
 
 TEST_F(CCOHandler, TheReversalTakesBackTheOldValuesWithRoundedAmounts) {
-  Store(kDetail, {{TRAN_PROPTYPE_JOB, Text(u"J-100"), Text(u"J-100")},
+  Store(kOrderDetail, {{TRAN_PROPTYPE_JOB, Text(u"J-100"), Text(u"J-100")},
                   {TRAN_PROPTYPE_COMMITMENT, Text(u"SC-1"), Text(u"SC-1")},
                   {TRAN_PROPTYPE_COMMITMENT_ITEM, CComVariant(short{1}), CComVariant(short{1})},
                   {TRAN_PROPTYPE_COST_CODE, Text(u"02-200"), Text(u"02-200")},  // labor keeps its units
@@ -186,7 +180,7 @@ TEST_F(CCOHandler, TheReversalTakesBackTheOldValuesWithRoundedAmounts) {
 }
 
 TEST_F(CCOHandler, UnitsOfACostTypeThatDoesNotTrackThemAreDropped) {
-  Store(kDetail, {{TRAN_PROPTYPE_JOB, CComVariant(), Text(u"J-100")},
+  Store(kOrderDetail, {{TRAN_PROPTYPE_JOB, CComVariant(), Text(u"J-100")},
                   {TRAN_PROPTYPE_COST_CODE, CComVariant(), Text(u"01-100")},  // material
                   {TRAN_PROPTYPE_UNITS, CComVariant(), CComVariant(4.0)},
                   {TRAN_PROPTYPE_UNIT_COST, CComVariant(), CComVariant(25.0)},
@@ -203,7 +197,7 @@ TEST_F(CCOHandler, UnitsOfACostTypeThatDoesNotTrackThemAreDropped) {
 
 TEST_F(CCOHandler, ADescriptionOnlyChangeUnderOneStatusSendsNothing) {
   StoreDetail();
-  Store(kDetail, {{TRAN_PROPTYPE_DESCRIPTION, Text(u"Paint"), Text(u"Stain")}});
+  Store(kOrderDetail, {{TRAN_PROPTYPE_DESCRIPTION, Text(u"Paint"), Text(u"Stain")}});
   VARIANT_BOOL changed = VARIANT_FALSE;
   ASSERT_EQ(S_OK, handler->HasTransactionDataChanged(&changed));
   EXPECT_EQ(VARIANT_TRUE, changed);
@@ -226,14 +220,14 @@ TEST_F(CCOHandler, AChangedAmountUnderOneStatusIsReversedAndSentAgain) {
 
 TEST_F(CCOHandler, ADeletedDetailSendsOnlyItsReversal) {
   ASSERT_EQ(S_OK, handler->SetIgnoreNewData(1));
-  Store(kDetail, {{TRAN_PROPTYPE_JOB, Text(u"J-100"), Text(u"J-100")},
+  Store(kOrderDetail, {{TRAN_PROPTYPE_JOB, Text(u"J-100"), Text(u"J-100")},
                   {TRAN_PROPTYPE_COMMITMENT, Text(u"SC-1"), Text(u"SC-1")},
                   {TRAN_PROPTYPE_AMOUNT, CComVariant(100.0), CComVariant(100.0)},
                   {TRAN_PROPTYPE_TAX_AMONUT, CComVariant(8.25), CComVariant(8.25)}});
   ASSERT_EQ(S_OK, handler->SetIgnoreNewData(0));
   ASSERT_EQ(S_OK, handler->SetTransactionStatus(CCO_TRAN_STATUS_PENDING, CCO_TRAN_STATUS_PENDING));
   CComBSTR warnings;
-  ASSERT_EQ(S_OK, handler->SendTransaction(kDetail, &warnings)) << ErrorText();
+  ASSERT_EQ(S_OK, handler->SendTransaction(kOrderDetail, &warnings)) << ErrorText();
   const std::vector<Row> rows = JobCostRows();
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ(-100.0, RealOf(rows[0], "Amount"));
@@ -245,12 +239,12 @@ TEST_F(CCOHandler, WithPayablesTheNewTransactionCarriesTheTaxGroupsNonCostedTax)
   SetInstalled("AP", true);
   MakeHandler();
   StoreDetail();
-  Store(kDetail, {{TRAN_PROPTYPE_CCOD_TAX_GROUP_ID, Text(u"TX"), Text(u"TX")},
+  Store(kOrderDetail, {{TRAN_PROPTYPE_CCOD_TAX_GROUP_ID, Text(u"TX"), Text(u"TX")},
                   {TRAN_PROPTYPE_NON_COSTED_TAX, CComVariant(1.5), CComVariant(1.5)}});
   ASSERT_EQ(S_OK, Send(CCO_TRAN_STATUS_PENDING, CCO_TRAN_STATUS_APPROVED_REVISE_COMMITMENT)) << ErrorText();
   double tax = -1;
   VARIANT_BOOL sent = VARIANT_FALSE;
-  ASSERT_EQ(S_OK, handler->GetNonCostedTax(kDetail, &tax, &sent));
+  ASSERT_EQ(S_OK, handler->GetNonCostedTax(kOrderDetail, &tax, &sent));
   EXPECT_EQ(VARIANT_TRUE, sent);
   EXPECT_EQ(2.06, tax);  // a quarter of 8.25, to the cent
   const std::vector<Row> rows = JobCostRows();
@@ -265,11 +259,11 @@ TEST_F(CCOHandler, WithoutPayablesOrWithoutTaxGroupTheNonCostedTaxIsZero) {
     SetInstalled("AP", payables);
     MakeHandler();
     StoreDetail();
-    if (!payables) Store(kDetail, {{TRAN_PROPTYPE_CCOD_TAX_GROUP_ID, Text(u"TX"), Text(u"TX")}});
+    if (!payables) Store(kOrderDetail, {{TRAN_PROPTYPE_CCOD_TAX_GROUP_ID, Text(u"TX"), Text(u"TX")}});
     ASSERT_EQ(S_OK, Send(CCO_TRAN_STATUS_NOT_ISSUED, CCO_TRAN_STATUS_PENDING)) << ErrorText();
     double tax = -1;
     VARIANT_BOOL sent = VARIANT_FALSE;
-    ASSERT_EQ(S_OK, handler->GetNonCostedTax(kDetail, &tax, &sent));
+    ASSERT_EQ(S_OK, handler->GetNonCostedTax(kOrderDetail, &tax, &sent));
     EXPECT_EQ(0.0, tax);
     const std::vector<Row> rows = JobCostRows();
     ASSERT_EQ(1u, rows.size());
@@ -278,7 +272,7 @@ TEST_F(CCOHandler, WithoutPayablesOrWithoutTaxGroupTheNonCostedTaxIsZero) {
 }
 
 TEST_F(CCOHandler, ADetailWithoutCommitmentItemGetsANewItemFromTheManager) {
-  Store(kDetail, {{TRAN_PROPTYPE_JOB, CComVariant(), Text(u"J-100")},
+  Store(kOrderDetail, {{TRAN_PROPTYPE_JOB, CComVariant(), Text(u"J-100")},
                   {TRAN_PROPTYPE_COST_CODE, CComVariant(), Text(u"01-100")},
                   {TRAN_PROPTYPE_DESCRIPTION, CComVariant(), Text(u"Blocking")},
                   {TRAN_PROPTYPE_COMMITMENT, CComVariant(), Text(u"SC-1")},
@@ -288,7 +282,7 @@ TEST_F(CCOHandler, ADetailWithoutCommitmentItemGetsANewItemFromTheManager) {
   ASSERT_EQ(S_OK, Send(CCO_TRAN_STATUS_NOT_ISSUED, CCO_TRAN_STATUS_PENDING)) << ErrorText();
   short item = -1;
   LONG index = -1, count = -1;
-  ASSERT_EQ(S_OK, handler->GetCommitmentItemLink(kDetail, &item, &index));
+  ASSERT_EQ(S_OK, handler->GetCommitmentItemLink(kOrderDetail, &item, &index));
   EXPECT_EQ(2, index);  // the commitment's next item number
   ASSERT_EQ(S_OK, handler->CountNewCommitmentItems(&count));
   EXPECT_EQ(1, count);
@@ -296,14 +290,14 @@ TEST_F(CCOHandler, ADetailWithoutCommitmentItemGetsANewItemFromTheManager) {
   const std::vector<Row> items = CommitmentItems();
   ASSERT_EQ(2u, items.size());
   EXPECT_EQ(QStringLiteral("Blocking"), TextOf(items[1], "Description"));
-  EXPECT_EQ(kDetail, IntegerOf(items[1], "CCOIndex"));
+  EXPECT_EQ(kOrderDetail, IntegerOf(items[1], "CCOIndex"));
   ASSERT_EQ(S_OK, handler->DeleteTransactions(0));
   ASSERT_EQ(S_OK, handler->CountNewCommitmentItems(&count));
   EXPECT_EQ(0, count);
 }
 
 TEST_F(CCOHandler, EvenUnderNotIssuedTheManagerIsAskedForTheItemButNothingIsSent) {
-  Store(kDetail, {{TRAN_PROPTYPE_JOB, CComVariant(), Text(u"J-100")},
+  Store(kOrderDetail, {{TRAN_PROPTYPE_JOB, CComVariant(), Text(u"J-100")},
                   {TRAN_PROPTYPE_COMMITMENT, CComVariant(), Text(u"SC-1")},
                   {TRAN_PROPTYPE_AMOUNT, CComVariant(), CComVariant(50.0)}});
   ASSERT_EQ(S_OK, Send(CCO_TRAN_STATUS_NOT_ISSUED, CCO_TRAN_STATUS_NOT_ISSUED)) << ErrorText();
@@ -318,25 +312,25 @@ TEST_F(CCOHandler, ASecondSendRecordsWhatWentOutLast) {
   SetInstalled("AP", true);
   MakeHandler();
   StoreDetail();
-  Store(kDetail, {{TRAN_PROPTYPE_CCOD_TAX_GROUP_ID, Text(u"TX"), Text(u"TX")}});
+  Store(kOrderDetail, {{TRAN_PROPTYPE_CCOD_TAX_GROUP_ID, Text(u"TX"), Text(u"TX")}});
   ASSERT_EQ(S_OK, Send(CCO_TRAN_STATUS_NOT_ISSUED, CCO_TRAN_STATUS_PENDING)) << ErrorText();
-  Store(kDetail, {{TRAN_PROPTYPE_TAX_AMONUT, CComVariant(8.25), CComVariant(16.5)}});
+  Store(kOrderDetail, {{TRAN_PROPTYPE_TAX_AMONUT, CComVariant(8.25), CComVariant(16.5)}});
   ASSERT_EQ(S_OK, Send(CCO_TRAN_STATUS_PENDING, CCO_TRAN_STATUS_PENDING)) << ErrorText();
   double tax = 0;
   VARIANT_BOOL sent = VARIANT_FALSE;
-  ASSERT_EQ(S_OK, handler->GetNonCostedTax(kDetail, &tax, &sent));
+  ASSERT_EQ(S_OK, handler->GetNonCostedTax(kOrderDetail, &tax, &sent));
   EXPECT_EQ(4.13, tax);  // the second send's tax, which its reversal must take back next
 }
 
 TEST_F(CCOHandler, RowsOfAnotherItemTypeFailTheSend) {
-  Store(kDetail, {{TRAN_PROPTYPE_AMOUNT, CComVariant(1.0), CComVariant(2.0)}}, TRAN_ITEMTYPE_DETAIL);
+  Store(kOrderDetail, {{TRAN_PROPTYPE_AMOUNT, CComVariant(1.0), CComVariant(2.0)}}, TRAN_ITEMTYPE_DETAIL);
   EXPECT_EQ(E_INVALIDARG, Send(CCO_TRAN_STATUS_PENDING, CCO_TRAN_STATUS_PENDING));
   EXPECT_EQ("CCCOTransactionHandler::SendTransactions() - Failed.", ErrorText());
 }
 
 TEST_F(CCOHandler, ARowOfAPropertyACommitmentChangeDoesNotUseIsDropped) {
   StoreDetail(CComVariant(100.0), CComVariant(110.0));
-  Store(kDetail, {{TRAN_PROPTYPE_PRICE_AMOUNT, CComVariant(1.0), CComVariant(2.0)}});
+  Store(kOrderDetail, {{TRAN_PROPTYPE_PRICE_AMOUNT, CComVariant(1.0), CComVariant(2.0)}});
   ASSERT_EQ(S_OK, Send(CCO_TRAN_STATUS_PENDING, CCO_TRAN_STATUS_PENDING)) << ErrorText();
   EXPECT_EQ(2u, JobCostRows().size());
 }
@@ -351,12 +345,12 @@ TEST_F(CCOHandler, ArgumentsAndReadBacksWithoutASend) {
   EXPECT_EQ(E_NOTIMPL, handler->put_TransactionsSent(3));
   double tax = -1;
   VARIANT_BOOL sent = VARIANT_TRUE;
-  ASSERT_EQ(S_OK, handler->GetNonCostedTax(kDetail, &tax, &sent));
+  ASSERT_EQ(S_OK, handler->GetNonCostedTax(kOrderDetail, &tax, &sent));
   EXPECT_EQ(0.0, tax);
   EXPECT_EQ(VARIANT_FALSE, sent);
-  EXPECT_EQ(E_INVALIDARG, handler->GetNonCostedTax(kDetail, nullptr, &sent));
+  EXPECT_EQ(E_INVALIDARG, handler->GetNonCostedTax(kOrderDetail, nullptr, &sent));
   short item = 0;
-  EXPECT_EQ(E_INVALIDARG, handler->GetCommitmentItemLink(kDetail, &item, nullptr));
+  EXPECT_EQ(E_INVALIDARG, handler->GetCommitmentItemLink(kOrderDetail, &item, nullptr));
   CComBSTR warnings;
   EXPECT_EQ(S_OK, handler->SendTransaction(999, &warnings));  // no rows held
   EnumCCOTransactionStatusType status = CCO_TRAN_STATUS_UNKNON;
@@ -376,7 +370,7 @@ TEST_F(CCOHandler, ACloneHoldsTheRowsOnly) {
   ASSERT_EQ(S_OK, clone->get_TransactionDate(&date));
   EXPECT_EQ(0.0, date);
   ASSERT_EQ(S_OK, clone->SetTransactionManagers(jc));
-  ASSERT_EQ(S_OK, clone->put_TransactionDate(kDate));
+  ASSERT_EQ(S_OK, clone->put_TransactionDate(kOrderDate));
   ASSERT_EQ(S_OK, clone->SetTransactionStatus(CCO_TRAN_STATUS_NOT_ISSUED, CCO_TRAN_STATUS_PENDING));
   CComBSTR warnings;
   ASSERT_EQ(S_OK, clone->SendTransactions(&warnings)) << ErrorText();

@@ -23,8 +23,6 @@ struct Report {
   CComVariant old, now;
 };
 
-CComVariant Text(const char16_t* text) { return CComVariant(CComBSTR(text)); }
-
 class Handler : public JobCostFolder {
  protected:
   void SetUp() override {
@@ -89,10 +87,6 @@ class Handler : public JobCostFolder {
   CComPtr<Costledge::IJCTransactionManager> jc;
   CComPtr<Costledge::ICNTransactionManager> cn;
 };
-
-QString TextOf(const Row& row, const char* column) { return row.Text(QString::fromLatin1(column)); }
-double RealOf(const Row& row, const char* column) { return row.Real(QString::fromLatin1(column)); }
-long IntegerOf(const Row& row, const char* column) { return row.Integer(QString::fromLatin1(column)); }
 
 TEST_F(Handler, AnEstimateFirstSentAsPendingIsOneNewTransactionOfType2) {
   StoreLaborDetail();

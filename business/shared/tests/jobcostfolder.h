@@ -5,6 +5,7 @@
 // an open batch, and the transactions read back once a batch is written.
 #pragma once
 
+#include "com/bstr.h"
 #include "com/ptr.h"
 #include "com/variant.h"
 #include "suite/Costledge.h"
@@ -59,5 +60,12 @@ CComVariant ObjectId(long id);
 
 // The description of the thread's error info, to say why a call failed.
 std::string ErrorText();
+
+// A text as a transaction's value.
+inline CComVariant Text(const char16_t* text) { return CComVariant(CComBSTR(text)); }
+// A written row's column as text, number or integer.
+inline QString TextOf(const vysuite::jc::Row& row, const char* column) { return row.Text(QString::fromLatin1(column)); }
+inline double RealOf(const vysuite::jc::Row& row, const char* column) { return row.Real(QString::fromLatin1(column)); }
+inline long IntegerOf(const vysuite::jc::Row& row, const char* column) { return row.Integer(QString::fromLatin1(column)); }
 
 }  // namespace sharedtest

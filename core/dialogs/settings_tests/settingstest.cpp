@@ -8,6 +8,7 @@
 #include "vycommon/datafile.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>

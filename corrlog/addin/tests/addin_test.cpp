@@ -35,7 +35,6 @@ using office::DocumentProperties;
 using scripted::Phrase;
 using scripted::Script;
 
-const QString kBar = QString::fromLatin1(kLogBarName);
 
 }  // namespace
 
@@ -104,7 +103,7 @@ class ExcelAddinTest : public ::testing::Test {
   CqzExcelAddin* Host() { return static_cast<CqzExcelAddin*>(addin_->HostAddin()); }
   CComPtr<CommandBar> Bar() {
     CComPtr<CommandBar> bar;
-    Host()->FindBrackwaterBar(kBar, bars_, &bar);
+    Host()->FindBrackwaterBar(QString::fromLatin1(kLogBarName), bars_, &bar);
     return bar;
   }
   CComPtr<CommandBarControl> Control(long type) {
@@ -230,7 +229,7 @@ TEST_F(ExcelAddinTest, TheBarIsFoundOrMadeAgainWhenAControlIsMissing) {
 
   // Two bars of the name: the last is found, the first removed.
   CComPtr<CommandBar> second;
-  bars_->Add(CComBSTR(kBar), 99, VARIANT_FALSE, &second);
+  bars_->Add(CComBSTR(QString::fromLatin1(kLogBarName)), 99, VARIANT_FALSE, &second);
   EXPECT_EQ(second.p, Bar().p);
   Host()->_RemoveBrackwaterBar(bars_);
   EXPECT_EQ(second.p, Bar().p);
@@ -641,7 +640,7 @@ TEST(JobNumberTest, TheNumberIsWhatTheLastParenthesesHold) {
     CComPtr<CommandBars> bars;
     office::CreateCommandBars(&bars);
     CComPtr<CommandBar> bar;
-    bars->Add(CComBSTR(kBar), 1, VARIANT_FALSE, &bar);
+    bars->Add(CComBSTR(QString::fromLatin1(kLogBarName)), 1, VARIANT_FALSE, &bar);
     CComPtr<CommandBarControl> combo;
     bar->AddControl(office::msoControlDropdown, VARIANT_FALSE, &combo);
     probe->_FillJobCombo(combo, true);

@@ -31,7 +31,6 @@ using outlook::_MailItem;
 using scripted::Phrase;
 using scripted::Script;
 
-const QString kBar = QString::fromLatin1(kLogBarName);
 
 class OutlookAddinTest : public ::testing::Test {
  protected:
@@ -90,7 +89,7 @@ class OutlookAddinTest : public ::testing::Test {
       bars->get_Item(i, &bar);
       CComBSTR name;
       bar->get_Name(&name);
-      if (name.ToQString() == kBar) return bar;
+      if (name.ToQString() == QString::fromLatin1(kLogBarName)) return bar;
     }
     return nullptr;
   }
@@ -408,7 +407,7 @@ TEST_F(OutlookAddinTest, UninstallTakesTheBarsOffTheActiveWindowOrAnInboxItemOpe
                         CComQIPtr<_Inspector> inspector(DispEventArgument(params, 0)->pdispVal);
                         CComPtr<CommandBars> bars;
                         inspector->get_CommandBars(&bars);
-                        for (const QString& name : {kBar, kBar + u's'}) {
+                        for (const QString& name : {QString::fromLatin1(kLogBarName), QString::fromLatin1(kLogBarName) + u's'}) {
                           CComPtr<CommandBar> bar;
                           bars->Add(CComBSTR(name), 1, VARIANT_FALSE, &bar);
                         }

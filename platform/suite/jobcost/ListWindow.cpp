@@ -1,6 +1,7 @@
 #include "suite/jobcost/ListWindow.h"
 
 #include "com/bstr.h"
+#include "suite/lookup/rowbinding.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,7 +13,7 @@ namespace {
 
 using vysuite::jc::Criteria;
 
-vyioValue text(BSTR value) { return vyioValue::FromText(QStringFromBSTR(value)); }
+using vysuite::lookup::TextValue;
 
 // The picker itself: a table of codes and descriptions.
 class CodePicker : public QDialog {
@@ -70,12 +71,12 @@ HRESULT CJCListWindow::Pick(const char* table, const Criteria& criteria, const Q
 
 HRESULT CJCListWindow::ExtraList(BSTR job, BSTR* selection) {
   Criteria criteria;
-  if (!QStringFromBSTR(job).isEmpty()) criteria.emplace_back(QStringLiteral("JobID"), text(job));
+  if (!QStringFromBSTR(job).isEmpty()) criteria.emplace_back(QStringLiteral("JobID"), TextValue(job));
   return Pick(vysuite::jc::kExtras, criteria, QStringLiteral("ExtraID"), QStringLiteral("Extra"), selection);
 }
 
 HRESULT CJCListWindow::CostCodeList(BSTR job, BSTR extra, long, BSTR* selection) {
-  const Criteria criteria{{QStringLiteral("JobID"), text(job)}, {QStringLiteral("ExtraID"), text(extra)}};
+  const Criteria criteria{{QStringLiteral("JobID"), TextValue(job)}, {QStringLiteral("ExtraID"), TextValue(extra)}};
   return Pick(vysuite::jc::kCostCodes, criteria, QStringLiteral("CostCodeID"), QStringLiteral("Cost Code"),
               selection);
 }
@@ -84,16 +85,16 @@ HRESULT CJCListWindow::CategoryList(BSTR job, BSTR extra, BSTR costCode, BSTR* s
   if (QStringFromBSTR(job).isEmpty() || QStringFromBSTR(costCode).isEmpty())
     return Pick(vysuite::jc::kStdCategories, {}, QStringLiteral("STDCategoryID"), QStringLiteral("Category"),
                 selection);
-  const Criteria criteria{{QStringLiteral("JobID"), text(job)},
-                          {QStringLiteral("ExtraID"), text(extra)},
-                          {QStringLiteral("CostCodeID"), text(costCode)}};
+  const Criteria criteria{{QStringLiteral("JobID"), TextValue(job)},
+                          {QStringLiteral("ExtraID"), TextValue(extra)},
+                          {QStringLiteral("CostCodeID"), TextValue(costCode)}};
   return Pick(vysuite::jc::kCategories, criteria, QStringLiteral("CategoryID"), QStringLiteral("Category"),
               selection);
 }
 
 HRESULT CJCListWindow::CommitmentList(long, BSTR vendor, long openOnly, long, long committedOnly, BSTR* selection) {
   Criteria criteria;
-  if (!QStringFromBSTR(vendor).isEmpty()) criteria.emplace_back(QStringLiteral("VendorID"), text(vendor));
+  if (!QStringFromBSTR(vendor).isEmpty()) criteria.emplace_back(QStringLiteral("VendorID"), TextValue(vendor));
   if (openOnly) criteria.emplace_back(QStringLiteral("Closed"), vyioValue::FromInteger(0));
   if (committedOnly) criteria.emplace_back(QStringLiteral("CommittedToJC"), vyioValue::FromInteger(1));
   return Pick(vysuite::jc::kCommitments, criteria, QStringLiteral("CommitmentID"), QStringLiteral("Commitment"),

@@ -1,6 +1,7 @@
 #include "suite/jobcost/Lookups.h"
 
 #include "com/bstr.h"
+#include "suite/lookup/rowbinding.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "vycommon/decimalround.h"
 
@@ -16,8 +17,8 @@ using vysuite::jc::TableStore;
 constexpr long kFirstCostType = 1;
 constexpr long kLastCostType = 6;
 
-vyioValue text(BSTR value) { return vyioValue::FromText(QStringFromBSTR(value)); }
-vyioValue text(const QString& value) { return vyioValue::FromText(value); }
+using vysuite::lookup::TextValue;
+vyioValue TextValue(const QString& value) { return vyioValue::FromText(value); }
 VARIANT_BOOL answer(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
 // Whether any row of the table holds the criteria; the store's failure in *hr.
@@ -54,8 +55,8 @@ HRESULT CJCJob::HasCommitment(BSTR vendor, long type, VARIANT_BOOL* has) {
   if (!binding_.Loaded()) return binding_.Report(E_UNEXPECTED, QStringLiteral("No job is loaded."));
   HRESULT hr = S_OK;
   const bool found = exists(DataFolder(), vysuite::jc::kCommitments,
-                            {{QStringLiteral("JobID"), text(binding_.Row().Text(QStringLiteral("JobID")))},
-                             {QStringLiteral("VendorID"), text(vendor)},
+                            {{QStringLiteral("JobID"), TextValue(binding_.Row().Text(QStringLiteral("JobID")))},
+                             {QStringLiteral("VendorID"), TextValue(vendor)},
                              {QStringLiteral("Type"), vyioValue::FromInteger(type)}},
                             &hr);
   *has = answer(found);
@@ -102,9 +103,9 @@ HRESULT CJCSTDCostCode::GetJobCostCode(BSTR job, BSTR extra, IDispatch** costCod
   if (!binding_.Loaded()) return binding_.Report(E_UNEXPECTED, QStringLiteral("No standard cost code is loaded."));
   HRESULT hr = S_OK;
   const auto row = TableStore(DataFolder(), TableNamed(vysuite::jc::kCostCodes))
-                       .Find({{QStringLiteral("JobID"), text(job)},
-                              {QStringLiteral("ExtraID"), text(extra)},
-                              {QStringLiteral("CostCodeID"), text(binding_.Row().Text(QStringLiteral("STDCostCodeID")))}},
+                       .Find({{QStringLiteral("JobID"), TextValue(job)},
+                              {QStringLiteral("ExtraID"), TextValue(extra)},
+                              {QStringLiteral("CostCodeID"), TextValue(binding_.Row().Text(QStringLiteral("STDCostCodeID")))}},
                              &hr);
   if (!row && hr == VYIO_E_NO_SUCH_ROW) return AddToJob(job, extra, costCode);
   if (!row) return hr;
@@ -117,20 +118,20 @@ HRESULT CJCSTDCostCode::GetJobCostCode(BSTR job, BSTR extra, IDispatch** costCod
 // takes the standard code's description, production units and group flag.
 HRESULT CJCSTDCostCode::AddToJob(BSTR job, BSTR extra, IDispatch** costCode) {
   HRESULT hr = S_OK;
-  const bool jobKnown = exists(DataFolder(), vysuite::jc::kJobs, {{QStringLiteral("JobID"), text(job)}}, &hr);
+  const bool jobKnown = exists(DataFolder(), vysuite::jc::kJobs, {{QStringLiteral("JobID"), TextValue(job)}}, &hr);
   const bool extraKnown =
       SysStringLen(extra) == 0 ||
-      exists(DataFolder(), vysuite::jc::kExtras, {{QStringLiteral("JobID"), text(job)}, {QStringLiteral("ExtraID"), text(extra)}},
-             &hr);
+      exists(DataFolder(), vysuite::jc::kExtras,
+             {{QStringLiteral("JobID"), TextValue(job)}, {QStringLiteral("ExtraID"), TextValue(extra)}}, &hr);
   if (FAILED(hr)) return hr;
   if (!jobKnown || !extraKnown)
     return binding_.Report(VYIO_E_NO_SUCH_ROW, QStringLiteral("The job or extra \"%1\" is not on file.")
                                                    .arg(QStringFromBSTR(jobKnown ? extra : job)));
   const vysuite::jc::Row& standard = binding_.Row();
   vysuite::jc::Row row;
-  row.Set(QStringLiteral("JobID"), text(job));
-  row.Set(QStringLiteral("ExtraID"), text(extra));
-  row.Set(QStringLiteral("CostCodeID"), text(standard.Text(QStringLiteral("STDCostCodeID"))));
+  row.Set(QStringLiteral("JobID"), TextValue(job));
+  row.Set(QStringLiteral("ExtraID"), TextValue(extra));
+  row.Set(QStringLiteral("CostCodeID"), TextValue(standard.Text(QStringLiteral("STDCostCodeID"))));
   for (const char* column : {"Description", "ProductionUnits", "GroupCostCode"})
     if (const vyioValue* value = standard.Value(QString::fromLatin1(column))) row.Set(QString::fromLatin1(column), *value);
   if (FAILED(hr = TableStore(DataFolder(), TableNamed(vysuite::jc::kCostCodes)).Write(row)))
@@ -143,14 +144,14 @@ HRESULT CJCSTDCostCode::AddToJob(BSTR job, BSTR extra, IDispatch** costCode) {
 HRESULT CJCSTDCategory::AddToJob(BSTR job, BSTR extra, BSTR costCode) {
   if (!binding_.Loaded()) return binding_.Report(E_UNEXPECTED, QStringLiteral("No standard category is loaded."));
   HRESULT hr = S_OK;
-  const Criteria code{{QStringLiteral("JobID"), text(job)},
-                      {QStringLiteral("ExtraID"), text(extra)},
-                      {QStringLiteral("CostCodeID"), text(costCode)}};
+  const Criteria code{{QStringLiteral("JobID"), TextValue(job)},
+                      {QStringLiteral("ExtraID"), TextValue(extra)},
+                      {QStringLiteral("CostCodeID"), TextValue(costCode)}};
   if (!exists(DataFolder(), vysuite::jc::kCostCodes, code, &hr))
     return binding_.Report(FAILED(hr) ? hr : VYIO_E_NO_SUCH_ROW,
                            QStringLiteral("The job has no cost code \"%1\".").arg(QStringFromBSTR(costCode)));
   Criteria category = code;
-  category.emplace_back(QStringLiteral("CategoryID"), text(binding_.Row().Text(QStringLiteral("STDCategoryID"))));
+  category.emplace_back(QStringLiteral("CategoryID"), TextValue(binding_.Row().Text(QStringLiteral("STDCategoryID"))));
   if (exists(DataFolder(), vysuite::jc::kCategories, category, &hr) || FAILED(hr)) return hr;
   vysuite::jc::Row row;
   for (const auto& [column, value] : category) row.Set(column, value);
@@ -233,7 +234,7 @@ HRESULT CJCCategoryCheck::CheckExtra(BSTR job, BSTR extra, long* flags) {
   if (QStringFromBSTR(extra).isEmpty()) return S_OK;
   HRESULT hr = S_OK;
   const bool found = readable(DataFolder(), DataFileManager(), vysuite::jc::kExtras,
-                            {{QStringLiteral("JobID"), text(job)}, {QStringLiteral("ExtraID"), text(extra)}}, &hr);
+                            {{QStringLiteral("JobID"), TextValue(job)}, {QStringLiteral("ExtraID"), TextValue(extra)}}, &hr);
   *flags = CodeFlags(found);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -242,9 +243,9 @@ HRESULT CJCCategoryCheck::CheckCostCode(BSTR job, BSTR extra, BSTR costCode, lon
   if (!flags) return E_POINTER;
   HRESULT hr = S_OK;
   const bool found = readable(DataFolder(), DataFileManager(), vysuite::jc::kCostCodes,
-                            {{QStringLiteral("JobID"), text(job)},
-                             {QStringLiteral("ExtraID"), text(extra)},
-                             {QStringLiteral("CostCodeID"), text(costCode)}},
+                            {{QStringLiteral("JobID"), TextValue(job)},
+                             {QStringLiteral("ExtraID"), TextValue(extra)},
+                             {QStringLiteral("CostCodeID"), TextValue(costCode)}},
                             &hr);
   *flags = CodeFlags(found);
   return FAILED(hr) ? hr : S_OK;
@@ -255,7 +256,7 @@ HRESULT CJCCategoryCheck::CheckCommitment(BSTR commitment, BSTR vendor, long, lo
   *flags = 0;
   HRESULT hr = S_OK;
   const auto rows = vysuite::lookup::SelectReadable(DataFolder(), DataFileManager(), TableNamed(vysuite::jc::kCommitments),
-                                                    {{QStringLiteral("CommitmentID"), text(commitment)}}, &hr);
+                                                    {{QStringLiteral("CommitmentID"), TextValue(commitment)}}, &hr);
   if (FAILED(hr)) return hr;
   const vysuite::jc::Row* row = rows.empty() ? nullptr : &rows.front();
   if (!row) {
@@ -275,13 +276,14 @@ HRESULT CJCCategoryCheck::Check(BSTR job, BSTR extra, BSTR costCode, BSTR catego
   if (!flags) return E_POINTER;
   *flags = 0;
   HRESULT hr = S_OK;
-  const Criteria onJob{{QStringLiteral("JobID"), text(job)},
-                       {QStringLiteral("ExtraID"), text(extra)},
-                       {QStringLiteral("CostCodeID"), text(costCode)},
-                       {QStringLiteral("CategoryID"), text(category)}};
+  const Criteria onJob{{QStringLiteral("JobID"), TextValue(job)},
+                       {QStringLiteral("ExtraID"), TextValue(extra)},
+                       {QStringLiteral("CostCodeID"), TextValue(costCode)},
+                       {QStringLiteral("CategoryID"), TextValue(category)}};
   if (readable(DataFolder(), DataFileManager(), vysuite::jc::kCategories, onJob, &hr)) *flags |= Costrail::CategoryOnJob;
   if (FAILED(hr)) return hr;
-  if (readable(DataFolder(), DataFileManager(), vysuite::jc::kStdCategories, {{QStringLiteral("STDCategoryID"), text(category)}}, &hr))
+  if (readable(DataFolder(), DataFileManager(), vysuite::jc::kStdCategories,
+               {{QStringLiteral("STDCategoryID"), TextValue(category)}}, &hr))
     *flags |= Costrail::CategoryStandard;
   if (FAILED(hr)) return hr;
   const bool valid = (*flags & Costrail::CategoryOnJob) ||
@@ -326,7 +328,7 @@ HRESULT CJCTaxGroupList::GetNonCostedTax(BSTR group, long, long taxCents, long* 
   *nonCostedCents = 0;
   HRESULT hr = S_OK;
   const auto row = TableStore(DataFolder(), TableNamed(vysuite::jc::kTaxGroups))
-                       .Find({{QStringLiteral("TaxGroupID"), text(group)}}, &hr);
+                       .Find({{QStringLiteral("TaxGroupID"), TextValue(group)}}, &hr);
   if (!row)
     return hr == VYIO_E_NO_SUCH_ROW ? E_INVALIDARG : hr;
   *nonCostedCents = static_cast<long>(vyDecimal::Units(taxCents * row->Real(QStringLiteral("NonCostedShare")), 0));

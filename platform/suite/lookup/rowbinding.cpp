@@ -8,9 +8,11 @@
 
 namespace vysuite::lookup {
 
+vyioValue TextValue(BSTR text) { return vyioValue::FromText(QStringFromBSTR(text)); }
+
 std::optional<vyioValue> ValueOf(const VARIANT& value) {
   switch (value.vt) {
-    case VT_BSTR: return vyioValue::FromText(QStringFromBSTR(value.bstrVal));
+    case VT_BSTR: return TextValue(value.bstrVal);
     case VT_I2: return vyioValue::FromInteger(value.iVal);
     case VT_I4: return vyioValue::FromInteger(value.lVal);
     case VT_BOOL: return vyioValue::FromInteger(value.boolVal ? 1 : 0);
@@ -21,7 +23,7 @@ std::optional<vyioValue> ValueOf(const VARIANT& value) {
   }
   CComVariant text;
   if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return std::nullopt;
-  return vyioValue::FromText(QStringFromBSTR(text.bstrVal));
+  return TextValue(text.bstrVal);
 }
 
 QString KeyColumn(const jc::Table& table, const QString& name) {

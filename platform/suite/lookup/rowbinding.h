@@ -41,6 +41,8 @@ struct RowClass {
 QString KeyColumn(const jc::Table& table, const QString& name);
 // A VARIANT as a stored value (text, integer or real); nothing for other types.
 std::optional<vyioValue> ValueOf(const VARIANT& value);
+// A text as a stored value; a null text is the empty text.
+vyioValue TextValue(BSTR text);
 
 class RowBinding {
  public:

@@ -50,13 +50,6 @@ class FilterTest : public ::testing::Test {
   std::vector<short> handles_;
 };
 
-vyioConditionList Is(const char* column, short op, double value) {
-  return vyioConditionList(kPeople, column, op, vyioValue::FromReal(value));
-}
-vyioConditionList Is(const char* column, short op, const char* value) {
-  return vyioConditionList(kPeople, column, op, vyioValue::FromText(QString(value)));
-}
-
 struct ConditionCase {
   const char* name;
   std::function<vyioConditionList()> list;

@@ -50,12 +50,6 @@ const std::vector<std::vector<Cell>> kFixture = {
     {{"ID", "8"}, {"NAME", "''"}, {"CITY", "'Oslo'"}, {"AGE", "' -5'"}, {"SALARY", "-3"}, {"BORN", "20240301"}},
 };
 
-vyioConditionList Is(const char* column, short op, double value) {
-  return vyioConditionList(kPeople, column, op, vyioValue::FromReal(value));
-}
-vyioConditionList Is(const char* column, short op, const char* text) {
-  return vyioConditionList(kPeople, column, op, vyioValue::FromText(QString::fromUtf8(text)));
-}
 vyioConditionList IsEmptyValue(const char* column, short op) {
   return vyioConditionList(kPeople, column, op, vyioValue());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vycommon/choice.h"
+#include "vycommon/conditions.h"
 #include "vycommon/cursor.h"
 #include "vycommon/datafile.h"
 #include "vycommon/datetime.h"
@@ -28,6 +29,14 @@ void DeclareTestKind();
 // with the declared column JOBID (index 0) and no record definition.
 inline constexpr char kRunTimeKind[] = "RTL";
 constexpr short kSlots = 3;
+
+// A condition on a column of table 1, against a number or a text.
+inline vyioConditionList Is(const char* column, short op, double value) {
+  return vyioConditionList(kPeople, column, op, vyioValue::FromReal(value));
+}
+inline vyioConditionList Is(const char* column, short op, const char* text) {
+  return vyioConditionList(kPeople, column, op, vyioValue::FromText(QString::fromUtf8(text)));
+}
 
 // A row of table 1 as bound values.
 struct Person {

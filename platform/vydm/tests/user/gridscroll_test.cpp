@@ -3,8 +3,10 @@
 // wheel and the bar's arrows and track bring the rows above and below into
 // view; a row found near the end shows the rows above it.
 #include "../gridfixture.h"
+#include "mfc/afxwin.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
+#include "vydm/grid.h"
 
 #include <gtest/gtest.h>
 
