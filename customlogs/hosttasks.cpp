@@ -18,7 +18,6 @@ constexpr DWORD kTaskFrameStyle = 0x50CF0000;
 // The set-up's command id: the custom-log tasks' own range holds it, as the
 // entry task of the log number 0 that no log has.
 constexpr unsigned kSetupTaskId = LogManager::kEntryTaskBase;
-constexpr UINT kStringSetupTitle = 1118;  // "Custom Log Setup"
 const QRect kTaskFrameRect(0, 0, 799, 599);
 
 // A task window in a frame of its own, built with the resources of the

@@ -6,6 +6,7 @@
 #include "customlogs/logcolumn.h"
 #include "customlogs/eventwatch.h"
 #include "customlogs/logmessages.h"
+#include "customlogs/logresources.h"
 #include "mfc/afxcmn.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
@@ -22,19 +23,15 @@ namespace {
 constexpr UINT kItemsLabel = 1073;
 constexpr UINT kUpBitmap = 149;
 constexpr UINT kDownBitmap = 147;
-constexpr unsigned kMagenta = 0xFF00FF;
 constexpr DWORD kUpHelp = 0xCA0424;
 constexpr DWORD kDownHelp = 0xCA0425;
 constexpr DWORD kItemsHelp = 0xCA0068;
-constexpr UINT kDesignerDialog = 202;
-constexpr UINT kWhatsThisText = 1113;
 
 // Dialog-unit places of the page (the grid and the buttons grow down and
 // stay beside each other).
-constexpr int kIndent = 10;
 constexpr int kGridTop = 26;
 constexpr int kGridWidth = 130;
-constexpr int kButtonsLeft = kIndent + kGridWidth + 3;
+constexpr int kButtonsLeft = kPageIndent + kGridWidth + 3;
 constexpr int kButtonWidth = 13;
 constexpr int kButtonHeight = 16;
 
@@ -45,7 +42,7 @@ vyDialogTemplate ListPageTemplate() {
   page.items = {
       {kPageTitle, vyControlKind::Text, QRect(0, 2, 45, 10), QStringLiteral("List properties"), WS_VISIBLE, {}},
       {kPageEtchedLine, vyControlKind::Frame, QRect(45, 5, 153, 1), {}, WS_VISIBLE, {}},
-      {kItemsLabel, vyControlKind::Text, QRect(kIndent, 14, 60, 10), QStringLiteral("List items:"), WS_VISIBLE, {}},
+      {kItemsLabel, vyControlKind::Text, QRect(kPageIndent, 14, 60, 10), QStringLiteral("List items:"), WS_VISIBLE, {}},
   };
   return page;
 }
@@ -95,7 +92,7 @@ BOOL ListPropertiesDialog::OnInitDialog() {
   view->setShowGrid(false);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  m_pGrid->SetWindowContextHelpId((kDesignerDialog << 16) | kListItemsGrid);
+  m_pGrid->SetWindowContextHelpId((kDesignerHelpMajor << 16) | kListItemsGrid);
   new RowMenuFilter(view, this);
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                    [this](const QModelIndex& current) {
@@ -123,16 +120,16 @@ BOOL ListPropertiesDialog::OnInitDialog() {
 
   m_pUp = std::make_unique<vyBmpButton>();
   m_pUp->Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kListUpButton);
-  m_pUp->LoadBitmaps(kUpBitmap, kMagenta);
+  m_pUp->LoadBitmaps(kUpBitmap, kTransparentMagenta);
   m_pUp->SetWindowContextHelpId(kUpHelp);
   m_pDown = std::make_unique<vyBmpButton>();
   m_pDown->Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kListDownButton);
-  m_pDown->LoadBitmaps(kDownBitmap, kMagenta);
+  m_pDown->LoadBitmaps(kDownBitmap, kTransparentMagenta);
   m_pDown->SetWindowContextHelpId(kDownHelp);
   QWidget::setTabOrder(view, m_pUp->GetSafeHwnd());
   QWidget::setTabOrder(m_pUp->GetSafeHwnd(), m_pDown->GetSafeHwnd());
   if (CWnd* label = GetDlgItem(kItemsLabel)) label->SetWindowContextHelpId(kItemsHelp);
-  SetStaticTextHelp(this, kDesignerDialog);
+  SetStaticTextHelp(this, kDesignerHelpMajor);
   Layout();
   UpdateButtons();
   return TRUE;
@@ -143,7 +140,7 @@ void ListPropertiesDialog::Layout() {
   const QRect client = GetClientRect();
   const int top = vyDialogUnitsY(kGridTop);
   const int bottom = std::max(top + vyDialogUnitsY(30), client.height() - vyDialogUnitsY(2));
-  m_pGrid->MoveWindow(vyDialogUnitsX(kIndent), top, vyDialogUnitsX(kGridWidth), bottom - top);
+  m_pGrid->MoveWindow(vyDialogUnitsX(kPageIndent), top, vyDialogUnitsX(kGridWidth), bottom - top);
   const int buttonsLeft = vyDialogUnitsX(kButtonsLeft);
   m_pUp->MoveWindow(buttonsLeft, top + vyDialogUnitsY(4), vyDialogUnitsX(kButtonWidth), vyDialogUnitsY(kButtonHeight));
   m_pDown->MoveWindow(buttonsLeft, top + vyDialogUnitsY(4 + kButtonHeight + 2), vyDialogUnitsX(kButtonWidth),
@@ -264,7 +261,7 @@ void ListPropertiesDialog::OnRowContextMenu(int row, const QPoint& screenPoint) 
   menu.AppendMenu(MF_STRING | (canInsert ? 0 : MF_GRAYED), kInsertItem, QStringLiteral("&Insert Item"));
   menu.AppendMenu(MF_STRING | (deletable ? 0 : MF_GRAYED), kDeleteItem, QStringLiteral("&Delete Item"));
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, kWhatsThis, TallykitText(kWhatsThisText));
+  menu.AppendMenu(MF_STRING, kWhatsThis, TallykitText(kStringWhatsThis));
   switch (menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x(), screenPoint.y(), this)) {
     case kInsertItem:
       m_pItems->InsertEmptyRow(row);

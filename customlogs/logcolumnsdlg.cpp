@@ -9,6 +9,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/eventwatch.h"
 #include "customlogs/logmessages.h"
+#include "customlogs/logresources.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "suite/jobcostfile.h"
@@ -39,26 +40,22 @@ constexpr UINT kMsgNoColumnsExisting = 108;
 constexpr UINT kMsgHeadingNotEntered = 201;
 constexpr UINT kMsgDuplicateHeading = 202;
 constexpr UINT kMsgListItemsRemoved = 204;
-constexpr UINT kMsgLogTooWide = 206;
+constexpr UINT kMsgDesignTooWide = 206;
 constexpr UINT kMsgCreationNotComplete = 207;
 constexpr UINT kMsgTooManyColumns = 208;
 constexpr UINT kMsgSaveLog = 210;
-constexpr UINT kMsgDeleteLog = 211;
+constexpr UINT kMsgDeleteNewLog = 211;
 constexpr UINT kMsgNoColumnsNew = 213;
 constexpr UINT kMsgSaveChanges = 601;
 
 // Tallykit strings.
-constexpr UINT kStringNewMenu = 1112;
-constexpr UINT kStringDeleteMenu = 1110;
-constexpr UINT kStringWhatsThis = 1113;
-constexpr UINT kStringTitle = 1120;
+constexpr UINT kStringColumnSetupTitle = 1120;
 constexpr UINT kStringNew = 1121;
 constexpr UINT kStringHelpText = 1122;
 
 constexpr UINT kLeftBitmap = 140;
 constexpr UINT kRightBitmap = 141;
 constexpr UINT kNewBitmap = 153;
-constexpr unsigned kMagenta = 0xFF00FF;
 constexpr DWORD kPreviewHelp = 0xCA0065;
 constexpr int kTextColumnStart = 25;
 
@@ -168,7 +165,7 @@ bool LogColumnsDlg::GetWindowID(QString& id) const {
 
 void LogColumnsDlg::GetTitle(QString& title) const {
   const LogDesign* design = FrameData() ? FrameData()->m_pDesign : nullptr;
-  title = TallykitText(kStringTitle) + (design ? design->Name() : QString());
+  title = TallykitText(kStringColumnSetupTitle) + (design ? design->Name() : QString());
   if (m_bNewLog) title = TallykitText(kStringNew) + QStringLiteral(" ") + title;
 }
 
@@ -257,7 +254,7 @@ void LogColumnsDlg::CreateControls() {
   const auto make = [this](std::unique_ptr<vyBmpButton>& button, UINT id, const QString& text, UINT bitmap) {
     button = std::make_unique<vyBmpButton>();
     button->Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, id);
-    button->LoadBitmaps(bitmap, kMagenta);
+    button->LoadBitmaps(bitmap, kTransparentMagenta);
   };
   make(m_pSelectLeft, kSelectLeftButton, QString(), kLeftBitmap);
   make(m_pSelectRight, kSelectRightButton, QString(), kRightBitmap);
@@ -466,7 +463,7 @@ bool LogColumnsDlg::CommitCurrent() {
       committed = true;
       if (m_bWideWarningArmed && m_pColumn->FieldName().isEmpty() && LogWidth() > kWideLogCharacters) {
         m_bWideWarningArmed = false;
-        (void)ShowLogMessage(kMsgLogTooWide, hqmStyleOK, {}, true);
+        (void)ShowLogMessage(kMsgDesignTooWide, hqmStyleOK, {}, true);
       }
     }
   } else {
@@ -652,7 +649,7 @@ bool LogColumnsDlg::CanClose() {
   if (m_bNewLog) {
     const int answer = ShowLogMessage(kMsgSaveLog, hqmStyleYesNoCancel, {name});
     if (answer == hqmAnswerYes) return SaveAndReport();
-    if (answer == hqmAnswerNo) return ShowLogMessage(kMsgDeleteLog, hqmStyleYesNo) == hqmAnswerYes;
+    if (answer == hqmAnswerNo) return ShowLogMessage(kMsgDeleteNewLog, hqmStyleYesNo) == hqmAnswerYes;
     return false;
   }
   if (!m_bModified && !PageModified()) {

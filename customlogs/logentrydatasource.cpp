@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr UINT kMessageDeleteRow = 2;
 constexpr UINT kMessageContactDeleted = 627;
 constexpr UINT kMessageCostCodeNotValid = 1930;
 constexpr UINT kStringNoRecordId = 13033;

@@ -49,7 +49,6 @@ constexpr UINT kTopBarFrame = 1012;
 constexpr unsigned short kProgramLock = 7010;
 constexpr UINT kMessageFileMissing = 630;
 constexpr UINT kMessageMoveTask = 407;
-constexpr UINT kMessageDeleteRow = 2;
 constexpr UINT kMessageSaveChanges = 3;
 constexpr UINT kStringLogMissing = 5;
 constexpr UINT kStringNewTip = 1133;

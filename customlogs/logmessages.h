@@ -9,6 +9,17 @@
 // Help ids of the custom-log messages: major 605, minor the message id.
 constexpr int kCustomLogHelpMajor = 605;
 
+// Phrasebank messages that more than one window shows: delete the row
+// (#log name#), and a custom log name already used.
+constexpr UINT kMessageDeleteRow = 2;
+constexpr UINT kMsgDuplicateLogName = 101;
+// Tallykit strings: the set-up window's title, and the windows' context
+// menus.
+constexpr UINT kStringSetupTitle = 1118;  // "Custom Log Setup"
+constexpr UINT kStringDeleteMenu = 1110;
+constexpr UINT kStringNewMenu = 1112;
+constexpr UINT kStringWhatsThis = 1113;
+
 // Shows Phrasebank message `id` in a box of `style`, with the help ids
 // 605 / id when `withHelp`; answers the user's choice (hqmAnswer...).
 int ShowLogMessage(UINT id, UINT style, const QStringList& values = {}, bool withHelp = false);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr UINT kMsgDuplicateLogName = 101;
-
 vyDialogTemplate LogNameTemplate() {
   vyDialogTemplate dialog;
   dialog.title = QStringLiteral("New Custom Log - Log Name");

@@ -4,6 +4,9 @@
 
 #include "win/windef.h"
 
+// The colour of Tallykit's bitmaps that buttons draw transparent.
+constexpr unsigned kTransparentMagenta = 0xFF00FF;
+
 class TallykitResources {
  public:
   TallykitResources();

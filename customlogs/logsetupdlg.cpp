@@ -25,7 +25,6 @@
 namespace {
 
 constexpr UINT kListLabel = 1010;
-constexpr UINT kMsgDuplicateLogName = 101;
 constexpr UINT kMsgDeleteLog = 103;
 constexpr UINT kMsgUpgradeData = 106;
 constexpr UINT kMsgTooManyLogs = 109;
@@ -44,11 +43,7 @@ constexpr UINT kStringDeleteButton = 1105;
 constexpr UINT kStringCloseButton = 1106;
 constexpr UINT kStringHelpButton = 1107;
 constexpr UINT kStringChangeMenu = 1109;
-constexpr UINT kStringDeleteMenu = 1110;
 constexpr UINT kStringRenameMenu = 1111;
-constexpr UINT kStringNewMenu = 1112;
-constexpr UINT kStringWhatsThis = 1113;
-constexpr UINT kStringTitle = 1118;
 
 vyDialogTemplate SetupTemplate() {
   vyDialogTemplate dialog;
@@ -95,7 +90,7 @@ LogSetupDlg::LogSetupDlg() : ccFramedDialog<vyTask>(kLogSetupDialog) {
 
 LogSetupDlg::~LogSetupDlg() = default;
 
-void LogSetupDlg::GetTitle(QString& title) const { title = TallykitText(kStringTitle); }
+void LogSetupDlg::GetTitle(QString& title) const { title = TallykitText(kStringSetupTitle); }
 
 bool LogSetupDlg::GetWindowID(QString& id) const {
   id = QStringLiteral("LogSetupDlg");
@@ -206,7 +201,7 @@ bool LogSetupDlg::Load() {
       (void)ShowLogMessage(kMsgFileMissing, 103, {path});
     } else if (status == 0) {
       loaded = qzUtilsTestProgramLock(master.FileNum(), kSetupProgram, hqmRCString("Phrasebank").Get(kStringMoveText),
-                                      TallykitText(kStringTitle)) == 0;
+                                      TallykitText(kStringSetupTitle)) == 0;
     }
   }
   if (loaded && m_pManager->Open(LogManager::kOpenExisting) != kLogFilesOpen)

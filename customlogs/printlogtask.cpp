@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr UINT kMsgLogTooWide = 4;
+constexpr UINT kMsgPrintTooWide = 4;
 constexpr short kJobIndex = 1;  // a log's entries by job, then entry id
 const QString kCharWidthSample = QStringLiteral("mMw01");
 constexpr int kSampleX = 1000;
@@ -227,7 +227,7 @@ void PrintCustomLog(short entryTaskId, const QString& jobId, const QString& jobN
     if (!grid.ColumnLabel(column).isEmpty())
       data->columns.push_back({grid.ColumnDataLabel(column), grid.ColumnPixelWidth(column) / fourUnits});
   if (data->TotalWidth() > PrintLogData::kWidestListing)
-    (void)ShowLogMessage(kMsgLogTooWide, hqmStyleError, {}, true);
+    (void)ShowLogMessage(kMsgPrintTooWide, hqmStyleError, {}, true);
   auto* print = new PrintLogTask(std::move(data));
   if (QWidget* window = grid.GetSafeHwnd() ? grid.GetSafeHwnd()->window() : nullptr) {
     window->setEnabled(false);

@@ -16,12 +16,10 @@ namespace {
 
 constexpr UINT kLabelId = 1072;
 constexpr int kTitleBand = 12;
-constexpr int kIndent = 10;
 constexpr DWORD kStatic = WS_VISIBLE;
 constexpr DWORD kChildPage = WS_CHILD;  // shown by the format window
 constexpr DWORD kMaxCharactersHelp = 0xCA041B;
 constexpr DWORD kDecimalPlacesHelp = 0xCA041E;
-constexpr UINT kDesignerDialog = 202;
 
 // The title band of a page and one labelled number edit below it.
 vyDialogTemplate NumberPageTemplate(const QString& title, int titleWidth, const QString& label, int labelWidth,
@@ -29,11 +27,11 @@ vyDialogTemplate NumberPageTemplate(const QString& title, int titleWidth, const 
   vyDialogTemplate page;
   page.size = QSize(200, 60);
   page.style = kChildPage;
-  const int editLeft = kIndent + labelWidth + 4;
+  const int editLeft = kPageIndent + labelWidth + 4;
   page.items = {
       {kPageTitle, vyControlKind::Text, QRect(0, 2, titleWidth, 10), title, kStatic, {}},
       {kPageEtchedLine, vyControlKind::Frame, QRect(titleWidth, 5, 200 - titleWidth - 2, 1), {}, kStatic, {}},
-      {kLabelId, vyControlKind::Text, QRect(kIndent, kTitleBand + 2, labelWidth, 10), label, kStatic, {}},
+      {kLabelId, vyControlKind::Text, QRect(kPageIndent, kTitleBand + 2, labelWidth, 10), label, kStatic, {}},
       {editId, vyControlKind::Edit, QRect(editLeft, kTitleBand, editWidth, 12), {}, WS_VISIBLE | WS_TABSTOP | WS_BORDER, {}},
   };
   return page;
@@ -120,7 +118,7 @@ BOOL NumberEditPage::OnInitDialog() {
     });
   }
   m_Edit.SetWindowContextHelpId(static_cast<DWORD>(m_nHelpId));
-  SetStaticTextHelp(this, kDesignerDialog);
+  SetStaticTextHelp(this, kDesignerHelpMajor);
   // The label shows its whole text, and the edit follows it.
   if (CWnd* label = GetDlgItem(kLabelId)) {
     QWidget* text = label->GetSafeHwnd();

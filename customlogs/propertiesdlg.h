@@ -31,6 +31,12 @@ constexpr UINT kCostCodeNote = 1067;
 constexpr UINT kPageTitle = 1070;
 constexpr UINT kPageEtchedLine = 1071;
 
+// The left edge of a page's labels and list, in dialog units.
+constexpr int kPageIndent = 10;
+// The help major of the designer's pages: a control's help id is
+// (202 << 16) | its id.
+constexpr UINT kDesignerHelpMajor = 202;
+
 // Message ids of the pages.
 constexpr UINT kMsgNumberOutOfRange = 203;
 constexpr UINT kMsgDuplicateItem = 205;

@@ -10,6 +10,7 @@
 #include "mfc/modulestate.h"
 #include "mfc/vygetapp.h"
 #include "qzfilespecs.h"
+#include "specsections/clausekitconstants.h"
 #include "win/module.h"
 
 #include <QDialog>
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr short kSectionsByValue = 0;
-constexpr int kSectionQueryFlags = 47;
-constexpr int kGridColumnStyle = 513;
 constexpr UINT kSingleTitle = 2;
 constexpr UINT kMultipleTitle = 3;
 constexpr int kNoRow = -1;

@@ -13,6 +13,7 @@
 #include "mfc/vygetapp.h"
 #include "host/vytaskentry.h"
 #include "qzfilespecs.h"
+#include "specsections/clausekitconstants.h"
 #include "specsections/specsectfinddlg.h"
 #include "vydm/controls.h"
 #include "vydm/gridcontrols.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-constexpr short kSectionsByValue = 0;
-constexpr int kSectionQueryFlags = 47;
 constexpr int kSectionNodeStyle = 15;
-constexpr DWORD kGridColumnStyle = 513;
 constexpr int kDescriptionLength = 100;
 // Column widths in dialog units; a grid takes them in characters (four
 // dialog units each).

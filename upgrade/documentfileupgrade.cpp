@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr short kWhileCopying = 2;
 constexpr double kZeroDocumentId = 0.00001;
 constexpr double kTransmittedOtherDocument = 9;
 constexpr double kTransmittedChangeOrder = 11;

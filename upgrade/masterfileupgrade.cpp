@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr short kBeforeCopying = 1;
-constexpr short kWhileCopying = 2;
 constexpr short kDocumentTypeList = 639;
 constexpr unsigned char kDualJobFlag = 0x80;
-constexpr char kJobCostApplication[] = "JC_APPL_ABBR";
+// The name the upgrade steps ask the installed-application check about job
+// cost with (the security call-backs ask with "JC").
+constexpr char kUpgradeJobCostName[] = "JC_APPL_ABBR";
 constexpr WORD kEventCategory = 4;
 constexpr DWORD kEventId = 100;
 constexpr char kEventSource[] = "Fieldbase";
@@ -46,7 +46,7 @@ JobCostUpgradeState& State() {
   return state;
 }
 
-bool JobCostInstalled() { return xa_appl_installed(kJobCostApplication) != 0; }
+bool JobCostInstalledForUpgrade() { return xa_appl_installed(kUpgradeJobCostName) != 0; }
 
 short OpenJobCostForUpgrade(UpgradeCallInfo& info) {
   CloseJobCostForUpgrade();
@@ -56,14 +56,14 @@ short OpenJobCostForUpgrade(UpgradeCallInfo& info) {
   state.jobCostMaster = std::make_unique<vyioDataFile>(1, 0);
   if (const short status = state.jobCostMaster->OpenPrenamed(QStringLiteral("JCM"))) {
     CloseJobCostForUpgrade();
-    if (status == vyioStatus::FileNotFound || !JobCostInstalled()) return 0;
+    if (status == vyioStatus::FileNotFound || !JobCostInstalledForUpgrade()) return 0;
     ShowUpgradeMessage(info,
                        "Access to the Zor Uzoz Master file is required in order to upgrade the Corvell master file.");
     return status;
   }
   if (CoCreateInstance(Costrail::CLSID_JcValidJob, nullptr, CLSCTX_INPROC_SERVER, &state.job) != S_OK || !state.job) {
     CloseJobCostForUpgrade();
-    if (!JobCostInstalled()) return 0;
+    if (!JobCostInstalledForUpgrade()) return 0;
     ShowUpgradeMessage(info, "Cannot launch Zor Uzoz Server. Unable to upgrade the Corvell master file.");
     return 1;
   }

@@ -7,6 +7,11 @@
 
 #include <QString>
 
+// The stages of a call: before the records of its type are converted, and
+// while they are.
+inline constexpr short kBeforeCopying = 1;
+inline constexpr short kWhileCopying = 2;
+
 // The data version a call's file is coming from: four 16-bit parts (major,
 // minor, build, revision) in the record's version bytes.
 vyBase::Version OldVersionOf(const UpgradeCallInfo& info);

@@ -6,7 +6,6 @@ namespace {
 
 using namespace qzDocContact;
 
-QString DocumentFile() { return QStringLiteral("QZD"); }
 QString KeyColumns() { return Column::DID + u';' + Column::DCTYPE + u';' + Column::DSEQ; }
 
 }  // namespace
@@ -39,7 +38,7 @@ const vyChoiceItems* hqmVYEnumItems<qzDocContact::ContactType>() {
 DocumentContactKeyData::DocumentContactKeyData(const vyNum<long>& documentId,
                                                const hqmVYEnum<ContactUsageEnum>& contactType,
                                                const vyNum<long>& sequence)
-    : qzData(DocumentFile(), kTable, KeyColumns()), DID(documentId), DCTYPE(contactType), DSEQ(sequence) {
+    : qzData(qzDocumentFileCode(), kTable, KeyColumns()), DID(documentId), DCTYPE(contactType), DSEQ(sequence) {
   ColumnTable().Bind(*this);
 }
 
@@ -64,7 +63,7 @@ DocumentContactKeyData& DocumentContactKeyData::operator=(const DocumentContactK
 // ---- the record
 
 DocumentContactData::DocumentContactData()
-    : qzData(DocumentFile(), kTable, KeyColumns()), DCTYPE(ContactTo), DDTYPE(RequestForInformation) {
+    : qzData(qzDocumentFileCode(), kTable, KeyColumns()), DCTYPE(ContactTo), DDTYPE(RequestForInformation) {
   ColumnTable().Bind(*this);
 }
 

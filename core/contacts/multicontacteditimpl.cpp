@@ -1,5 +1,6 @@
 #include "core/contacts/multicontacteditimpl.h"
 
+#include "core/fieldcoreconstants.h"
 #include "mfc/vygetapp.h"
 
 #include <QApplication>
@@ -14,8 +15,6 @@ namespace {
 
 const char* const kReadOnlyNotice = "This field is read only.";
 const char* const kReady = "Ready";
-constexpr UINT kEscape = 0x1B;
-constexpr UINT kTab = 0x09;
 
 // The virtual key of a Qt key, as the key events carry it.
 WPARAM VirtualKeyOf(int key) {
@@ -185,9 +184,9 @@ int _qzMultiContactEditBoxImpl::OnCharHook(UINT character, UINT repeat, UINT fla
     handled = Fire(kChar, typed);
     if (!handled) SetSelection(selection);
   }
-  if (!handled && character == kEscape) return 1;
+  if (!handled && character == kEscapeCharacter) return 1;
   const bool extended = flags != 0;
-  if (!handled && IsReadOnlyStyle() && !extended && character != kTab) {
+  if (!handled && IsReadOnlyStyle() && !extended && character != kTabCharacter) {
     ShowReadOnlyNotice();
     return 1;
   }
@@ -202,7 +201,7 @@ bool _qzMultiContactEditBoxImpl::HandleKeyPress(QKeyEvent* key) {
   // Keys that type no character (arrows, Ctrl+C) go to the edit as they are.
   if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier)) return false;
   const UINT character = text.front().unicode();
-  if (character == kTab) return false;
+  if (character == kTabCharacter) return false;
   return OnCharHook(character, repeat, flags) != 0;
 }
 

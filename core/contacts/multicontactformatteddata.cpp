@@ -6,6 +6,7 @@
 #include "core/contacts/newcontactresolver.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactcombodataset.h"
+#include "core/fieldcoreconstants.h"
 #include "hqm/messagebox.h"
 #include "suite/vyAddressBook.h"
 #include "vydm/events.h"
@@ -15,11 +16,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-
-constexpr UINT kBackspace = 0x08;
-constexpr UINT kReturn = 0x0D;
-constexpr UINT kEscape = 0x1B;
-constexpr UINT kSeparator = ';';
 
 bool ControlHeld() {
   return GetKeyState(static_cast<int>(VK_CONTROL)) < 0 || (QApplication::keyboardModifiers() & Qt::ControlModifier);
@@ -151,15 +147,15 @@ int qzMultiContactFormattedData::OnChar(vydmEvent* event) {
 
 int qzMultiContactFormattedData::OnChar(UINT character, UINT, UINT, CEdit* window) {
   const WindowScope scope(*this, window);
-  if (editing_.MouseDown() || character == kEscape) return 0;
+  if (editing_.MouseDown() || character == kEscapeCharacter) return 0;
   ReadWindow();
-  if (character == kSeparator || character == kReturn) {
-    if (character == kSeparator && IsReadOnly()) return 1;
+  if (character == kContactSeparator.unicode() || character == kReturnCharacter) {
+    if (character == kContactSeparator.unicode() && IsReadOnly()) return 1;
     (void)Check(nullptr);
     return 1;
   }
   if (IsReadOnly()) return 0;
-  if (character == kBackspace) {
+  if (character == kBackspaceCharacter) {
     if (editing_.Erase(false)) PositionLookup();
     SetText();
     return 1;

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr QChar kSeparator = u';';
 constexpr QChar kSpace = u' ';
 
 }  // namespace
@@ -41,7 +40,7 @@ bool qzMultiContactText::ToContactsXML(QString* xml) const {
 
 void qzMultiContactText::AppendContact(const QString& id, const QString& name) {
   const int begin = Length();
-  text_ += name + kSeparator + kSpace;
+  text_ += name + kContactSeparator + kSpace;
   AddSegment({begin, Length() - 1}, id);
 }
 
@@ -158,8 +157,8 @@ int qzMultiContactText::ResolveWord(qzTextRange word, const QString& id, const Q
     Replace(word, name);
     word.end = word.begin + static_cast<int>(name.size());
   }
-  if (word.IsEmpty() || text_[word.end - 1] != kSeparator) {
-    Insert(word.end, QString(kSeparator));
+  if (word.IsEmpty() || text_[word.end - 1] != kContactSeparator) {
+    Insert(word.end, QString(kContactSeparator));
     ++word.end;
   }
   if (word.end >= Length() || text_[word.end] != kSpace) Insert(word.end, QString(kSpace));
@@ -214,7 +213,7 @@ int qzMultiContactText::PasteContacts(qzTextRange selection, const QString& xml,
   int position = selection.begin;
   for (int i = 0; contacts.GetContact(i, &id, &name); ++i) {
     const bool resolved = id != UnresolvedId() && isKnownId(id);
-    if (resolved && !name.endsWith(kSeparator)) name += kSeparator;
+    if (resolved && !name.endsWith(kContactSeparator)) name += kContactSeparator;
     if (name.size() >= room) break;
     room -= static_cast<int>(name.size()) + 1;
     Insert(position, name + kSpace);

@@ -11,6 +11,10 @@
 #include <functional>
 #include <vector>
 
+// What follows a resolved contact's name in the text; typed, it resolves
+// the words before it.
+inline constexpr QChar kContactSeparator = u';';
+
 // A stretch of the text, [begin, end).
 struct qzTextRange {
   int begin = 0;

@@ -7,6 +7,7 @@
 #include "com/variant.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/selectnewcontacttype.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzlibraryresources.h"
 #include "core/suite/qzsuitemanager.h"
 #include "hqm/messagebox.h"
@@ -22,8 +23,6 @@ using vyMiddleLayer::IPersistentObjectSet;
 namespace {
 
 constexpr UINT kMessageNoRightToAddContact = 622;
-constexpr long kAddCompanyRight = 4100;
-constexpr long kAddPersonRight = 4200;
 
 // The contacts of a type whose name or sort name is the text, first one
 // first; null when the look-up cannot be made or finds none.

@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/variant.h"
+#include "core/fieldcoreconstants.h"
 #include "core/suite/qzsuitemanager.h"
 #include "suite/vyAddressBook.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -9,9 +10,6 @@
 #include <set>
 
 namespace {
-
-// The contact category that name look-ups read with.
-constexpr long kContactCategory = 1;
 
 CComPtr<vyMiddleLayer::IPersistentObjectSet> newContainer(HRESULT* result) {
   CComPtr<vyMiddleLayer::IPersistentObjectSet> container;

@@ -4,6 +4,7 @@
 #include "core/contacts/contactfilters.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/dialogs/qztaskframe.h"
+#include "core/fieldcoreconstants.h"
 #include "core/suite/qzstartup.h"
 #include "core/suite/qzsuitemanager.h"
 #include "hqm/rcstring.h"
@@ -21,7 +22,6 @@ using vyMiddleLayer::IPersistentObjectSet;
 
 namespace {
 
-constexpr long kContactCategory = 1;
 constexpr long kGroupView = 7;
 constexpr long kCompanyView = 9;
 constexpr long kPersonView = 10;
@@ -31,7 +31,6 @@ constexpr UINT kNameCaption = 13023;
 constexpr UINT kPersonViewCaption = 13024;
 constexpr UINT kCompanyViewCaption = 13025;
 constexpr UINT kSelectGroupPrompt = 13026;
-constexpr UINT kCannotLaunch = 13029;
 
 QString LibraryText(UINT id) { return hqmRCString("Fieldcore").Get(id); }
 

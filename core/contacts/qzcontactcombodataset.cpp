@@ -1,6 +1,7 @@
 #include "core/contacts/qzcontactcombodataset.h"
 
 #include "core/contacts/contactfilters.h"
+#include "core/fieldcoreconstants.h"
 #include "core/records/jobrecords.h"
 #include "core/suite/qzsuitemanager.h"
 #include "suite/dataaccess/vyFilterItems.h"
@@ -13,7 +14,6 @@ using vyMiddleLayer::IPersistentObjectSet;
 
 namespace {
 
-constexpr long kContactCategory = 1;
 constexpr short kJobIndex = 0;
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/xmldocuments.h"
+#include "core/fieldcoreconstants.h"
 #include "mfc/modulestate.h"
 #include "win/module.h"
 #include "vyprsgate/pressgate.h"
@@ -16,13 +17,8 @@
 namespace {
 
 constexpr int kListBitmapKind = 1;
-constexpr unsigned kTransparentMagenta = 0xFF00FF;
-// A visible child, centred, drawn by its owner (BS_CENTER | BS_VCENTER | BS_OWNERDRAW).
-constexpr DWORD kListButtonStyle = 0x50000F0B;
 constexpr int kListButtonGap = 5;
-constexpr int kGridWidth = 20;
-constexpr DWORD kDropDownWindowStyle = 0x80800000;
-constexpr DWORD kColumnStyle = 0x201;
+constexpr int kContactListWidth = 20;
 
 // The contacts XML of one contact; the empty document for none.
 QString OneContactXml(const QString& id, const QString& name) {
@@ -79,7 +75,7 @@ vydmDBComboBox* qzContactDBXMLCombo::ConstructDBCombo(unsigned int listButtonId,
                                                         QStringLiteral("ContactQuery"));
   list_ = list.get();
   grid_ = std::make_unique<vydmGridWnd>(
-      parent_, 0, vydmControlAttribs(0, 0, kGridWidth, 0, kDropDownWindowStyle),
+      parent_, 0, vydmControlAttribs(0, 0, kContactListWidth, 0, kDropDownWindowStyle),
       vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_SHRINKTOFIT | GRID_DELETE_DATABUFFER, STD_GRIDCOL_STYLE, 0),
       list.release());
   grid_->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("Name"), 20, 30, 0, kColumnStyle));
@@ -182,7 +178,7 @@ TwoButtonXMLCombo::TwoButtonXMLCombo(CWnd* parent, UINT id, const vydmControlAtt
     const QRect place(combo.right() + 1 + kListButtonGap, combo.top() + (combo.height() - BtnWidth()) / 2,
                       BtnWidth(), BtnWidth());
     auto button = std::make_unique<ReflectorBtn>(this);
-    button->Create(QString(), kListButtonStyle, place, parent, buttonId);
+    button->Create(QString(), kCentredBitmapButtonStyle, place, parent, buttonId);
     button->SetToolTipText(QStringLiteral("List Contacts"));
     button->EnableToolTips(TRUE);
     button->LoadBitmaps(CBitmapResource::GetBmpResourceID(kListBitmapKind), kTransparentMagenta);

@@ -25,11 +25,15 @@ struct RootTable {
 
 // The document tables whose forms keep contacts, and where their records
 // keep their id and job.
+// (The kinds are qualified: the document record classes have the same names.)
 constexpr RootTable kRootTables[] = {
-    {1, Transmittal, "TID", "TJOB"},          {4, RequestForInformation, "RID", "RJOB"},
-    {6, Submittal, "SID", "SJOB"},            {12, MeetingMinutes, "MID", "MJOB"},
-    {13, MeetingMinutesItem, "MIID", "MIJOB"}, {14, MeetingMinutesAttendee, "MASEQ", "MAJOB"},
-    {17, Drawing, "DRID", "DRJOB"},
+    {1, qzDocContact::Transmittal, "TID", "TJOB"},
+    {4, qzDocContact::RequestForInformation, "RID", "RJOB"},
+    {6, qzDocContact::Submittal, "SID", "SJOB"},
+    {12, qzDocContact::MeetingMinutes, "MID", "MJOB"},
+    {13, qzDocContact::MeetingMinutesItem, "MIID", "MIJOB"},
+    {14, qzDocContact::MeetingMinutesAttendee, "MASEQ", "MAJOB"},
+    {17, qzDocContact::Drawing, "DRID", "DRJOB"},
 };
 
 QStringList SingleColumnIds() {

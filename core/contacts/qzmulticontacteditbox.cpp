@@ -3,6 +3,7 @@
 #include "core/contacts/multicontacteditimpl.h"
 #include "core/contacts/multicontactformatteddata.h"
 #include "core/contacts/multicontacttext.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzlibraryresources.h"
 #include "vydm/grid.h"
 
@@ -12,9 +13,6 @@
 namespace {
 
 constexpr UINT kListContactsBitmap = 1;
-constexpr unsigned kTransparentMagenta = 0xFF00FF;
-// A visible child, centred, drawn by its owner (BS_CENTER | BS_VCENTER | BS_OWNERDRAW).
-constexpr DWORD kFindButtonStyle = 0x50000F0B;
 constexpr int kFindButtonGap = 5;
 
 // The "List Contacts" button: its click goes to its control.
@@ -40,7 +38,7 @@ std::unique_ptr<vyBmpButton> qzMakeListContactsButton(CWnd* parent, const QRect&
   constexpr int side = qzMultiContactEditBox::BtnWidth();
   const QRect place(beside.right() + 1 + kFindButtonGap, beside.top() + (beside.height() - side) / 2, side, side);
   auto button = std::make_unique<ReflectorFindBtn>(std::move(clicked));
-  button->Create(QString(), kFindButtonStyle, place, parent, id);
+  button->Create(QString(), kCentredBitmapButtonStyle, place, parent, id);
   button->SetToolTipText(QStringLiteral("List Contacts"));
   button->EnableToolTips(TRUE);
   button->LoadBitmaps(kListContactsBitmap, kTransparentMagenta);

@@ -1,6 +1,7 @@
 #include "core/contacts/selectnewcontacttype.h"
 
 #include "com/bstr.h"
+#include "core/fieldcoreconstants.h"
 #include "core/suite/qzsuitemanager.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
@@ -11,9 +12,6 @@
 namespace {
 
 constexpr DWORD kAutoRadioButtonStyle = 0x9;  // BS_AUTORADIOBUTTON
-constexpr DWORD kHelpContextBase = 605u << 16;
-constexpr long kAddCompanyRight = 4100;
-constexpr long kAddPersonRight = 4200;
 
 vyDialogTemplate SelectNewContactTypeTemplate() {
   vyDialogTemplate dialog;

@@ -17,12 +17,12 @@ constexpr IID kTransactionGroupInitializerIid = MakeGuid("41394774-BA5A-46FE-861
 const char kProductCode[] = "QZ";
 const char kUnspecifiedSource[] = "Unspecified source.";
 
-CComBSTR Text(const char* text) { return CComBSTR(QString::fromLatin1(text)); }
+CComBSTR Latin1Bstr(const char* text) { return CComBSTR(QString::fromLatin1(text)); }
 
 // Makes the text the failure's error info and writes it to the suite's event
 // logger; answers `hr`.
 HRESULT Report(HRESULT hr, const char* text) {
-  const CComBSTR description = Text(text);
+  const CComBSTR description = Latin1Bstr(text);
   CComPtr<ICreateErrorInfo> created;
   if (SUCCEEDED(CreateErrorInfo(&created))) {
     created->SetDescription(description);
@@ -34,7 +34,7 @@ HRESULT Report(HRESULT hr, const char* text) {
   CComPtr<vyEventLogger::ILogger> log;
   if (SUCCEEDED(CLSIDFromProgID(QString::fromLatin1(vyEventLogger::kLoggerProgId), &logger)) &&
       SUCCEEDED(CoCreateInstance(logger, nullptr, CLSCTX_ALL, &log)))
-    log->LogEvent(0, 1, Text(kUnspecifiedSource), description);
+    log->LogEvent(0, 1, Latin1Bstr(kUnspecifiedSource), description);
   return hr;
 }
 
@@ -55,7 +55,7 @@ DataFileManagerHelper::~DataFileManagerHelper() {
   if (!initialized_) return;
   dataFileManager_.Release();
   if (factoryManager_)
-    factoryManager_->RemoveInitializer(Text(vyDataFileManager::kDataFileManagerInitializerProgId));
+    factoryManager_->RemoveInitializer(Latin1Bstr(vyDataFileManager::kDataFileManagerInitializerProgId));
 }
 
 CComPtr<IObjectFactory> DataFileManagerHelper::FetchObjectFactory() {
@@ -76,7 +76,7 @@ long DataFileManagerHelper::Initialize(CComPtr<IFactoryManager> factoryManager, 
   if (!factory) return E_FAIL;
 
   CComPtr<IUnknown> manager;
-  HRESULT hr = factory->CreateObjectByName(Text(vyDataFileManager::kDataFileManagerProgId), &manager);
+  HRESULT hr = factory->CreateObjectByName(Latin1Bstr(vyDataFileManager::kDataFileManagerProgId), &manager);
   if (FAILED(hr)) return hr;
   if (!manager || FAILED(Query(manager, IIDOf<IDataFileManager>, dataFileManager_))) return E_FAIL;
 
@@ -87,7 +87,7 @@ long DataFileManagerHelper::Initialize(CComPtr<IFactoryManager> factoryManager, 
 }
 
 HRESULT DataFileManagerHelper::RegisterManagerInitializer(IObjectFactory* factory) {
-  const CComBSTR progId = Text(vyDataFileManager::kDataFileManagerInitializerProgId);
+  const CComBSTR progId = Latin1Bstr(vyDataFileManager::kDataFileManagerInitializerProgId);
   CComPtr<IUnknown> created;
   HRESULT hr = factory->CreateObjectByName(progId, &created);
   if (FAILED(hr)) return hr;
@@ -117,7 +117,7 @@ HRESULT DataFileManagerHelper::RegisterTransactionGroupInitializer(IObjectFactor
   CComPtr<IObjectInitializer> initializer;
   if (FAILED(Query(groupInitializer, IIDOf<IObjectInitializer>, initializer)))
     return Report(E_FAIL, "DataFileManagerHelper::Could not QI for IObjectInitializer");
-  return factoryManager_->AddInitializer(Text(kProductCode), initializer);
+  return factoryManager_->AddInitializer(Latin1Bstr(kProductCode), initializer);
 }
 
 long DataFileManagerHelper::AddDataFileReference(short first, short second, CString code, short third) {
@@ -139,7 +139,8 @@ long DataFileManagerHelper::AddDataFileReference(short first, short second, CStr
 short DataFileManagerHelper::GetFileResourceNum(const char* code, short first, short second) {
   if (!dataFileManager_ || !code) return 0;
   CComPtr<vyDataFileManager::IDataFileReference> reference;
-  if (dataFileManager_->GetDataFileReference(Text(code), first, second, &reference) != S_OK || !reference) return 0;
+  if (dataFileManager_->GetDataFileReference(Latin1Bstr(code), first, second, &reference) != S_OK || !reference)
+    return 0;
   short number = 0;
   return SUCCEEDED(reference->get_FileNumber(&number)) ? number : 0;
 }

@@ -1,5 +1,6 @@
 #include "core/dialogs/qzcollapsiblesizer.h"
 
+#include "core/dialogs/qzwindowhelpers.h"
 #include "mfc/afxdlg.h"
 #include "win/registry.h"
 
@@ -11,7 +12,6 @@ constexpr int kButtonUnits = 8;
 constexpr int kButtonGapUnits = 2;
 constexpr int kTextGapUnits = 3;
 constexpr int kLineTopUnits = 3;
-constexpr int kLineHeight = 2;  // pixels
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void qzCollapsibleSizer::SetupSectionHeader(unsigned lineA, unsigned headerText,
   }
   ccSizer* lineColumn = factory.LeftAllocator(vyDialogUnitsX(lineWidth), header);
   factory.TopSpacer(vyDialogUnitsY(kLineTopUnits), lineColumn);
-  factory.Control(lineA, GRAV_TOP, kLineHeight, lineColumn);
+  factory.Control(lineA, GRAV_TOP, kSeparatorLineHeight, lineColumn);
   factory.LeftSpacer(vyDialogUnitsX(kTextGapUnits), header);
   CWnd* text = m_pDialog->GetDlgItem(headerText);
   const int textWidth = text ? text->GetSafeHwnd()->fontMetrics().horizontalAdvance(text->GetWindowText()) + 2 : 0;
@@ -82,7 +82,7 @@ void qzCollapsibleSizer::SetupSectionHeader(unsigned lineA, unsigned headerText,
   factory.LeftSpacer(vyDialogUnitsX(kTextGapUnits), header);
   ccSizer* rest = factory.Empty(header);
   factory.TopSpacer(vyDialogUnitsY(kLineTopUnits), rest);
-  factory.Control(lineB, GRAV_TOP, kLineHeight, rest);
+  factory.Control(lineB, GRAV_TOP, kSeparatorLineHeight, rest);
 }
 
 void qzCollapsibleSizer::_UpdateHeaderText(const CString& text) {

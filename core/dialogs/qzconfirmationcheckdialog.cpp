@@ -1,6 +1,8 @@
 #include "core/dialogs/qzconfirmationcheckdialog.h"
 
+#include "core/dialogs/qzframeddlg.h"
 #include "core/dialogs/qztaskframe.h"
+#include "core/fieldcoreconstants.h"
 #include "mfc/vygetapp.h"
 #include "suite/preferences.h"
 #include "win/module.h"
@@ -17,15 +19,13 @@
 
 namespace {
 
-constexpr int kMargin = 7;
-constexpr int kButtonWidth = 47;
-constexpr int kButtonGap = 4;
+constexpr int kConfirmationButtonWidth = 47;
+constexpr int kConfirmationButtonGap = 4;
 constexpr int kButtonRowHeight = 14;
 constexpr int kCheckRowHeight = 28;
 constexpr int kCheckWidth = 200;
 constexpr long kDontWarn = 1;
 constexpr long kWarn = 0;
-constexpr DWORD kHelpContextBase = 605u << 16;
 const char* const kDefaultValueName = "Don't Warn Again";
 
 vyDialogTemplate ConfirmationTemplate() {
@@ -46,11 +46,6 @@ vyDialogTemplate ConfirmationTemplate() {
 }
 
 const vyDialogTemplates::Registration confirmationTemplate(qzConfirmationDialogId, ConfirmationTemplate());
-
-HMODULE OwnModule() {
-  static const char anchor = 0;
-  return GetModuleHandleFromAddress(&anchor);
-}
 
 // The height a text control needs to show all of its text at its width:
 // its lines broken as the control breaks them, with its margins and frame.
@@ -129,7 +124,7 @@ int qzConfirmationCheckDialog::DoConfirmation(unsigned style) {
   if (!WillWarnAgain()) return IDOK;
   // The box comes from this library's own resources.
   const HMODULE previous = AfxGetResourceHandle();
-  AfxSetResourceHandle(OwnModule());
+  AfxSetResourceHandle(qzFieldcoreModule());
   TaskWindowLookup::PreModalDialogCall(nullptr, this);
   const int result = static_cast<int>(DoModal());
   TaskWindowLookup::PostModalDialogCall();
@@ -174,7 +169,7 @@ BOOL qzConfirmationCheckDialog::OnInitDialog() {
 // buttons sit in a row at the bottom right, the check box above them.
 void qzConfirmationCheckDialog::Layout() {
   QDialog* window = Dialog();
-  const int margin = vyDialogUnitsX(kMargin);
+  const int margin = vyDialogUnitsX(kDialogMargin);
   QWidget* message = m_message.GetSafeHwnd();
   QWidget* second = m_secondText.GetSafeHwnd();
   const int messageGrowth = std::max(0, NeededHeight(message, m_sMessage) - message->height());
@@ -192,9 +187,9 @@ void qzConfirmationCheckDialog::Layout() {
   int right = window->width() - margin;
   const auto place = [&](UINT id, bool shown) {
     if (!shown) return;
-    const int width = vyDialogUnitsX(kButtonWidth);
+    const int width = vyDialogUnitsX(kConfirmationButtonWidth);
     GetDlgItem(id)->MoveWindow(right - width, rowTop, width, rowHeight);
-    right -= width + vyDialogUnitsX(kButtonGap);
+    right -= width + vyDialogUnitsX(kConfirmationButtonGap);
   };
   place(IDHELP, m_bShowHelp);
   place(IDCANCEL, m_bShowCancel);

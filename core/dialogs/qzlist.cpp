@@ -1,5 +1,6 @@
 #include "core/dialogs/qzlist.h"
 
+#include "qzfilespecs.h"
 #include "vycommon/textvalues.h"
 #include "vydm/bufferedfile.h"
 
@@ -9,15 +10,13 @@ namespace {
 
 constexpr QChar kItemSeparator(0x01);
 constexpr QChar kExtraSeparator(0x02);
-constexpr QChar kEscape(0x03);
-
-const vyioFileSpec kDocumentFile(QStringLiteral("QZD"), 1, 1301);
+constexpr QChar kEscapeMark(0x03);
 
 QString Escaped(const QString& text) {
   QString escaped;
   escaped.reserve(text.size());
   for (const QChar character : text) {
-    if (character == kItemSeparator || character == kExtraSeparator || character == kEscape) escaped += kEscape;
+    if (character == kItemSeparator || character == kExtraSeparator || character == kEscapeMark) escaped += kEscapeMark;
     escaped += character;
   }
   return escaped;
@@ -65,7 +64,7 @@ void qzList::FromString(const CString& text) {
   QString* part = &item.link;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar character = text[i];
-    if (character == kEscape && i + 1 < text.size()) {
+    if (character == kEscapeMark && i + 1 < text.size()) {
       *part += text[++i];
     } else if (character == kExtraSeparator && part == &item.link) {
       part = &item.extra;
@@ -111,7 +110,7 @@ void qzList::Load(const vyioValue& stored) {
 vyioStatus::Status ReadAttachments(vydmBufferedFileDataSource* source, qzdTables table, vyText& notes, qzList& links) {
   links.Clear();
   source->MoveCursorToFocus();
-  const vyioDataFileReference file(source->FileManager().File(kDocumentFile));
+  const vyioDataFileReference file(source->FileManager().File(QZD));
   vyioNotes storedNotes(file, table);
   static_cast<void>(storedNotes.Fetch(false));
   notes.SetVal(storedNotes.Text(), nullptr);
@@ -123,7 +122,7 @@ vyioStatus::Status ReadAttachments(vydmBufferedFileDataSource* source, qzdTables
 }
 
 vyioStatus::Status WriteAttachments(vydmBufferedFileDataSource* source, qzdTables table, vyText& notes, qzList& links) {
-  vyioAttachments attachments(source->FileManager().File(kDocumentFile), table);
+  vyioAttachments attachments(source->FileManager().File(QZD), table);
   attachments.Notes().SetText(notes.Format());
   for (short i = 0; i < links.GetCount(); ++i) attachments.FileLinks().Append(links.GetItemLink(i), links.GetItemExtraData(i));
   return attachments.Write();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mfc/afxstr.h"
+#include "qzfilespecs.h"
 #include "vycommon/attachments.h"
 #include "vycommon/status.h"
 #include "vycommon/values.h"
@@ -13,9 +14,6 @@
 
 class vydmBufferedFileDataSource;
 class vyText;
-
-// A table number of the document file.
-using qzdTables = short;
 
 class qzList : public vyData {
  public:

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/qzsettingspages.h"
 #include "hqm/sizer.h"
+#include "qzfilespecs.h"
 #include "vydm/tabnotebook.h"
 
 #include "core/suite/qzcustomdescriptions.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-const vyioFileSpec kDocumentFile(QStringLiteral("QZD"), 1, 1301);
-const vyioFileSpec kMasterFile(QStringLiteral("QZM"), 1, 1301);
 constexpr short kCreateMissing = 1;
 constexpr unsigned short kSettingsProgram = 7010;
 constexpr UINT kSettingsLockHolder = 407;
@@ -50,12 +49,12 @@ void qzSettingsDlg::DiscardCreatedFile(const vyioFileSpec& spec) {
 
 bool qzSettingsDlg::OpenFiles() {
   vyioDataFile document;
-  const int documentStatus = OpenStandAlone(document, QStringLiteral("document"), kDocumentFile.Code());
+  const int documentStatus = OpenStandAlone(document, QStringLiteral("document"), QZD.Code());
   if (documentStatus == vyioStatus::FileNotFound || documentStatus == vyioStatus::PathNotFound) {
-    if (m_fileManager.Open(kDocumentFile, kCreateMissing, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
+    if (m_fileManager.Open(QZD, kCreateMissing, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
     if (documentStatus == vyioStatus::FileNotFound) {
       if (!SubscribeCanDeleteToABTable() || !SubscribeCompatibilityToABTable()) {
-        DiscardCreatedFile(kDocumentFile);
+        DiscardCreatedFile(QZD);
         return false;
       }
       SetCustomDescriptionDefaults();
@@ -65,25 +64,25 @@ bool qzSettingsDlg::OpenFiles() {
   }
 
   vyioDataFile master;
-  const int masterStatus = OpenStandAlone(master, QStringLiteral("master"), kMasterFile.Code());
+  const int masterStatus = OpenStandAlone(master, QStringLiteral("master"), QZM.Code());
   if (masterStatus == vyioStatus::Success) {
     hqmRCString holder("Phrasebank");
     if (qzUtilsTestProgramLock(master.FileNum(), kSettingsProgram, holder.Get(kSettingsLockHolder),
                                m_pTask ? m_pTask->Name() : QString()) != 0)
       return false;
-    if (m_fileManager.Open(kMasterFile, 0, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
+    if (m_fileManager.Open(QZM, 0, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
     m_bFilesOpen = true;
     return true;
   }
   if (masterStatus != vyioStatus::FileNotFound && masterStatus != vyioStatus::PathNotFound) return false;
-  if (m_fileManager.Open(kMasterFile, kCreateMissing, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
+  if (m_fileManager.Open(QZM, kCreateMissing, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
   if (masterStatus == vyioStatus::FileNotFound) m_bMasterFileCreated = true;
   m_bFilesOpen = true;
   return true;
 }
 
 bool qzSettingsDlg::ReadSettings() {
-  qzSettingsHeader header(m_fileManager.File(kMasterFile), *m_values);
+  qzSettingsHeader header(m_fileManager.File(QZM), *m_values);
   if (header.Get(false) != vyioStatus::Success) {
     hqmRCString message("Phrasebank");
     message.Set(kFileInUse, QStringLiteral("QZM"));

@@ -9,6 +9,7 @@
 #include "com/olerun.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "core/fieldcoreconstants.h"
 #include "hqm/messagebox.h"
 #include "hqm/rcstring.h"
 #include "hqm/reportnames.h"
@@ -24,10 +25,9 @@
 namespace {
 
 constexpr DWORD kNotebookStyle = 0x50010000;
-constexpr int kMargin = 7;
 constexpr int kButtonBand = 14;
-constexpr int kButtonWidth = 50;
-constexpr int kButtonGap = 3;
+constexpr int kSettingsButtonWidth = 50;
+constexpr int kSettingsButtonGap = 3;
 constexpr int kBottomSpace = 5;
 constexpr int kDocFormsPage = 1;
 constexpr int kChangeMgtPage = 2;
@@ -82,7 +82,7 @@ HRESULT AskReportEngine(const QString& designName, bool& valid) {
   return S_OK;
 }
 
-int ShowMessage(UINT id, UINT style) {
+int ShowSettingsMessage(UINT id, UINT style) {
   hqmRCString message("Phrasebank");
   message.Set(id);
   return message.Display(style);
@@ -138,7 +138,7 @@ BOOL qzSettingsDlg::OnInitDialog() {
 }
 
 void qzSettingsDlg::CreateSizers() {
-  const int marginX = vyDialogUnitsX(kMargin), marginY = vyDialogUnitsY(kMargin);
+  const int marginX = vyDialogUnitsX(kDialogMargin), marginY = vyDialogUnitsY(kDialogMargin);
   m_pSizer = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
   ccSizer* root = m_pSizer.get();
   new ccSizer(this, ccSizer::GRAV_TOP, marginY, root);
@@ -146,11 +146,11 @@ void qzSettingsDlg::CreateSizers() {
   new ccSizer(this, ccSizer::GRAV_LEFT, marginX, root);
   new ccSizer(this, ccSizer::GRAV_RIGHT, marginX, root);
   auto* buttons = new ccSizer(this, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(kButtonBand), root);
-  new ccSizer(this, IDHELP, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kButtonWidth), buttons);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kButtonGap), buttons);
-  new ccSizer(this, IDCANCEL, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kButtonWidth), buttons);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kButtonGap), buttons);
-  new ccSizer(this, IDOK, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kButtonWidth), buttons);
+  new ccSizer(this, IDHELP, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kSettingsButtonWidth), buttons);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kSettingsButtonGap), buttons);
+  new ccSizer(this, IDCANCEL, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kSettingsButtonWidth), buttons);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kSettingsButtonGap), buttons);
+  new ccSizer(this, IDOK, ccSizer::GRAV_RIGHT, vyDialogUnitsX(kSettingsButtonWidth), buttons);
   new ccSizer(this, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(kBottomSpace), root);
   new ccSizer(this, qzSettingsNotebookId, ccSizer::GRAV_FILL, 0, root);
   m_pSizer->LayoutTree();
@@ -292,7 +292,7 @@ bool qzSettingsDlg::Save() {
   qzSettingsValues fresh;
   qzSettingsHeader header(m_fileManager.File(vyioFileSpec(QStringLiteral("QZM"), 1, 1301)), fresh);
   if (header.Get(true) != vyioStatus::Success) {
-    ShowMessage(kSettingsInUse, hqmStyleOK);
+    ShowSettingsMessage(kSettingsInUse, hqmStyleOK);
     return false;
   }
   if (ConflictsWithAnotherSave(fresh) && !AskToSaveAnyway()) {
@@ -305,7 +305,7 @@ bool qzSettingsDlg::Save() {
   qzSettingsHeader::Stamp(fresh);
   if (header.Update() != vyioStatus::Success) {
     header.Unlock();
-    ShowMessage(kSettingsInUse, hqmStyleOK);
+    ShowSettingsMessage(kSettingsInUse, hqmStyleOK);
     return false;
   }
   header.Unlock();
@@ -327,7 +327,7 @@ void qzSettingsDlg::OnOK() {
 
 void qzSettingsDlg::OnCancel() {
   if (m_bBusy) return;
-  if (AnyPageModified() && ShowMessage(kCancelChanges, hqmStyleYesNo) != hqmAnswerYes) return;
+  if (AnyPageModified() && ShowSettingsMessage(kCancelChanges, hqmStyleYesNo) != hqmAnswerYes) return;
   if (m_pChangeMgtPage) m_pChangeMgtPage->ClearChanged();
   if (m_bMasterFileCreated) DiscardCreatedFile(vyioFileSpec(QStringLiteral("QZM"), 1, 1301));
   EndDialog(IDCANCEL);
@@ -338,7 +338,7 @@ void qzSettingsDlg::OnClose() {
   m_bBusy = true;
   vyWaitCursor wait;
   if (AnyPageModified()) {
-    const int answer = ShowMessage(kSaveChanges, hqmStyleYesNoCancel);
+    const int answer = ShowSettingsMessage(kSaveChanges, hqmStyleYesNoCancel);
     if (answer == hqmAnswerCancel || (answer == hqmAnswerYes && !Save())) {
       m_bBusy = false;
       return;

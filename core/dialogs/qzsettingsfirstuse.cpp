@@ -4,6 +4,8 @@
 // their old default wording to the current one.
 
 #include "core/dialogs/qzsettingsdlg.h"
+#include "core/fieldcoreconstants.h"
+#include "core/suite/qzcustomdescriptions.h"
 #include "core/suite/qzstartup.h"
 #include "core/suite/qzsuitemanager.h"
 #include "com/bstr.h"
@@ -31,9 +33,6 @@ constexpr long kAddFailed = -1;
 
 const qzSettingsSubscription kCanDelete{"{26CF969E-80D1-49A9-A17A-20EDD2C44ADF}", "QZ Contact Existence check"};
 const qzSettingsSubscription kCompatibility{"{97184771-0B72-49ED-9A70-8E4FDF52B782}", "QZ AB Compatibility check"};
-
-constexpr UINT kCannotLaunch = 13029;
-constexpr int kDescriptionLength = 25;
 
 struct DescriptionUpdate {
   short field;
@@ -151,7 +150,7 @@ short qzSettingsDlg::_UpdateCustomDescriptionField(xcf_handle handle, short fiel
     definition.rightJustify = xk_right_justify(field);
     definition.capitals = xk_capitals(field);
   }
-  definition.description = newText.left(kDescriptionLength);
+  definition.description = newText.left(kCustomDescriptionLength);
   if (changed) *changed = true;
   return xcf_info_put_section(handle, field, 0, definition);
 }

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/qzconfirmationcheckdialog.h"
 #include "core/dialogs/qzwindowhelpers.h"
+#include "core/fieldcoreconstants.h"
 #include "core/suite/qzsuitemanager.h"
 #include "ccledger/scrolldialog.h"
 #include "hqm/fittext.h"
@@ -67,7 +68,7 @@ void WrapToWidth(QAbstractButton* box) {
 vyDialogItem Check(UINT id, int x, int y, int width, const char* text, int height = 10) {
   return {id, vyControlKind::CheckBox, QRect(x, y, width, height), QString::fromUtf8(text), kCheck, {}};
 }
-vyDialogItem Text(int x, int y, int width, int height, const char* text, UINT id = 0xFFFF) {
+vyDialogItem Label(int x, int y, int width, int height, const char* text, UINT id = 0xFFFF) {
   return {id, vyControlKind::Text, QRect(x, y, width, height), QString::fromUtf8(text), WS_VISIBLE, {}};
 }
 vyDialogItem Edit(UINT id, int x, int y, int width) {
@@ -88,25 +89,26 @@ vyDialogTemplate Page(std::vector<vyDialogItem> items) {
 vyDialogTemplate GeneralTemplate() {
   return Page({
       Check(1005, 10, 10, 280, "Use last <16>"),
-      Text(22, 22, 280, 18, "Select this check box if you want the <16I> fields to prefill with the last <16> entered."),
+      Label(22, 22, 280, 18,
+            "Select this check box if you want the <16I> fields to prefill with the last <16> entered."),
       Check(1006, 10, 46, 290, "Allow limited entry of <303> amounts in Enter <48IP> in Corvell"),
       Check(1013, 10, 64, 290, "Include attachments with documents when sending"),
       Check(1014, 10, 82, 290, "Include document attachments on <616P>"),
-      Text(22, 94, 280, 10, "Applies only to <616P> created after you check this box."),
+      Label(22, 94, 280, 10, "Applies only to <616P> created after you check this box."),
   });
 }
 
 // A label, an edit and its browse button, one form a row.
 void AddFormRow(std::vector<vyDialogItem>& items, int y, const char* label, UINT edit, UINT browse, UINT labelId = 0xFFFF) {
-  items.push_back(Text(10, y + 2, 86, 10, label, labelId));
+  items.push_back(Label(10, y + 2, 86, 10, label, labelId));
   items.push_back(Edit(edit, 98, y, 160));
   items.push_back(Button(browse, 262, y - 1, "Browse..."));
 }
 
 vyDialogTemplate DocFormsTemplate() {
-  std::vector<vyDialogItem> items{Text(10, 8, 290, 18,
-                                       "For each document listed, select the default form that you want to use "
-                                       "whenever you create one of those documents.")};
+  std::vector<vyDialogItem> items{Label(10, 8, 290, 18,
+                                        "For each document listed, select the default form that you want to use "
+                                        "whenever you create one of those documents.")};
   AddFormRow(items, 34, "<616I>:", 1001, 1007);
   AddFormRow(items, 54, "<603I>:", 1002, 1008);
   AddFormRow(items, 74, "<605I>:", 1003, 1009);
@@ -125,14 +127,14 @@ vyDialogTemplate ChangeMgtTemplate() {
   // Two lines: the user's terms make the text longer than the page is wide.
   items.push_back(Check(143, 10, 88, 296, "In the <682I> window, automatically assign the <20I> Item column", 20));
   items.push_back({kCategorySeparator, vyControlKind::Frame, QRect(10, 110, 294, 2), QString(), WS_VISIBLE, {}});
-  items.push_back(Text(10, 116, 290, 10, "If you use <673> pricing, select the default <12> for each cost type.",
-                       kCategoryExplanation));
-  items.push_back(Text(10, 134, 50, 10, "Category:", 1018));
+  items.push_back(Label(10, 116, 290, 10, "If you use <673> pricing, select the default <12> for each cost type.",
+                        kCategoryExplanation));
+  items.push_back(Label(10, 134, 50, 10, "Category:", 1018));
   const std::pair<UINT, const char*> labels[] = {{1019, "<535I>"}, {1020, "Material"}, {1021, "<69I>"},
                                                  {1030, "Subcontract"}, {1031, "Other"}, {1023, "Overhead"}};
   int x = 66;
   for (const auto& [id, text] : labels) {
-    items.push_back(Text(x, 134, 35, 10, text, id));
+    items.push_back(Label(x, 134, 35, 10, text, id));
     x += 39;
   }
   return Page(std::move(items));
@@ -140,7 +142,7 @@ vyDialogTemplate ChangeMgtTemplate() {
 
 vyDialogTemplate FieldReportTemplate() {
   return Page({
-      Text(10, 8, 290, 10, "Select the items that you want to track on your field reports."),
+      Label(10, 8, 290, 10, "Select the items that you want to track on your field reports."),
       Check(1062, 10, 26, 140, "<586I>/Site Conditions"),
       Check(1063, 10, 42, 140, "<535I> (not integrated with Payroll)"),
       Check(1064, 10, 58, 140, "Subcontractors"),
@@ -478,8 +480,6 @@ constexpr int kCategoryComboHeight = 12;
 constexpr int kCategoryComboGap = 4;
 constexpr DWORD kCategoryComboStyle = 0x50810002;
 constexpr DWORD kCategoryHelpBase = 0x32D80000;
-constexpr DWORD kDropDownStyle = 0x80800000;  // a pop-up with a border
-constexpr int kCharacterWidth = 5;  // data-manager width units of a character
 
 }  // namespace
 
@@ -532,7 +532,7 @@ void qzSettingsChangeMgtPage::CreateCategoryCombo(size_t position, int x) {
   auto* rows = new vydmStringMemDataSource(0, {QStringLiteral("ID"), QStringLiteral("DESCRIPTION")}, {}, QString());
   for (const std::vector<QString>& row : m_categoryRows) rows->AppendRow({row[0], row[1]});
   auto grid = std::make_unique<vydmGridWnd>(
-      this, 0, vydmControlAttribs(0, 0, 0, 0, kDropDownStyle),
+      this, 0, vydmControlAttribs(0, 0, 0, 0, kDropDownWindowStyle),
       vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_SHRINKTOFIT | GRID_DELETE_DATABUFFER, STD_GRIDCOL_STYLE, 0), rows);
   grid->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("ID"), 0, 35 / kCharacterWidth, 0));
   grid->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("Description"), 0, 60 / kCharacterWidth, 1));

@@ -1,5 +1,6 @@
 #include "core/dialogs/qztaskframe.h"
 
+#include "core/dialogs/qzframeddlg.h"
 #include "core/dialogs/qzpreferredjobitem.h"
 #include "mfc/vygetapp.h"
 #include "core/suite/qzstartup.h"
@@ -10,12 +11,6 @@ namespace {
 constexpr UINT kFrameResource = 1;
 constexpr UINT kAppIconId = 1;
 const char* const kHostProgram = "QZ.exe";
-
-HMODULE OwnModule() {
-  static const char anchor = 0;
-  return GetModuleHandleFromAddress(&anchor);
-}
-
 
 void LogIconError(const char* text) {
   std::wstring message = QString::fromLatin1(text).toStdWString();
@@ -44,7 +39,7 @@ bool LaunchingTaskFrameFromDesktop() {
 CMDIFrameWndEx* qzCreateNewFrame() {
   auto* frame = new qzTaskFrame;
   {
-    const vyResourceSwitch own(OwnModule());
+    const vyResourceSwitch own(qzFieldcoreModule());
     if (!frame->LoadFrame(kFrameResource, qzTaskFrameStyle)) return nullptr;  // the frame deleted itself
   }
   {

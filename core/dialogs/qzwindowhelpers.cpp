@@ -35,7 +35,6 @@ namespace {
 constexpr int kLabelTopSpace = 2;
 constexpr int kLeftLineWidth = 36;  // dialog units
 constexpr int kSeparatorGap = 3;    // dialog units
-constexpr int kLineHeight = 2;      // pixels
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void SeparatorSizer(CWnd* dialog, ccSizer* parent, unsigned int leftLine, unsign
   ccSizerFactory factory(dialog);
   ccSizer* left = factory.LeftAllocator(vyDialogUnitsX(kLeftLineWidth), parent);
   factory.TopSpacer(vyDialogUnitsY(kSeparatorGap), left);
-  factory.Control(leftLine, ccSizer::GRAV_TOP, kLineHeight, left);
+  factory.Control(leftLine, ccSizer::GRAV_TOP, kSeparatorLineHeight, left);
   factory.LeftSpacer(vyDialogUnitsX(kSeparatorGap), parent);
   CWnd* text = dialog ? dialog->GetDlgItem(label) : nullptr;
   const int width = text ? text->GetSafeHwnd()->fontMetrics().horizontalAdvance(text->GetWindowText()) : 0;
@@ -56,7 +55,7 @@ void SeparatorSizer(CWnd* dialog, ccSizer* parent, unsigned int leftLine, unsign
   factory.LeftSpacer(vyDialogUnitsX(kSeparatorGap), parent);
   ccSizer* rest = factory.Empty(parent);
   factory.TopSpacer(vyDialogUnitsY(kSeparatorGap), rest);
-  factory.Control(rightLine, ccSizer::GRAV_TOP, kLineHeight, rest);
+  factory.Control(rightLine, ccSizer::GRAV_TOP, kSeparatorLineHeight, rest);
 }
 
 ccSizer* PickListSizer(CWnd* dialog, unsigned int listId, int topBand) {

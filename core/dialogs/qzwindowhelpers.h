@@ -5,6 +5,9 @@ class CWnd;
 class ccSizer;
 class ccSizerFactory;
 
+// The height of a separator line beside a label, in pixels.
+inline constexpr int kSeparatorLineHeight = 2;
+
 // Restores the first minimised window from the window up through its
 // parents; nothing changes when none is minimised.
 void RestoreIfMinimized(CWnd* window);

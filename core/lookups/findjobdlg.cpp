@@ -1,6 +1,7 @@
 #include "core/lookups/findjobdlg.h"
 
 #include "core/dialogs/qzwindowhelpers.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobtext.h"
 #include "core/lookups/qzlibraryresources.h"
 #include "core/utils/scopeguards.h"
@@ -21,14 +22,10 @@ namespace {
 
 constexpr short kJobsByNumber = 1;
 constexpr int kJobQueryFlags = 47;
-constexpr short kMasterPolicy = 1;
-constexpr short kRlsFileMode = 1;
 constexpr int kKeepRow = 0;
 constexpr int kLeaveRowOut = 1;
-constexpr int kNoRow = -1;
 constexpr UINT kStaticId = 0xFFFF;
 const QString kSelectionListKey = QStringLiteral("\\Selection List");
-
 
 vyDialogTemplate FindJobTemplate() {
   vyDialogTemplate dialog;
@@ -125,7 +122,7 @@ void FindJobDlg::BuildDataSource() {
   source_->SetCallbacks(0, &callbacks_, 0);
   const short fileNum = source_->File().FileNum();
   if (xio_rls_get_globally_enabled() && xio_rls_get_enabled_state(fileNum, kRlsFileMode) != 0) {
-    (void)xio_rls_set_file_policy(fileNum, kMasterPolicy);
+    (void)xio_rls_set_file_policy(fileNum, RLS_AUTH_FILE);
   }
   SetFilter();
   source_->MoveToTop();

@@ -1,6 +1,7 @@
 #include "core/lookups/qzcategorycombo.h"
 
 #include "com/bstr.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobcostlist.h"
 #include "core/lookups/qzjobcostprotocol.h"
 #include "core/suite/qzjcapcontrols.h"
@@ -16,11 +17,10 @@
 namespace {
 
 constexpr UINT kMessageStandardCategoryRequired = 1937;
-constexpr short kCostCodeKey = 18;
 constexpr long kCodeRefused = 0x2;
 const CLSID kStdCategorySet = Costrail::CLSID_JCSTDCategorySet;
 
-const qzJobCostListSpec& JobList() {
+const qzJobCostListSpec& JobCategoryList() {
   static const qzJobCostListSpec spec{
       {"JobID", "ExtraID", "CostCodeID", "CategoryID", "CategoryDescription"},
       MakeGuid("53238931-FB0E-456C-8920-6A5059EB8C40"),
@@ -28,14 +28,14 @@ const qzJobCostListSpec& JobList() {
   return spec;
 }
 
-const qzJobCostListSpec& StandardList() {
+const qzJobCostListSpec& StandardCategoryList() {
   static const qzJobCostListSpec spec{{"STDCategoryID", "STDCategoryDescription"},
                                       MakeGuid("3125EB95-333C-4D41-91F5-FEB39A2B6C6E"),
                                       {{"STDCategoryID", "Category"}, {"STDCategoryDescription", "Description"}}};
   return spec;
 }
 
-bool SameText(const CString& a, const CString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qzJobCostProtocol::SameText;
 
 }  // namespace
 
@@ -154,7 +154,7 @@ void qzDBCategoryCombo::_SwitchToJobCategoryList() { SwitchList(true); }
 void qzDBCategoryCombo::_SwitchToStdCategoryList() { SwitchList(false); }
 
 void qzDBCategoryCombo::SwitchList(bool jobList) {
-  List().Show(*this, jobList ? jobSet_.p : stdSet_.p, jobList ? JobList() : StandardList());
+  List().Show(*this, jobList ? jobSet_.p : stdSet_.p, jobList ? JobCategoryList() : StandardCategoryList());
   jobListShown_ = jobList;
   // The code column as the job-cost file describes it: its width and capitals.
   std::unique_ptr<vyEditFormatter> formatter;

@@ -21,8 +21,6 @@ constexpr UINT kMessageInUse = 8048;
 constexpr long kRefused = 0x2;
 constexpr long kNotFound = 0x10;
 constexpr long kRestricted = 0x8000;
-constexpr int kAnswerNo = 2;
-constexpr DWORD kAllContexts = 0x17;
 
 const qzJobCostListSpec& CommitmentList() {
   static const qzJobCostListSpec spec{{"Job", "Closed", "CommittedToJC", "CommitmentID", "Description", "Vendor"},
@@ -32,7 +30,7 @@ const qzJobCostListSpec& CommitmentList() {
   return spec;
 }
 
-bool SameText(const CString& a, const CString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qzJobCostProtocol::SameText;
 
 CComVariant Flag(bool on) {
   CComVariant value;
@@ -42,7 +40,7 @@ CComVariant Flag(bool on) {
 }
 
 template <class I>
-CComPtr<I> Query(vyMiddleLayerBusiness::IPersistentObjectSet* set) {
+CComPtr<I> InterfaceOf(vyMiddleLayerBusiness::IPersistentObjectSet* set) {
   CComPtr<I> result;
   if (set) (void)set->QueryInterface(IIDOf<I>, reinterpret_cast<void**>(&result));
   return result;
@@ -62,10 +60,10 @@ qzDBCommitmentCombo::~qzDBCommitmentCombo() = default;
 void qzDBCommitmentCombo::SetCostledgeManager(const CostledgeManager& manager) { manager_ = manager; }
 
 long qzDBCommitmentCombo::SortBy(const QStringList& properties) {
-  auto sorting = Query<vyMiddleLayer::ISupportSorting>(set_);
+  auto sorting = InterfaceOf<vyMiddleLayer::ISupportSorting>(set_);
   if (!sorting) return S_OK;
   CComPtr<vyComUtils::IStringCollection> sort;
-  HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, kAllContexts, &sort);
+  HRESULT hr = CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &sort);
   if (FAILED(hr) || !sort) return FAILED(hr) ? hr : E_FAIL;
   for (const QString& property : properties) {
     long index = -1;
@@ -145,8 +143,8 @@ long qzDBCommitmentCombo::ClearJobFilter() {
 long qzDBCommitmentCombo::_IsClosedCommitment(CString& commitment, bool* closed) {
   if (!closed) return E_POINTER;
   *closed = false;
-  auto sorting = Query<vyMiddleLayer::ISupportSorting>(set_);
-  auto filtering = Query<vyMiddleLayer::ISupportFiltering>(set_);
+  auto sorting = InterfaceOf<vyMiddleLayer::ISupportSorting>(set_);
+  auto filtering = InterfaceOf<vyMiddleLayer::ISupportFiltering>(set_);
   if (!sorting || !filtering) return S_OK;
   CComPtr<vyComUtils::IStringCollection> savedSort;
   CComPtr<vyMiddleLayer::IFilterItemCollection> savedFilter;
@@ -194,7 +192,7 @@ long qzDBCommitmentCombo::Validate(CString& vendor) {
   if (flags & kRefused) return E_FAIL;
   bool closed = false;
   if (FAILED(hr = _IsClosedCommitment(commitment, &closed))) return hr;
-  if (closed && qzJobCostProtocol::ShowMessage(kMessageClosed, hqmStyleYesNo, {commitment}, true) == kAnswerNo)
+  if (closed && qzJobCostProtocol::ShowMessage(kMessageClosed, hqmStyleYesNo, {commitment}, true) == hqmAnswerNo)
     return E_FAIL;
   if (manager_) {
     long inUse = 0;

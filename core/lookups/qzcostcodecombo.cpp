@@ -1,6 +1,7 @@
 #include "core/lookups/qzcostcodecombo.h"
 
 #include "com/bstr.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobcostprotocol.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "suite/CostrailLookups.h"
@@ -11,25 +12,24 @@
 
 namespace {
 
-constexpr short kCostCodeKey = 18;
 // The code check's flags that refuse a cost code.
 constexpr long kCostCodeRefused = 0x202;
 
-const qzJobCostListSpec& JobList() {
+const qzJobCostListSpec& JobCostCodeList() {
   static const qzJobCostListSpec spec{{"CostCodeID", "CostCodeDescription", "JobID", "ExtraID"},
                                       MakeGuid("379AA9B4-B52E-4DFC-9185-CDA75765DC1D"),
                                       {{"CostCodeID", "Cost Code"}, {"CostCodeDescription", "Description"}}};
   return spec;
 }
 
-const qzJobCostListSpec& StandardList() {
+const qzJobCostListSpec& StandardCostCodeList() {
   static const qzJobCostListSpec spec{{"STDCostCodeID", "STDCostCodeDescription"},
                                       MakeGuid("5FD689F8-7089-4A27-AD11-56D8C1F0202E"),
                                       {{"STDCostCodeID", "Cost Code"}, {"STDCostCodeDescription", "Description"}}};
   return spec;
 }
 
-bool SameText(const CString& a, const CString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+using qzJobCostProtocol::SameText;
 
 CComVariant NotGroupCode() {
   CComVariant value;
@@ -67,7 +67,7 @@ long qzDBCostCodeCombo::SetStandardCostCodeFilter() {
 }
 
 void qzDBCostCodeCombo::UseStandardCostCodeList(bool standard) {
-  List().Show(*this, standard ? stdSet_.p : jobSet_.p, standard ? StandardList() : JobList());
+  List().Show(*this, standard ? stdSet_.p : jobSet_.p, standard ? StandardCostCodeList() : JobCostCodeList());
   jobListShown_ = !standard;
 }
 

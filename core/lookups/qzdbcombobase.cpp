@@ -1,5 +1,6 @@
 #include "core/lookups/qzdbcombobase.h"
 
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzlookupdex.h"
 #include "suite/vyObjectFactory.h"
 
@@ -10,16 +11,10 @@ namespace {
 constexpr QChar kListSeparator = u':';
 constexpr QChar kNameSeparator = u',';
 constexpr int kGridExtraWidth = 20;
-constexpr DWORD kDropDownWindowStyle = 0x80800000;
-constexpr int kCharacterWidth = 5;
 constexpr int kCapitalWidth = 6;
 constexpr int kMinimumCharacters = 4;
-constexpr DWORD kColumnStyle = 0x201;
 constexpr DWORD kColumnScrollsStyle = 0x2000;
-constexpr unsigned long kComboStyleFormatted = 0x10;
 constexpr UINT kFindBitmap = 1;
-constexpr unsigned kTransparentMagenta = 0xFF00FF;
-constexpr DWORD kFindButtonStyle = 0x50000F0B;
 constexpr int kFindButtonOffset = 5;
 constexpr int kControlUnitsHigh = 16;
 constexpr WORD kClickedNotification = 0;
@@ -177,7 +172,7 @@ void qzDBSingleButtonComboBase::CreateFindButton(CWnd* parent, unsigned int butt
   const QRect place(combo.right() + 1 + kFindButtonOffset, combo.top() + (combo.height() - BtnWidth()) / 2,
                     BtnWidth(), BtnWidth());
   button_ = std::make_unique<qzDBSingleButtonComboBase_ReflectorBtn>(this);
-  button_->Create(QString(), kFindButtonStyle, place, parent, buttonId);
+  button_->Create(QString(), kCentredBitmapButtonStyle, place, parent, buttonId);
   button_->SetToolTipText(QStringLiteral("Find"));
   button_->EnableToolTips(TRUE);
   button_->LoadBitmaps(kFindBitmap, kTransparentMagenta);

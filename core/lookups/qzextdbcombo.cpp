@@ -1,6 +1,7 @@
 #include "core/lookups/qzextdbcombo.h"
 
 #include "ccledger/scrolldialog.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobtext.h"
 #include "core/lookups/qzlibraryresources.h"
 #include "hqm/messagebox.h"
@@ -16,11 +17,10 @@ using namespace qzjobtext;
 namespace {
 
 constexpr int kRowHeight = 12;
-constexpr int kButtonWidth = 14;
-constexpr int kButtonGap = 3;
+constexpr int kSideButtonWidth = 14;
+constexpr int kSideButtonGap = 3;
 constexpr DWORD kListButtonStyle = 0x5000000B;
 constexpr UINT kListBitmap = 1;
-constexpr unsigned kTransparentMagenta = 0xFF00FF;
 constexpr WORD kClicked = 0;
 
 vyDialogTemplate ExtComboTemplate() {
@@ -127,12 +127,12 @@ void qzExtDBComboBase::SizeControls() {
   sizer_ = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
   ccSizer* row = factory.TopSpacer(Height(kRowHeight), sizer_.get());
   if (openButton_) {
-    factory.Control(qzOpenButton::kButtonId, ccSizer::GRAV_RIGHT, Width(kButtonWidth), row);
-    new ccSizer(this, ccSizer::GRAV_RIGHT, Width(kButtonGap), row);
+    factory.Control(qzOpenButton::kButtonId, ccSizer::GRAV_RIGHT, Width(kSideButtonWidth), row);
+    new ccSizer(this, ccSizer::GRAV_RIGHT, Width(kSideButtonGap), row);
   }
   if (listButton_) {
-    factory.Control(qzListButton::kButtonId, ccSizer::GRAV_RIGHT, Width(kButtonWidth), row);
-    new ccSizer(this, ccSizer::GRAV_RIGHT, Width(kButtonGap), row);
+    factory.Control(qzListButton::kButtonId, ccSizer::GRAV_RIGHT, Width(kSideButtonWidth), row);
+    new ccSizer(this, ccSizer::GRAV_RIGHT, Width(kSideButtonGap), row);
   }
   factory.Control(controlId_, ccSizer::GRAV_FILL, 0, row);
   sizer_->Layout(GetClientRect());
@@ -178,7 +178,6 @@ BOOL qzExtDBComboBase::PreTranslateMessage(MSG* message) {
 // ---- qzExtJobDBCombo
 
 namespace {
-
 
 constexpr int kJobsByName = 6;
 

@@ -22,20 +22,13 @@ using namespace qzjobtext;
 
 namespace {
 
-constexpr short kById = 0;
-constexpr short kByNumber = 1;
-constexpr short kByName = 6;
-constexpr short kRlsFileMode = 1;
 constexpr short kRlsHidden = 21;
 constexpr long kAddJobRight = 4010;
 constexpr short kAskFirst = -1;
 constexpr HRESULT kGoAhead = 0;
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = 2;
 constexpr long kValidationFailureNumber = 1;
 constexpr short kFlagOn = 1;
 constexpr short kFlagOff = 0;
-constexpr DWORD kAllContexts = 0x17;
 
 // The entry type with the company's descriptions and initial capitals.
 QString EntryTypeText(const QString& entryType) { return vyString::InitCaps(vyString::ReplaceCustomDescriptions(entryType)); }
@@ -125,7 +118,7 @@ int qzJobDBCombo::QuickAddJob(const CString& text, const CString& number) {
     return kJobRefused;
   }
   CComPtr<Costrail::IJobSetup> setup;
-  if (CoCreateInstance(Costrail::CLSID_JobSetup, nullptr, kAllContexts, IIDOf<Costrail::IJobSetup>,
+  if (CoCreateInstance(Costrail::CLSID_JobSetup, nullptr, CLSCTX_ALL, IIDOf<Costrail::IJobSetup>,
                        reinterpret_cast<void**>(&setup)) != S_OK ||
       !setup) {
     return kJobRefused;
@@ -142,7 +135,7 @@ int qzJobDBCombo::QuickAddJob(const CString& text, const CString& number) {
     hqmRCString message("Phrasebank");
     message.AddString(kMessageAddJobAsk);
     message.AddReplacement(text);
-    if (message.DisplayWithHelp(hqmStyleYesNo, kMessageJobHelpMajor, kMessageAddJobAsk) != kAnswerYes) {
+    if (message.DisplayWithHelp(hqmStyleYesNo, kMessageJobHelpMajor, kMessageAddJobAsk) != hqmAnswerYes) {
       return kJobRefused;
     }
   }
@@ -164,8 +157,8 @@ int qzJobDBCombo::CheckFoundJob(vydmCallbackInfo* info, const CString& text, con
   }
   if (requireNewCOMethod_ && !usesModuleMethod) {
     CComPtr<IValidationFailure> failure;
-    (void)CoCreateInstance(vyMiddleLayer::CLSID_ValidationFailure, nullptr, kAllContexts,
-                           IIDOf<IValidationFailure>, reinterpret_cast<void**>(&failure));
+    (void)CoCreateInstance(vyMiddleLayer::CLSID_ValidationFailure, nullptr, CLSCTX_ALL, IIDOf<IValidationFailure>,
+                           reinterpret_cast<void**>(&failure));
     if (failure) (void)failure->put_Code(kValidationFailureNumber);
     if (validationFailureCallBack_ && validationFailureFlag_ == 1 && failure) {
       validationFailureCallBack_(info, failure);
@@ -190,7 +183,7 @@ int qzJobDBCombo::CheckClosedJob(const CString& text, const CString& entryType) 
   if (prohibited) {
     (void)ShowMessage(kMessageClosedJobProhibited, hqmStyleOK, text, entries);
     result = kJobRefused;
-  } else if (ShowMessage(kMessageClosedJobAsk, hqmStyleYesNo, text, entries) == kAnswerNo) {
+  } else if (ShowMessage(kMessageClosedJobAsk, hqmStyleYesNo, text, entries) == hqmAnswerNo) {
     result = kJobRefused;
   }
   CWnd* holder = Parent() && Parent()->GetParent() ? Parent()->GetParent() : Parent();

@@ -1,18 +1,12 @@
 #include "core/lookups/qzjobcostlist.h"
 
 #include "com/bstr.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobcostprotocol.h"
 #include "suite/CostrailLookups.h"
 #include "suite/vyObjectFactory.h"
 #include "vydm/controls.h"
 #include "vydm/podatasource.h"
-
-namespace {
-constexpr DWORD kDropDownWindowStyle = 0x80800000;
-constexpr int kMinimumHeadingWidth = 25;
-constexpr DWORD kEditColumnStyle = 0x251;
-constexpr int kCharacterUnits = 5;
-}  // namespace
 
 namespace {
 
@@ -24,7 +18,7 @@ std::unique_ptr<vydmGridWnd> MakeList(CWnd* parent, vyMiddleLayerBusiness::IPers
       parent, 0, vydmControlAttribs(0, 0, spec.width, 0, kDropDownWindowStyle),
       vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_SHRINKTOFIT | GRID_DELETE_DATABUFFER), source);
   // The first column holds the code, the others share what is left.
-  const int characters = spec.width / kCharacterUnits;
+  const int characters = spec.width / kCharacterWidth;
   const int codeWidth = characters / 3;
   for (size_t column = 0; column < spec.shown.size(); ++column) {
     const auto& [id, heading] = spec.shown[column];

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD kAllContexts = 0x17;
 constexpr long kOperationEquals = 0;
 constexpr int kHelpMajor = 605;
 
@@ -44,10 +43,10 @@ long SetFilter(vyMiddleLayerBusiness::IPersistentObjectSet* set, const std::vect
   HRESULT hr = Filtering(set, filtering);
   if (FAILED(hr)) return hr;
   CComPtr<vyMiddleLayer::IFilterItemCollection> collection;
-  if (FAILED(hr = CoCreateInstance(vyMiddleLayer::CLSID_FilterItemCollection, nullptr, kAllContexts, &collection)))
+  if (FAILED(hr = CoCreateInstance(vyMiddleLayer::CLSID_FilterItemCollection, nullptr, CLSCTX_ALL, &collection)))
     return hr;
   CComPtr<vyMiddleLayer::IFilterItem> item;
-  if (FAILED(hr = CoCreateInstance(vyMiddleLayer::CLSID_FilterItem, nullptr, kAllContexts, &item))) return hr;
+  if (FAILED(hr = CoCreateInstance(vyMiddleLayer::CLSID_FilterItem, nullptr, CLSCTX_ALL, &item))) return hr;
   if (!collection || !item) return E_FAIL;
   bool first = true;
   for (const qzFilterCondition& condition : conditions) {
@@ -73,14 +72,14 @@ long CreatePairCollection(const std::vector<qzKeyText>& keys, vyComUtils::IPairC
   *out = nullptr;
   try {
     CComPtr<vyComUtils::IPairCollection> collection;
-    HRESULT hr = CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, kAllContexts, &collection);
+    HRESULT hr = CoCreateInstance(vyComUtils::CLSID_PairCollection, nullptr, CLSCTX_ALL, &collection);
     if (FAILED(hr) || !collection) {
       ShowError(QStringLiteral("The call to CoCreateInstance() for the PairCollection in CreatePairCollectionForJob() "
                                "failed: Terminating..."));
       return FAILED(hr) ? hr : E_FAIL;
     }
     CComPtr<vyComUtils::IPair> pair;
-    hr = CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, kAllContexts, &pair);
+    hr = CoCreateInstance(vyComUtils::CLSID_Pair, nullptr, CLSCTX_ALL, &pair);
     if (FAILED(hr) || !pair) {
       ShowError(QStringLiteral(
           "The call to CoCreateInstance() for the Pair in CreatePairCollectionForJob() failed: Terminating..."));

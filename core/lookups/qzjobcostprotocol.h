@@ -65,6 +65,10 @@ long CreateObject(vyObjectFactory::IObjectFactory* factory, const CLSID& clsid, 
 long CreateSet(vyObjectFactory::IObjectFactory* factory, const CLSID& clsid,
                CComPtr<vyMiddleLayerBusiness::IPersistentObjectSet>& set, const CString& failureText);
 
+// Whether two keys (jobs, cost codes, vendors) are the same, letter case
+// ignored.
+inline bool SameText(const CString& a, const CString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 // A plain error box with the lookups' own text.
 void ShowError(const CString& text);
 // A message of Phrasebank with its replacements; with help (major id 605)

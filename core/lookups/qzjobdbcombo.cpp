@@ -1,5 +1,6 @@
 #include "core/lookups/qzjobdbcombo.h"
 
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/findjobdlg.h"
 #include "core/lookups/qzjobtext.h"
 #include "core/records/jobrecords.h"
@@ -14,15 +15,8 @@ using namespace qzjobtext;
 
 namespace {
 
-constexpr short kById = 0;
-constexpr short kByNumber = 1;
-constexpr short kByName = 6;
-constexpr short kMasterPolicy = 1;
-constexpr short kRlsFileMode = 1;
-constexpr int kNoRow = -1;
 constexpr WORD kSelectionChanged = 1;
 constexpr WORD kSelectionAccepted = 9;
-
 
 }  // namespace
 
@@ -80,7 +74,7 @@ vydmDBComboBox* qzJobDBCombo::ConstructDBComboForGrid(qzCommonControlProxy* prox
 
 void qzJobDBCombo::SetMasterFilePolicy(const vydmBufferedFileDataSource& source) {
   const short fileNum = source.File().FileNum();
-  if (xio_rls_get_enabled_state(fileNum, kRlsFileMode) != 0) (void)xio_rls_set_file_policy(fileNum, kMasterPolicy);
+  if (xio_rls_get_enabled_state(fileNum, kRlsFileMode) != 0) (void)xio_rls_set_file_policy(fileNum, RLS_AUTH_FILE);
 }
 
 void qzJobDBCombo::InitializeCombo(vydmDBComboBox*) {

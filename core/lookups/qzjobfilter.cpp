@@ -1,15 +1,9 @@
 #include "core/lookups/qzjobfilter.h"
 
+#include "core/fieldcoreconstants.h"
 #include "vycommon/ranges.h"
 #include "vycommon/xio.h"
 #include "vydm/bufferedfile.h"
-
-namespace {
-
-constexpr short kFieldByName = 2;
-constexpr long kCurrentRowJob = 0;
-
-}  // namespace
 
 qzJobFilter::qzJobFilter(vydmBufferedFileDataSource* source, const CString& columnId)
     : columnId_(columnId), source_(source) {}

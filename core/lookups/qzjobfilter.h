@@ -7,6 +7,9 @@
 
 class vydmBufferedFileDataSource;
 
+// The job that stands for the job of the source's current row.
+inline constexpr long kCurrentRowJob = 0;
+
 class qzJobFilter {
  public:
   qzJobFilter(vydmBufferedFileDataSource* source, const CString& columnId);

@@ -20,6 +20,13 @@ inline const QString kJNAME = QStringLiteral("JNAME");
 inline const QString kJSTATUS = QStringLiteral("JSTATUS");
 inline const QString kJCOMETH = QStringLiteral("JCOMETH");
 inline const QString kJDUAL = QStringLiteral("JDUAL");
+// The jobs' indexes: by id, by number and by name.
+inline constexpr short kById = 0;
+inline constexpr short kByNumber = 1;
+inline constexpr short kByName = 6;
+// The mode in which the job lookups ask for the record-level security of
+// the master file.
+inline constexpr short kRlsFileMode = 1;
 
 // The master file ("QZM").
 const vyioFileSpec& MasterSpec();

@@ -1,12 +1,7 @@
 #include "core/lookups/qzlookupdex.h"
 
+#include "core/fieldcoreconstants.h"
 #include "core/utils/scopeguards.h"
-
-namespace {
-
-constexpr int kNoRow = -1;
-
-}  // namespace
 
 // ---- qzCommonControlProxy
 

@@ -1,5 +1,6 @@
 #include "core/lookups/qzrangefilter.h"
 
+#include "core/fieldcoreconstants.h"
 #include "vycommon/ranges.h"
 #include "vycommon/values.h"
 #include "vycommon/xio.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr short kFieldByName = 2;
 constexpr short kRangeLevel = 1;
 constexpr short kGreatestYear = 9999;
 constexpr short kGreatestMonth = 12;

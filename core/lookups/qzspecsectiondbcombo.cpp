@@ -1,6 +1,7 @@
 #include "core/lookups/qzjobtext.h"
 #include "core/lookups/qzspecsectiondbcombo.h"
 
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobfilter.h"
 
 using namespace qzjobtext;
@@ -9,10 +10,7 @@ namespace {
 
 constexpr short kJobSpecSectionTable = 6;
 constexpr long kNoJob = -1;
-constexpr long kCurrentRowJob = 0;
-constexpr unsigned long kComboStyleFormatted = 0x10;
 const QString kFilterColumn = QStringLiteral("JSID");
-
 
 }  // namespace
 

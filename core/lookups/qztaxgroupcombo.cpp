@@ -1,6 +1,7 @@
 #include "core/lookups/qztaxgroupcombo.h"
 
 #include "com/bstr.h"
+#include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobcostprotocol.h"
 #include "hqm/terminology.h"
 #include "suite/CostrailLookups.h"
@@ -10,14 +11,10 @@
 
 namespace {
 
-constexpr DWORD kDropDownWindowStyle = 0x80800000;
-constexpr int kGridWidth = 170;
+constexpr int kTaxGroupListWidth = 170;
 constexpr unsigned int kColumnControlId = 101;
-constexpr int kMinimumHeadingWidth = 25;
-constexpr DWORD kEditColumnStyle = 0x251;
 constexpr int kIdWidth = 30;
 constexpr int kNameWidth = 120;
-constexpr int kCharacterUnits = 5;
 
 }  // namespace
 
@@ -61,7 +58,7 @@ vydmDBComboBox* qzDBTaxGroupCombo::BuildControl() {
   if (!pendingRows_) return nullptr;
   rows_ = pendingRows_.release();
   grid_ = std::make_unique<vydmGridWnd>(
-      parent_, 0, vydmControlAttribs(0, 0, kGridWidth, 0, kDropDownWindowStyle),
+      parent_, 0, vydmControlAttribs(0, 0, kTaxGroupListWidth, 0, kDropDownWindowStyle),
       vydmGridAttribs(RECSELECT_GRID_STYLE | GRID_SHRINKTOFIT | GRID_DELETE_DATABUFFER), rows_);
   _AddEditColumn(grid_.get(), kColumnControlId, QStringLiteral("GroupID"),
                  hqmRepTermCode(QStringLiteral("<37I>")), kIdWidth, true);
@@ -76,7 +73,7 @@ vydmDBComboBox* qzDBTaxGroupCombo::BuildControl() {
 
 void qzDBTaxGroupCombo::_AddEditColumn(vydmGridWnd* grid, unsigned int, const CString& columnId, const CString& label,
                                        const int& width, const bool& live) {
-  vydmGridColAttribs attribs(label, kMinimumHeadingWidth, width / kCharacterUnits, rows_->IndexForColumn(columnId),
+  vydmGridColAttribs attribs(label, kMinimumHeadingWidth, width / kCharacterWidth, rows_->IndexForColumn(columnId),
                              kEditColumnStyle);
   attribs.SetLive(live);
   grid->AddColumn(nullptr, attribs);

@@ -3,13 +3,6 @@
 #include "core/records/transmittalrecords.h"
 #include "hqm/terminology.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString DocumentFile() { return QStringLiteral("QZD"); }
-
-}  // namespace
-
 template <>
 const vyChoiceItems* hqmVYEnumItems<QZChangeEventData::EnumCEPricingMethodType>() {
   static const vyChoiceItems items{
@@ -28,7 +21,7 @@ const qzColumnTable<QZChangeEventData>& QZChangeEventData::ColumnTable() {
 }
 
 QZChangeEventData::QZChangeEventData()
-    : qzData(DocumentFile(), QZD_CHANGE_EVENT, QStringLiteral("CEID")), CEPRMET(CE_PRICINGMETHODTYPE_LUMPSUM) {
+    : qzData(qzDocumentFileCode(), QZD_CHANGE_EVENT, QStringLiteral("CEID")), CEPRMET(CE_PRICINGMETHODTYPE_LUMPSUM) {
   ColumnTable().Bind(*this);
 }
 QZChangeEventData::QZChangeEventData(const QZChangeEventData& other) : QZChangeEventData() {
@@ -46,7 +39,7 @@ const qzColumnTable<QZChangeEventKeyData>& QZChangeEventKeyData::ColumnTable() {
   return table;
 }
 QZChangeEventKeyData::QZChangeEventKeyData(const vyNum<long>& ceid)
-    : qzData(DocumentFile(), QZD_CHANGE_EVENT, QStringLiteral("CEID")), CEID(ceid) {
+    : qzData(qzDocumentFileCode(), QZD_CHANGE_EVENT, QStringLiteral("CEID")), CEID(ceid) {
   ColumnTable().Bind(*this);
 }
 QZChangeEventKeyData::QZChangeEventKeyData(const QZChangeEventKeyData& other) : QZChangeEventKeyData(other.CEID) {}
@@ -76,7 +69,7 @@ const qzColumnTable<QZChangeEventDetailData>& QZChangeEventDetailData::ColumnTab
 }
 
 QZChangeEventDetailData::QZChangeEventDetailData()
-    : qzData(DocumentFile(), QZD_CHANGE_EVENT_DETAIL, QStringLiteral("CDID")), CDSEQ(0.0, 0) {
+    : qzData(qzDocumentFileCode(), QZD_CHANGE_EVENT_DETAIL, QStringLiteral("CDID")), CDSEQ(0.0, 0) {
   ColumnTable().Bind(*this);
 }
 QZChangeEventDetailData::QZChangeEventDetailData(const QZChangeEventDetailData& other) : QZChangeEventDetailData() {
@@ -96,7 +89,7 @@ const qzColumnTable<QZChangeEventDetailKeyData>& QZChangeEventDetailKeyData::Col
   return table;
 }
 QZChangeEventDetailKeyData::QZChangeEventDetailKeyData(const vyNum<long>& cdid)
-    : qzData(DocumentFile(), QZD_CHANGE_EVENT_DETAIL, QStringLiteral("CDID")), CDID(cdid) {
+    : qzData(qzDocumentFileCode(), QZD_CHANGE_EVENT_DETAIL, QStringLiteral("CDID")), CDID(cdid) {
   ColumnTable().Bind(*this);
 }
 QZChangeEventDetailKeyData::QZChangeEventDetailKeyData(const QZChangeEventDetailKeyData& other)
@@ -118,7 +111,7 @@ const qzColumnTable<QZChangeOrderData>& QZChangeOrderData::ColumnTable() {
   return table;
 }
 
-QZChangeOrderData::QZChangeOrderData() : qzData(DocumentFile(), QZD_CHANGE_ORDER, QStringLiteral("COID")) {
+QZChangeOrderData::QZChangeOrderData() : qzData(qzDocumentFileCode(), QZD_CHANGE_ORDER, QStringLiteral("COID")) {
   ColumnTable().Bind(*this);
 }
 QZChangeOrderData::QZChangeOrderData(const QZChangeOrderData& other) : QZChangeOrderData() {
@@ -136,7 +129,7 @@ const qzColumnTable<QZChangeOrderKeyData>& QZChangeOrderKeyData::ColumnTable() {
   return table;
 }
 QZChangeOrderKeyData::QZChangeOrderKeyData(const vyNum<long>& coid)
-    : qzData(DocumentFile(), QZD_CHANGE_ORDER, QStringLiteral("COID")), COID(coid) {
+    : qzData(qzDocumentFileCode(), QZD_CHANGE_ORDER, QStringLiteral("COID")), COID(coid) {
   ColumnTable().Bind(*this);
 }
 QZChangeOrderKeyData::QZChangeOrderKeyData(const QZChangeOrderKeyData& other) : QZChangeOrderKeyData(other.COID) {}
@@ -159,7 +152,7 @@ const qzColumnTable<QZCommitmentChangeOrderData>& QZCommitmentChangeOrderData::C
 }
 
 QZCommitmentChangeOrderData::QZCommitmentChangeOrderData()
-    : qzData(DocumentFile(), QZD_COMMITMENT_CHANGE_ORDER, QStringLiteral("CCID")) {
+    : qzData(qzDocumentFileCode(), QZD_COMMITMENT_CHANGE_ORDER, QStringLiteral("CCID")) {
   ColumnTable().Bind(*this);
 }
 QZCommitmentChangeOrderData::QZCommitmentChangeOrderData(const QZCommitmentChangeOrderData& other)
@@ -181,7 +174,7 @@ const qzColumnTable<QZCommitmentChangeOrderKeyData>& QZCommitmentChangeOrderKeyD
   return table;
 }
 QZCommitmentChangeOrderKeyData::QZCommitmentChangeOrderKeyData(const vyNum<long>& ccid)
-    : qzData(DocumentFile(), QZD_COMMITMENT_CHANGE_ORDER, QStringLiteral("CCID")), CCID(ccid) {
+    : qzData(qzDocumentFileCode(), QZD_COMMITMENT_CHANGE_ORDER, QStringLiteral("CCID")), CCID(ccid) {
   ColumnTable().Bind(*this);
 }
 QZCommitmentChangeOrderKeyData::QZCommitmentChangeOrderKeyData(const QZCommitmentChangeOrderKeyData& other)

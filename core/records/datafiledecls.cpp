@@ -39,7 +39,7 @@ vyioTableDecl ProgramLockTable() {
   return table;
 }
 
-vyioFileDecl MasterFile() {
+vyioFileDecl MasterFileDecl() {
   vyioFileDecl decl;
   decl.code = QStringLiteral("QZM");
   decl.baseName = QStringLiteral("master");
@@ -72,7 +72,7 @@ vyioFileDecl MasterFile() {
 // The view file: the saved layouts of the change-event pricing grid (table
 // 1, index 1 ordered by pricing method and view name) and the grid columns of
 // each layout in order (table 2).
-vyioFileDecl ViewFile() {
+vyioFileDecl ViewFileDecl() {
   vyioTableDecl views;
   views.number = 1;
   views.name = QStringLiteral("PRICINGVIEW");
@@ -119,8 +119,8 @@ vyioTableDecl qzTableDecl(const ccRecData& record, const QString& sqlName, std::
 }
 
 void qzDeclareDataFiles() {
-  vyioFileKinds::Declare(MasterFile());
+  vyioFileKinds::Declare(MasterFileDecl());
   vyioFileKinds::Declare(qzdDictionary::FileDecl());
   vyioFileKinds::Declare(EmptyKind("QZL", "log", 1, 0));
-  vyioFileKinds::Declare(ViewFile());
+  vyioFileKinds::Declare(ViewFileDecl());
 }

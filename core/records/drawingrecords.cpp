@@ -4,13 +4,6 @@
 #include "hqm/customdescriptions.h"
 #include "hqm/terminology.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString DocumentFile() { return QStringLiteral("QZD"); }
-
-}  // namespace
-
 const qzColumnTable<DrawingData>& DrawingData::ColumnTable() {
   static const qzColumnTable<DrawingData> table{
       QZ_COLUMN_OF(DrawingData, DRID),    QZ_COLUMN_OF(DrawingData, DRJOB),   QZ_COLUMN_OF(DrawingData, DRDISC),
@@ -27,7 +20,9 @@ const qzColumnTable<DrawingData>& DrawingData::ColumnTable() {
   return table;
 }
 
-DrawingData::DrawingData() : qzData(DocumentFile(), QZD_DRAWING, QStringLiteral("DRID")) { ColumnTable().Bind(*this); }
+DrawingData::DrawingData() : qzData(qzDocumentFileCode(), QZD_DRAWING, QStringLiteral("DRID")) {
+  ColumnTable().Bind(*this);
+}
 DrawingData::DrawingData(const DrawingData& other) : DrawingData() { ColumnTable().Copy(*this, other); }
 DrawingData::DrawingData(const DrawingKeyData& key) : DrawingData() { SetData(key); }
 DrawingData& DrawingData::operator=(const DrawingData& other) {
@@ -41,7 +36,7 @@ const qzColumnTable<DrawingKeyData>& DrawingKeyData::ColumnTable() {
   return table;
 }
 DrawingKeyData::DrawingKeyData(const vyNum<long>& drid)
-    : qzData(DocumentFile(), QZD_DRAWING, QStringLiteral("DRID")), DRID(drid) {
+    : qzData(qzDocumentFileCode(), QZD_DRAWING, QStringLiteral("DRID")), DRID(drid) {
   ColumnTable().Bind(*this);
 }
 DrawingKeyData::DrawingKeyData(const DrawingData& record) : DrawingKeyData(record.DRID) {}

@@ -6,13 +6,6 @@
 #include "qzcolumns.h"
 #include "qzfilespecs.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString MasterFile() { return QStringLiteral("QZM"); }
-
-}  // namespace
-
 template <>
 const vyChoiceItems* hqmVYEnumItems<JobData::JobStatusEnum>() {
   static const vyChoiceItems items{{JobData::JobStatusOpen, QStringLiteral("Open")},
@@ -41,7 +34,7 @@ const qzColumnTable<JobData>& JobData::ColumnTable() {
   return table;
 }
 
-JobData::JobData() : qzData(MasterFile(), QZM_JOB, qzColumn::JID), JSTATUS(JobStatusOpen) {
+JobData::JobData() : qzData(qzMasterFileCode(), QZM_JOB, qzColumn::JID), JSTATUS(JobStatusOpen) {
   ColumnTable().Bind(*this);
 }
 JobData::JobData(const JobData& other) : JobData() { ColumnTable().Copy(*this, other); }
@@ -58,7 +51,7 @@ const qzColumnTable<JobKeyData>& JobKeyData::ColumnTable() {
   static const qzColumnTable<JobKeyData> table{QZ_COLUMN_OF(JobKeyData, JID)};
   return table;
 }
-JobKeyData::JobKeyData(const vyNum<long>& id) : qzData(MasterFile(), QZM_JOB, qzColumn::JID), JID(id) {
+JobKeyData::JobKeyData(const vyNum<long>& id) : qzData(qzMasterFileCode(), QZM_JOB, qzColumn::JID), JID(id) {
   ColumnTable().Bind(*this);
 }
 JobKeyData::JobKeyData(const JobData& job) : JobKeyData(job.JID) {}
@@ -73,7 +66,7 @@ const qzColumnTable<JobCFKeyData>& JobCFKeyData::ColumnTable() {
   return table;
 }
 JobCFKeyData::JobCFKeyData(const vyNum<long>& id)
-    : qzData(MasterFile(), QZM_JOB_CUSTOM_FIELDS, qzColumn::JCFID), JCFID(id) {
+    : qzData(qzMasterFileCode(), QZM_JOB_CUSTOM_FIELDS, qzColumn::JCFID), JCFID(id) {
   ColumnTable().Bind(*this);
 }
 JobCFKeyData::JobCFKeyData(const JobData& job) : JobCFKeyData(job.JID) {}
@@ -171,7 +164,8 @@ const qzColumnTable<JobContactData>& JobContactData::ColumnTable() {
   return table;
 }
 
-JobContactData::JobContactData() : qzData(MasterFile(), QZM_JOB_CONTACT, qzColumn::JCLJID + u';' + qzColumn::JCLID) {
+JobContactData::JobContactData()
+    : qzData(qzMasterFileCode(), QZM_JOB_CONTACT, qzColumn::JCLJID + u';' + qzColumn::JCLID) {
   ColumnTable().Bind(*this);
 }
 JobContactData::JobContactData(const JobContactData& other) : JobContactData() { ColumnTable().Copy(*this, other); }
@@ -191,7 +185,7 @@ const qzColumnTable<JobContactKeyData>& JobContactKeyData::ColumnTable() {
   return table;
 }
 JobContactKeyData::JobContactKeyData(const vyNum<long>& jobId, const vyNum<long>& contactId)
-    : qzData(MasterFile(), QZM_JOB_CONTACT, qzColumn::JCLJID + u';' + qzColumn::JCLID),
+    : qzData(qzMasterFileCode(), QZM_JOB_CONTACT, qzColumn::JCLJID + u';' + qzColumn::JCLID),
       JCLJID(jobId),
       JCLID(contactId) {
   ColumnTable().Bind(*this);

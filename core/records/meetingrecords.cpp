@@ -4,13 +4,6 @@
 #include "hqm/customdescriptions.h"
 #include "hqm/terminology.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString DocumentFile() { return QStringLiteral("QZD"); }
-
-}  // namespace
-
 const qzColumnTable<MeetingMinutesData>& MeetingMinutesData::ColumnTable() {
   static const qzColumnTable<MeetingMinutesData> table{
       QZ_COLUMN_OF(MeetingMinutesData, MID),    QZ_COLUMN_OF(MeetingMinutesData, MJOB),
@@ -23,7 +16,7 @@ const qzColumnTable<MeetingMinutesData>& MeetingMinutesData::ColumnTable() {
   return table;
 }
 
-MeetingMinutesData::MeetingMinutesData() : qzData(DocumentFile(), QZD_MEETING_MINUTES, QStringLiteral("MID")) {
+MeetingMinutesData::MeetingMinutesData() : qzData(qzDocumentFileCode(), QZD_MEETING_MINUTES, QStringLiteral("MID")) {
   ColumnTable().Bind(*this);
 }
 MeetingMinutesData::MeetingMinutesData(const MeetingMinutesData& other) : MeetingMinutesData() {
@@ -41,7 +34,7 @@ const qzColumnTable<MeetingMinutesKeyData>& MeetingMinutesKeyData::ColumnTable()
   return table;
 }
 MeetingMinutesKeyData::MeetingMinutesKeyData(const vyNum<long>& mid)
-    : qzData(DocumentFile(), QZD_MEETING_MINUTES, QStringLiteral("MID")), MID(mid) {
+    : qzData(qzDocumentFileCode(), QZD_MEETING_MINUTES, QStringLiteral("MID")), MID(mid) {
   ColumnTable().Bind(*this);
 }
 MeetingMinutesKeyData::MeetingMinutesKeyData(const MeetingMinutesData& record) : MeetingMinutesKeyData(record.MID) {}
@@ -56,7 +49,7 @@ const qzColumnTable<MeetingMinutesCFKeyData>& MeetingMinutesCFKeyData::ColumnTab
   return table;
 }
 MeetingMinutesCFKeyData::MeetingMinutesCFKeyData(const vyNum<long>& mcid)
-    : qzData(DocumentFile(), QZD_MEETING_MINUTES_CUSTOM_FIELDS, QStringLiteral("MCID")), MCID(mcid) {
+    : qzData(qzDocumentFileCode(), QZD_MEETING_MINUTES_CUSTOM_FIELDS, QStringLiteral("MCID")), MCID(mcid) {
   ColumnTable().Bind(*this);
 }
 MeetingMinutesCFKeyData::MeetingMinutesCFKeyData(const MeetingMinutesData& record)
@@ -88,7 +81,7 @@ const qzColumnTable<MeetingMinutesItemData>& MeetingMinutesItemData::ColumnTable
 }
 
 MeetingMinutesItemData::MeetingMinutesItemData()
-    : qzData(DocumentFile(), QZD_MEETING_MINUTES_ITEM, QStringLiteral("MIMID;MISEQ")) {
+    : qzData(qzDocumentFileCode(), QZD_MEETING_MINUTES_ITEM, QStringLiteral("MIMID;MISEQ")) {
   ColumnTable().Bind(*this);
 }
 MeetingMinutesItemData::MeetingMinutesItemData(const MeetingMinutesItemData& other) : MeetingMinutesItemData() {
@@ -109,7 +102,9 @@ const qzColumnTable<MeetingMinutesItemKeyData>& MeetingMinutesItemKeyData::Colum
   return table;
 }
 MeetingMinutesItemKeyData::MeetingMinutesItemKeyData(const vyNum<long>& mimid, const vyAlpha& miseq)
-    : qzData(DocumentFile(), QZD_MEETING_MINUTES_ITEM, QStringLiteral("MIMID;MISEQ")), MIMID(mimid), MISEQ(miseq) {
+    : qzData(qzDocumentFileCode(), QZD_MEETING_MINUTES_ITEM, QStringLiteral("MIMID;MISEQ")),
+      MIMID(mimid),
+      MISEQ(miseq) {
   ColumnTable().Bind(*this);
 }
 MeetingMinutesItemKeyData::MeetingMinutesItemKeyData(const MeetingMinutesItemData& record)
@@ -134,7 +129,7 @@ const qzColumnTable<MeetingMinutesAttendeeData>& MeetingMinutesAttendeeData::Col
 }
 
 MeetingMinutesAttendeeData::MeetingMinutesAttendeeData()
-    : qzData(DocumentFile(), QZD_MEETING_MINUTES_ATTENDEE, QStringLiteral("MAID;MASEQ")) {
+    : qzData(qzDocumentFileCode(), QZD_MEETING_MINUTES_ATTENDEE, QStringLiteral("MAID;MASEQ")) {
   ColumnTable().Bind(*this);
 }
 MeetingMinutesAttendeeData::MeetingMinutesAttendeeData(const MeetingMinutesAttendeeData& other)
@@ -157,7 +152,9 @@ const qzColumnTable<MeetingMinutesAttendeeKeyData>& MeetingMinutesAttendeeKeyDat
   return table;
 }
 MeetingMinutesAttendeeKeyData::MeetingMinutesAttendeeKeyData(const vyNum<long>& maid, const vyNum<long>& maseq)
-    : qzData(DocumentFile(), QZD_MEETING_MINUTES_ATTENDEE, QStringLiteral("MAID;MASEQ")), MAID(maid), MASEQ(maseq) {
+    : qzData(qzDocumentFileCode(), QZD_MEETING_MINUTES_ATTENDEE, QStringLiteral("MAID;MASEQ")),
+      MAID(maid),
+      MASEQ(maseq) {
   ColumnTable().Bind(*this);
 }
 MeetingMinutesAttendeeKeyData::MeetingMinutesAttendeeKeyData(const MeetingMinutesAttendeeData& record)
@@ -181,7 +178,7 @@ const qzColumnTable<MostRecentMeetingData>& MostRecentMeetingData::ColumnTable()
 }
 
 MostRecentMeetingData::MostRecentMeetingData()
-    : qzData(DocumentFile(), QZD_MOST_RECENT_MEETING, QStringLiteral("MRJOB;MRTYPE")) {
+    : qzData(qzDocumentFileCode(), QZD_MOST_RECENT_MEETING, QStringLiteral("MRJOB;MRTYPE")) {
   ColumnTable().Bind(*this);
 }
 MostRecentMeetingData::MostRecentMeetingData(const MostRecentMeetingData& other) : MostRecentMeetingData() {
@@ -202,7 +199,9 @@ const qzColumnTable<MostRecentMeetingKeyData>& MostRecentMeetingKeyData::ColumnT
   return table;
 }
 MostRecentMeetingKeyData::MostRecentMeetingKeyData(const vyNum<long>& mrjob, const vyAlpha& mrtype)
-    : qzData(DocumentFile(), QZD_MOST_RECENT_MEETING, QStringLiteral("MRJOB;MRTYPE")), MRJOB(mrjob), MRTYPE(mrtype) {
+    : qzData(qzDocumentFileCode(), QZD_MOST_RECENT_MEETING, QStringLiteral("MRJOB;MRTYPE")),
+      MRJOB(mrjob),
+      MRTYPE(mrtype) {
   ColumnTable().Bind(*this);
 }
 MostRecentMeetingKeyData::MostRecentMeetingKeyData(const MostRecentMeetingData& record)

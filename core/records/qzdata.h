@@ -4,6 +4,11 @@
 
 #include "ccledger/recdata.h"
 
+// The codes of the files that the records belong to: functions, not
+// namespace-scope constants, as records may be made while the library loads.
+inline QString qzDocumentFileCode() { return QStringLiteral("QZD"); }
+inline QString qzMasterFileCode() { return QStringLiteral("QZM"); }
+
 class qzData : public ccRecData {
  public:
   // A copy of any record of the module (it owns copies of the values).

@@ -4,13 +4,6 @@
 #include "hqm/customdescriptions.h"
 #include "hqm/terminology.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString DocumentFile() { return QStringLiteral("QZD"); }
-
-}  // namespace
-
 const qzColumnTable<RFIData>& RFIData::ColumnTable() {
   static const qzColumnTable<RFIData> table{
       QZ_COLUMN_OF(RFIData, RID),     QZ_COLUMN_OF(RFIData, RJOB),   QZ_COLUMN_OF(RFIData, RNUM),
@@ -24,7 +17,7 @@ const qzColumnTable<RFIData>& RFIData::ColumnTable() {
   return table;
 }
 
-RFIData::RFIData() : qzData(DocumentFile(), QZD_RFI, QStringLiteral("RID")) { ColumnTable().Bind(*this); }
+RFIData::RFIData() : qzData(qzDocumentFileCode(), QZD_RFI, QStringLiteral("RID")) { ColumnTable().Bind(*this); }
 RFIData::RFIData(const RFIData& other) : RFIData() { ColumnTable().Copy(*this, other); }
 RFIData::RFIData(const RFIKeyData& key) : RFIData() { SetData(key); }
 RFIData& RFIData::operator=(const RFIData& other) {
@@ -37,7 +30,8 @@ const qzColumnTable<RFIKeyData>& RFIKeyData::ColumnTable() {
   static const qzColumnTable<RFIKeyData> table{QZ_COLUMN_OF(RFIKeyData, RID)};
   return table;
 }
-RFIKeyData::RFIKeyData(const vyNum<long>& rid) : qzData(DocumentFile(), QZD_RFI, QStringLiteral("RID")), RID(rid) {
+RFIKeyData::RFIKeyData(const vyNum<long>& rid)
+    : qzData(qzDocumentFileCode(), QZD_RFI, QStringLiteral("RID")), RID(rid) {
   ColumnTable().Bind(*this);
 }
 RFIKeyData::RFIKeyData(const RFIData& record) : RFIKeyData(record.RID) {}
@@ -52,7 +46,7 @@ const qzColumnTable<RFICFKeyData>& RFICFKeyData::ColumnTable() {
   return table;
 }
 RFICFKeyData::RFICFKeyData(const vyNum<long>& rcid)
-    : qzData(DocumentFile(), QZD_RFI_CUSTOM_FIELDS, QStringLiteral("RCID")), RCID(rcid) {
+    : qzData(qzDocumentFileCode(), QZD_RFI_CUSTOM_FIELDS, QStringLiteral("RCID")), RCID(rcid) {
   ColumnTable().Bind(*this);
 }
 RFICFKeyData::RFICFKeyData(const RFIData& record) : RFICFKeyData(record.RID) {}
@@ -72,7 +66,7 @@ const qzColumnTable<RequestData>& RequestData::ColumnTable() {
   return table;
 }
 
-RequestData::RequestData() : qzData(DocumentFile(), QZD_CHANGE_EVENT, QStringLiteral("CEID")) {
+RequestData::RequestData() : qzData(qzDocumentFileCode(), QZD_CHANGE_EVENT, QStringLiteral("CEID")) {
   ColumnTable().Bind(*this);
 }
 RequestData::RequestData(const RequestData& other) : RequestData() { ColumnTable().Copy(*this, other); }
@@ -88,7 +82,7 @@ const qzColumnTable<RequestKeyData>& RequestKeyData::ColumnTable() {
   return table;
 }
 RequestKeyData::RequestKeyData(const vyNum<long>& ceid)
-    : qzData(DocumentFile(), QZD_CHANGE_EVENT, QStringLiteral("CEID")), CEID(ceid) {
+    : qzData(qzDocumentFileCode(), QZD_CHANGE_EVENT, QStringLiteral("CEID")), CEID(ceid) {
   ColumnTable().Bind(*this);
 }
 RequestKeyData::RequestKeyData(const RequestKeyData& other) : RequestKeyData(other.CEID) {}

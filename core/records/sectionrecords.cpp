@@ -3,16 +3,9 @@
 #include "qzcolumns.h"
 #include "qzfilespecs.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString MasterFile() { return QStringLiteral("QZM"); }
-
-}  // namespace
-
 // ---- specification sections
 
-SpecSectionData::SpecSectionData() : qzData(MasterFile(), QZM_SPEC_SECTION, qzColumn::SSVALUE) {
+SpecSectionData::SpecSectionData() : qzData(qzMasterFileCode(), QZM_SPEC_SECTION, qzColumn::SSVALUE) {
   ColumnTable().Bind(*this);
 }
 SpecSectionData::SpecSectionData(const SpecSectionData& other) : SpecSectionData() { ColumnTable().Copy(*this, other); }
@@ -29,7 +22,7 @@ SpecSectionData& SpecSectionData::operator=(const SpecSectionData& other) {
 }
 
 SpecSectionKeyData::SpecSectionKeyData(const vyAlpha& section)
-    : qzData(MasterFile(), QZM_SPEC_SECTION, qzColumn::SSVALUE), SSVALUE(section) {
+    : qzData(qzMasterFileCode(), QZM_SPEC_SECTION, qzColumn::SSVALUE), SSVALUE(section) {
   ColumnTable().Bind(*this);
 }
 SpecSectionKeyData::SpecSectionKeyData(const SpecSectionData& section) : SpecSectionKeyData(section.SSVALUE) {}
@@ -50,7 +43,7 @@ SpecSection::~SpecSection() = default;
 // ---- the jobs' specification sections
 
 JobSpecSectionData::JobSpecSectionData()
-    : qzData(MasterFile(), QZM_JOB_SPEC_SECTION, qzColumn::JSID + u';' + qzColumn::JSVALUE) {
+    : qzData(qzMasterFileCode(), QZM_JOB_SPEC_SECTION, qzColumn::JSID + u';' + qzColumn::JSVALUE) {
   ColumnTable().Bind(*this);
 }
 JobSpecSectionData::JobSpecSectionData(const JobSpecSectionData& other) : JobSpecSectionData() {
@@ -73,7 +66,7 @@ JobSpecSectionData& JobSpecSectionData::operator=(const JobSpecSectionData& othe
 }
 
 JobSpecSectionKeyData::JobSpecSectionKeyData(const vyNum<long>& jobId, const vyAlpha& section)
-    : qzData(MasterFile(), QZM_JOB_SPEC_SECTION, qzColumn::JSID + u';' + qzColumn::JSVALUE),
+    : qzData(qzMasterFileCode(), QZM_JOB_SPEC_SECTION, qzColumn::JSID + u';' + qzColumn::JSVALUE),
       JSID(jobId),
       JSVALUE(section) {
   ColumnTable().Bind(*this);
@@ -98,7 +91,7 @@ JobSpecSection::~JobSpecSection() = default;
 
 // ---- the key factory
 
-KeyFactoryData::KeyFactoryData() : qzData(MasterFile(), QZM_KEY_FACTORY, qzColumn::KFNAME) {
+KeyFactoryData::KeyFactoryData() : qzData(qzMasterFileCode(), QZM_KEY_FACTORY, qzColumn::KFNAME) {
   ColumnTable().Bind(*this);
 }
 KeyFactoryData::KeyFactoryData(const KeyFactoryData& other) : KeyFactoryData() { ColumnTable().Copy(*this, other); }
@@ -115,7 +108,7 @@ KeyFactoryData& KeyFactoryData::operator=(const KeyFactoryData& other) {
 }
 
 KeyFactoryKeyData::KeyFactoryKeyData(const vyAlpha& name)
-    : qzData(MasterFile(), QZM_KEY_FACTORY, qzColumn::KFNAME), KFNAME(name) {
+    : qzData(qzMasterFileCode(), QZM_KEY_FACTORY, qzColumn::KFNAME), KFNAME(name) {
   ColumnTable().Bind(*this);
 }
 KeyFactoryKeyData::KeyFactoryKeyData(const KeyFactoryData& record) : KeyFactoryKeyData(record.KFNAME) {}

@@ -1,12 +1,5 @@
 #include "core/records/submittalrecords.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString DocumentFile() { return QStringLiteral("QZD"); }
-
-}  // namespace
-
 const qzColumnTable<SubmittalData>& SubmittalData::ColumnTable() {
   static const qzColumnTable<SubmittalData> table{
       QZ_COLUMN_OF(SubmittalData, SID),     QZ_COLUMN_OF(SubmittalData, SJOB),    QZ_COLUMN_OF(SubmittalData, SSS),
@@ -21,7 +14,7 @@ const qzColumnTable<SubmittalData>& SubmittalData::ColumnTable() {
   return table;
 }
 
-SubmittalData::SubmittalData() : qzData(DocumentFile(), QZD_SUBMITTAL, QStringLiteral("SID")) {
+SubmittalData::SubmittalData() : qzData(qzDocumentFileCode(), QZD_SUBMITTAL, QStringLiteral("SID")) {
   ColumnTable().Bind(*this);
 }
 SubmittalData::SubmittalData(const SubmittalData& other) : SubmittalData() { ColumnTable().Copy(*this, other); }
@@ -37,7 +30,7 @@ const qzColumnTable<SubmittalKeyData>& SubmittalKeyData::ColumnTable() {
   return table;
 }
 SubmittalKeyData::SubmittalKeyData(const vyNum<long>& sid)
-    : qzData(DocumentFile(), QZD_SUBMITTAL, QStringLiteral("SID")), SID(sid) {
+    : qzData(qzDocumentFileCode(), QZD_SUBMITTAL, QStringLiteral("SID")), SID(sid) {
   ColumnTable().Bind(*this);
 }
 SubmittalKeyData::SubmittalKeyData(const SubmittalData& record) : SubmittalKeyData(record.SID) {}
@@ -52,7 +45,7 @@ const qzColumnTable<SubmittalCFKeyData>& SubmittalCFKeyData::ColumnTable() {
   return table;
 }
 SubmittalCFKeyData::SubmittalCFKeyData(const vyNum<long>& scsubid)
-    : qzData(DocumentFile(), QZD_SUBMITTAL_CUSTOM_FIELDS, QStringLiteral("SCSUBID")), SCSUBID(scsubid) {
+    : qzData(qzDocumentFileCode(), QZD_SUBMITTAL_CUSTOM_FIELDS, QStringLiteral("SCSUBID")), SCSUBID(scsubid) {
   ColumnTable().Bind(*this);
 }
 SubmittalCFKeyData::SubmittalCFKeyData(const SubmittalData& record) : SubmittalCFKeyData(record.SID) {}
@@ -80,7 +73,7 @@ const qzColumnTable<SubmittalRevisionData>& SubmittalRevisionData::ColumnTable()
 }
 
 SubmittalRevisionData::SubmittalRevisionData()
-    : qzData(DocumentFile(), QZD_SUBMITTAL_REVISION, QStringLiteral("SRSUBID;SRSEQ")) {
+    : qzData(qzDocumentFileCode(), QZD_SUBMITTAL_REVISION, QStringLiteral("SRSUBID;SRSEQ")) {
   ColumnTable().Bind(*this);
 }
 SubmittalRevisionData::SubmittalRevisionData(const SubmittalRevisionData& other) : SubmittalRevisionData() {
@@ -101,7 +94,9 @@ const qzColumnTable<SubmittalRevisionKeyData>& SubmittalRevisionKeyData::ColumnT
   return table;
 }
 SubmittalRevisionKeyData::SubmittalRevisionKeyData(const vyNum<long>& srsubid, const vyNum<short>& srseq)
-    : qzData(DocumentFile(), QZD_SUBMITTAL_REVISION, QStringLiteral("SRSUBID;SRSEQ")), SRSUBID(srsubid), SRSEQ(srseq) {
+    : qzData(qzDocumentFileCode(), QZD_SUBMITTAL_REVISION, QStringLiteral("SRSUBID;SRSEQ")),
+      SRSUBID(srsubid),
+      SRSEQ(srseq) {
   ColumnTable().Bind(*this);
 }
 SubmittalRevisionKeyData::SubmittalRevisionKeyData(const SubmittalRevisionData& record)
@@ -124,7 +119,7 @@ const qzColumnTable<SubmittalByJobData>& SubmittalByJobData::ColumnTable() {
   return table;
 }
 
-SubmittalByJobData::SubmittalByJobData() : qzData(DocumentFile(), QZD_SUBMITTAL_BY_JOB, QStringLiteral("STNUM")) {
+SubmittalByJobData::SubmittalByJobData() : qzData(qzDocumentFileCode(), QZD_SUBMITTAL_BY_JOB, QStringLiteral("STNUM")) {
   ColumnTable().Bind(*this);
 }
 SubmittalByJobData::SubmittalByJobData(const SubmittalByJobData& other) : SubmittalByJobData() {
@@ -142,7 +137,7 @@ const qzColumnTable<SubmittalByJobKeyData>& SubmittalByJobKeyData::ColumnTable()
   return table;
 }
 SubmittalByJobKeyData::SubmittalByJobKeyData(const vyNum<long>& stnum)
-    : qzData(DocumentFile(), QZD_SUBMITTAL_BY_JOB, QStringLiteral("STNUM")), STNUM(stnum) {
+    : qzData(qzDocumentFileCode(), QZD_SUBMITTAL_BY_JOB, QStringLiteral("STNUM")), STNUM(stnum) {
   ColumnTable().Bind(*this);
 }
 SubmittalByJobKeyData::SubmittalByJobKeyData(const SubmittalByJobData& record) : SubmittalByJobKeyData(record.STNUM) {}
@@ -164,7 +159,7 @@ const qzColumnTable<SubmittalBySpecData>& SubmittalBySpecData::ColumnTable() {
 }
 
 SubmittalBySpecData::SubmittalBySpecData()
-    : qzData(DocumentFile(), QZD_SUBMITTAL_BY_SPEC, QStringLiteral("SSTNUM;SSTSS")) {
+    : qzData(qzDocumentFileCode(), QZD_SUBMITTAL_BY_SPEC, QStringLiteral("SSTNUM;SSTSS")) {
   ColumnTable().Bind(*this);
 }
 SubmittalBySpecData::SubmittalBySpecData(const SubmittalBySpecData& other) : SubmittalBySpecData() {
@@ -183,7 +178,9 @@ const qzColumnTable<SubmittalBySpecKeyData>& SubmittalBySpecKeyData::ColumnTable
   return table;
 }
 SubmittalBySpecKeyData::SubmittalBySpecKeyData(const vyNum<long>& sstnum, const vyAlpha& sstss)
-    : qzData(DocumentFile(), QZD_SUBMITTAL_BY_SPEC, QStringLiteral("SSTNUM;SSTSS")), SSTNUM(sstnum), SSTSS(sstss) {
+    : qzData(qzDocumentFileCode(), QZD_SUBMITTAL_BY_SPEC, QStringLiteral("SSTNUM;SSTSS")),
+      SSTNUM(sstnum),
+      SSTSS(sstss) {
   ColumnTable().Bind(*this);
 }
 SubmittalBySpecKeyData::SubmittalBySpecKeyData(const SubmittalBySpecData& record)

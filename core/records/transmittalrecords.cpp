@@ -1,12 +1,5 @@
 #include "core/records/transmittalrecords.h"
 
-namespace {
-
-// Not a namespace-scope constant: records may be made while the library loads.
-QString DocumentFile() { return QStringLiteral("QZD"); }
-
-}  // namespace
-
 template <>
 const vyChoiceItems* hqmVYEnumItems<TransmittalItemData::DocTypeEnum>() {
   static const vyChoiceItems items{
@@ -48,7 +41,7 @@ const qzColumnTable<TransmittalData>& TransmittalData::ColumnTable() {
   return table;
 }
 
-TransmittalData::TransmittalData() : qzData(DocumentFile(), QZD_TRANSMITTAL, QStringLiteral("TID")) {
+TransmittalData::TransmittalData() : qzData(qzDocumentFileCode(), QZD_TRANSMITTAL, QStringLiteral("TID")) {
   ColumnTable().Bind(*this);
 }
 TransmittalData::TransmittalData(const TransmittalData& other) : TransmittalData() { ColumnTable().Copy(*this, other); }
@@ -64,7 +57,7 @@ const qzColumnTable<TransmittalKeyData>& TransmittalKeyData::ColumnTable() {
   return table;
 }
 TransmittalKeyData::TransmittalKeyData(const vyNum<long>& tid)
-    : qzData(DocumentFile(), QZD_TRANSMITTAL, QStringLiteral("TID")), TID(tid) {
+    : qzData(qzDocumentFileCode(), QZD_TRANSMITTAL, QStringLiteral("TID")), TID(tid) {
   ColumnTable().Bind(*this);
 }
 TransmittalKeyData::TransmittalKeyData(const TransmittalData& record) : TransmittalKeyData(record.TID) {}
@@ -79,7 +72,7 @@ const qzColumnTable<TransmittalCFKeyData>& TransmittalCFKeyData::ColumnTable() {
   return table;
 }
 TransmittalCFKeyData::TransmittalCFKeyData(const vyNum<long>& tcid)
-    : qzData(DocumentFile(), QZD_TRANSMITTAL_CUSTOM_FIELDS, QStringLiteral("TCID")), TCID(tcid) {
+    : qzData(qzDocumentFileCode(), QZD_TRANSMITTAL_CUSTOM_FIELDS, QStringLiteral("TCID")), TCID(tcid) {
   ColumnTable().Bind(*this);
 }
 TransmittalCFKeyData::TransmittalCFKeyData(const TransmittalData& record) : TransmittalCFKeyData(record.TID) {}
@@ -104,7 +97,7 @@ const qzColumnTable<TransmittalItemData>& TransmittalItemData::ColumnTable() {
 }
 
 TransmittalItemData::TransmittalItemData()
-    : qzData(DocumentFile(), QZD_TRANSMITTAL_ITEM, QStringLiteral("TIID;TITMNUM")), TDOCTPE(NewItem) {
+    : qzData(qzDocumentFileCode(), QZD_TRANSMITTAL_ITEM, QStringLiteral("TIID;TITMNUM")), TDOCTPE(NewItem) {
   ColumnTable().Bind(*this);
 }
 TransmittalItemData::TransmittalItemData(const TransmittalItemData& other) : TransmittalItemData() {
@@ -125,7 +118,7 @@ const qzColumnTable<TransmittalItemKeyData>& TransmittalItemKeyData::ColumnTable
   return table;
 }
 TransmittalItemKeyData::TransmittalItemKeyData(const vyNum<long>& tiid, const vyNum<long>& titmnum)
-    : qzData(DocumentFile(), QZD_TRANSMITTAL_ITEM, QStringLiteral("TIID;TITMNUM")), TIID(tiid), TITMNUM(titmnum) {
+    : qzData(qzDocumentFileCode(), QZD_TRANSMITTAL_ITEM, QStringLiteral("TIID;TITMNUM")), TIID(tiid), TITMNUM(titmnum) {
   ColumnTable().Bind(*this);
 }
 TransmittalItemKeyData::TransmittalItemKeyData(const TransmittalItemData& record)

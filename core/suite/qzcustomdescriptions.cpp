@@ -6,8 +6,6 @@
 
 namespace {
 
-// A custom description holds at most this many characters.
-constexpr int kDescriptionLength = 25;
 constexpr short kOpenToWrite = 1;
 
 // The built-in list: "code=text", one a line, each text padded with blanks.
@@ -30,7 +28,7 @@ void AddCustomFieldTerms(std::vector<std::pair<short, QString>>& terms, short fi
 void SetDefault(short code, const QString& text, bool& changed) {
   xc_section_def def;
   if (xc_get_section_def(code, 0, def) != 0 || !def.description.isEmpty()) return;
-  def.description = text.left(kDescriptionLength);
+  def.description = text.left(kCustomDescriptionLength);
   def.width = xk_width(code);
   def.type = xk_type(code);
   def.punctuation = xk_punctuation(code);

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+// A custom description holds at most this many characters.
+inline constexpr int kCustomDescriptionLength = 25;
+
 // Gives every listed term without a custom description in the data
 // folder's control file its default text (with the term's key format); a
 // control file that has them all is not written.  Nothing happens when the

@@ -15,7 +15,7 @@ constexpr short kNoLock = 0;
 constexpr short kWithLock = 1;
 constexpr short kUnlockRecord = 1;
 
-void ShowMessage(unsigned id) {
+void ShowFailure(unsigned id) {
   hqmRCString message("Phrasebank");
   message.AddString(id);
   message.Display(hqmStyleOK);
@@ -81,7 +81,7 @@ bool DeleteCustomFields(short fileNum, short recordType, const CString& keyColum
   PutOwner(fileNum, recordType, keyColumn, ownerId);
   const short status = xio_del_record(fileNum, recordType);
   if (status == vyioStatus::Success || status == vyioStatus::NoSuchRecord) return true;
-  ShowMessage(kMessageCustomFieldsNotDeleted);
+  ShowFailure(kMessageCustomFieldsNotDeleted);
   return false;
 }
 
@@ -90,12 +90,12 @@ void EditCustomFields(short windowNum, short fileNum, short recordType, const CS
   PutOwner(fileNum, recordType, keyColumn, ownerId);
   const short status = xio_rd_record(fileNum, recordType, 0, kNoLock);
   if (status != vyioStatus::Success && status != vyioStatus::NoSuchRecord) {
-    ShowMessage(kMessageCustomFieldsNotLoaded);
+    ShowFailure(kMessageCustomFieldsNotLoaded);
     return;
   }
   const RecordValues read(fileNum, recordType);
   if (!ShowWindow(windowNum, fileNum, recordType, title, helpNum)) return;
   const bool stored = status == vyioStatus::NoSuchRecord ? Succeeded(xio_wr_record(fileNum, recordType))
                                                          : ReplaceRecord(fileNum, recordType, read);
-  if (!stored) ShowMessage(kMessageCustomFieldsNotSaved);
+  if (!stored) ShowFailure(kMessageCustomFieldsNotSaved);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kNotCreated[] =
+const char kJCControlsNotCreated[] =
     "The JC controls 2 object was not created. JC controls information will not be available.";
 
 // The connection string of the suite's data connection; empty when the suite's
@@ -48,7 +48,7 @@ long qzJCControls::CreateJCControls() {
   HRESULT hr = createThroughFactory(Costrail::CLSID_JCControls, m_spJCControls);
   if (FAILED(hr)) {
     m_spJCControls.Release();
-    return vysuite::ReportError(hr, QStringLiteral("qzJCControls"), QString::fromLatin1(kNotCreated));
+    return vysuite::ReportError(hr, QStringLiteral("qzJCControls"), QString::fromLatin1(kJCControlsNotCreated));
   }
   hr = m_spJCControls->Setup(CComVariant(0L));
   if (SUCCEEDED(hr)) m_bstrDataConnectionString = currentConnectionString();

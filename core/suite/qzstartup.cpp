@@ -4,6 +4,7 @@
 #include "com/bstr.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "core/suite/qzversionentry.h"
 #include "hqm/messagebox.h"
 #include "hqm/rcstring.h"
 #include "mfc/afxframe.h"

@@ -1,5 +1,6 @@
-// The library's start-up and shut-down, its version entry, event-log entries
-// and the error box of a message with the suite's description of an HRESULT.
+// The library's start-up and shut-down, event-log entries and the error box
+// of a message with the suite's description of an HRESULT (the version entry
+// is in qzversionentry.h).
 #pragma once
 
 #include "mfc/afxstr.h"
@@ -8,12 +9,6 @@ class hqmRCString;
 
 // The library's type-library id (its COM module's).
 extern const char* const kFieldcoreTypeLibrary;
-
-// Copies the product name and the file version of this library into the
-// caller's buffers, each cut to its size (with the terminator); a size of 0
-// or less copies nothing.  Defaults: "Corvell General Functions" and
-// "XX.XX.XX".
-extern "C" void x_dll_version(char* productName, int productNameSize, char* version, int versionSize);
 
 // Whether the system keeps an event log.
 bool OSHasEventLog();

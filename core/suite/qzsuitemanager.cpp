@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kNotCreated[] = "The accounting Suite Manager was not created. We can not run QZ";
+const char kSuiteManagerNotCreated[] = "The accounting Suite Manager was not created. We can not run QZ";
 const char kAddressBookInitializer[] = "Brackwater.AddressBook.ABInitializer";
 const char kJobCostInitializer[] = "Costvane.JCGlobalInitializer";
 constexpr HRESULT kJobCostFileMissing = static_cast<HRESULT>(0x80440332u);
@@ -93,11 +93,11 @@ CComPtr<IObjectFactory> qzVYOrmoSuiteManager::CreateFactory(bool connect) {
     SuiteObjects objects;
     if (FAILED(objects.Make(connect)) || FAILED(objects.suite->GetFactoryManager(&objects.manager)) ||
         !objects.manager)
-      throw std::string(kNotCreated);
+      throw std::string(kSuiteManagerNotCreated);
     CComQIPtr<IObjectFactory> factory(objects.manager.p);
     const HRESULT added = factory ? objects.manager->AddInitializer(bstr(kAddressBookInitializer), objects.initializer)
                                   : E_NOINTERFACE;
-    if (FAILED(added)) throw std::string(kNotCreated);
+    if (FAILED(added)) throw std::string(kSuiteManagerNotCreated);
     m_bAddInitializer = added != S_FALSE;
     m_spObjectFactory = factory;
     m_refCount = 1;

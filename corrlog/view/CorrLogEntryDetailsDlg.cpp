@@ -19,6 +19,7 @@
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
 #include "corrlog/view/InvalidEntry.h"
+#include "corrlog/view/LetterviewConstants.h"
 #include "corrlog/view/Letterview_i.h"
 #include "hqm/rcstring.h"
 #include "hqm/reportnames.h"
@@ -47,10 +48,9 @@ using namespace entryform;
 
 namespace {
 
-constexpr DWORD kHelpContextBase = kEntryFormDialogId << 16;
+constexpr DWORD kEntryFormHelpBase = kEntryFormDialogId << 16;
 constexpr int kContactsLength = 2000;
 constexpr int kLongestJobText = 12;
-constexpr int kMessageHelpMajor = 605;
 constexpr int kJobNotFound = 1707;
 constexpr int kJobRequired = 604;
 constexpr int kCancelChanges = 1708;
@@ -264,7 +264,7 @@ void CCorrLogEntryDetailsDlg::CreateJobField() {
   combo->SetRequired(false);
   combo->SetAllowQuickAdd(false);
   if (qzListButton* list = job_->GetListButton()) list->SetToolTipText(LetterviewText(103));
-  job_->SetWindowContextHelpId(kHelpContextBase + kJob);
+  job_->SetWindowContextHelpId(kEntryFormHelpBase + kJob);
   fields_.push_back({kJob, WidgetOf(job_.get()), [this] { return job_->GetDBCombo()->GetQZDBCombo()->CtrlValue(); },
                      [this] {
                        OnJobChanged();
@@ -335,7 +335,7 @@ void CCorrLogEntryDetailsDlg::CreateFreeFields() {
                      {}});
 
   dueBy_ = std::make_unique<vydmCalendarCombo>(this, kDueBy, vydmControlAttribs());
-  dueBy_->SetWindowContextHelpId(kHelpContextBase + kDueBy);
+  dueBy_->SetWindowContextHelpId(kEntryFormHelpBase + kDueBy);
   fields_.push_back({kDueBy, WidgetOf(dueBy_.get()), [this] { return dueBy_->Text(); },
                      [this] {
                        const QString shown = dueBy_->Text().trimmed();

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr DWORD kAutoRadioButtonStyle = 0x9;  // BS_AUTORADIOBUTTON
-constexpr DWORD kHelpContextBase = kDetailOptionDialogId << 16;
+constexpr DWORD kDetailOptionHelpBase = kDetailOptionDialogId << 16;
 
 vyDialogTemplate DetailOptionTemplate() {
   vyDialogTemplate dialog;
@@ -58,7 +58,7 @@ CDetailOptionDlg::CDetailOptionDlg(ICorrLogEntry* entry, vyCorrLog::ICorrLogPerm
   }
   logDate_ = LogDateText(date, time);
   fileName_ = fileName.ToQString();
-  OnCommandId(IDHELP, [] { VYGetApp()->HtmlHelp(kHelpContextBase + kDetailOptionDialogId, HH_HELP_CONTEXT); });
+  OnCommandId(IDHELP, [] { VYGetApp()->HtmlHelp(kDetailOptionHelpBase + kDetailOptionDialogId, HH_HELP_CONTEXT); });
   OnCommandId(kNewEntryRadioId, [this] { option_ = LoggedEntryOption::kNewEntry; });
   OnCommandId(kLoggedEntryRadioId, [this] { option_ = LoggedEntryOption::kChangeLogged; });
 }
@@ -79,7 +79,7 @@ BOOL CDetailOptionDlg::OnInitDialog() {
   GetDlgItem(kLogDateEditId)->SetWindowText(logDate_);
   GetDlgItem(kFileNameEditId)->SetWindowText(fileName_);
   for (const UINT id : {kNewEntryRadioId, kLoggedEntryRadioId, kLogDateEditId, kFileNameEditId})
-    GetDlgItem(id)->SetWindowContextHelpId(kHelpContextBase | id);
+    GetDlgItem(id)->SetWindowContextHelpId(kDetailOptionHelpBase | id);
   SetStaticTextHelp(this, kDetailOptionDialogId);
   Choose(LoggedEntryOption::kNewEntry);
   return TRUE;

@@ -11,6 +11,7 @@
 #include "corrlog/view/CLDataSource.h"
 #include "corrlog/view/ErrorDisplay.h"
 #include "corrlog/view/InvalidEntry.h"
+#include "corrlog/view/LetterviewConstants.h"
 #include "corrlog/view/PropertyTypeInfoCache.h"
 #include "corrlog/view/QuickLaunch.h"
 #include "hqm/messagebox.h"
@@ -44,7 +45,6 @@ constexpr UINT kDeleteRow = 1713;
 constexpr UINT kNoMatches = 1714;
 constexpr UINT kJobDeleted = 8000;
 constexpr UINT kContactDeleted = 8001;
-constexpr int kMessageHelpMajor = 605;
 // Letterview's message when a new entry cannot be marked as the log window's.
 constexpr UINT kSaveFailed = 115;
 // The validation failures of an entry.

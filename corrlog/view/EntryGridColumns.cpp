@@ -51,9 +51,9 @@ constexpr int kSpecSectionList = 16;
 
 constexpr DWORD kGridStyle = 0x50B10000;
 constexpr DWORD kPictureStyle = 0x50810020;
-constexpr DWORD kComboStyle = 0x40010002;
-constexpr DWORD kEditStyle = 0x40010084;
-constexpr DWORD kListStyle = 0x40010042;
+constexpr DWORD kCellComboStyle = 0x40010002;
+constexpr DWORD kCellEditStyle = 0x40010084;
+constexpr DWORD kCellListStyle = 0x40010042;
 constexpr DWORD kPictureColumn = 0x201;
 constexpr DWORD kDateColumn = 0x10000 | 0xC211;
 constexpr DWORD kEditColumn = 0xC251;
@@ -136,19 +136,19 @@ void CCLEntryGrid::AddQuickLaunchColumn() {
 }
 
 void CCLEntryGrid::AddDateColumn(UINT id, const QString& heading, const char* property) {
-  auto* combo = new vydmCalendarCombo(grid_.get(), id, Attribs(kComboStyle), ExchangeFor(property));
+  auto* combo = new vydmCalendarCombo(grid_.get(), id, Attribs(kCellComboStyle), ExchangeFor(property));
   AddColumn(combo, heading, property, id == kDate ? kDateColumn : kEditColumn, kNarrow, kWide);
 }
 
 void CCLEntryGrid::AddEditColumn(UINT id, const QString& heading, const char* property,
                                  std::unique_ptr<vyEditFormatter> formatter) {
-  auto* edit = new vydmEditLine(grid_.get(), id, Attribs(kEditStyle), ExchangeFor(property), formatter.get());
+  auto* edit = new vydmEditLine(grid_.get(), id, Attribs(kCellEditStyle), ExchangeFor(property), formatter.get());
   formatters_.push_back(std::move(formatter));
   AddColumn(edit, heading, property, kEditColumn, kNarrow, kWide);
 }
 
 void CCLEntryGrid::AddFromColumn() {
-  from_ = std::make_unique<qzContactDBXMLCombo>(grid_.get(), kFrom, Attribs(kComboStyle, kContactRows), *contacts_,
+  from_ = std::make_unique<qzContactDBXMLCombo>(grid_.get(), kFrom, Attribs(kCellComboStyle, kContactRows), *contacts_,
                                                 1, ExchangeFor("FromXML"));
   // The lookup keeps its combo: the grid shows it but does not own it.
   AddColumn(from_->ConstructDBCombo(kFromButton, 0), QStringLiteral("From"), "FromXML", kEditColumn, kNarrow, kWide,
@@ -156,7 +156,7 @@ void CCLEntryGrid::AddFromColumn() {
 }
 
 void CCLEntryGrid::AddContactsColumn(UINT id, UINT buttonId, const QString& heading, const char* property) {
-  auto* field = new qzMultiContactEditCombo(grid_.get(), id, buttonId, Attribs(kComboStyle), ExchangeFor(property),
+  auto* field = new qzMultiContactEditCombo(grid_.get(), id, buttonId, Attribs(kCellComboStyle), ExchangeFor(property),
                                             kContactsLength, *contacts_, 0);
   AddColumn(field, heading, property, kEditColumn, kNarrow, kWide);
 }
@@ -164,7 +164,7 @@ void CCLEntryGrid::AddContactsColumn(UINT id, UINT buttonId, const QString& head
 void CCLEntryGrid::AddTextColumn(UINT id, const QString& heading, const char* property) {
   short length = 0;
   if (CComPtr<vyMiddleLayer::IPropertyTypeInfo> info = TypeInfo(property)) (void)info->get_Length(&length);
-  auto* edit = new vydmMultiLineEditCombo(grid_.get(), id, Attribs(kEditStyle), ExchangeFor(property), length);
+  auto* edit = new vydmMultiLineEditCombo(grid_.get(), id, Attribs(kCellEditStyle), ExchangeFor(property), length);
   AddColumn(edit, heading, property, kEditColumn, kNarrow, kWide);
 }
 
@@ -181,16 +181,16 @@ void CCLEntryGrid::AddListColumn(UINT id, const QString& heading, const char* pr
     }
   }
   const int column = source_->IndexForColumn(QString::fromLatin1(property));
-  auto* combo = new vydmCustomListDropdownCtrl(grid_.get(), id, Attribs(kListStyle),
+  auto* combo = new vydmCustomListDropdownCtrl(grid_.get(), id, Attribs(kCellListStyle),
                                                new vydmDEXtoDSChoiceCol(source_.get(), column, choices, 0), 0);
   combo->ImplControl()->SetAllowEntry(false);
   AddColumn(combo, heading, property, kEditColumn, kNarrow, kWide);
 }
 
 void CCLEntryGrid::AddSpecSectionColumn() {
-  specSection_ = std::make_unique<qzSpecSectionDBCombo>(grid_.get(), kSpecSection, Attribs(kComboStyle, kContactRows),
-                                                        task_, objects_.get(), kSpecSectionList, 0,
-                                                        ExchangeFor("SpecSection"));
+  specSection_ =
+      std::make_unique<qzSpecSectionDBCombo>(grid_.get(), kSpecSection, Attribs(kCellComboStyle, kContactRows), task_,
+                                             objects_.get(), kSpecSectionList, 0, ExchangeFor("SpecSection"));
   AddColumn(specSection_->ConstructDBCombo(), hqmRepTermCode(QStringLiteral("<602I>")), "SpecSection", kEditColumn,
             kNarrow, kWide, false);
 }

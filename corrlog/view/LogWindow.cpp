@@ -8,6 +8,7 @@
 #include "corrlog/view/ConditionsXml.h"
 #include "corrlog/view/EntryGrid.h"
 #include "corrlog/view/ErrorDisplay.h"
+#include "corrlog/view/LetterviewConstants.h"
 #include "corrlog/view/SearchPanel.h"
 #include "hqm/messagebox.h"
 #include "hqm/rcstring.h"
@@ -27,12 +28,10 @@ namespace {
 
 using Dlg = CCorrespondenceLogEntryDlgBase;
 
-constexpr DWORD kBitmapButtonStyle = 0x5001000B;
 constexpr DWORD kJobSelectorStyle = 0x50810002;
 constexpr UINT kNewBitmap = 204;
 constexpr UINT kDeleteBitmap = 205;
 constexpr UINT kSearchBitmap = 218;
-constexpr unsigned kMagenta = 0xFF00FF;
 // The line's and the search group's heights, in dialog units.
 constexpr int kLineHeight = 5;
 constexpr int kSearchGroupHeight = 34;
@@ -41,13 +40,9 @@ constexpr UINT kLaunchFailed = 111;
 constexpr UINT kListJobs = 103;
 // Phrasebank's question when a changed row would be left.
 constexpr UINT kSaveChanges = 1721;
-constexpr int kMessageHelpMajor = 605;
 // The entry right: the security task and its kind.
 constexpr int kEntryTask = 3077;
 constexpr char kTaskKind[] = "XS_TASK";
-
-int X(int units) { return vyDialogUnitsX(units); }
-int Y(int units) { return vyDialogUnitsY(units); }
 
 vyDialogTemplate LogWindowTemplate() {
   vyDialogTemplate dialog;
@@ -176,7 +171,7 @@ void CCorrespondenceLogEntryDlgBase::CreateControls() {
   CreateBitmapButton(new_, kNew, kNewBitmap, QStringLiteral("&New"));
   CreateBitmapButton(delete_, kDelete, kDeleteBitmap, QStringLiteral("&Delete"));
   if (search_.Create(QStringLiteral("&Search"), kBitmapButtonStyle, QRect(), this, kSearch)) {
-    search_.LoadBitmaps(kSearchBitmap, kMagenta);
+    search_.LoadBitmaps(kSearchBitmap, kTransparentMagenta);
     search_.SetWindowContextHelpId((GetMajorHelpId() << 16) | kSearch);
   }
   close_.SubclassDlgItem(kClose, this);
@@ -195,7 +190,7 @@ void CCorrespondenceLogEntryDlgBase::CreateControls() {
 void CCorrespondenceLogEntryDlgBase::CreateBitmapButton(vyBmpButton& button, UINT id, UINT bitmap,
                                                          const QString& caption) {
   if (!button.Create(caption, kBitmapButtonStyle, QRect(), this, id)) return;
-  button.LoadBitmaps(bitmap, kMagenta);
+  button.LoadBitmaps(bitmap, kTransparentMagenta);
   button.SetWindowContextHelpId((GetMajorHelpId() << 16) | id);
 }
 
@@ -254,56 +249,56 @@ void CCorrespondenceLogEntryDlgBase::CreateLayout() {
 
 void CCorrespondenceLogEntryDlgBase::LayoutMargins(ccSizerFactory& factory) {
   ccSizer* main = mainSizer_.get();
-  factory.LeftSpacer(X(7), main);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(7), main);
-  factory.TopSpacer(Y(7), main);
-  new ccSizer(this, ccSizer::GRAV_BOTTOM, Y(7), main);
+  factory.LeftSpacer(vyDialogUnitsX(7), main);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(7), main);
+  factory.TopSpacer(vyDialogUnitsY(7), main);
+  new ccSizer(this, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(7), main);
 }
 
 // The job row: New, Delete and Search on the right; the job label and the
 // job field in the rest.
 void CCorrespondenceLogEntryDlgBase::LayoutJobRow(ccSizerFactory& factory) {
-  ccSizer* row = factory.TopSpacer(Y(14), mainSizer_.get());
-  factory.Control(kSearch, ccSizer::GRAV_RIGHT, X(46), row);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
-  factory.Control(kDelete, ccSizer::GRAV_RIGHT, X(46), row);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
-  factory.Control(kNew, ccSizer::GRAV_RIGHT, X(46), row);
-  factory.TopSpacer(Y(1), row);
-  ccSizer* job = factory.TopSpacer(Y(12), row);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(80), job);
-  ccSizer* label = factory.LeftAllocator(X(30), job);
-  factory.Control(kJobLabel, ccSizer::GRAV_BOTTOM, Y(10), label);
+  ccSizer* row = factory.TopSpacer(vyDialogUnitsY(14), mainSizer_.get());
+  factory.Control(kSearch, ccSizer::GRAV_RIGHT, vyDialogUnitsX(46), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), row);
+  factory.Control(kDelete, ccSizer::GRAV_RIGHT, vyDialogUnitsX(46), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), row);
+  factory.Control(kNew, ccSizer::GRAV_RIGHT, vyDialogUnitsX(46), row);
+  factory.TopSpacer(vyDialogUnitsY(1), row);
+  ccSizer* job = factory.TopSpacer(vyDialogUnitsY(12), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(80), job);
+  ccSizer* label = factory.LeftAllocator(vyDialogUnitsX(30), job);
+  factory.Control(kJobLabel, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(10), label);
   factory.Control(kJobSelector, ccSizer::GRAV_FILL, 0, job);
-  factory.TopSpacer(Y(3), mainSizer_.get());
+  factory.TopSpacer(vyDialogUnitsY(3), mainSizer_.get());
 }
 
 void CCorrespondenceLogEntryDlgBase::LayoutLine(ccSizerFactory& factory) {
-  line_ = factory.TopSpacer(Y(kLineHeight), mainSizer_.get());
-  factory.TopSpacer(Y(4), line_);
-  factory.Control(kLine, ccSizer::GRAV_BOTTOM, Y(1), line_);
+  line_ = factory.TopSpacer(vyDialogUnitsY(kLineHeight), mainSizer_.get());
+  factory.TopSpacer(vyDialogUnitsY(4), line_);
+  factory.Control(kLine, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(1), line_);
 }
 
 void CCorrespondenceLogEntryDlgBase::LayoutSearchGroup(ccSizerFactory& factory) {
-  searchGroup_ = factory.Control(kSearchGroup, ccSizer::GRAV_TOP, Y(kSearchGroupHeight), mainSizer_.get());
-  factory.TopSpacer(Y(6), searchGroup_);
-  new ccSizer(this, ccSizer::GRAV_BOTTOM, Y(5), searchGroup_);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), searchGroup_);
-  factory.LeftSpacer(X(3), searchGroup_);
-  ccSizer* panel = factory.TopSpacer(Y(19), searchGroup_);
+  searchGroup_ = factory.Control(kSearchGroup, ccSizer::GRAV_TOP, vyDialogUnitsY(kSearchGroupHeight), mainSizer_.get());
+  factory.TopSpacer(vyDialogUnitsY(6), searchGroup_);
+  new ccSizer(this, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(5), searchGroup_);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), searchGroup_);
+  factory.LeftSpacer(vyDialogUnitsX(3), searchGroup_);
+  ccSizer* panel = factory.TopSpacer(vyDialogUnitsY(19), searchGroup_);
   factory.Control(kSearchPanel, ccSizer::GRAV_FILL, 0, panel);
 }
 
 void CCorrespondenceLogEntryDlgBase::LayoutButtonRow(ccSizerFactory& factory) {
-  buttonRow_ = new ccSizer(this, ccSizer::GRAV_BOTTOM, Y(14), mainSizer_.get());
-  new ccSizer(this, ccSizer::GRAV_BOTTOM, Y(3), mainSizer_.get());
-  factory.Control(kHelp, ccSizer::GRAV_RIGHT, X(46), buttonRow_);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), buttonRow_);
-  factory.Control(kClose, ccSizer::GRAV_RIGHT, X(46), buttonRow_);
+  buttonRow_ = new ccSizer(this, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(14), mainSizer_.get());
+  new ccSizer(this, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(3), mainSizer_.get());
+  factory.Control(kHelp, ccSizer::GRAV_RIGHT, vyDialogUnitsX(46), buttonRow_);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), buttonRow_);
+  factory.Control(kClose, ccSizer::GRAV_RIGHT, vyDialogUnitsX(46), buttonRow_);
 }
 
 void CCorrespondenceLogEntryDlgBase::LayoutGrid(ccSizerFactory& factory) {
-  factory.TopSpacer(Y(4), mainSizer_.get());
+  factory.TopSpacer(vyDialogUnitsY(4), mainSizer_.get());
   factory.Control(kGrid, ccSizer::GRAV_FILL, 0, mainSizer_.get());
 }
 
@@ -311,13 +306,13 @@ void CCorrespondenceLogEntryDlgBase::HideSearchPanel() {
   if (searchGroup_) searchGroup_->SetSize(0);
   if (panel_) panel_->ShowWindow(SW_HIDE);
   if (CWnd* group = GetDlgItem(kSearchGroup)) group->ShowWindow(SW_HIDE);
-  if (line_) line_->SetSize(Y(kLineHeight));
+  if (line_) line_->SetSize(vyDialogUnitsY(kLineHeight));
   if (CWnd* line = GetDlgItem(kLine)) line->ShowWindow(SW_SHOW);
   searchShown_ = false;
 }
 
 void CCorrespondenceLogEntryDlgBase::ShowSearchPanel() {
-  if (searchGroup_) searchGroup_->SetSize(Y(kSearchGroupHeight));
+  if (searchGroup_) searchGroup_->SetSize(vyDialogUnitsY(kSearchGroupHeight));
   if (panel_) panel_->ShowWindow(SW_SHOW);
   if (CWnd* group = GetDlgItem(kSearchGroup)) group->ShowWindow(SW_SHOW);
   if (line_) line_->SetSize(0);

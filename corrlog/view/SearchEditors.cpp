@@ -36,9 +36,9 @@ using letterview::ThrowIfFailed;
 
 namespace {
 
-constexpr DWORD kEditStyle = 0x50810084;
-constexpr DWORD kComboStyle = 0x50810002;
-constexpr DWORD kListStyle = 0x50810003;
+constexpr DWORD kSearchEditStyle = 0x50810084;
+constexpr DWORD kSearchComboStyle = 0x50810002;
+constexpr DWORD kSearchListStyle = 0x50810003;
 constexpr int kEditorHeight = 12;
 constexpr int kSpecSectionHeight = 16;
 // The properties whose editors are lists of a custom list, in load order.
@@ -159,7 +159,8 @@ CSearchForEditLine::CSearchForEditLine(const QString& property, UINT controlId, 
 CSearchForEditLine::~CSearchForEditLine() = default;
 
 CWnd* CSearchForEditLine::CreateEditor() {
-  edit_ = std::make_unique<vydmEditLine>(Parent(), ControlId(), vydmControlAttribs(0, 0, 0, kEditorHeight, kEditStyle),
+  edit_ = std::make_unique<vydmEditLine>(Parent(), ControlId(),
+                                         vydmControlAttribs(0, 0, 0, kEditorHeight, kSearchEditStyle),
                                          vydmDEXProxy(&value_), formatter_.get());
   return edit_.get();
 }
@@ -187,7 +188,7 @@ CSearchForDate::~CSearchForDate() = default;
 
 CWnd* CSearchForDate::CreateEditor() {
   combo_ = std::make_unique<vydmCalendarCombo>(Parent(), ControlId(),
-                                               vydmControlAttribs(0, 0, 0, kEditorHeight, kComboStyle), &value_);
+                                               vydmControlAttribs(0, 0, 0, kEditorHeight, kSearchComboStyle), &value_);
   return combo_.get();
 }
 
@@ -230,8 +231,8 @@ void CSearchForDropdown::SetChoices(vyComUtils::IStringCollection* choices, cons
 }
 
 CWnd* CSearchForDropdown::CreateEditor() {
-  list_ = std::make_unique<vydmDropDownList>(Parent(), ControlId(),
-                                             vydmControlAttribs(0, 0, 0, kEditorHeight, kListStyle), false, &value_);
+  list_ = std::make_unique<vydmDropDownList>(
+      Parent(), ControlId(), vydmControlAttribs(0, 0, 0, kEditorHeight, kSearchListStyle), false, &value_);
   long count = 0;
   if (choices_ && SUCCEEDED(choices_->get_Count(&count))) {
     for (long i = 0; i < count; ++i) {
@@ -286,8 +287,8 @@ void CCLContactCtrl::CreateControls() {
   stored_ = std::make_unique<vydmDEXProxy>(source_.get(), 0);
   proxy_ = std::make_unique<qzContactProxy>(stored_.get());
   combo_ = std::make_unique<qzContactDBCombo>(this, static_cast<unsigned short>(comboId_),
-                                              vydmControlAttribs(0, 0, 0, kEditorHeight, kComboStyle), contacts_, 1,
-                                              vydmDEXProxy(proxy_.get()));
+                                              vydmControlAttribs(0, 0, 0, kEditorHeight, kSearchComboStyle), contacts_,
+                                              1, vydmDEXProxy(proxy_.get()));
   (void)combo_->ConstructDBCombo(kContactListButton, static_cast<unsigned short>(majorHelpId_));
   proxy_->SetContactCombo(combo_.get());
   if (vydmDBComboBox* inner = combo_->GetQZDBCombo()) inner->SetWindowContextHelpId((majorHelpId_ << 16) | comboId_);
@@ -361,9 +362,9 @@ CSearchForSpecSection::CSearchForSpecSection(const QString& property, UINT contr
 CSearchForSpecSection::~CSearchForSpecSection() = default;
 
 CWnd* CSearchForSpecSection::CreateEditor() {
-  combo_ = std::make_unique<qzSpecSectionDBCombo>(
-      Parent(), static_cast<unsigned short>(ControlId()), vydmControlAttribs(0, 0, 0, kSpecSectionHeight, kComboStyle),
-      task_, &objects_, 0, 0, vydmDEXProxy(&value_));
+  combo_ = std::make_unique<qzSpecSectionDBCombo>(Parent(), static_cast<unsigned short>(ControlId()),
+                                                  vydmControlAttribs(0, 0, 0, kSpecSectionHeight, kSearchComboStyle),
+                                                  task_, &objects_, 0, 0, vydmDEXProxy(&value_));
   vydmDBComboBox* inner = combo_->ConstructDBCombo();
   if (!inner) return nullptr;
   combo_->SetJob(job_);

@@ -3,6 +3,7 @@
 #include "ccledger/percentsizer.h"
 #include "core/suite/qzsuitemanager.h"
 #include "corrlog/view/ErrorDisplay.h"
+#include "corrlog/view/LetterviewConstants.h"
 #include "dataaccess/framework/DataConnectionScope.h"
 #include "hqm/rcstring.h"
 #include "hqm/sizer.h"
@@ -22,13 +23,11 @@ using namespace searchpanel;
 
 namespace {
 
-constexpr DWORD kBitmapButtonStyle = 0x5001000B;
 constexpr DWORD kCloseButtonStyle = 0x5000000B;
 constexpr DWORD kColumnListStyle = 0x50810003;
 constexpr UINT kSearchNowBitmap = 216;
 constexpr UINT kClearBitmap = 217;
 constexpr int kDroppedWidth = 200;
-constexpr unsigned kMagenta = 0xFF00FF;
 
 vyDialogTemplate PanelTemplate() {
   vyDialogTemplate dialog;
@@ -55,9 +54,6 @@ QList<QWidget*> TabStops(QWidget* window) {
   }
   return stops;
 }
-
-int X(int units) { return vyDialogUnitsX(units); }
-int Y(int units) { return vyDialogUnitsY(units); }
 
 }  // namespace
 
@@ -117,7 +113,7 @@ void CCLSearchCtrl::CreateButtons() {
 
 void CCLSearchCtrl::CreateBitmapButton(vyBmpButton& button, UINT id, UINT bitmap, const QString& caption) {
   if (!button.Create(caption, kBitmapButtonStyle, QRect(), this, id)) return;
-  button.LoadBitmaps(bitmap, kMagenta);
+  button.LoadBitmaps(bitmap, kTransparentMagenta);
   button.SetWindowContextHelpId((majorHelpId_ << 16) | id);
 }
 
@@ -152,26 +148,26 @@ void CCLSearchCtrl::BuildLayout() {
   sizer_ = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
   ccSizerFactory factory(this);
   ccSizer* root = sizer_.get();
-  ccSizer* corner = new ccSizer(this, ccSizer::GRAV_RIGHT, X(10), root);
-  factory.Control(kClose, ccSizer::GRAV_TOP, Y(9), corner);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(5), root);
-  ccSizer* row = new ccSizer(this, ccSizer::GRAV_BOTTOM, Y(14), root);
-  new ccSizer(this, ccSizer::GRAV_TOP, Y(1), root);
-  factory.Control(kAdvanced, ccSizer::GRAV_RIGHT, X(54), row);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
-  factory.Control(kClear, ccSizer::GRAV_RIGHT, X(40), row);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
-  factory.Control(kSearchNow, ccSizer::GRAV_RIGHT, X(60), row);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(5), row);
+  ccSizer* corner = new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(10), root);
+  factory.Control(kClose, ccSizer::GRAV_TOP, vyDialogUnitsY(9), corner);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(5), root);
+  ccSizer* row = new ccSizer(this, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(14), root);
+  new ccSizer(this, ccSizer::GRAV_TOP, vyDialogUnitsY(1), root);
+  factory.Control(kAdvanced, ccSizer::GRAV_RIGHT, vyDialogUnitsX(54), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), row);
+  factory.Control(kClear, ccSizer::GRAV_RIGHT, vyDialogUnitsX(40), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), row);
+  factory.Control(kSearchNow, ccSizer::GRAV_RIGHT, vyDialogUnitsX(60), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(5), row);
   auto* column = new CPercentSizer(this, ccSizer::GRAV_LEFT, 50, row);
-  factory.LeftSpacer(X(7), column);
-  ccSizer* columnLabel = factory.LeftAllocator(X(65), column);
-  factory.Control(kColumnLabel, ccSizer::GRAV_BOTTOM, Y(10), columnLabel);
+  factory.LeftSpacer(vyDialogUnitsX(7), column);
+  ccSizer* columnLabel = factory.LeftAllocator(vyDialogUnitsX(65), column);
+  factory.Control(kColumnLabel, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(10), columnLabel);
   factory.GravMiddle(kColumnList, column);
-  factory.LeftSpacer(X(5), row);
-  new ccSizer(this, ccSizer::GRAV_RIGHT, X(3), row);
-  ccSizer* valueLabel = factory.LeftAllocator(X(43), row);
-  factory.Control(kValueLabel, ccSizer::GRAV_BOTTOM, Y(10), valueLabel);
+  factory.LeftSpacer(vyDialogUnitsX(5), row);
+  new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), row);
+  ccSizer* valueLabel = factory.LeftAllocator(vyDialogUnitsX(43), row);
+  factory.Control(kValueLabel, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(10), valueLabel);
   editorHost_ = factory.Empty(row);
   sizer_->LayoutTree();
 }

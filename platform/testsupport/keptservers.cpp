@@ -28,6 +28,10 @@ HRESULT RegisterKeptServer(const char *name) {
   return RegisterServerLibrary(path);
 }
 
+HRESULT RegisterComponent(const char *name) {
+  return RegisterServerLibrary(ServerPath(name));
+}
+
 HRESULT UnregisterKeptServer(const char *name) {
   return UnregisterServerLibrary(ServerPath(name));
 }

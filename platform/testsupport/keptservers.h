@@ -15,6 +15,10 @@ namespace vytest {
 // (once to register them, once to use them), which was most of its time.
 HRESULT RegisterKeptServer(const char *name);
 
+// Registers that component without holding its library: it is loaded while
+// it is used, as any server is.
+HRESULT RegisterComponent(const char *name);
+
 // Takes that component's registration away again (the library stays
 // loaded), for a fixture whose servers must not outlive its tests.
 HRESULT UnregisterKeptServer(const char *name);

@@ -19,7 +19,7 @@ namespace {
 
 using Manager = qzDocumentContactManager;
 using Contacts = qzDocumentContacts;
-constexpr short kGroup = 11;
+constexpr short kDocumentGroup = 11;
 
 // One stored row, as the table holds it.
 struct Row {
@@ -110,7 +110,7 @@ class DocumentContactsTest : public ::testing::Test {
     sqlite3_close(db);
   }
 
-  vyioDataFile file_{0, 0, 0, kGroup};
+  vyioDataFile file_{0, 0, 0, kDocumentGroup};
   std::unique_ptr<Manager> manager_;
 };
 
@@ -261,14 +261,14 @@ TEST_F(DocumentContactsTest, AFailurePartWayLeavesTheOldContactsWhole) {
 
   const std::vector<Row> old = {{12, 1, 1, "A", 100}, {12, 2, 1, "B", 100}};
   EXPECT_EQ(Rows(8), old);
-  qzFileTransaction next(kGroup);
+  qzFileTransaction next(kDocumentGroup);
   EXPECT_EQ(next.Start(), vyioStatus::Success) << "no transaction was left open";
 }
 
 TEST_F(DocumentContactsTest, InsideTheCallersTransactionTheCallerDecides) {
   ASSERT_EQ(Write(Manager::ChangeEventDetail, 2, {{Contacts::ContactTo, "old"}}, 100, 40), 0);
   {
-    qzFileTransaction caller(kGroup);
+    qzFileTransaction caller(kDocumentGroup);
     ASSERT_EQ(caller.Start(), vyioStatus::Success);
     ASSERT_EQ(Write(Manager::ChangeEventDetail, 2, {{Contacts::ContactTo, "new"}}, 100, 40), 0);
     EXPECT_EQ(Read(Manager::ChangeEventDetail, 2, Contacts::ContactTo), QStringList({"new"}));
@@ -276,7 +276,7 @@ TEST_F(DocumentContactsTest, InsideTheCallersTransactionTheCallerDecides) {
   }
   EXPECT_EQ(Read(Manager::ChangeEventDetail, 2, Contacts::ContactTo), QStringList({"old"}));
 
-  qzFileTransaction caller(kGroup);
+  qzFileTransaction caller(kDocumentGroup);
   ASSERT_EQ(caller.Start(), vyioStatus::Success);
   ASSERT_EQ(Write(Manager::ChangeEventDetail, 2, {{Contacts::ContactTo, "new"}}, 100, 40), 0);
   EXPECT_EQ(caller.Commit(), vyioStatus::Success);
@@ -285,9 +285,9 @@ TEST_F(DocumentContactsTest, InsideTheCallersTransactionTheCallerDecides) {
 
 TEST_F(DocumentContactsTest, AnotherWriterKeepsTheRowsAsTheyAre) {
   ASSERT_EQ(Write(Manager::ChangeOrder, 12, {{Contacts::ContactTo, "A"}}), 0);
-  vyioDataFile other(0, 0, 0, kGroup + 1);
+  vyioDataFile other(0, 0, 0, kDocumentGroup + 1);
   ASSERT_EQ(other.OpenPrenamed(QStringLiteral("QZD")), vyioStatus::Success);
-  qzFileTransaction otherWriter(kGroup + 1);
+  qzFileTransaction otherWriter(kDocumentGroup + 1);
   ASSERT_EQ(otherWriter.Start(), vyioStatus::Success);
 
   Contacts* document = manager_->GetDocumentContacts(Manager::ChangeOrder, 12);

@@ -6,6 +6,7 @@
 #include "core/records/jobrecords.h"
 #include "mfc/vytask.h"
 #include "qzfilespecs.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 
@@ -16,7 +17,7 @@ namespace {
 QString ComponentPath(const char* name) {
   return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + ".so");
 }
-HRESULT RegisterComponent(const char* name) { return RegisterServerLibrary(ComponentPath(name)); }
+using vytest::RegisterComponent;
 
 class JobContactListUpdateTest : public ::testing::Test {
  protected:

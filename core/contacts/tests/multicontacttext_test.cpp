@@ -25,7 +25,7 @@ std::vector<std::pair<QString, QString>> ContactsOf(const QString& text) {
   return contacts;
 }
 
-using Contacts = std::vector<std::pair<QString, QString>>;
+using ContactPairs = std::vector<std::pair<QString, QString>>;
 
 qzMultiContactText TwoContacts() {
   qzMultiContactText text;
@@ -47,7 +47,7 @@ TEST(MultiContactText, StoredNamesCarryNoSeparatorAndReadBackAsTheSameText) {
   EXPECT_EQ(text.Segments()[1].text, "Bob & <Ray>;");
 
   const QString stored = Stored(text);
-  EXPECT_EQ(ContactsOf(stored), (Contacts{{"C1", "Ann Lee"}, {"C2", "Bob & <Ray>"}}));
+  EXPECT_EQ(ContactsOf(stored), (ContactPairs{{"C1", "Ann Lee"}, {"C2", "Bob & <Ray>"}}));
   qzMultiContactText again;
   again.FromContactsXML(stored);
   EXPECT_EQ(again.Text(), text.Text());
@@ -62,7 +62,7 @@ TEST(MultiContactText, ValuesThatAreNoContactsGiveAnEmptyText) {
     text.FromContactsXML(value);
     EXPECT_TRUE(text.Text().isEmpty()) << value.toStdString();
     EXPECT_TRUE(text.Segments().empty());
-    EXPECT_EQ(ContactsOf(Stored(text)), Contacts{});
+    EXPECT_EQ(ContactsOf(Stored(text)), ContactPairs{});
   }
 }
 
@@ -70,7 +70,7 @@ TEST(MultiContactText, UnresolvedTextIsNotStored) {
   qzMultiContactText text = TwoContacts();
   text.Insert(9, "someone ");
   EXPECT_EQ(text.Text(), "Ann Lee; someone Bob & <Ray>; ");
-  EXPECT_EQ(ContactsOf(Stored(text)), (Contacts{{"C1", "Ann Lee"}, {"C2", "Bob & <Ray>"}}));
+  EXPECT_EQ(ContactsOf(Stored(text)), (ContactPairs{{"C1", "Ann Lee"}, {"C2", "Bob & <Ray>"}}));
 }
 
 TEST(MultiContactText, BackspaceAndDeleteTakeWholeContactsAndSingleCharactersElsewhere) {
@@ -145,7 +145,7 @@ TEST(MultiContactText, ResolvingAWordWritesTheNameSeparatorAndOneSpace) {
   end = text.ResolveWord(bob, "C2", "");  // the name as typed
   text.NormaliseSpacing();
   EXPECT_EQ(text.Text(), "Ann Lee; bob; ");
-  EXPECT_EQ(ContactsOf(Stored(text)), (Contacts{{"C1", "Ann Lee"}, {"C2", "bob"}}));
+  EXPECT_EQ(ContactsOf(Stored(text)), (ContactPairs{{"C1", "Ann Lee"}, {"C2", "bob"}}));
 
   qzMultiContactText tight;
   tight.Insert(0, "x");
@@ -168,7 +168,7 @@ TEST(MultiContactText, CopiedUnresolvedTextPastesBackAsUnresolvedText) {
   text.AppendContact("C2", "Bob");
   // "Ann;  walt Bob; "
   const QString copied = text.SelectionXML({0, text.Length()});
-  EXPECT_EQ(ContactsOf(copied), (Contacts{{"C1", "Ann;"}, {"#unresolved#", "walt"}, {"C2", "Bob;"}}));
+  EXPECT_EQ(ContactsOf(copied), (ContactPairs{{"C1", "Ann;"}, {"#unresolved#", "walt"}, {"C2", "Bob;"}}));
 
   const auto known = [](const QString& id) { return id == "C1" || id == "C2"; };
   qzMultiContactText pasted;
@@ -177,7 +177,7 @@ TEST(MultiContactText, CopiedUnresolvedTextPastesBackAsUnresolvedText) {
   EXPECT_EQ(pasted.Text(), "Ann; walt Bob; ");
   ASSERT_EQ(pasted.Segments().size(), 2u);
   EXPECT_EQ(pasted.Segments()[1].range, (qzTextRange{10, 14}));
-  EXPECT_EQ(ContactsOf(Stored(pasted)), (Contacts{{"C1", "Ann"}, {"C2", "Bob"}}));
+  EXPECT_EQ(ContactsOf(Stored(pasted)), (ContactPairs{{"C1", "Ann"}, {"C2", "Bob"}}));
 }
 
 TEST(MultiContactText, PastedIdsTheAddressBookDoesNotKnowStayUnresolved) {

@@ -10,6 +10,7 @@
 #include "suite/contacts/vyDataFileManagerInitializer.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/dataaccess/vyTransactionGroup.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/datafile.h"
 #include "vycommon/paths.h"
@@ -90,9 +91,7 @@ class CGroupInitializer : public CComObjectRootEx<CComSingleThreadModel>,
   static inline short group = 0;
 };
 
-HRESULT RegisterComponent(const char* name) {
-  return RegisterServerLibrary(QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + ".so"));
-}
+using vytest::RegisterComponent;
 
 class DataFileHelperTest : public ::testing::Test {
  protected:

@@ -16,6 +16,9 @@ using namespace qzdlgtest;
 
 namespace {
 
+// The tests' document table, as the attachment functions take a table.
+constexpr auto kAttachmentsTable = static_cast<qzdTables>(kDocumentTable);
+
 std::vector<std::pair<QString, QString>> Items(const qzList& list) {
   std::vector<std::pair<QString, QString>> items;
   for (short i = 0; i < list.GetCount(); ++i) items.emplace_back(list.GetItemLink(i), list.GetItemExtraData(i));
@@ -86,12 +89,12 @@ TEST(AttachmentLinkList, ADocumentsNotesAndLinksGoToTheFileAndBack) {
   qzList links;
   links.AppendItem("/plans/level\x01" "1.pdf", "Level 1");
   links.AppendItem("/specs/section9.pdf", "");
-  ASSERT_EQ(WriteAttachments(&source, kDocumentTable, notes, links), vyioStatus::Success);
+  ASSERT_EQ(WriteAttachments(&source, kAttachmentsTable, notes, links), vyioStatus::Success);
 
   vyText readNotes;
   qzList readLinks;
   readLinks.AppendItem("stale", "");
-  EXPECT_EQ(ReadAttachments(&source, kDocumentTable, readNotes, readLinks), vyioStatus::Success);
+  EXPECT_EQ(ReadAttachments(&source, kAttachmentsTable, readNotes, readLinks), vyioStatus::Success);
   EXPECT_EQ(readNotes.Format(), "See the drawings.");
   EXPECT_EQ(Items(readLinks), Items(links));
 }

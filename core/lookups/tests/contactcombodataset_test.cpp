@@ -9,7 +9,7 @@ namespace {
 
 using lookupstest::LookupsTest;
 
-const char kContacts[] = R"(
+const char kComboDataSetContacts[] = R"(
 [contacts]
 ID   | Name        | Type | RelatedID | SortAs | GroupID | IsInactive
 P-1  | Ann Lee     | 2    |           | LEE    | G-A     | 0
@@ -23,7 +23,7 @@ class ContactComboDataSetTest : public LookupsTest {
  protected:
   void SetUp() override {
     LookupsTest::SetUp();
-    LoadContacts(kContacts);
+    LoadContacts(kComboDataSetContacts);
     AddJobs({{1, "101234", "Harbour Bridge"}, {2, "101300", "Harbour Tunnel"}, {3, "123000", "Civic Library"}});
     SetGroups(1, "G-A", "D-A");
     SetGroups(2, "G-B", "");

@@ -24,7 +24,7 @@ using lookupstest::LookupsTest;
 
 // Two persons and a company are named "Pat Ryan"; a person and two
 // companies "Ryan Group"; two of each "Twin".
-const char kContacts[] = R"(
+const char kSameNameContacts[] = R"(
 [contacts]
 ID    | Name        | Type | RelatedID | SortAs    | GroupID
 P-1   | Pat Ryan    | 2    |           | RYAN1     |
@@ -44,7 +44,7 @@ class ContactResolverTest : public LookupsTest {
  protected:
   void SetUp() override {
     LookupsTest::SetUp();
-    LoadContacts(kContacts);
+    LoadContacts(kSameNameContacts);
   }
 
   void HoldOnly(std::initializer_list<const char*> rights) {

@@ -24,7 +24,7 @@ using lookupstest::LookupsTest;
 
 // Ann Lee and Bob Ray are on the distribution list "Site Team" of the job's
 // distribution group "JD".
-const char kContacts[] = R"(
+const char kSiteTeamContacts[] = R"(
 [contacts]
 ID   | Name        | Type | RelatedID | SortAs | GroupID | IsInactive
 P-1  | Ann Lee     | 2    |           | LEE    | D-1     | 0
@@ -37,7 +37,7 @@ class MultiContactGridTest : public LookupsTest {
  protected:
   void SetUp() override {
     LookupsTest::SetUp();
-    LoadContacts(kContacts);
+    LoadContacts(kSiteTeamContacts);
     AddJobs({{1, "101234", "Harbour Bridge"}});
     Job job(master, 0);
     job.Data().JID = 1;

@@ -25,7 +25,7 @@ namespace {
 using lookupstest::LookupsTest;
 using lookupstest::StoredValue;
 
-const char kContacts[] = R"(
+const char kXmlComboContacts[] = R"(
 [contacts]
 ID   | Name        | Type | RelatedID | SortAs | GroupID | IsInactive
 P-1  | Ann Lee     | 2    |           | LEE    | G-A     | 0
@@ -44,7 +44,7 @@ class XmlContactComboTest : public LookupsTest {
  protected:
   void SetUp() override {
     LookupsTest::SetUp();
-    LoadContacts(kContacts);
+    LoadContacts(kXmlComboContacts);
     AddJobs({{1, "101234", "Harbour Bridge"}, {2, "101300", "Harbour Tunnel"}});
     for (const auto& [job, group] : {std::pair{1L, "G-A"}, std::pair{2L, "G-B"}}) {
       Job cursor(master, 0);

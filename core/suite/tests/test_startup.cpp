@@ -1,6 +1,7 @@
 // The library's version entry, its event-log entries and its error box.
 
 #include "core/suite/qzstartup.h"
+#include "core/suite/qzversionentry.h"
 #include "hqm/messagebox.h"
 #include "platform/suite/tests/recordingsink.h"
 #include "hqm/rcstring.h"
@@ -61,7 +62,6 @@ TEST(EventLog, AnEntryThatCannotBeWrittenFails) {
   EXPECT_EQ(E_FAIL, LogEvent(message, QStringLiteral("test")));
   qputenv("VY_STATE_DIR", stateFolder);  // the tests after it log again
 }
-
 
 class ErrorBox : public SuiteTest {
  protected:
