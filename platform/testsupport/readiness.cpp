@@ -234,6 +234,24 @@ QWindow* ForPointer(QWidget* widget, const char* action) {
   return verdict.window;
 }
 
+bool ActivateForPress(QWindow* window, const char* action) {
+  if (!window || window == QGuiApplication::focusWindow() || QApplication::activePopupWidget()) return true;
+  if (window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint)) return true;
+  if (window->type() == Qt::ToolTip || window->type() == Qt::Popup) return true;
+  window->requestActivate();
+  const QPointer<QWindow> target = window;
+  ServerFocus server;
+  const Verdict verdict = Await([&target, &server]() -> Verdict {
+    if (!target) return {nullptr, "the window, which was deleted", "the window pressed on"};
+    server = AskTheServer();
+    if (QGuiApplication::focusWindow() != target || !target->isActive() || (server.asked && server.window != target))
+      return {nullptr, "the window pressed on to become the active one", Describe(target.data())};
+    return {target, {}, {}};
+  });
+  if (!verdict.window) Fail(action, verdict, server);
+  return verdict.window != nullptr;
+}
+
 void NoteAfterAction() {
   AfterAction& noted = Noted();
   noted.shown.clear();

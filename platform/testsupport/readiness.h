@@ -66,6 +66,13 @@ QWindow* ForKey(const char* action);
 // the test naming the windows, when it is not in time.
 QWindow* ForPointer(QWidget* widget, const char* action);
 
+// Makes `window`, about to be pressed on, the active one, as a desktop
+// does before the press reaches it, and waits until the program knows it
+// is (and, on an X server, the server gives it the keyboard); nothing
+// while a pop-up takes the pointer or for a window that takes no focus.
+// False, and a failure naming the windows, when it is not in time.
+bool ActivateForPress(QWindow* window, const char* action);
+
 // Notes the windows shown and the focus after an action, so that the next
 // one knows what the action opened or closed.
 void NoteAfterAction();

@@ -25,16 +25,6 @@ QPoint InTopLevel(QWidget* widget, QPoint at) {
   return widget->mapTo(widget->window(), at);
 }
 
-// A press on a window that does not have the focus makes it the active
-// one, as the X11 platform does for a real press (the window system has
-// no manager to do it here); not while a pop-up takes the pointer.
-void ActivateAsPressed(QWindow* window) {
-  if (window == QGuiApplication::focusWindow() || QApplication::activePopupWidget()) return;
-  if (window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint)) return;
-  if (window->type() == Qt::ToolTip || window->type() == Qt::Popup) return;
-  window->requestActivate();
-}
-
 Qt::Key KeyFor(QChar c) {
   if (c.isLetter() && c.unicode() < 128) return Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'));
   if (c.unicode() < 128) return QTest::asciiToKey(char(c.unicode()));
@@ -80,7 +70,7 @@ void Click(QWidget* widget, QPoint at, Qt::MouseButton button) {
   QWindow* window = ready::ForPointer(widget, "Click");
   if (!window) return;
   at = InTopLevel(widget, at);
-  ActivateAsPressed(window);
+  if (!ready::ActivateForPress(window, "Click")) return;
   // The release follows the press at once.  A press that opens a menu which
   // runs a loop of its own (a context menu) returns only when the menu
   // closes: the release then reaches the open menu, as a user's does.
@@ -101,7 +91,7 @@ void DoubleClick(QWidget* widget, QPoint at) {
   QWindow* window = ready::ForPointer(widget, "DoubleClick");
   if (!window) return;
   at = InTopLevel(widget, at);
-  ActivateAsPressed(window);
+  if (!ready::ActivateForPress(window, "DoubleClick")) return;
   // As the window system reports it: press, release, a second press that is
   // the double click, release.
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
@@ -122,6 +112,8 @@ void Wheel(QWidget* widget, int notches, QPoint at) {
 
 QWidget* FocusWidget() { return QApplication::focusWidget(); }
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return QTest::qWaitFor(done, timeoutMs); }
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  return QTest::qWaitFor(done, timeoutMs < 0 ? Patience::Milliseconds() : timeoutMs);
+}
 
 }  // namespace vytest::user

@@ -104,7 +104,9 @@ void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs = 5000);
 // `timeoutMs`.
 QWidget* WaitForWindow(const QString& title, int timeoutMs = 15000);
 
-// Lets the event loop run until `done` or `timeoutMs` pass; `done`'s answer.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+// Lets the event loop run until `done`, or until `timeoutMs` pass (by
+// default the patience of the user actions, 10 s unless set); `done`'s
+// answer.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = -1);
 
 }  // namespace vytest::user

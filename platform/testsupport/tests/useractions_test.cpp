@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <string>
+#include <vector>
+
 namespace user = vytest::user;
 
 namespace {
@@ -161,6 +164,31 @@ TEST_F(UserActionsTest, AClickedWindowTakesTheKeysThatFollow) {
   user::Type("here");
   EXPECT_EQ(second->text(), "here");
   EXPECT_EQ(elsewhere->text(), "");
+}
+
+// A button pressed in a window that was not active has the focus when it
+// acts, as at a desktop, where the press reaches a window already made
+// active: a window that acts only once the focus has left a field is not
+// refused by a click that came too soon.  So after another window was
+// active, and after a message box closed.
+TEST_F(UserActionsTest, AButtonClickedInAnotherWindowHasTheFocusWhenItActs) {
+  auto* button = new QPushButton("New", &window);
+  window.layout()->addWidget(button);
+  std::vector<std::string> acted;
+  QObject::connect(button, &QPushButton::clicked, [&] { acted.emplace_back(button->hasFocus() ? "focus" : "none"); });
+  QWidget other;
+  auto* elsewhere = new QLineEdit(&other);
+  new QVBoxLayout(&other);
+  other.layout()->addWidget(elsewhere);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(user::ShowActive(&other));
+    user::Click(button);
+    user::OnNextModal([](QWidget*) { user::Key(Qt::Key_Escape); });
+    QMessageBox::information(&window, "Saved", "The entry was saved.");
+    user::Click(button);
+  }
+  EXPECT_EQ(acted, std::vector<std::string>(6, "focus"));
 }
 
 // A modal window that never comes on the screen keeps the keyboard from
