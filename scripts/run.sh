@@ -17,6 +17,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVY_UNITY_BUI
 # Ninja's status line: steps done of all, and the seconds so far.
 export NINJA_STATUS="[%f/%t, %es] "
 echo "Building qzhost and its components with $jobs parallel jobs.  A first build takes some"
-echo "340 steps and tens of minutes on a small machine (see the README); later builds redo only what changed."
+echo "200 steps and minutes on a small machine (see the README); later builds redo only what changed."
 cmake --build "$build" --target qzhost --parallel "$jobs"
 exec "$build/bin/qzhost" "$@"

@@ -61,14 +61,15 @@ void ClickButton(QWidget* window, const QString& text);
 
 // Runs `act` on the next modal window that opens (a dialog or message box
 // shown with exec() during what the test does next), once it is active.
-// Fails the test when none opens within `timeoutMs` of being armed.
-void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs = 5000);
+// Fails the test when none opens within `timeoutMs` of being armed (by
+// default the patience of the user actions, as for every watch below).
+void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs = -1);
 // Runs `act` on the first modal window that opens and that `is` accepts,
 // once it is active; others are passed over, so that watches for windows
 // that open one after another can be armed together.  Fails the test when
 // none opens within `timeoutMs`.
 void OnNextModalThat(std::function<bool(QWidget* modal)> is, std::function<void(QWidget* modal)> act,
-                     int timeoutMs = 5000);
+                     int timeoutMs = -1);
 // Runs `open` (a call that returns once the modal window it opens closed,
 // as exec() and DoModal() do) and `act` on that window once it is active.
 // False, and a failure, when `open` opened none; nothing acts after `open`
@@ -97,7 +98,7 @@ void AnswerNextModal(Qt::Key key, ModalSeen* seen = nullptr, const QString& scre
 // Runs `act` on the next pop-up that opens (a context menu shown with
 // exec() during what the test does next), once it is shown.  Fails the
 // test when none opens within `timeoutMs` of being armed.
-void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs = 5000);
+void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs = -1);
 
 // The visible top-level window titled `title` once it is on the screen;
 // null, and a failure naming the windows shown, when none is within

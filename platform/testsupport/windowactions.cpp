@@ -46,10 +46,12 @@ int& Acting() {
 }
 
 // Polls for a window that `found` names, other than `before` (the one up
-// when armed), and runs `act` on it once; fails the test after `timeoutMs`.
-// The poll, which ends itself once it acted or failed.
+// when armed), and runs `act` on it once; fails the test after `timeoutMs`
+// (the actions' patience when negative).  The poll, which ends itself once
+// it acted or failed.
 QPointer<QTimer> OnNextWindow(QWidget* up, const std::function<QWidget*()>& found, std::function<void(QWidget*)> act,
                               int timeoutMs, const char* what) {
+  if (timeoutMs < 0) timeoutMs = Patience::Milliseconds();
   const QPointer<QWidget> before = up;
   auto* poll = new QTimer(qApp);
   auto waited = std::make_shared<int>(0);
