@@ -17,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVY_UNITY_BUILD=ON 
 # Ninja's status line: steps done of all, and the seconds so far.
 export NINJA_STATUS="[%f/%t, %es] "
 echo "Building everything with the sanitizers, $jobs parallel jobs.  A first build takes some"
-echo "430 steps and tens of minutes on a small machine (see the README); later builds redo only what changed."
+echo "430 steps and about a quarter of an hour on a small machine (see the README); later builds redo only what changed."
 cmake --build "$build" --parallel "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
