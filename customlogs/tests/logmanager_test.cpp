@@ -505,7 +505,6 @@ TEST_F(LogManagerTest, DeletingALogAfterTheDesignerDeletedAnotherTakesTheNamedLo
   EXPECT_EQ(customlogtest::OrderRowsOf(global, 2), QStringList()) << "a later log in the slot would take them";
 }
 
-// Entry ids are the key factory's record ids kept as text.
 // A data file of an older data version never reaches the comparison of
 // the designs as older: the open itself (the asking open does no more)
 // brings it to the version its kind declares first, so both tasks open it
@@ -546,6 +545,7 @@ TEST(NewerDataVersion, DISABLED_OpensAnOlderDataFile) {
          qPrintable(version));
 }
 
+// Entry ids are the key factory's record ids kept as text.
 TEST_F(LogManagerTest, EntriesAreFoundByTheirRecordId) {
   Design("Permits", {{LogColumnType::Text, "Permit"}});
   Upgrade();

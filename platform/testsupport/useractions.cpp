@@ -44,7 +44,7 @@ bool ShowActive(QWidget* widget) {
   top->show();
   top->raise();
   top->activateWindow();
-  return QTest::qWaitForWindowActive(top);
+  return QTest::qWaitForWindowActive(top, Patience::Milliseconds());
 }
 
 void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -28,7 +28,8 @@ class QWindow;
 namespace vytest::user {
 
 // Shows the window of `widget`, asks for it to be activated and waits until
-// the window system made it the active window; false when it never did.
+// the window system made it the active window; false when it did not within
+// the actions' patience.
 [[nodiscard]] bool ShowActive(QWidget* widget);
 
 // Presses and releases `key` in the window that has the keyboard focus
@@ -62,7 +63,8 @@ void ClickButton(QWidget* window, const QString& text);
 // Runs `act` on the next modal window that opens (a dialog or message box
 // shown with exec() during what the test does next), once it is active.
 // Fails the test when none opens within `timeoutMs` of being armed (by
-// default the patience of the user actions, as for every watch below).
+// default the patience of the user actions, as for OnNextModalThat and
+// OnNextPopup).
 void OnNextModal(std::function<void(QWidget* modal)> act, int timeoutMs = -1);
 // Runs `act` on the first modal window that opens and that `is` accepts,
 // once it is active; others are passed over, so that watches for windows

@@ -14,9 +14,6 @@
 
 namespace {
 
-QString ComponentPath(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + ".so");
-}
 using vytest::RegisterComponent;
 
 class JobContactListUpdateTest : public ::testing::Test {
@@ -73,7 +70,7 @@ TEST_F(JobContactListUpdateTest, NothingToAddNeedsNoListObject) {
 }
 
 TEST_F(JobContactListUpdateTest, AListThatCannotBeUpdatedIsAFailure) {
-  UnregisterServerLibrary(ComponentPath("vyJobContactList"));
+  vytest::UnregisterKeptServer("vyJobContactList");
   EXPECT_EQ(manager_->UpdateJobContactListForMemoryDS(10, 4711, {"A"}), vyioStatus::Failed) << "no list object";
   RegisterServers();
   EXPECT_EQ(manager_->UpdateJobContactListForMemoryDS(99, 4711, {"A"}), vyioStatus::Failed) << "no such job";

@@ -107,8 +107,7 @@ void AnswerNextBox(Shown* shown, QMessageBox::StandardButton button) {
   });
 }
 
-// Closes the logging notice with OK once it is up; notes that it was.
-void AcceptNotice(bool* shown) { corrlogtest::AcceptNotice(shown); }
+using corrlogtest::AcceptNotice;
 
 // Acts on the entry form once it is up.
 void WhenFormIsUp(const std::function<void(CWnd*)>& act) {

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMainWindow>
 #include <QTableView>
 
@@ -30,8 +29,6 @@ inline constexpr char kLogTask[] = "Correspondence Log";
 class SampleCompanyLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = qgetenv("VY_DATA_ROOT");
-    qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
     host_ = std::make_unique<vytest::DesktopSession>(vytest::DesktopSession::AsTheHost{});
     ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
     ASSERT_TRUE(host_->MadeTheSampleCompany());
@@ -46,7 +43,6 @@ class SampleCompanyLog : public ::testing::Test {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     host_.reset();
-    qputenv("VY_DATA_ROOT", root_);
   }
 
   // Opens the log from the desktop's task list (a double click on its row)
@@ -71,7 +67,6 @@ class SampleCompanyLog : public ::testing::Test {
     ASSERT_TRUE(vytest::user::WaitFor([&log, subject] { return log.Subjects().contains(subject); }));
   }
 
-  QByteArray root_;
   // The module's messages as boxes the user answers, offscreen too.
   hqmMessageBoxSink boxes_;
   hqmScopedMessageSink scope_{boxes_};

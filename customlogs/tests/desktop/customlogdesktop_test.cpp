@@ -58,16 +58,11 @@ class CustomLogDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     // Each test is the user's first day: a default data folder of its own.
-    root_ = qgetenv("VY_DATA_ROOT");
-    qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
     RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Task Options"));
     host_ = std::make_unique<DesktopSession>(DesktopSession::AsTheHost{});
     ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
   }
-  void TearDown() override {
-    host_.reset();
-    qputenv("VY_DATA_ROOT", root_);
-  }
+  void TearDown() override { host_.reset(); }
 
   // Opens a log's entry window from the desktop.
   QWidget* OpenEntry(const QString& log) {
@@ -107,7 +102,6 @@ class CustomLogDesktop : public ::testing::Test {
     });
   }
 
-  QByteArray root_;
   // The module's messages as boxes the user answers, offscreen too (where
   // they would otherwise take their default answers unseen).
   hqmMessageBoxSink boxes_;
@@ -121,7 +115,7 @@ TEST_F(CustomLogDesktop, CustomLogSetupMakesALogWhoseTasksAreThenListed) {
     EXPECT_GE(host_->Row(QString::fromLatin1(task)), 0) << task << " in " << before.join(", ").toStdString();
   EXPECT_LT(host_->Row(QStringLiteral("Custom Log Setup")), host_->Row(QStringLiteral("Inspections Entry")));
 
-  ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Custom Log Setup"), DesktopSession::Choice::Enter));
+  ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Custom Log Setup"), vytest::TaskChoice::Enter));
   QWidget* setup = WaitForWindow(QStringLiteral("Custom Log Setup"));
   ASSERT_NE(setup, nullptr);
   ASSERT_TRUE(vytest::user::ShowActive(setup));

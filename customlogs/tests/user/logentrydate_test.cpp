@@ -106,13 +106,7 @@ TEST_F(DateCellTest, ADateThatIsNoDateIsRefusedWithItsReasonAndStaysInItsCell) {
 TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherControlIs) {
   user::Type("13/45/2026");
 
-  QStringList asked;  // the titles of the boxes shown, in order
-  const auto answerNextBox = [&asked](Qt::Key key) {
-    user::OnNextModal([&asked, key](QWidget* box) {
-      asked << box->windowTitle();
-      user::Key(key);
-    });
-  };
+  user::ModalSeen asked;  // the boxes answered since it was last cleared
   const auto helpShown = [] {
     const QWidget* help = vyHelpViewer::Window();
     return help && help->isVisible() ? help->findChild<QLabel*>("helpText")->text() : QString();
@@ -121,18 +115,15 @@ TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherContr
   user::Click(window->HelpButton()->GetSafeHwnd());
   ASSERT_TRUE(user::WaitFor([&] { return !helpShown().isEmpty(); }));
   EXPECT_TRUE(helpShown().startsWith("Help was asked for help context 0x00010000 (1, 0).")) << helpShown().toStdString();
-  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(asked.shown, 0);
   vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-entry-help-past-date.png");
   user::Key(Qt::Key_Escape);  // closes the help window
   EXPECT_TRUE(user::WaitFor([] { return vyHelpViewer::Window() == nullptr; }));
 
-  user::OnNextModal([&asked](QWidget* box) {
-    asked << box->windowTitle();
-    user::ClickButton(box, "No");
-  });
+  user::AnswerNextModal(QStringLiteral("No"), &asked);
   user::Click(window->DeleteButton()->GetSafeHwnd());
-  EXPECT_TRUE(user::WaitFor([&] { return asked.size() == 1; }));
-  EXPECT_EQ(asked, QStringList{"Delete This Row"});
+  EXPECT_TRUE(user::WaitFor([&] { return asked.shown == 1; }));
+  EXPECT_EQ(asked.title, "Delete This Row");
   EXPECT_TRUE(window->DataSource()->IsRowChanged());  // No kept the row
 
   struct Refusing {
@@ -144,11 +135,12 @@ TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherContr
                         {"job field", window->JobCombo()->GetQZDBCombo()->Edit()}};
   for (const Refusing& other : refusing) {
     SCOPED_TRACE(other.name);
-    asked.clear();
-    answerNextBox(Qt::Key_Return);
+    asked = {};
+    user::AnswerNextModal(Qt::Key_Return, &asked);
     user::Click(other.control);
-    EXPECT_TRUE(user::WaitFor([&] { return !asked.isEmpty(); }));
-    EXPECT_EQ(asked, QStringList{"Invalid Date"});
+    EXPECT_TRUE(user::WaitFor([&] { return asked.shown > 0; }));
+    EXPECT_EQ(asked.shown, 1);
+    EXPECT_EQ(asked.title, "Invalid Date");
     EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == day->Edit(); }));
     EXPECT_EQ(day->Text(), "13/45/2026");
     EXPECT_TRUE(frame->GetSafeHwnd()->isVisible());
@@ -156,24 +148,26 @@ TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherContr
   }
 
   // Help leaves the cell unchecked; going on from there to Close checks it.
-  asked.clear();
+  asked = {};
   user::Click(window->HelpButton()->GetSafeHwnd());
   ASSERT_TRUE(user::WaitFor([&] { return !helpShown().isEmpty(); }));
-  answerNextBox(Qt::Key_Return);
+  user::AnswerNextModal(Qt::Key_Return, &asked);
   user::Click(window->CloseButton()->GetSafeHwnd());
-  EXPECT_TRUE(user::WaitFor([&] { return !asked.isEmpty(); }));
-  EXPECT_EQ(asked, QStringList{"Invalid Date"});
+  EXPECT_TRUE(user::WaitFor([&] { return asked.shown > 0; }));
+  EXPECT_EQ(asked.shown, 1);
+  EXPECT_EQ(asked.title, "Invalid Date");
   EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == day->Edit(); }));
   vyHelpViewer::CloseAll();
 
   // Put right, the cell lets Close ask about the row; New writes it.
   user::Key(Qt::Key_A, Qt::ControlModifier);
   user::Type("04/30/2026");
-  asked.clear();
-  answerNextBox(Qt::Key_Escape);
+  asked = {};
+  user::AnswerNextModal(Qt::Key_Escape, &asked);
   user::Click(window->CloseButton()->GetSafeHwnd());
-  EXPECT_TRUE(user::WaitFor([&] { return !asked.isEmpty(); }));
-  EXPECT_EQ(asked, QStringList{"Save Changes"});
+  EXPECT_TRUE(user::WaitFor([&] { return asked.shown > 0; }));
+  EXPECT_EQ(asked.shown, 1);
+  EXPECT_EQ(asked.title, "Save Changes");
   EXPECT_TRUE(frame->GetSafeHwnd()->isVisible());  // Cancel kept the window
   user::Click(window->NewButton()->GetSafeHwnd());
   EXPECT_TRUE(user::WaitFor([&] { return Stored("Day", 1) == QStringList{"20260430"}; }));

@@ -85,6 +85,10 @@ DesktopSession::DesktopSession(const AsTheHost& start)
     : comStarted_(SUCCEEDED(CoInitialize(nullptr))), desktop_(std::make_unique<vyTaskDesktop>()) {
   (void)UseShippedDefaultData(ComponentFolder());
   if (start.dataFolder.isEmpty()) {
+    // A new user: the per-user folders lead to a default data folder not
+    // made yet, of this test's own.
+    dataRootBefore_ = qgetenv("VY_DATA_ROOT");
+    qputenv("VY_DATA_ROOT", QDir(MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
     const SampleCompanyResult sample = MakeSampleCompanyOnFirstRun();
     error_ = sample.error;
     sampleMade_ = sample.made;
@@ -124,6 +128,7 @@ DesktopSession::~DesktopSession() {
   upgraders_.reset();
   host_.reset();
   vyPath::SetDataFolder(folderAfter_);
+  if (dataRootBefore_) qputenv("VY_DATA_ROOT", *dataRootBefore_);
   CoFreeUnusedLibraries();
   if (comStarted_) CoUninitialize();
 }

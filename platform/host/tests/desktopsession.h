@@ -3,9 +3,9 @@
 // own, as the host opens an empty folder (the suite's settings, the
 // module's data files and a rights store that gives the user every right),
 // with the tasks of the components named; or, as a user starts the host,
-// the per-user default data folder (made as the sample company on its first
-// start) or a folder named, with the tasks of every component beside the
-// host.  Either way the components are registered as the host registers
+// a folder named or, as a new user's first start, the per-user default data
+// folder (one of the test's own, made as the sample company), with the
+// tasks of every component beside the host.  Either way the components are registered as the host registers
 // them and the desktop is shown, active.  A task is chosen as a user
 // chooses it, with real mouse and key events: its row double-clicked, or
 // clicked and Enter pressed.
@@ -24,9 +24,11 @@
 
 #include "host/taskdesktop.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class qzHostSession;
 class DataUpgradeComponents;
@@ -49,9 +51,10 @@ QStringList TaskCaptions(const vyTaskDesktop& desktop);
 
 class DesktopSession {
  public:
-  using Choice = TaskChoice;
-  // The host as a user starts it: `dataFolder`, or the per-user default
-  // (made as the sample company on its first start) when it is empty.
+  // The host as a user starts it: `dataFolder`, or, when it is empty, as a
+  // new user does: the per-user default data folder, one of the test's own
+  // not made yet, which the start makes as the sample company (the per-user
+  // folders are the run's again once the session ends).
   struct AsTheHost {
     QString dataFolder;
   };
@@ -80,7 +83,7 @@ class DesktopSession {
 
   QStringList Captions() const { return TaskCaptions(*desktop_); }
   int Row(const QString& name) const { return TaskRow(*desktop_, name); }
-  [[nodiscard]] bool ChooseTask(const QString& name, Choice how = Choice::DoubleClick) {
+  [[nodiscard]] bool ChooseTask(const QString& name, TaskChoice how = TaskChoice::DoubleClick) {
     return vytest::ChooseTask(*desktop_, name, how);
   }
   // Closes every window but the desktop (a window that asks first is
@@ -98,6 +101,7 @@ class DesktopSession {
   std::unique_ptr<qzHostSession> host_;
   std::unique_ptr<DataUpgradeComponents> upgraders_;
   std::unique_ptr<vyTaskDesktop> desktop_;
+  std::optional<QByteArray> dataRootBefore_;  // the run's, while a new user's is in use
 };
 
 }  // namespace vytest

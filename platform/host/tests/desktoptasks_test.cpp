@@ -119,21 +119,21 @@ bool ShowsTheProgramsIcon(const QWidget* window, const QWidget* desktop) {
 TEST_F(DesktopTasksTest, EachTaskChosenFromTheListOpensItsWindow) {
   struct Case {
     const char* caption;
-    DesktopSession::Choice how;
+    vytest::TaskChoice how;
     bool modal;
     const char* title;
     const char* screenshot;
   } const cases[] = {
-      {"QZ Settings", DesktopSession::Choice::DoubleClick, true, "QZ Settings", "desktop-task-settings.png"},
-      {"Correspondence Log Entry Details", DesktopSession::Choice::Enter, true, "Correspondence Log - Entry Form",
+      {"QZ Settings", vytest::TaskChoice::DoubleClick, true, "QZ Settings", "desktop-task-settings.png"},
+      {"Correspondence Log Entry Details", vytest::TaskChoice::Enter, true, "Correspondence Log - Entry Form",
        "desktop-task-entrydetails.png"},
-      {"Standard Specification Section Setup", DesktopSession::Choice::DoubleClick, false,
+      {"Standard Specification Section Setup", vytest::TaskChoice::DoubleClick, false,
        "Standard Specification Section Setup", "desktop-task-specsections.png"},
-      {"Custom Log Setup", DesktopSession::Choice::DoubleClick, false, "Custom Log Setup", "desktop-task-logsetup.png"},
+      {"Custom Log Setup", vytest::TaskChoice::DoubleClick, false, "Custom Log Setup", "desktop-task-logsetup.png"},
       // On a company whose lists were never filled, as every new one.
-      {"Correspondence Log", DesktopSession::Choice::DoubleClick, false, "Correspondence Log",
+      {"Correspondence Log", vytest::TaskChoice::DoubleClick, false, "Correspondence Log",
        "desktop-task-corrlog.png"},
-      {"Site Diary Entry", DesktopSession::Choice::Enter, false, "Site Diary Entry", "desktop-task-logentry.png"},
+      {"Site Diary Entry", vytest::TaskChoice::Enter, false, "Site Diary Entry", "desktop-task-logentry.png"},
   };
   const qsizetype events = ReadEventLog().size();
   for (const Case& c : cases) {
@@ -169,7 +169,7 @@ TEST_F(DesktopTasksTest, ALogsPrintTaskSaysWhenThereIsNothingToPrint) {
     if (auto* box = qobject_cast<QMessageBox*>(window)) told = box->text();
     user::Key(Qt::Key_Return);
   });
-  ASSERT_TRUE(session_.ChooseTask("Site Diary Print", DesktopSession::Choice::Enter));
+  ASSERT_TRUE(session_.ChooseTask("Site Diary Print", vytest::TaskChoice::Enter));
   EXPECT_TRUE(user::WaitFor([&] { return !told.isEmpty(); }));
   EXPECT_TRUE(told.startsWith("Nothing to print yet.")) << told.toStdString();
   EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));

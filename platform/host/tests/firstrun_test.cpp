@@ -12,7 +12,6 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDir>
 #include <QMainWindow>
 #include <QTableView>
 #include <QToolButton>
@@ -39,8 +38,6 @@ QStringList OpenListRows() {
 
 TEST(FirstRun, TheEntryFormsJobListOffersTheSampleCompanysJobs) {
   // A user who has never run the host: no default data folder yet.
-  const QByteArray root = qgetenv("VY_DATA_ROOT");
-  qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("new user"))).filePath("data").toUtf8());
   {
     vytest::DesktopSession host{vytest::DesktopSession::AsTheHost{}};
     ASSERT_TRUE(host.Started()) << host.Error().toStdString();
@@ -71,7 +68,6 @@ TEST(FirstRun, TheEntryFormsJobListOffersTheSampleCompanysJobs) {
     EXPECT_EQ(offered, QStringList({"Harbour Offices (J-100)", "Mill Street Lofts (J-200)", "Riverside Clinic (J-300)"}));
     EXPECT_TRUE(vytest::user::WaitForNoModal());
   }
-  qputenv("VY_DATA_ROOT", root);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The data-file manager's initializer hands its manager to the objects that
 // take one, through the factory manager as through its own interface.
 
-#include "contactstest.h"
+#include "testsupport/keptservers.h"
 #include "suite/contacts/vyDataFileManagerInitializer.h"
 #include "suite/dataaccess/vyDataFileManager.h"
 #include "suite/vyFactoryManager.h"
@@ -40,8 +40,8 @@ class DataFileInitializerTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
-    ASSERT_EQ(contactstest::RegisterComponent("vyDataFileManagerInit"), S_OK);
-    ASSERT_EQ(contactstest::RegisterComponent("vyDataFileManager"), S_OK);
+    ASSERT_EQ(vytest::RegisterComponent("vyDataFileManagerInit"), S_OK);
+    ASSERT_EQ(vytest::RegisterComponent("vyDataFileManager"), S_OK);
     CComPtr<IUnknown> object;
     ASSERT_EQ(CoCreateInstance(CLSID_DataFileManagerInitializer, nullptr, CLSCTX_ALL, &object), S_OK);
     initializer_ = suitetest::Query<IObjectInitializer>(object);

@@ -1,7 +1,7 @@
 // The Estimating application: not installed unless the suite says so; when
 // installed, estimates kept in the data folder.
 
-#include "contactstest.h"
+#include "testsupport/keptservers.h"
 #include "suite/contacts/vyEstimating.h"
 #include "suite/options.h"
 #include "platform/suite/tests/suitetest.h"
@@ -18,7 +18,7 @@ class EstimatingTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
-    ASSERT_EQ(contactstest::RegisterComponent("vyEstimating"), S_OK);
+    ASSERT_EQ(vytest::RegisterComponent("vyEstimating"), S_OK);
     estimating_ = suitetest::Create<IEstimatingInterface>(CLSID_EstimatingInterface);
   }
   void TearDown() override {

@@ -1,6 +1,6 @@
 // The job-contact list: contacts added to a job's list in the master file.
 
-#include "contactstest.h"
+#include "testsupport/keptservers.h"
 #include "suite/contacts/vyJobContactList.h"
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/masterfile.h"
@@ -37,8 +37,8 @@ class JobContactListTest : public suitetest::SuiteTest {
  protected:
   void SetUp() override {
     SuiteTest::SetUp();
-    ASSERT_EQ(contactstest::RegisterComponent("vyJobContactList"), S_OK);
-    ASSERT_EQ(contactstest::RegisterComponent("vyMiddleLayer"), S_OK);
+    ASSERT_EQ(vytest::RegisterComponent("vyJobContactList"), S_OK);
+    ASSERT_EQ(vytest::RegisterComponent("vyMiddleLayer"), S_OK);
     DeclareJobTables();
     ASSERT_EQ(vysuite::OpenMasterFile(master_, Folder()), vyioStatus::Success);
     vyNum<long> id(10);
