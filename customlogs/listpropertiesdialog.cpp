@@ -92,7 +92,7 @@ BOOL ListPropertiesDialog::OnInitDialog() {
   view->setShowGrid(false);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  m_pGrid->SetWindowContextHelpId((kDesignerHelpMajor << 16) | kListItemsGrid);
+  m_pGrid->SetWindowContextHelpId((kColumnsDialog << 16) | kListItemsGrid);
   new RowMenuFilter(view, this);
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                    [this](const QModelIndex& current) {
@@ -129,7 +129,7 @@ BOOL ListPropertiesDialog::OnInitDialog() {
   QWidget::setTabOrder(view, m_pUp->GetSafeHwnd());
   QWidget::setTabOrder(m_pUp->GetSafeHwnd(), m_pDown->GetSafeHwnd());
   if (CWnd* label = GetDlgItem(kItemsLabel)) label->SetWindowContextHelpId(kItemsHelp);
-  SetStaticTextHelp(this, kDesignerHelpMajor);
+  SetStaticTextHelp(this, kColumnsDialog);
   Layout();
   UpdateButtons();
   return TRUE;

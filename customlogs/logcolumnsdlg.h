@@ -7,6 +7,7 @@
 #include "ccledger/framedtemplates.h"
 #include "customlogs/logcolumnformatwnd.h"
 #include "customlogs/logpreviewgrid.h"
+#include "customlogs/propertiesdlg.h"  // kColumnsDialog
 #include "mfc/afxcmn.h"
 
 #include <memory>
@@ -26,7 +27,6 @@ class LogColumnsData {
 };
 
 // Control ids of the designer (dialog 202).
-constexpr UINT kColumnsDialog = 202;
 constexpr UINT kHeadingEdit = 1042;
 constexpr UINT kFormatCombo = 1045;
 constexpr UINT kHelpText = 1027;

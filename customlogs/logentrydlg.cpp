@@ -5,6 +5,7 @@
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logmessages.h"
+#include "customlogs/logresources.h"
 #include "customlogs/printlogtask.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactcombodataset.h"
@@ -46,8 +47,6 @@
 namespace {
 
 constexpr UINT kTopBarFrame = 1012;
-constexpr unsigned short kProgramLock = 7010;
-constexpr UINT kMessageFileMissing = 630;
 constexpr UINT kMessageMoveTask = 407;
 constexpr UINT kMessageSaveChanges = 3;
 constexpr UINT kStringLogMissing = 5;
@@ -220,7 +219,7 @@ bool LogEntryDlg::OpenLog() {
     return false;
   }
   if (master != vyioStatus::Success) return false;
-  if (qzUtilsTestProgramLock(m_MasterFile.FileNum(), kProgramLock,
+  if (qzUtilsTestProgramLock(m_MasterFile.FileNum(), kCustomLogProgramLock,
                              hqmRepTermCode(hqmRCString("Phrasebank").Get(kMessageMoveTask)),
                              QStringLiteral("Custom Logs")) != 0) {
     return false;
@@ -380,7 +379,7 @@ void LogEntryDlg::CreateButtons() {
     *made.button = std::make_unique<vyBmpButton>();
     vyBmpButton& button = **made.button;
     button.SubclassDlgItem(made.id, this);
-    button.LoadBitmaps(made.bitmap, 0xFF00FF);
+    button.LoadBitmaps(made.bitmap, kTransparentMagenta);
     button.SetToolTipText(TallykitText(made.tip));
     button.EnableToolTips(TRUE);
     button.SetWindowContextHelpId(0x10000 + made.id);

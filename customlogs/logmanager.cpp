@@ -251,7 +251,9 @@ short LogManager::DeleteLog(const QString& name) {
   // log goes with the design it shows.  Any other design held is left as it
   // is (after the designer deleted its log, that log's design is still held).
   std::unique_ptr<LogDesign> loaded;
-  LogDesign* design = m_pDesign && m_pDesign->Name() == name ? m_pDesign.get() : nullptr;
+  // Names are compared as the dictionary finds logs, whatever their case.
+  const bool holdsThisLog = m_pDesign && m_pDesign->Name().compare(name, Qt::CaseInsensitive) == 0;
+  LogDesign* design = holdsThisLog ? m_pDesign.get() : nullptr;
   if (!design) {
     loaded = std::make_unique<LogDesign>(name, &m_Files);
     if (m_pDictionary->LoadDesign(*loaded) != kLogOk) return kBadLogName;

@@ -13,6 +13,11 @@ constexpr int kCustomLogHelpMajor = 605;
 // (#log name#), and a custom log name already used.
 constexpr UINT kMessageDeleteRow = 2;
 constexpr UINT kMsgDuplicateLogName = 101;
+// Phrasebank: a data file the window needs is missing (#file code#).
+constexpr UINT kMessageFileMissing = 630;
+// The program under which Custom Log Setup and the entry windows lock the
+// master file, so that neither opens while the other is open.
+constexpr unsigned short kCustomLogProgramLock = 7010;
 // Tallykit strings: the set-up window's title, and the windows' context
 // menus.
 constexpr UINT kStringSetupTitle = 1118;  // "Custom Log Setup"

@@ -28,9 +28,7 @@ constexpr UINT kListLabel = 1010;
 constexpr UINT kMsgDeleteLog = 103;
 constexpr UINT kMsgUpgradeData = 106;
 constexpr UINT kMsgTooManyLogs = 109;
-constexpr UINT kMsgFileMissing = 630;
 constexpr UINT kStringMoveText = 407;  // Phrasebank
-constexpr unsigned short kSetupProgram = 7010;
 constexpr DWORD kListHelp = 13108206;
 constexpr int kFileMissing = 3;
 
@@ -198,9 +196,9 @@ bool LogSetupDlg::Load() {
     const short status = master.OpenPrenamed(QStringLiteral("QZM"));
     if (status == kFileMissing) {
       const QString path = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("QZM")));
-      (void)ShowLogMessage(kMsgFileMissing, 103, {path});
+      (void)ShowLogMessage(kMessageFileMissing, 103, {path});
     } else if (status == 0) {
-      loaded = qzUtilsTestProgramLock(master.FileNum(), kSetupProgram, hqmRCString("Phrasebank").Get(kStringMoveText),
+      loaded = qzUtilsTestProgramLock(master.FileNum(), kCustomLogProgramLock, hqmRCString("Phrasebank").Get(kStringMoveText),
                                       TallykitText(kStringSetupTitle)) == 0;
     }
   }

@@ -118,7 +118,7 @@ BOOL NumberEditPage::OnInitDialog() {
     });
   }
   m_Edit.SetWindowContextHelpId(static_cast<DWORD>(m_nHelpId));
-  SetStaticTextHelp(this, kDesignerHelpMajor);
+  SetStaticTextHelp(this, kColumnsDialog);
   // The label shows its whole text, and the edit follows it.
   if (CWnd* label = GetDlgItem(kLabelId)) {
     QWidget* text = label->GetSafeHwnd();

@@ -33,9 +33,9 @@ constexpr UINT kPageEtchedLine = 1071;
 
 // The left edge of a page's labels and list, in dialog units.
 constexpr int kPageIndent = 10;
-// The help major of the designer's pages: a control's help id is
-// (202 << 16) | its id.
-constexpr UINT kDesignerHelpMajor = 202;
+// The column designer's dialog, whose id is also the help major of its
+// pages: a control's help id is (202 << 16) | its id.
+constexpr UINT kColumnsDialog = 202;
 
 // Message ids of the pages.
 constexpr UINT kMsgNumberOutOfRange = 203;

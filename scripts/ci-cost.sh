@@ -73,7 +73,7 @@ step() {
   return $code
 }
 
-# The clone's own test command decides how it builds; these are its options.
+# The configure options of scripts/test.sh, copied: keep the two alike.
 build=$out/repo/build
 configure=(cmake -S "$out/repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_COMPILER=clang++
            -DVY_UNITY_BUILD=ON -DVY_BUILD_BENCHMARKS=OFF)

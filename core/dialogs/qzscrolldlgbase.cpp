@@ -1,6 +1,7 @@
 #include "core/dialogs/qzscrolldlgbase.h"
 
 #include "core/dialogs/qztaskframe.h"
+#include "core/fieldcoreconstants.h"
 #include "hqm/terminology.h"
 #include "mfc/vygetapp.h"
 #include "suite/options.h"
@@ -12,7 +13,6 @@ constexpr int kOpenButtonSize = 20;
 constexpr DWORD kOpenButtonStyle = 0x5001000B;
 constexpr int kOpenButtonBitmap = 10;
 constexpr int kCustomButtonBitmap = 11;
-constexpr unsigned kMagenta = 0xFF00FF;
 constexpr int kNextActionTextOffset = 10;
 
 }  // namespace
@@ -38,7 +38,7 @@ BOOL qzOpenButton::Initialize(const QPoint& position, CWnd* parent, const CStrin
   const BOOL created = Create(QString(), kOpenButtonStyle, QRect(position, QSize(kOpenButtonSize, kOpenButtonSize)),
                               parent, GetButtonResourceID());
   if (created) {
-    LoadBitmaps(CBitmapResource::GetBmpResourceID(kOpenButtonBitmap), kMagenta);
+    LoadBitmaps(CBitmapResource::GetBmpResourceID(kOpenButtonBitmap), kTransparentMagenta);
     m_sToolTip = QStringLiteral("Open ") + name;
     SetToolTipText(m_sToolTip);
     EnableToolTips(TRUE);

@@ -10,6 +10,7 @@
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "core/fieldcoreconstants.h"
+#include "qzfilespecs.h"
 #include "hqm/messagebox.h"
 #include "hqm/rcstring.h"
 #include "hqm/reportnames.h"
@@ -290,7 +291,7 @@ bool qzSettingsDlg::Save() {
   if (m_bMasterFileCreated) UpdateCustomDescriptions();
 
   qzSettingsValues fresh;
-  qzSettingsHeader header(m_fileManager.File(vyioFileSpec(QStringLiteral("QZM"), 1, 1301)), fresh);
+  qzSettingsHeader header(m_fileManager.File(QZM), fresh);
   if (header.Get(true) != vyioStatus::Success) {
     ShowSettingsMessage(kSettingsInUse, hqmStyleOK);
     return false;
@@ -329,7 +330,7 @@ void qzSettingsDlg::OnCancel() {
   if (m_bBusy) return;
   if (AnyPageModified() && ShowSettingsMessage(kCancelChanges, hqmStyleYesNo) != hqmAnswerYes) return;
   if (m_pChangeMgtPage) m_pChangeMgtPage->ClearChanged();
-  if (m_bMasterFileCreated) DiscardCreatedFile(vyioFileSpec(QStringLiteral("QZM"), 1, 1301));
+  if (m_bMasterFileCreated) DiscardCreatedFile(QZM);
   EndDialog(IDCANCEL);
 }
 
@@ -347,7 +348,7 @@ void qzSettingsDlg::OnClose() {
   ClearPageChanges();
   // Closed unsaved, a master file this dialog made goes as it does on Cancel,
   // so that the next opening sets it up again.
-  if (m_bMasterFileCreated) DiscardCreatedFile(vyioFileSpec(QStringLiteral("QZM"), 1, 1301));
+  if (m_bMasterFileCreated) DiscardCreatedFile(QZM);
   EndDialog(qzSettingsClosed);
 }
 

@@ -12,8 +12,6 @@
 #include "suite/CostrailLookups.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/options.h"
-#include "vycommon/controlfile.h"
-#include "vycommon/paths.h"
 #include "vydm/controls.h"
 #include "vydm/filechooser.h"
 #include "vydm/stringmem.h"
@@ -21,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -185,17 +182,6 @@ constexpr UINT kPayrollTime = 1073;
 
 bool JobCostInstalled() { return xa_appl_installed("JC") == 1; }
 
-// The folder of the report files' control definition ("RPT") when it
-// exists; empty otherwise.  The data folder, which a code without a folder
-// of its own names, holds no forms.
-QString ReportControlFolder() {
-  xc_file_control_def control;
-  if (xc_get_file_control_def(QStringLiteral("RPT"), control) != 0 || !QFileInfo(control.folder).isDir() ||
-      QDir(control.folder) == QDir(vyPath::DataFolder()))
-    return {};
-  return control.folder;
-}
-
 }  // namespace
 
 // ---- every page
@@ -324,13 +310,10 @@ void qzFormsPage::Browse(int position) {
   QString startFolder;
   const qsizetype lastSeparator = std::max(formName.lastIndexOf(u'\\'), formName.lastIndexOf(u'/'));
   if (lastSeparator < 0) {
-    startFolder = ReportControlFolder();
-    if (startFolder.isEmpty()) {
-      // The suite's report folder, made when it is not there yet so that
-      // the chooser opens in it.
-      startFolder = vyPath::Reports();
-      (void)QDir().mkpath(startFolder);
-    }
+    // The report folder, the suite's made when it is not there yet so that
+    // the chooser opens in it.
+    startFolder = hqmReportPath();
+    (void)QDir().mkpath(startFolder);
   } else {
     startFolder = formName.left(lastSeparator + 1);
   }

@@ -20,7 +20,6 @@ using namespace qzjobtext;
 
 namespace {
 
-constexpr short kJobsByNumber = 1;
 constexpr int kJobQueryFlags = 47;
 constexpr int kKeepRow = 0;
 constexpr int kLeaveRowOut = 1;
@@ -110,7 +109,7 @@ BOOL FindJobDlg::OnInitDialog() {
 
 void FindJobDlg::BuildDataSource() {
   vydmQuery* query = objects_.NewQuery(QStringLiteral("RootNode"));
-  query->SetRoot(objects_.Table(MasterSpec().Code(), kJobTable), MasterSpec(), kJobsByNumber, kJobQueryFlags);
+  query->SetRoot(objects_.Table(MasterSpec().Code(), kJobTable), MasterSpec(), kByNumber, kJobQueryFlags);
   query->Root()->SetStyle(1);
   for (const CString& column : {ItemDescField, ItemNumField, ItemKeyField, ItemStatusField}) {
     query->Root()->AddColumn(new vydmTableColumnQueryColumn(column, 1));

@@ -177,19 +177,13 @@ BOOL qzExtDBComboBase::PreTranslateMessage(MSG* message) {
 
 // ---- qzExtJobDBCombo
 
-namespace {
-
-constexpr int kJobsByName = 6;
-
-}  // namespace
-
 qzExtJobDBCombo::qzExtJobDBCombo(CWnd* parent, bool listButton, bool openButton, unsigned short id,
                                  const vydmControlAttribs& attribs, vyTask& task, vydmObjectManager* objects,
                                  unsigned long style, const vydmDEXProxy& exchange, bool requireNewCOMethod,
                                  bool onlyDualJobs)
     : qzExtDBComboBase(parent, listButton, openButton, hqmRepTermCode(QStringLiteral("<16IP>")), id, attribs, task,
                        MasterSpec(), 1, QStringLiteral("JID,JDESC,JNUM:JDESC,JNUM"), objects,
-                       QStringLiteral("JobQuery"), kJobsByName, style, exchange),
+                       QStringLiteral("JobQuery"), kByName, style, exchange),
       requireNewCOMethod_(requireNewCOMethod),
       onlyDualJobs_(onlyDualJobs) {}
 

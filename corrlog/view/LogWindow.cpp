@@ -62,8 +62,9 @@ const vyDialogTemplates::Registration logWindowTemplate(Dlg::kTemplate, LogWindo
 
 QPushButton* PushButtonOf(const CWnd& button) { return qobject_cast<QPushButton*>(button.GetSafeHwnd()); }
 
-// As in any dialog, Return on a push button that holds the focus presses it
-// (Return elsewhere moves on as Tab does).
+// In this window Return on a push button that holds the focus presses it,
+// so that Return after a search text reaches Search Now and runs it; Return
+// elsewhere moves on as Tab does.
 bool PressFocusedButton(const MSG* message) {
   if (message->message != WM_KEYDOWN || message->wParam != VK_RETURN || !message->hwnd) return false;
   auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());

@@ -173,8 +173,9 @@ void CSearchForEditLine::Clear() {
 QString CSearchForEditLine::Shown() const { return edit_ ? edit_->GetWindowText() : QString(); }
 
 CSearchForText::CSearchForText(const QString& property, UINT controlId, UINT majorHelpId, CWnd* parent, int maxLength)
-    : CSearchForEditLine(property, controlId, majorHelpId, parent, std::make_unique<vyStrEditFormatter>(maxLength, 0, 0)),
-      maxLength_(maxLength) {}
+    : CSearchForEditLine(property, controlId, majorHelpId, parent, std::make_unique<vyStrEditFormatter>(maxLength, 0, 0)) {}
+
+int CSearchForText::SearchLength() const { return static_cast<const vyStrEditFormatter*>(Formatter())->MaxLength(); }
 
 CWnd* CSearchForText::CreateEditor() {
   CWnd* window = CSearchForEditLine::CreateEditor();

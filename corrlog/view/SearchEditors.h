@@ -141,13 +141,10 @@ class CSearchForText : public CSearchForEditLine {
   CSearchForText(const QString& property, UINT controlId, UINT majorHelpId, CWnd* parent,
                  int maxLength = searchpanel::kTextLength);
   CComVariant GetValue() const override;
-  int SearchLength() const override { return maxLength_; }
+  int SearchLength() const override;
 
  protected:
   CWnd* CreateEditor() override;
-
- private:
-  int maxLength_;
 };
 
 // A day, searched from its midnight.
