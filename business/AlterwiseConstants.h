@@ -1,16 +1,19 @@
-// What Alterwise's business objects share: the module's own messages
-// (Alterwise.strings) they report with, and the settings, codes and names of
+// What Alterwise's business objects share: the message ids they report
+// through the module's string table, and the settings, codes and names of
 // the suite they pass on.
 #pragma once
 
 #include "com/types.h"
 
-// Alterwise's own messages.
+// Alterwise's own messages (Alterwise.strings).
 inline constexpr long kFailedToCreateKey = 106;       // "Failed to create key"
 inline constexpr long kFailedToQueryInterface = 108;  // "Failed to Query Interface"
 inline constexpr long kFailedToSetDefault = 114;      // "Failed to set the default value"
-inline constexpr long kUnhandledException = 151;      // an exception caught in a method
-inline constexpr long kNullOutPointer = 153;          // a null out pointer
+// The middle layer's numbers (vyMiddleLayerMessage::kUnexpectedException and
+// kNullSetOutPointer), not Alterwise's: Alterwise.strings has no text under
+// them, so reported through the module's table they read "Unknown Error".
+inline constexpr long kUnhandledException = 151;  // an exception caught in a method
+inline constexpr long kNullOutPointer = 153;      // a null out pointer
 
 // New documents (details, add-ons, log entries) take their ids from the key
 // factory's document table.
@@ -29,21 +32,16 @@ inline constexpr long kFilterEquals = 0;
 
 // The product's code in the security manager's task keys ("QZ:<task>").
 inline constexpr char kProductCode[] = "QZ";
-// Where the rules' messages come from.
-inline constexpr char kPhrasebank[] = "Brackwater.Phrasebank.PhrasebankLoader.1";
-// What an abort of the suite's data layer becomes.
-inline constexpr HRESULT kDataLayerAbort = static_cast<HRESULT>(0x80440200u);
 
-// The job-cost categories setting under which categories are required.
-inline constexpr long kUsingCategories = 1;
 // An amount counts as zero strictly inside this distance of it.
 inline constexpr double kZeroTolerance = 0.00001;
 
-// How a job bills: through contracts, or as a quick-bill job; and the
-// billing level of a quick-bill job billed at cost-code level.
+// How a job bills: through contracts, or as a quick-bill job.
 inline constexpr long kQuickBillMethod = 1;
 inline constexpr long kContractsBillingMethod = 2;
-inline constexpr long kCostCodeBillingLevel = 1;
+// The billing level of a quick-bill job not billed by cost code; at any
+// other level a quick-bill job bills by cost code, so its revenue needs one.
+inline constexpr long kBillingLevelWithoutCostCodes = 1;
 
 // The failure codes of the completion tests of details and add-ons.
 inline constexpr long vfcQZContractItemRequiredToSendRevenueTran = 127;

@@ -8,7 +8,6 @@
 #include "core/suite/qzpreferredjob.h"
 #include "qzfilespecs.h"
 #include "suite/eventlog.h"
-#include "suite/options.h"
 #include "suite/vyJobSetup.h"
 #include "upgrade/recordfields.h"
 #include "upgrade/upgradecall.h"
@@ -24,9 +23,6 @@ namespace {
 
 constexpr short kDocumentTypeList = 639;
 constexpr unsigned char kDualJobFlag = 0x80;
-// The name the upgrade steps ask the installed-application check about job
-// cost with (the security call-backs ask with "JC").
-constexpr char kUpgradeJobCostName[] = "JC_APPL_ABBR";
 constexpr WORD kEventCategory = 4;
 constexpr DWORD kEventId = 100;
 constexpr char kEventSource[] = "Fieldbase";
@@ -46,8 +42,6 @@ JobCostUpgradeState& State() {
   return state;
 }
 
-bool JobCostInstalledForUpgrade() { return xa_appl_installed(kUpgradeJobCostName) != 0; }
-
 short OpenJobCostForUpgrade(UpgradeCallInfo& info) {
   CloseJobCostForUpgrade();
   JobCostUpgradeState& state = State();
@@ -56,14 +50,14 @@ short OpenJobCostForUpgrade(UpgradeCallInfo& info) {
   state.jobCostMaster = std::make_unique<vyioDataFile>(1, 0);
   if (const short status = state.jobCostMaster->OpenPrenamed(QStringLiteral("JCM"))) {
     CloseJobCostForUpgrade();
-    if (status == vyioStatus::FileNotFound || !JobCostInstalledForUpgrade()) return 0;
+    if (status == vyioStatus::FileNotFound || !JobCostInstalled()) return 0;
     ShowUpgradeMessage(info,
                        "Access to the Zor Uzoz Master file is required in order to upgrade the Corvell master file.");
     return status;
   }
   if (CoCreateInstance(Costrail::CLSID_JcValidJob, nullptr, CLSCTX_INPROC_SERVER, &state.job) != S_OK || !state.job) {
     CloseJobCostForUpgrade();
-    if (!JobCostInstalledForUpgrade()) return 0;
+    if (!JobCostInstalled()) return 0;
     ShowUpgradeMessage(info, "Cannot launch Zor Uzoz Server. Unable to upgrade the Corvell master file.");
     return 1;
   }

@@ -3,22 +3,19 @@
 // job-cost application is installed, by the job of the same number there.
 #include "qzfilespecs.h"
 #include "suite/jobcostdata/tables.h"
-#include "suite/options.h"
 #include "upgrade/prenamedfileholder.h"
 #include "upgrade/recordfields.h"
+#include "upgrade/upgradecall.h"
 #include "vycommon/rlscallbacks.h"
 #include "vycommon/status.h"
 
 namespace {
 
-constexpr char kJobCostApplication[] = "JC";
 constexpr short kWriteSecurityId = 1;
 constexpr qsizetype kSecurityIdLength = 81;
 constexpr short kJobCostJobs = 2;
 constexpr char kJobCostJobNumber[] = "JobID";
 constexpr char kJobCostSecurityId[] = "SecurityID";
-
-bool JobCostInstalled() { return xa_appl_installed(kJobCostApplication) != 0; }
 
 // Job-cost's record-level security of its master file becomes the master
 // file's own.

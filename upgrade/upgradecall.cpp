@@ -1,10 +1,14 @@
 #include "upgrade/upgradecall.h"
 
+#include "suite/options.h"
 #include "vycommon/suitedll.h"
 
 #include <cstring>
 
 namespace {
+
+// The job-cost application's code in the suite's installed applications.
+constexpr char kJobCostApplication[] = "JC";
 
 using CustomLogUpgradeCall = short (*)(UpgradeCallInfo*);
 
@@ -31,6 +35,8 @@ bool IsFileCode(const UpgradeCallInfo& info, const char* code) {
   const QByteArray own(info.code, static_cast<qsizetype>(strnlen(info.code, sizeof info.code)));
   return own.compare(code, Qt::CaseInsensitive) == 0;
 }
+
+bool JobCostInstalled() { return xa_appl_installed(kJobCostApplication) != 0; }
 
 void ShowUpgradeMessage(UpgradeCallInfo& info, const char* text) {
   if (info.messageCallback && (info.context[0] || info.context[1])) info.messageCallback(info.context, text);

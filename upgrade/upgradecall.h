@@ -1,5 +1,6 @@
-// One call of the suite's upgrade run as the conversion steps read it, and
-// the forwarding of the custom-log file's calls to the custom-log library.
+// One call of the suite's upgrade run as the conversion steps read it, the
+// forwarding of the custom-log file's calls to the custom-log library, and
+// what the conversion steps and the security call-backs ask of the suite.
 #pragma once
 
 #include "mfc/version.h"
@@ -19,6 +20,9 @@ void SetOldVersion(UpgradeCallInfo& info, const vyBase::Version& version);
 
 // Whether the call is for the file of that code (letter case ignored).
 bool IsFileCode(const UpgradeCallInfo& info, const char* code);
+
+// Whether the job-cost application is installed in the current data folder.
+bool JobCostInstalled();
 
 // Hands a message to the record's message call-back, when it has one and
 // a context word is set; nothing is shown otherwise.

@@ -13,12 +13,6 @@
 
 namespace {
 
-// Job billing: 2 bills through contracts; 1 with a billing level other than
-// 1 is a quick-bill job billed at cost-code level.
-constexpr long kBillingThroughContracts = 2;
-constexpr long kQuickBill = 1;
-constexpr long kBillingLevelWithoutCostCodes = 1;
-
 bool IsNoText(const VARIANT& value) {
   return value.vt == VT_EMPTY || value.vt == VT_NULL || (value.vt == VT_BSTR && SysStringLen(value.bstrVal) == 0);
 }
@@ -85,7 +79,7 @@ HRESULT CAddon::IsCategoryValidForEstimatesSent(VARIANT category, VARIANT_BOOL* 
     if (!_IsTransactionRow() || !TransientFlag("HaveEstimatesBeenSent") || !AmountPresent("CostAmount")) return S_OK;
     Costrail::CategoryUsage usage = static_cast<Costrail::CategoryUsage>(2);
     (void)qzJCControls::GetCategoryUsage(&usage);
-    if (static_cast<long>(usage) != kUsingCategories) return S_OK;
+    if (usage != Costrail::CategoriesUsed) return S_OK;
     if (IsNoText(category)) *valid = VARIANT_FALSE;
     return S_OK;
   });
@@ -107,7 +101,7 @@ HRESULT CAddon::IsContractItemValidForApprovedStatus(VARIANT contractItem, VARIA
     long method = 0;
     long level = 0;
     ThrowIfFailed(JobBilling(&known, &method, &level));
-    if (known && method != kBillingThroughContracts) return S_OK;
+    if (known && method != kContractsBillingMethod) return S_OK;
     if (StoredFlag("ExcludeFromContract")) return S_OK;
     if (IsNoText(contractItem)) *valid = VARIANT_FALSE;
     return S_OK;
@@ -124,7 +118,7 @@ HRESULT CAddon::IsCostCodeValidForApprovedStatus(VARIANT costCode, VARIANT_BOOL*
     long method = 0;
     long level = 0;
     ThrowIfFailed(JobBilling(&known, &method, &level));
-    if (known && (method != kQuickBill || level == kBillingLevelWithoutCostCodes)) return S_OK;
+    if (known && (method != kQuickBillMethod || level == kBillingLevelWithoutCostCodes)) return S_OK;
     if (StoredFlag("ExcludeFromContract")) return S_OK;
     if (IsNoText(costCode)) *valid = VARIANT_FALSE;
     return S_OK;

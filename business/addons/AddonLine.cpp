@@ -6,6 +6,7 @@
 #include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MiddleLayerMessages.h"
+#include "suite/Costrail.h"
 #include "suite/CostrailLookups.h"
 
 #include <QtGlobal>
@@ -144,7 +145,7 @@ HRESULT CAddon::IsEstimateComplete(LONG usingCategory, IValidationFailure** fail
                                                CComVariant(costCode), failure)
                      : S_OK;
     }
-    if (usingCategory != kUsingCategories) return S_OK;
+    if (usingCategory != Costrail::CategoriesUsed) return S_OK;
     CComBSTR category;
     ThrowIfFailed(get_Category(&category));
     if (category.Length() != 0) return S_OK;

@@ -1,6 +1,6 @@
 #include "business/addons/AddonRules.h"
 
-#include "business/AlterwiseConstants.h"
+#include "Phrasebank_i.h"
 #include "business/addons/Addon.h"
 #include "business/framework/MiddleLayerMessages.h"
 #include "business/framework/ObjectFromInterface.h"
@@ -46,7 +46,7 @@ CAddon* AddonOf(IUnknown* object) {
 }
 
 AO::CAddonCheckRule* PhrasebankRule(long messageId, long code, AO::AddonCheck check, bool skipEmpty = false) {
-  return new AO::CAddonCheckRule(QString::fromLatin1(kPhrasebank), messageId, code, check, skipEmpty);
+  return new AO::CAddonCheckRule(QString::fromLatin1(kPhrasebankProgId), messageId, code, check, skipEmpty);
 }
 
 }  // namespace

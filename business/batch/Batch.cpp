@@ -21,8 +21,6 @@ constexpr long kFailedToPutLastBatch = 102;
 constexpr long kFailedToChangeVariantType = 103;
 constexpr long kFailedToCreateDataSource = 104;
 constexpr long kFailedToCopyBSTR = 105;
-// The suite's abort exception as an HRESULT.
-constexpr HRESULT kAbortExceptionResult = static_cast<HRESULT>(0x80440200u);
 
 // The number after `last`, through the system's text-to-number conversion
 // and back (so "0041" gives "42"); an empty last batch counts as 0.
@@ -55,7 +53,7 @@ HRESULT CBatch::get_Batch(BSTR* pVal) {
     if (!*pVal) return ReportModuleError<IBatch>(E_OUTOFMEMORY, kFailedToCopyBSTR, kMethod);
     return S_OK;
   } catch (const x_abort_exception& abort) {
-    return ReportError<IBatch>(kAbortExceptionResult, abort.Text(), kMethod);
+    return ReportError<IBatch>(VYIO_E_ABORT, abort.Text(), kMethod);
   } catch (...) {
     return ReportMiddleLayerError<IBatch>(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, kMethod);
   }

@@ -155,7 +155,7 @@ HRESULT CChangeEvent::IsRevenueComplete(IValidationFailure** failure, VARIANT_BO
       ThrowIfFailed(jcJob->get_BillingLevel(&level));
       EnumCEStatusType status = CES_UNKNOWN;
       ThrowIfFailed(changeevents::StoredValue<changeevents::policies::Status>(*this, "Status", &status));
-      if (method == kQuickBillMethod && level != kCostCodeBillingLevel) costCodeRequired = VARIANT_TRUE;
+      if (method == kQuickBillMethod && level != kBillingLevelWithoutCostCodes) costCodeRequired = VARIANT_TRUE;
       if (method == kContractsBillingMethod && status == CES_APPROVED_POSTED) contractItemRequired = VARIANT_TRUE;
     }
     HRESULT hr = IsRevenueCompleteForDetails(costCodeRequired, contractItemRequired, failure, complete);

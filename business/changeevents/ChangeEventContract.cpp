@@ -11,9 +11,6 @@
 
 namespace {
 
-// The job-cost billing method of a job that bills through Contracts.
-constexpr long kBillsThroughContracts = 2;
-
 using changeevents::Name;
 
 QString StoredText(CChangeEvent& event, const char* name) {
@@ -38,7 +35,7 @@ HRESULT CChangeEvent::IsContractItemAvailable(VARIANT_BOOL* available) {
     if (job <= 0) return S_OK;
     long method = 0;
     ThrowIfFailed(GetJobBillingMethod(&method));
-    *available = IsContractsInstalled() && method == kBillsThroughContracts ? VARIANT_TRUE : VARIANT_FALSE;
+    *available = IsContractsInstalled() && method == kContractsBillingMethod ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -91,7 +88,7 @@ HRESULT CChangeEvent::put_Contract(BSTR contract) {
       if (!now.isEmpty()) ThrowIfFailed(SetAddonPropertyEditable("ContractItem"));
       return S_OK;
     } catch (const x_abort_exception& abort) {
-      return ReportError<IChangeEvent>(kDataLayerAbort, QString::fromLocal8Bit(abort.what()), kMethod);
+      return ReportError<IChangeEvent>(VYIO_E_ABORT, QString::fromLocal8Bit(abort.what()), kMethod);
     }
   });
 }
@@ -109,7 +106,7 @@ HRESULT CChangeEvent::PutPushedText(const char* name, BSTR text, const char* met
       PrefillChildSets(name, value);
       return S_OK;
     } catch (const x_abort_exception& abort) {
-      return ReportError<IChangeEvent>(kDataLayerAbort, QString::fromLocal8Bit(abort.what()), method);
+      return ReportError<IChangeEvent>(VYIO_E_ABORT, QString::fromLocal8Bit(abort.what()), method);
     }
   });
 }

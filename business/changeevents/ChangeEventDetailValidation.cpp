@@ -38,8 +38,6 @@ constexpr long kCostTypeEquipment = 4;
 constexpr long kCostTypeSubcontract = 5;
 constexpr long kCostTypeOther = 6;
 constexpr long kCostTypeOverhead = 7;
-// The category-usage setting that means categories are in use.
-constexpr long kCategoriesInUse = 1;
 
 // Messages of the rules.
 constexpr long kContractItemNotValid = 652;
@@ -385,7 +383,7 @@ HRESULT CChangeEventDetail::IsCategoryOKForSendingAnEstimate(long categoryUsage,
   if (!ok) return ReportMiddleLayerError<IChangeEventDetail>(E_POINTER, vyMiddleLayerMessage::kNullSetOutPointer, kMethod);
   *ok = VARIANT_TRUE;
   return RunReported<CChangeEventDetail, IChangeEventDetail>(kMethod, [&] {
-    if (categoryUsage != kCategoriesInUse) return S_OK;
+    if (categoryUsage != Costrail::CategoriesUsed) return S_OK;
     // A category given, or a cost type of its own without cost, is never
     // missing: the line's cost data need not be read for the answer.
     const char* typedCost = CostAmountOf(costType);
@@ -422,7 +420,7 @@ HRESULT CChangeEventDetail::AreCategoriesOKForSendingAnEstimate(long categoryUsa
     for (const char* type : kOrder) {
       anyAmount = anyAmount || NonZero(AmountOrZero(*this, (QByteArray(type) + "Quantity").constData()));
     }
-    if (anyAmount && categoryUsage == kCategoriesInUse) {
+    if (anyAmount && categoryUsage == Costrail::CategoriesUsed) {
       for (const char* type : kOrder) {
         const bool used = NonZero(AmountOrZero(*this, (QByteArray(type) + "Quantity").constData())) ||
                           NonZero(AmountOrZero(*this, (QByteArray(type) + "CostAmount").constData()));
@@ -440,7 +438,7 @@ HRESULT CChangeEventDetail::AreCategoriesOKForSendingAnEstimate(long categoryUsa
     if (noCost) return S_OK;
     CComBSTR category;
     (void)StoredValue<Text>(*this, "Category", &category);
-    if (categoryUsage == kCategoriesInUse && category.Length() == 0) *ok = VARIANT_FALSE;
+    if (categoryUsage == Costrail::CategoriesUsed && category.Length() == 0) *ok = VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -515,7 +513,7 @@ HRESULT CChangeEventDetail::IsCostCodeValidForApprovedStatus(VARIANT costCode, V
     long method = 0, level = 0;
     const HRESULT hr = JobBilling(*this, &method, &level);
     if (FAILED(hr)) return hr;
-    if (hr == S_OK && !(method == kQuickBillMethod && level != kCostCodeBillingLevel)) return S_OK;
+    if (hr == S_OK && !(method == kQuickBillMethod && level != kBillingLevelWithoutCostCodes)) return S_OK;
     if (IsEmptyText(costCode)) *valid = VARIANT_FALSE;
     return S_OK;
   });

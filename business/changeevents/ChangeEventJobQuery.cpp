@@ -17,7 +17,6 @@ namespace {
 
 // An add that answers -1 has failed.
 constexpr long kAddFailed = -1;
-constexpr long kOperationEquals = 0;
 
 template <class I>
 HRESULT Make(const CLSID& clsid, I** made) {
@@ -50,7 +49,7 @@ HRESULT CChangeEventJobQuery::FilterEqual(const char* name, const CComVariant& v
   if (const HRESULT hr = Make(vyMiddleLayer::CLSID_FilterItemCollection, &filter); FAILED(hr)) return hr;
   if (const HRESULT hr = Make(vyMiddleLayer::CLSID_FilterItem, &item); FAILED(hr)) return hr;
   if (const HRESULT hr = item->put_PropertyName(Name(name)); FAILED(hr)) return hr;
-  if (const HRESULT hr = item->put_Operation(kOperationEquals); FAILED(hr)) return hr;
+  if (const HRESULT hr = item->put_Operation(kFilterEquals); FAILED(hr)) return hr;
   if (const HRESULT hr = item->put_Value(value); FAILED(hr)) return hr;
   long index = kAddFailed;
   if (const HRESULT hr = filter->Add(item, &index); FAILED(hr)) return hr;

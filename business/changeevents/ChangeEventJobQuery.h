@@ -4,6 +4,7 @@
 // and the uniqueness test ask through it.
 #pragma once
 
+#include "business/AlterwiseConstants.h"
 #include "business/framework/DataSourceProxy.h"
 #include "com/variant.h"
 #include "vyDataAccess.h"
@@ -47,8 +48,6 @@ class CChangeEventJobQuery {
   [[nodiscard]] HRESULT Move(MoveMember move, bool* onRow);
   [[nodiscard]] HRESULT Read(const char* name, VARTYPE type, CComVariant* value);
   [[nodiscard]] HRESULT MissingInterface() { return report_(E_FAIL, kFailedToQueryInterface, QString()); }
-
-  static constexpr long kFailedToQueryInterface = 108;
 
   CDataSourceProxy& proxy_;
   Reporter report_;

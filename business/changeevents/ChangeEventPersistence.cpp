@@ -4,7 +4,6 @@
 // written.
 #include "business/changeevents/ChangeEvent.h"
 
-#include "business/AlterwiseConstants.h"
 #include "business/ICEDetailMemoryContainer.h"
 #include "business/IChangeEventDetail.h"
 #include "business/addons/IAddon.h"
@@ -34,7 +33,7 @@ HRESULT CatchingAbort(const char* method, Body&& body) {
   try {
     return body();
   } catch (const x_abort_exception& abort) {
-    return CChangeEvent::ReportError<IChangeEvent>(kDataLayerAbort, abort.Text(), method);
+    return CChangeEvent::ReportError<IChangeEvent>(VYIO_E_ABORT, abort.Text(), method);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "business/changeevents/ChangeEventValidators.h"
 
-#include "business/AlterwiseConstants.h"
+#include "Phrasebank_i.h"
 #include "business/changeevents/ChangeEvent.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "business/framework/MessageFormat.h"
@@ -111,7 +111,7 @@ HRESULT CJobIsNewCOMethodRule::Test(CChangeEvent& event, const VARIANT& value, b
 }
 
 CContractExistsRule::CContractExistsRule()
-    : CEventRule(QString::fromLatin1(kPhrasebank), kContractNotValid, kContractNotFound) {}
+    : CEventRule(QString::fromLatin1(kPhrasebankProgId), kContractNotValid, kContractNotFound) {}
 HRESULT CContractExistsRule::Test(CChangeEvent& event, const VARIANT& value, bool* passes) {
   if (TextOf(value).isEmpty()) return S_OK;
   VARIANT_BOOL exists = VARIANT_FALSE;
@@ -121,7 +121,7 @@ HRESULT CContractExistsRule::Test(CChangeEvent& event, const VARIANT& value, boo
 }
 
 CContractIsNewCOMethodRule::CContractIsNewCOMethodRule(QString enteredOn)
-    : CEventRule(QString::fromLatin1(kPhrasebank), kContractMethodDiffers, kContractUsingNewCOMethod),
+    : CEventRule(QString::fromLatin1(kPhrasebankProgId), kContractMethodDiffers, kContractUsingNewCOMethod),
       enteredOn_(std::move(enteredOn)) {}
 HRESULT CContractIsNewCOMethodRule::Initialize(const QString& propertyName) {
   const HRESULT hr = CEventRule::Initialize(propertyName);
@@ -137,7 +137,7 @@ HRESULT CContractIsNewCOMethodRule::Test(CChangeEvent& event, const VARIANT& val
 }
 
 CContractInUseRule::CContractInUseRule()
-    : CEventRule(QString::fromLatin1(kPhrasebank), kContractInUse, kContractInUseCode) {}
+    : CEventRule(QString::fromLatin1(kPhrasebankProgId), kContractInUse, kContractInUseCode) {}
 HRESULT CContractInUseRule::Test(CChangeEvent& event, const VARIANT& value, bool* passes) {
   if (TextOf(value).isEmpty()) return S_OK;
   EnumCEStatusType status = CES_UNKNOWN, revenue = CES_UNKNOWN;
@@ -156,7 +156,7 @@ HRESULT CContractInUseRule::Test(CChangeEvent& event, const VARIANT& value, bool
 }
 
 CContractItemExistsRule::CContractItemExistsRule()
-    : CEventRule(QString::fromLatin1(kPhrasebank), kContractItemNotValid, kContractItemNotFound) {}
+    : CEventRule(QString::fromLatin1(kPhrasebankProgId), kContractItemNotValid, kContractItemNotFound) {}
 HRESULT CContractItemExistsRule::Test(CChangeEvent& event, const VARIANT& value, bool* passes) {
   if (TextOf(value).isEmpty()) return S_OK;
   VARIANT_BOOL exists = VARIANT_FALSE;
@@ -174,7 +174,8 @@ HRESULT CContractItemJobIsValidRule::Test(CChangeEvent& event, const VARIANT& va
   return S_OK;
 }
 
-CExtraExistsRule::CExtraExistsRule() : CEventRule(QString::fromLatin1(kPhrasebank), kExtraNotValid, kExtraNotFound) {}
+CExtraExistsRule::CExtraExistsRule()
+    : CEventRule(QString::fromLatin1(kPhrasebankProgId), kExtraNotValid, kExtraNotFound) {}
 HRESULT CExtraExistsRule::Test(CChangeEvent& event, const VARIANT& value, bool* passes) {
   VARIANT_BOOL exists = VARIANT_FALSE;
   if (const HRESULT hr = event.DoesExtraExist(value, &exists); FAILED(hr)) return hr;

@@ -37,7 +37,6 @@ using vyMiddleLayerBusiness::ISupportMemorySet;
 constexpr char kChangeOrderChangeEventsSource[] = "changeorderchangeevents";
 constexpr long kNotAChangeEvent = vyMiddleLayerMessage::kMissingDataSourceInterface;  // 159
 constexpr long kNoObject = vyMiddleLayerMessage::kNoResultInterface;                  // 458
-constexpr long kBillsByContract = 2;
 constexpr long kLockedHere = vyMiddleLayerBusiness::MSLS_LOCKED;
 
 template <class Body>
@@ -581,7 +580,7 @@ HRESULT CChangeOrder::CanAddExistingChangeEvents(VARIANT_BOOL* can) {
     if (job == 0 || status == qzcosDENIED || status == qzcosVOIDED) return S_OK;
     long billing = 0;
     ThrowIfFailed(GetJobBillingMethod(&billing));
-    if (billing != kBillsByContract) {
+    if (billing != kContractsBillingMethod) {
       *can = VARIANT_TRUE;
       return S_OK;
     }

@@ -2,6 +2,7 @@
 // from its status, its posting and those rights.
 #include "business/changeorders/ChangeOrder.h"
 
+#include "business/AlterwiseConstants.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
 #include "core/suite/qztiming.h"
 #include "suite/vyAuthInterfaces.h"
@@ -12,8 +13,6 @@ using namespace changeorder;
 using changeevents::StoredValue;
 
 constexpr char kChangeOrderPermissionsSource[] = "changeorderpermissions";
-// The billing method of a job billed through Contracts.
-constexpr long kBillingByContract = 2;
 
 QString StoredText(CChangeOrder& order, const char* name) {
   CComBSTR text;
@@ -100,8 +99,10 @@ HRESULT CChangeOrder::IsContractAvailable(VARIANT_BOOL* available) {
     long job = 0;
     ThrowIfFailed(GetQZJobID(&job));
     long method = 0;
-    if (job > 0 && SUCCEEDED(GetJobBillingMethod(&method)) && method == kBillingByContract && IsContractsInstalled())
+    if (job > 0 && SUCCEEDED(GetJobBillingMethod(&method)) && method == kContractsBillingMethod &&
+        IsContractsInstalled()) {
       *available = VARIANT_TRUE;
+    }
     return S_OK;
   });
 }

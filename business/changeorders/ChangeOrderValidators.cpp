@@ -1,6 +1,6 @@
 #include "business/changeorders/ChangeOrderValidators.h"
 
-#include "business/AlterwiseConstants.h"
+#include "Phrasebank_i.h"
 #include "business/changeorders/ChangeOrder.h"
 #include "business/changeorders/ChangeOrderPolicies.h"
 #include "business/shared/ContactsExistRule.h"
@@ -116,13 +116,14 @@ HRESULT CContractIsRequiredIfUseContractsRule::Test(CChangeOrder& order, const V
 }
 
 CContractExistsRule::CContractExistsRule()
-    : COrderRule(QString::fromLatin1(kPhrasebank), kContractNotValid, vfcQZChangeOrderContractNotFound) {}
+    : COrderRule(QString::fromLatin1(kPhrasebankProgId), kContractNotValid, vfcQZChangeOrderContractNotFound) {}
 HRESULT CContractExistsRule::Test(CChangeOrder& order, const VARIANT& value, bool* passes) {
   return TestNonEmpty(value, passes, [&](VARIANT_BOOL* exists, BSTR text) { return order.DoesContractExist(exists, text); });
 }
 
 CContractIsNewCOMethodRule::CContractIsNewCOMethodRule(QString termCode)
-    : COrderRule(QString::fromLatin1(kPhrasebank), kContractMethodDiffers, vfcQZChangeOrderContractUsingNewCOMethod),
+    : COrderRule(QString::fromLatin1(kPhrasebankProgId), kContractMethodDiffers,
+                 vfcQZChangeOrderContractUsingNewCOMethod),
       termCode_(std::move(termCode)) {}
 HRESULT CContractIsNewCOMethodRule::Initialize(const QString& propertyName) {
   const HRESULT hr = COrderRule::Initialize(propertyName);
@@ -135,7 +136,7 @@ HRESULT CContractIsNewCOMethodRule::Test(CChangeOrder& order, const VARIANT& val
 }
 
 CContractItemExistsRule::CContractItemExistsRule()
-    : COrderRule(QString::fromLatin1(kPhrasebank), kContractItemNotValid, vfcQZChangeOrderContractItemNotFound) {}
+    : COrderRule(QString::fromLatin1(kPhrasebankProgId), kContractItemNotValid, vfcQZChangeOrderContractItemNotFound) {}
 HRESULT CContractItemExistsRule::Test(CChangeOrder& order, const VARIANT& value, bool* passes) {
   return TestNonEmpty(value, passes,
                       [&](VARIANT_BOOL* exists, BSTR text) { return order.DoesContractItemExist(exists, text); });

@@ -1,6 +1,7 @@
 #include "business/commitments/CommitmentCODetailRules.h"
 
 #include "Phrasebank_i.h"
+#include "business/AlterwiseConstants.h"
 #include "business/changeevents/DetailAmounts.h"
 #include "business/commitments/CommitmentCODetail.h"
 #include "business/framework/ObjectFromInterface.h"
@@ -250,7 +251,6 @@ bool IsBlankDetailValue(const QString& name, const VARIANT& value) {
 
 HRESULT CCommitmentCODetail::IsDetailValidForNewCI(VARIANT_BOOL* valid, IValidationFailure** failure) {
   static constexpr char kMethod[] = "CCommitmentCODetail::IsDetailValidForNewCI()";
-  static constexpr long kNullOutPointer = 153;
   if (!valid || !failure) return ReportModuleError<ICommitmentCODetail>(E_POINTER, kNullOutPointer, kMethod);
   *valid = VARIANT_TRUE;
   *failure = nullptr;

@@ -5,7 +5,7 @@
 // what their users type.
 #include "business/corrlog/CorrLogEntry.h"
 
-#include "business/AlterwiseConstants.h"
+#include "Phrasebank_i.h"
 #include "business/framework/ValidatorTables.h"
 #include "business/shared/ContactsExistRule.h"
 #include "core/lookups/qzjobtext.h"
@@ -33,7 +33,8 @@ CCorrLogEntry* EntryOf(IUnknown* object) {
 // The entry's job is in the master file (an entry without a job passes).
 class CJobExistsRule : public CPropertyValidatorBase {
  public:
-  CJobExistsRule() : CPropertyValidatorBase(QString::fromLatin1(kPhrasebank), kMessageJobDeleted, kCorrLogJobDeleted) {}
+  CJobExistsRule()
+      : CPropertyValidatorBase(QString::fromLatin1(kPhrasebankProgId), kMessageJobDeleted, kCorrLogJobDeleted) {}
 
   HRESULT IsValidValue(VARIANT_BOOL* valid, VARIANT* value, IValidationFailure** failure, IUnknown* object) override {
     if (!valid || !value) return E_POINTER;
@@ -59,7 +60,7 @@ class CJobValidator : public CCompositePropertyValidator {
 class CContactsValidator : public CCompositePropertyValidator {
  public:
   HRESULT Initialize(const QString& name) override {
-    const HRESULT hr = AddValidator(new CQZContactsExistRule<CCorrLogEntry*>(QString::fromLatin1(kPhrasebank),
+    const HRESULT hr = AddValidator(new CQZContactsExistRule<CCorrLogEntry*>(QString::fromLatin1(kPhrasebankProgId),
                                                                              kMessageContactDeleted,
                                                                              kCorrLogContactDeleted),
                                     name);

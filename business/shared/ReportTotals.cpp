@@ -20,8 +20,6 @@ namespace {
 using vyComUtils::IPairCollection;
 
 constexpr char kDataSourceProgId[] = "Brackwater.ChangeManagement.ReportTotalsDataSource";
-// The suite's abort exception as an HRESULT.
-constexpr HRESULT kAbortExceptionResult = static_cast<HRESULT>(0x80440200u);
 
 // The kinds stored for reports, in the order they are written; lump sums,
 // subtotals and the overall accumulators are not stored.
@@ -111,7 +109,7 @@ HRESULT CReportTotals::Guarded(const char* method, Body&& body) {
   try {
     return body();
   } catch (const x_abort_exception& abort) {
-    return ReportError<IReportTotals>(kAbortExceptionResult, abort.Text(), method);
+    return ReportError<IReportTotals>(VYIO_E_ABORT, abort.Text(), method);
   } catch (...) {
     return ReportMiddleLayerError<IReportTotals>(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, method);
   }
