@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang lld libclang-rt-dev qt6-base-dev libsqlite3-dev libgtest-dev
-          libgmock-dev libbenchmark-dev ccache poppler-utils xvfb strace libxcb1-dev)
+          libgmock-dev libbenchmark-dev ccache poppler-utils xvfb openbox strace libxcb1-dev)
 
 missing=()
 for p in "${packages[@]}"; do
