@@ -202,7 +202,10 @@ SampleCompanyResult MakeSampleCompanyOnFirstRun() {
   if (vyPath::DataFolder().isEmpty()) return result;
   const QString target = FollowLinks(vyPath::DataFolder());
   // What earlier starts that were killed left beside it goes first.
-  (void)BuildingFolder::RemoveDeadBuilds(target);
+  for (const QString& kept : BuildingFolder::RemoveDeadBuilds(target))
+    result.notices << QStringLiteral("The folder \"%1\" is named as the folders that a first start builds the sample "
+                                     "company in, but it was not made by this program: it is left as it is.")
+                          .arg(kept);
   if (!IsMissingOrEmpty(target)) return result;
   const QString parent = QFileInfo(target).path();
   if (!QDir().mkpath(parent)) {
