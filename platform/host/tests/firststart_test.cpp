@@ -6,10 +6,13 @@
 // that name that no start made.
 
 #include "host/buildingfolder.h"
+#include "host/defaultdata.h"
 #include "hostrun.h"
 #include "host/hostusage.h"
 #include "testsupport/killedchild.h"
 #include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+#include "vycommon/tests/faultyvfs.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +101,37 @@ TEST(FirstStart, OneThatCannotWriteLeavesTheFolderAsItFoundItAndTheNextMakesTheS
         << failed.errors.toStdString();
     EXPECT_TRUE(failed.errors.contains(QStringLiteral("The folder was left as it was, and the next start tries again.")))
         << failed.errors.toStdString();
+    // Not the hidden folder it was being built in, which the user never saw.
+    EXPECT_FALSE(failed.errors.contains(QStringLiteral(".new-"))) << failed.errors.toStdString();
     EXPECT_EQ(QFileInfo(user.data).isDir(), c.folderMadeEmpty);
     EXPECT_EQ(EntriesOf(user.data), QStringList());
     EXPECT_EQ(CopiesBeside(user.data), QStringList());
 
     ExpectTheSampleCompany(StartHost(user), user.data);
   }
+}
+
+// On a full disk the user is told that the disk is full, of the data folder
+// they know.
+TEST(FirstStart, OnAFullDiskSaysSoOfTheFolderTheUserKnows) {
+  const NewUser user(QStringLiteral("full disk"));
+  ASSERT_TRUE(QDir().mkpath(user.Parent()));
+  vyPath::SetDataFolder(user.data);
+  SampleCompanyResult result;
+  {
+    vytestfiles::FaultyDisk disk;
+    disk.FillDisk(user.Parent());
+    result = MakeSampleCompanyOnFirstRun();
+  }
+  vyPath::SetDataFolder(QString());
+  EXPECT_FALSE(result.made);
+  const QString told = SampleCompanyFailure(user.data, result.error);
+  EXPECT_TRUE(told.contains(QStringLiteral("\nThe job-cost data file could not be made in \"%1\": out of disk space.\n")
+                                .arg(user.data)))
+      << told.toStdString();
+  EXPECT_FALSE(told.contains(QStringLiteral(".new-"))) << told.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(user.data));
+  EXPECT_EQ(CopiesBeside(user.data), QStringList());
 }
 
 // A default folder that is a link: the sample company is made in the folder
