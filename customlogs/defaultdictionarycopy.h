@@ -4,17 +4,23 @@
 // to write in (often it cannot be written at all).  The shipped folder is
 // only ever read.
 //
-// The folder is made and removed while the dictionary lock is held, so a
-// folder found there is what an install that was killed left: it goes.
+// The folder is a work folder beside the company's dictionary
+// ("QZL.DCT.install-XXXXXX", vycommon/workfolder.h): made fresh, so nothing
+// planted at a name can redirect it, and removed through its descriptor,
+// so a removal never follows a link.  One that an install killed before
+// left is removed by the next install; any other of that form is left.
 #pragma once
+
+#include "vycommon/workfolder.h"
 
 #include <QString>
 
 class DefaultDictionaryCopy {
  public:
+  // Makes the folder, and removes what killed installs left.
   DefaultDictionaryCopy();
   // Removes the folder and what is left in it.
-  ~DefaultDictionaryCopy();
+  ~DefaultDictionaryCopy() = default;
   DefaultDictionaryCopy(const DefaultDictionaryCopy&) = delete;
   DefaultDictionaryCopy& operator=(const DefaultDictionaryCopy&) = delete;
 
@@ -31,5 +37,5 @@ class DefaultDictionaryCopy {
  private:
   QString File() const;
 
-  QString folder_;
+  vyWorkFolder folder_;
 };

@@ -118,11 +118,12 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
   const bool held = plain && ::fcntl(file, F_OFD_SETLK, &lock) == 0 &&
                     ::fstatat(folder, fileName.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
                     opened.st_ino == current.st_ino && opened.st_dev == current.st_dev;
-  ::close(folder);
   if (held) {
     m_File = file;
+    m_Folder = folder;
     return Held;
   }
+  ::close(folder);
   if (file >= 0) ::close(file);
   if (file < 0) return openError == ELOOP || openError == EISDIR ? Refused : Failed;
   return plain ? Failed : Refused;
@@ -130,7 +131,14 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
 
 qzSystemFileLock::~qzSystemFileLock() {
   if (m_Status != Held) return;
-  // Deleted while still held, so nobody takes a lock on the old file.
-  ::unlink(QFile::encodeName(m_sPath).constData());
+  // Deleted while still held, so nobody takes a lock on the old file; in
+  // the folder it was made in (a link put in that folder's place since is
+  // not followed), and only while the name is still the held file's.
+  const QByteArray fileName = QFile::encodeName(QFileInfo(m_sPath).fileName());
+  struct stat held {}, named {};
+  if (::fstat(m_File, &held) == 0 && ::fstatat(m_Folder, fileName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+    ::unlinkat(m_Folder, fileName.constData(), 0);
   ::close(m_File);
+  ::close(m_Folder);
 }

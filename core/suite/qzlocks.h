@@ -52,4 +52,5 @@ class qzSystemFileLock {
   CString m_sPath;
   LockStatus m_Status = Failed;
   int m_File = -1;
+  int m_Folder = -1;  // the miscellaneous folder the held file is in
 };

@@ -3,9 +3,11 @@
 // the host listing the tasks (anew after a broadcast).
 
 #include "customlogs/customlogtasklist.h"
+#include "customlogs/defaultdictionarycopy.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "suite/datafolder.h"
+#include "testsupport/killedchild.h"
 #include "testsupport/refusedwrites.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
@@ -31,6 +33,30 @@ QString ShippedDictionary() {
 
 QStringList EntriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The folders beside the company's dictionary named as the install's.
+QStringList InstallFolders() {
+  return QDir(vyPath::Dictionaries()).entryList({QStringLiteral("QZL.DCT.install*")},
+                                               QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+struct Listing {
+  int exitCode = -1;
+  QString names;   // one a line
+  QString errors;
+};
+
+// The host's listing of the tasks (the default logs installed first), in a
+// process of its own under `limits`.
+Listing ListInAProcessOfItsOwn(const vytest::ChildLimits& limits) {
+  QProcess listing;
+  vytest::StartUnderLimits(listing, limits);
+  listing.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("tallykit_listpeer")),
+                {vyPath::DataFolder(), vyPath::DefaultData()});
+  if (!listing.waitForFinished(60000)) return {};
+  return {listing.exitCode(), QString::fromUtf8(listing.readAllStandardOutput()),
+          QString::fromUtf8(listing.readAllStandardError())};
 }
 
 class TaskList : public ::testing::Test {
@@ -172,21 +198,15 @@ TEST_F(TaskList, TheDefaultLogsInstallFromAReadOnlyFolderOfAnotherUser) {
   ASSERT_TRUE(vytest::MakeReadOnlyFolder(logs));
   const QStringList before = EntriesOf(logs);
 
-  QProcess listing;
   vytest::ChildLimits limits;
   limits.fileModesHold = true;
-  vytest::StartUnderLimits(listing, limits);
-  listing.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("tallykit_listpeer")),
-                {vyPath::DataFolder(), vyPath::DefaultData()});
-  ASSERT_TRUE(listing.waitForFinished(60000));
-  const QString errors = QString::fromUtf8(listing.readAllStandardError());
+  const Listing listing = ListInAProcessOfItsOwn(limits);
   EXPECT_EQ(EntriesOf(logs), before);
   ASSERT_TRUE(vytest::MakeWritableFolder(logs));
-  if (listing.exitCode() == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
-  EXPECT_EQ(listing.exitCode(), 0) << errors.toStdString();
-  EXPECT_EQ(QString::fromUtf8(listing.readAllStandardOutput()), QStringLiteral("Inspections\nPermits\n"))
-      << errors.toStdString();
-  EXPECT_FALSE(errors.contains(QStringLiteral("[message"))) << errors.toStdString();
+  if (listing.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+  EXPECT_EQ(listing.exitCode, 0) << listing.errors.toStdString();
+  EXPECT_EQ(listing.names, QStringLiteral("Inspections\nPermits\n")) << listing.errors.toStdString();
+  EXPECT_FALSE(listing.errors.contains(QStringLiteral("[message"))) << listing.errors.toStdString();
 }
 
 // Where the user may write in the default data, nothing is written there
@@ -195,16 +215,67 @@ TEST_F(TaskList, TheDefaultLogsInstallFromAReadOnlyFolderOfAnotherUser) {
 TEST_F(TaskList, InstallingTheDefaultLogsWritesNothingBesideTheShippedOnes) {
   const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
   ASSERT_TRUE(QDir().mkpath(logs));
-  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
-  const QString leftover = vyPath::Dictionaries(QStringLiteral("QZL.DCT.install"));
-  ASSERT_TRUE(QDir().mkpath(leftover));
-  const QStringList company = EntriesOf(vyPath::DataFolder());
+  const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
+  ASSERT_TRUE(vytest::RunAndKill([&shipped] {
+    auto* killed = new DefaultDictionaryCopy;  // an install killed in the middle never removes it
+    QString why;
+    (void)killed->Take(shipped, &why);
+  }));
+  ASSERT_EQ(InstallFolders().size(), 1);
   qzCustomLogTaskList list;
   ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
   EXPECT_EQ(list.NumTasks(), 2);
   EXPECT_EQ(EntriesOf(logs), QStringList({"QZL.DCT"}));
-  EXPECT_FALSE(QFileInfo::exists(leftover));
+  EXPECT_EQ(InstallFolders(), QStringList());
   EXPECT_TRUE(QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).isWritable());
+}
+
+// Nothing at the install folder's name or of its form redirects the install
+// or is taken for its own: a link there to a person's folder, and a
+// person's folder named as the install's, are left with all in them, and
+// the default logs are installed all the same; as the user runs it and as
+// an ordinary user, for whom file modes hold.
+TEST_F(TaskList, TheInstallFollowsNoLinkAndRemovesNoFolderItDidNotMake) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  for (const bool ordinaryUser : {false, true}) {
+    SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString documents = vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128));
+    ASSERT_TRUE(QDir().mkpath(QDir(documents).filePath(QStringLiteral("Letters"))));
+    QFile letter(QDir(documents).filePath(QStringLiteral("Letters/first.txt")));
+    ASSERT_TRUE(letter.open(QIODevice::WriteOnly) && letter.write("Dear Sir") == 8);
+    letter.close();
+    const QStringList links{vyPath::Dictionaries(QStringLiteral("QZL.DCT.install")),
+                            vyPath::Dictionaries(QStringLiteral("QZL.DCT.install-Docs12"))};
+    for (const QString& link : links) ASSERT_TRUE(QFile::link(documents, link));
+    const QString persons = vyPath::Dictionaries(QStringLiteral("QZL.DCT.install-backup"));
+    ASSERT_TRUE(QDir().mkpath(QDir(persons).filePath(QStringLiteral("kept"))));
+    const QStringList planted = InstallFolders();
+
+    QString names;
+    if (ordinaryUser) {
+      vytest::ChildLimits limits;
+      limits.fileModesHold = true;
+      const Listing listing = ListInAProcessOfItsOwn(limits);
+      if (listing.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+      EXPECT_EQ(listing.exitCode, 0) << listing.errors.toStdString();
+      EXPECT_TRUE(listing.errors.contains(persons)) << listing.errors.toStdString();  // named, not taken
+      names = listing.names;
+    } else {
+      qzCustomLogTaskList list;
+      ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+      for (unsigned short i = 0; i < list.NumTasks(); ++i) names += list.GetTaskInfo(i).TaskName() + u'\n';
+    }
+    EXPECT_EQ(names, QStringLiteral("Inspections\nPermits\n"));
+    EXPECT_EQ(EntriesOf(documents), QStringList({"Letters"}));
+    EXPECT_EQ(EntriesOf(QDir(documents).filePath(QStringLiteral("Letters"))), QStringList({"first.txt"}));
+    for (const QString& link : links) EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+    EXPECT_EQ(EntriesOf(persons), QStringList({"kept"}));
+    EXPECT_EQ(InstallFolders(), planted);
+  }
 }
 
 // A default that cannot be put in the company is not installed, and the
@@ -224,7 +295,7 @@ TEST_F(TaskList, ADefaultThatCannotBeInstalledIsReported) {
   EXPECT_EQ(list.NumTasks(), 0);
   ASSERT_EQ(sink.Ids(), QList<UINT>({kStringDefaultLogsNotInstalled}));
   EXPECT_TRUE(sink.messages.first().text.contains(shipped)) << sink.messages.first().text.toStdString();
-  EXPECT_FALSE(QFileInfo::exists(vyPath::Dictionaries(QStringLiteral("QZL.DCT.install"))));
+  EXPECT_EQ(InstallFolders(), QStringList());
 }
 
 TEST_F(TaskList, ADefaultOfAnotherVersionIsNotCopied) {

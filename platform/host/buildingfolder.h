@@ -2,29 +2,28 @@
 // ("<name>.new-XXXXXX"), and then moved into that place whole, so that the
 // place holds the whole folder or nothing of it.
 //
-// While its builder lives, the folder is locked (flock on a descriptor of
-// the folder itself); the kernel drops the lock when the builder ends, on a
-// kill too.  A folder that nobody holds is what a dead builder left, and a
-// later start removes it (RemoveDeadBuilds); one that a running builder
-// holds is never touched.
+// It is a work folder (vycommon/workfolder.h): made fresh, locked while its
+// builder lives, marked as the program's until it is moved in.  A folder
+// that a dead builder left is removed by a later start (RemoveDeadBuilds);
+// one that a running builder holds, and any of that form that the program
+// did not make (a person's "data.new-backup"), are never touched.
 #pragma once
 
+#include "vycommon/workfolder.h"
+
 #include <QString>
+#include <QStringList>
 
 class BuildingFolder {
  public:
   // Makes a new, locked building folder beside `target` (a path whose last
   // name is not a link); IsValid() tells whether it was made.
   explicit BuildingFolder(const QString& target);
-  // Removes the folder unless it was moved in, then lets go of its lock.
-  ~BuildingFolder();
-  BuildingFolder(const BuildingFolder&) = delete;
-  BuildingFolder& operator=(const BuildingFolder&) = delete;
 
-  bool IsValid() const { return descriptor_ >= 0; }
-  QString Path() const { return path_; }
-  // Why the folder could not be made.
-  QString Error() const { return error_; }
+  bool IsValid() const { return folder_.IsValid(); }
+  QString Path() const { return folder_.Path(); }
+  // Why the folder could not be made or moved in.
+  QString Error() const { return error_.isEmpty() ? folder_.Error() : error_; }
 
   enum class MoveIn {
     Done,           // the folder is the target now
@@ -35,14 +34,13 @@ class BuildingFolder {
   // or an empty folder there is replaced, anything else is left as it is.
   [[nodiscard]] MoveIn MoveInPlace();
 
-  // Removes the building folders beside `target` that no living builder
-  // holds; answers how many it removed.
-  static int RemoveDeadBuilds(const QString& target);
+  // Removes the building folders beside `target` that the program made and
+  // no living builder holds; answers those of that form it left because it
+  // did not make them.
+  static QStringList RemoveDeadBuilds(const QString& target);
 
  private:
   QString target_;
-  QString path_;
+  vyWorkFolder folder_;  // removed when this goes, unless it was moved in
   QString error_;
-  int descriptor_ = -1;
-  bool movedIn_ = false;
 };

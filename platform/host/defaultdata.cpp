@@ -164,11 +164,9 @@ QString FollowLinks(const QString& path) {
   return place.absoluteFilePath();
 }
 
-// Builds the sample company in a folder beside `target` and moves it into
-// place; the reason it could not, or an empty text.
-QString BuildSampleCompany(const QString& target, bool* made) {
-  BuildingFolder building(target);
-  if (!building.IsValid()) return building.Error();
+// Makes the sample company in the building folder and moves it into place;
+// the reason it could not, or an empty text.
+QString FillAndMoveIn(BuildingFolder& building, bool* made) {
   // Making the folder makes it the process's data folder for a while.
   const struct Restore {
     ~Restore() { vyPath::SetDataFolder(QString()); }
@@ -183,6 +181,15 @@ QString BuildSampleCompany(const QString& target, bool* made) {
     case BuildingFolder::MoveIn::Failed: break;
   }
   return building.Error();
+}
+
+// Builds the sample company in a folder beside `target` and moves it into
+// place; the reason it could not, or an empty text.
+QString BuildSampleCompany(const QString& target, bool* made) {
+  BuildingFolder building(target);
+  if (!building.IsValid()) return building.Error();
+  // The user knows the data folder, not the hidden one it is built in.
+  return FillAndMoveIn(building, made).replace(building.Path(), target);
 }
 
 }  // namespace
@@ -202,7 +209,10 @@ SampleCompanyResult MakeSampleCompanyOnFirstRun() {
   if (vyPath::DataFolder().isEmpty()) return result;
   const QString target = FollowLinks(vyPath::DataFolder());
   // What earlier starts that were killed left beside it goes first.
-  (void)BuildingFolder::RemoveDeadBuilds(target);
+  for (const QString& kept : BuildingFolder::RemoveDeadBuilds(target))
+    result.notices << QStringLiteral("The folder \"%1\" is named as the folders that a first start builds the sample "
+                                     "company in, but it was not made by this program: it is left as it is.")
+                          .arg(kept);
   if (!IsMissingOrEmpty(target)) return result;
   const QString parent = QFileInfo(target).path();
   if (!QDir().mkpath(parent)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The sample company's name, as its control file keeps it.
 extern const char kSampleCompanyName[];
@@ -23,6 +24,10 @@ bool UseShippedDefaultData(const QString& programFolder);
 struct SampleCompanyResult {
   bool made = false;  // the default data folder was made now, as the sample company
   QString error;      // why it could not be made (the folder was left as it was found)
+  // What the user is told of folders beside it that are named as the ones
+  // the sample company is built in, but were not made by the program: they
+  // are left as they are.
+  QStringList notices;
 };
 
 // On the first run, when the per-user default data folder does not exist
@@ -30,7 +35,8 @@ struct SampleCompanyResult {
 // folder beside it (beside the folder a link in its place names) and then
 // moved in place, so that it is the sample company or as it was before.  A
 // folder that holds anything is left as it is.  Folders that earlier starts
-// were building when they were killed are removed first.
+// were building when they were killed are removed first; others of their
+// form are left, and named in the notices.
 SampleCompanyResult MakeSampleCompanyOnFirstRun();
 
 // What the user is told when the sample company could not be made in the

@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
 
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   const SampleCompanyResult sample = namedFolder.isEmpty() ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult();
+  for (const QString& notice : sample.notices) QTextStream(stderr) << notice << '\n';
   if (!sample.error.isEmpty()) {
     // Starting on the folder would make it an empty company, which every
     // later start would take for the user's own.

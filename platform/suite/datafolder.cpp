@@ -93,8 +93,10 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
     setError(error, QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder));
     return false;
   }
-  if (!CreateJobCostFile(folder)) {
-    setError(error, QStringLiteral("The job-cost data file could not be made in \"%1\".").arg(folder));
+  vyioStatus::Status status = vyioStatus::Success;
+  if (!CreateJobCostFile(folder, &status)) {
+    setError(error, QStringLiteral("The job-cost data file could not be made in \"%1\": %2.")
+                        .arg(folder, vyioStatus::Describe(status)));
     return false;
   }
   const RightsStore rights(folder);

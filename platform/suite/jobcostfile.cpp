@@ -21,13 +21,15 @@ QString JobCostFilePath(const QString& folder) {
   return vyPath::ResolveExisting(vyPath::Join(folder, vyioFileKinds::FileName(QString::fromLatin1(kJobCostFileCode))));
 }
 
-bool CreateJobCostFile(const QString& folder) {
-  if (!declared) return false;
+bool CreateJobCostFile(const QString& folder, vyioStatus::Status* status) {
+  vyioStatus::Status made = declared ? vyioStatus::Success : vyioStatus::Failed;
   for (const char* code : {jc::kJobCostFile, jc::kAddressBookFile}) {
+    if (made != vyioStatus::Success) break;
     FolderDataFile file;
-    if (file.OpenIn(folder, QString::fromLatin1(code), true) != vyioStatus::Success) return false;
+    made = file.OpenIn(folder, QString::fromLatin1(code), true);
   }
-  return true;
+  if (status) *status = made;
+  return made == vyioStatus::Success;
 }
 
 std::optional<Commitment> FindCommitment(const QString& folder, const QString& id, HRESULT* result) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "com/types.h"
+#include "vycommon/status.h"
 
 #include <QString>
 #include <optional>
@@ -24,8 +25,9 @@ struct Commitment {
 // The job-cost file's path in a folder.
 QString JobCostFilePath(const QString& folder);
 // Creates the folder's job-cost file and address book when they are
-// missing; false when one cannot be made.
-bool CreateJobCostFile(const QString& folder);
+// missing; false, with the data-file layer's status in `status`, when one
+// cannot be made.
+bool CreateJobCostFile(const QString& folder, vyioStatus::Status* status = nullptr);
 
 // The commitment of that id; nothing when the file or the commitment is not
 // there.  S_OK, or the failure, in *result.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -140,6 +142,18 @@ QStringList SuperJournals(const QString& folder) {
   return found;
 }
 
+// The process that made a temporary of a data file, from what follows
+// "<file>.new-" in its name; 0 when the name is none that this layer gives.
+// The names are "<pid>" (a data file being made), "<pid>-designs" (one being
+// made from its dictionary, with its lock file ".lck" and the temporary it
+// is made through, ".new-<pid>") and the journal ("-journal") of any of them.
+qint64 MakerOfTemporary(const QByteArray& rest) {
+  static const QRegularExpression kForms(
+      QStringLiteral("^(\\d{1,7})(?:-designs(?:\\.new-\\1)?(?:-journal)?|-designs\\.lck|-journal)?$"));
+  const QRegularExpressionMatch match = kForms.match(QString::fromLatin1(rest));
+  return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
 }  // namespace
 
 void vyioJournals::Tidy(const QString& dataFilePath) {
@@ -163,12 +177,13 @@ void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
     bool leftNothing = true;
     const bool read = EachName(folder, [&](const QByteArray& name) {
       if (!name.startsWith(prefix)) return;
-      // "<pid>", or "<pid>-journal" for the journal of one.
-      bool number = false;
-      const qint64 pid = name.mid(prefix.size()).split('-').first().toLongLong(&number);
-      const bool gone = number && pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-                        errno == ESRCH;
-      if (gone) ::unlink((folder + '/' + name).constData());
+      const qint64 pid = MakerOfTemporary(name.mid(prefix.size()));
+      if (pid <= 0) return;  // not a name this layer gives: never its own
+      const QByteArray path = folder + '/' + name;
+      struct stat entry {};
+      if (::lstat(path.constData(), &entry) != 0 || !S_ISREG(entry.st_mode)) return;  // a link or a folder: not made here
+      const bool gone = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+      if (gone) ::unlink(path.constData());
       else leftNothing = false;  // a living maker's file may be left behind later
     });
     return read && leftNothing;

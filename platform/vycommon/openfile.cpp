@@ -110,7 +110,10 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
       rc = vyiosql::Exec(db, "COMMIT");
       if (rc != SQLITE_OK) status = vyiosql::StatusOf(rc);
     } catch (const x_abort_exception&) {
-      status = vyioStatus::Failed;
+      // The connection keeps the storage engine's answer, which tells a
+      // full disk from other failures.
+      const vyioStatus::Status engine = vyiosql::StatusOf(sqlite3_errcode(db));
+      status = engine == vyioStatus::Success ? vyioStatus::Failed : engine;
     }
   }
   sqlite3_close_v2(db);

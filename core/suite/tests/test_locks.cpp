@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <functional>
@@ -217,6 +218,49 @@ TEST_F(SystemFileLocks, ALinkOrFolderInTheLocksPlaceIsRefusedAndNeverFollowed) {
         << c.what << ": left as it was";
     QFile::remove(lockPath);
     QDir().rmdir(lockPath);
+  }
+}
+
+// Letting go deletes the held file where it was made, and only while the
+// name is still the held file's: a link put in the miscellaneous folder's
+// place since, or another file put at the lock's name, is left as it is.
+TEST_F(SystemFileLocks, LettingGoDeletesOnlyTheHeldFileWhereItWasMade) {
+  const QString outside = vytest::MakeTestFolder(QStringLiteral("outside"));
+  const QString misc = QDir::cleanPath(qzMiscellaneousFolder());
+  const QString moved = misc + QStringLiteral(".moved");
+  const QString lockPath = QDir(misc).filePath(QStringLiteral("QZLDCT.LCK"));
+  const QString othersFile = QDir(outside).filePath(QStringLiteral("QZLDCT.LCK"));
+  const auto write = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("another's") == 9;
+  };
+  const auto holds = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "another's";
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> change;  // made while the lock is held
+    QString another;               // the file that must be kept
+    QString held;                  // where the held file is by then: deleted
+  } cases[] = {
+      {"the miscellaneous folder moved and a link put in its place",
+       [&] { return QDir().rename(misc, moved) && QFile::link(outside, misc) && write(othersFile); }, othersFile,
+       QDir(moved).filePath(QStringLiteral("QZLDCT.LCK"))},
+      {"another file put at the lock's name", [&] { return QFile::remove(lockPath) && write(lockPath); }, lockPath,
+       QString()},
+  };
+  for (const auto& c : cases) {
+    {
+      qzSystemFileLock lock("QZLDCT.LCK");
+      ASSERT_EQ(lock.Status(), qzSystemFileLock::Held) << c.what;
+      ASSERT_TRUE(c.change()) << c.what;
+    }
+    EXPECT_TRUE(holds(c.another)) << c.what;
+    if (!c.held.isEmpty()) EXPECT_FALSE(QFileInfo::exists(c.held)) << c.what;
+    // As it was for the next case.
+    (void)QFile::remove(c.another);
+    if (QFileInfo(misc).isSymLink()) ASSERT_TRUE(QFile::remove(misc) && QDir().rename(moved, misc)) << c.what;
   }
 }
 

@@ -2,12 +2,17 @@
 // company leaves the default data folder as it found it and says why, and
 // the next start that can makes it; a start killed while it builds the
 // sample company leaves a copy that the next start removes, and a start
-// never removes the copy another start is still building.
+// never removes the copy another start is still building, nor a folder of
+// that name that no start made.
 
 #include "host/buildingfolder.h"
+#include "host/defaultdata.h"
 #include "hostrun.h"
 #include "host/hostusage.h"
+#include "testsupport/killedchild.h"
 #include "testsupport/testenv.h"
+#include "vycommon/paths.h"
+#include "vycommon/tests/faultyvfs.h"
 
 #include <gtest/gtest.h>
 
@@ -96,12 +101,37 @@ TEST(FirstStart, OneThatCannotWriteLeavesTheFolderAsItFoundItAndTheNextMakesTheS
         << failed.errors.toStdString();
     EXPECT_TRUE(failed.errors.contains(QStringLiteral("The folder was left as it was, and the next start tries again.")))
         << failed.errors.toStdString();
+    // Not the hidden folder it was being built in, which the user never saw.
+    EXPECT_FALSE(failed.errors.contains(QStringLiteral(".new-"))) << failed.errors.toStdString();
     EXPECT_EQ(QFileInfo(user.data).isDir(), c.folderMadeEmpty);
     EXPECT_EQ(EntriesOf(user.data), QStringList());
     EXPECT_EQ(CopiesBeside(user.data), QStringList());
 
     ExpectTheSampleCompany(StartHost(user), user.data);
   }
+}
+
+// On a full disk the user is told that the disk is full, of the data folder
+// they know.
+TEST(FirstStart, OnAFullDiskSaysSoOfTheFolderTheUserKnows) {
+  const NewUser user(QStringLiteral("full disk"));
+  ASSERT_TRUE(QDir().mkpath(user.Parent()));
+  vyPath::SetDataFolder(user.data);
+  SampleCompanyResult result;
+  {
+    vytestfiles::FaultyDisk disk;
+    disk.FillDisk(user.Parent());
+    result = MakeSampleCompanyOnFirstRun();
+  }
+  vyPath::SetDataFolder(QString());
+  EXPECT_FALSE(result.made);
+  const QString told = SampleCompanyFailure(user.data, result.error);
+  EXPECT_TRUE(told.contains(QStringLiteral("\nThe job-cost data file could not be made in \"%1\": out of disk space.\n")
+                                .arg(user.data)))
+      << told.toStdString();
+  EXPECT_FALSE(told.contains(QStringLiteral(".new-"))) << told.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(user.data));
+  EXPECT_EQ(CopiesBeside(user.data), QStringList());
 }
 
 // A default folder that is a link: the sample company is made in the folder
@@ -153,21 +183,52 @@ TEST(FirstStart, OneKilledAtItsMoveInLeavesNoCopyOnceTheNextHasRun) {
 }
 
 // A start removes what killed starts left beside the folder, and never what
-// a start that runs is building.
-TEST(FirstStart, RemovesTheCopiesOfDeadStartsAndNotOneARunningStartBuilds) {
-  const NewUser user(QStringLiteral("copies beside"));
-  const QString dead = user.data + QStringLiteral(".new-k1LLed");
-  ASSERT_TRUE(QDir().mkpath(QDir(dead).filePath(QStringLiteral("inner"))));
-  QFile file(QDir(dead).filePath(QStringLiteral("master.qzm")));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  const BuildingFolder running(user.data);
-  ASSERT_TRUE(running.IsValid()) << running.Error().toStdString();
+// a start that runs is building, nor anything of that form that no start
+// made: a person's copies ("data.new-backup", "data.new-old123") and a link
+// stay with all in them, and are named; as the user runs it and as an
+// ordinary user, for whom file modes hold.
+TEST(FirstStart, RemovesTheCopiesOfDeadStartsAndNothingElseBesideTheFolder) {
+  for (const bool ordinaryUser : {false, true}) {
+    SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
+    const NewUser user(QStringLiteral("copies beside"));
+    ASSERT_TRUE(QDir().mkpath(user.Parent()));
+    ASSERT_TRUE(vytest::RunAndKill([&user] {
+      auto* killed = new BuildingFolder(user.data);  // a start killed while it builds never removes it
+      QFile file(QDir(killed->Path()).filePath(QStringLiteral("master.qzm")));
+      (void)file.open(QIODevice::WriteOnly);
+    }));
+    ASSERT_EQ(CopiesBeside(user.data).size(), 1);
+    const BuildingFolder running(user.data);
+    ASSERT_TRUE(running.IsValid()) << running.Error().toStdString();
+    const QStringList persons{user.data + QStringLiteral(".new-backup"), user.data + QStringLiteral(".new-old123")};
+    for (const QString& copy : persons) {
+      ASSERT_TRUE(QDir().mkpath(QDir(copy).filePath(QStringLiteral("Logs"))));
+      QFile file(QDir(copy).filePath(QStringLiteral("master.qzm")));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("a person's") == 10);
+    }
+    const QString documents = QDir(QFileInfo(user.Parent()).path()).filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(QDir(documents).filePath(QStringLiteral("Letters"))));
+    const QString link = user.data + QStringLiteral(".new-Docs12");
+    ASSERT_TRUE(QFile::link(documents, link));
 
-  const HostRun run = StartHost(user);
-  EXPECT_EQ(run.exitCode, HostExit::kOk) << run.errors.toStdString();
-  EXPECT_EQ(JobsIn(user.data), kSampleJobs);
-  EXPECT_EQ(CopiesBeside(user.data), QStringList({QFileInfo(running.Path()).fileName()}));
+    const HostRun run = StartHost(user, {ordinaryUser, -1});
+    if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    EXPECT_EQ(run.exitCode, HostExit::kOk) << run.errors.toStdString();
+    EXPECT_EQ(JobsIn(user.data), kSampleJobs);
+    QStringList expected{QFileInfo(running.Path()).fileName()};
+    const QStringList notMade = QStringList(persons) << link;
+    for (const QString& kept : notMade) {
+      expected << QFileInfo(kept).fileName();
+      EXPECT_TRUE(run.errors.contains(QStringLiteral("\"%1\"").arg(kept))) << run.errors.toStdString();
+    }
+    expected.sort();
+    QStringList beside = CopiesBeside(user.data);
+    beside.sort();
+    EXPECT_EQ(beside, expected);
+    for (const QString& copy : persons) EXPECT_EQ(EntriesOf(copy), QStringList({"Logs", "master.qzm"}));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(EntriesOf(documents), QStringList({"Letters"}));
+  }
 }
 
 }  // namespace

@@ -303,22 +303,48 @@ TEST(DataFiles, GroupsUsedOnceKeepFewFilesOpen) {
   EXPECT_LT(openDescriptors() - before, 20);
 }
 
+// What a process killed while it made a data file left is removed; a name
+// that the layer never gives, a living maker's file and a link are left,
+// though their names begin as its temporaries' do.
 TEST(DataFiles, TheTemporaryFilesOfDeadProcessesAreRemovedWhenTheFolderIsOpened) {
   DataFolder folder;
   QProcess gone;
   gone.start(QStringLiteral("true"));
   ASSERT_TRUE(gone.waitForStarted(10000));
-  const qint64 deadPid = gone.processId();
+  const QString dead = QString::number(gone.processId());
   ASSERT_TRUE(gone.waitForFinished(10000));
-  const QString dead = folder.FilePath() + QStringLiteral(".new-%1").arg(deadPid);
-  const QString alive = folder.FilePath() + QStringLiteral(".new-1");  // the init process never ends
-  const QString other = QDir(folder.Path()).filePath(QStringLiteral("notes.txt.new-1"));
-  for (const QString& path : {dead, alive, other}) WriteFile(path, "half made");
+  const QString outside = QDir(folder.Path()).filePath(QStringLiteral("elsewhere.txt"));
+  WriteFile(outside, "a person's");
+  enum Kind { File, Link };
+  const struct {
+    QString name;
+    Kind kind;
+    bool removed;
+  } cases[] = {
+      {folder.FilePath() + ".new-" + dead, File, true},
+      {folder.FilePath() + ".new-" + dead + "-journal", File, true},
+      {folder.FilePath() + ".new-" + dead + "-designs", File, true},
+      {folder.FilePath() + ".new-" + dead + "-designs-journal", File, true},
+      {folder.FilePath() + ".new-" + dead + "-designs.lck", File, true},
+      {folder.FilePath() + ".new-" + dead + "-designs.new-" + dead, File, true},
+      {folder.FilePath() + ".new-1", File, false},  // the init process never ends: still at work
+      {QDir(folder.Path()).filePath(QStringLiteral("notes.txt.new-1")), File, false},  // not a data file's
+      {folder.FilePath() + ".new-" + dead + "-backup", File, false},                // a person's names
+      {folder.FilePath() + ".new-" + dead + "-01-05", File, false},
+      {folder.FilePath() + ".new-" + dead + "-designs.new-" + dead + "-journal", Link, false},
+      {folder.FilePath() + ".new-" + dead + "-designs.new-" + dead + ".lck", File, false},
+  };
+  for (const auto& c : cases) {
+    if (c.kind == File) WriteFile(c.name, "half made");
+    if (c.kind == Link) ASSERT_TRUE(QFile::link(outside, c.name));
+  }
   vyioDataFile file;
   ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
-  EXPECT_FALSE(QFile::exists(dead));
-  EXPECT_TRUE(QFile::exists(alive));  // a process still at work keeps its file
-  EXPECT_TRUE(QFile::exists(other));  // not a temporary of a data file
+  for (const auto& c : cases)
+    EXPECT_EQ(QFileInfo(c.name).isSymLink() || QFileInfo::exists(c.name), !c.removed) << c.name.toStdString();
+  QFile kept(outside);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "a person's");
 }
 
 TEST(DataFiles, TextThatCannotBeStoredAsItIsIsRefusedAndNothingIsWritten) {

@@ -1,0 +1,199 @@
+#include "vycommon/workfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kUniquePart[] = "XXXXXX";  // what mkdtemp makes unique
+constexpr qsizetype kUniqueLength = sizeof kUniquePart - 1;
+// The mark inside a work folder, written first: it holds the folder's name.
+constexpr char kMarkName[] = ".work-folder";
+// A folder made and then held by another run's look at it before it was
+// locked is made anew, a few times at most.
+constexpr int kMostTries = 8;
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Whether `path` still names the folder that `descriptor` is open on.
+bool NamesFolderOf(int descriptor, const QByteArray& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(descriptor, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A descriptor of the folder at `path`, locked for this process alone; -1
+// when another holds it, or it is gone, or it is not a folder (a link is
+// not followed).
+int LockFolder(const QByteArray& path) {
+  const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  // Checked again once locked: another run may have removed it meanwhile.
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || !NamesFolderOf(descriptor, path)) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+QByteArray MarkText(const QByteArray& path) { return QFileInfo(QFile::decodeName(path)).fileName().toUtf8() + '\n'; }
+
+bool WriteMark(int folder, const QByteArray& path) {
+  const int mark = ::openat(folder, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (mark < 0) return false;
+  const QByteArray text = MarkText(path);
+  const bool written = ::write(mark, text.constData(), static_cast<size_t>(text.size())) == text.size();
+  return ::close(mark) == 0 && written;
+}
+
+// Whether the folder open at `folder` holds the mark that names it (a
+// plain file, not a link).
+bool HoldsItsMark(int folder, const QByteArray& path) {
+  const int mark = ::openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (mark < 0) return false;
+  const QByteArray expected = MarkText(path);
+  struct stat info {};
+  QByteArray text(expected.size() + 1, '\0');
+  const bool plain = ::fstat(mark, &info) == 0 && S_ISREG(info.st_mode);
+  const ssize_t read = plain ? ::read(mark, text.data(), static_cast<size_t>(text.size())) : -1;
+  ::close(mark);
+  return read == expected.size() && text.left(read) == expected;
+}
+
+// The names in the folder open at `folder`.
+QList<QByteArray> NamesIn(int folder) {
+  QList<QByteArray> names;
+  // A descriptor of its own, so that the listing leaves `folder`'s as it is.
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing), &::closedir);
+  if (!entries) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..") names << name;
+  }
+  return names;
+}
+
+// Removes what the folder open at `folder` holds, through descriptors: a
+// folder inside is opened without following a link, and a link is removed
+// itself.  False when anything is left.
+bool EmptyFolder(int folder) {
+  bool emptied = true;
+  for (const QByteArray& name : NamesIn(folder)) {
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      emptied = false;
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (inner >= 0) {
+        (void)EmptyFolder(inner);
+        ::close(inner);
+      }
+      emptied = ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && emptied;
+    } else {
+      emptied = ::unlinkat(folder, name.constData(), 0) == 0 && emptied;
+    }
+  }
+  return emptied;
+}
+
+// Removes the folder open at `descriptor` and named `path`: what it holds,
+// then the folder itself while the name is still its own (rmdir never
+// follows a link, and removes only an empty folder).
+bool RemoveFolder(int descriptor, const QByteArray& path) {
+  return EmptyFolder(descriptor) && NamesFolderOf(descriptor, path) && ::rmdir(path.constData()) == 0;
+}
+
+bool IsWorkFolderName(const QString& name, const QString& prefix) {
+  if (name.size() != prefix.size() + kUniqueLength || !name.startsWith(prefix)) return false;
+  const QStringView unique = QStringView(name).right(kUniqueLength);
+  return std::all_of(unique.begin(), unique.end(),
+                     [](QChar c) { return c.unicode() < 128 && std::isalnum(static_cast<unsigned char>(c.unicode())); });
+}
+
+}  // namespace
+
+vyWorkFolder::vyWorkFolder(const QString& place, const QString& infix) {
+  const QString absolute = QFileInfo(place).absoluteFilePath();
+  const QByteArray pattern = QFile::encodeName(absolute + infix + QLatin1String(kUniquePart));
+  for (int attempt = 0; attempt < kMostTries; ++attempt) {
+    QByteArray path = pattern;
+    if (!::mkdtemp(path.data())) {
+      error_ = QStringLiteral("no folder can be made beside \"%1\" (%2)").arg(absolute, SystemError(errno));
+      return;
+    }
+    const int descriptor = LockFolder(path);
+    if (descriptor < 0) {
+      (void)::rmdir(path.constData());  // still empty: nothing was put in it
+      continue;
+    }
+    if (!WriteMark(descriptor, path)) {
+      error_ = QStringLiteral("nothing can be written in \"%1\" (%2)").arg(QFile::decodeName(path), SystemError(errno));
+      (void)RemoveFolder(descriptor, path);
+      ::close(descriptor);
+      return;
+    }
+    descriptor_ = descriptor;
+    path_ = QFile::decodeName(path);
+    return;
+  }
+  error_ = QStringLiteral("no folder made beside \"%1\" could be kept").arg(absolute);
+}
+
+vyWorkFolder::~vyWorkFolder() {
+  if (descriptor_ < 0) return;
+  // Removed while still locked, so that no other run meets it half gone.
+  if (!movedAway_) (void)RemoveFolder(descriptor_, QFile::encodeName(path_));
+  ::close(descriptor_);
+}
+
+void vyWorkFolder::MovedAway() {
+  movedAway_ = true;
+  // Through the descriptor, which follows the folder wherever it went.
+  if (IsValid()) (void)::unlinkat(descriptor_, kMarkName, 0);
+}
+
+vyWorkFolder::Leftovers vyWorkFolder::RemoveDead(const QString& place, const QString& infix) {
+  const QFileInfo absolute(QFileInfo(place).absoluteFilePath());
+  const QDir parent = absolute.dir();
+  const QString prefix = absolute.fileName() + infix;
+  Leftovers leftovers;
+  for (const QString& name : parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (!IsWorkFolderName(name, prefix)) continue;
+    const QByteArray path = QFile::encodeName(parent.filePath(name));
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) continue;  // gone meanwhile
+    if (!S_ISDIR(info.st_mode)) {
+      leftovers.kept << QFile::decodeName(path);  // a link or a file: never made here
+      continue;
+    }
+    const int descriptor = LockFolder(path);
+    if (descriptor < 0) continue;  // a living maker's, or gone
+    if (!HoldsItsMark(descriptor, path))
+      leftovers.kept << QFile::decodeName(path);
+    else if (RemoveFolder(descriptor, path))
+      ++leftovers.removed;
+    ::close(descriptor);
+  }
+  return leftovers;
+}
