@@ -502,6 +502,15 @@ TEST_F(LogSetupTest, ANameTypedWithARightToLeftOverrideIsRefusedWhereItIsEntered
   ExpectRefusedWhereEntered([] { vytest::user::Type(QStringLiteral("Site \u202eyraiD")); });
 }
 
+// A name that begins with U+FFFE would be read as a byte-order mark turned
+// round by whatever looks for one; it is refused as a control character is.
+// (Typed, a line edit drops the noncharacter: it arrives pasted.)
+TEST_F(LogSetupTest, ANamePastedWithALeadingNoncharacterIsRefusedWhereItIsEntered) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  QGuiApplication::clipboard()->setText(QChar(0xFFFE) + QStringLiteral("Site Diary"));
+  ExpectRefusedWhereEntered([] { vytest::user::Key(Qt::Key_V, Qt::ControlModifier); });
+}
+
 // The read-back of the upgrade test, in a process of its own.
 TEST(LogSetupReadBack, DISABLED_PrintsEntriesAndColumns) {
   vyPath::SetDataFolder(qEnvironmentVariable("VY_READBACK_FOLDER"));
