@@ -202,6 +202,11 @@ bool ListPropertiesDialog::CommitPendingEdit() {
     UpdateButtons();
     return true;
   }
+  if (!HasOnlyNameCharacters(text)) {
+    m_pGrid->SetFocus();
+    ShowBadNameCharacters(RefusedName::ListItem);
+    return false;
+  }
   if (m_pItems->HasOtherRowWithText(row, text)) {
     m_pGrid->SetFocus();
     (void)ShowLogMessage(kMsgDuplicateItem, hqmStyleOK, {text});

@@ -435,6 +435,8 @@ bool LogColumnsDlg::ValidateHeading() {
   bool valid = false;
   if (heading.isEmpty()) {
     (void)ShowLogMessage(kMsgHeadingNotEntered, hqmStyleOK);
+  } else if (!HasOnlyNameCharacters(heading)) {
+    ShowBadNameCharacters(RefusedName::Heading);
   } else if (m_pColumn->SetHeading(heading) == kHeadingTaken) {
     (void)ShowLogMessage(kMsgDuplicateHeading, hqmStyleOK, {heading});
   } else {

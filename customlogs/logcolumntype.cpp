@@ -31,6 +31,10 @@ bool HasOnlyNameCharacters(const QString& name) {
   // is a pair of surrogates.
   const QList<uint> characters = name.toUcs4();
   return std::none_of(characters.begin(), characters.end(), [](uint c) {
+    // A noncharacter (U+FFFE, U+FFFF, U+FDD0..U+FDEF, the last two of every
+    // plane) is no text; U+FFFE at the start reads as a byte-swapped
+    // byte-order mark to any reader that looks for one.
+    if (QChar::isNonCharacter(static_cast<char32_t>(c))) return true;
     switch (QChar::category(static_cast<char32_t>(c))) {
       case QChar::Other_Control:        // a tab, a line break
       case QChar::Other_Format:         // direction marks and overrides, zero-width characters

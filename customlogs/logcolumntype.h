@@ -50,11 +50,13 @@ inline constexpr char kDeletedLogName[] = "Deleted Log";
 inline constexpr char kUnusedItemAbbreviation[] = "DEL";
 inline constexpr char kUnusedItemText[] = "ETED";
 constexpr int kLongestLogName = 25;
-// Whether a log name holds only characters a name can keep: no control
-// character, no half of a surrogate pair (which would be stored as "?"), and
-// no character that is not seen but changes how the name, and the text after
-// it, is shown in a task list (direction overrides and marks, zero-width and
-// other format characters, line and paragraph separators).
+// Whether a name (a log's, a column heading, a list item) holds only
+// characters a name can keep: no control character, no half of a surrogate
+// pair (which would be stored as "?"), no noncharacter (U+FFFE, U+FFFF and
+// the others), and no character that is not seen but changes how the name,
+// and the text after it, is shown in a task list or a grid (direction
+// overrides and marks, zero-width and other format characters, line and
+// paragraph separators).
 bool HasOnlyNameCharacters(const QString& name);
 constexpr int kLongestHeading = 25;
 // How many logs the custom-log file holds (its record types).

@@ -5,7 +5,11 @@
 
 namespace {
 
-constexpr UINT kStringBadNameCharacters = 1162;     // Tallykit
+// Tallykit: a log name, a column heading, a list item holding a character
+// a name cannot keep.
+constexpr UINT kStringBadNameCharacters = 1162;
+constexpr UINT kStringBadHeadingCharacters = 1163;
+constexpr UINT kStringBadItemCharacters = 1164;
 constexpr UINT kStringDefaultLogsNotInstalled = 1170;  // Tallykit
 
 }  // namespace
@@ -34,9 +38,10 @@ int ShowTallykitMessage(UINT id, UINT style, const QStringList& values) {
 
 QString TallykitText(UINT id) { return hqmRepTermCode(hqmRCString("Tallykit").Get(id)); }
 
-void ShowBadNameCharacters() {
+void ShowBadNameCharacters(RefusedName what) {
+  const UINT ids[] = {kStringBadNameCharacters, kStringBadHeadingCharacters, kStringBadItemCharacters};
   hqmRCString message("Tallykit");
-  message.Set(kStringBadNameCharacters);
+  message.Set(ids[static_cast<int>(what)]);
   (void)message.Display(hqmStyleError);
 }
 

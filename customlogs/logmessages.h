@@ -33,9 +33,12 @@ int ShowLogMessage(UINT id, UINT style, const QStringList& values = {}, bool wit
 int ShowTallykitMessage(UINT id, UINT style, const QStringList& values = {});
 // The text of a Tallykit string with its terminology codes replaced.
 QString TallykitText(UINT id);
-// Tells the user that a log name holds a character a name cannot keep (a
-// control character, half of a surrogate pair).
-void ShowBadNameCharacters();
+// What a refused name is: a log's name, a column heading, a list item.
+enum class RefusedName { LogName, Heading, ListItem };
+// Tells the user that a name holds a character a name cannot keep (a
+// control character, an invisible format character, half of a surrogate
+// pair, a noncharacter: see HasOnlyNameCharacters).
+void ShowBadNameCharacters(RefusedName what = RefusedName::LogName);
 // Tells the user that the default custom logs shipped in `shipped` could
 // not be put in the company, and why.
 void ShowDefaultLogsNotInstalled(const QString& shipped, const QString& why);

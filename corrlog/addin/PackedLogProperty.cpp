@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,10 @@ HRESULT WritePackedLogProperty(QString& packed, const QString& fieldName, LONG v
   Normalise(packed);
   const std::optional<FieldSpan> field = WalkTo(packed, *index);
   if (!field) return S_OK;
-  packed = packed.left(field->start) + QString::number(value) + packed.mid(field->end);
+  QString written = packed.left(field->start) + QString::number(value) + packed.mid(field->end);
+  // Longer than the format, the next read would make it the empty string and
+  // lose all four fields: the write fails and the string stays as it was.
+  if (written.size() > kMaxPackedLogLength) return DISP_E_OVERFLOW;
+  packed = std::move(written);
   return S_OK;
 }

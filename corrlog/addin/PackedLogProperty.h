@@ -20,5 +20,7 @@ inline constexpr qsizetype kMaxPackedFieldLength = 31;
 [[nodiscard]] HRESULT ReadPackedLogProperty(QString& packed, const QString& fieldName, LONG* value);
 // Replaces the named field of `packed` by `value` in decimal; `packed` stays
 // as it is when the walk to the field meets an empty field.  Normalisation
-// and E_INVALIDARG as for reading.
+// and E_INVALIDARG as for reading.  DISP_E_OVERFLOW, with `packed` as it
+// was, when the new string would be longer than the format allows (a field
+// written is never longer than its 31 characters: a 32-bit number has 11).
 [[nodiscard]] HRESULT WritePackedLogProperty(QString& packed, const QString& fieldName, LONG value);

@@ -139,7 +139,9 @@ HRESULT WriteMessageProperty(outlook::UserProperties* properties, const char* na
     Check(property->get_Value(&text));
     Check(text.ChangeType(VT_BSTR));
     QString packed = QStringFromBSTR(text.bstrVal);
-    last = Check(WritePackedLogProperty(packed, QString::fromLatin1(name), number.lVal));
+    // A field that cannot be written is the call's failure, not S_OK.
+    last = WritePackedLogProperty(packed, QString::fromLatin1(name), number.lVal);
+    Check(last);
     last = Check(property->put_Value(CComVariant(packed)));
   });
 }

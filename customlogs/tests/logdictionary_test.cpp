@@ -43,8 +43,9 @@ TEST(FieldNames, CarryTheirKindInTheFourthCharacter) {
 // A log name is shown as a task name: it keeps no character that is not
 // seen or that moves the text around it (direction marks and overrides,
 // zero-width and other format characters, line and paragraph separators),
-// as it keeps no control character and no half of a surrogate pair.
-TEST(LogNames, KeepNoControlFormatOrLineBreakingCharacters) {
+// as it keeps no control character, no half of a surrogate pair and no
+// noncharacter.
+TEST(LogNames, KeepNoControlFormatLineBreakingOrNonCharacters) {
   const struct {
     QString name;
     bool kept;
@@ -72,6 +73,15 @@ TEST(LogNames, KeepNoControlFormatOrLineBreakingCharacters) {
       {QStringLiteral("Permits\U000E0041"), false},               // a tag character, beyond the first plane
       {QStringLiteral("Site\u2028Diary"), false},                 // line separator
       {QStringLiteral("Site\u2029Diary"), false},                 // paragraph separator
+      {QStringLiteral("\ufffePermits"), false},                   // a byte-order mark turned round
+      {QStringLiteral("Permits\uffff"), false},
+      {QStringLiteral("Per\ufdd0mits"), false},                   // the first and last of the block of
+      {QStringLiteral("Per\ufdefmits"), false},                   // noncharacters
+      {QStringLiteral("Permits\U0001FFFE"), false},               // the last two of a plane
+      {QStringLiteral("Permits\U0010FFFF"), false},
+      {QStringLiteral("Per\ufdcfmits"), true},                    // a ligature just before the block
+      {QStringLiteral("Per\ufdf0mits"), true},                    // and just after it
+      {QStringLiteral("Permits\ufffd"), true},                    // the replacement character is seen
   };
   for (const auto& c : cases) EXPECT_EQ(HasOnlyNameCharacters(c.name), c.kept) << c.name.toStdString();
 }

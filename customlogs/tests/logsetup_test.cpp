@@ -4,6 +4,7 @@
 // read back by a fresh process.
 
 #include "customlogs/listitemsdatasource.h"
+#include "customlogs/listpropertiesdialog.h"
 #include "customlogs/logcolumn.h"
 #include "customlogs/logcolumnsdlg.h"
 #include "customlogs/tests/customlogtesting.h"
@@ -22,6 +23,8 @@
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"
 #include "vycommon/upgradefile.h"
+#include "vydm/controls.h"
+#include "vydm/grid.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUuid>
 #include <functional>
@@ -117,6 +121,9 @@ class LogSetupTest : public ::testing::Test {
   QString Folder() const { return folder_; }
   // Enters a refused name in the name box of New and as a log's new name.
   void ExpectRefusedWhereEntered(const std::function<void()>& enter);
+  // Opens the designer of the only log with Change Columns, lets `act` use
+  // it as a user, and gives up its changes.
+  void InTheDesigner(const std::function<void(LogColumnsDlg&)>& act);
 
   vytest::ScriptedSink sink;
 
@@ -500,6 +507,82 @@ TEST_F(LogSetupTest, ANamePastedWithAControlCharacterIsRefusedWhereItIsEntered) 
 TEST_F(LogSetupTest, ANameTypedWithARightToLeftOverrideIsRefusedWhereItIsEntered) {
   MakeLog("Alpha", {{LogColumnType::Text, "A"}});
   ExpectRefusedWhereEntered([] { vytest::user::Type(QStringLiteral("Site \u202eyraiD")); });
+}
+
+// A name that begins with U+FFFE would be read as a byte-order mark turned
+// round by whatever looks for one; it is refused as a control character is.
+// (Typed, a line edit drops the noncharacter: it arrives pasted.)
+TEST_F(LogSetupTest, ANamePastedWithALeadingNoncharacterIsRefusedWhereItIsEntered) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  QGuiApplication::clipboard()->setText(QChar(0xFFFE) + QStringLiteral("Site Diary"));
+  ExpectRefusedWhereEntered([] { vytest::user::Key(Qt::Key_V, Qt::ControlModifier); });
+}
+
+void LogSetupTest::InTheDesigner(const std::function<void(LogColumnsDlg&)>& act) {
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  bool acted = false;
+  WhenModal<LogColumnsDlg>([&](LogColumnsDlg& designer) {
+    act(designer);
+    acted = true;
+    sink.answers = {hqmAnswerYes};  // give up the changes
+    // A first Cancel only drops an item left unfinished.
+    for (int tries = 0; tries < 2 && designer.GetSafeHwnd() && designer.GetSafeHwnd()->isVisible(); ++tries)
+      designer.OnCancel();
+  });
+  vytest::user::Click(window.BarButton(LogSetupDlg::kChangeColumnsButton)->GetSafeHwnd());
+  EXPECT_TRUE(acted);
+}
+
+// A heading that holds a character a log name may not is refused as the
+// user leaves it: "Fee" U+202E " 000,1$" would show as "Fee $1,000" turned
+// round.  The heading stays selected for typing again.
+TEST_F(LogSetupTest, AHeadingTypedWithARightToLeftOverrideIsRefusedWhereItIsTyped) {
+  MakeLog("Alpha", {{LogColumnType::Text, "Fee"}});
+  const QString typed = QStringLiteral("Fee\u202e 000,1$");
+  QList<UINT> refusals;
+  QWidget* focus = nullptr;
+  QString selected;
+  InTheDesigner([&](LogColumnsDlg& designer) {
+    QWidget* heading = designer.HeadingEdit().GetSafeHwnd();
+    vytest::user::Click(heading);
+    vytest::user::Key(Qt::Key_A, Qt::ControlModifier);
+    vytest::user::Type(typed);
+    vytest::user::Key(Qt::Key_Tab);
+    ASSERT_TRUE(vytest::user::WaitFor([&] { return !sink.messages.isEmpty(); }));
+    refusals = sink.Ids();
+    focus = vytest::user::FocusWidget();
+    selected = qobject_cast<QLineEdit*>(heading)->selectedText();
+    EXPECT_EQ(focus, heading);
+  });
+  ASSERT_EQ(refusals, QList<UINT>{1163});
+  EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("Column Heading Not Valid\n\nA column heading cannot")));
+  EXPECT_EQ(selected, typed);
+}
+
+// A list item that holds a character a log name may not is refused as the
+// user leaves it; the list keeps its items.
+TEST_F(LogSetupTest, AListItemPastedWithALineSeparatorIsRefusedWhereItIsEntered) {
+  MakeLog("Alpha", {{LogColumnType::List, "Status"}});
+  QList<UINT> refusals;
+  int items = -1;
+  InTheDesigner([&](LogColumnsDlg& designer) {
+    ListPropertiesDialog& page = designer.FormatWindow().ListPage();
+    QTableView* view = page.Grid()->ImplWindow();
+    const int newRow = page.Items().NumRows() - 1;
+    ASSERT_TRUE(page.Items().IsAutomaticNewRow(newRow));
+    vytest::user::Click(view->viewport(), view->visualRect(view->model()->index(newRow, 0)).center());
+    vytest::user::Click(page.EditLine()->GetSafeHwnd());
+    QGuiApplication::clipboard()->setText(QStringLiteral("Done\u2028Closed"));
+    vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+    vytest::user::Key(Qt::Key_Tab);
+    ASSERT_TRUE(vytest::user::WaitFor([&] { return !sink.messages.isEmpty(); }));
+    refusals = sink.Ids();
+    items = page.Items().ItemCount();
+  });
+  ASSERT_EQ(refusals, QList<UINT>{1164});
+  EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("List Item Not Valid\n\nA list item cannot")));
+  EXPECT_EQ(items, 2) << "Open and Closed";
 }
 
 // The read-back of the upgrade test, in a process of its own.

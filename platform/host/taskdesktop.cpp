@@ -215,7 +215,10 @@ struct Listing {
   std::vector<ListedTask> tasks;
 };
 
-QString TextOf(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+// The text as it is: QString::fromUtf16 would take a leading U+FEFF or
+// U+FFFE for a byte-order mark, dropping it or turning every character
+// after it round, and a task named so would no longer name its log.
+QString TextOf(const char16_t* text) { return text ? QStringView(text).toString() : QString(); }
 
 void AddListed(void* context, const vyListedTask* task) {
   if (!task) return;
@@ -245,7 +248,7 @@ void vyTaskDesktop::ShowRows() {
   for (const Row& row : fixedRows_) {
     entries_.push_back(row.entry);
     listedRuns_.emplace_back();
-    AddTaskRow(QString::fromUtf16(row.entry.name));
+    AddTaskRow(TextOf(row.entry.name));
   }
   struct Listed {
     const Lister* lister;

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The largest stored date, 12/31/9999, and the hundredths of a day (the
+// largest stored time, 23:59:59.99, is stored as this number).
+constexpr qint64 kLastStoredDate = 99991231;
+constexpr qint64 kHundredthsADay = 24LL * 3600 * 100;
+
 // Whether a month, day and year name a day of the calendar, in the years
 // 1 to 9999 that a date holds.  (The check every date read goes through,
 // so it is kept to a few compares.)
@@ -97,8 +102,11 @@ void vyDate::Load(const vyioValue& stored) {
     if (!SetVal(stored.text)) Clear();
     return;
   }
+  // Year, month and day as the digits yyyymmdd; a larger number (a damaged
+  // file may hold any) is no date, rather than a year cut to an int that
+  // could name a real one.
   const qint64 v = stored.kind == vyioValue::Kind::Integer ? stored.integer : stored.AsInteger();
-  *this = v <= 0 ? vyDate() : vyDate(int(v / 100 % 100), int(v % 100), int(v / 10000));
+  *this = v <= 0 || v > kLastStoredDate ? vyDate() : vyDate(int(v / 100 % 100), int(v % 100), int(v / 10000));
 }
 
 // ---- vyTime
@@ -178,10 +186,13 @@ void vyTime::Load(const vyioValue& stored) {
     if (!SetVal(stored.text)) Clear();
     return;
   }
-  const qint64 v = stored.AsInteger() - 1;
-  if (v < 0 || v >= 24LL * 3600 * 100) {
+  // Checked before the one is taken off: a damaged file may hold any
+  // integer, and the smallest would overflow.
+  const qint64 stamp = stored.AsInteger();
+  if (stamp < 1 || stamp > kHundredthsADay) {
     Clear();
     return;
   }
+  const qint64 v = stamp - 1;
   *this = vyTime(int(v / 360000), int(v / 6000 % 60), int(v / 100 % 60), int(v % 100));
 }

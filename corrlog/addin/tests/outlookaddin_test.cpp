@@ -344,6 +344,18 @@ TEST_F(OutlookAddinTest, MessagePropertiesRefuseTextAndKeepTheItem) {
   EXPECT_EQ(VARIANT_TRUE, flag.boolVal);
 }
 
+// A field that does not fit in the mail's log text is a failure of the
+// write, and the text keeps every field it held.
+TEST_F(OutlookAddinTest, AWriteThatDoesNotFitFailsAndKeepsTheLogText) {
+  CComPtr<_MailItem> mail = NewItem();
+  const QString longest = QStringLiteral("1:2:3:") + QString(249, '0');
+  SetLogProperty(mail, longest);
+  CComPtr<outlook::UserProperties> properties;
+  mail->get_UserProperties(&properties);
+  EXPECT_TRUE(FAILED(WriteMessageProperty(properties, "qzLogID", CComVariant(-2147483647L - 1), outlook::olNumber)));
+  EXPECT_EQ(longest, LogProperty(mail));
+}
+
 TEST_F(OutlookAddinTest, WordReachesTheAddinThroughOutlooksAddinCollection) {
   CComPtr<outlook::COMAddIns> addIns;
   outlook_->get_COMAddIns(&addIns);

@@ -70,6 +70,33 @@ TEST(PackedLogProperty, WritesTheNamedFieldOrLeavesTheTextWhenItCannot) {
   }
 }
 
+// A write whose string would outgrow the format fails and leaves the string
+// as it was (a later read would otherwise make it "-1:-1:0:0"); up to the
+// longest string the format has, it is written.
+TEST(PackedLogProperty, AWriteThatWouldOutgrowTheFormatFailsAndChangesNothing) {
+  const QString longest = QStringLiteral("1:2:3:") + QString(kMaxPackedLogLength - 6, '0');
+  const struct {
+    QString before;
+    LONG value;
+    bool written;
+  } cases[] = {
+      {longest, -2147483647 - 1, false},
+      {longest, 10, false},
+      {longest, 7, true},  // one digit for one: still the longest
+      {longest.left(kMaxPackedLogLength - 10), -2147483647 - 1, true},
+      {longest.left(kMaxPackedLogLength - 9), -2147483647 - 1, false},
+  };
+  for (const auto& c : cases) {
+    QString packed = c.before;
+    const HRESULT hr = WritePackedLogProperty(packed, QStringLiteral("qzLogID"), c.value);
+    EXPECT_EQ(c.written ? S_OK : DISP_E_OVERFLOW, hr) << c.before.size() << " " << c.value;
+    EXPECT_EQ(c.written ? QString::number(c.value) + c.before.mid(1) : c.before, packed) << c.before.size();
+    LONG read = 0;
+    ASSERT_EQ(S_OK, ReadPackedLogProperty(packed, QStringLiteral("qzLogJobID"), &read));
+    EXPECT_EQ(2, read) << "the other fields are kept";
+  }
+}
+
 TEST(PackedLogProperty, UnknownFieldNameChangesNothing) {
   QString packed = QStringLiteral("1:2");
   LONG value = 5;

@@ -6,10 +6,12 @@
 #include "desktopsession.h"
 
 #include "customlogs/customlogtasklist.h"
+#include "customlogs/filemanager.h"
 #include "customlogs/logcolumn.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
+#include "customlogs/recdef.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -60,6 +62,23 @@ void MakeLog(const QString& name, QString* securityId) {
   ASSERT_TRUE(securityId->startsWith(QStringLiteral("CL"))) << securityId->toStdString();
 }
 
+// Renames the log `name` to `stored` in the record definitions of the
+// dictionary and of the data file, past the checks of a rename: as an
+// earlier version stored a name that is refused now.
+void StoreNameAsBefore(const QString& name, const QString& stored) {
+  FileManager files(1);
+  ASSERT_EQ(files.OpenDictionary(0, 1), 0);
+  ASSERT_EQ(files.OpenDataFile(0, 1, FileManager::kOpenExisting), 0);
+  const unsigned short number = files.DictionaryDefinitions()->GetLogNumber(name);
+  ASSERT_NE(number, 0);
+  for (short file : {files.DictionaryHandle(), files.DataFileHandle()}) {
+    RecDef slot(file, number);
+    ASSERT_EQ(slot.Refresh(), 0);
+    slot.SetName(stored);
+    ASSERT_EQ(slot.Write(), 0);
+  }
+}
+
 QStringList Captions(const QTreeWidgetItem* group) {
   QStringList captions;
   for (int row = 0; row < group->childCount(); ++row) captions << group->child(row)->text(0);
@@ -105,6 +124,19 @@ TEST_F(DesktopTasksTest, ListsEveryTaskByItsOwnNameUnderTheModule) {
                          "Site Diary Print", "Standard Specification Section Setup"}));
   EXPECT_FALSE(session_.Desktop().ComponentPane()->isVisible());
   EXPECT_TRUE(vytest::SaveScreenshot(session_.Desktop().MainWindow(), "desktop-tasks.png"));
+}
+
+// A log whose stored name begins with U+FFFE (which reads as a byte-order
+// mark turned round) is listed and opened under that very name, never as
+// its characters byte-swapped, which name no log.
+TEST_F(DesktopTasksTest, ALogStoredWithALeadingNoncharacterIsListedAndOpensUnderItsName) {
+  const QString stored = QChar(0xFFFE) + kLog;
+  StoreNameAsBefore(kLog, stored);
+  session_.Desktop().RelistTasks();
+  EXPECT_TRUE(session_.Captions().contains(stored + " Entry")) << session_.Captions().join(", ").toStdString();
+  ASSERT_TRUE(session_.ChooseTask(stored + " Entry", vytest::TaskChoice::Enter));
+  EXPECT_NE(user::WaitForWindow(stored + " Entry"), nullptr);
+  session_.CloseTaskWindows();
 }
 
 // Whether a window's title bar shows the program's icon (the desktop's).

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct TextCase {
@@ -108,6 +110,38 @@ TEST(Values, StoreLoadAndCloneKeepTheValue) {
     again->Load(vyioValue());
     EXPECT_TRUE(again->SetVal(xval));
     EXPECT_TRUE(again->Eq(*value)) << again->Format().toStdString();
+  }
+}
+
+// A damaged file may hold any integer where a date or a time is stored:
+// one outside the stored range reads as no value (never as another value,
+// never overflowing), and the ends of the range still read.
+TEST(Values, ADateOrTimeStoredOutsideItsRangeReadsAsNone) {
+  constexpr qint64 kSmallest = std::numeric_limits<qint64>::min();
+  constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+  const struct {
+    std::function<std::unique_ptr<vyData>()> make;
+    qint64 stored;
+    const char* shown;  // empty: no value
+  } cases[] = {
+      {[] { return std::make_unique<vyTime>(); }, kSmallest, ""},
+      {[] { return std::make_unique<vyTime>(); }, kLargest, ""},
+      {[] { return std::make_unique<vyTime>(); }, -1, ""},
+      {[] { return std::make_unique<vyTime>(); }, 24LL * 3600 * 100 + 1, ""},
+      {[] { return std::make_unique<vyTime>(); }, 24LL * 3600 * 100, "23:59:59"},
+      {[] { return std::make_unique<vyTime>(); }, 1, "00:00:00"},
+      {[] { return std::make_unique<vyDate>(); }, kSmallest, ""},
+      {[] { return std::make_unique<vyDate>(); }, kLargest, ""},
+      // 2^32 + 2024 as the year: cut to an int, it would read 01/01/2024.
+      {[] { return std::make_unique<vyDate>(); }, 42949693200101, ""},
+      {[] { return std::make_unique<vyDate>(); }, 99991231, "12/31/9999"},
+      {[] { return std::make_unique<vyDate>(); }, 10101, "01/01/0001"},
+  };
+  for (const auto& c : cases) {
+    auto value = c.make();
+    value->Load(vyioValue::FromInteger(c.stored));
+    EXPECT_EQ(value->Format(), QString::fromLatin1(c.shown)) << c.stored;
+    EXPECT_EQ(value->IsNull(), *c.shown == '\0') << c.stored;
   }
 }
 
