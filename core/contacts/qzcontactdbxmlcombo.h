@@ -48,6 +48,8 @@ class qzContactDBXMLCombo {
 
   // The name a value of the field's column shows (in a grid's cells).
   virtual CString StoredName(const CString& value) const;
+  // The field's value as its own exchange holds it.
+  CString StoredValue() const { return exchange_.Value(); }
 
  protected:
   // The row of the drop-down list that names the contact (any case); -1
@@ -91,6 +93,8 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
                     qzContactDBXMLCombo* owner);
   ~TwoButtonXMLCombo() override;
 
+  // The field's stored value (the contacts XML of the XML combo).
+  QString GetDSValueUnparsed() const { return owner_->StoredValue(); }
   // The name of the stored contact; "" when there is none.
   QString GetDSValue() const { return stored_.Value(); }
   // Shows the stored contact's name.

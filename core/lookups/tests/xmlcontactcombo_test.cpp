@@ -88,6 +88,7 @@ class XmlContactComboTest : public LookupsTest {
 TEST_F(XmlContactComboTest, TheStoredContactShowsByNameAndAListedNameIsStoredWithItsId) {
   EXPECT_EQ(Control()->CtrlValue(), "Ann Lee");
   EXPECT_EQ(Control()->GetDSValue(), "Ann Lee");
+  EXPECT_EQ(Control()->GetDSValueUnparsed(), stored.value);
   ASSERT_NE(Control()->ListButton(), nullptr);
   EXPECT_EQ(Control()->ListButton()->ToolTipText(), "List Contacts");
   EXPECT_EQ(Control()->GetWindowContextHelpId(), 605u * 65536u + 701u);
