@@ -159,6 +159,10 @@ CButton* LogEntryDlg::HelpButton() const { return m_pHelp.get(); }
 
 BOOL LogEntryDlg::PreTranslateMessage(MSG* message) {
   (void)TranslateReturnToTab(message);
+  // A job typed and left with Tab is taken before the focus moves on, so
+  // that Tab reaches the first cell of the job's new row; a job refused
+  // keeps the focus.
+  if (m_pJobSelector && !m_pJobSelector->TakeTypedValueOnTab(*message)) return TRUE;
   if (message->message == WM_KEYDOWN) {
     const bool control = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
     if (message->wParam == VK_ESCAPE || (control && (message->wParam == VK_F4 || message->wParam == VK_F6))) {
@@ -364,6 +368,10 @@ void LogEntryDlg::CreateControls() {
   AddGridColumns();
   CreateButtons();
   m_pDataSource->SetCallbacks(0, m_pCallbacks.get(), 0);
+  // Tab runs from the job on to the grid, whose active cell is the first of
+  // the job's new row: what is typed next goes there.
+  if (vydmDBComboBox* job = m_pJobCombo->GetQZDBCombo(); job && job->Edit())
+    QWidget::setTabOrder(job->Edit(), m_pGrid->GetSafeHwnd());
 }
 
 void LogEntryDlg::CreateButtons() {

@@ -22,7 +22,7 @@ void qzContactDBCombo::SetOpenButtonState() {
   if (!Control()) return;
   const CString text = Control()->CtrlValue();
   bool usable = !text.isEmpty() && text != NotFoundString();
-  if (usable && ListedRow(text) < 0) usable = text == LookupDisplayValue(Control()->GetDSValueUnparsed());
+  if (usable && ListedRow(text) < 0) usable = text == Control()->GetDSValue();
   if (buttonEnable_) buttonEnable_(usable);
 }
 

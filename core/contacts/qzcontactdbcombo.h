@@ -1,9 +1,11 @@
 // qzContactDBCombo: the single-contact field whose stored value is the
 // contact's id, shown by name ("<Deleted Contact>" for an id the address
 // book no longer knows).  It works as the XML contact combo does and differs
-// only in what it stores.  qzContactProxy is the exchange of a contact-id
-// column (a grid cell, a form's single contact): it shows names and writes
-// the ids of the names typed, through its combo.
+// only in what it stores.  Its exchange is a qzContactProxy over the
+// contact-id column (a grid cell, a form's single contact): the proxy shows
+// names and writes the ids of the names typed, through its combo; the combo
+// itself reads and writes names only, so that a name is turned into its
+// contact once.
 #pragma once
 
 #include "core/contacts/qzcontactdbxmlcombo.h"
@@ -26,8 +28,12 @@ class qzContactDBCombo : public qzContactDBXMLCombo {
   void SetOpenButtonState();
   void SetButtonEnableCB(std::function<void(bool)> callback);
 
+  // A stored id shows as its contact's name.
   CString StoredName(const CString& value) const override { return LookupDisplayValue(value); }
-  CString ValueOf(const CString& id, const CString&) const override { return id; }
+
+ protected:
+  // The proxy given as the exchange: it speaks names already.
+  vydmDEXBase* NameExchange() override { return &Exchange(); }
 
  private:
   std::function<void(bool)> buttonEnable_;

@@ -49,6 +49,27 @@ class qzContactDBXMLCombo::ShownText : public vydmDEXBase {
   QString text;
 };
 
+// The field's contact by name over its contacts XML: a name stored is
+// first turned into its contact (GetID), which keeps the field as it was
+// when the name is no contact.
+class qzContactDBXMLCombo::XmlNames : public vydmDEXBase {
+ public:
+  XmlNames(qzContactDBXMLCombo& owner, vydmDEXBase& xml) : owner_(owner), xml_(xml) {}
+  QString Value() const override { return FirstContactName(xml_.Value()); }
+  bool SetValue(const QString& text, int flags, bool notify) override {
+    CString name = text;
+    CString id;
+    if (!owner_.GetID(name, id)) return false;
+    return xml_.SetValue(OneContactXml(id, name), flags, notify);
+  }
+  vydmDataSource* Source() const override { return xml_.Source(); }
+  int SourceColumn() const override { return xml_.SourceColumn(); }
+
+ private:
+  qzContactDBXMLCombo& owner_;
+  vydmDEXBase& xml_;
+};
+
 qzContactDBXMLCombo::qzContactDBXMLCombo(CWnd* parent, unsigned short id, const vydmControlAttribs& attribs,
                                          qzContactComboDataSet& dataSet, unsigned long style,
                                          const vydmDEXProxy& exchange)
@@ -80,8 +101,8 @@ vydmDBComboBox* qzContactDBXMLCombo::ConstructDBCombo(unsigned int listButtonId,
       list.release());
   grid_->AddColumn(nullptr, vydmGridColAttribs(QStringLiteral("Name"), 20, 30, 0, kColumnStyle));
   FillList();
-  control_ = std::make_unique<TwoButtonXMLCombo>(parent_, id_, attribs_, shown_.get(), exchange_, grid_.get(),
-                                                 style_, listButtonId, this);
+  control_ = std::make_unique<TwoButtonXMLCombo>(parent_, id_, attribs_, shown_.get(), vydmDEXProxy(NameExchange()),
+                                                 grid_.get(), style_, listButtonId, this);
   control_->ImplControl()->SetDisplayColumn(NameField());
   if (listButtonId != 0 && helpHighWord != 0)
     control_->SetWindowContextHelpId(static_cast<DWORD>(helpHighWord) * 65536u + listButtonId);
@@ -146,7 +167,10 @@ void qzContactDBXMLCombo::JobGroupIDs(CString& contactListGroupId, CString& dist
 
 CString qzContactDBXMLCombo::StoredName(const CString& value) const { return FirstContactName(value); }
 
-CString qzContactDBXMLCombo::ValueOf(const CString& id, const CString& name) const { return OneContactXml(id, name); }
+vydmDEXBase* qzContactDBXMLCombo::NameExchange() {
+  if (!xmlNames_) xmlNames_ = std::make_unique<XmlNames>(*this, exchange_);
+  return xmlNames_.get();
+}
 
 // ---- TwoButtonXMLCombo
 
@@ -191,8 +215,6 @@ TwoButtonXMLCombo::~TwoButtonXMLCombo() = default;
 
 QString TwoButtonXMLCombo::CellText(const QString& value) const { return owner_->StoredName(value); }
 
-QString TwoButtonXMLCombo::GetDSValue() const { return owner_->StoredName(stored_.Value()); }
-
 void TwoButtonXMLCombo::Read() {
   const QString name = GetDSValue();
   if (CtrlValue() == name && shown_->Value() == name) return;
@@ -202,12 +224,9 @@ void TwoButtonXMLCombo::Read() {
 }
 
 bool TwoButtonXMLCombo::WriteToDS() {
-  CString text = CtrlValue();
+  const CString text = CtrlValue();
   if (text == GetDSValue()) return true;
-  CString id;
-  if (!owner_->GetID(text, id)) return false;
-  // An emptied field stores no contact at all, not an empty one.
-  return stored_.SetValue(owner_->ValueOf(id, text), 0, true);
+  return stored_.SetValue(text, 0, true);
 }
 
 void TwoButtonXMLCombo::SetReadOnly(bool readOnly, bool notify) {
@@ -244,8 +263,9 @@ void TwoButtonXMLCombo::OnButtonClick() {
   const CString id = qzAddressBookInterface::Instance()->SelectContact(contactList, {}, nullptr);
   if (!id.isEmpty()) {
     const CString name = qzAddressBookInterface::Instance()->GetName(id);
+    // Remembered, the name stores the contact picked without another look-up.
     owner_->SelectNewContact(name, id);
-    (void)stored_.SetValue(owner_->ValueOf(id, name), 0, true);
+    (void)stored_.SetValue(name, 0, true);
     Read();
   }
   SetFocus();

@@ -46,18 +46,24 @@ class qzContactDBXMLCombo {
   static CString IDField() { return QStringLiteral("ID"); }
   static CString NameField() { return QStringLiteral("ContactName"); }
 
-  // The name a stored value shows, and the value that stores a contact
-  // (contacts XML of one contact; the empty document for none).
+  // The name a value of the field's column shows (in a grid's cells).
   virtual CString StoredName(const CString& value) const;
-  virtual CString ValueOf(const CString& id, const CString& name) const;
+  // The field's value as its own exchange holds it.
+  CString StoredValue() const { return exchange_.Value(); }
 
  protected:
   // The row of the drop-down list that names the contact (any case); -1
   // when none does.
   int ListedRow(const CString& text) const;
+  // The exchange through which the control shows the field's contact by
+  // name and stores a name typed or picked (its id found by GetID).  Here
+  // it turns names into the contacts XML of the field's own exchange.
+  virtual vydmDEXBase* NameExchange();
+  vydmDEXProxy& Exchange() { return exchange_; }
 
  private:
   class ShownText;
+  class XmlNames;
   void FillList();
 
   qzContactComboDataSet& dataSet_;
@@ -67,6 +73,7 @@ class qzContactDBXMLCombo {
   vydmDEXProxy exchange_;
   unsigned long style_;
   std::unique_ptr<ShownText> shown_;
+  std::unique_ptr<XmlNames> xmlNames_;
   vydmStringMemDataSource* list_ = nullptr;  // the grid's
   std::unique_ptr<vydmGridWnd> grid_;
   std::unique_ptr<TwoButtonXMLCombo> control_;
@@ -79,16 +86,17 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
  public:
   static constexpr int BtnWidth() { return 23; }
 
-  // `shown` carries the text the control shows; `stored` the field's value.
+  // `shown` carries the text the control shows; `stored` the field's
+  // contact, by name (the owner's NameExchange).
   TwoButtonXMLCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, vydmDEXBase* shown,
                     const vydmDEXProxy& stored, vydmGridWnd* dropDown, unsigned long style, unsigned int buttonId,
                     qzContactDBXMLCombo* owner);
   ~TwoButtonXMLCombo() override;
 
-  // The stored contacts XML.
-  QString GetDSValueUnparsed() const { return stored_.Value(); }
+  // The field's stored value (the contacts XML of the XML combo).
+  QString GetDSValueUnparsed() const { return owner_->StoredValue(); }
   // The name of the stored contact; "" when there is none.
-  QString GetDSValue() const;
+  QString GetDSValue() const { return stored_.Value(); }
   // Shows the stored contact's name.
   void Read();
   // Stores the shown contact; true when the text did not change or was

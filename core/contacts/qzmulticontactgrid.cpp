@@ -42,11 +42,15 @@ class qzMultiContactGrid::Events : public QObject {
 
 qzMultiContactGrid::qzMultiContactGrid(CWnd* parent, unsigned int id, const vydmControlAttribs& attribs,
                                        qzContactComboDataSet& dataSet, vydmStringMemDataSource* source)
-    : vydmGridWnd(parent, id, attribs, vydmGridAttribs(GRID_DISTWHITESPACE, COLS_RESIZE), source), source_(source) {
+    : vydmGridWnd(parent, id, attribs, vydmGridAttribs(GRID_DISTWHITESPACE, COLS_RESIZE), source),
+      source_(source),
+      ids_(std::make_unique<vydmDEXProxy>(source, kContactColumn)),
+      names_(std::make_unique<qzContactProxy>(ids_.get())) {
   combo_ = std::make_unique<qzContactDBCombo>(this, static_cast<unsigned short>(id),
                                               vydmControlAttribs(0, 0, kCellWidth, attribs.rect.height()), dataSet, 0,
-                                              vydmDEXProxy(source, kContactColumn));
+                                              vydmDEXProxy(names_.get()));
   vydmDBComboBox* cell = combo_->ConstructDBCombo(0, 0);
+  names_->SetContactCombo(combo_.get());
   // Leaving the cell stores the contact it names, or keeps the cell (once:
   // the resolver's dialog takes the focus from the cell meanwhile).
   cell->AddEventCallback(vydmCTL_EVT_VALIDATE, [this](vydmEvent*) {

@@ -14,6 +14,8 @@
 
 class qzContactComboDataSet;
 class qzContactDBCombo;
+class qzContactProxy;
+class vydmDEXProxy;
 class vyBmpButton;
 class vydmDBComboBox;
 class vydmStringMemDataSource;
@@ -46,6 +48,9 @@ class qzMultiContactGrid : public vydmGridWnd {
   void ValidateEditedRow();
 
   vydmStringMemDataSource* source_;
+  // The cell's contact id, shown and typed by name through its proxy.
+  std::unique_ptr<vydmDEXProxy> ids_;
+  std::unique_ptr<qzContactProxy> names_;
   std::unique_ptr<qzContactDBCombo> combo_;
   unsigned int listButtonId_ = 0;
   std::unique_ptr<vyBmpButton> listButton_;

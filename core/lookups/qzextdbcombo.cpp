@@ -12,6 +12,8 @@
 #include "vyprsgate/pressgate.h"
 #include "win/module.h"
 
+#include <QApplication>
+
 using namespace qzjobtext;
 
 namespace {
@@ -173,6 +175,14 @@ BOOL qzExtDBComboBase::PreTranslateMessage(MSG* message) {
     return parent_ ? parent_->PreTranslateMessage(message) : FALSE;
   }
   return vyDialog::PreTranslateMessage(message);
+}
+
+bool qzExtDBComboBase::TakeTypedValueOnTab(const MSG& message) {
+  vydmDBComboBox* field = combo_ ? combo_->GetQZDBCombo() : nullptr;
+  const bool tabOut = message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+                      GetKeyState(static_cast<int>(VK_SHIFT)) >= 0 && field && field->Edit() &&
+                      QApplication::focusWidget() == field->Edit();
+  return !tabOut || field->ValidatePending() == 0;
 }
 
 // ---- qzExtJobDBCombo

@@ -52,6 +52,12 @@ class qzExtDBComboBase : public vyDialog {
   qzListButton* GetListButton() const { return listButton_.get(); }
   qzOpenButton* GetOpenButton() const { return openButton_.get(); }
   BOOL PreTranslateMessage(MSG* message) override;
+  // Tab (without Shift) out of the group's field checks what was typed
+  // there at once, before the focus moves on, so that Tab reaches what the
+  // value enables (the rows of a job).  False when the value is refused:
+  // the field keeps the focus and the key must go no further.  For the
+  // surrounding window's PreTranslateMessage, which owns Tab.
+  [[nodiscard]] bool TakeTypedValueOnTab(const MSG& message);
 
  protected:
   virtual std::unique_ptr<qzDBComboBase> CreateDBCombo() = 0;

@@ -137,19 +137,11 @@ BOOL CCorrespondenceLogEntryDlgBase::OnInitDialog() {
 BOOL CCorrespondenceLogEntryDlgBase::PreTranslateMessage(MSG* message) {
   (void)TranslateReturnToTab(message);
   if (PressFocusedButton(message)) return TRUE;
-  if (IsTabOutOfTheJob(*message) && !TakeTypedJob()) return TRUE;
+  // A job typed and left with Tab is taken before the focus moves on, so
+  // that Tab reaches the grid the job enables; a job refused keeps the focus.
+  if (jobSelector_ && !jobSelector_->TakeTypedValueOnTab(*message)) return TRUE;
   return vyDialog::PreTranslateMessage(message);
 }
-
-bool CCorrespondenceLogEntryDlgBase::IsTabOutOfTheJob(const MSG& message) const {
-  vydmDBComboBox* inner = JobCombo() ? JobCombo()->GetQZDBCombo() : nullptr;
-  return message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_SHIFT) >= 0 && inner &&
-         QApplication::focusWidget() == inner->Edit();
-}
-
-// A job typed and left with Tab is taken before the focus moves on, so that
-// Tab reaches the grid the job enables; a job refused keeps the focus.
-bool CCorrespondenceLogEntryDlgBase::TakeTypedJob() { return JobCombo()->GetQZDBCombo()->ValidatePending() == 0; }
 
 void CCorrespondenceLogEntryDlgBase::StartUp() {
   CreateControls();

@@ -133,8 +133,6 @@ class CCorrespondenceLogEntryDlgBase : public vyDialog {
 
  private:
   void StartUp();
-  bool IsTabOutOfTheJob(const MSG& message) const;
-  bool TakeTypedJob();
   bool IsSameFilter(long job, const QString& column, const CComVariant& value, const QString& conditions) const;
 
   vyTask& task_;

@@ -154,7 +154,9 @@ TEST_F(XmlContactComboTest, TheListAndThePickerFollowTheJob) {
 
 namespace {
 
-// The same field storing the contact's id.
+// The same field storing the contact's id, bound as its forms bind it:
+// through a qzContactProxy over the id column.  A contact is looked up once,
+// so a listed, typed or picked contact is stored without a question.
 class ContactComboTest : public XmlContactComboTest {
  protected:
   void SetUp() override {
@@ -162,8 +164,19 @@ class ContactComboTest : public XmlContactComboTest {
     combo.reset();
     ids.value = "P-1";
     idCombo = std::make_unique<qzContactDBCombo>(&parent, 710, vydmControlAttribs(5, 32, 250, 24), *dataSet, 0,
-                                                 vydmDEXProxy(&ids));
+                                                 vydmDEXProxy(&names));
     ASSERT_NE(idCombo->ConstructDBCombo(711, 0), nullptr);
+    names.SetContactCombo(idCombo.get());
+    // A question whether to make the text a contact is counted, and cancelled.
+    questions.setInterval(10);
+    QObject::connect(&questions, &QTimer::timeout, &timers, [this] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (auto* dialog = box ? dynamic_cast<SelectNewContactType*>(CWnd::FromHandlePermanent(box)) : nullptr) {
+        ++asked;
+        dialog->OnCancel();
+      }
+    });
+    questions.start();
   }
   void TearDown() override {
     idCombo.reset();
@@ -172,7 +185,10 @@ class ContactComboTest : public XmlContactComboTest {
   TwoButtonXMLCombo* Field() { return idCombo->Control(); }
 
   StoredValue ids;
+  qzContactProxy names{&ids};
   std::unique_ptr<qzContactDBCombo> idCombo;
+  QTimer questions;
+  int asked = 0;
 };
 
 TEST_F(ContactComboTest, TheStoredIdShowsByNameOrAsDeletedAndTypedNamesStoreTheirIds) {
@@ -181,10 +197,19 @@ TEST_F(ContactComboTest, TheStoredIdShowsByNameOrAsDeletedAndTypedNamesStoreThei
   QTest::keyClicks(Field()->Edit(), "Carla Works");
   ASSERT_TRUE(Field()->WriteToDS());
   EXPECT_EQ(ids.value, "C-1");
+  Field()->Read();
+  EXPECT_EQ(Field()->CtrlValue(), "Carla Works");
+  EXPECT_EQ(Field()->CellText(ids.value), "Carla Works");
+  Field()->Edit()->clear();
+  QTest::keyClicks(Field()->Edit(), "Bob Ray");  // no contact of the job's list, but the one of that name
+  ASSERT_TRUE(Field()->WriteToDS());
+  EXPECT_EQ(ids.value, "P-2");
+  EXPECT_EQ(asked, 0);
 
   ids.value = "GONE";
   Field()->Read();
   EXPECT_EQ(Field()->CtrlValue(), "<Deleted Contact>");
+  EXPECT_EQ(Field()->CellText(ids.value), "<Deleted Contact>");
   EXPECT_EQ(idCombo->LookupDisplayValue(""), "");
 
   idCombo->SetContactID("P-2");
@@ -193,6 +218,30 @@ TEST_F(ContactComboTest, TheStoredIdShowsByNameOrAsDeletedAndTypedNamesStoreThei
   Field()->Edit()->clear();
   ASSERT_TRUE(Field()->WriteToDS());
   EXPECT_EQ(ids.value, "");
+  EXPECT_EQ(asked, 0);
+}
+
+TEST_F(ContactComboTest, AContactPickedInTheAddressBookIsStoredWithoutAQuestion) {
+  QTimer::singleShot(0, &timers, [] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* list = dialog ? dialog->findChild<QListWidget*>() : nullptr;
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+    if (!list || !buttons || list->count() < 2) return;
+    list->item(1)->setSelected(true);  // Carla Works
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  QTest::mouseClick(Field()->ListButton()->GetSafeHwnd(), Qt::LeftButton);
+  EXPECT_EQ(ids.value, "C-1");
+  EXPECT_EQ(Field()->CtrlValue(), "Carla Works");
+  EXPECT_EQ(asked, 0);
+}
+
+TEST_F(ContactComboTest, ANameThatIsNoContactIsAskedAboutAndKeepsTheStoredId) {
+  Field()->Edit()->clear();
+  QTest::keyClicks(Field()->Edit(), "Nobody Known");
+  EXPECT_FALSE(Field()->WriteToDS());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ids.value, "P-1");
 }
 
 TEST_F(ContactComboTest, TheProxyShowsNamesAndWritesTheIdsOfTypedNames) {
@@ -210,7 +259,6 @@ TEST_F(ContactComboTest, TheProxyShowsNamesAndWritesTheIdsOfTypedNames) {
   cell.value = "GONE";
   EXPECT_EQ(proxy.Value(), "<Deleted Contact>");
 }
-
 TEST_F(ContactComboTest, TheButtonEnableCallBackHearsWhetherTheFieldHoldsAUsableContact) {
   std::vector<bool> told;
   idCombo->SetButtonEnableCB([&](bool usable) { told.push_back(usable); });

@@ -1,7 +1,9 @@
 // The custom logs as a user meets them on the desktop of the sample company:
 // the default logs listed with the set-up task, a log made through Custom
-// Log Setup (its tasks then listed), and a log's print from its entry window
-// and from the desktop, each writing its PDF where it says.
+// Log Setup (its tasks then listed), a log's print from its entry window
+// and from the desktop, each writing its PDF where it says, and a log's
+// contact column, which keeps the contact picked, typed or made there by
+// name through reopening and print.
 
 #include "customlogs/filemanager.h"
 #include "customlogs/logdesign.h"
@@ -9,29 +11,38 @@
 #include "customlogs/logentrydlg.h"
 #include "customlogs/logsetupdlg.h"
 #include "customlogs/tests/customlogtesting.h"
+#include "core/contacts/qzaddressbook.h"
 #include "hqm/messagebox.h"
 #include "mfc/afxwin.h"
 #include "mfc/vygetapp.h"
 #include "platform/host/tests/desktopsession.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "vydm/controls.h"
+#include "vydm/grid.h"
 #include "win/registry.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTableView>
+#include <QToolButton>
 
 namespace {
 
 using vytest::DesktopSession;
+using vytest::user::AnswerNextModal;
 using vytest::user::Click;
 using vytest::user::ClickButton;
 using vytest::user::Key;
@@ -54,6 +65,50 @@ QStringList PdfLines(const QString& pdf) {
   return lines;
 }
 
+const QString kContactQuestion = QStringLiteral("Create a contact?");
+
+// An entry window's grid as a user reads and clicks it.
+class EntryGrid {
+ public:
+  explicit EntryGrid(QWidget* entry)
+      : view_(qobject_cast<QTableView*>(Control(entry, kLogEntryGrid))),
+        grid_(view_ ? dynamic_cast<vydmGridWnd*>(CWnd::FromHandlePermanent(view_)) : nullptr) {}
+  bool Found() const { return grid_ != nullptr; }
+  int NewRowLine() const { return grid_->DisplayRows() - 1; }
+  QString Shown(int row, const QString& heading) const { return view_->model()->index(row, Column(heading)).data().toString(); }
+  void ClickCell(int row, const QString& heading) const {
+    Click(view_->viewport(), view_->visualRect(view_->model()->index(row, Column(heading))).center());
+  }
+  // Drops the list of the combo cell being edited from its arrow and clicks
+  // its row `text`; false when it has none.
+  [[nodiscard]] bool PickFromList(const QString& text) const {
+    QWidget* field = vytest::user::FocusWidget();
+    auto* combo = field ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(field->parentWidget())) : nullptr;
+    if (!combo || !combo->DropDown()) return false;
+    Click(combo->ImplWindow()->findChild<QToolButton*>());
+    if (!WaitFor([combo] { return combo->IsDroppedDown(); })) return false;
+    QTableView* list = combo->DropDown()->ImplWindow();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      const QModelIndex index = list->model()->index(row, 0);
+      if (index.data().toString() != text) continue;
+      Click(list->viewport(), list->visualRect(index).center());
+      return WaitFor([combo] { return !combo->IsDroppedDown(); });
+    }
+    return false;
+  }
+
+ private:
+  int Column(const QString& heading) const {
+    for (int column = 0; column < grid_->NumColumns(); ++column)
+      if (grid_->ColumnLabel(column) == heading) return column;
+    ADD_FAILURE() << "no column " << heading.toStdString();
+    return 0;
+  }
+
+  QTableView* view_;
+  vydmGridWnd* grid_;
+};
+
 class CustomLogDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,13 +117,65 @@ class CustomLogDesktop : public ::testing::Test {
     host_ = std::make_unique<DesktopSession>(DesktopSession::AsTheHost{});
     ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
   }
-  void TearDown() override { host_.reset(); }
+  void TearDown() override {
+    EXPECT_TRUE(unanswered_.Texts().isEmpty()) << unanswered_.Texts().join(u'\n').toStdString();
+    host_.reset();
+  }
 
   // Opens a log's entry window from the desktop.
   QWidget* OpenEntry(const QString& log) {
     if (!host_->ChooseTask(log + QStringLiteral(" Entry"))) return nullptr;
     QWidget* window = WaitForWindow(log + QStringLiteral(" Entry"));
     return window && vytest::user::ShowActive(window) ? window : nullptr;
+  }
+  // Types a job's number into an entry window's job field and leaves it
+  // with Tab; true once the field shows the job by name.
+  [[nodiscard]] static bool ChooseJob(QWidget* entry, const QString& number, const QString& shown) {
+    auto* job = Control(entry, kLogEntryJobSelector)->findChild<QLineEdit*>();
+    if (!job) return false;
+    Click(job);
+    Type(number);
+    Key(Qt::Key_Tab);
+    return WaitFor([job, shown] { return job->text() == shown; });
+  }
+  // Closes an entry window with its Close button, saving the row typed.
+  static void CloseSaving(QWidget* entry) {
+    const QPointer<QWidget> closing(entry);
+    vytest::user::ModalSeen save;
+    AnswerNextModal(QStringLiteral("Yes"), &save);
+    ClickButton(entry, QStringLiteral("Close"));
+    EXPECT_TRUE(save.text.startsWith(QStringLiteral("Do you want to save changes"))) << save.text.toStdString();
+    EXPECT_TRUE(WaitFor([closing] { return !closing || !closing->isVisible(); }));
+  }
+  // Prints from an entry window into `name`.pdf in the documents folder;
+  // the PDF's text.
+  QString PrintFrom(QWidget* entry, const QString& name) {
+    Printed printed;
+    AnswerPrint(&printed, name + QStringLiteral(".pdf"));
+    Click(Control(entry, kLogEntryPrint));
+    EXPECT_TRUE(WaitFor([&] { return !printed.said.isEmpty(); }, 15000));
+    EXPECT_TRUE(WaitForNoModal());
+    const QString pdf = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                            .filePath(name + QStringLiteral(".pdf"));
+    return vytest::PdfText(pdf).value_or(QString());
+  }
+  // What the log's entries of a job hold in a column, in the order entered.
+  static QStringList Stored(const QString& log, const QString& heading, int job) {
+    FileManager files(1);
+    EXPECT_EQ(files.OpenDictionary(1, 0), 0);
+    LogDesign design(log, &files);
+    EXPECT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
+    QString field;
+    for (unsigned short n = 1; n <= design.ColumnCount(LogDesign::kAllColumns); ++n)
+      if (design.OrderedColumnAt(n)->Heading() == heading) field = design.OrderedColumnAt(n)->FieldName();
+    const int number = design.LogNumber();
+    const QString joined = customlogtest::Sql(
+        FileManager::DataFilePath(),
+        QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3' ORDER BY L%2ID)")
+            .arg(field)
+            .arg(number)
+            .arg(job));
+    return joined.isEmpty() ? QStringList() : joined.split(u'|');
   }
 
   // An entry of the log for job 1 (J-100), its first column holding `text`.
@@ -106,6 +213,8 @@ class CustomLogDesktop : public ::testing::Test {
   // they would otherwise take their default answers unseen).
   hqmMessageBoxSink boxes_;
   hqmScopedMessageSink scope_{boxes_};
+  // A box or a contact question no step answers fails the test at once.
+  vytest::user::UnansweredBoxes unanswered_{[](const QDialog& modal) { return modal.windowTitle() == kContactQuestion; }};
   std::unique_ptr<DesktopSession> host_;
 };
 
@@ -162,12 +271,7 @@ TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
   QWidget* entry = OpenEntry(QStringLiteral("Permits"));
   ASSERT_NE(entry, nullptr);
   AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
-  auto* job = Control(entry, kLogEntryJobSelector)->findChild<QLineEdit*>();
-  ASSERT_NE(job, nullptr);
-  Click(job);
-  Type(QStringLiteral("J-100"));
-  Key(Qt::Key_Tab);
-  ASSERT_TRUE(WaitFor([&] { return job->text() == QStringLiteral("Harbour Offices (J-100)"); })) << job->text().toStdString();
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
   EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-permits-entry.png"));
   Printed fromEntry;
   AnswerPrint(&fromEntry);
@@ -193,6 +297,123 @@ TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
   EXPECT_EQ(fromDesktop.proposed, pdf);
   EXPECT_EQ(fromDesktop.said, QStringLiteral("\"Permits\" was printed to the PDF file\n%1").arg(again));
   EXPECT_EQ(PdfLines(again), lines);
+}
+
+}  // namespace
+
+namespace {
+
+// A log's contact column keeps a contact picked from the cell's list and
+// one typed by its exact name, without asking about either, and shows them
+// by name in the cell, after reopening and in print; it holds their ids.
+TEST_F(CustomLogDesktop, AContactColumnKeepsTheContactsPickedOrTypedByNameThroughReopenAndPrint) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const struct {
+    const char* log;
+    const char* first;    // the log's first column
+    const char* contact;  // its contact column
+    const char* job;
+    const char* jobShown;
+    int jobId;
+    const char* picked;  // from the cell's list of the job's contacts
+    const char* pickedId;
+    const char* typed;  // exactly, a contact of the job's or not
+    const char* typedId;
+  } cases[] = {
+      {"Inspections", "Inspection", "Inspector", "J-100", "Harbour Offices (J-100)", 1, "Ada Lindqvist", "P-LIND",
+       "Sam Hart", "P-HART"},
+      {"Permits", "Permit No.", "Issued By", "J-200", "Mill Street Lofts (J-200)", 2, "Mill Street Partners", "C-MILL",
+       "Lucia Ramos", "P-RAMO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    const QString log = QString::fromLatin1(c.log), first = QString::fromLatin1(c.first),
+                  contact = QString::fromLatin1(c.contact), picked = QString::fromLatin1(c.picked),
+                  typed = QString::fromLatin1(c.typed);
+    QWidget* entry = OpenEntry(log);
+    ASSERT_NE(entry, nullptr);
+    entry->resize(1100, 520);  // every column in sight
+    ASSERT_TRUE(ChooseJob(entry, QString::fromLatin1(c.job), QString::fromLatin1(c.jobShown)));
+    const EntryGrid grid(entry);
+    ASSERT_TRUE(grid.Found());
+
+    grid.ClickCell(0, first);
+    Type(QStringLiteral("First"));
+    grid.ClickCell(0, contact);
+    ASSERT_TRUE(grid.PickFromList(picked));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid.Shown(0, contact), picked);
+
+    ClickButton(entry, QStringLiteral("New"));
+    ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 1; }));
+    grid.ClickCell(1, first);
+    Type(QStringLiteral("Second"));
+    grid.ClickCell(1, contact);
+    Type(typed);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid.Shown(1, contact), typed);
+    EXPECT_TRUE(vytest::SaveScreenshot(entry, QStringLiteral("customlogdesktop-%1-contacts.png").arg(log)));
+    CloseSaving(entry);
+    EXPECT_EQ(Stored(log, contact, c.jobId), (QStringList{QString::fromLatin1(c.pickedId), QString::fromLatin1(c.typedId)}));
+
+    QWidget* again = OpenEntry(log);
+    ASSERT_NE(again, nullptr);
+    again->resize(1100, 520);
+    ASSERT_TRUE(ChooseJob(again, QString::fromLatin1(c.job), QString::fromLatin1(c.jobShown)));
+    const EntryGrid reopened(again);
+    EXPECT_EQ(reopened.Shown(0, contact), picked);
+    EXPECT_EQ(reopened.Shown(1, contact), typed);
+    const QString printed = PrintFrom(again, log + QStringLiteral(" contacts"));
+    EXPECT_TRUE(printed.contains(picked) && printed.contains(typed)) << printed.toStdString();
+    host_->CloseTaskWindows();
+  }
+}
+
+// A name that is no contact still asks; the contact made there is kept by
+// its id and shown, reopened and printed by its name.
+TEST_F(CustomLogDesktop, AContactMadeInAContactColumnShowsByItsName) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const QString log = QStringLiteral("Permits"), column = QStringLiteral("Issued By");
+  const QString name = QStringLiteral("Clara Vance");
+  QWidget* entry = OpenEntry(log);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-200"), QStringLiteral("Mill Street Lofts (J-200)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  grid.ClickCell(0, QStringLiteral("Permit No."));
+  Type(QStringLiteral("BP-3001"));
+  grid.ClickCell(0, column);
+  Type(name);
+
+  QString asked;
+  bool setUp = false;
+  OnNextModal([&](QWidget* question) {  // a new company, as it proposes
+    asked = question->windowTitle();
+    OnNextModal([&setUp](QWidget* company) {
+      EXPECT_TRUE(vytest::SaveScreenshot(company, "customlogdesktop-setup-company.png"));
+      ClickButton(company, QStringLiteral("OK"));
+      setUp = true;
+    });
+    ClickButton(question, QStringLiteral("OK"));
+  });
+  Key(Qt::Key_Tab);
+  ASSERT_TRUE(WaitFor([&setUp] { return setUp; }, 15000));
+  ASSERT_TRUE(WaitForNoModal());
+  EXPECT_EQ(asked, kContactQuestion);
+  EXPECT_TRUE(WaitFor([&] { return grid.Shown(0, column) == name; })) << grid.Shown(0, column).toStdString();
+  // Only the mouse from here: where the keys go after the dialogs closed is
+  // the window manager's affair.
+  CloseSaving(entry);
+  const QStringList stored = Stored(log, column, 2);
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(qzAddressBookInterface::Instance()->GetName(stored.front()), name) << stored.front().toStdString();
+
+  QWidget* again = OpenEntry(log);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(ChooseJob(again, QStringLiteral("J-200"), QStringLiteral("Mill Street Lofts (J-200)")));
+  EXPECT_EQ(EntryGrid(again).Shown(0, column), name);
+  const QString printed = PrintFrom(again, QStringLiteral("Permits made contact"));
+  EXPECT_TRUE(printed.contains(name)) << printed.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A custom log's entry window used with the keyboard and the mouse as a
 // person does: an entry typed cell by cell with Tab and Enter is written
-// whole to the log, and each cell's drop-down closes on Escape and on a
+// whole to the log, what is typed after the job and Tab goes into the new
+// row's first cell, and each cell's drop-down closes on Escape and on a
 // click outside it, after which the window takes clicks.
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
@@ -102,6 +103,20 @@ TEST_F(LogEntryKeysTest, AnEntryTypedWithTabAndEnterIsWrittenWhole) {
   EXPECT_EQ(Stored("Description"), (QStringList{"Rebar shop drawings", "Anchor bolt layout"}));
   EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
   EXPECT_TRUE(vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-entry-typed.png"));
+}
+
+TEST_F(LogEntryKeysTest, WhatIsTypedAfterTheJobAndTabGoesIntoTheFirstCellOfTheNewRow) {
+  // The job was typed and left with Tab: the keys go on to the new row.
+  ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }))
+      << "the focus is on " << (user::FocusWidget() ? user::FocusWidget()->metaObject()->className() : "nothing");
+  EXPECT_EQ(window->Grid()->ActiveColumn(), GridColumn("Number"));
+  user::Type("P-77");
+  user::Key(Qt::Key_Tab);
+  user::Type("Footing permit");
+  for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Tab);  // Due, State, and past the row's end
+  EXPECT_EQ(Stored("Number"), QStringList{"P-77"});
+  EXPECT_EQ(Stored("Description"), QStringList{"Footing permit"});
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
 }
 
 TEST_F(LogEntryKeysTest, EveryDropDownClosesOnEscapeAndOnAClickOutsideAndTheWindowThenTakesClicks) {
