@@ -20,19 +20,19 @@ QString TextOf(const VARIANT& value) {
     case VT_EMPTY:
     case VT_NULL: return {};
     // The texts, whole numbers and dates of a row as the conversion below gives them.
-    case VT_BSTR: return QString::fromUtf16(value.bstrVal, SysStringLen(value.bstrVal));
+    case VT_BSTR: return QStringFromBSTR(value.bstrVal);
     case VT_I4: return QString::number(value.lVal);
     case VT_DATE: {
       // The call the conversion below makes for a date, without a variant.
       CComBSTR text;
       if (FAILED(VarBstrFromDate(value.date, 0, 0, &text))) return {};
-      return QString::fromUtf16(text.m_str, SysStringLen(text.m_str));
+      return text.ToQString();
     }
     default: break;
   }
   CComVariant text;
   if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return {};
-  return QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal));
+  return QStringFromBSTR(text.bstrVal);
 }
 
 DISPID MemberId(IDispatch* object, const QString& name) {

@@ -759,6 +759,27 @@ TEST_F(CorrLogEntries, ANewContainerTakesThePageSizeBeforeItsFirstWalk) {
   EXPECT_TRUE(source.CanMoveUp());
 }
 
+// A text that begins with U+FFFE, a byte-order mark read the other way
+// round, is shown as it is stored, not with every character turned round.
+TEST_F(CorrLogEntries, ASourceShowsATextThatBeginsLikeATurnedByteOrderMarkAsStored) {
+  const std::vector<QString> subjects{QString(QChar(0xFFFE)) + QStringLiteral("Site visit"),
+                                      QStringLiteral("Minutes")};
+  for (const QString& subject : subjects) {
+    CComPtr<ICorrLogEntry> entry = FilledEntry(kJob, 46000.0);
+    ASSERT_EQ(S_OK, entry->put_Subject(CComBSTR(subject)));
+    ASSERT_EQ(S_OK, Persistent(entry)->Save()) << ErrorText();
+  }
+  CComPtr<IPersistentObjectSet> set;
+  ASSERT_EQ(S_OK, CreateObject(CLSID_CorrLogEntryContainer, IIDOf<IPersistentObjectSet>, reinterpret_cast<void**>(&set)));
+  ASSERT_EQ(S_OK, CComQIPtr<vyMiddleLayer::ISupportFiltering>(set.p)->put_Filter(LogFilter(kJob))) << ErrorText();
+  vydmPOBufferedDataSource source(set, {QStringLiteral("Subject")}, IIDOf<ICorrLogEntry>);
+  source.SetAutoNewRow(false);
+  ASSERT_TRUE(source.MoveToTop());
+  QStringList shown;
+  for (int row = 0; row < source.NumRows(); ++row) shown << source.RowValue(row, 0);
+  EXPECT_EQ(shown, QStringList(subjects.begin(), subjects.end()));
+}
+
 // The grid's source reads a page's values in one pass, without an object
 // per row; a source with a column the entries lack reads every row through
 // its entry.  Both show the same, also after another writer changed and
