@@ -1,12 +1,14 @@
 // Rows typed into the sample company's log as a newcomer types them: the
 // job chosen with Tab hands the keys to the new row; a sender picked from
 // From's list or typed is kept with its row; a due date that is no date is
-// refused in its cell with the reason and kept there, and no row is written
-// past it; the lists offer each of their values once.
+// refused in its cell with the reason and kept there, and no row is written,
+// searched or closed past it; the lists offer each of their values once.
 #include "samplelog.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -126,6 +128,54 @@ TEST_F(SampleCompanyLog, ADueDateThatIsNoDateIsRefusedInItsCellWithTheReasonAndK
   log.Press(QStringLiteral("New"));
   ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }));
   EXPECT_EQ(log.Shown(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By")), QStringLiteral("03/20/2026"));
+}
+
+// A search reads the rows again and Close drops the window: past a date
+// that is no date, either would lose what the row holds.  Each says why in
+// the cell instead, and leaves the row, its cell's text and the focus as
+// they were.
+TEST_F(SampleCompanyLog, NeitherASearchNorCloseGoesPastADateThatIsNoDate) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  QLineEdit* searchFor = log.OpenSearch(kSubject);
+  ASSERT_NE(searchFor, nullptr);
+  user::Click(searchFor);
+  user::Type(QStringLiteral("crane"));
+  log.ClickCell(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+  const QPointer<QWidget> dueBy = user::FocusWidget();
+  user::Type(QStringLiteral("13/45/2026"));
+
+  const QString reason =
+      QStringLiteral("Invalid Entry\n\nReason:  \"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.");
+  const struct {
+    const char* button;
+    const char* screenshot;
+  } leaving[] = {{"Search Now", "samplelog-search-past-date.png"}, {"Close", "samplelog-close-past-date.png"}};
+  for (const auto& leave : leaving) {
+    SCOPED_TRACE(leave.button);
+    user::ModalSeen refused;
+    user::AnswerNextModal(QStringLiteral("OK"), &refused, QString::fromLatin1(leave.screenshot));
+    log.Press(QString::fromLatin1(leave.button));
+    EXPECT_EQ(refused.shown, 1);
+    EXPECT_EQ(refused.text, reason);
+    ASSERT_FALSE(LogFrames().isEmpty()) << "the log window closed";
+    EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
+    EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
+  }
+
+  // Put right, the row is written and searched with its date; Close then
+  // closes.
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type(QStringLiteral("03/20/2026"));
+  log.Press(QStringLiteral("Search Now"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }));
+  EXPECT_EQ(log.Shown(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By")),
+            QStringLiteral("03/20/2026"));
+  log.Press(QStringLiteral("Close"));
+  EXPECT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
 }
 
 TEST_F(SampleCompanyLog, TheListsOfARowOfferEachOfTheirValuesOnce) {
