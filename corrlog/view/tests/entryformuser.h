@@ -1,5 +1,6 @@
-// What the entry form's tests do as its user: a job in the master file of
-// the process's data folder (as the form's job field lists it), the logging
+// What the entry form's tests do as its user: a job and its specification
+// sections in the master file of the process's data folder (as the form's
+// job and section fields list them), the logging
 // notice that follows OK closed once it is up, and an entry read back by a
 // second user of the log.
 #pragma once
@@ -7,6 +8,7 @@
 #include "core/dialogs/qzconfirmationcheckdialog.h"
 #include "core/lookups/qzjobdbcombo.h"
 #include "core/records/jobrecords.h"
+#include "core/records/sectionrecords.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
@@ -30,6 +32,18 @@ inline void AddMasterJob(long id, const char* number, const char* description) {
   cursor.Data().JNUM = QString::fromLatin1(number);
   cursor.Data().JDESC = QString::fromLatin1(description);
   cursor.Data().JNAME = qzJobDBCombo::GenerateJobName(cursor.Data().JDESC, cursor.Data().JNUM);
+  ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
+}
+
+// A specification section of job `id`, with its description.
+inline void AddJobSection(long id, const char* section, const char* description) {
+  vyioDataFile file;
+  ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
+  JobSpecSection cursor(file, 0);
+  cursor.Initialize();
+  cursor.Data().JSID = id;
+  cursor.Data().JSVALUE = QString::fromLatin1(section);
+  cursor.Data().JSDESC = QString::fromLatin1(description);
   ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
 }
 
