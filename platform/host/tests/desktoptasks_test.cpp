@@ -175,8 +175,8 @@ TEST_F(DesktopTasksTest, ALogsPrintTaskSaysWhenThereIsNothingToPrint) {
   EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));
 }
 
-// A user without a task's right chooses it: a message says why, and the
-// task's window never opens.  A custom log's tasks need the log's own
+// A user denied a task's right chooses it: a message says that it is
+// denied, and the task's window never opens.  A custom log's tasks need the log's own
 // security id as well.
 TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
   struct Case {
@@ -212,7 +212,8 @@ TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
     EXPECT_EQ(text, QStringLiteral("Cannot Open %1\nYou do not have security to run %1. Contact your system "
                                    "administrator.")
                         .arg(c.caption));
-    EXPECT_TRUE(details.contains(QStringLiteral("\"%1\"").arg(c.deniedRight))) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("\"%1\" (XS_TASK) is denied").arg(c.deniedRight)))
+        << details.toStdString();
     EXPECT_TRUE(session_.Desktop().RunningTasks().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_TRUE(session_.GrantRight(c.deniedRight));
