@@ -21,30 +21,35 @@
 
 namespace corrlogtest {
 
-// Job `id` with its number and description, and the name made of the two.
-
-inline void AddMasterJob(long id, const char* number, const char* description) {
+// One record of the master file, through a cursor of `Cursor`, as `fill`
+// sets its values.
+template <class Cursor, class Fill>
+void AddMasterRecord(const Fill& fill) {
   vyioDataFile file;
   ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
-  Job cursor(file, 0);
+  Cursor cursor(file, 0);
   cursor.Initialize();
-  cursor.Data().JID = id;
-  cursor.Data().JNUM = QString::fromLatin1(number);
-  cursor.Data().JDESC = QString::fromLatin1(description);
-  cursor.Data().JNAME = qzJobDBCombo::GenerateJobName(cursor.Data().JDESC, cursor.Data().JNUM);
+  fill(cursor.Data());
   ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
+}
+
+// Job `id` with its number and description, and the name made of the two.
+inline void AddMasterJob(long id, const char* number, const char* description) {
+  AddMasterRecord<Job>([&](JobData& job) {
+    job.JID = id;
+    job.JNUM = QString::fromLatin1(number);
+    job.JDESC = QString::fromLatin1(description);
+    job.JNAME = qzJobDBCombo::GenerateJobName(job.JDESC, job.JNUM);
+  });
 }
 
 // A specification section of job `id`, with its description.
 inline void AddJobSection(long id, const char* section, const char* description) {
-  vyioDataFile file;
-  ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
-  JobSpecSection cursor(file, 0);
-  cursor.Initialize();
-  cursor.Data().JSID = id;
-  cursor.Data().JSVALUE = QString::fromLatin1(section);
-  cursor.Data().JSDESC = QString::fromLatin1(description);
-  ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
+  AddMasterRecord<JobSpecSection>([&](JobSpecSectionData& record) {
+    record.JSID = id;
+    record.JSVALUE = QString::fromLatin1(section);
+    record.JSDESC = QString::fromLatin1(description);
+  });
 }
 
 // Closes the logging notice with OK once it is up and sets `*shown`.
