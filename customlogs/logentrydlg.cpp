@@ -40,6 +40,7 @@
 #include "vydm/grid.h"
 #include "vydm/query.h"
 #include "vydm/strformatter.h"
+#include "win/resources.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -86,8 +87,9 @@ vyDialogTemplate EntryTemplate() {
 
 const vyDialogTemplates::Registration entryTemplate(kLogEntryDialog, EntryTemplate());
 
-// The log cannot be used: the user is told why.
-void ReportLogMissing() { (void)hqmMessageBox(TallykitText(kStringLogMissing), QString(), hqmStyleError); }
+// The log cannot be used: the user is told why, in a box titled with the
+// program's name as the host's own boxes are (the text has no title).
+void ReportLogMissing() { (void)hqmMessageBox(TallykitText(kStringLogMissing), ProgramName(), hqmStyleError); }
 
 }  // namespace
 

@@ -36,12 +36,16 @@ struct IPersistentObjectSet;
 }
 
 // A bitmap check box that is a clickable cell: a click in it is the
-// control's click event, the box itself never changes.
+// control's click event, the box itself never changes.  It is the Quick
+// Launch cell, which marks a row whose entry has file links.
 class qzBmpCheckBoxBtn : public vydmBmpCheckBox {
  public:
   qzBmpCheckBoxBtn(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const QString& caption, UINT checkedBitmap,
                    UINT clearedBitmap, const vydmDEXProxy& dex)
       : vydmBmpCheckBox(parent, id, attribs, caption, dex, checkedBitmap, clearedBitmap) {}
+  // An arrow out of the row (a click opens the first link), never the "@"
+  // by which the row's last cell marks the entry's notes.
+  QString CellText(const QString& value) const override;
 };
 
 class CCLEntryGrid {

@@ -127,12 +127,17 @@ vydmDEXProxy CCLEntryGrid::ExchangeFor(const char* property) const {
   return vydmDEXProxy(source_.get(), source_->IndexForColumn(QString::fromLatin1(property)));
 }
 
+QString qzBmpCheckBoxBtn::CellText(const QString& value) const {
+  return vydmIsChecked(value) ? QStringLiteral("\u2197") : QString();
+}
+
 void CCLEntryGrid::AddQuickLaunchColumn() {
   auto* cell = new qzBmpCheckBoxBtn(grid_.get(), kQuickLaunch, Attribs(kPictureStyle), QString(), kLinksBitmap,
                                     kNoLinksBitmap, ExchangeFor("FileLinksExist"));
   cell->SetWindowContextHelpId((majorHelpId_ << 16) | kQuickLaunch);
   // The heading is the picture alone.
   AddColumn(cell, QString(), "FileLinksExist", kPictureColumn, 14, 12);
+  grid_->SetColHeaderBmp(grid_->NumColumns() - 1, kLinksBitmap);
 }
 
 void CCLEntryGrid::AddDateColumn(UINT id, const QString& heading, const char* property) {

@@ -65,9 +65,16 @@ TaskDenial TaskDenialOf(const QString& caption, const TaskRightCheck& check, con
     denial.details = check.failure;
     return denial;
   }
+  const QString kind = QString::fromLatin1(vyAuthInterfaces::kTaskRight);
+  const vysuite::RightsStore store(dataFolder);
+  if (store.Denies(check.user, kind, check.missingRight)) {
+    denial.details = QStringLiteral("The right \"%1\" (%2) is denied to user \"%3\" in the data folder \"%4\": "
+                                    "its rights store, %5, lists it under %2\\denied for that user.")
+                         .arg(check.missingRight, kind, check.user, dataFolder, store.FilePath());
+    return denial;
+  }
   denial.details = QStringLiteral("User \"%1\" does not hold the right \"%2\" (%3) in the data folder \"%4\". "
                                   "An administrator gives it in that folder's rights store, %5.")
-                       .arg(check.user, check.missingRight, QString::fromLatin1(vyAuthInterfaces::kTaskRight),
-                            dataFolder, vysuite::RightsStore::FileName());
+                       .arg(check.user, check.missingRight, kind, dataFolder, vysuite::RightsStore::FileName());
   return denial;
 }

@@ -19,6 +19,11 @@ std::optional<bool> RightsStore::HasRight(const QString& user, const QString& ki
   return held->Holds(right);
 }
 
+bool RightsStore::Denies(const QString& user, const QString& kind, const QString& right) const {
+  const auto held = vyioRights::Read(folder_, user, kind);
+  return held && held->denied.contains(right);
+}
+
 bool RightsStore::GrantEveryRight(const QString& user) const {
   return WriteSettingsFile(folder_, FilePath(),
                            [&](QSettings& settings) { settings.setValue(vyioRights::EveryRightKey(user), true); });

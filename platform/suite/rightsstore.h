@@ -22,6 +22,9 @@ class RightsStore {
   // Whether `user` holds `right` of `kind` ("XS_TASK", "QZ:4010"); nothing
   // when the folder has no rights store.
   std::optional<bool> HasRight(const QString& user, const QString& kind, const QString& right) const;
+  // Whether the store denies `right` of `kind` to `user` by name (which
+  // outweighs a grant and every right), not merely grants it to nobody.
+  bool Denies(const QString& user, const QString& kind, const QString& right) const;
 
   // Each answers false when the store cannot be written.
   bool GrantEveryRight(const QString& user) const;

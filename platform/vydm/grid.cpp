@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -357,14 +358,34 @@ void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bo
   }
   model_->Reset();
   if (QTableView* view = ImplWindow()) {
-    // Never narrower than its heading, so that the heading reads whole.
-    QFont headingFont = view->horizontalHeader()->font();
-    headingFont.setBold(true);  // the style draws headings in bold
-    const int heading =
-        QFontMetrics(headingFont).horizontalAdvance(attribs.label) + 3 * view->fontMetrics().averageCharWidth();
-    const int width = std::max(view->fontMetrics().averageCharWidth() * (attribs.width + 1), heading);
-    view->setColumnWidth(static_cast<int>(columns_.size()) - 1, width);
+    view->setColumnWidth(static_cast<int>(columns_.size()) - 1, ColumnWidth(attribs));
   }
+}
+
+int vydmGridWnd::ColumnWidth(const vydmGridColAttribs& attribs) const {
+  const QTableView* view = ImplWindow();
+  if (!view) return 0;
+  // Never narrower than its heading, so that the heading reads whole.
+  QFont headingFont = view->horizontalHeader()->font();
+  headingFont.setBold(true);  // the style draws headings in bold
+  const int heading =
+      QFontMetrics(headingFont).horizontalAdvance(attribs.label) + 3 * view->fontMetrics().averageCharWidth();
+  return std::max(view->fontMetrics().averageCharWidth() * (attribs.width + 1), heading);
+}
+
+int vydmGridWnd::FitColumnsToRows() {
+  QTableView* view = ImplWindow();
+  if (!view) return 0;
+  int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  const QAbstractItemView* rows = view;  // the widths the rows on view need (the table's own answer)
+  for (size_t column = 0; column < columns_.size(); ++column) {
+    const int at = static_cast<int>(column);
+    if (view->isColumnHidden(at)) continue;
+    const int fitting = std::max(ColumnWidth(columns_[column]), rows->sizeHintForColumn(at));
+    view->setColumnWidth(at, fitting);
+    width += fitting;
+  }
+  return width;
 }
 
 CWnd* vydmGridWnd::ColumnControl(int column) const {

@@ -208,6 +208,11 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool AllowsRowDelete() const { return allowRowDelete_; }
   // The width the grid was made with (a drop-down opens at least so wide).
   int PreferredWidth() const { return preferredWidth_; }
+  // Widens each shown column to what its rows on view hold (never narrower
+  // than the column's own width); the width the columns then take side by
+  // side beside a vertical scroll bar (a drop-down opens so wide, so that
+  // no column is cut).
+  int FitColumnsToRows();
 
   // A click on a column's heading sorts by the column: the call-back gets
   // the source column and the order (ascending first, then the other way
@@ -278,6 +283,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool IsPlainView(const QTableView* view) const;
   int SourceColumn(int column) const;
   void FitWindowToHeight();
+  // The width a column is shown with: its width in characters, never
+  // narrower than its heading.
+  int ColumnWidth(const vydmGridColAttribs& attribs) const;
   // The scroll bar shows where the source's window stands among its rows.
   void ShowRowsPlace();
   void ShowFocusRow();

@@ -85,8 +85,9 @@ QPixmap vyButtonBitmap(UINT id, bool* placeholder) {
   painter.setBrush(QColor(0x30, 0x50, 0x90));
   painter.setPen(Qt::NoPen);
   // A few of the suite's bitmaps have shapes of their own: open/closed
-  // section arrows, the open-record arrow and the four arrows of moving
-  // buttons; the others are marked squares.
+  // section arrows, the open-record arrow, the four arrows of moving
+  // buttons, the file links and the attachments of a log's rows; the others
+  // are marked squares.
   switch (id) {
     case 13001:  // section open: arrow down
       painter.drawPolygon(QPolygon({QPoint(3, 5), QPoint(13, 5), QPoint(8, 11)}));
@@ -106,6 +107,14 @@ QPixmap vyButtonBitmap(UINT id, bool* placeholder) {
     case 149:  // up arrow
       painter.drawPolygon(QPolygon({QPoint(3, 11), QPoint(13, 11), QPoint(8, 4)}));
       break;
+    case 208: {  // an entry's file links: a page with an arrow out of it
+      painter.setBrush(Qt::NoBrush);
+      painter.setPen(QPen(QColor(0x30, 0x50, 0x90), 1.2));
+      painter.drawPolyline(QPolygon({QPoint(8, 14), QPoint(2, 14), QPoint(2, 2), QPoint(9, 2)}));
+      painter.drawLine(QPoint(7, 9), QPoint(14, 2));
+      painter.drawPolyline(QPolygon({QPoint(10, 2), QPoint(14, 2), QPoint(14, 6)}));
+      break;
+    }
     case 19906:  // attachments: a paper clip, outlined
     case 19907: {  // an entry with attachments: the clip filled in
       QPainterPath clip;

@@ -5,6 +5,8 @@
 #include "win/module.h"
 #include "win/resource_table.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -92,6 +94,11 @@ std::optional<ModuleVersionInfo> GetModuleVersionInfo(HMODULE module) {
   info.companyName = textOf(version.companyName);
   info.legalCopyright = textOf(version.legalCopyright);
   return info;
+}
+
+QString ProgramName() {
+  const auto version = GetModuleVersionInfo(nullptr);
+  return version && !version->productName.isEmpty() ? version->productName : QCoreApplication::applicationName();
 }
 
 QString FormatShortVersion(const WORD version[4]) {

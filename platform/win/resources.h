@@ -42,5 +42,8 @@ struct ModuleVersionInfo {
 // The module's version resource, or nothing when it has none.
 std::optional<ModuleVersionInfo> GetModuleVersionInfo(HMODULE module);
 // A null module means the running program.
+// The running program's name as a person knows it: the product name of its
+// version resource ("Corvell (QZ)" for the host), else its file's name.
+QString ProgramName();
 // "XX.XX.XX": the first three parts of a version, two digits each.
 QString FormatShortVersion(const WORD version[4]);

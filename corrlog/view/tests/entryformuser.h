@@ -1,5 +1,6 @@
-// What the entry form's tests do as its user: a job in the master file of
-// the process's data folder (as the form's job field lists it), the logging
+// What the entry form's tests do as its user: a job and its specification
+// sections in the master file of the process's data folder (as the form's
+// job and section fields list them), the logging
 // notice that follows OK closed once it is up, and an entry read back by a
 // second user of the log.
 #pragma once
@@ -7,6 +8,7 @@
 #include "core/dialogs/qzconfirmationcheckdialog.h"
 #include "core/lookups/qzjobdbcombo.h"
 #include "core/records/jobrecords.h"
+#include "core/records/sectionrecords.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
@@ -19,18 +21,35 @@
 
 namespace corrlogtest {
 
-// Job `id` with its number and description, and the name made of the two.
-
-inline void AddMasterJob(long id, const char* number, const char* description) {
+// One record of the master file, through a cursor of `Cursor`, as `fill`
+// sets its values.
+template <class Cursor, class Fill>
+void AddMasterRecord(const Fill& fill) {
   vyioDataFile file;
   ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
-  Job cursor(file, 0);
+  Cursor cursor(file, 0);
   cursor.Initialize();
-  cursor.Data().JID = id;
-  cursor.Data().JNUM = QString::fromLatin1(number);
-  cursor.Data().JDESC = QString::fromLatin1(description);
-  cursor.Data().JNAME = qzJobDBCombo::GenerateJobName(cursor.Data().JDESC, cursor.Data().JNUM);
+  fill(cursor.Data());
   ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
+}
+
+// Job `id` with its number and description, and the name made of the two.
+inline void AddMasterJob(long id, const char* number, const char* description) {
+  AddMasterRecord<Job>([&](JobData& job) {
+    job.JID = id;
+    job.JNUM = QString::fromLatin1(number);
+    job.JDESC = QString::fromLatin1(description);
+    job.JNAME = qzJobDBCombo::GenerateJobName(job.JDESC, job.JNUM);
+  });
+}
+
+// A specification section of job `id`, with its description.
+inline void AddJobSection(long id, const char* section, const char* description) {
+  AddMasterRecord<JobSpecSection>([&](JobSpecSectionData& record) {
+    record.JSID = id;
+    record.JSVALUE = QString::fromLatin1(section);
+    record.JSDESC = QString::fromLatin1(description);
+  });
 }
 
 // Closes the logging notice with OK once it is up and sets `*shown`.

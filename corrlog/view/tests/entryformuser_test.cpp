@@ -1,7 +1,8 @@
 // The entry form used with the keyboard and the mouse: a due date that is
 // no date is refused with the reason and kept; the job and contact lists
 // choose with one click or Enter, close on Escape or a click outside, and the
-// focus moves on; the contact picker opens over the form.
+// focus moves on; the section list shows its descriptions whole; the contact
+// picker opens over the form.
 #include "business/corrlog/ICorrLogEntry.h"
 #include "formfolder.h"
 #include "jobcostfolder.h"
@@ -13,6 +14,7 @@
 #include "core/contacts/multicontacteditimpl.h"
 #include "core/lookups/qzextdbcombo.h"
 #include "core/lookups/qzjobdbcombo.h"
+#include "core/lookups/qzspecsectiondbcombo.h"
 #include "core/suite/qzpreferredjob.h"
 #include "corrlog/view/CorrLogEntryDetailsDlg.h"
 #include "hqm/messagebox.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -195,6 +198,35 @@ TEST_F(EntryFormUser, AListChoosesWithOneClickOrEnterAndClosesOnEscapeOrAClickOu
     EXPECT_TRUE(user::WaitFor([from] { return !from->IsDroppedDown(); }));
     EXPECT_EQ(from->CtrlValue(), contact);
     EXPECT_TRUE(vytest::SaveScreenshot(form.Dialog(), "entryform-user.png"));
+  });
+}
+
+// The job's specification sections drop down in a list as wide as its two
+// columns: each section's description reads whole, with no scroll bar
+// across the list.
+TEST_F(EntryFormUser, TheSectionListShowsEachDescriptionWhole) {
+  corrlogtest::AddJobSection(7, "06 10 00", "Rough Carpentry: loft framing and roof trusses");
+  corrlogtest::AddJobSection(7, "09 29 00", "Gypsum Board: unit partitions");
+  Run([](CCorrLogEntryDetailsDlg& form) {
+    user::Click(form.JobField()->GetDBCombo()->GetQZDBCombo()->Edit());
+    user::Type("101234");
+    user::Key(Qt::Key_Tab);
+    vydmDBComboBox* sections = form.SpecSectionField()->GetQZDBCombo();
+    DropDown(sections);
+    QTableView* list = sections->DropDown()->ImplWindow();
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      const QModelIndex description = list->model()->index(row, 1);
+      const QString text = description.data().toString();
+      if (text.isEmpty()) continue;
+      shown << text;
+      EXPECT_GE(list->visualRect(description).width(), list->fontMetrics().horizontalAdvance(text))
+          << text.toStdString();
+    }
+    EXPECT_EQ(shown, QStringList({"Rough Carpentry: loft framing and roof trusses", "Gypsum Board: unit partitions"}));
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(vytest::SaveScreenshot(QApplication::activePopupWidget(), "entryform-sectionlist.png"));
+    user::Key(Qt::Key_Escape);
   });
 }
 

@@ -1,12 +1,17 @@
 // Rows typed into the sample company's log as a newcomer types them: the
 // job chosen with Tab hands the keys to the new row; a sender picked from
 // From's list or typed is kept with its row; a due date that is no date is
-// refused in its cell with the reason and kept there, and no row is written
-// past it; the lists offer each of their values once.
+// refused in its cell with the reason and kept there, and no row is written,
+// searched or closed past it; a row's file links and notes are marked each
+// in a column of its own; the lists offer each of their values once.
 #include "samplelog.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 
 namespace {
 
@@ -126,6 +131,120 @@ TEST_F(SampleCompanyLog, ADueDateThatIsNoDateIsRefusedInItsCellWithTheReasonAndK
   log.Press(QStringLiteral("New"));
   ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }));
   EXPECT_EQ(log.Shown(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By")), QStringLiteral("03/20/2026"));
+}
+
+// A search reads the rows again and Close drops the window: past a date
+// that is no date, either would lose what the row holds.  Each says why in
+// the cell instead, and leaves the row, its cell's text and the focus as
+// they were.
+TEST_F(SampleCompanyLog, NeitherASearchNorCloseGoesPastADateThatIsNoDate) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  QLineEdit* searchFor = log.OpenSearch(kSubject);
+  ASSERT_NE(searchFor, nullptr);
+  user::Click(searchFor);
+  user::Type(QStringLiteral("crane"));
+  log.ClickCell(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+  const QPointer<QWidget> dueBy = user::FocusWidget();
+  user::Type(QStringLiteral("13/45/2026"));
+
+  const QString reason =
+      QStringLiteral("Invalid Entry\n\nReason:  \"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.");
+  const struct {
+    const char* button;
+    const char* screenshot;
+  } leaving[] = {{"Search Now", "samplelog-search-past-date.png"}, {"Close", "samplelog-close-past-date.png"}};
+  for (const auto& leave : leaving) {
+    SCOPED_TRACE(leave.button);
+    user::ModalSeen refused;
+    user::AnswerNextModal(QStringLiteral("OK"), &refused, QString::fromLatin1(leave.screenshot));
+    log.Press(QString::fromLatin1(leave.button));
+    EXPECT_EQ(refused.shown, 1);
+    EXPECT_EQ(refused.text, reason);
+    ASSERT_FALSE(LogFrames().isEmpty()) << "the log window closed";
+    EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
+    EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
+  }
+
+  // Put right, the row is written and searched with its date; Close then
+  // closes.
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type(QStringLiteral("03/20/2026"));
+  log.Press(QStringLiteral("Search Now"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }));
+  EXPECT_EQ(log.Shown(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By")),
+            QStringLiteral("03/20/2026"));
+  log.Press(QStringLiteral("Close"));
+  EXPECT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+}
+
+// Opens a row's attachments from its menu (a right click on its subject)
+// and gives the entry `notes` or the file `link`; OK.
+void AttachThroughTheRowsMenu(const LogWindowUser& log, const QString& subject, const QString& notes,
+                              const QString& link) {
+  bool attached = false;
+  user::OnNextPopup([&](QWidget* popup) {
+    auto* menu = qobject_cast<QMenu*>(popup);
+    ASSERT_NE(menu, nullptr);
+    user::OnNextModal([&](QWidget* dialog) {
+      if (!notes.isEmpty()) {
+        user::Click(dialog->findChild<QPlainTextEdit*>());
+        user::Type(notes);
+      }
+      if (!link.isEmpty()) {
+        user::Click(dialog->findChild<QLineEdit*>());
+        user::Type(link);
+        user::ClickButton(dialog, QStringLiteral("Add"));
+      }
+      attached = true;
+      user::ClickButton(dialog, QStringLiteral("OK"));
+    });
+    user::Click(menu, menu->actionGeometry(menu->actions().front()).center());
+  });
+  log.ClickCell(log.RowOf(subject), kSubject, Qt::RightButton);
+  EXPECT_TRUE(attached) << subject.toStdString();
+}
+
+// What a row's first cell (Quick Launch) and last cell (Attachments) show.
+QStringList PictureMarks(const LogWindowUser& log, const QString& subject) {
+  const QAbstractItemModel* rows = log.Grid()->model();
+  const int row = log.RowOf(subject);
+  return {rows->index(row, 0).data().toString(), rows->index(row, rows->columnCount() - 1).data().toString()};
+}
+
+// A row's two picture columns mark two things: the first that the entry
+// has file links (a click opens the first), the last that it has notes.
+// Each has a mark of its own, so that neither is taken for the other, and
+// shows it as it did once the log is opened again.
+TEST_F(SampleCompanyLog, ARowsLinksAndNotesAreMarkedEachInAColumnOfItsOwn) {
+  const QStringList linked{QStringLiteral("\u2197"), QString()};
+  const QStringList noted{QString(), QStringLiteral("@")};
+  {
+    const LogWindowUser log(OpenLog());
+    ASSERT_NE(log.Frame(), nullptr);
+    ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+    TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+    TypeEntry(log, QStringLiteral("03/09/2026"), QStringLiteral("Roof samples"));
+    AttachThroughTheRowsMenu(log, QStringLiteral("Crane permit"), QString(), QStringLiteral("/tmp/crane-permit.pdf"));
+    AttachThroughTheRowsMenu(log, QStringLiteral("Roof samples"), QStringLiteral("Samples at the lab"), QString());
+    log.ClickCell(log.RowOf(QStringLiteral("Crane permit")), kSubject);  // leaves the row: it is saved
+    EXPECT_EQ(PictureMarks(log, QStringLiteral("Crane permit")), linked);
+    EXPECT_EQ(PictureMarks(log, QStringLiteral("Roof samples")), noted);
+    // The first column's heading is its picture.
+    EXPECT_FALSE(log.Grid()->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
+    EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-links-and-notes.png")));
+    log.Press(QStringLiteral("Close"));
+    ASSERT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+  }
+  ASSERT_TRUE(user::ShowActive(host_->Desktop().MainWindow()));
+  const LogWindowUser again(OpenLog());
+  ASSERT_NE(again.Frame(), nullptr);
+  ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
+  EXPECT_EQ(PictureMarks(again, QStringLiteral("Crane permit")), linked);
+  EXPECT_EQ(PictureMarks(again, QStringLiteral("Roof samples")), noted);
 }
 
 TEST_F(SampleCompanyLog, TheListsOfARowOfferEachOfTheirValuesOnce) {

@@ -6,6 +6,7 @@
 #include "hqm/messagebox.h"
 #include "mfc/helpviewer.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vydm/calendarcombo.h"
 #include "vydm/grid.h"
@@ -48,11 +49,28 @@ class DateCellTest : public customlogtest::LogEntryTest {
     ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == day->Edit(); }));
   }
   void TearDown() override {
+    EXPECT_EQ(unanswered.Texts(), QStringList()) << "boxes no step answered";
     shown.reset();
     LogEntryTest::TearDown();
   }
 
+  // What the help window shows, while it is open.
+  static QString HelpShown() {
+    const QWidget* help = vyHelpViewer::Window();
+    return help && help->isVisible() ? help->findChild<QLabel*>("helpText")->text() : QString();
+  }
+  // Waits for the help window; a box that came up instead, which no step
+  // answers, ends the wait at once (the case then fails, naming the box).
+  bool WaitForHelp() const {
+    return user::WaitFor([this] { return !HelpShown().isEmpty() || !unanswered.Texts().isEmpty(); }) &&
+           !HelpShown().isEmpty();
+  }
+
   hqmMessageBoxSink boxes;
+  // A box that comes up where no step answers one (a control that should
+  // have been reached past the cell checked it) is closed and named, so
+  // that the case fails instead of waiting on it.
+  vytest::user::UnansweredBoxes unanswered;
   std::unique_ptr<hqmScopedMessageSink> shown;
   LogEntryDlg* window = nullptr;
   vydmCalendarCombo* day = nullptr;
@@ -107,14 +125,11 @@ TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherContr
   user::Type("13/45/2026");
 
   user::ModalSeen asked;  // the boxes answered since it was last cleared
-  const auto helpShown = [] {
-    const QWidget* help = vyHelpViewer::Window();
-    return help && help->isVisible() ? help->findChild<QLabel*>("helpText")->text() : QString();
-  };
 
   user::Click(window->HelpButton()->GetSafeHwnd());
-  ASSERT_TRUE(user::WaitFor([&] { return !helpShown().isEmpty(); }));
-  EXPECT_TRUE(helpShown().startsWith("Help was asked for help context 0x00010000 (1, 0).")) << helpShown().toStdString();
+  ASSERT_TRUE(WaitForHelp());
+  EXPECT_TRUE(HelpShown().startsWith("Help was asked for help context 0x00010000 (1, 0)."))
+      << HelpShown().toStdString();
   EXPECT_EQ(asked.shown, 0);
   vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-entry-help-past-date.png");
   user::Key(Qt::Key_Escape);  // closes the help window
@@ -150,7 +165,7 @@ TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherContr
   // Help leaves the cell unchecked; going on from there to Close checks it.
   asked = {};
   user::Click(window->HelpButton()->GetSafeHwnd());
-  ASSERT_TRUE(user::WaitFor([&] { return !helpShown().isEmpty(); }));
+  ASSERT_TRUE(WaitForHelp());
   user::AnswerNextModal(Qt::Key_Return, &asked);
   user::Click(window->CloseButton()->GetSafeHwnd());
   EXPECT_TRUE(user::WaitFor([&] { return asked.shown > 0; }));

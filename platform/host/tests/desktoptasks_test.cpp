@@ -41,18 +41,20 @@ namespace user = vytest::user;
 const QStringList kTaskComponents{"Fieldcore", "Letterview", "Tallykit", "Clausekit"};
 const QString kLog = QStringLiteral("Site Diary");
 
-// A log as the set-up window makes one, and the security id its tasks are
-// listed with ("CL0003").
-void MakeLog(const QString& name, QString* securityId) {
+// A log as the set-up window makes one, of one column (a note; none without
+// `withNote`), and the security id its tasks are listed with ("CL0003").
+void MakeLog(const QString& name, QString* securityId, bool withNote = true) {
   LogManager setup(LogManager::Setup, 1);
   ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
   LogDesign* design = nullptr;
   ASSERT_EQ(setup.NewLog(name, design), kLogOk);
-  LogColumn* note = design->AddColumn();
-  note->SetType(LogColumnType::Text);
-  (void)note->SetHeading(QStringLiteral("Note"));
-  note->Text().SetMaxCharacters(40);
-  design->AppendOrdered(note);
+  if (withNote) {
+    LogColumn* note = design->AddColumn();
+    note->SetType(LogColumnType::Text);
+    (void)note->SetHeading(QStringLiteral("Note"));
+    note->Text().SetMaxCharacters(40);
+    design->AppendOrdered(note);
+  }
   ASSERT_EQ(setup.SaveDesign(), kLogOk);
   ASSERT_EQ(setup.UpgradeLogs(), LogUpgrader::kDone);  // as the set-up window does once a design is saved
   qzCustomLogTaskList tasks;
@@ -207,8 +209,8 @@ TEST_F(DesktopTasksTest, ALogsPrintTaskSaysWhenThereIsNothingToPrint) {
   EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));
 }
 
-// A user without a task's right chooses it: a message says why, and the
-// task's window never opens.  A custom log's tasks need the log's own
+// A user denied a task's right chooses it: a message says that it is
+// denied, and the task's window never opens.  A custom log's tasks need the log's own
 // security id as well.
 TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
   struct Case {
@@ -244,7 +246,8 @@ TEST_F(DesktopTasksTest, ATaskIsRefusedToAUserWithoutItsRight) {
     EXPECT_EQ(text, QStringLiteral("Cannot Open %1\nYou do not have security to run %1. Contact your system "
                                    "administrator.")
                         .arg(c.caption));
-    EXPECT_TRUE(details.contains(QStringLiteral("\"%1\"").arg(c.deniedRight))) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("\"%1\" (XS_TASK) is denied").arg(c.deniedRight)))
+        << details.toStdString();
     EXPECT_TRUE(session_.Desktop().RunningTasks().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_TRUE(session_.GrantRight(c.deniedRight));
@@ -277,6 +280,23 @@ TEST_F(DesktopTasksTest, ARefusalShowsItsWholeTitle) {
   EXPECT_TRUE(user::WaitFor([&] { return !title.isEmpty(); }));
   EXPECT_EQ(title, "Cannot Open " + log + " Print");
   EXPECT_GE(room, needed);
+}
+
+// A log that cannot be used (it has no column to show) is refused when its
+// entry is chosen: the box says so, titled with the program's name as the
+// desktop's own boxes are, and no window opens.
+TEST_F(DesktopTasksTest, ALogThatCannotBeUsedIsRefusedInABoxTitledWithTheProgramsName) {
+  QString right;
+  MakeLog(QStringLiteral("Plant Hire"), &right, false);
+  user::ModalSeen refused;
+  user::AnswerNextModal(Qt::Key_Return, &refused, QStringLiteral("desktop-task-lognotusable.png"));
+  ASSERT_TRUE(session_.ChooseTask(QStringLiteral("Plant Hire Entry"), vytest::TaskChoice::Enter));
+  EXPECT_TRUE(user::WaitFor([&] { return refused.shown > 0; }));
+  EXPECT_EQ(refused.title, QStringLiteral("Corvell (QZ)"));
+  EXPECT_EQ(refused.title, session_.Desktop().MainWindow()->windowTitle());
+  EXPECT_EQ(refused.text, QStringLiteral("The selected custom log does not exist in this company."));
+  EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));
+  EXPECT_TRUE(user::WaitForNoModal());
 }
 
 // Help in a task's window names the topic asked for and says that help is

@@ -12,6 +12,8 @@
 #include "platform/suite/tests/suitetest.h"
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
+#include "suite/suitestore.h"
+#include "vycommon/rightsfile.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
@@ -28,6 +30,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
@@ -271,20 +274,49 @@ TEST_F(TaskDesktopTest, TheComponentReportIsHiddenUntilShownAndTheChoiceIsKept) 
   run([](vyTaskDesktop& third) { EXPECT_FALSE(third.ComponentPane()->isVisible()); });
 }
 
+// Takes every right from the user, so that the user holds only what is
+// granted by name; false when the store cannot be written.
+bool TakeEveryRight(const QString& folder) {
+  return vysuite::WriteSettingsFile(folder, vysuite::RightsStore(folder).FilePath(), [](QSettings& store) {
+    store.setValue(vyioRights::EveryRightKey(vysuite::CurrentUserName()), false);
+  });
+}
+
+// The refusal says how the user came to lack the right: a right the rights
+// store denies is said to be denied there; one never granted is one an
+// administrator gives.
 TEST_F(TaskDesktopTest, ATaskRunsOnlyForAUserWhoHoldsItsRightAndTheOthersAreToldWhy) {
   desktop_.LoadTaskComponents(TestComponent());
   EXPECT_EQ(desktop_.TaskRights(0), QStringList{"QZ:4001"});
-  ASSERT_TRUE(vysuite::RightsStore(Folder()).Deny(vysuite::CurrentUserName(), "XS_TASK", "QZ:4001"));
+  const vysuite::RightsStore store(Folder());
+  const QString user = vysuite::CurrentUserName();
+  const struct {
+    const char* name;
+    std::function<bool()> take;
+    QStringList said;
+  } lacking[] = {
+      {"denied",
+       [&] { return store.Deny(user, "XS_TASK", "QZ:4001"); },
+       {QStringLiteral("The right \"QZ:4001\" (XS_TASK) is denied to user \"%1\" in the data folder \"%2\"")
+            .arg(user, Folder()),
+        QStringLiteral("its rights store, %1, lists it under XS_TASK\\denied for that user.").arg(store.FilePath())}},
+      {"never granted",
+       [&] { return store.Remove("XS_TASK", "QZ:4001") && TakeEveryRight(Folder()); },
+       {QStringLiteral("User \"%1\" does not hold the right \"QZ:4001\" (XS_TASK) in the data folder \"%2\".")
+            .arg(user, Folder()),
+        QStringLiteral("An administrator gives it in that folder's rights store, vyrights.ini.")}},
+  };
   ShowActive();
   const int runs = TestTaskRuns();
-  {
+  for (const auto& lack : lacking) {
+    SCOPED_TRACE(lack.name);
+    ASSERT_TRUE(lack.take());
     MessageBoxWatch denial;
     EXPECT_FALSE(desktop_.RunTask(0));
     EXPECT_EQ(denial.Title(), "Cannot Open Test Task");
     EXPECT_EQ(denial.Text(), "You do not have security to run Test Task. Contact your system administrator.");
-    for (const QString& named : {vysuite::CurrentUserName(), QStringLiteral("\"QZ:4001\" (XS_TASK)"), Folder(),
-                                 QStringLiteral("vyrights.ini")})
-      EXPECT_TRUE(denial.Details().contains(named)) << denial.Details().toStdString();
+    for (const QString& said : lack.said)
+      EXPECT_TRUE(denial.Details().contains(said)) << denial.Details().toStdString();
   }
   EXPECT_EQ(TestTaskRuns(), runs);
   EXPECT_TRUE(TaskFrames().isEmpty());

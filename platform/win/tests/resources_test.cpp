@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace {
 
 // Loads the test component for one test.
@@ -97,6 +99,8 @@ TEST_F(ModuleResources, ReadsTheVersionResource) {
 TEST(ModuleResourcesOfProgram, AreAbsent) {
   EXPECT_FALSE(FindString(nullptr, 0).has_value());
   EXPECT_FALSE(GetModuleVersionInfo(nullptr).has_value());
+  // Without a product name the program is known by its file's name.
+  EXPECT_EQ(ProgramName(), QCoreApplication::applicationName());
   const WORD version[4] = {7, 12, 345, 0};
   EXPECT_EQ(FormatShortVersion(version), QStringLiteral("07.12.345"));
 }
