@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,7 +57,11 @@ QStringList EstimateStore::Names() const {
 }
 
 bool EstimateStore::Write(const QString& name, const QByteArray& content) const {
-  if (!IsValidName(name) || Exists(name) || !QDir().mkpath(folder_)) return false;
+  if (!IsValidName(name) || !QDir().mkpath(folder_)) return false;
+  // Anything at the name takes it, a link that leads nowhere too: a save
+  // would write where the link leads, out of the folder.
+  const QFileInfo taken(FileOf(name));
+  if (taken.exists() || taken.isSymLink()) return false;
   QSaveFile file(FileOf(name));
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(content);

@@ -7,6 +7,9 @@
 #include "platform/suite/tests/suitetest.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -69,6 +72,21 @@ TEST_F(EstimatingTest, KeepsEstimatesInTheDataFolder) {
     EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text(unusable), nullptr, nullptr, &made), E_INVALIDARG)
         << unusable;
   EXPECT_FALSE(QFileInfo::exists(QDir(Folder()).filePath("outside.estimate")));
+}
+
+// Whoever can write to a shared data folder may plant a link at an
+// estimate's name: a new estimate never writes through it, wherever it
+// leads, and the link is left as it is.
+TEST_F(EstimatingTest, ANewEstimateIsNeverWrittenThroughALinkAtItsName) {
+  Install();
+  const QDir estimates(QDir(Folder()).filePath("Estimates"));
+  ASSERT_TRUE(estimates.mkpath("."));
+  const QString outside = QDir(Folder()).filePath("outside.txt");
+  ASSERT_TRUE(QFile::link(outside, estimates.filePath("Deck.estimate")));
+  CComBSTR made;
+  EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("Deck"), nullptr, nullptr, &made), E_FAIL);
+  EXPECT_FALSE(QFileInfo::exists(outside));
+  EXPECT_TRUE(QFileInfo(estimates.filePath("Deck.estimate")).isSymLink());
 }
 
 TEST_F(EstimatingTest, TheUserPicksAnEstimateOrCancels) {
