@@ -10,18 +10,36 @@
 
 namespace {
 
-// The windows in the order they were last made active, the latest last.
-std::vector<QPointer<QWidget>>& Activations() {
-  static std::vector<QPointer<QWidget>> windows;
-  return windows;
-}
+// The windows of the application in the order they were last made active,
+// the latest last.
+class ActivationFollower : public QObject {
+ public:
+  explicit ActivationFollower(QGuiApplication* app) {
+    connect(app, &QGuiApplication::focusWindowChanged, this, &ActivationFollower::Note);
+  }
+  const std::vector<QPointer<QWidget>>& Windows() const { return windows_; }
 
-void NoteActivation() {
-  QWidget* active = QApplication::activeWindow();
-  if (!active) return;
-  auto& windows = Activations();
-  std::erase_if(windows, [active](const QPointer<QWidget>& window) { return window.isNull() || window == active; });
-  windows.emplace_back(active);
+ private:
+  void Note() {
+    QWidget* active = QApplication::activeWindow();
+    if (!active) return;
+    std::erase_if(windows_, [active](const QPointer<QWidget>& window) { return window.isNull() || window == active; });
+    windows_.emplace_back(active);
+  }
+
+  std::vector<QPointer<QWidget>> windows_;
+};
+
+// The follower of the running application.  It goes with the application,
+// and with this library when the library is unloaded first (no call of the
+// application may reach code that is gone).
+struct Follower {
+  QPointer<ActivationFollower> object;
+  ~Follower() { delete object.data(); }
+};
+Follower& TheFollower() {
+  static Follower follower;
+  return follower;
 }
 
 // A window that can own another: one a person works in (not a pop-up,
@@ -32,17 +50,9 @@ bool CanOwn(const QWidget* window) {
   return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
 }
 
-// Follows the activations of every application made with windows.
-void FollowActivations() {
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) return;
-  Activations().clear();
-  QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [] { NoteActivation(); });
-}
-Q_COREAPP_STARTUP_FUNCTION(FollowActivations)
-
 QWidget* LastActiveShown() {
-  const auto& windows = Activations();
+  if (!TheFollower().object) return nullptr;
+  const auto& windows = TheFollower().object->Windows();
   const auto found = std::find_if(windows.rbegin(), windows.rend(),
                                   [](const QPointer<QWidget>& window) { return CanOwn(window.data()); });
   return found != windows.rend() ? found->data() : nullptr;
@@ -55,6 +65,13 @@ bool Within(const QWidget* widget, const QWidget* ancestor) {
 }
 
 }  // namespace
+
+void vyFollowActivations() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || TheFollower().object) return;
+  TheFollower().object = new ActivationFollower(app);
+  TheFollower().object->setParent(app);
+}
 
 QWidget* vyDialogOwner() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;

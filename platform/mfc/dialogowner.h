@@ -17,3 +17,7 @@ class QWidget;
 // the window that was active last and is still shown; null when no window
 // of the program is shown or there are no windows.
 QWidget* vyDialogOwner();
+
+// Starts following which window is active, once per application; each
+// window of the framework does so as it is made.
+void vyFollowActivations();

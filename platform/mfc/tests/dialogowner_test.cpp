@@ -37,6 +37,7 @@ void NoWindowActiveYet() { QApplication::setActiveWindow(nullptr); }
 class DialogOwner : public ::testing::Test {
  protected:
   void SetUp() override {
+    vyFollowActivations();  // as the framework's windows start it
     ASSERT_TRUE(ShowActive(desktop_));
     ASSERT_TRUE(ShowActive(worked_));
   }
