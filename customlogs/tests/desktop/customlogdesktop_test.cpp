@@ -3,9 +3,6 @@
 // Log Setup (its tasks then listed), and a log's print from its entry window
 // and from the desktop, each writing its PDF where it says.
 
-#include "customlogs/filemanager.h"
-#include "customlogs/logdesign.h"
-#include "customlogs/logdictionary.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/logsetupdlg.h"
 #include "customlogs/tests/customlogtesting.h"
@@ -69,18 +66,6 @@ class CustomLogDesktop : public ::testing::Test {
     if (!host_->ChooseTask(log + QStringLiteral(" Entry"))) return nullptr;
     QWidget* window = WaitForWindow(log + QStringLiteral(" Entry"));
     return window && vytest::user::ShowActive(window) ? window : nullptr;
-  }
-
-  // An entry of the log for job 1 (J-100), its first column holding `text`.
-  void AddEntry(const QString& log, const QString& text) {
-    FileManager files(1);
-    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
-    LogDesign design(log, &files);
-    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
-    const QString field = design.OrderedColumnAt(1)->FieldName();
-    const int n = design.LogNumber();
-    const QString sql = QStringLiteral("INSERT INTO LOG%1(L%1ID, L%1JID, %2) VALUES(1, 1, '%3')").arg(n).arg(field, text);
-    ASSERT_EQ(customlogtest::Sql(FileManager::DataFilePath(), sql), QString()) << sql.toStdString();
   }
 
   // Prints through the next save dialog (accepting the file it proposes,
@@ -161,7 +146,7 @@ TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
   // The entry window prints the job's entries into the PDF it proposes.
   QWidget* entry = OpenEntry(QStringLiteral("Permits"));
   ASSERT_NE(entry, nullptr);
-  AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
+  customlogtest::AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
   auto* job = Control(entry, kLogEntryJobSelector)->findChild<QLineEdit*>();
   ASSERT_NE(job, nullptr);
   Click(job);

@@ -7,9 +7,6 @@
 
 #include "desktopsession.h"
 
-#include "customlogs/filemanager.h"
-#include "customlogs/logdesign.h"
-#include "customlogs/logdictionary.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/tests/customlogtesting.h"
 #include "hqm/messagebox.h"
@@ -117,7 +114,7 @@ class DialogOwners : public ::testing::Test {
   QWidget* OpenPermitsOnAJob() {
     QWidget* entry = OpenTask(QStringLiteral("Permits Entry"), QStringLiteral("Permits Entry"));
     // (The log's data is there once its entry window first opened.)
-    if (entry && !permitAdded_) AddPermit(QStringLiteral("BP-2291"));
+    if (entry && !permitAdded_) customlogtest::AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
     permitAdded_ = true;
     auto* job = entry ? Control(entry, kLogEntryJobSelector)->findChild<QLineEdit*>() : nullptr;
     if (!job) return nullptr;
@@ -138,24 +135,12 @@ class DialogOwners : public ::testing::Test {
     return user::WaitFor([grid] { return grid->isAncestorOf(user::FocusWidget()); }) ? log : nullptr;
   }
 
-  bool permitAdded_ = false;
-  void AddPermit(const QString& number) {
-    FileManager files(1);
-    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
-    LogDesign design(QStringLiteral("Permits"), &files);
-    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
-    const QString field = design.OrderedColumnAt(1)->FieldName();
-    const int n = design.LogNumber();
-    const QString sql =
-        QStringLiteral("INSERT INTO LOG%1(L%1ID, L%1JID, %2) VALUES(1, 1, '%3')").arg(n).arg(field, number);
-    ASSERT_EQ(customlogtest::Sql(FileManager::DataFilePath(), sql), QString()) << sql.toStdString();
-  }
-
   // The module's messages as boxes the person answers.
   hqmMessageBoxSink boxes_;
   hqmScopedMessageSink scope_{boxes_};
   user::UnansweredBoxes unanswered_;
   std::unique_ptr<DesktopSession> host_;
+  bool permitAdded_ = false;
 };
 
 // One dialog of a task window: the window it is opened from, and what the
