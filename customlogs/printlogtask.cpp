@@ -205,9 +205,17 @@ void PrintLogTask::FreePrint() {
   dataFile_.reset();
 }
 
+void PrintLogTask::DisableWhilePrinting(QWidget* window) {
+  disabled_ = window;
+  // Disabled, the window loses its focus (nothing of it may take a key).
+  focusBefore_ = window->focusWidget();
+  window->setEnabled(false);
+}
+
 void PrintLogTask::Finish() {
   if (disabled_) {
     disabled_->setEnabled(true);
+    if (focusBefore_ && focusBefore_->isVisible()) focusBefore_->setFocus();
     disabled_->activateWindow();
   }
   vyTask* task = task_;
@@ -229,10 +237,7 @@ void PrintCustomLog(short entryTaskId, const QString& jobId, const QString& jobN
   if (data->TotalWidth() > PrintLogData::kWidestListing)
     (void)ShowLogMessage(kMsgPrintTooWide, hqmStyleError, {}, true);
   auto* print = new PrintLogTask(std::move(data));
-  if (QWidget* window = grid.GetSafeHwnd() ? grid.GetSafeHwnd()->window() : nullptr) {
-    window->setEnabled(false);
-    print->SetDisabledWindow(window);
-  }
+  if (QWidget* window = grid.GetSafeHwnd() ? grid.GetSafeHwnd()->window() : nullptr) print->DisableWhilePrinting(window);
   print->Run();
 }
 

@@ -32,8 +32,9 @@ class PrintLogTask {
   PrintLogTask(const PrintLogTask&) = delete;
   PrintLogTask& operator=(const PrintLogTask&) = delete;
 
-  // The window disabled while the print runs, enabled again at its end.
-  void SetDisabledWindow(QWidget* window) { disabled_ = window; }
+  // Disables the window while the print runs; its end enables it again,
+  // with the focus back in the control that had it.
+  void DisableWhilePrinting(QWidget* window);
   // Stores or loads the settings, titles the task and starts the print.
   // Run takes the object over: the print's end deletes it.
   void Run();
@@ -66,6 +67,7 @@ class PrintLogTask {
   std::unique_ptr<xpf_line> line_;
   std::unique_ptr<vyData> job_;
   QPointer<QWidget> disabled_;
+  QPointer<QWidget> focusBefore_;
   std::vector<std::unique_ptr<PrintLogColumn>> columns_;
 };
 

@@ -4,11 +4,9 @@
 #include "corrlog/view/LetterviewApp.h"
 #include "corrlog/view/LetterviewModule.h"
 #include "dataaccess/framework/DataConnectionScope.h"
+#include "mfc/afxframe.h"
 #include "mfc/afxwin.h"
 #include "mfc/modulestate.h"
-
-#include <QApplication>
-#include <QWidget>
 
 QString CCorrespondenceLogEntryDetails::GetRegistryScript() {
   return LetterviewClassScript("{1BED8DBC-A588-49DE-BD74-B4B4BEB9374B}", "CorrespondenceLogEntryDetails Class",
@@ -23,8 +21,9 @@ HRESULT CCorrespondenceLogEntryDetails::DisplayEntryDetailsDlg(ICorrLogEntry* in
   try {
     const LocalFactoryManager lent(GetFactoryManager());
     const CDataConnectionScope scope(DataConnection());
-    // The dialogs belong to the active window; without one they have no owner.
-    CWnd* parent = CWnd::FromHandle(QApplication::activeWindow());
+    // The dialogs belong to the window the person works in; without one
+    // they have no owner.
+    CWnd* parent = TaskWindowLookup::GetTopmostAppWindow();
     const vyTask* task = LetterviewApp().FindTask(kEntryDetailsTask);
     if (!task) return ReportMiddleLayerError<ICorrespondenceLogEntryDetails>(E_FAIL, 151, "DisplayEntryDetailsDlg");
     vyTask formTask = *task;

@@ -7,12 +7,10 @@
 #include "corrlog/view/ErrorDisplay.h"
 #include "corrlog/view/LetterviewApp.h"
 #include "host/vytaskentry.h"
+#include "mfc/afxframe.h"
 #include "mfc/afxwin.h"
 #include "mfc/modulestate.h"
 #include "suite/vyMiddleLayerBusiness.h"
-
-#include <QApplication>
-#include <QWidget>
 
 #include <string>
 
@@ -39,7 +37,7 @@ CComPtr<ICorrLogEntry> NewLogEntry(EntryDetailsHost& host) {
 void EnterAndSave(EntryDetailsHost& host) {
   const CComPtr<ICorrLogEntry> entry = NewLogEntry(host);
   if (!entry) return;
-  CWnd* parent = CWnd::FromHandle(QApplication::activeWindow());
+  CWnd* parent = TaskWindowLookup::GetTopmostAppWindow();
   for (;;) {
     const EntryDetailsOutcome outcome = ShowEntryDetails(entry, nullptr, parent, host);
     if (!outcome.ok || !outcome.entry) return;

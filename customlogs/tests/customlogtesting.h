@@ -1,9 +1,11 @@
-// What the custom-log tests share: the upgrade component and a look into
-// a data file with SQL.
+// What the custom-log tests share: the upgrade component, a look into a
+// data file with SQL, and logs and entries made directly.
 #pragma once
 
+#include "customlogs/filemanager.h"
 #include "customlogs/logcolumn.h"
 #include "customlogs/logdesign.h"
+#include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logorderrecord.h"
 #include "customlogs/logupgrader.h"
@@ -44,6 +46,19 @@ inline QString Sql(const QString& path, const QString& sql) {
   sqlite3_finalize(stmt);
   sqlite3_close_v2(db);
   return text;
+}
+
+// An entry of the log `log` for job 1 (J-100 of the sample company), its
+// first column holding `text`, written straight into the log's data file.
+inline void AddEntry(const QString& log, const QString& text) {
+  FileManager files(1);
+  ASSERT_EQ(files.OpenDictionary(1, 0), 0);
+  LogDesign design(log, &files);
+  ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
+  const QString field = design.OrderedColumnAt(1)->FieldName();
+  const int n = design.LogNumber();
+  const QString sql = QStringLiteral("INSERT INTO LOG%1(L%1ID, L%1JID, %2) VALUES(1, 1, '%3')").arg(n).arg(field, text);
+  ASSERT_EQ(Sql(FileManager::DataFilePath(), sql), QString()) << sql.toStdString();
 }
 
 // A log made directly through the log manager, its columns of at most 20

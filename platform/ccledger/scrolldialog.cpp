@@ -1,5 +1,7 @@
 #include "ccledger/scrolldialog.h"
 
+#include "mfc/dialogowner.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -35,16 +37,17 @@ BOOL ccProgressDialog::Create(CWnd* parent) {
   vyDialogTemplate dialog;
   dialog.title = title_;
   dialog.size = QSize(180, 30);
-  if (!CreateIndirect(dialog, parent)) return FALSE;
+  // The box shows how far the work is, over the window the person works in
+  // (without a parent); that window stays the active one, and is active
+  // again when the box goes.
+  activeBefore_ = vyDialogOwner();
+  if (!CreateIndirect(dialog, parent ? parent : CWnd::FromHandle(activeBefore_))) return FALSE;
   auto* bar = new QProgressBar(Dialog());
   bar->setObjectName(QStringLiteral("progress"));
   bar->setRange(lowerBound_, upperBound_);
   bar->setValue(lowerBound_);
   auto* layout = new QVBoxLayout(Dialog());
   layout->addWidget(bar);
-  // The box shows how far the work is; the user's window stays the active
-  // one, and is active again when the box goes.
-  activeBefore_ = QApplication::activeWindow();
   Dialog()->setAttribute(Qt::WA_ShowWithoutActivating);
   Dialog()->show();
   return TRUE;

@@ -1,5 +1,6 @@
 #include "hqm/messagebox.h"
 
+#include "mfc/dialogowner.h"
 #include "mfc/helpviewer.h"
 #include "mfc/msgbox.h"
 
@@ -95,7 +96,7 @@ int hqmMessageBoxSink::Answer(const hqmMessage& message) {
   // The window the box comes up over is active again once it goes, with
   // its focus where it was (a window system without a manager leaves the
   // keyboard with no window).
-  const QPointer<QWidget> owner = QApplication::activeWindow();
+  const QPointer<QWidget> owner = vyDialogOwner();
   const QPointer<QWidget> focus = QApplication::focusWidget();
   const auto giveBack = qScopeGuard([&] {
     if (owner && owner->isVisible()) owner->activateWindow();

@@ -134,7 +134,8 @@ class TaskWindowLookup {
   HWND TaskFrameWindowOf(const vyTask* task) const;
 
   static bool Exists(HWND window);
-  // The host's top-most application window (the active window, else null).
+  // The host's top-most application window: the one a new dialog belongs to
+  // (vyDialogOwner), null when none is shown.
   static CWnd* GetTopmostAppWindow();
   static void PreModalDialogCall(CWnd* owner, CWnd* window);
   static void PostModalDialogCall();

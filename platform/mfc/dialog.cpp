@@ -1,5 +1,6 @@
 #include "mfc/afxdlg.h"
 
+#include "mfc/dialogowner.h"
 #include "mfc/vygetapp.h"
 
 #include <QCheckBox>
@@ -161,7 +162,9 @@ INT_PTR CDialog::DoModal() {
   if (!dialog) return -1;
   modal_ = true;
   result_ = -1;
-  QDialog* window = Build(*dialog, m_pParentWnd, false);
+  // A dialog run without a parent belongs to the window the person works
+  // in, as the framework's dialogs take the safe owner.
+  QDialog* window = Build(*dialog, m_pParentWnd ? m_pParentWnd : CWnd::FromHandle(vyDialogOwner()), false);
   window->setWindowModality(Qt::ApplicationModal);
   Initialize();
   if (GetSafeHwnd() && result_ == -1) window->exec();

@@ -1,9 +1,9 @@
 #include "mfc/afxframe.h"
 
+#include "mfc/dialogowner.h"
 #include "mfc/icons.h"
 #include "win/resources.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
@@ -100,7 +100,7 @@ int modalDepth = 0;
 
 bool TaskWindowLookup::Exists(HWND window) { return window != nullptr; }
 
-CWnd* TaskWindowLookup::GetTopmostAppWindow() { return CWnd::FromHandle(QApplication::activeWindow()); }
+CWnd* TaskWindowLookup::GetTopmostAppWindow() { return CWnd::FromHandle(vyDialogOwner()); }
 
 void TaskWindowLookup::PreModalDialogCall(CWnd*, CWnd*) { ++modalDepth; }
 

@@ -1,5 +1,7 @@
 #include "mfc/helpviewer.h"
 
+#include "mfc/dialogowner.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -15,12 +17,6 @@ namespace {
 QPointer<QDialog>& Shown() {
   static QPointer<QDialog> window;
   return window;
-}
-
-QWidget* DefaultOwner() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
 }
 
 // Escape closes the help window, whether the window it was shown over
@@ -87,7 +83,7 @@ QString Text(const QString& topic) {
 }
 
 bool ShowTopic(const QString& topic, QWidget* owner) {
-  if (!owner) owner = DefaultOwner();
+  if (!owner) owner = vyDialogOwner();
   if (!owner) {
     std::fprintf(stderr, "[help] %s\n", qUtf8Printable(Text(topic)));
     return false;

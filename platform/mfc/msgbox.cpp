@@ -1,5 +1,6 @@
 #include "mfc/msgbox.h"
 
+#include "mfc/dialogowner.h"
 #include "mfc/vygetapp.h"
 #include "mfc/winapp.h"
 
@@ -111,11 +112,13 @@ void TakeNoTypedAnswer(QWidget* box) {
 
 namespace {
 
+// A box without an owner belongs to the window the person works in.
 int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style, UINT helpContext) {
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
   const size_t defaultIndex = DefaultIndex(style, buttons.size());
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return buttons[defaultIndex].id;
-  const QPointer<QWidget> activeBefore = QApplication::activeWindow();
+  if (!owner) owner = vyDialogOwner();
+  const QPointer<QWidget> back = owner ? owner->window() : nullptr;
   QMessageBox box(IconOf(style), caption, text, QMessageBox::NoButton, owner);
   box.setObjectName(QStringLiteral("afxMessageBox"));
   box.setProperty("afxStyle", style);
@@ -137,7 +140,7 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   // As the system's boxes do, the window the box was over is active again
   // once it closes (with or without a window manager to see to it).
-  if (QWidget* back = owner ? owner->window() : activeBefore.data(); back && back->isVisible()) back->activateWindow();
+  if (back && back->isVisible()) back->activateWindow();
   for (const ButtonSpec& spec : buttons) {
     if (spec.button == pressed) return spec.id;
   }
@@ -157,7 +160,7 @@ int AfxMessageBox(const QString& text, UINT style, UINT helpContext) {
   const CWinApp* app = AfxGetApp();
   const QString caption =
       app && !app->m_pszAppName.isEmpty() ? QString(app->m_pszAppName) : QCoreApplication::applicationName();
-  return ShowBox(QApplication::activeWindow(), text, caption, style, helpContext);
+  return ShowBox(nullptr, text, caption, style, helpContext);
 }
 
 int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT style) {

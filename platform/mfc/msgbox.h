@@ -44,10 +44,12 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Shows the box modally over the active window (none: without an owner) and
-// answers the button pressed; Escape answers Cancel where the box has one.
+// Shows the box modally over the window the person works in (vyDialogOwner)
+// and answers the button pressed; Escape answers Cancel where the box has
+// one.
 int AfxMessageBox(const QString& text, UINT style = MB_OK, UINT helpContext = 0);
-// The same with a caption of its own and no help.
+// The same with a caption of its own and no help, over `owner` (none: the
+// window the person works in).
 int MessageBoxW(HWND owner, const QString& text, const QString& caption, UINT style);
 
 // Where Help in a box sends its help context (the default: the application's

@@ -1,5 +1,6 @@
 #include "mfc/afxwin.h"
 
+#include "mfc/dialogowner.h"
 #include "mfc/vygetapp.h"
 #include "mfc/windowlink.h"
 
@@ -92,7 +93,10 @@ void AfxSetWindowText(QWidget* window, const QString& text) {
   }
 }
 
-CWnd::CWnd() { vyInstallMessageFilter(); }
+CWnd::CWnd() {
+  vyInstallMessageFilter();
+  vyFollowActivations();
+}
 
 CWnd::~CWnd() {
   if (temporary_) return;  // the window is going; it owns this object

@@ -1,7 +1,8 @@
 #include "print/printprocess.h"
 
-#include "mfc/vytask.h"
+#include "mfc/dialogowner.h"
 #include "mfc/msgbox.h"
+#include "mfc/vytask.h"
 #include "print/printcontext.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ std::unique_ptr<QPagedPaintDevice> xhUserPrintDestination::Open(const QString& d
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(ListingLayout());
     printer->setDocName(documentName);
-    QPrintDialog dialog(printer.get());
+    QPrintDialog dialog(printer.get(), vyDialogOwner());
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
       path_ = printer->outputFileName();
@@ -97,7 +98,7 @@ std::unique_ptr<QPagedPaintDevice> xhUserPrintDestination::Open(const QString& d
     }
     return printer;
   }
-  const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Print to PDF"),
+  const QString path = QFileDialog::getSaveFileName(vyDialogOwner(), QStringLiteral("Print to PDF"),
                                                     ProposedPdfPath(documentName), QStringLiteral("PDF files (*.pdf)"));
   if (path.isEmpty()) return nullptr;
   path_ = path;

@@ -1,6 +1,7 @@
 #include "vydm/filechooser.h"
 
-#include <QApplication>
+#include "mfc/dialogowner.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -26,7 +27,7 @@ bool vyfdlgFileChooseOne::DoModal() {
   if (Script()) {
     chosen = Script()(*this);
   } else {
-    QFileDialog dialog(QApplication::activeWindow(), title_, startFolder_, NameFilter());
+    QFileDialog dialog(vyDialogOwner(), title_, startFolder_, NameFilter());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.selectFile(initialFile_);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().first();

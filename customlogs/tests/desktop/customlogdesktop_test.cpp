@@ -5,9 +5,6 @@
 // contact column, which keeps the contact picked, typed or made there by
 // name through reopening and print.
 
-#include "customlogs/filemanager.h"
-#include "customlogs/logdesign.h"
-#include "customlogs/logdictionary.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/logsetupdlg.h"
 #include "customlogs/tests/customlogtesting.h"
@@ -178,18 +175,6 @@ class CustomLogDesktop : public ::testing::Test {
     return joined.isEmpty() ? QStringList() : joined.split(u'|');
   }
 
-  // An entry of the log for job 1 (J-100), its first column holding `text`.
-  void AddEntry(const QString& log, const QString& text) {
-    FileManager files(1);
-    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
-    LogDesign design(log, &files);
-    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
-    const QString field = design.OrderedColumnAt(1)->FieldName();
-    const int n = design.LogNumber();
-    const QString sql = QStringLiteral("INSERT INTO LOG%1(L%1ID, L%1JID, %2) VALUES(1, 1, '%3')").arg(n).arg(field, text);
-    ASSERT_EQ(customlogtest::Sql(FileManager::DataFilePath(), sql), QString()) << sql.toStdString();
-  }
-
   // Prints through the next save dialog (accepting the file it proposes,
   // or naming another) and the box that says where the print went; the
   // file proposed and the box's text.
@@ -270,7 +255,7 @@ TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
   // The entry window prints the job's entries into the PDF it proposes.
   QWidget* entry = OpenEntry(QStringLiteral("Permits"));
   ASSERT_NE(entry, nullptr);
-  AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
+  customlogtest::AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
   ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
   EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-permits-entry.png"));
   Printed fromEntry;

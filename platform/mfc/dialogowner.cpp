@@ -1,0 +1,84 @@
+#include "mfc/dialogowner.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The windows of the application in the order they were last made active,
+// the latest last.
+class ActivationFollower : public QObject {
+ public:
+  explicit ActivationFollower(QGuiApplication* app) {
+    connect(app, &QGuiApplication::focusWindowChanged, this, &ActivationFollower::Note);
+  }
+  const std::vector<QPointer<QWidget>>& Windows() const { return windows_; }
+
+ private:
+  void Note() {
+    QWidget* active = QApplication::activeWindow();
+    if (!active) return;
+    std::erase_if(windows_, [active](const QPointer<QWidget>& window) { return window.isNull() || window == active; });
+    windows_.emplace_back(active);
+  }
+
+  std::vector<QPointer<QWidget>> windows_;
+};
+
+// The follower of the running application.  It goes with the application,
+// and with this library when the library is unloaded first (no call of the
+// application may reach code that is gone).
+struct Follower {
+  QPointer<ActivationFollower> object;
+  ~Follower() { delete object.data(); }
+};
+Follower& TheFollower() {
+  static Follower follower;
+  return follower;
+}
+
+// A window that can own another: one a person works in (not a pop-up,
+// tool tip or splash screen), shown.
+bool CanOwn(const QWidget* window) {
+  if (!window || !window->isWindow() || !window->isVisible()) return false;
+  const Qt::WindowType type = window->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+QWidget* LastActiveShown() {
+  if (!TheFollower().object) return nullptr;
+  const auto& windows = TheFollower().object->Windows();
+  const auto found = std::find_if(windows.rbegin(), windows.rend(),
+                                  [](const QPointer<QWidget>& window) { return CanOwn(window.data()); });
+  return found != windows.rend() ? found->data() : nullptr;
+}
+
+bool Within(const QWidget* widget, const QWidget* ancestor) {
+  for (const QWidget* at = widget; at; at = at->parentWidget())
+    if (at == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+void vyFollowActivations() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || TheFollower().object) return;
+  TheFollower().object = new ActivationFollower(app);
+  TheFollower().object->setParent(app);
+}
+
+QWidget* vyDialogOwner() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  QWidget* owner = QApplication::activeWindow();
+  if (!CanOwn(owner)) owner = LastActiveShown();
+  // While a modal window is up, the windows beneath it take no input: a new
+  // window belongs over the modal one.
+  if (QWidget* modal = QApplication::activeModalWidget(); CanOwn(modal) && !Within(owner, modal)) owner = modal;
+  return owner;
+}
