@@ -85,7 +85,10 @@ TEST(ScreenshotTest, TaskFrameDocumentDialogAndGrid) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
   EXPECT_EQ(grid.CellText(0, 0), "S-001");
   EXPECT_TRUE(vytest::SaveScreenshot(&parent, "grid.png"));
-  frameWindow->close();
+  // Gone whatever its document would say to a close, so that no later test
+  // finds it shown (it would own their dialogs).
+  frame->DestroyWindow();
+  EXPECT_TRUE(frameWindow.isNull() || !frameWindow->isVisible());
 }
 
 }  // namespace
