@@ -277,6 +277,41 @@ TEST_F(PropertyPageTest, UpAndDownSwapItemsAndTheNewRowNeverMoves) {
   EXPECT_FALSE(page.UpButton().IsWindowEnabled());
 }
 
+// An inserted item left empty goes when the user moves on (Down), and the
+// focus stays on the item moved to, which now stands one row higher.
+TEST_F(PropertyPageTest, AnEmptyItemLeftGoesAndTheFocusStaysOnTheItemMovedTo) {
+  ListPropertiesDialog page;
+  Make(page);
+  LogColumn* column = design.AddColumn();
+  for (const char* item : {"A", "B"}) column->List().AddItem(QString::fromLatin1(item));
+  page.Load(*column);
+  vyScopedMenuChooser chooser([](const CMenu&) { return UINT(ListPropertiesDialog::kInsertItem); });
+  page.OnRowContextMenu(1, QPoint());
+  ASSERT_EQ(page.Items().RowText(1), "");
+  ASSERT_TRUE(page.Grid()->MoveToRow(2));
+  EXPECT_EQ(page.Items().NumRows(), 3) << "A, B and the new row";
+  EXPECT_EQ(page.Items().FocusRow(), 1);
+  EXPECT_EQ(page.Items().RowText(page.Items().FocusRow()), "B");
+}
+
+// An item the user blanks goes when the grid takes the row (Tab); the item
+// after it keeps its text.
+TEST_F(PropertyPageTest, ABlankedItemGoesAndTheNextKeepsItsText) {
+  ListPropertiesDialog page;
+  Make(page);
+  LogColumn* column = design.AddColumn();
+  for (const char* item : {"A", "B", "C"}) column->List().AddItem(QString::fromLatin1(item));
+  page.Load(*column);
+  ASSERT_TRUE(page.SelectRow(1));
+  Line(*page.EditLine())->selectAll();
+  QTest::keyClick(Line(*page.EditLine()), Qt::Key_Backspace);
+  (void)page.Grid()->MoveToNextCell();
+  EXPECT_EQ(page.Grid()->CellText(1, 0), "C");
+  EXPECT_TRUE(page.Validate());
+  page.Store(*column);
+  EXPECT_EQ(column->List().Items(), (std::vector<QString>{"A", "C"}));
+}
+
 TEST_F(PropertyPageTest, EscapeAndAFirstCancelDropOnlyTheUnfinishedItem) {
   ListPropertiesDialog page;
   Make(page);
