@@ -633,6 +633,10 @@ TEST_F(LogSetupTest, ListItemsTypedOneAfterAnotherAreKeptWholeInTheirOrder) {
         vytest::user::Type(QStringLiteral("Fog"));
         vytest::user::Key(Qt::Key_Down);
         typed = ShownItems(page);
+        const QRect line = page.EditLine()->GetSafeHwnd()->geometry();
+        const QRect shown = page.Grid()->ImplWindow()->viewport()->rect();
+        EXPECT_TRUE(line.top() >= shown.top() && line.bottom() <= shown.bottom())
+            << "the new row's edit line is in sight";
         vytest::user::Key(Qt::Key_Up);
         vytest::user::Click(page.UpButton().GetSafeHwnd());
         moved = ShownItems(page);
