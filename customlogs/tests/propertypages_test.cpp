@@ -51,6 +51,13 @@ class PropertyPageTest : public ::testing::Test {
     page.MoveWindow(host.GetClientRect());
     page.ShowWindow(SW_SHOW);
   }
+  // A List column of these items, loaded into the page.
+  LogColumn& LoadList(ListPropertiesDialog& page, std::initializer_list<const char*> items) {
+    LogColumn* column = design.AddColumn();
+    for (const char* item : items) column->List().AddItem(QString::fromLatin1(item));
+    page.Load(*column);
+    return *column;
+  }
   // Types into the list page's current row, as a user does.
   static void Type(ListPropertiesDialog& page, const QString& text) {
     QLineEdit* line = Line(*page.EditLine());
@@ -258,9 +265,7 @@ TEST_F(PropertyPageTest, DeletingEveryItemLeavesAListWithoutItems) {
 TEST_F(PropertyPageTest, UpAndDownSwapItemsAndTheNewRowNeverMoves) {
   ListPropertiesDialog page;
   Make(page);
-  LogColumn* column = design.AddColumn();
-  for (const char* item : {"A", "B", "C"}) column->List().AddItem(QString::fromLatin1(item));
-  page.Load(*column);
+  LogColumn* column = &LoadList(page, {"A", "B", "C"});
   ASSERT_TRUE(page.SelectRow(0));
   EXPECT_TRUE(page.UpButton().IsWindowEnabled());
   EXPECT_TRUE(page.DownButton().IsWindowEnabled());
@@ -282,9 +287,7 @@ TEST_F(PropertyPageTest, UpAndDownSwapItemsAndTheNewRowNeverMoves) {
 TEST_F(PropertyPageTest, AnEmptyItemLeftGoesAndTheFocusStaysOnTheItemMovedTo) {
   ListPropertiesDialog page;
   Make(page);
-  LogColumn* column = design.AddColumn();
-  for (const char* item : {"A", "B"}) column->List().AddItem(QString::fromLatin1(item));
-  page.Load(*column);
+  LoadList(page, {"A", "B"});
   vyScopedMenuChooser chooser([](const CMenu&) { return UINT(ListPropertiesDialog::kInsertItem); });
   page.OnRowContextMenu(1, QPoint());
   ASSERT_EQ(page.Items().RowText(1), "");
@@ -299,17 +302,15 @@ TEST_F(PropertyPageTest, AnEmptyItemLeftGoesAndTheFocusStaysOnTheItemMovedTo) {
 TEST_F(PropertyPageTest, ABlankedItemGoesAndTheNextKeepsItsText) {
   ListPropertiesDialog page;
   Make(page);
-  LogColumn* column = design.AddColumn();
-  for (const char* item : {"A", "B", "C"}) column->List().AddItem(QString::fromLatin1(item));
-  page.Load(*column);
+  LogColumn& column = LoadList(page, {"A", "B", "C"});
   ASSERT_TRUE(page.SelectRow(1));
   Line(*page.EditLine())->selectAll();
   QTest::keyClick(Line(*page.EditLine()), Qt::Key_Backspace);
   (void)page.Grid()->MoveToNextCell();
   EXPECT_EQ(page.Grid()->CellText(1, 0), "C");
   EXPECT_TRUE(page.Validate());
-  page.Store(*column);
-  EXPECT_EQ(column->List().Items(), (std::vector<QString>{"A", "C"}));
+  page.Store(column);
+  EXPECT_EQ(column.List().Items(), (std::vector<QString>{"A", "C"}));
 }
 
 TEST_F(PropertyPageTest, EscapeAndAFirstCancelDropOnlyTheUnfinishedItem) {
