@@ -65,8 +65,13 @@ void ListItemsDataSource::InsertEmptyRow(int row) {
 void ListItemsDataSource::RemoveRowAt(int row) {
   if (row < 0 || row >= NumRows()) return;
   const int focus = FocusRow();
+  // What was typed into the row goes with it, never into the row that
+  // takes its place.
+  if (row == focus) ClearNewValues();
   Rows().erase(Rows().begin() + row);
-  SetFocus(std::min(focus, NumRows() - 1), 0, false);
+  // The focus stays on its row: one place up when a row above it went.
+  const int kept = row < focus ? focus - 1 : focus;
+  SetFocus(std::min(kept, NumRows() - 1), 0, false);
   Changed();
 }
 

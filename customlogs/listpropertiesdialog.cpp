@@ -4,13 +4,13 @@
 #include "core/dialogs/qzwindowhelpers.h"
 #include "customlogs/listitemsdatasource.h"
 #include "customlogs/logcolumn.h"
-#include "customlogs/eventwatch.h"
 #include "customlogs/logmessages.h"
 #include "customlogs/logresources.h"
 #include "mfc/afxcmn.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "vydm/controls.h"
+#include "vydm/exchange.h"
 #include "vydm/grid.h"
 
 #include <QContextMenuEvent>
@@ -76,18 +76,31 @@ ListPropertiesDialog::ListPropertiesDialog() : PropertiesDlgBase(kListPageTempla
 }
 
 ListPropertiesDialog::~ListPropertiesDialog() {
-  m_pEditLine.reset();
-  m_pGrid.reset();  // takes the data source with it
+  m_pEditLine = nullptr;
+  m_pGrid.reset();  // takes the edit line and the data source with it
 }
 
 BOOL ListPropertiesDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   m_pItems = ListItemsDataSourceCreator::Create();
+  // The grid asks before it takes an edited row (when the user leaves it
+  // with Enter, Tab, an arrow key or a click): the row is committed here,
+  // and a refused item keeps the row.
+  m_pCallbacks = std::make_unique<vydmCallbackMgr>();
+  m_pCallbacks->SetRowCallback(m_pItems->NodeLabel(), vydmCB_ROWBEFOREWRITE,
+                               [this](vydmCallbackInfo*) { return CommitPendingEdit() ? 0 : 1; });
+  m_pItems->SetCallbacks(0, m_pCallbacks.get(), 0);
   const vydmGridAttribs attribs(GRID_DELETE_DATABUFFER, 0, 0);
   m_pGrid = std::make_unique<vydmGridWnd>(
       this, kListItemsGrid, vydmControlAttribs(0, 0, 10, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER), attribs,
       m_pItems);
-  m_pGrid->AddColumn(nullptr, vydmGridColAttribs(QString(), 0, kLongestListItem, 0));
+  // The grid's one column is typed in place through the edit line, which
+  // the grid keeps over the current row and hands the keyboard focus.
+  m_pEditLine = new vydmEditLine(m_pGrid.get(), kListItemEdit, vydmControlAttribs(0, 0, 10, 10),
+                                 vydmDEXProxy(m_pItems, 0));
+  m_pEditLine->SetWindowContextHelpId(kItemsHelp);
+  if (auto* line = qobject_cast<QLineEdit*>(m_pEditLine->GetSafeHwnd())) line->setMaxLength(kLongestListItem);
+  m_pGrid->AddColumn(m_pEditLine, vydmGridColAttribs(QString(), 0, kLongestListItem, 0));
   QTableView* view = m_pGrid->ImplWindow();
   view->setShowGrid(false);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -105,18 +118,7 @@ BOOL ListPropertiesDialog::OnInitDialog() {
                        m_nCurrentRow = m_pItems->FocusRow();
                      }
                      UpdateButtons();
-                     PlaceEditLine();
                    });
-
-  m_pEditLine = std::make_unique<vydmEditLine>(m_pGrid.get(), kListItemEdit, vydmControlAttribs(0, 0, 10, 10),
-                                               vydmDEXProxy(m_pItems, 0));
-  m_pEditLine->SetWindowContextHelpId(kItemsHelp);
-  if (auto* line = qobject_cast<QLineEdit*>(m_pEditLine->GetSafeHwnd())) {
-    line->setMaxLength(kLongestListItem);
-    WatchFocus(line, [this](bool gained) {
-      if (!gained) (void)CommitPendingEdit();
-    });
-  }
 
   m_pUp = std::make_unique<vyBmpButton>();
   m_pUp->Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kListUpButton);
@@ -145,22 +147,6 @@ void ListPropertiesDialog::Layout() {
   m_pUp->MoveWindow(buttonsLeft, top + vyDialogUnitsY(4), vyDialogUnitsX(kButtonWidth), vyDialogUnitsY(kButtonHeight));
   m_pDown->MoveWindow(buttonsLeft, top + vyDialogUnitsY(4 + kButtonHeight + 2), vyDialogUnitsX(kButtonWidth),
                       vyDialogUnitsY(kButtonHeight));
-  PlaceEditLine();
-}
-
-void ListPropertiesDialog::PlaceEditLine() {
-  if (!m_pEditLine || !m_pGrid) return;
-  QTableView* view = m_pGrid->ImplWindow();
-  const int row = m_pItems->FocusRow();
-  if (row < 0) {
-    m_pEditLine->ShowWindow(SW_HIDE);
-    return;
-  }
-  const QRect cell = view->visualRect(view->model()->index(row, 0));
-  const QPoint topLeft = view->viewport()->mapTo(view, cell.topLeft());
-  m_pEditLine->MoveWindow(topLeft.x(), topLeft.y(), cell.width(), cell.height());
-  m_pEditLine->Read();
-  m_pEditLine->ShowWindow(SW_SHOW);
 }
 
 void ListPropertiesDialog::Load(LogColumn& column) {
@@ -171,10 +157,10 @@ void ListPropertiesDialog::Load(LogColumn& column) {
   if (m_pItems->NumRows() > 0) {
     m_pItems->SetFocus(0);
     m_nCurrentRow = 0;
+    (void)m_pGrid->SetActiveCell(m_pItems->ColID(0));
     m_pGrid->GetSafeHwnd()->update();
   }
   m_bModified = false;
-  PlaceEditLine();
   UpdateButtons();
 }
 
@@ -193,12 +179,12 @@ bool ListPropertiesDialog::CommitPendingEdit() {
   if (text.isEmpty()) {
     if (m_pItems->IsAutomaticNewRow(row)) {
       m_pItems->DropPendingEdit();
+      m_pEditLine->Read();
     } else {
       m_pItems->RemoveRowAt(row);
       m_nCurrentRow = m_pItems->FocusRow();
       m_bModified = true;
     }
-    PlaceEditLine();
     UpdateButtons();
     return true;
   }
@@ -222,7 +208,6 @@ bool ListPropertiesDialog::CommitPendingEdit() {
 
 void ListPropertiesDialog::RowGainedContent() {
   m_bModified = true;
-  PlaceEditLine();
   UpdateButtons();
 }
 
@@ -279,7 +264,6 @@ void ListPropertiesDialog::OnRowContextMenu(int row, const QPoint& screenPoint) 
       m_nCurrentRow = m_pItems->FocusRow();
       if (m_nCurrentRow >= 0) (void)SelectRow(m_nCurrentRow);
       m_bModified = true;
-      PlaceEditLine();
       UpdateButtons();
       break;
     case kWhatsThis:
@@ -301,7 +285,7 @@ bool ListPropertiesDialog::Validate() {
 bool ListPropertiesDialog::CanCancel() {
   if (!m_pItems->HasPendingEdit()) return true;
   m_pItems->DropPendingEdit();
-  PlaceEditLine();
+  m_pEditLine->Read();
   return false;
 }
 

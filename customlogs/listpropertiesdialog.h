@@ -8,6 +8,7 @@
 #include <memory>
 
 class ListItemsDataSource;
+class vydmCallbackMgr;
 class vydmEditLine;
 class vydmGridWnd;
 
@@ -46,7 +47,7 @@ class ListPropertiesDialog : public PropertiesDlgBase {
 
   ListItemsDataSource& Items() { return *m_pItems; }
   vydmGridWnd* Grid() const { return m_pGrid.get(); }
-  vydmEditLine* EditLine() const { return m_pEditLine.get(); }
+  vydmEditLine* EditLine() const { return m_pEditLine; }
   int CurrentRow() const { return m_nCurrentRow; }
   vyBmpButton& UpButton() { return *m_pUp; }
   vyBmpButton& DownButton() { return *m_pDown; }
@@ -56,15 +57,15 @@ class ListPropertiesDialog : public PropertiesDlgBase {
 
  private:
   void UpdateButtons();
-  void PlaceEditLine();
   void RowGainedContent();
   void SwapWith(int other);
 
   std::unique_ptr<vyBmpButton> m_pUp;
   std::unique_ptr<vyBmpButton> m_pDown;
   ListItemsDataSource* m_pItems = nullptr;  // owned by the grid
+  std::unique_ptr<vydmCallbackMgr> m_pCallbacks;  // the items' row call-backs
   std::unique_ptr<vydmGridWnd> m_pGrid;
-  std::unique_ptr<vydmEditLine> m_pEditLine;
+  vydmEditLine* m_pEditLine = nullptr;  // the grid column's editor, owned by the grid
   bool m_bModified = false;
   int m_nCurrentRow = -1;
 };

@@ -26,8 +26,10 @@
 #include "vydm/controls.h"
 #include "vydm/grid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -121,9 +123,11 @@ class LogSetupTest : public ::testing::Test {
   QString Folder() const { return folder_; }
   // Enters a refused name in the name box of New and as a log's new name.
   void ExpectRefusedWhereEntered(const std::function<void()>& enter);
-  // Opens the designer of the only log with Change Columns, lets `act` use
-  // it as a user, and gives up its changes.
-  void InTheDesigner(const std::function<void(LogColumnsDlg&)>& act);
+  // Opens the designer of the only log with Change Columns and lets `act`
+  // use it as a user; then OK is clicked when the changes are to be kept,
+  // and whatever is still open is given up.
+  enum class Changes { GiveUp, Keep };
+  void InTheDesigner(const std::function<void(LogColumnsDlg&)>& act, Changes end = Changes::GiveUp);
 
   vytest::ScriptedSink sink;
 
@@ -518,13 +522,15 @@ TEST_F(LogSetupTest, ANamePastedWithALeadingNoncharacterIsRefusedWhereItIsEntere
   ExpectRefusedWhereEntered([] { vytest::user::Key(Qt::Key_V, Qt::ControlModifier); });
 }
 
-void LogSetupTest::InTheDesigner(const std::function<void(LogColumnsDlg&)>& act) {
+void LogSetupTest::InTheDesigner(const std::function<void(LogColumnsDlg&)>& act, Changes end) {
   LogSetupDlg& window = Open();
   ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
   bool acted = false;
   WhenModal<LogColumnsDlg>([&](LogColumnsDlg& designer) {
     act(designer);
     acted = true;
+    if (end == Changes::Keep && designer.GetSafeHwnd() && designer.GetSafeHwnd()->isVisible())
+      vytest::user::Click(Control(designer, kColumnsOK));
     sink.answers = {hqmAnswerYes};  // give up the changes
     // A first Cancel only drops an item left unfinished.
     for (int tries = 0; tries < 2 && designer.GetSafeHwnd() && designer.GetSafeHwnd()->isVisible(); ++tries)
@@ -562,7 +568,7 @@ TEST_F(LogSetupTest, AHeadingTypedWithARightToLeftOverrideIsRefusedWhereItIsType
 
 // A list item that holds a character a log name may not is refused as the
 // user leaves it; the list keeps its items.
-TEST_F(LogSetupTest, AListItemPastedWithALineSeparatorIsRefusedWhereItIsEntered) {
+TEST_F(LogSetupTest, AListItemTypedWithALineSeparatorIsRefusedWhereItIsEntered) {
   MakeLog("Alpha", {{LogColumnType::List, "Status"}});
   QList<UINT> refusals;
   int items = -1;
@@ -572,17 +578,85 @@ TEST_F(LogSetupTest, AListItemPastedWithALineSeparatorIsRefusedWhereItIsEntered)
     const int newRow = page.Items().NumRows() - 1;
     ASSERT_TRUE(page.Items().IsAutomaticNewRow(newRow));
     vytest::user::Click(view->viewport(), view->visualRect(view->model()->index(newRow, 0)).center());
-    vytest::user::Click(page.EditLine()->GetSafeHwnd());
-    QGuiApplication::clipboard()->setText(QStringLiteral("Done\u2028Closed"));
-    vytest::user::Key(Qt::Key_V, Qt::ControlModifier);
+    vytest::user::Type(QStringLiteral("Done\u2028Closed"));
     vytest::user::Key(Qt::Key_Tab);
     ASSERT_TRUE(vytest::user::WaitFor([&] { return !sink.messages.isEmpty(); }));
     refusals = sink.Ids();
     items = page.Items().ItemCount();
+    EXPECT_TRUE(vytest::user::WaitFor([&] { return vytest::user::FocusWidget() == page.EditLine()->GetSafeHwnd(); }))
+        << "the refused item stays where it is typed";
   });
   ASSERT_EQ(refusals, QList<UINT>{1164});
   EXPECT_TRUE(sink.messages[0].text.startsWith(QStringLiteral("List Item Not Valid\n\nA list item cannot")));
   EXPECT_EQ(items, 2) << "Open and Closed";
+}
+
+// The user picks a format from the designer's Format box with the mouse.
+void ChooseFormat(LogColumnsDlg& designer, const QString& format) {
+  auto* box = qobject_cast<QComboBox*>(designer.FormatCombo().GetSafeHwnd());
+  ASSERT_NE(box, nullptr);
+  const int entry = box->findText(format);
+  ASSERT_GE(entry, 0) << format.toStdString();
+  vytest::user::Click(box);
+  QAbstractItemView* list = box->view();
+  vytest::user::Click(list->viewport(), list->visualRect(list->model()->index(entry, 0)).center());
+  ASSERT_TRUE(vytest::user::WaitFor([&] { return !list->isVisible(); })) << "the list closes on the choice";
+}
+
+// The items of the list page's grid as it shows them.
+QStringList ShownItems(ListPropertiesDialog& page) {
+  QStringList shown;
+  for (int row = 0; row < page.Items().NumRows(); ++row) shown << page.Grid()->CellText(row, 0);
+  return shown;
+}
+
+// A new List column's items are typed one after another in the items grid
+// (Enter, Tab and Down each go on to a new item), one is moved up with the
+// Up button, and OK keeps them: the designer opened again shows them whole
+// and in that order.
+TEST_F(LogSetupTest, ListItemsTypedOneAfterAnotherAreKeptWholeInTheirOrder) {
+  MakeLog("Alpha", {{LogColumnType::Text, "Note"}});
+  QStringList typed;
+  QStringList moved;
+  InTheDesigner(
+      [&](LogColumnsDlg& designer) {
+        vytest::user::Click(designer.Button(kNewColumnButton)->GetSafeHwnd());
+        vytest::user::Type(QStringLiteral("Weather"));
+        ChooseFormat(designer, QStringLiteral("List"));
+        ASSERT_EQ(designer.CurrentColumn()->Type(), LogColumnType::List);
+        ListPropertiesDialog& page = designer.FormatWindow().ListPage();
+        vytest::user::Click(page.EditLine()->GetSafeHwnd());
+        vytest::user::Type(QStringLiteral("Sunny"));
+        vytest::user::Key(Qt::Key_Return);
+        vytest::user::Type(QStringLiteral("Rain"));
+        vytest::user::Key(Qt::Key_Tab);
+        vytest::user::Type(QStringLiteral("Fog"));
+        vytest::user::Key(Qt::Key_Down);
+        typed = ShownItems(page);
+        const QRect line = page.EditLine()->GetSafeHwnd()->geometry();
+        const QRect shown = page.Grid()->ImplWindow()->viewport()->rect();
+        EXPECT_TRUE(line.top() >= shown.top() && line.bottom() <= shown.bottom())
+            << "the new row's edit line is in sight";
+        vytest::user::Key(Qt::Key_Up);
+        vytest::user::Click(page.UpButton().GetSafeHwnd());
+        moved = ShownItems(page);
+        EXPECT_TRUE(vytest::SaveScreenshot(designer.GetParent()->GetSafeHwnd(), "logcolumns-listitems.png"));
+      },
+      Changes::Keep);
+  EXPECT_EQ(typed, (QStringList{"Sunny", "Rain", "Fog", ""})) << "each item whole, then the new row";
+  EXPECT_EQ(moved, (QStringList{"Sunny", "Fog", "Rain", ""}));
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+
+  Close();
+  QString heading;
+  QStringList reopened;
+  InTheDesigner([&](LogColumnsDlg& designer) {
+    vytest::user::Click(designer.Button(kSelectRightButton)->GetSafeHwnd());  // from Note on to Weather
+    heading = designer.HeadingEdit().GetWindowText();
+    reopened = ShownItems(designer.FormatWindow().ListPage());
+  });
+  EXPECT_EQ(heading, "Weather");
+  EXPECT_EQ(reopened, (QStringList{"Sunny", "Fog", "Rain", ""}));
 }
 
 // The read-back of the upgrade test, in a process of its own.

@@ -51,6 +51,13 @@ class PropertyPageTest : public ::testing::Test {
     page.MoveWindow(host.GetClientRect());
     page.ShowWindow(SW_SHOW);
   }
+  // A List column of these items, loaded into the page.
+  LogColumn& LoadList(ListPropertiesDialog& page, std::initializer_list<const char*> items) {
+    LogColumn* column = design.AddColumn();
+    for (const char* item : items) column->List().AddItem(QString::fromLatin1(item));
+    page.Load(*column);
+    return *column;
+  }
   // Types into the list page's current row, as a user does.
   static void Type(ListPropertiesDialog& page, const QString& text) {
     QLineEdit* line = Line(*page.EditLine());
@@ -258,9 +265,7 @@ TEST_F(PropertyPageTest, DeletingEveryItemLeavesAListWithoutItems) {
 TEST_F(PropertyPageTest, UpAndDownSwapItemsAndTheNewRowNeverMoves) {
   ListPropertiesDialog page;
   Make(page);
-  LogColumn* column = design.AddColumn();
-  for (const char* item : {"A", "B", "C"}) column->List().AddItem(QString::fromLatin1(item));
-  page.Load(*column);
+  LogColumn* column = &LoadList(page, {"A", "B", "C"});
   ASSERT_TRUE(page.SelectRow(0));
   EXPECT_TRUE(page.UpButton().IsWindowEnabled());
   EXPECT_TRUE(page.DownButton().IsWindowEnabled());
@@ -275,6 +280,37 @@ TEST_F(PropertyPageTest, UpAndDownSwapItemsAndTheNewRowNeverMoves) {
   EXPECT_EQ(column->List().Items(), (std::vector<QString>{"B", "A", "C"}));
   ASSERT_TRUE(page.SelectRow(3));
   EXPECT_FALSE(page.UpButton().IsWindowEnabled());
+}
+
+// An inserted item left empty goes when the user moves on (Down), and the
+// focus stays on the item moved to, which now stands one row higher.
+TEST_F(PropertyPageTest, AnEmptyItemLeftGoesAndTheFocusStaysOnTheItemMovedTo) {
+  ListPropertiesDialog page;
+  Make(page);
+  LoadList(page, {"A", "B"});
+  vyScopedMenuChooser chooser([](const CMenu&) { return UINT(ListPropertiesDialog::kInsertItem); });
+  page.OnRowContextMenu(1, QPoint());
+  ASSERT_EQ(page.Items().RowText(1), "");
+  ASSERT_TRUE(page.Grid()->MoveToRow(2));
+  EXPECT_EQ(page.Items().NumRows(), 3) << "A, B and the new row";
+  EXPECT_EQ(page.Items().FocusRow(), 1);
+  EXPECT_EQ(page.Items().RowText(page.Items().FocusRow()), "B");
+}
+
+// An item the user blanks goes when the grid takes the row (Tab); the item
+// after it keeps its text.
+TEST_F(PropertyPageTest, ABlankedItemGoesAndTheNextKeepsItsText) {
+  ListPropertiesDialog page;
+  Make(page);
+  LogColumn& column = LoadList(page, {"A", "B", "C"});
+  ASSERT_TRUE(page.SelectRow(1));
+  Line(*page.EditLine())->selectAll();
+  QTest::keyClick(Line(*page.EditLine()), Qt::Key_Backspace);
+  (void)page.Grid()->MoveToNextCell();
+  EXPECT_EQ(page.Grid()->CellText(1, 0), "C");
+  EXPECT_TRUE(page.Validate());
+  page.Store(column);
+  EXPECT_EQ(column.List().Items(), (std::vector<QString>{"A", "C"}));
 }
 
 TEST_F(PropertyPageTest, EscapeAndAFirstCancelDropOnlyTheUnfinishedItem) {

@@ -520,7 +520,12 @@ void vydmGridWnd::ShowFocusRow() {
   } else {
     const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
     const QModelIndex index = model_->index(focus, column);
-    if (view->currentIndex() != index) view->setCurrentIndex(index);
+    if (view->currentIndex() != index) {
+      view->setCurrentIndex(index);
+      // A view that scrolls its own rows (its window holds more of them
+      // than it shows) follows the focus row, and the editor with it.
+      if (DisplayRows() > VisibleRows()) view->scrollTo(index);
+    }
   }
   moving_ = false;
 }

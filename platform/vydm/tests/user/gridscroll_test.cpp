@@ -1,12 +1,16 @@
 // A grid over more rows than it shows, scrolled as a person does: a row
 // found in the middle heads the grid with a scroll bar beside it, and the
 // wheel and the bar's arrows and track bring the rows above and below into
-// view; a row found near the end shows the rows above it.
+// view; a row found near the end shows the rows above it; in a list held
+// whole in memory, the rows the keys move to come into view with their
+// editor.
 #include "../gridfixture.h"
 #include "mfc/afxwin.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
+#include "vydm/controls.h"
 #include "vydm/grid.h"
+#include "vydm/stringmem.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,47 @@ TEST_F(GridScrollTest, ARowFoundNearTheEndShowsTheRowsAboveIt) {
   EXPECT_EQ(grid->CellText(grid->VisibleRows() - 1, 0), QString::number(kRows));
   EXPECT_EQ(source->NumRows(), grid->VisibleRows());
   EXPECT_LT(FirstShown().toInt(), kRows - 1);
+}
+
+// A list held whole in memory, in a grid that shows a few of its rows: Down
+// moves the editor row by row past the last row shown, and the grid follows
+// it, so that what the user types next is seen where it goes.
+class GridOverAMemoryList : public ::testing::Test {
+ protected:
+  GridOverAMemoryList() {
+    window.resize(260, 140);
+    windowWnd.Attach(&window);
+  }
+  ~GridOverAMemoryList() override { windowWnd.Detach(); }
+
+  QWidget window;
+  CWnd windowWnd;
+};
+
+TEST_F(GridOverAMemoryList, TheRowTheKeysMoveToComesIntoViewWithItsEditor) {
+  constexpr int kItems = 12;
+  auto* items = new vydmStringMemDataSource(0, {"ITEM"}, {}, "items");
+  items->SetAutoNewRow(false);
+  for (int item = 1; item <= kItems; ++item) items->AppendRow({QStringLiteral("Item %1").arg(item)});
+  vydmGridWnd grid(&windowWnd, 907, vydmControlAttribs(10, 10, 240, 120),
+                   vydmGridAttribs(STD_GRID_STYLE | GRID_DELETE_DATABUFFER), items);
+  auto* line = new vydmEditLine(&grid, 201, {}, vydmDEXProxy(items, 0));
+  grid.AddColumn(line, vydmGridColAttribs("Item", 8, 20, 32512, 0x241, 0xFFFFFF));
+  ASSERT_TRUE(user::ShowActive(&window));
+  QTableView* view = grid.ImplWindow();
+  ASSERT_LT(grid.VisibleRows(), kItems);
+  user::Click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+  ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == line->GetSafeHwnd(); }));
+  for (int row = 1; row < kItems; ++row) {
+    user::Key(Qt::Key_Down);
+    ASSERT_EQ(items->FocusRow(), row);
+    EXPECT_TRUE(view->viewport()->rect().contains(line->GetSafeHwnd()->geometry())) << "row " << row;
+  }
+  user::Key(Qt::Key_End);
+  user::Type(QStringLiteral(" and last"));
+  EXPECT_EQ(line->GetWindowText(), "Item 12 and last");
+  EXPECT_EQ(grid.CellText(kItems - 1, 0), "Item 12 and last");
+  EXPECT_TRUE(vytest::SaveScreenshot(&window, "grid-memorylist-scrolled.png"));
 }
 
 }  // namespace
