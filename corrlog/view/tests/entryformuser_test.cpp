@@ -2,7 +2,8 @@
 // no date is refused with the reason and kept; the job and contact lists
 // choose with one click or Enter, close on Escape or a click outside, and the
 // focus moves on; the section list shows its descriptions whole; the contact
-// picker opens over the form; the form is typed through with Tab.
+// picker opens over the form; the form is typed through with Tab, and a
+// paste from an empty clipboard changes nothing in any of its fields.
 #include "business/corrlog/ICorrLogEntry.h"
 #include "formfolder.h"
 #include "jobcostfolder.h"
@@ -31,6 +32,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -332,6 +335,58 @@ TEST_F(EntryFormUser, TheFormTypedThroughWithTabTakesEachFieldAndOpensNoWindow) 
     EXPECT_TRUE(stored.filter(QString::fromLatin1(name)).join(QString()).contains(QString::fromLatin1(contact)))
         << name << "\n" << stored.join(u'\n').toStdString();
   }
+}
+
+// Ctrl+C with nothing selected, then every way to paste, in every field
+// that takes text: the clipboard holds nothing (nobody owns it), so nothing
+// changes and the form stays up (this Qt's text edits end the program on
+// such a paste); a clipboard holding text still pastes.
+TEST_F(EntryFormUser, APasteFromAnEmptyClipboardChangesNoFieldAndTheFormStays) {
+  struct Field {
+    const char* name;
+    std::function<QWidget*(CCorrLogEntryDetailsDlg&)> editor;
+  };
+  const auto dialogItem = [](UINT id) {
+    return [id](CCorrLogEntryDetailsDlg& form) { return form.GetDlgItem(id)->GetSafeHwnd(); };
+  };
+  const std::vector<Field> fields = {
+      {"Subject", dialogItem(kSubject)},
+      {"Comments", dialogItem(kComments)},
+      {"Job", [](CCorrLogEntryDetailsDlg& form) { return form.JobField()->GetDBCombo()->GetQZDBCombo()->Edit(); }},
+      {"From", [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->Control()->Edit(); }},
+      {"To", [](CCorrLogEntryDetailsDlg& form) { return form.ToField()->ImplWindow()->GetSafeHwnd(); }},
+      {"Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField()->Edit(); }},
+      {"Type", [](CCorrLogEntryDetailsDlg& form) { return form.List(kType)->GetSafeHwnd(); }},
+  };
+  const auto text = [](QWidget* editor) {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) return plain->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentText();
+    return QStringLiteral("(no editor)");
+  };
+  Run([&](CCorrLogEntryDetailsDlg& form) {
+    for (const Field& field : fields) {
+      QWidget* editor = field.editor(form);
+      ASSERT_TRUE(editor) << field.name;
+      user::Click(editor);
+      ASSERT_TRUE(user::WaitFor([editor] { return user::FocusWidget() == editor; }))
+          << field.name << ": " << Describe(user::FocusWidget());
+      for (const auto mode : {QClipboard::Clipboard, QClipboard::Selection}) QGuiApplication::clipboard()->clear(mode);
+      const QString before = text(editor);
+      user::Key(Qt::Key_C, Qt::ControlModifier);
+      user::Key(Qt::Key_V, Qt::ControlModifier);
+      user::Key(Qt::Key_Insert, Qt::ShiftModifier);
+      user::Click(editor, QPoint(-1, -1), Qt::MiddleButton);
+      ASSERT_TRUE(form.Dialog() && form.Dialog()->isVisible()) << field.name;
+      EXPECT_EQ(text(editor), before) << field.name;
+      EXPECT_EQ(QApplication::activeModalWidget(), form.Dialog()) << field.name;
+    }
+    QWidget* subject = fields.front().editor(form);
+    user::Click(subject);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Pasted subject"));
+    user::Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(subject), "Pasted subject");
+  });
 }
 
 }  // namespace
