@@ -22,6 +22,7 @@
 #include "mfc/vytask.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "testsupport/scriptedsink.h"
+#include "testsupport/clipboardactions.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -33,7 +34,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -358,12 +358,6 @@ TEST_F(EntryFormUser, APasteFromAnEmptyClipboardChangesNoFieldAndTheFormStays) {
       {"Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField()->Edit(); }},
       {"Type", [](CCorrLogEntryDetailsDlg& form) { return form.List(kType)->GetSafeHwnd(); }},
   };
-  const auto text = [](QWidget* editor) {
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) return plain->toPlainText();
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentText();
-    return QStringLiteral("(no editor)");
-  };
   Run([&](CCorrLogEntryDetailsDlg& form) {
     for (const Field& field : fields) {
       QWidget* editor = field.editor(form);
@@ -371,21 +365,17 @@ TEST_F(EntryFormUser, APasteFromAnEmptyClipboardChangesNoFieldAndTheFormStays) {
       user::Click(editor);
       ASSERT_TRUE(user::WaitFor([editor] { return user::FocusWidget() == editor; }))
           << field.name << ": " << Describe(user::FocusWidget());
-      for (const auto mode : {QClipboard::Clipboard, QClipboard::Selection}) QGuiApplication::clipboard()->clear(mode);
-      const QString before = text(editor);
-      user::Key(Qt::Key_C, Qt::ControlModifier);
-      user::Key(Qt::Key_V, Qt::ControlModifier);
-      user::Key(Qt::Key_Insert, Qt::ShiftModifier);
-      user::Click(editor, QPoint(-1, -1), Qt::MiddleButton);
+      const QString before = user::EditorText(editor);
+      user::PasteFromAnEmptyClipboard(editor);
       ASSERT_TRUE(form.Dialog() && form.Dialog()->isVisible()) << field.name;
-      EXPECT_EQ(text(editor), before) << field.name;
+      EXPECT_EQ(user::EditorText(editor), before) << field.name;
       EXPECT_EQ(QApplication::activeModalWidget(), form.Dialog()) << field.name;
     }
     QWidget* subject = fields.front().editor(form);
     user::Click(subject);
     QGuiApplication::clipboard()->setText(QStringLiteral("Pasted subject"));
     user::Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(text(subject), "Pasted subject");
+    EXPECT_EQ(user::EditorText(subject), "Pasted subject");
   });
 }
 

@@ -18,6 +18,7 @@
 #include "suite/vyAuthInterfaces.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyOrmoSuiteManager.h"
+#include "testsupport/clipboardactions.h"
 #include "testsupport/readiness.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -25,7 +26,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -285,11 +285,6 @@ TEST_F(LogWindowTask, APasteFromAnEmptyClipboardChangesNoCellAndTheLogStays) {
       {"the Date cell", [&] { log.ClickCell(row, QStringLiteral("Date")); }},
       {"the job field", [job] { user::Click(job); }},
   };
-  const auto text = [](QWidget* editor) {
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) return plain->toPlainText();
-    return QStringLiteral("(no editor)");
-  };
   for (const Place& place : places) {
     place.reach();
     QWidget* editor = nullptr;
@@ -298,14 +293,10 @@ TEST_F(LogWindowTask, APasteFromAnEmptyClipboardChangesNoCellAndTheLogStays) {
       return qobject_cast<QLineEdit*>(editor) || qobject_cast<QPlainTextEdit*>(editor);
     })) << place.name << ": " << vytest::user::Describe(editor);
     user::Key(Qt::Key_End);  // nothing selected (a cell opens with its text selected)
-    for (const auto mode : {QClipboard::Clipboard, QClipboard::Selection}) QGuiApplication::clipboard()->clear(mode);
-    const QString before = text(editor);
-    user::Key(Qt::Key_C, Qt::ControlModifier);
-    user::Key(Qt::Key_V, Qt::ControlModifier);
-    user::Key(Qt::Key_Insert, Qt::ShiftModifier);
-    user::Click(editor, QPoint(-1, -1), Qt::MiddleButton);
+    const QString before = user::EditorText(editor);
+    user::PasteFromAnEmptyClipboard(editor);
     ASSERT_TRUE(log.Frame() && log.Frame()->isVisible()) << place.name;
-    EXPECT_EQ(text(editor), before) << place.name;
+    EXPECT_EQ(user::EditorText(editor), before) << place.name;
     if (QApplication::activePopupWidget()) user::Key(Qt::Key_Escape);
   }
 }

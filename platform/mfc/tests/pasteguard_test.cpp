@@ -6,20 +6,18 @@
 // paste from such a clipboard ends the program.  The guard is the one the
 // test program's main() installed, as the host's main() does.
 
+#include "testsupport/clipboardactions.h"
 #include "testsupport/useractions.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -40,22 +38,13 @@ namespace {
 // opens its cell's editor), and read.
 struct EditorKind {
   const char* name;
-  std::function<QWidget*(QWidget* dialog)> make;
+  std::function<QWidget*()> make;
   std::function<QWidget*(QWidget* made)> open;
   std::function<QString(QWidget* made)> text;
   const char* pasted;  // a text it takes whole
 };
 
 QWidget* Itself(QWidget* made) { return made; }
-
-QString TextOf(QWidget* editor) {
-  if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) return plain->toPlainText();
-  if (auto* rich = qobject_cast<QTextEdit*>(editor)) return rich->toPlainText();
-  if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) return spin->text();
-  if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentText();
-  return {};
-}
 
 QWidget* CellEditor(QWidget* made) {
   auto* table = static_cast<QTableWidget*>(made);
@@ -66,31 +55,28 @@ QWidget* CellEditor(QWidget* made) {
 }
 
 std::vector<EditorKind> Kinds() {
-  const auto text = [](QWidget* made) { return TextOf(made); };
+  const auto text = [](QWidget* made) { return user::EditorText(made); };
   return {
-      {"line edit", [](QWidget*) { return new QLineEdit; }, Itself, text, "Pasted"},
-      {"plain text edit", [](QWidget*) { return new QPlainTextEdit; }, Itself, text, "Pasted"},
-      {"rich text edit", [](QWidget*) { return new QTextEdit; }, Itself, text, "Pasted"},
-      {"spin box", [](QWidget*) { return new QSpinBox; }, Itself, text, "42"},
-      {"date edit", [](QWidget*) { return new QDateEdit(QDate(2026, 3, 19)); }, Itself, text, nullptr},
+      {"line edit", [] { return new QLineEdit; }, Itself, text, "Pasted"},
+      {"plain text edit", [] { return new QPlainTextEdit; }, Itself, text, "Pasted"},
+      {"rich text edit", [] { return new QTextEdit; }, Itself, text, "Pasted"},
+      {"spin box", [] { return new QSpinBox; }, Itself, text, "42"},
+      {"date edit", [] { return new QDateEdit(QDate(2026, 3, 19)); }, Itself, text, nullptr},
       {"editable combo",
-       [](QWidget*) {
+       [] {
          auto* combo = new QComboBox;
          combo->setEditable(true);
          return combo;
        },
        Itself, text, "Pasted"},
       {"table cell editor",
-       [](QWidget*) {
+       [] {
          auto* table = new QTableWidget(1, 1);
          table->setItem(0, 0, new QTableWidgetItem);
          return table;
        },
        CellEditor,
-       [](QWidget* made) {
-         auto* editor = made->findChild<QLineEdit*>();
-         return editor ? editor->text() : QString();
-       },
+       [](QWidget* made) { return user::EditorText(made->findChild<QLineEdit*>()); },
        "Pasted"},
   };
 }
@@ -101,14 +87,13 @@ class PasteGuard : public ::testing::TestWithParam<EditorKind> {
     dialog = new QDialog;
     dialog->setWindowTitle(QString::fromLatin1(GetParam().name));
     auto* layout = new QVBoxLayout(dialog);
-    made = GetParam().make(dialog);
+    made = GetParam().make();
     layout->addWidget(made);
     ASSERT_TRUE(user::ShowActive(dialog));
     user::Click(made);
     editor = GetParam().open(made);
     ASSERT_TRUE(editor);
     ASSERT_TRUE(user::WaitFor([this] { return editor->hasFocus() || editor->isAncestorOf(user::FocusWidget()); }));
-    for (const auto mode : {QClipboard::Clipboard, QClipboard::Selection}) QGuiApplication::clipboard()->clear(mode);
     before = GetParam().text(made);
   }
   void TearDown() override { delete dialog.data(); }
@@ -120,10 +105,7 @@ class PasteGuard : public ::testing::TestWithParam<EditorKind> {
 };
 
 TEST_P(PasteGuard, APasteFromAnEmptyClipboardChangesNothing) {
-  user::Key(Qt::Key_C, Qt::ControlModifier);  // nothing selected: nothing copied
-  user::Key(Qt::Key_V, Qt::ControlModifier);
-  user::Key(Qt::Key_Insert, Qt::ShiftModifier);
-  user::Click(editor, QPoint(-1, -1), Qt::MiddleButton);
+  user::PasteFromAnEmptyClipboard(editor);
   ASSERT_TRUE(dialog && dialog->isVisible());
   EXPECT_EQ(GetParam().text(made), before);
 
