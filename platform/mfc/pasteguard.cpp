@@ -24,9 +24,15 @@ bool HoldsText(QClipboard::Mode mode) {
   return data && data->hasText() && !data->text().isEmpty();
 }
 
-bool IsEditor(const QWidget* widget) {
-  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-         qobject_cast<const QPlainTextEdit*>(widget);
+// Whether `widget` is an editor that takes typing (a read-only one pastes
+// nothing, and its own keys may say so).
+bool IsWritableEditor(const QWidget* widget) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) return !rich->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return !spin->isReadOnly();
+  const auto* combo = qobject_cast<const QComboBox*>(widget);
+  return combo && combo->isEditable() && combo->lineEdit() && !combo->lineEdit()->isReadOnly();
 }
 
 // The text edit whose viewport `widget` is (mouse events go to the viewport).
@@ -93,9 +99,8 @@ class PasteGuard : public QObject {
 
 bool vyTakesPaste(const QWidget* widget) {
   if (!widget) return false;
-  if (IsEditor(widget) || EditOfViewport(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) return true;
-  const auto* combo = qobject_cast<const QComboBox*>(widget);
-  return combo && combo->isEditable();
+  if (const QWidget* edit = EditOfViewport(widget)) return IsWritableEditor(edit);
+  return IsWritableEditor(widget);
 }
 
 void vyInstallPasteGuard() {

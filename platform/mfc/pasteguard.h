@@ -10,13 +10,13 @@
 // and the Paste of an editor's own context menu then do nothing.
 #pragma once
 
-class QObject;
 class QWidget;
 
 // Installs the guard on the application (once; later calls do nothing).
 void vyInstallPasteGuard();
 
-// Whether a paste in `widget` would insert into an editor: an editor, its
-// viewport, or a spin box or an editable combo that hands its keys to its
-// edit.
+// Whether a paste in `widget` would insert into an editor: an editor that
+// is not read-only, its viewport, or a spin box or an editable combo that
+// hands its keys to its edit.  A read-only editor pastes nothing; its keys
+// pass, so that it may say it is read-only.
 bool vyTakesPaste(const QWidget* widget);

@@ -41,7 +41,7 @@ struct EditorKind {
   std::function<QWidget*()> make;
   std::function<QWidget*(QWidget* made)> open;
   std::function<QString(QWidget* made)> text;
-  const char* pasted;  // a text it takes whole
+  const char* pasted;  // a text it takes whole; none for one that takes no paste
 };
 
 QWidget* Itself(QWidget* made) { return made; }
@@ -60,6 +60,13 @@ std::vector<EditorKind> Kinds() {
       {"line edit", [] { return new QLineEdit; }, Itself, text, "Pasted"},
       {"plain text edit", [] { return new QPlainTextEdit; }, Itself, text, "Pasted"},
       {"rich text edit", [] { return new QTextEdit; }, Itself, text, "Pasted"},
+      {"read-only text edit",
+       [] {
+         auto* edit = new QPlainTextEdit(QStringLiteral("Kept"));
+         edit->setReadOnly(true);
+         return edit;
+       },
+       Itself, text, nullptr},
       {"spin box", [] { return new QSpinBox; }, Itself, text, "42"},
       {"date edit", [] { return new QDateEdit(QDate(2026, 3, 19)); }, Itself, text, nullptr},
       {"editable combo",
@@ -127,7 +134,7 @@ TEST_P(PasteGuard, APasteFromAnEmptyClipboardChangesNothing) {
 }
 
 TEST_P(PasteGuard, AClipboardOrSelectionHoldingTextStillPastes) {
-  if (!GetParam().pasted) GTEST_SKIP() << "the editor takes no text of its own";
+  if (!GetParam().pasted) GTEST_SKIP() << "the editor takes no paste";
   const QString pasted = QString::fromLatin1(GetParam().pasted);
   QGuiApplication::clipboard()->setText(pasted);
   user::Key(Qt::Key_A, Qt::ControlModifier);
