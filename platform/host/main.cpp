@@ -13,6 +13,7 @@
 #include "host/hostusage.h"
 #include "host/startfailure.h"
 #include "host/taskdesktop.h"
+#include "mfc/pasteguard.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
 
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   const bool headless = !hasDisplay();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  vyInstallPasteGuard();  // before any window: a paste from an empty clipboard would end the program
   QApplication::setApplicationName(QStringLiteral("qzhost"));
   QApplication::setApplicationVersion(HostVersion());
 

@@ -30,6 +30,10 @@ BOOL CButton::Create(const QString& text, DWORD style, const QRect& rect, CWnd* 
     button = push;
   }
   button->setGeometry(rect);
+  // A button that is no tab stop (the list button beside a field) is
+  // reached by a click: Tab passes it by, so that the keys typed after Tab
+  // go to the next field and not to it (a space would press it).
+  if (!(style & WS_TABSTOP)) button->setFocusPolicy(Qt::ClickFocus);
   TakeWindow(button, parent, id, style);
   return TRUE;
 }
@@ -52,6 +56,7 @@ BOOL CEdit::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id) {
   if (style & ES_MULTILINE) {
     auto* multi = new QPlainTextEdit;
     multi->setReadOnly(style & ES_READONLY);
+    multi->setTabChangesFocus(true);  // Tab moves on to the next field, as from a line
     edit = multi;
   } else {
     auto* line = new QLineEdit;

@@ -66,6 +66,7 @@ QWidget* MakeControl(const vyDialogItem& item) {
       if (item.style & ES_MULTILINE) {
         auto* edit = new QPlainTextEdit(item.text);
         edit->setReadOnly(item.style & ES_READONLY);
+        edit->setTabChangesFocus(true);  // a dialog's field: Tab moves on, as from every other field
         if (!(item.style & WS_BORDER)) edit->setFrameShape(QFrame::NoFrame);
         return edit;
       }

@@ -1,8 +1,10 @@
 // Every test program starts here.  Before anything else runs, the registry
 // root and the user's state folder are moved into a fresh temporary folder,
-// so that no test sees the user's settings or another test's.
+// so that no test sees the user's settings or another test's.  The
+// application guards its editors' paste as the host's does.
 
 #include "buildpaths.h"
+#include "mfc/pasteguard.h"
 #include "readiness.h"
 #include "testenv.h"
 
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
 
   QApplication app(argc, argv);
+  vyInstallPasteGuard();
   ::testing::InitGoogleMock(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new WatchesEndWithTheirTest);
   return RUN_ALL_TESTS();

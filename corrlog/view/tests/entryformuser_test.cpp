@@ -2,7 +2,8 @@
 // no date is refused with the reason and kept; the job and contact lists
 // choose with one click or Enter, close on Escape or a click outside, and the
 // focus moves on; the section list shows its descriptions whole; the contact
-// picker opens over the form.
+// picker opens over the form; the form is typed through with Tab, and a
+// paste from an empty clipboard changes nothing in any of its fields.
 #include "business/corrlog/ICorrLogEntry.h"
 #include "formfolder.h"
 #include "jobcostfolder.h"
@@ -21,14 +22,18 @@
 #include "mfc/vytask.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "testsupport/scriptedsink.h"
+#include "testsupport/clipboardactions.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vydm/bufferedfile.h"
 #include "vydm/calendarcombo.h"
 #include "vydm/controls.h"
+#include "vydm/dropdownlist.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,6 +43,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <vector>
 
 CComModule theModule;
 
@@ -79,6 +85,14 @@ class EntryFormUser : public corrlogtest::FormFolderTest {
                                         if (form.Dialog() && form.Dialog()->isVisible()) form.EndDialog(IDCANCEL);
                                       });
     EXPECT_TRUE(acted);
+  }
+
+  // Runs the form on `entry` until `inside` ends it; the form's result.
+  int RunToEnd(ICorrLogEntry* entry, const std::function<void(CCorrLogEntryDetailsDlg&)>& inside) {
+    CCorrLogEntryDetailsDlg form(entry, nullptr, task);
+    int result = -1;
+    EXPECT_TRUE(user::RunModal([&] { result = static_cast<int>(form.DoModal()); }, [&](QWidget*) { inside(form); }));
+    return result;
   }
 
   static QAbstractButton* Button(CCorrLogEntryDetailsDlg& form, UINT id) {
@@ -243,6 +257,125 @@ TEST_F(EntryFormUser, TheContactPickerOpensOverTheForm) {
     EXPECT_EQ(title, "Select Contacts");
     EXPECT_TRUE(form.Dialog()->frameGeometry().contains(picker.center()))
         << picker.x() << "," << picker.y() << " over " << form.Dialog()->x() << "," << form.Dialog()->y();
+  });
+}
+
+// The form typed through from the job to the comments as a person types
+// it: after each field's text and Tab the next keys land in the next field
+// (the list buttons beside the fields are passed by: a space in a name
+// presses none), no window opens, Tab in Subject and Comments moves on
+// instead of typing a tab, Shift+Tab goes back, and the entry holds what
+// was typed.
+TEST_F(EntryFormUser, TheFormTypedThroughWithTabTakesEachFieldAndOpensNoWindow) {
+  struct Step {
+    const char* field;
+    std::function<QWidget*(CCorrLogEntryDetailsDlg&)> area;
+    const char* typed;
+  };
+  const auto dialogItem = [](UINT id) {
+    return [id](CCorrLogEntryDetailsDlg& form) { return form.GetDlgItem(id)->GetSafeHwnd(); };
+  };
+  const std::vector<Step> steps = {
+      {"Job", [](CCorrLogEntryDetailsDlg& form) { return form.JobField()->GetDBCombo()->GetQZDBCombo()->Edit(); },
+       "101234"},
+      {"From", [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->Control()->GetSafeHwnd(); },
+       "Quay Architects"},
+      {"To", [](CCorrLogEntryDetailsDlg& form) { return form.ToField()->ImplWindow()->GetSafeHwnd(); },
+       "Harbour Owner"},
+      {"Cc", [](CCorrLogEntryDetailsDlg& form) { return form.CcField()->ImplWindow()->GetSafeHwnd(); },
+       "Quay Architects"},
+      {"Subject", dialogItem(kSubject), "Tender drawings for the quay"},
+      {"Comments", dialogItem(kComments), "Rev B, two sets"},
+      {"Status", [](CCorrLogEntryDetailsDlg& form) { return form.List(kStatus)->GetSafeHwnd(); }, nullptr},
+  };
+  user::UnansweredBoxes stray([](const QDialog&) { return true; });
+  const CComPtr<ICorrLogEntry> entry = NewEntry();
+  ASSERT_TRUE(entry);
+  bool noticed = false;
+  const int result = RunToEnd(entry, [&](CCorrLogEntryDetailsDlg& form) {
+    user::Click(steps.front().area(form));
+    for (size_t at = 0; at + 1 < steps.size(); ++at) {
+      const Step& step = steps[at];
+      ASSERT_TRUE(user::WaitFor([&] { return Holds(step.area(form), user::FocusWidget()); }))
+          << step.field << ": the keys go to " << Describe(user::FocusWidget());
+      user::Type(QString::fromLatin1(step.typed));
+      user::Key(Qt::Key_Tab);
+      const Step& next = steps[at + 1];
+      EXPECT_TRUE(user::WaitFor([&] { return Holds(next.area(form), user::FocusWidget()); }))
+          << "Tab after " << step.field << " went to " << Describe(user::FocusWidget()) << ", not " << next.field;
+      EXPECT_EQ(QApplication::activeModalWidget(), form.Dialog()) << "after " << step.field;
+    }
+    // Shift+Tab goes back to the comments, which hold no tab.
+    user::Key(Qt::Key_Backtab);
+    EXPECT_TRUE(user::WaitFor([&] { return Holds(steps[5].area(form), user::FocusWidget()); }))
+        << Describe(user::FocusWidget());
+    user::Key(Qt::Key_Backtab);
+    EXPECT_TRUE(user::WaitFor([&] { return Holds(steps[4].area(form), user::FocusWidget()); }))
+        << Describe(user::FocusWidget());
+    EXPECT_EQ(form.GetDlgItem(kSubject)->GetWindowText(), "Tender drawings for the quay");
+    EXPECT_EQ(form.GetDlgItem(kComments)->GetWindowText(), "Rev B, two sets");
+    EXPECT_TRUE(vytest::SaveScreenshot(form.Dialog(), "entryform-typedwithtab.png"));
+    corrlogtest::AcceptNotice(&noticed);
+    user::ClickButton(form.Dialog(), QStringLiteral("OK"));
+  });
+  EXPECT_TRUE(stray.Texts().isEmpty()) << stray.Texts().join(u'\n').toStdString();
+  ASSERT_EQ(result, IDOK);
+  EXPECT_TRUE(noticed);
+  ASSERT_EQ(S_OK, CComQIPtr<IPersistentObject>(entry.p)->Save());
+  LONG id = 0;
+  ASSERT_EQ(S_OK, entry->get_ID(&id));
+  const QStringList stored = corrlogtest::PeerReads(Folder(), id);
+  const auto expect = [&stored](const QString& line) {
+    EXPECT_TRUE(stored.contains(line)) << line.toStdString() << "\n" << stored.join(u'\n').toStdString();
+  };
+  expect(QStringLiteral("JobID=7"));
+  expect(QStringLiteral("Subject=Tender drawings for the quay"));
+  expect(QStringLiteral("Comments=Rev B, two sets"));
+  for (const auto& [name, contact] : {std::pair{"FromXML=", "ARCH-2"}, {"ToXML=", "OWNER-1"}, {"CcXML=", "ARCH-2"}}) {
+    EXPECT_TRUE(stored.filter(QString::fromLatin1(name)).join(QString()).contains(QString::fromLatin1(contact)))
+        << name << "\n" << stored.join(u'\n').toStdString();
+  }
+}
+
+// Ctrl+C with nothing selected, then every way to paste, in every field
+// that takes text: the clipboard holds nothing (nobody owns it), so nothing
+// changes and the form stays up (this Qt's text edits end the program on
+// such a paste); a clipboard holding text still pastes.
+TEST_F(EntryFormUser, APasteFromAnEmptyClipboardChangesNoFieldAndTheFormStays) {
+  struct Field {
+    const char* name;
+    std::function<QWidget*(CCorrLogEntryDetailsDlg&)> editor;
+  };
+  const auto dialogItem = [](UINT id) {
+    return [id](CCorrLogEntryDetailsDlg& form) { return form.GetDlgItem(id)->GetSafeHwnd(); };
+  };
+  const std::vector<Field> fields = {
+      {"Subject", dialogItem(kSubject)},
+      {"Comments", dialogItem(kComments)},
+      {"Job", [](CCorrLogEntryDetailsDlg& form) { return form.JobField()->GetDBCombo()->GetQZDBCombo()->Edit(); }},
+      {"From", [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->Control()->Edit(); }},
+      {"To", [](CCorrLogEntryDetailsDlg& form) { return form.ToField()->ImplWindow()->GetSafeHwnd(); }},
+      {"Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField()->Edit(); }},
+      {"Type", [](CCorrLogEntryDetailsDlg& form) { return form.List(kType)->GetSafeHwnd(); }},
+  };
+  Run([&](CCorrLogEntryDetailsDlg& form) {
+    for (const Field& field : fields) {
+      QWidget* editor = field.editor(form);
+      ASSERT_TRUE(editor) << field.name;
+      user::Click(editor);
+      ASSERT_TRUE(user::WaitFor([editor] { return user::FocusWidget() == editor; }))
+          << field.name << ": " << Describe(user::FocusWidget());
+      const QString before = user::EditorText(editor);
+      user::PasteFromAnEmptyClipboard(editor);
+      ASSERT_TRUE(form.Dialog() && form.Dialog()->isVisible()) << field.name;
+      EXPECT_EQ(user::EditorText(editor), before) << field.name;
+      EXPECT_EQ(QApplication::activeModalWidget(), form.Dialog()) << field.name;
+    }
+    QWidget* subject = fields.front().editor(form);
+    user::Click(subject);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Pasted subject"));
+    user::Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(user::EditorText(subject), "Pasted subject");
   });
 }
 

@@ -3,7 +3,8 @@
 // entry by a searched column, saves an entry edited in place and a row typed
 // through with Tab and Return, deletes an entry after asking, opens an
 // entry's notes from the grid's context menu and sorts from a heading's
-// menu.  Everything is done with keys and clicks sent to the windows.
+// menu; a paste from an empty clipboard changes no cell and the log stays.
+// Everything is done with keys and clicks sent to the windows.
 #include "logfolder.h"
 #include "logwindowuser.h"
 
@@ -17,6 +18,8 @@
 #include "suite/vyAuthInterfaces.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyOrmoSuiteManager.h"
+#include "testsupport/clipboardactions.h"
+#include "testsupport/readiness.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 
@@ -40,6 +43,9 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -252,6 +258,47 @@ TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
   EXPECT_TRUE(noted);
   log.ClickCell(log.RowOf(QStringLiteral("Window schedule")), QStringLiteral("Subject"));
   ExpectStored(roof, {QStringLiteral("Notes=Samples at the lab")});
+}
+
+// Ctrl+C with nothing selected, then every way to paste, in the grid's
+// cell editors (a text cell's line and its box, a date cell) and the job
+// field: the clipboard holds nothing (nobody owns it), so nothing changes
+// and the log stays up (this Qt's text boxes end the program on such a
+// paste).
+TEST_F(LogWindowTask, APasteFromAnEmptyClipboardChangesNoCellAndTheLogStays) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  QWidget* job = user::FocusWidget();
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  const int row = log.RowOf(QStringLiteral("Roof samples"));
+  struct Place {
+    const char* name;
+    std::function<void()> reach;
+  };
+  const std::vector<Place> places = {
+      {"the Subject cell", [&] { log.ClickCell(row, QStringLiteral("Subject")); }},
+      {"the Subject cell's box",
+       [&] {
+         log.ClickCell(row, QStringLiteral("Subject"));
+         user::Key(Qt::Key_Down, Qt::AltModifier);
+       }},
+      {"the Comments cell", [&] { log.ClickCell(row, QStringLiteral("Comments")); }},
+      {"the Date cell", [&] { log.ClickCell(row, QStringLiteral("Date")); }},
+      {"the job field", [job] { user::Click(job); }},
+  };
+  for (const Place& place : places) {
+    place.reach();
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(user::WaitFor([&] {
+      editor = user::FocusWidget();
+      return qobject_cast<QLineEdit*>(editor) || qobject_cast<QPlainTextEdit*>(editor);
+    })) << place.name << ": " << vytest::user::Describe(editor);
+    user::Key(Qt::Key_End);  // nothing selected (a cell opens with its text selected)
+    const QString before = user::EditorText(editor);
+    user::PasteFromAnEmptyClipboard(editor);
+    ASSERT_TRUE(log.Frame() && log.Frame()->isVisible()) << place.name;
+    EXPECT_EQ(user::EditorText(editor), before) << place.name;
+    if (QApplication::activePopupWidget()) user::Key(Qt::Key_Escape);
+  }
 }
 
 }  // namespace
