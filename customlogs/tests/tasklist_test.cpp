@@ -8,6 +8,7 @@
 #include "customlogs/logmanager.h"
 #include "suite/datafolder.h"
 #include "testsupport/killedchild.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/refusedwrites.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
@@ -296,6 +297,35 @@ TEST_F(TaskList, ADefaultThatCannotBeInstalledIsReported) {
   ASSERT_EQ(sink.Ids(), QList<UINT>({kStringDefaultLogsNotInstalled}));
   EXPECT_TRUE(sink.messages.first().text.contains(shipped)) << sink.messages.first().text.toStdString();
   EXPECT_EQ(InstallFolders(), QStringList());
+}
+
+// The copy is written through the install folder's descriptor: a link put
+// at the folder's name since it was made (the folder moved aside) does not
+// redirect it, and it is put in place from where the folder is.
+TEST_F(TaskList, TheInstallWritesItsCopyWhereItsFolderIsWhateverItsNameLeadsTo) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
+  for (const vytest::CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne) {
+    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("company")));
+    const QString documents = vytest::MakeSharedTestFolder(QStringLiteral("Documents"));
+    const auto work = [&documents, &shipped] {
+      DefaultDictionaryCopy copy;
+      const QString folder = QDir::cleanPath(copy.Folder());
+      const QString aside = vyPath::Dictionaries(QStringLiteral("aside"));
+      ASSERT_TRUE(QDir().rename(folder, aside));
+      ASSERT_TRUE(QFile::link(documents, folder));
+      QString why;
+      EXPECT_TRUE(copy.Take(shipped, &why)) << why.toStdString();
+      EXPECT_EQ(EntriesOf(documents), QStringList());
+      EXPECT_TRUE(QFileInfo(QDir(aside).filePath(QStringLiteral("QZL.DCT"))).isFile());
+      EXPECT_TRUE(copy.PutInPlace(vyPath::Dictionaries(QStringLiteral("QZL.DCT")), &why)) << why.toStdString();
+      EXPECT_TRUE(QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).isWritable());
+      EXPECT_EQ(EntriesOf(documents), QStringList());
+    };
+    EXPECT_TRUE(vytest::PassesAs(user, work)) << vytest::NameOf(user);
+  }
 }
 
 TEST_F(TaskList, ADefaultOfAnotherVersionIsNotCopied) {
