@@ -7,6 +7,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "suite/datafolder.h"
+#include "core/suite/qzlocks.h"
 #include "testsupport/killedchild.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/refusedwrites.h"
@@ -20,8 +21,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -297,6 +301,108 @@ TEST_F(TaskList, ADefaultThatCannotBeInstalledIsReported) {
   ASSERT_EQ(sink.Ids(), QList<UINT>({kStringDefaultLogsNotInstalled}));
   EXPECT_TRUE(sink.messages.first().text.contains(shipped)) << sink.messages.first().text.toStdString();
   EXPECT_EQ(InstallFolders(), QStringList());
+}
+
+// Where several users share a data folder, a desktop of one killed in the
+// middle of the install (its lock file left, made as that user's umask
+// allows) leaves the default logs to the next user's start: installed, or
+// where the lock file is not that user's to read, not installed and the
+// reason said.
+TEST_F(TaskList, AnInstallKilledByOneUserLeavesTheDefaultLogsToAnother) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
+  const struct {
+    const char* what;
+    mode_t umask;    // of the user killed
+    QString names;   // the other user's listing
+    QString reason;  // what the other is told
+  } cases[] = {
+      {"the killed user's files open to others to read", 022, QStringLiteral("Inspections\nPermits\n"), QString()},
+      {"the killed user's files the user's alone", 077, QString(),
+       QStringLiteral("cannot be opened (Permission denied)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared company")));
+    const auto killedInstall = [&c, &shipped] {
+      ::umask(c.umask);
+      ASSERT_TRUE(vytest::RunAndKill([&shipped] {
+        auto* lock = new qzSystemFileLock("QZLDCT.LCK");  // killed in the middle: nothing is let go
+        auto* copy = new DefaultDictionaryCopy;
+        QString why;
+        if (lock->Status() != qzSystemFileLock::Held || !copy->Take(shipped, &why)) ::_exit(1);
+      }));
+    };
+    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, killedInstall));
+    vytest::ChildLimits other;
+    other.user = vytest::OrdinaryUser::Second;
+    const Listing listing = ListInAProcessOfItsOwn(other);
+    EXPECT_EQ(listing.exitCode, 0) << listing.errors.toStdString();
+    EXPECT_EQ(listing.names, c.names) << listing.errors.toStdString();
+    if (c.reason.isEmpty())
+      EXPECT_FALSE(listing.errors.contains(QStringLiteral("[message"))) << listing.errors.toStdString();
+    else
+      EXPECT_TRUE(listing.errors.contains(c.reason)) << listing.errors.toStdString();
+  }
+}
+
+// Whenever the install is skipped, the user is told why, once in a run:
+// the lock held by another session, something other than a plain file in
+// its place, the miscellaneous folder a link, the company's dictionary a
+// link that leads to none.
+TEST_F(TaskList, AnInstallSkippedSaysWhyOnce) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  const QString outside = vytest::MakeTestFolder(QStringLiteral("outside"));
+  std::unique_ptr<qzSystemFileLock> held;
+  const struct {
+    const char* what;
+    std::function<bool()> arrange;
+    const char* reason;
+    bool listed = true;  // the company's dictionary opened to list its logs
+  } cases[] = {
+      {"the lock held by another session",
+       [&held] {
+         held = std::make_unique<qzSystemFileLock>("QZLDCT.LCK");
+         return held->Status() == qzSystemFileLock::Held;
+       },
+       "is held by another session"},
+      {"a link in the lock file's place",
+       [&outside] {
+         return QFile::link(QDir(outside).filePath(QStringLiteral("made.lck")), qzMiscellaneousFolder() + "QZLDCT.LCK");
+       },
+       "is not a plain file"},
+      {"the miscellaneous folder a link",
+       [&outside] { return QFile::link(outside, vyPath::Dictionaries(QStringLiteral("misc"))); },
+       "of its lock file is not a folder"},
+      {"the company's dictionary a link that leads to none",
+       [&outside] {
+         return QFile::link(QDir(outside).filePath(QStringLiteral("QZL.DCT")), vyPath::Dictionaries("QZL.DCT"));
+       },
+       "is a link to", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    ASSERT_TRUE(c.arrange());
+    vytest::ScriptedSink sink;
+    hqmScopedMessageSink scope(sink);
+    for (int load = 0; load < 2; ++load) {
+      qzCustomLogTaskList list;
+      EXPECT_EQ(list.LoadTasks(qzCustomLogTaskList::CheckDefault), c.listed);
+      EXPECT_EQ(list.NumTasks(), 0);
+    }
+    ASSERT_EQ(sink.Ids(), QList<UINT>({kStringDefaultLogsNotInstalled}));
+    EXPECT_TRUE(sink.messages.first().text.contains(QString::fromLatin1(c.reason)))
+        << sink.messages.first().text.toStdString();
+    held.reset();
+    EXPECT_EQ(EntriesOf(outside), QStringList());
+  }
 }
 
 // The copy is written through the install folder's descriptor: a link put
