@@ -38,7 +38,7 @@ QString CompanyDictionary() { return vyPath::Dictionaries(QString::fromLatin1(kD
 void RemoveDeadInstalls() {
   for (const QString& kept : vyWorkFolder::RemoveDead(CompanyDictionary(), QLatin1String(kCopyFolderInfix)).kept)
     qWarning("The folder \"%s\" is named as the folders the default custom logs are installed from, but it was not "
-             "made by this program: it is left as it is.",
+             "made by this program for you (or it is another user's): it is left as it is.",
              qPrintable(kept));
 }
 
