@@ -73,6 +73,24 @@ void makeOpenAsDataFolder(const QString& folder, const QString& data) {
   ::close(made);
 }
 
+// The lock file `name` in the folder open at `folder`, opened for reading
+// only and made as the umask allows, so that every user who may read it
+// can take it, after a holder of another user's was killed and left it too
+// (the lock is the descriptor's, not the mode's).  Opened as it is when it
+// is there, and made only when it is not: in a folder with the sticky bit,
+// an open that may create is refused on another user's file.  -1 with
+// errno set when it cannot be opened; a link is never followed.
+int openLockFile(int folder, const char* name) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int file = ::openat(folder, name, kFlags);
+    if (file >= 0 || errno != ENOENT) return file;
+    file = ::openat(folder, name, kFlags | O_CREAT | O_EXCL, 0666);
+    if (file >= 0 || errno != EEXIST) return file;  // made by another meanwhile: opened as it is
+  }
+  return -1;
+}
+
 }  // namespace
 
 short qzUtilsLockProgram(short file, unsigned short program, const CString& task) {
@@ -141,11 +159,7 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
                         .arg(QFile::decodeName(folderPath), systemError(error));
     return link ? Refused : Failed;
   }
-  // Opened for reading only and made as the umask allows, so that every
-  // user who may read it can take it, after a holder of another user's was
-  // killed and left it too; the lock is the descriptor's, not the mode's.
-  const int file =
-      ::openat(folder, fileName.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  const int file = openLockFile(folder, fileName.constData());
   const int openError = errno;
   struct stat opened {}, current {};
   const bool plain = file >= 0 && ::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode);

@@ -330,13 +330,16 @@ TEST_F(SystemFileLocks, EveryUserOfASharedDataFolderTakesTheLock) {
   const struct {
     const char* what;
     std::function<void()> first;  // what the first user did
+    mode_t mode;                  // of the data folder
   } cases[] = {
-      {"a holder of another user's killed", killedHolder},
-      {"the miscellaneous folder made by another user", madeTheFolder},
+      {"a holder of another user's killed", killedHolder, 0777},
+      {"the miscellaneous folder made by another user", madeTheFolder, 0777},
+      {"a holder of another user's killed in a data folder with the sticky bit", killedHolder, 01777},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared data")));
+    ASSERT_EQ(::chmod(QFile::encodeName(vyPath::DataFolder()).constData(), c.mode), 0);
     ASSERT_TRUE(PassesAs(OrdinaryUser::First, c.first));
     EXPECT_TRUE(PassesAs(OrdinaryUser::Second, takes(qzSystemFileLock::Held)));
     vytest::ChildLimits second;
