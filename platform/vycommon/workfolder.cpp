@@ -67,11 +67,12 @@ bool OwnedByThisUser(const struct stat& info) { return info.st_uid == ::geteuid(
 
 // Whether the folder open at `folder` is as mkdtemp makes one for the user
 // who runs the program: theirs, and theirs alone (0700), so that no other
-// user (the superuser aside) can have put anything in it.
+// user (the superuser aside) can have put anything in it.  The set-group-id
+// bit it takes from a folder that several users share only names its group.
 bool IsMadeAsWorkFolder(int folder) {
   struct stat info {};
   return ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && OwnedByThisUser(info) &&
-         (info.st_mode & 07777) == 0700;
+         (info.st_mode & 07777 & ~S_ISGID) == 0700;
 }
 
 QByteArray MarkText(const QByteArray& path) { return QFileInfo(QFile::decodeName(path)).fileName().toUtf8() + '\n'; }

@@ -193,6 +193,7 @@ TEST(WorkFolders, OnlyThoseTheUsersOwnRunsMadeAreRemoved) {
     const char* what;
     std::vector<Step> steps;
     bool removed;
+    mode_t shared = 0777;  // of the folder they share
   } cases[] = {
       {"a person's copy open to all, with a mark another user forged",
        {{Who::Person, MakePersonsCopy}, {Who::Other, WriteMarkOf}}, false},
@@ -209,13 +210,17 @@ TEST(WorkFolders, OnlyThoseTheUsersOwnRunsMadeAreRemoved) {
        {{Who::Person, [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f) && SetMode(f, 0755)); }}}, false},
       {"the person's dead work folder", {{Who::Person, LeaveDeadWorkFolder}}, true},
       {"the person's work folder a start killed before its mark left", {{Who::Person, mkdtemp}}, true},
+      {"the person's dead work folder where what is made takes the folder's group",
+       {{Who::Person, LeaveDeadWorkFolder}}, true, 02777},
   };
   for (const CaseUser& person : vytest::kTestsUserAndAnOrdinaryOne) {
     for (const auto& c : cases) {
       SCOPED_TRACE(NameOf(person) + ": " + c.what);
       const bool withOther = std::any_of(c.steps.begin(), c.steps.end(), [](const Step& s) { return s.who == Who::Other; });
       if (withOther && !vytest::CanActAs(vytest::OrdinaryUser::Second)) continue;  // no other user to be
-      const Places places(SharedRoot());
+      const QString root = SharedRoot();
+      ASSERT_TRUE(SetMode(root, c.shared));
+      const Places places(root);
       const QString named = places.place + kInfix + QStringLiteral("bk2024");
       for (const Step& step : c.steps) {
         const CaseUser actor = step.who == Who::Person ? person : CaseUser(vytest::OrdinaryUser::Second);
