@@ -338,15 +338,22 @@ TEST_F(TaskList, AnInstallKilledByOneUserLeavesTheDefaultLogsToAnother) {
       }));
     };
     ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, killedInstall));
-    vytest::ChildLimits other;
-    other.user = vytest::OrdinaryUser::Second;
-    const Listing listing = ListInAProcessOfItsOwn(other);
-    EXPECT_EQ(listing.exitCode, 0) << listing.errors.toStdString();
-    EXPECT_EQ(listing.names, c.names) << listing.errors.toStdString();
-    if (c.reason.isEmpty())
-      EXPECT_FALSE(listing.errors.contains(QStringLiteral("[message"))) << listing.errors.toStdString();
-    else
-      EXPECT_TRUE(listing.errors.contains(c.reason)) << listing.errors.toStdString();
+    const auto otherStarts = [&c] {
+      vytest::ScriptedSink sink;
+      hqmScopedMessageSink scope(sink);
+      qzCustomLogTaskList list;
+      ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+      QString names;
+      for (unsigned short i = 0; i < list.NumTasks(); ++i) names += list.GetTaskInfo(i).TaskName() + u'\n';
+      EXPECT_EQ(names, c.names);
+      QStringList told;
+      for (const auto& message : sink.messages) told << message.text;
+      if (c.reason.isEmpty())
+        EXPECT_EQ(told, QStringList());
+      else
+        EXPECT_TRUE(told.size() == 1 && told.first().contains(c.reason)) << told.join(u'\n').toStdString();
+    };
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, otherStarts));
   }
 }
 

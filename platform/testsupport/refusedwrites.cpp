@@ -43,7 +43,6 @@ bool LimitFileSize(qint64 bytes) {
 
 void StartUnderLimits(QProcess& process, const ChildLimits& limits) {
   process.setChildProcessModifier([limits] {
-    if (limits.user && !BecomeOrdinaryUser(*limits.user)) ::_exit(kLimitsNotTaken);
     if (limits.fileModesHold && ::geteuid() == 0 && !DropModePowers()) ::_exit(kLimitsNotTaken);
     if (limits.largestFile >= 0 && !LimitFileSize(limits.largestFile)) ::_exit(kLimitsNotTaken);
   });

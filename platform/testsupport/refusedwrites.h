@@ -4,12 +4,8 @@
 // child process for which they hold.
 #pragma once
 
-#include "ordinaryusers.h"
-
 #include <QString>
 #include <QtGlobal>
-
-#include <optional>
 
 class QProcess;
 
@@ -23,9 +19,6 @@ struct ChildLimits {
   // No file grows past this many bytes: a write past it fails as on a full
   // disk (-1: no limit).
   qint64 largestFile = -1;
-  // The child runs as this ordinary user (ordinaryusers.h), for whom file
-  // modes hold too (none: as the test's user).
-  std::optional<OrdinaryUser> user;
 };
 
 // The exit code of a child that could not take its limits.

@@ -35,8 +35,7 @@ using vytest::PassesAs;
 // Another session: a second process that takes a lock and holds it until told.
 class OtherSession {
  public:
-  explicit OtherSession(const QStringList& arguments, const vytest::ChildLimits& limits = {}) {
-    vytest::StartUnderLimits(process_, limits);
+  explicit OtherSession(const QStringList& arguments) {
     process_.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("fieldcore_lockclient")), arguments);
   }
   ~OtherSession() { End(); }
@@ -342,14 +341,16 @@ TEST_F(SystemFileLocks, EveryUserOfASharedDataFolderTakesTheLock) {
     ASSERT_EQ(::chmod(QFile::encodeName(vyPath::DataFolder()).constData(), c.mode), 0);
     ASSERT_TRUE(PassesAs(OrdinaryUser::First, c.first));
     EXPECT_TRUE(PassesAs(OrdinaryUser::Second, takes(qzSystemFileLock::Held)));
-    vytest::ChildLimits second;
-    second.user = OrdinaryUser::Second;
-    OtherSession other({QStringLiteral("file"), vyPath::DataFolder(), QStringLiteral("QZLDCT.LCK")}, second);
-    const int held = other.Status();
-    EXPECT_EQ(held, qzSystemFileLock::Held);
-    if (held != qzSystemFileLock::Held) continue;
-    EXPECT_TRUE(PassesAs(OrdinaryUser::First, takes(qzSystemFileLock::Failed)));
-    other.End();
+    // The second user's lock, while it holds it, keeps the first out.
+    const auto holdAsSecond = [] {
+      if (!vytest::BecomeOrdinaryUser(OrdinaryUser::Second)) ::_exit(vytest::kLimitsNotTaken);
+      ::umask(022);
+      auto* held = new qzSystemFileLock("QZLDCT.LCK");  // held until the child is killed
+      if (held->Status() != qzSystemFileLock::Held) ::_exit(1);
+    };
+    EXPECT_TRUE(vytest::RunAndKill(holdAsSecond, [&takes] {
+      EXPECT_TRUE(PassesAs(OrdinaryUser::First, takes(qzSystemFileLock::Failed)));
+    }));
     EXPECT_TRUE(PassesAs(OrdinaryUser::First, takes(qzSystemFileLock::Held)));
   }
 }
