@@ -19,6 +19,31 @@
 
 const qzCustomLogTaskInfo qzCustomLogTaskList::m_InvalidTaskInfo(QString(), 0);
 
+namespace {
+
+// The default dictionary the program ships.
+QString ShippedDictionary() {
+  return vyPath::Join(vyPath::DefaultData(QStringLiteral("Logs")), QString::fromLatin1(kDictionaryFileName));
+}
+
+// A company left without its default logs by a check that could not be
+// made is told why (where the program ships any).
+void TellSkipped(const QString& why) {
+  if (QFileInfo::exists(ShippedDictionary())) ShowDefaultLogsNotInstalled(ShippedDictionary(), why);
+}
+
+// Why the company's dictionary could not be opened, as far as can be told.
+QString CompanyDictionaryNotOpened() {
+  const QFileInfo own(vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName)));
+  if (own.isSymLink())
+    return QStringLiteral("the company's custom-log dictionary \"%1\" is a link to \"%2\", which cannot be opened as "
+                          "one")
+        .arg(own.filePath(), own.symLinkTarget());
+  return QStringLiteral("the company's custom-log dictionary \"%1\" cannot be opened").arg(own.filePath());
+}
+
+}  // namespace
+
 qzCustomLogTaskInfo::qzCustomLogTaskInfo(const QString& name, unsigned short number)
     : m_sTaskName(name),
       m_nEntryTaskID(static_cast<short>(LogManager::kEntryTaskBase + number)),
@@ -66,18 +91,22 @@ short qzCustomLogTaskList::OpenDictionary(const char* folder) {
 void qzCustomLogTaskList::CheckForDefault() {
   if (xio_file_exists(QString::fromLatin1(kLogFileCode))) return;
   qzSystemFileLock lock(kDictionaryLockName);
-  if (lock.Status() != qzSystemFileLock::Held) return;
-  bool unused = false;
-  if (const short handle = OpenDictionary("")) {
-    unused = LogDictionary(handle).IsUnused();
-    (void)xio_cls_file(handle);
+  if (lock.Status() != qzSystemFileLock::Held) {
+    TellSkipped(lock.Why());
+    return;
   }
+  const short handle = OpenDictionary("");
+  if (handle == 0) {
+    TellSkipped(CompanyDictionaryNotOpened());
+    return;
+  }
+  const bool unused = LogDictionary(handle).IsUnused();
+  (void)xio_cls_file(handle);
   if (unused) CopyDefaultDictionary();
 }
 
 void qzCustomLogTaskList::CopyDefaultDictionary() {
-  const QString shipped =
-      vyPath::Join(vyPath::DefaultData(QStringLiteral("Logs")), QString::fromLatin1(kDictionaryFileName));
+  const QString shipped = ShippedDictionary();
   if (!QFileInfo::exists(shipped)) return;  // a program without default logs
   // The shipped folder is only read: the copy taken into the company is
   // the one opened.

@@ -10,11 +10,26 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Beside the company's dictionary: "QZL.DCT.install-XXXXXX".
 constexpr char kCopyFolderInfix[] = ".install-";
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Copies what `source` holds to `target`; false when it cannot be read or
+// written whole.
+bool CopyAll(QFile& source, QFile& target) {
+  constexpr qint64 kBlock = 64 * 1024;
+  while (!source.atEnd()) {
+    const QByteArray block = source.read(kBlock);
+    if (block.isEmpty() || target.write(block) != block.size()) return false;
+  }
+  return target.flush();
+}
 
 QString CompanyDictionary() { return vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName)); }
 
@@ -23,7 +38,7 @@ QString CompanyDictionary() { return vyPath::Dictionaries(QString::fromLatin1(kD
 void RemoveDeadInstalls() {
   for (const QString& kept : vyWorkFolder::RemoveDead(CompanyDictionary(), QLatin1String(kCopyFolderInfix)).kept)
     qWarning("The folder \"%s\" is named as the folders the default custom logs are installed from, but it was not "
-             "made by this program: it is left as it is.",
+             "made by this program for you (or it is another user's): it is left as it is.",
              qPrintable(kept));
 }
 
@@ -46,14 +61,36 @@ bool DefaultDictionaryCopy::Take(const QString& shipped, QString* why) {
     return false;
   }
   QFile source(shipped);
-  if (!source.copy(File())) {
+  struct stat shippedInfo {};
+  if (!source.open(QIODevice::ReadOnly) || ::fstat(source.handle(), &shippedInfo) != 0) {
     *why = source.errorString();
+    return false;
+  }
+  // Made new in the folder that was made (its descriptor), never at a name
+  // that could lead elsewhere by now.
+  const QByteArray name = QFile::encodeName(QString::fromLatin1(kDictionaryFileName));
+  const int made =
+      ::openat(folder_.Descriptor(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made < 0) {
+    *why = QStringLiteral("the copy %1 cannot be made (%2)").arg(File(), SystemError(errno));
+    return false;
+  }
+  QFile copy;
+  if (!copy.open(made, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(made);
+    *why = copy.errorString();
     return false;
   }
   // A copy of a read-only file is read-only too; the company's dictionary
   // is written when its logs are designed.
-  if (!QFile::setPermissions(File(), QFile::permissions(File()) | QFileDevice::WriteOwner)) {
-    *why = QStringLiteral("the copy %1 cannot be made writable").arg(File());
+  const mode_t mode = (shippedInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IWUSR;
+  if (!CopyAll(source, copy)) {
+    *why = QStringLiteral("the copy %1 cannot be written (%2)")
+               .arg(File(), copy.error() != QFileDevice::NoError ? copy.errorString() : source.errorString());
+    return false;
+  }
+  if (::fchmod(made, mode) != 0 || ::fsync(made) != 0) {
+    *why = QStringLiteral("the copy %1 cannot be written (%2)").arg(File(), SystemError(errno));
     return false;
   }
   return true;
@@ -66,6 +103,6 @@ bool DefaultDictionaryCopy::PutInPlace(const QString& target, QString* why) {
   const QByteArray name = QFile::encodeName(QString::fromLatin1(kDictionaryFileName));
   if (::renameat(folder_.Descriptor(), name.constData(), AT_FDCWD, QFile::encodeName(target).constData()) == 0)
     return true;
-  *why = QString::fromLocal8Bit(std::strerror(errno));
+  *why = SystemError(errno);
   return false;
 }

@@ -24,8 +24,9 @@ class DefaultDictionaryCopy {
   DefaultDictionaryCopy(const DefaultDictionaryCopy&) = delete;
   DefaultDictionaryCopy& operator=(const DefaultDictionaryCopy&) = delete;
 
-  // Copies the shipped dictionary in, writable; false, with the reason in
-  // `why`, when it cannot be.
+  // Copies the shipped dictionary in, writable, as a new file made through
+  // the folder's descriptor (no link at its name is followed); false, with
+  // the reason in `why`, when it cannot be.
   [[nodiscard]] bool Take(const QString& shipped, QString* why);
   // The folder of the copy, ending in a separator (as a dictionary's folder
   // is named to the open).

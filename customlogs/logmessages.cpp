@@ -2,6 +2,9 @@
 
 #include "hqm/rcstring.h"
 #include "hqm/terminology.h"
+#include "vycommon/paths.h"
+
+#include <QSet>
 
 namespace {
 
@@ -46,6 +49,12 @@ void ShowBadNameCharacters(RefusedName what) {
 }
 
 void ShowDefaultLogsNotInstalled(const QString& shipped, const QString& why) {
+  // Each start of the desktop lists the tasks again and again (after every
+  // change a task broadcasts): the reason is told once.
+  static QSet<QString> told;
+  const QString notice = vyPath::DataFolder() + u'\n' + shipped + u'\n' + why;
+  if (told.contains(notice)) return;
+  told.insert(notice);
   hqmRCString message("Tallykit");
   message.Set(kStringDefaultLogsNotInstalled, shipped, why);
   (void)message.Display(hqmStyleError);

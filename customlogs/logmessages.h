@@ -40,5 +40,6 @@ enum class RefusedName { LogName, Heading, ListItem };
 // pair, a noncharacter: see HasOnlyNameCharacters).
 void ShowBadNameCharacters(RefusedName what = RefusedName::LogName);
 // Tells the user that the default custom logs shipped in `shipped` could
-// not be put in the company, and why.
+// not be put in the company, and why; once in a run for a company and a
+// reason.
 void ShowDefaultLogsNotInstalled(const QString& shipped, const QString& why);

@@ -9,7 +9,9 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,43 @@ bool isPlainFileName(const QString& name) {
          !name.contains(u'/') && !name.contains(u'\\');
 }
 
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Makes the folder `folder` when it is missing, open to the users of the
+// data folder `data` as that is (its modes and group): whoever may write in
+// the data folder may take a lock in it, though another user made it with
+// a umask that keeps others out.
+void makeOpenAsDataFolder(const QString& folder, const QString& data) {
+  struct stat dataInfo {};
+  const QByteArray path = QFile::encodeName(folder);
+  if (::stat(QFile::encodeName(data).constData(), &dataInfo) != 0 || ::mkdir(path.constData(), 0700) != 0) return;
+  // Changed through a descriptor of the folder just made, not a name that
+  // could since lead elsewhere.
+  const int made = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (made < 0) return;
+  (void)::fchown(made, static_cast<uid_t>(-1), dataInfo.st_gid);  // only to a group of the user's
+  (void)::fchmod(made, dataInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO | S_ISGID | S_ISVTX));
+  ::close(made);
+}
+
+// The lock file `name` in the folder open at `folder`, opened for reading
+// only and made as the umask allows, so that every user who may read it
+// can take it, after a holder of another user's was killed and left it too
+// (the lock is the descriptor's, not the mode's).  Opened as it is when it
+// is there, and made only when it is not: in a folder with the sticky bit,
+// an open that may create is refused on another user's file.  -1 with
+// errno set when it cannot be opened; a link is never followed.
+int openLockFile(int folder, const char* name) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int file = ::openat(folder, name, kFlags);
+    if (file >= 0 || errno != ENOENT) return file;
+    file = ::openat(folder, name, kFlags | O_CREAT | O_EXCL, 0666);
+    if (file >= 0 || errno != EEXIST) return file;  // made by another meanwhile: opened as it is
+  }
+  return -1;
+}
+
 }  // namespace
 
 short qzUtilsLockProgram(short file, unsigned short program, const CString& task) {
@@ -81,15 +120,20 @@ short qzUtilsTestProgramLock(short file, unsigned short program, const CString& 
 }
 
 CString qzMiscellaneousFolder() {
-  const QString folder = vyPath::Join(vyPath::DataFolder(), QStringLiteral("misc"));
-  QDir().mkpath(folder);
+  const QString data = vyPath::DataFolder();
+  const QString folder = vyPath::Join(data, QStringLiteral("misc"));
+  QDir().mkpath(data);
+  makeOpenAsDataFolder(folder, data);
   return folder + u'/';
 }
 
 qzSystemFileLock::qzSystemFileLock(const char* name) {
   const QString fileName = QString::fromUtf8(name ? name : "");
   // The name comes from callers: a folder in it would put the lock elsewhere.
-  if (!isPlainFileName(fileName)) return;
+  if (!isPlainFileName(fileName)) {
+    m_sWhy = QStringLiteral("the lock file's name \"%1\" is not a plain file name").arg(fileName);
+    return;
+  }
   m_sPath = qzMiscellaneousFolder() + fileName;
   for (int attempt = 0; attempt < kFileLockTries; ++attempt) {
     m_Status = TryOnce();
@@ -105,28 +149,43 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
   const QByteArray folderPath = QFile::encodeName(QFileInfo(m_sPath).path());
   const QByteArray fileName = QFile::encodeName(QFileInfo(m_sPath).fileName());
   const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) return errno == ELOOP || errno == ENOTDIR ? Refused : Failed;
-  const int file = ::openat(folder, fileName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (folder < 0) {
+    const int error = errno;
+    const bool link = error == ELOOP || error == ENOTDIR;
+    m_sWhy = link ? QStringLiteral("the folder \"%1\" of its lock file is not a folder (a link in its place is never "
+                                   "followed)")
+                        .arg(QFile::decodeName(folderPath))
+                  : QStringLiteral("the folder \"%1\" of its lock file cannot be opened (%2)")
+                        .arg(QFile::decodeName(folderPath), systemError(error));
+    return link ? Refused : Failed;
+  }
+  const int file = openLockFile(folder, fileName.constData());
   const int openError = errno;
   struct stat opened {}, current {};
   const bool plain = file >= 0 && ::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
   // Held exclusively, and still the file of that name (not one that its last
   // holder deleted while this try opened it).
-  const bool held = plain && ::fcntl(file, F_OFD_SETLK, &lock) == 0 &&
+  const bool held = plain && ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
                     ::fstatat(folder, fileName.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
                     opened.st_ino == current.st_ino && opened.st_dev == current.st_dev;
   if (held) {
     m_File = file;
     m_Folder = folder;
+    m_sWhy.clear();
     return Held;
   }
   ::close(folder);
   if (file >= 0) ::close(file);
-  if (file < 0) return openError == ELOOP || openError == EISDIR ? Refused : Failed;
-  return plain ? Failed : Refused;
+  const bool refused = file < 0 ? openError == ELOOP || openError == EISDIR : !plain;
+  if (refused)
+    m_sWhy = QStringLiteral("its lock file \"%1\" is not a plain file (a link or a folder in its place is never "
+                            "followed)")
+                 .arg(m_sPath);
+  else if (file < 0)
+    m_sWhy = QStringLiteral("its lock file \"%1\" cannot be opened (%2)").arg(m_sPath, systemError(openError));
+  else
+    m_sWhy = QStringLiteral("its lock file \"%1\" is held by another session").arg(m_sPath);
+  return refused ? Refused : Failed;
 }
 
 qzSystemFileLock::~qzSystemFileLock() {

@@ -5,8 +5,10 @@
 // A program lock is the locked record of a program number (record type 7,
 // "PLMAIN" = program / 1000, "PLSUB" = program % 1000) of an open data file;
 // it lasts as long as that record lock.  A system file lock is a file in the
-// suite's miscellaneous folder held open exclusively; it exists on disk only
-// while it is held.
+// suite's miscellaneous folder held locked exclusively (flock); it exists on
+// disk only while it is held, or after a holder was killed: the kernel lets
+// its lock go, and the file, open to every user who may read it, is taken
+// by the next, whichever user runs it.
 #pragma once
 
 #include "mfc/afxstr.h"
@@ -22,7 +24,7 @@ short qzUtilsTestProgramLock(short file, unsigned short program, const CString& 
                              const CString& startingTask);
 
 // The suite's miscellaneous folder (of the process's data folder), ending in
-// a separator; made when missing.
+// a separator; made when missing, open to the same users as the data folder.
 CString qzMiscellaneousFolder();
 
 class qzSystemFileLock {
@@ -44,12 +46,16 @@ class qzSystemFileLock {
 
   LockStatus Status() const { return m_Status; }
   const CString& Path() const { return m_sPath; }
+  // Why the lock is not held, as a clause ("its lock file ... is held by
+  // another session"); empty when it is held.
+  const CString& Why() const { return m_sWhy; }
 
  private:
   // Held, Failed (held elsewhere: try again) or Refused.
   LockStatus TryOnce();
 
   CString m_sPath;
+  CString m_sWhy;
   LockStatus m_Status = Failed;
   int m_File = -1;
   int m_Folder = -1;  // the miscellaneous folder the held file is in

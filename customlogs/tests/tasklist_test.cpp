@@ -7,7 +7,9 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "suite/datafolder.h"
+#include "core/suite/qzlocks.h"
 #include "testsupport/killedchild.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/refusedwrites.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
@@ -19,8 +21,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -296,6 +301,144 @@ TEST_F(TaskList, ADefaultThatCannotBeInstalledIsReported) {
   ASSERT_EQ(sink.Ids(), QList<UINT>({kStringDefaultLogsNotInstalled}));
   EXPECT_TRUE(sink.messages.first().text.contains(shipped)) << sink.messages.first().text.toStdString();
   EXPECT_EQ(InstallFolders(), QStringList());
+}
+
+// Where several users share a data folder, a desktop of one killed in the
+// middle of the install (its lock file left, made as that user's umask
+// allows) leaves the default logs to the next user's start: installed, or
+// where the lock file is not that user's to read, not installed and the
+// reason said.
+TEST_F(TaskList, AnInstallKilledByOneUserLeavesTheDefaultLogsToAnother) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
+  const struct {
+    const char* what;
+    mode_t umask;    // of the user killed
+    QString names;   // the other user's listing
+    QString reason;  // what the other is told
+  } cases[] = {
+      {"the killed user's files open to others to read", 022, QStringLiteral("Inspections\nPermits\n"), QString()},
+      {"the killed user's files the user's alone", 077, QString(),
+       QStringLiteral("cannot be opened (Permission denied)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared company")));
+    const auto killedInstall = [&c, &shipped] {
+      ::umask(c.umask);
+      ASSERT_TRUE(vytest::RunAndKill([&shipped] {
+        auto* lock = new qzSystemFileLock("QZLDCT.LCK");  // killed in the middle: nothing is let go
+        auto* copy = new DefaultDictionaryCopy;
+        QString why;
+        if (lock->Status() != qzSystemFileLock::Held || !copy->Take(shipped, &why)) ::_exit(1);
+      }));
+    };
+    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, killedInstall));
+    const auto otherStarts = [&c] {
+      vytest::ScriptedSink sink;
+      hqmScopedMessageSink scope(sink);
+      qzCustomLogTaskList list;
+      ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
+      QString names;
+      for (unsigned short i = 0; i < list.NumTasks(); ++i) names += list.GetTaskInfo(i).TaskName() + u'\n';
+      EXPECT_EQ(names, c.names);
+      QStringList told;
+      for (const auto& message : sink.messages) told << message.text;
+      if (c.reason.isEmpty())
+        EXPECT_EQ(told, QStringList());
+      else
+        EXPECT_TRUE(told.size() == 1 && told.first().contains(c.reason)) << told.join(u'\n').toStdString();
+    };
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, otherStarts));
+  }
+}
+
+// Whenever the install is skipped, the user is told why, once in a run:
+// the lock held by another session, something other than a plain file in
+// its place, the miscellaneous folder a link, the company's dictionary a
+// link that leads to none.
+TEST_F(TaskList, AnInstallSkippedSaysWhyOnce) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  const QString outside = vytest::MakeTestFolder(QStringLiteral("outside"));
+  std::unique_ptr<qzSystemFileLock> held;
+  const struct {
+    const char* what;
+    std::function<bool()> arrange;
+    const char* reason;
+    bool listed = true;  // the company's dictionary opened to list its logs
+  } cases[] = {
+      {"the lock held by another session",
+       [&held] {
+         held = std::make_unique<qzSystemFileLock>("QZLDCT.LCK");
+         return held->Status() == qzSystemFileLock::Held;
+       },
+       "is held by another session"},
+      {"a link in the lock file's place",
+       [&outside] {
+         return QFile::link(QDir(outside).filePath(QStringLiteral("made.lck")), qzMiscellaneousFolder() + "QZLDCT.LCK");
+       },
+       "is not a plain file"},
+      {"the miscellaneous folder a link",
+       [&outside] { return QFile::link(outside, vyPath::Dictionaries(QStringLiteral("misc"))); },
+       "of its lock file is not a folder"},
+      {"the company's dictionary a link that leads to none",
+       [&outside] {
+         return QFile::link(QDir(outside).filePath(QStringLiteral("QZL.DCT")), vyPath::Dictionaries("QZL.DCT"));
+       },
+       "is a link to", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    ASSERT_TRUE(c.arrange());
+    vytest::ScriptedSink sink;
+    hqmScopedMessageSink scope(sink);
+    for (int load = 0; load < 2; ++load) {
+      qzCustomLogTaskList list;
+      EXPECT_EQ(list.LoadTasks(qzCustomLogTaskList::CheckDefault), c.listed);
+      EXPECT_EQ(list.NumTasks(), 0);
+    }
+    ASSERT_EQ(sink.Ids(), QList<UINT>({kStringDefaultLogsNotInstalled}));
+    EXPECT_TRUE(sink.messages.first().text.contains(QString::fromLatin1(c.reason)))
+        << sink.messages.first().text.toStdString();
+    held.reset();
+    EXPECT_EQ(EntriesOf(outside), QStringList());
+  }
+}
+
+// The copy is written through the install folder's descriptor: a link put
+// at the folder's name since it was made (the folder moved aside) does not
+// redirect it, and it is put in place from where the folder is.
+TEST_F(TaskList, TheInstallWritesItsCopyWhereItsFolderIsWhateverItsNameLeadsTo) {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
+  for (const vytest::CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne) {
+    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("company")));
+    const QString documents = vytest::MakeSharedTestFolder(QStringLiteral("Documents"));
+    const auto work = [&documents, &shipped] {
+      DefaultDictionaryCopy copy;
+      const QString folder = QDir::cleanPath(copy.Folder());
+      const QString aside = vyPath::Dictionaries(QStringLiteral("aside"));
+      ASSERT_TRUE(QDir().rename(folder, aside));
+      ASSERT_TRUE(QFile::link(documents, folder));
+      QString why;
+      EXPECT_TRUE(copy.Take(shipped, &why)) << why.toStdString();
+      EXPECT_EQ(EntriesOf(documents), QStringList());
+      EXPECT_TRUE(QFileInfo(QDir(aside).filePath(QStringLiteral("QZL.DCT"))).isFile());
+      EXPECT_TRUE(copy.PutInPlace(vyPath::Dictionaries(QStringLiteral("QZL.DCT")), &why)) << why.toStdString();
+      EXPECT_TRUE(QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).isWritable());
+      EXPECT_EQ(EntriesOf(documents), QStringList());
+    };
+    EXPECT_TRUE(vytest::PassesAs(user, work)) << vytest::NameOf(user);
+  }
 }
 
 TEST_F(TaskList, ADefaultOfAnotherVersionIsNotCopied) {

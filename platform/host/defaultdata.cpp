@@ -211,7 +211,8 @@ SampleCompanyResult MakeSampleCompanyOnFirstRun() {
   // What earlier starts that were killed left beside it goes first.
   for (const QString& kept : BuildingFolder::RemoveDeadBuilds(target))
     result.notices << QStringLiteral("The folder \"%1\" is named as the folders that a first start builds the sample "
-                                     "company in, but it was not made by this program: it is left as it is.")
+                                     "company in, but it was not made by this program for you (or it is another "
+                                     "user's): it is left as it is.")
                           .arg(kept);
   if (!IsMissingOrEmpty(target)) return result;
   const QString parent = QFileInfo(target).path();

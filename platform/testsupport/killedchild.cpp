@@ -6,7 +6,7 @@
 
 namespace vytest {
 
-bool RunAndKill(const std::function<void()>& work) {
+bool RunAndKill(const std::function<void()>& work, const std::function<void()>& whileAlive) {
   int done[2];
   if (::pipe(done) != 0) return false;
   const pid_t child = ::fork();
@@ -26,6 +26,7 @@ bool RunAndKill(const std::function<void()>& work) {
   char finished = 0;
   const bool answered = ::read(done[0], &finished, 1) == 1;
   ::close(done[0]);
+  if (answered && finished == 'y' && whileAlive) whileAlive();
   ::kill(child, SIGKILL);
   int status = 0;
   const bool reaped = ::waitpid(child, &status, 0) == child;

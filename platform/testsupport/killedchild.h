@@ -9,7 +9,9 @@
 namespace vytest {
 
 // False when the child could not be made, or did not finish its work
-// before it was killed.
-[[nodiscard]] bool RunAndKill(const std::function<void()>& work);
+// before it was killed.  `whileAlive` runs in the test's process after the
+// child finished its work and before it is killed (what the child holds,
+// it holds meanwhile).
+[[nodiscard]] bool RunAndKill(const std::function<void()>& work, const std::function<void()>& whileAlive = {});
 
 }  // namespace vytest

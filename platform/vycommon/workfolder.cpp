@@ -36,18 +36,43 @@ bool NamesFolderOf(int descriptor, const QByteArray& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// A descriptor of the folder at `path`, locked for this process alone; -1
-// when another holds it, or it is gone, or it is not a folder (a link is
-// not followed).
-int LockFolder(const QByteArray& path) {
-  const int descriptor = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return -1;
+// A descriptor of the folder at `path` (a link is not followed); -1 with
+// errno set when it cannot be opened.
+int OpenFolder(const QByteArray& path) {
+  return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Locks the folder open at `descriptor` for this process alone; false when
+// another holds it, or `path` no longer names it.
+bool TakeLock(int descriptor, const QByteArray& path) {
   // Checked again once locked: another run may have removed it meanwhile.
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || !NamesFolderOf(descriptor, path)) {
+  return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && NamesFolderOf(descriptor, path);
+}
+
+// A descriptor of the folder at `path`, locked for this process alone; -1
+// when another holds it, or it is gone, or it is not a folder.
+int LockFolder(const QByteArray& path) {
+  const int descriptor = OpenFolder(path);
+  if (descriptor < 0) return -1;
+  if (!TakeLock(descriptor, path)) {
     ::close(descriptor);
     return -1;
   }
   return descriptor;
+}
+
+// Whether `info` is of something the user who runs the program owns and no
+// one else may write in.
+bool OwnedByThisUser(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & 0022) == 0; }
+
+// Whether the folder open at `folder` is as mkdtemp makes one for the user
+// who runs the program: theirs, and theirs alone (0700), so that no other
+// user (the superuser aside) can have put anything in it.  The set-group-id
+// bit it takes from a folder that several users share only names its group.
+bool IsMadeAsWorkFolder(int folder) {
+  struct stat info {};
+  return ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && OwnedByThisUser(info) &&
+         (info.st_mode & 07777 & ~S_ISGID) == 0700;
 }
 
 QByteArray MarkText(const QByteArray& path) { return QFileInfo(QFile::decodeName(path)).fileName().toUtf8() + '\n'; }
@@ -60,15 +85,17 @@ bool WriteMark(int folder, const QByteArray& path) {
   return ::close(mark) == 0 && written;
 }
 
-// Whether the folder open at `folder` holds the mark that names it (a
-// plain file, not a link).
+// Whether the folder open at `folder` holds the mark that names it: a
+// plain file (not a link, nor another name of a file elsewhere) of the user
+// who runs the program.
 bool HoldsItsMark(int folder, const QByteArray& path) {
   const int mark = ::openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (mark < 0) return false;
   const QByteArray expected = MarkText(path);
   struct stat info {};
   QByteArray text(expected.size() + 1, '\0');
-  const bool plain = ::fstat(mark, &info) == 0 && S_ISREG(info.st_mode);
+  const bool plain =
+      ::fstat(mark, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && OwnedByThisUser(info);
   const ssize_t read = plain ? ::read(mark, text.data(), static_cast<size_t>(text.size())) : -1;
   ::close(mark);
   return read == expected.size() && text.left(read) == expected;
@@ -92,12 +119,13 @@ QList<QByteArray> NamesIn(int folder) {
   return names;
 }
 
-// Removes what the folder open at `folder` holds, through descriptors: a
-// folder inside is opened without following a link, and a link is removed
-// itself.  False when anything is left.
-bool EmptyFolder(int folder) {
+// Removes what the folder open at `folder` holds but `kept`, through
+// descriptors: a folder inside is opened without following a link, and a
+// link is removed itself.  False when anything else is left.
+bool EmptyFolder(int folder, const char* kept = nullptr) {
   bool emptied = true;
   for (const QByteArray& name : NamesIn(folder)) {
+    if (kept && name == kept) continue;
     struct stat info {};
     if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       emptied = false;
@@ -118,10 +146,21 @@ bool EmptyFolder(int folder) {
 }
 
 // Removes the folder open at `descriptor` and named `path`: what it holds,
-// then the folder itself while the name is still its own (rmdir never
-// follows a link, and removes only an empty folder).
+// its mark last (a removal that stops half way, at a kill or at something
+// that cannot be removed, leaves a folder still marked, which a later run
+// finishes), then the folder itself while the name is still its own (rmdir
+// never follows a link, and removes only an empty folder).
 bool RemoveFolder(int descriptor, const QByteArray& path) {
-  return EmptyFolder(descriptor) && NamesFolderOf(descriptor, path) && ::rmdir(path.constData()) == 0;
+  return EmptyFolder(descriptor, kMarkName) && (::unlinkat(descriptor, kMarkName, 0) == 0 || errno == ENOENT) &&
+         NamesFolderOf(descriptor, path) && ::rmdir(path.constData()) == 0;
+}
+
+// Whether the folder open at `folder` and named `path` is one this program
+// made: made as a work folder is, and marked, or still empty (its maker
+// ended before it wrote the mark, or after it removed it; an empty folder
+// holds nothing of anyone's).
+bool MadeByThisProgram(int folder, const QByteArray& path) {
+  return IsMadeAsWorkFolder(folder) && (HoldsItsMark(folder, path) || NamesIn(folder).isEmpty());
 }
 
 bool IsWorkFolderName(const QString& name, const QString& prefix) {
@@ -187,9 +226,17 @@ vyWorkFolder::Leftovers vyWorkFolder::RemoveDead(const QString& place, const QSt
       leftovers.kept << QFile::decodeName(path);  // a link or a file: never made here
       continue;
     }
-    const int descriptor = LockFolder(path);
-    if (descriptor < 0) continue;  // a living maker's, or gone
-    if (!HoldsItsMark(descriptor, path))
+    const int descriptor = OpenFolder(path);
+    if (descriptor < 0) {
+      // Another user's (their dead work folder too) is theirs to remove.
+      if (errno != ENOENT) leftovers.kept << QFile::decodeName(path);
+      continue;
+    }
+    if (!TakeLock(descriptor, path)) {
+      ::close(descriptor);  // a living maker's, or gone
+      continue;
+    }
+    if (!MadeByThisProgram(descriptor, path))
       leftovers.kept << QFile::decodeName(path);
     else if (RemoveFolder(descriptor, path))
       ++leftovers.removed;

@@ -8,12 +8,18 @@
 // kernel drops the lock when the maker ends, on a kill too.
 //
 // A later run removes a folder of that form only when it can tell this
-// program made it: the folder itself (not a link), no living maker holding
-// it, and inside it the mark written first, which names the folder.  Any
-// other (a person's "data.new-backup", a copy, a link) is left as it is.
+// program made it for the user who runs it: the folder itself (not a
+// link), no living maker holding it, the user's and the user's alone
+// (0700, as mkdtemp makes it, so no other user can have written in it),
+// and inside it the mark written first, which names the folder, a plain
+// file of the user's too; or nothing at all (its maker ended before it
+// wrote the mark).  Any other (a person's "data.new-backup", a copy, a
+// link, a folder open to others with a mark another user wrote, another
+// user's) is left as it is; the superuser too removes only the superuser's.
 //
 // Removal goes through descriptors and never follows a link: a link inside
-// is removed itself, never what it leads to.
+// is removed itself, never what it leads to; the mark goes last, so a
+// removal cut short leaves the folder marked.
 #pragma once
 
 #include <QString>
@@ -49,8 +55,8 @@ class vyWorkFolder {
     QStringList kept;   // of the form, but not this program's: left as they are
   };
   // Removes the work folders beside `place` that this program made and no
-  // living maker holds; those of the form that it cannot tell for its own
-  // are named in `kept`.
+  // living maker holds; those of the form that it cannot tell for its own,
+  // or cannot open (another user's), are named in `kept`.
   static Leftovers RemoveDead(const QString& place, const QString& infix);
 
  private:

@@ -11,7 +11,12 @@
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +32,41 @@ HRESULT NotInstalled() { return Fail(E_FAIL, QStringLiteral("Estimating is not i
 EstimateStore CurrentStore() { return EstimateStore(vysuite::CurrentDataFolder()); }
 
 VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// A descriptor closed when it goes.
+struct Descriptor {
+  explicit Descriptor(int opened) : fd(opened) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  const int fd;
+};
+
+// The estimates' folder of the data folder `data`, made when missing; -1
+// when it cannot be opened or is not a folder (a link is never followed).
+int OpenEstimatesFolder(const QByteArray& data) {
+  const Descriptor dataFolder(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dataFolder.fd < 0) return -1;
+  constexpr char kFolder[] = "Estimates";
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  const int folder = ::openat(dataFolder.fd, kFolder, kFlags);
+  if (folder >= 0 || errno != ENOENT) return folder;
+  if (::mkdirat(dataFolder.fd, kFolder, 0777) != 0 && errno != EEXIST) return -1;
+  return ::openat(dataFolder.fd, kFolder, kFlags);
+}
+
+bool WriteAll(int file, const QByteArray& content) {
+  qsizetype done = 0;
+  while (done < content.size()) {
+    const ssize_t wrote = ::write(file, content.constData() + done, static_cast<size_t>(content.size() - done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += wrote;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -57,15 +97,27 @@ QStringList EstimateStore::Names() const {
 }
 
 bool EstimateStore::Write(const QString& name, const QByteArray& content) const {
-  if (!IsValidName(name) || !QDir().mkpath(folder_)) return false;
-  // Anything at the name takes it, a link that leads nowhere too: a save
-  // would write where the link leads, out of the folder.
-  const QFileInfo taken(FileOf(name));
-  if (taken.exists() || taken.isSymLink()) return false;
-  QSaveFile file(FileOf(name));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(content);
-  return file.commit();
+  if (!IsValidName(name) || !QDir().mkpath(dataFolder_)) return false;
+  // Whoever can write in a shared data folder may put a link at the folder's
+  // or the estimate's name, at any moment: neither is followed.  The
+  // estimate is written whole under a hidden name (no estimate's: those
+  // never start with a full stop) made new, then linked to its own name,
+  // which fails on anything there.
+  const Descriptor folder(OpenEstimatesFolder(QFile::encodeName(dataFolder_)));
+  if (folder.fd < 0) return false;
+  const QByteArray fileName = QFile::encodeName(name + kSuffix);
+  const QByteArray hidden =
+      '.' + fileName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+  bool written = false;
+  {
+    const Descriptor file(
+        ::openat(folder.fd, hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.fd < 0) return false;
+    written = WriteAll(file.fd, content) && ::fsync(file.fd) == 0;
+  }
+  const bool named = written && ::linkat(folder.fd, hidden.constData(), folder.fd, fileName.constData(), 0) == 0;
+  (void)::unlinkat(folder.fd, hidden.constData(), 0);
+  return named;
 }
 
 bool EstimateStore::Create(const QString& name, const QString& job, const QString& description) const {

@@ -2,6 +2,7 @@
 // installed, estimates kept in the data folder.
 
 #include "testsupport/keptservers.h"
+#include "testsupport/ordinaryusers.h"
 #include "suite/contacts/vyEstimating.h"
 #include "suite/options.h"
 #include "platform/suite/tests/suitetest.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,18 +78,41 @@ TEST_F(EstimatingTest, KeepsEstimatesInTheDataFolder) {
 }
 
 // Whoever can write to a shared data folder may plant a link at an
-// estimate's name: a new estimate never writes through it, wherever it
-// leads, and the link is left as it is.
-TEST_F(EstimatingTest, ANewEstimateIsNeverWrittenThroughALinkAtItsName) {
+// estimate's name, or at the estimates' folder's: a new estimate never
+// writes through either, wherever it leads, and the link is left as it is.
+// As the test's user and as an ordinary user, for whom file modes hold.
+TEST_F(EstimatingTest, ANewEstimateIsNeverWrittenThroughALink) {
   Install();
-  const QDir estimates(QDir(Folder()).filePath("Estimates"));
-  ASSERT_TRUE(estimates.mkpath("."));
-  const QString outside = QDir(Folder()).filePath("outside.txt");
-  ASSERT_TRUE(QFile::link(outside, estimates.filePath("Deck.estimate")));
-  CComBSTR made;
-  EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("Deck"), nullptr, nullptr, &made), E_FAIL);
-  EXPECT_FALSE(QFileInfo::exists(outside));
-  EXPECT_TRUE(QFileInfo(estimates.filePath("Deck.estimate")).isSymLink());
+  const QString outside = vytest::MakeSharedTestFolder(QStringLiteral("outside"));
+  ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0777), 0);
+  const QString estimates = QDir(Folder()).filePath("Estimates");
+  const struct {
+    const char* what;
+    QString link;    // planted here
+    QString target;  // leading there
+  } cases[] = {
+      {"a link at the estimate's name", estimates + "/Deck.estimate", QDir(outside).filePath("outside.txt")},
+      {"the estimates' folder a link", estimates, outside},
+  };
+  for (const vytest::CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(vytest::NameOf(user) + ": " + c.what);
+      ASSERT_TRUE(QFile::remove(estimates) || QDir(estimates).removeRecursively());
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(c.link).path()));
+      ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(c.link).path()).constData(), 0777), 0);
+      ASSERT_TRUE(QFile::link(c.target, c.link));
+      const auto create = [this] {
+        VARIANT_BOOL installed = VARIANT_FALSE;
+        ASSERT_EQ(estimating_->IsInstalled(&installed), S_OK);
+        ASSERT_EQ(installed, VARIANT_TRUE);  // refused for the link, not for want of Estimating
+        CComBSTR made;
+        EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("Deck"), nullptr, nullptr, &made), E_FAIL);
+      };
+      EXPECT_TRUE(vytest::PassesAs(user, create));
+      EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+      EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+    }
+  }
 }
 
 TEST_F(EstimatingTest, TheUserPicksAnEstimateOrCancels) {
