@@ -19,6 +19,7 @@
 #include "suite/vyOrmoSuiteManager.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "vydm/grid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
