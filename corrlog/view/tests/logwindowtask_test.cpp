@@ -351,4 +351,28 @@ TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
   ExpectStored(roof, {QStringLiteral("Subject=Roof samples tested")});
 }
 
+// A date emptied in its cell is no date: leaving the row writes the entry
+// without it, without a word (an empty text is no date the entry could take).
+TEST_F(LogWindowTask, ADateEmptiedInItsCellIsWrittenAsNoDate) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  const struct {
+    const char* heading;
+    const char* property;
+    const char* typedFirst;
+  } dates[] = {{"Due By", "DueBy", "04/01/2026"}, {"Date", "Date", ""}};
+  for (const auto& date : dates) {
+    SCOPED_TRACE(date.heading);
+    log.ClickCell(log.RowOf(QStringLiteral("Roof samples")), QString::fromLatin1(date.heading));
+    ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
+    user::Type(QString::fromLatin1(date.typedFirst));
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Key(Qt::Key_Backspace);
+    const int other = log.RowOf(QStringLiteral("Bricks delivered"));
+    log.ClickCell(other, QStringLiteral("Subject"));
+    ASSERT_TRUE(user::WaitFor([this, other] { return log.GridWindow()->DataSource()->FocusRow() == other; }));
+    ExpectStored(roof, {QString::fromLatin1(date.property) + QStringLiteral("=0.000000")});
+  }
+}
+
 }  // namespace
