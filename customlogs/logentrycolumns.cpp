@@ -43,11 +43,11 @@ constexpr UINT kStringNotADate = 1150;
 UINT ControlId(LogColumnType type) { return 200 + static_cast<UINT>(type); }
 
 // Characters a column needs to show its values: a date or a time is shown
-// wider than it is stored ("MM/DD/YYYY", "HH:MM:SS", digits being wider
+// wider than it is stored ("MM/DD/YYYY", "11:59:59 PM", digits being wider
 // than the average character, and the cell's margins).
 int ShownWidth(LogColumnType type, int storedWidth) {
   constexpr int kShownDate = 12;
-  constexpr int kShownTime = 10;
+  constexpr int kShownTime = 12;
   if (type == LogColumnType::Date) return std::max(storedWidth, kShownDate);
   if (type == LogColumnType::Time) return std::max(storedWidth, kShownTime);
   return storedWidth;

@@ -17,6 +17,7 @@
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyObjectFactory.h"
 #include "vyDataAccess.h"
+#include "vycommon/status.h"
 #include "vydm/grid.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ constexpr UINT kMessageCostCodeNotValid = 1930;
 constexpr UINT kStringNoRecordId = 13033;
 constexpr UINT kStringContactsNotChecked = 1148;
 constexpr UINT kStringCostCodesNotChecked = 1149;
+constexpr UINT kStringEntryNotSaved = 1151;
 
 }  // namespace
 
@@ -39,6 +41,7 @@ LogEntryDataSource::~LogEntryDataSource() = default;
 QString LogEntryDataSource::RowDescription() const { return m_pWindow->LogName() + QStringLiteral(" entry"); }
 
 bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
+  if (IsRowChanged() && IsNewRowUntyped()) SetRowChanged(false);
   if (!HasFocusRow() || !IsRowChanged()) return true;
   if (m_lJobId == 0) return false;
   Job job(*m_pMasterFile, 0);
@@ -53,6 +56,15 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
   const bool written = vydmBufferedFileDataSource::ValidateRow(row, notify);
   job.ConcurrencyCheckEnd();
   return written;
+}
+
+short LogEntryDataSource::SaveRow() {
+  const short status = vydmBufferedFileDataSource::SaveRow();
+  if (status == 0) return status;
+  const QString reason = status == vydmStatusBadValue ? QStringLiteral("a value does not fit its column")
+                                                      : vyioStatus::Describe(vyioStatus::Convert(status));
+  (void)ShowTallykitMessage(kStringEntryNotSaved, hqmStyleOK, {reason});
+  return status;
 }
 
 bool LogEntryDataSource::JobExists() const {

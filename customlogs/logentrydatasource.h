@@ -20,7 +20,10 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   long JobId() const { return m_lJobId; }
   // Writes the focus row under the job's lock; true when there was nothing
   // to write or it was written.
+  // A new row whose typing was all erased is let go as an untouched one is.
   bool ValidateRow(unsigned long row = 0, bool notify = true) override;
+  // Writes the focus row; a write the data file refuses says why.
+  [[nodiscard]] short SaveRow() override;
   QString RowDescription() const override;
 
   // Row events: before a write (0 goes on, 1 stops) and before a deletion

@@ -586,6 +586,18 @@ void LogEntryDlg::GoToFirstColumn() {
   if (m_pGrid->SetActiveCell(first, 0)) m_pGrid->ScrollActiveCellIntoView();
 }
 
+void LogEntryDlg::FocusGridCell() {
+  if (!m_pGrid || !m_pGrid->GetSafeHwnd() || !m_pGrid->IsWindowEnabled()) return;
+  // The cell's editor takes the focus as the person left it: what it holds
+  // is not selected, so that the typing goes on after it.
+  CWnd* editor = m_pGrid->ColumnControl(m_pGrid->ActiveColumn());
+  if (editor && editor->GetSafeHwnd() && editor->GetSafeHwnd()->isVisible()) {
+    editor->SetFocus();
+  } else {
+    m_pGrid->SetFocus();
+  }
+}
+
 bool LogEntryDlg::FocusArrived(CWnd& button) {
   button.SetFocus();
   return CWnd::GetFocus() == &button || (button.GetSafeHwnd() && button.GetSafeHwnd()->hasFocus()) ||
@@ -615,9 +627,17 @@ void LogEntryDlg::OnDelete() {
 void LogEntryDlg::OnPrint() {
   if (!m_pPrint || !FocusArrived(*m_pPrint)) return;
   if (m_pDataSource->IsRowChanged()) {
-    if (ShowLogMessage(kMessageSaveChanges, hqmStyleYesNo, {}, true) != hqmAnswerYes) return;
+    if (ShowLogMessage(kMessageSaveChanges, hqmStyleYesNo, {}, true) != hqmAnswerYes) {
+      FocusGridCell();
+      return;
+    }
+    // A row that cannot be written has put the focus where it is put right.
     if (!m_pDataSource->ValidateRow(0, true)) return;
   }
+  // Typing goes on in the cell the person left, not on Print (which has
+  // nothing to print once the row is gone): the print, which holds the
+  // window while it runs, hands the focus back there when it ends.
+  FocusGridCell();
   const vydmDBComboBox* selector = m_pJobCombo ? m_pJobCombo->GetQZDBCombo() : nullptr;
   const QString jobText = selector ? selector->CtrlValue() : QString();
   PrintCustomLog(static_cast<short>(TaskId()), m_sJobId, m_sJobNumber, jobText, m_pDesign ? m_pDesign->Name() : m_sLogName,

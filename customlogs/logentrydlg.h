@@ -145,6 +145,8 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   void ApplyJobToLookups();
   void FailOpen();
   bool FocusArrived(CWnd& button);
+  // The focus to the grid's active cell, into its editor.
+  void FocusGridCell();
 
   std::unique_ptr<LogManager> m_pLogManager;
   LogDesign* m_pDesign = nullptr;

@@ -6,6 +6,7 @@
 #include "customlogs/eventwatch.h"
 #include "customlogs/logcolumnsdlg.h"
 #include "customlogs/logdesign.h"
+#include "customlogs/logentrydlg.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logmessages.h"
 #include "customlogs/lognamedlg.h"
@@ -19,6 +20,7 @@
 #include "vycommon/paths.h"
 #include "vyprsgate/pressgate.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -54,6 +56,26 @@ vyDialogTemplate SetupTemplate() {
 }
 
 const vyDialogTemplates::Registration setupTemplate(kLogSetupDialog, SetupTemplate());
+
+// The window of a custom log's entry window open in this program, or null.
+QWidget* OpenEntryWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    for (QWidget* child : top->findChildren<QWidget*>())
+      if (dynamic_cast<LogEntryDlg*>(CWnd::FromHandlePermanent(child))) return top;
+  }
+  return nullptr;
+}
+
+// The message that the custom-log files are in use asks the person to
+// close the entry window: it comes to the front, where the person can.
+void ShowEntryWindowInTheWay() {
+  QWidget* entry = OpenEntryWindow();
+  if (!entry) return;
+  if (entry->isMinimized()) entry->showNormal();
+  entry->raise();
+  entry->activateWindow();
+}
 
 // The set-up bar: New, Change Columns, Rename, Delete, Close, Help.
 class LogSetupPressgate : public CPressgateBase {
@@ -205,7 +227,9 @@ bool LogSetupDlg::Load() {
   if (loaded && m_pManager->Open(LogManager::kOpenExisting) != kLogFilesOpen)
     loaded = m_pManager->ReportOpenStatus() == kLogFilesOpen;
   if (!loaded) {
+    const LogManagerStatus status = m_pManager->Status();
     CloseTask();
+    if (status == kDataFileInUse || status == kDictionaryLocked) ShowEntryWindowInTheWay();
     return false;
   }
   m_bLoaded = true;

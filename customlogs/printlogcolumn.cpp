@@ -69,6 +69,15 @@ class PrintCheckColumn : public PrintLogColumnImpl {
   }
 };
 
+// A time as the entry window shows it ("9:30 AM").
+class PrintTimeColumn : public PrintLogColumnImpl {
+ public:
+  explicit PrintTimeColumn(PrintLogColumn& column) : PrintLogColumnImpl(column, std::make_unique<vyTime>()) {}
+  void PrintValue(const xpf_font& font) override {
+    Show(font, ValueFormat(), static_cast<const vyTime&>(Value()).ClockText());
+  }
+};
+
 class PrintContactColumn : public PrintLogColumnImpl {
  public:
   explicit PrintContactColumn(PrintLogColumn& column) : PrintLogColumnImpl(column, std::make_unique<vyAlpha>()) {}
@@ -105,7 +114,7 @@ std::unique_ptr<PrintLogColumnImpl> PrinterOf(PrintLogColumn& column, const xio_
     case LogColumnType::Number: return std::make_unique<PrintNumberColumn>(column);
     case LogColumnType::Date:
       return std::make_unique<PrintLogColumnImpl>(column, std::make_unique<vyDate>(), kRight, kCentred);
-    case LogColumnType::Time: return std::make_unique<PrintLogColumnImpl>(column, std::make_unique<vyTime>());
+    case LogColumnType::Time: return std::make_unique<PrintTimeColumn>(column);
     case LogColumnType::CheckBox: return std::make_unique<PrintCheckColumn>(column);
     case LogColumnType::Phone:
       return std::make_unique<PrintLogColumnImpl>(column, std::make_unique<vyPhone>(), kRight, kCentred);

@@ -5,7 +5,10 @@
 // Status, urgency, type and "sent via" take their texts from the data
 // folder's lookup lists 646, 600, 647 and 648.  Index 1 is the log window's
 // order (job, date, id); index 2 a job's entries by id; indexes 3 to 17 the
-// log window's column sorts (job, column, id).
+// log window's column sorts (job, column, id).  The columns a person
+// searches by carry the log window's headings as their descriptions (the
+// condition dialog lists them so); the program's own (ids, the entry's kind
+// and path, the stamps) carry none.
 
 #include "core/records/qzddictionary.h"
 #include "core/records/qzdtablebuild.h"
@@ -35,22 +38,22 @@ vyioTableDecl qzdDictionary::CorrespondenceLogTable() {
   return Table(QZD_CORRESPONDENCE_LOG, "CORRLOG",
                {Long("CLID"),
                 Long("CLJOBID"),
-                Date("CLDATE"),
-                Time("CLTIME"),
-                Alpha("CLFILE", kPathLength),
-                Text("CLFROM"),
-                Text("CLTO"),
-                Text("CLCC"),
-                Text("CLSUBJ"),
-                Listed("CLSTAT", kStatusList),
-                Date("CLDUEDT"),
-                Listed("CLURGEN", kUrgencyList),
-                Date("CLCMPDT"),
-                Text("CLRESOL"),
-                Listed("CLTYPE", kTypeList),
-                Listed("CLVIA", kSentViaList),
-                Text("CLCOMM"),
-                Alpha("CLSPEC"),
+                Date("CLDATE").Describe(QStringLiteral("Date")),
+                Time("CLTIME").Describe(QStringLiteral("Time")),
+                Alpha("CLFILE", kPathLength).Describe(QStringLiteral("File Name")),
+                Text("CLFROM").Describe(QStringLiteral("From")),
+                Text("CLTO").Describe(QStringLiteral("To")),
+                Text("CLCC").Describe(QStringLiteral("Cc")),
+                Text("CLSUBJ").Describe(QStringLiteral("Subject")),
+                Listed("CLSTAT", kStatusList).Describe(QStringLiteral("<646I>")),
+                Date("CLDUEDT").Describe(QStringLiteral("Due By")),
+                Listed("CLURGEN", kUrgencyList).Describe(QStringLiteral("<600I>")),
+                Date("CLCMPDT").Describe(QStringLiteral("Completed On")),
+                Text("CLRESOL").Describe(QStringLiteral("Resolution")),
+                Listed("CLTYPE", kTypeList).Describe(QStringLiteral("<647I>")),
+                Listed("CLVIA", kSentViaList).Describe(QStringLiteral("<648I>")),
+                Text("CLCOMM").Describe(QStringLiteral("Comments")),
+                Alpha("CLSPEC").Describe(QStringLiteral("<602I>")),
                 Long("CLETYPE"),
                 Alpha("CLPATH", kPathLength),
                 Date("CLDTSTP"),

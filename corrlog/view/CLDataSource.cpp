@@ -3,6 +3,7 @@
 #include "business/corrlog/ICorrLogEntry.h"
 #include "com/bstr.h"
 #include "com/runtime.h"
+#include "core/contacts/xmldocuments.h"
 #include "corrlog/view/ErrorDisplay.h"
 #include "corrlog/view/PropertyTypeInfoCache.h"
 #include "hqm/rcstring.h"
@@ -24,6 +25,31 @@ CCLDataSource::CCLDataSource(vyMiddleLayerBusiness::IPersistentObjectSet* contai
 }
 
 CCLDataSource::~CCLDataSource() = default;
+
+namespace {
+
+// What a new row holds that is none of the user's: the job the log window
+// stamped it with, and a contacts column's list of no contact (what its
+// cell writes when it is left empty).
+bool HoldsNothingOfTheUsers(const QString& column, const QString& value) {
+  if (column.compare(QStringLiteral("JobID"), Qt::CaseInsensitive) == 0) return true;
+  if (!column.endsWith(QStringLiteral("XML"), Qt::CaseInsensitive)) return false;
+  CContactsXML contacts;
+  return contacts.LoadXML(value) && contacts.ItemCount() == 0;
+}
+
+}  // namespace
+
+bool CCLDataSource::ValidateRow(unsigned long row, bool notify) {
+  if (IsRowChanged() && IsNewRowUntyped(&HoldsNothingOfTheUsers)) SetRowChanged(false);
+  return vydmPOBufferedDataSource::ValidateRow(row, notify);
+}
+
+short CCLDataSource::SaveRow() {
+  const short status = vydmPOBufferedDataSource::SaveRow();
+  if (status != 0 && writeRefused_) writeRefused_(LastWriteResult());
+  return status;
+}
 
 void CCLDataSource::Sort(short column, bool ascending) {
   vyWaitCursor wait;

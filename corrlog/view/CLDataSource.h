@@ -21,6 +21,16 @@ class CCLDataSource : public vydmPOBufferedDataSource {
   explicit CCLDataSource(vyMiddleLayerBusiness::IPersistentObjectSet* container);
   ~CCLDataSource() override;
 
+  // A new row whose typing was all erased holds nothing to write: it is
+  // let go as an untouched one is.  Otherwise the changed row is written.
+  bool ValidateRow(unsigned long row = 0, bool notify = true) override;
+  // Writes the focus row; when the entry refuses to be written, the write
+  // refused call-back is told why (the entry's failure, unless its rules
+  // already told the user).
+  [[nodiscard]] short SaveRow() override;
+  using WriteRefusedCallback = std::function<void(HRESULT why)>;
+  void SetWriteRefusedCallback(WriteRefusedCallback callback) { writeRefused_ = std::move(callback); }
+
   virtual bool CanSort() const { return true; }
   // Sorts the container by job, the column's id and id (descending when not
   // ascending).  A row that holds changes is committed first; when it cannot
@@ -46,4 +56,5 @@ class CCLDataSource : public vydmPOBufferedDataSource {
   SortCallback beforeSort_;
   SortCallback afterSort_;
   SortCallback listingSorted_;
+  WriteRefusedCallback writeRefused_;
 };

@@ -2,6 +2,7 @@
 
 #include "business/corrlog/ICorrLogEntry.h"
 #include "com/bstr.h"
+#include "com/errorinfo.h"
 #include "com/runtime.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbxmlcombo.h"
@@ -30,6 +31,7 @@
 #include "vyDataAccess.h"
 
 #include <QTableView>
+#include <utility>
 
 namespace {
 
@@ -64,6 +66,15 @@ int ShowPhrasebank(UINT id, UINT style) {
 }
 
 QString BstrText(const BSTR text) { return text ? QString::fromStdU16String(std::u16string(text)) : QString(); }
+
+// What the layer that refused a call left as its reason (the thread's
+// error information), taken; empty when it left none.
+QString TakeErrorDescription() {
+  CComPtr<IErrorInfo> info;
+  CComBSTR description;
+  if (GetErrorInfo(0, &info) != S_OK || !info || FAILED(info->GetDescription(&description))) return {};
+  return description.ToQString().trimmed();
+}
 
 }  // namespace
 
@@ -113,6 +124,7 @@ HRESULT CCLEntryGrid::CreateDataSource() {
   source_->SetSortAscending(true);
   source_->SetObjectValidationFailureCB(
       [this](vyMiddleLayer::IValidationFailure* failure) { OnValidationFailure(failure); });
+  source_->SetWriteRefusedCallback([this](HRESULT why) { TellWriteRefused(why); });
   contacts_ = std::make_unique<qzContactComboDataSet>(task_, false, 0);
   return S_OK;
 }
@@ -251,6 +263,7 @@ void CCLEntryGrid::NotifySelection() {
 void CCLEntryGrid::OnValidationFailure(vyMiddleLayer::IValidationFailure* failure) {
   long code = 0;
   if (!failure || FAILED(failure->get_Code(&code))) return;
+  refusalTold_ = true;
   if (code == kFailureJobDeleted) {
     (void)ShowPhrasebank(kJobDeleted, hqmStyleOK);
     // The write that failed has let go of the row's entry: nothing of it is
@@ -260,7 +273,19 @@ void CCLEntryGrid::OnValidationFailure(vyMiddleLayer::IValidationFailure* failur
     if (onJobLost_) onJobLost_();
   } else if (code == kFailureContactDeleted) {
     (void)ShowPhrasebank(kContactDeleted, hqmStyleOK);
+  } else {
+    CComBSTR description;
+    (void)failure->get_Description(&description);
+    letterview::DisplayHRError(letterview::JoinedReason(letterview::LetterviewString(kSaveFailed), description.ToQString()),
+                               E_FAIL);
   }
+}
+
+void CCLEntryGrid::TellWriteRefused(HRESULT why) {
+  // The entry's rules have said why already.
+  if (std::exchange(refusalTold_, false)) return;
+  letterview::DisplayHRError(
+      letterview::JoinedReason(letterview::LetterviewString(kSaveFailed), TakeErrorDescription()), why);
 }
 
 // ---- filtering

@@ -142,6 +142,8 @@ class CCLEntryGrid {
   int ConfirmDelete();
   int RefreshRow();
   void OnValidationFailure(vyMiddleLayer::IValidationFailure* failure);
+  // A row the entry refused to write says why (unless its rules said so).
+  void TellWriteRefused(HRESULT why);
   void OnSort(int sourceColumn, bool ascending);
   void OnContextMenu(CMenu& menu, const QPoint& point);
   void OnContextMenuCommand(UINT command);
@@ -169,4 +171,6 @@ class CCLEntryGrid {
   CWnd* dialog_ = nullptr;
   Callback onSelection_;
   Callback onJobLost_;
+  // The entry's rules told the user why the write was refused.
+  bool refusalTold_ = false;
 };

@@ -21,11 +21,11 @@ bool HasComUtilsText(HRESULT hr) {
          static_cast<quint32>(hr) <= static_cast<quint32>(kLastComUtilsResult);
 }
 
-QString Joined(const QString& message, const QString& description) {
-  return description.isEmpty() ? message : message + QStringLiteral("  ") + description;
-}
-
 }  // namespace
+
+QString JoinedReason(const QString& message, const QString& reason) {
+  return reason.isEmpty() ? message : message + QStringLiteral("  ") + reason;
+}
 
 QString LetterviewString(unsigned id) {
   const std::optional<std::u16string_view> text = FindString(theModule.GetModuleInstance(), id);
@@ -34,9 +34,9 @@ QString LetterviewString(unsigned id) {
 
 QString ErrorText(const QString& message, HRESULT hr) {
   if (HasComUtilsText(hr)) {
-    return Joined(message, vyErrorText::Lookup(vyErrorText::Source::ComUtils, hr, 0, nullptr));
+    return JoinedReason(message, vyErrorText::Lookup(vyErrorText::Source::ComUtils, hr, 0, nullptr));
   }
-  return Joined(message, LetterviewString(kAdviceLine));
+  return JoinedReason(message, LetterviewString(kAdviceLine));
 }
 
 void DisplayHRError(const QString& message, HRESULT hr) {

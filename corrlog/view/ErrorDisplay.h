@@ -36,6 +36,9 @@ QString ErrorText(const QString& message, HRESULT hr);
 void DisplayHRError(const QString& message, HRESULT hr);
 // The same with a string of Letterview's own string table.
 void DisplayHRError(unsigned stringId, HRESULT hr);
+// A message and the reason the refusing layer gave ("message  reason"),
+// the message alone when it gave none.
+QString JoinedReason(const QString& message, const QString& reason);
 // A string of Letterview's own string table; empty when it has none.
 QString LetterviewString(unsigned id);
 

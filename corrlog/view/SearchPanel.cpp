@@ -28,6 +28,9 @@ constexpr DWORD kColumnListStyle = 0x50810003;
 constexpr UINT kSearchNowBitmap = 216;
 constexpr UINT kClearBitmap = 217;
 constexpr int kDroppedWidth = 200;
+// The column half's margin and label, in dialog units.
+constexpr int kColumnLeftMargin = 7;
+constexpr int kColumnLabelWidth = 65;
 
 vyDialogTemplate PanelTemplate() {
   vyDialogTemplate dialog;
@@ -139,6 +142,11 @@ void CCLSearchCtrl::FillColumnList() {
   columnList_->ImplWindow()->clear();
   for (const QString& label : driver_->GetLabels()) columnList_->AddString(label);
   columnList_->Read();
+  // The column half is at least wide enough to show every label whole
+  // (the terms a user chose make them as long as they are).
+  if (!columnHalf_) return;
+  columnHalf_->SetMinimumPixels(vyDialogUnitsX(kColumnLeftMargin + kColumnLabelWidth) + columnList_->ItemsWidth());
+  if (sizer_) sizer_->LayoutTree();
 }
 
 // The layout, in dialog units: the close button in the top right corner;
@@ -160,8 +168,9 @@ void CCLSearchCtrl::BuildLayout() {
   factory.Control(kSearchNow, ccSizer::GRAV_RIGHT, vyDialogUnitsX(60), row);
   new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(5), row);
   auto* column = new CPercentSizer(this, ccSizer::GRAV_LEFT, 50, row);
-  factory.LeftSpacer(vyDialogUnitsX(7), column);
-  ccSizer* columnLabel = factory.LeftAllocator(vyDialogUnitsX(65), column);
+  columnHalf_ = column;
+  factory.LeftSpacer(vyDialogUnitsX(kColumnLeftMargin), column);
+  ccSizer* columnLabel = factory.LeftAllocator(vyDialogUnitsX(kColumnLabelWidth), column);
   factory.Control(kColumnLabel, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(10), columnLabel);
   factory.GravMiddle(kColumnList, column);
   factory.LeftSpacer(vyDialogUnitsX(5), row);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class CPercentSizer;
 class ccSizer;
 class vyTask;
 
@@ -109,4 +110,6 @@ class CCLSearchCtrl : public vyDialog {
   short conditionsFileNum_ = 0;
   std::unique_ptr<ccSizer> sizer_;
   ccSizer* editorHost_ = nullptr;
+  // The band of "Column to search:" and its list (in the sizer tree).
+  CPercentSizer* columnHalf_ = nullptr;
 };

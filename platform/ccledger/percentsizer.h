@@ -1,9 +1,12 @@
 // A sizer whose band is a share of its parent's space: `size` per cent of
 // the width left (left and right gravity) or of the height left (top and
-// bottom), worked out each time the tree is laid out.
+// bottom), worked out each time the tree is laid out; never less than its
+// minimum while the space left holds it.
 #pragma once
 
 #include "hqm/sizer.h"
+
+#include <algorithm>
 
 class CPercentSizer : public ccSizer {
  public:
@@ -11,14 +14,18 @@ class CPercentSizer : public ccSizer {
       : ccSizer(dialog, gravity, percent, parent, scroll), percent_(percent) {}
 
   void SetSize(int percent) override { percent_ = percent; }
+  // The pixels the band takes at least (0: none).
+  void SetMinimumPixels(int pixels) { minimum_ = pixels; }
   int GetSize() const override { return pixels_; }
   QRect CalculateRectangle(QRect& remaining) override {
     const bool across = Gravity() == GRAV_LEFT || Gravity() == GRAV_RIGHT;
-    pixels_ = (across ? remaining.width() : remaining.height()) * percent_ / 100;
+    const int space = across ? remaining.width() : remaining.height();
+    pixels_ = std::min(space, std::max(space * percent_ / 100, minimum_));
     return ccSizer::CalculateRectangle(remaining);
   }
 
  private:
   int percent_;
+  int minimum_ = 0;
   int pixels_ = 0;
 };

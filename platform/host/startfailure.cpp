@@ -1,5 +1,6 @@
 #include "host/startfailure.h"
 
+#include "host/programicon.h"
 #include "hqm/messagebox.h"
 
 #include <QTextStream>
@@ -10,5 +11,7 @@ constexpr char kCaption[] = "Corvell (QZ)";
 
 void TellStartFailure(const QString& text, bool withDisplay) {
   QTextStream(stderr) << text << '\n';
-  if (withDisplay) (void)hqmMessageBox(text, QString::fromLatin1(kCaption), hqmStyleError);
+  if (!withDisplay) return;
+  (void)UseProgramIcon();  // the box is the program's, before any window of it
+  (void)hqmMessageBox(text, QString::fromLatin1(kCaption), hqmStyleError);
 }

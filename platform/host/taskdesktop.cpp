@@ -3,6 +3,7 @@
 #include "core/dialogs/qzpreferredjobitem.h"
 #include "host/componenttable.h"
 #include "host/controltask.h"
+#include "host/programicon.h"
 #include "host/taskrights.h"
 #include "mfc/icons.h"
 #include "mfc/msgbox.h"
@@ -23,7 +24,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -31,25 +31,7 @@
 
 namespace {
 
-constexpr UINT kAppIconId = 1;
 const char* const kTitle = "Corvell (QZ)";
-
-QIcon HostIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(0x1f, 0x4e, 0x8c));
-  painter.setPen(Qt::NoPen);
-  painter.drawRoundedRect(QRect(1, 1, 30, 30), 6, 6);
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setBold(true);
-  font.setPixelSize(14);
-  painter.setFont(font);
-  painter.drawText(QRect(1, 1, 30, 30), Qt::AlignCenter, QStringLiteral("QZ"));
-  return QIcon(pixmap);
-}
 
 QString EmptyStateText(const QString& componentFolder) {
   return QStringLiteral(
@@ -98,8 +80,7 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->setWindowTitle(QString::fromLatin1(kTitle));
   // The program's icon 1 is the application icon of every window.
-  vyRegisterIcon(GetModuleHandleA(nullptr), kAppIconId, HostIcon());
-  window->setWindowIcon(*LoadIconA(GetModuleHandleA(nullptr), kAppIconId));
+  if (HICON icon = UseProgramIcon()) window->setWindowIcon(*icon);
 
   taskArea_ = new QStackedWidget(window);
   CreateTaskList(taskArea_);

@@ -1,5 +1,7 @@
 #include "hqm/terminology.h"
 
+#include "vydm/conditionwindow.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -172,3 +174,14 @@ hqmScopedTerminology::hqmScopedTerminology(hqmTerminology terminology)
 hqmScopedTerminology::~hqmScopedTerminology() { hqmTerminology::SetCurrent(std::move(previous_)); }
 
 QString hqmRepTermCode(const QString& text) { return hqmTerminology::Current()->Replace(text); }
+
+namespace {
+
+// The suite's condition dialog words the dictionary's descriptions with the
+// terms in use, as every other window does.
+[[maybe_unused]] const bool kConditionDescriptionsWorded = [] {
+  xc_set_description_text([](const QString& description) { return hqmRepTermCode(description); });
+  return true;
+}();
+
+}  // namespace

@@ -143,6 +143,14 @@ QString vyTime::Format() const {
       .arg(second_, 2, 10, QLatin1Char('0'));
 }
 
+QString vyTime::ClockText() const {
+  if (!set_) return QString();
+  const int hour = hour_ % 12 == 0 ? 12 : hour_ % 12;
+  QString text = QStringLiteral("%1:%2").arg(hour).arg(minute_, 2, 10, QLatin1Char('0'));
+  if (second_ != 0) text += QStringLiteral(":%1").arg(second_, 2, 10, QLatin1Char('0'));
+  return text + (hour_ < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
 bool vyTime::SetVal(const QString& text, const vyFormatter* formatter) {
   const QString plain = (formatter ? formatter->Unformat(text) : text).trimmed();
   if (plain.isEmpty()) {

@@ -42,8 +42,9 @@ class vyDate : public vyData {
   short year_ = 0;
 };
 
-// A time of day to the hundredth of a second, or no time.  Shown as
-// "HH:MM:SS"; stored as hundredths since midnight plus one (0: no time).
+// A time of day to the hundredth of a second, or no time.  Its text is
+// "HH:MM:SS" (ClockText is what a person reads); stored as hundredths
+// since midnight plus one (0: no time).
 class vyTime : public vyData {
  public:
   vyTime() = default;
@@ -63,6 +64,9 @@ class vyTime : public vyData {
   bool IsNull() const override { return !set_; }
   std::unique_ptr<vyData> Clone() const override { return std::make_unique<vyTime>(*this); }
   QString Format() const override;
+  // The time as a person reads and types it: "9:30 AM", with the seconds
+  // only when there are some ("9:30:15 AM"); empty for no time.
+  QString ClockText() const;
   using vyData::SetVal;
   // Reads "H:MM", "H:MM:SS" and either with "AM" or "PM"; empty text gives no time.
   bool SetVal(const QString& text, const vyFormatter* formatter = nullptr) override;

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -80,12 +81,27 @@ short NextWindowNumber() {
 
 const char* const kOperations[] = {"=", "<>", "<", "<=", ">", ">="};  // XC_EQ to XC_GE
 
+std::function<QString(const QString&)>& DescriptionWords() {
+  static std::function<QString(const QString&)> words;
+  return words;
+}
+
+QString Worded(const QString& description) {
+  return DescriptionWords() ? DescriptionWords()(description) : description;
+}
+
+// The fields a person searches by: those the dictionary describes (the
+// others are the program's own: ids, stamps); a table that describes none
+// offers all of its fields by name.
 std::vector<vydmConditionEditor::Field> FieldsOf(short fileNum, short table) {
   std::vector<vydmConditionEditor::Field> fields;
   const auto file = vyioFileTable::Find(fileNum);
   const vyioTableInfo* info = file ? file->Dictionary().Table(table) : nullptr;
   if (!info) return fields;
+  const bool described = std::any_of(info->fields.begin(), info->fields.end(),
+                                     [](const vyioFieldInfo& field) { return !field.description.isEmpty(); });
   for (const vyioFieldInfo& field : info->fields) {
+    if (described && field.description.isEmpty()) continue;
     vydmConditionEditor::Field choice;
     choice.item.classType = XC_CLASS_FIELD;
     choice.item.itemName = field.name;
@@ -94,13 +110,17 @@ std::vector<vydmConditionEditor::Field> FieldsOf(short fileNum, short table) {
     choice.item.fileNum = fileNum;
     choice.item.recType = table;
     choice.item.type = xc_item_type_of(field.type);
-    choice.label = field.description.isEmpty() ? field.name : field.description;
+    choice.label = field.description.isEmpty() ? field.name : Worded(field.description);
     fields.push_back(std::move(choice));
   }
   return fields;
 }
 
 }  // namespace
+
+void xc_set_description_text(std::function<QString(const QString& description)> words) {
+  DescriptionWords() = std::move(words);
+}
 
 short xw_open_window(const xw_wind_def& definition) {
   const short number = NextWindowNumber();

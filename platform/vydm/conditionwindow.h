@@ -8,7 +8,8 @@
 //
 // The dialog lists the conditions chosen for a condition set (see
 // conditions.h) and lets the user add and remove them: a field of the set's
-// table, an operation, a value typed as the field's type reads it, the
+// table that a person searches by (one the dictionary describes; every field
+// of a table that describes none), shown by its description, an operation, a value typed as the field's type reads it, the
 // connector to the condition before and parentheses.  OK stores them in the
 // set; a value that does not read, or parentheses that do not balance, are
 // shown as an error and nothing is stored or lost.
@@ -53,6 +54,11 @@ void xw_refresh();
 void* xw_get_window_data(short window);
 // The window of a number (for tests and the dialog); null when none.
 QDialog* xw_window(short window);
+
+// How the condition dialog words a field's description (the dictionary's,
+// which may hold the program's term codes); without one, as stored.  The
+// program's terminology sets it.
+void xc_set_description_text(std::function<QString(const QString& description)> words);
 
 // Puts the condition dialog for a set into a window and shows it: mode 2
 // edits the set's conditions, `purpose` names what the records are for

@@ -118,6 +118,16 @@ void vydmDataSource::SetNewValue(int index, const QString& text) {
   if (callbacks_) callbacks_->FireCol(this, index, vydmCB_COLCHANGED);
 }
 
+bool vydmDataSource::IsNewRowUntyped(const NothingTest& nothing) const {
+  if (!newRow_) return false;
+  for (int column = 0; column < NumColumns(); ++column) {
+    const std::optional<QString>& value = newValues_[static_cast<size_t>(column)];
+    if (!value || value->isEmpty() || *value == Default(column)) continue;
+    if (!nothing || !nothing(ColID(column), *value)) return false;
+  }
+  return true;
+}
+
 void vydmDataSource::ClearNewValues() {
   std::fill(newValues_.begin(), newValues_.end(), std::nullopt);
   changed_ = false;

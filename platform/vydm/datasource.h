@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,12 @@ class vydmDataSource {
   bool IsNewRow() const { return newRow_; }
   bool IsRowChanged() const { return changed_; }
   void SetRowChanged(bool changed) { changed_ = changed; }
+  // Whether the focus row is a new row that holds nothing but what it
+  // started with: each new value empty, the column's default, or a value
+  // that `nothing` (when given) takes for none of the user's (by the
+  // column's id).  Typing erased leaves a new row so.
+  using NothingTest = std::function<bool(const QString& columnId, const QString& value)>;
+  bool IsNewRowUntyped(const NothingTest& nothing = {}) const;
   // Drops the focus row's new values (and a new row).
   virtual void CancelChanges();
   // A column's default: what a new row starts with while new-row prefills

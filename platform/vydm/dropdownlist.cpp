@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 vydmDropDownList::vydmDropDownList(CWnd* parent, UINT id, const vydmControlAttribs& attribs, bool allowTyping,
                                    vydmDEXBase* dex)
@@ -37,6 +40,18 @@ QStringList vydmDropDownList::Items() const {
 }
 
 void vydmDropDownList::SetDroppedWidth(int width) { ImplWindow()->view()->setMinimumWidth(width); }
+
+int vydmDropDownList::ItemsWidth() const {
+  const QComboBox* field = ImplWindow();
+  int widest = 0;
+  for (int item = 0; item < field->count(); ++item)
+    widest = std::max(widest, field->fontMetrics().horizontalAdvance(field->itemText(item)));
+  QStyleOptionComboBox option;
+  option.initFrom(field);
+  option.editable = field->isEditable();
+  const QSize content(widest, field->fontMetrics().height());
+  return field->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, field).width();
+}
 
 void vydmDropDownList::SetText(const QString& text) {
   showing_ = true;

@@ -23,6 +23,9 @@ class vydmDropDownList : public CWnd {
   QStringList Items() const;
   // The width of the dropped list, in pixels.
   void SetDroppedWidth(int width);
+  // The width in pixels its field needs to show each of its items whole,
+  // beside its arrow.
+  int ItemsWidth() const;
   // Shows a text without counting it as the user's change.
   void SetText(const QString& text);
   QString Text() const;

@@ -176,14 +176,19 @@ HRESULT vydmPOBufferedDataSource::PutProperty(vyMiddleLayerBusiness::IPersistent
   HRESULT hr = object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties));
   if (FAILED(hr)) return hr;
   const DISPID id = MemberId(properties, ColID(column));
-  CComVariant value(text);
-  if (id == DISPID_UNKNOWN) {
-    CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
-    return named ? named->PutProperty(CComBSTR(ColID(column)), value) : DISP_E_MEMBERNOTFOUND;
-  }
-  DISPID named = DISPID_PROPERTYPUT;
-  DISPPARAMS parameters{&value, &named, 1, 1};
-  return properties->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr);
+  const auto put = [&](CComVariant value) -> HRESULT {
+    if (id == DISPID_UNKNOWN) {
+      CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
+      return named ? named->PutProperty(CComBSTR(ColID(column)), value) : DISP_E_MEMBERNOTFOUND;
+    }
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{&value, &named, 1, 1};
+    return properties->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr);
+  };
+  hr = put(CComVariant(text));
+  // An emptied cell holds no value: a property no text converts to (a
+  // date) takes none rather than refusing the row.
+  return hr == DISP_E_TYPEMISMATCH && text.isEmpty() ? put(CComVariant()) : hr;
 }
 
 HRESULT vydmPOBufferedDataSource::SetNewValueToFocusRowObjectProperty(int column, const QString& text) {

@@ -1,5 +1,7 @@
 #include "vydm/timeformatter.h"
 
+#include "vycommon/datetime.h"
+
 #include <QRegularExpression>
 
 QTime vyTimeEditFormatter::ReadTime(const QString& text) {
@@ -22,5 +24,10 @@ bool vyTimeEditFormatter::IsValid(const QString& text) const {
 
 QString vyTimeEditFormatter::Format(const QString& text) const {
   const QTime time = ReadTime(text);
-  return time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : text;
+  return time.isValid() ? vyTime::FromQTime(time).ClockText() : text;
+}
+
+QString vyTimeEditFormatter::Unformat(const QString& text) const {
+  const QTime time = ReadTime(text);
+  return time.isValid() ? vyTime::FromQTime(time).Format() : text;
 }

@@ -1,5 +1,6 @@
 // A time of day typed as hours, minutes and seconds ("H:MM", "H:MM:SS",
-// with "AM" or "PM" on a 12-hour clock), shown as "HH:MM:SS".
+// with "AM" or "PM" on a 12-hour clock), shown as a person reads it
+// ("9:30 AM") and kept as "HH:MM:SS".
 #pragma once
 
 #include "vydm/vywin.h"
@@ -10,8 +11,10 @@ class vyTimeEditFormatter : public vyEditFormatter {
  public:
   explicit vyTimeEditFormatter(int = 0) {}
   bool IsValid(const QString& text) const override;
+  // The clock's form of a time ("9:30 AM"); a text that is no time as it is.
   QString Format(const QString& text) const override;
-  QString Unformat(const QString& text) const override { return Format(text); }
+  // The kept form of a time ("09:30:00"); a text that is no time as it is.
+  QString Unformat(const QString& text) const override;
   // The time a text stands for; invalid when none.
   static QTime ReadTime(const QString& text);
 };

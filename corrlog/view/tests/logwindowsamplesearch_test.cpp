@@ -4,11 +4,19 @@
 // is pasted into a search field is kept to what its search can use.
 #include "samplelog.h"
 
+#include "mfc/icons.h"
+#include "win/module.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -92,6 +100,81 @@ TEST_F(SampleCompanySearch, APastedSearchTextIsKeptToWhatItsSearchCanUse) {
     user::Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(searchFor->text(), pasted.left(field.kept));
   }
+}
+
+// The width a combo box needs to show a text whole, beside its arrow.
+int WidthShowing(const QComboBox& combo, const QString& text) {
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  option.editable = combo.isEditable();
+  const QSize content(combo.fontMetrics().horizontalAdvance(text), combo.fontMetrics().height());
+  return combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, &combo).width();
+}
+
+// "Column to search" shows each of its entries whole, the longest too.
+TEST_F(SampleCompanySearch, TheColumnToSearchListIsAsWideAsItsLongestEntry) {
+  log_->Press(QStringLiteral("Search"));
+  QComboBox* columns = nullptr;
+  for (QComboBox* combo : log_->Frame()->findChildren<QComboBox*>())
+    if (combo->findText(QStringLiteral("Completed On")) >= 0) columns = combo;
+  ASSERT_NE(columns, nullptr);
+  ASSERT_TRUE(user::WaitFor([columns] { return columns->isVisible(); }));
+  EXPECT_TRUE(vytest::SaveScreenshot(log_->Frame(), QStringLiteral("samplelog-search-columns.png")));
+  for (int item = 0; item < columns->count(); ++item) {
+    const QString text = columns->itemText(item);
+    EXPECT_GE(columns->width(), WidthShowing(*columns, text)) << text.toStdString();
+  }
+}
+
+// Picks the entry `text` of a combo box from its dropped list, with clicks.
+void PickFrom(QComboBox* combo, const QString& text) {
+  user::Click(combo);
+  ASSERT_TRUE(user::WaitFor([combo] { return combo->view()->isVisible(); }));
+  const QModelIndex index = combo->model()->index(combo->findText(text), 0);
+  ASSERT_TRUE(index.isValid()) << text.toStdString();
+  combo->view()->scrollTo(index);
+  user::Click(combo->view()->viewport(), combo->view()->visualRect(index).center());
+  ASSERT_TRUE(user::WaitFor([combo, text] { return !combo->view()->isVisible() && combo->currentText() == text; }));
+}
+
+// The advanced search's condition dialog is a window of the program (its
+// icon) that offers the fields a person searches by, by the log's headings,
+// and words a condition so; the search then finds by it.
+TEST_F(SampleCompanySearch, TheConditionDialogOffersTheLogsHeadingsAndSearchesByThem) {
+  TypeEntry(*log_, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  TypeEntry(*log_, QStringLiteral("03/09/2026"), QStringLiteral("Roof samples"));
+  log_->Press(QStringLiteral("Search"));
+  bool set = false;
+  user::OnNextModal([&set](QWidget* dialog) {
+    const HICON program = LoadIconA(GetModuleHandleA(nullptr), 1);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(dialog->windowIcon().pixmap(32, 32).toImage(), program->pixmap(32, 32).toImage());
+    auto* field = dialog->findChild<QComboBox*>(QStringLiteral("field"));
+    ASSERT_NE(field, nullptr);
+    QStringList offered;
+    for (int item = 0; item < field->count(); ++item) offered << field->itemText(item);
+    for (const char* heading : {"Date", "Subject", "Due By", "Status", "Comments"})
+      EXPECT_TRUE(offered.contains(QString::fromLatin1(heading))) << heading << " in " << offered.join(", ").toStdString();
+    for (const QString& offer : offered)
+      EXPECT_FALSE(offer.startsWith(QStringLiteral("CL"))) << offer.toStdString() << " is a name of the data file";
+    PickFrom(field, QStringLiteral("Subject"));
+    user::Click(dialog->findChild<QLineEdit*>(QStringLiteral("value")));
+    user::Type(QStringLiteral("Roof samples"));
+    user::ClickButton(dialog, QStringLiteral("Add"));
+    auto* conditions = dialog->findChild<QListWidget*>(QStringLiteral("conditionList"));
+    ASSERT_NE(conditions, nullptr);
+    ASSERT_EQ(conditions->count(), 1);
+    EXPECT_EQ(conditions->item(0)->text(), QStringLiteral("Subject = \"Roof samples\""));
+    EXPECT_TRUE(vytest::SaveScreenshot(dialog, QStringLiteral("samplelog-conditions.png")));
+    user::ClickButton(dialog, QStringLiteral("OK"));
+    set = true;
+  });
+  log_->Press(QStringLiteral("Advanced..."));
+  ASSERT_TRUE(user::WaitFor([&set] { return set; }));
+  ASSERT_TRUE(user::WaitForNoModal());
+  log_->Press(QStringLiteral("Search Now"));
+  EXPECT_TRUE(user::WaitFor([this] { return log_->Subjects() == QStringList{"Roof samples"}; }))
+      << log_->Subjects().join(", ").toStdString();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "testsupport/readiness.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "vydm/grid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -38,6 +39,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -298,6 +300,123 @@ TEST_F(LogWindowTask, APasteFromAnEmptyClipboardChangesNoCellAndTheLogStays) {
     ASSERT_TRUE(log.Frame() && log.Frame()->isVisible()) << place.name;
     EXPECT_EQ(user::EditorText(editor), before) << place.name;
     if (QApplication::activePopupWidget()) user::Key(Qt::Key_Escape);
+  }
+}
+
+// A new row whose typing was all erased holds nothing: leaving it for a
+// saved row lets it go as an untouched one is, without a word, and the keys
+// go on in the cell clicked.  Nothing is written for it.
+TEST_F(LogWindowTask, ANewRowWhoseTypingWasErasedIsLetGoForTheRowClicked) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  const std::vector<long> before = StoredIds();
+  const struct {
+    const char* typedIn;  // the new row's cell
+    const char* clicked;  // the saved row's subject clicked then
+  } cases[] = {{"Date", "Roof samples"}, {"Subject", "Bricks delivered"}, {"To", "Window schedule"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typedIn);
+    log.ClickCell(log.Grid()->model()->rowCount() - 1, QString::fromLatin1(c.typedIn));
+    ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
+    user::Type(QStringLiteral("abc"));
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Key(Qt::Key_Backspace);
+    const int saved = log.RowOf(QString::fromLatin1(c.clicked));
+    log.ClickCell(saved, QStringLiteral("Subject"));
+    ASSERT_TRUE(user::WaitFor([this, saved] { return log.GridWindow()->DataSource()->FocusRow() == saved; }))
+        << "the focus stayed on row " << log.GridWindow()->DataSource()->FocusRow();
+    user::Type(QStringLiteral("Q"));
+    EXPECT_TRUE(log.Shown(saved, QStringLiteral("Subject")).endsWith(u'Q'))
+        << log.Shown(saved, QStringLiteral("Subject")).toStdString();
+  }
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-erasedrow-letgo.png")));
+  log.ClickCell(0, QStringLiteral("Date"));
+  EXPECT_EQ(StoredIds(), before);
+}
+
+// An entry another user holds cannot be written: every way of leaving its
+// row (a click on another row, Search Now, Close answered Yes) says so and
+// keeps the row as typed; once the other user lets go, leaving writes it.
+TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
+  QProcess holder;
+  holder.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer")),
+               {Folder(), QString::number(roof), QStringLiteral("hold")});
+  ASSERT_TRUE(holder.waitForStarted(10000));
+  ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+  ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  const int row = log.RowOf(QStringLiteral("Roof samples"));
+  log.ClickCell(row, QStringLiteral("Subject"));
+  ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
+  user::Type(QStringLiteral("Roof samples tested"));
+  QLineEdit* searchFor = log.OpenSearch(QStringLiteral("Subject"));
+  ASSERT_NE(searchFor, nullptr);
+
+  const QString why = QStringLiteral("Unable to save Correspondence Log entry.");
+  const struct {
+    const char* way;
+    std::function<void(user::ModalSeen* refused)> leave;
+  } ways[] = {
+      {"a click on another row",
+       [this](user::ModalSeen* refused) {
+         user::AnswerNextModal(QStringLiteral("OK"), refused, QStringLiteral("logwindow-refused-row.png"));
+         log.ClickCell(log.RowOf(QStringLiteral("Bricks delivered")), QStringLiteral("Subject"));
+       }},
+      {"Search Now",
+       [this](user::ModalSeen* refused) {
+         user::AnswerNextModal(QStringLiteral("OK"), refused, QStringLiteral("logwindow-refused-search.png"));
+         log.Press(QStringLiteral("Search Now"));
+       }},
+      {"Close, saving",
+       [this](user::ModalSeen* refused) {
+         user::OnNextModal([refused](QWidget* question) {
+           user::AnswerNextModal(QStringLiteral("OK"), refused, QStringLiteral("logwindow-refused-close.png"));
+           user::ClickButton(question, QStringLiteral("Yes"));
+         });
+         log.Press(QStringLiteral("Close"));
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    user::ModalSeen refused;
+    way.leave(&refused);
+    ASSERT_TRUE(user::WaitFor([&refused] { return refused.shown == 1; })) << "nothing said why";
+    EXPECT_TRUE(refused.text.startsWith(why)) << refused.text.toStdString();
+    EXPECT_GT(refused.text.size(), why.size()) << "no reason given";
+    ASSERT_FALSE(LogFrames().isEmpty()) << "the log window closed";
+    EXPECT_EQ(log.GridWindow()->DataSource()->FocusRow(), row);
+    EXPECT_EQ(log.Shown(row, QStringLiteral("Subject")), QStringLiteral("Roof samples tested"));
+  }
+
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(30000));
+  log.ClickCell(log.RowOf(QStringLiteral("Bricks delivered")), QStringLiteral("Subject"));
+  ExpectStored(roof, {QStringLiteral("Subject=Roof samples tested")});
+}
+
+// A date emptied in its cell is no date: leaving the row writes the entry
+// without it, without a word (an empty text is no date the entry could take).
+TEST_F(LogWindowTask, ADateEmptiedInItsCellIsWrittenAsNoDate) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  const struct {
+    const char* heading;
+    const char* property;
+    const char* typedFirst;
+  } dates[] = {{"Due By", "DueBy", "04/01/2026"}, {"Date", "Date", ""}};
+  for (const auto& date : dates) {
+    SCOPED_TRACE(date.heading);
+    log.ClickCell(log.RowOf(QStringLiteral("Roof samples")), QString::fromLatin1(date.heading));
+    ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
+    user::Type(QString::fromLatin1(date.typedFirst));
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Key(Qt::Key_Backspace);
+    const int other = log.RowOf(QStringLiteral("Bricks delivered"));
+    log.ClickCell(other, QStringLiteral("Subject"));
+    ASSERT_TRUE(user::WaitFor([this, other] { return log.GridWindow()->DataSource()->FocusRow() == other; }));
+    ExpectStored(roof, {QString::fromLatin1(date.property) + QStringLiteral("=0.000000")});
   }
 }
 

@@ -174,7 +174,7 @@ TEST_F(SearchPanel, AdvancedConditionsMarkTheButtonUntilCleared) {
   }
   ASSERT_NE(nullptr, editor);
   QWidget* window = editor->window();
-  editor->findChild<QComboBox*>(QStringLiteral("field"))->setCurrentIndex(0);
+  editor->findChild<QComboBox*>(QStringLiteral("field"))->setCurrentText(QStringLiteral("Subject"));
   editor->findChild<QComboBox*>(QStringLiteral("operation"))->setCurrentText(QStringLiteral("="));
   editor->findChild<QLineEdit*>(QStringLiteral("value"))->setText(QStringLiteral("1"));
   QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);

@@ -402,3 +402,101 @@ TEST_F(CustomLogDesktop, AContactMadeInAContactColumnShowsByItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A time is shown as it was typed, on the clock a person reads ("9:30 AM"):
+// in its cell, once the log is opened again, and in print.
+TEST_F(CustomLogDesktop, ATimeShowsAsTypedInItsCellAndInPrint) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const QString log = QStringLiteral("Inspections"), time = QStringLiteral("Time");
+  QWidget* entry = OpenEntry(log);
+  ASSERT_NE(entry, nullptr);
+  entry->resize(1100, 520);  // every column in sight
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  grid.ClickCell(0, QStringLiteral("Inspection"));
+  Type(QStringLiteral("Footings"));
+  grid.ClickCell(0, time);
+  Type(QStringLiteral("9:30 AM"));
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(grid.Shown(0, time), QStringLiteral("9:30 AM"));
+  CloseSaving(entry);
+
+  QWidget* again = OpenEntry(log);
+  ASSERT_NE(again, nullptr);
+  again->resize(1100, 520);
+  ASSERT_TRUE(ChooseJob(again, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
+  EXPECT_EQ(EntryGrid(again).Shown(0, time), QStringLiteral("9:30 AM"));
+  EXPECT_TRUE(vytest::SaveScreenshot(again, "customlogdesktop-time.png"));
+  const QString printed = PrintFrom(again, QStringLiteral("Inspections times"));
+  const QStringList footings = printed.split(u'\n').filter(QStringLiteral("Footings"));
+  ASSERT_EQ(footings.size(), 1) << printed.toStdString();
+  EXPECT_TRUE(footings.front().simplified().contains(QStringLiteral("9:30 AM"))) << footings.front().toStdString();
+}
+
+// After a print the keys go on in the cell the person left (its editor has
+// the focus again), not on Print, which the print may leave with nothing
+// to print: after a row saved for the print, and from an untouched new row.
+TEST_F(CustomLogDesktop, WhatIsTypedAfterAPrintGoesOnInTheCellLeft) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+  ASSERT_NE(entry, nullptr);
+  customlogtest::AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  const QString number = QStringLiteral("Permit No.");
+  const struct {
+    const char* name;
+    const char* typedBefore;  // into the new row's first cell; the print asks to save it
+    const char* typedAfter;
+  } cases[] = {{"a row saved for the print", "BP-3000", "-A"}, {"an untouched new row", "", "BP-3001"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickButton(entry, QStringLiteral("New"));  // on to the new row's first cell
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QLineEdit*>(vytest::user::FocusWidget()) != nullptr; }));
+    const int row = grid.NewRowLine();
+    QWidget* editor = vytest::user::FocusWidget();
+    const QString before = QString::fromLatin1(c.typedBefore);
+    Type(before);
+    Printed printed;
+    if (!before.isEmpty()) {
+      OnNextModal([&](QWidget* save) {
+        AnswerPrint(&printed, QString::fromLatin1(c.name));
+        ClickButton(save, QStringLiteral("Yes"));
+      });
+    } else {
+      AnswerPrint(&printed, QString::fromLatin1(c.name));
+    }
+    Click(Control(entry, kLogEntryPrint));
+    ASSERT_TRUE(WaitFor([&] { return !printed.said.isEmpty(); }, 15000));
+    ASSERT_TRUE(WaitForNoModal());
+    EXPECT_TRUE(WaitFor([editor] { return vytest::user::FocusWidget() == editor; }))
+        << "the focus is on "
+        << (vytest::user::FocusWidget() ? vytest::user::FocusWidget()->metaObject()->className() : "nothing");
+    Type(QString::fromLatin1(c.typedAfter));
+    EXPECT_EQ(grid.Shown(row, number), before + QString::fromLatin1(c.typedAfter));
+  }
+  EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-typed-after-print.png"));
+}
+
+// Custom Log Setup asked for while an entry window is open says that the
+// program is in use and asks to close that window: once the message is
+// answered the entry window is in front, active, where it can be closed.
+TEST_F(CustomLogDesktop, TheEntryWindowKeepingSetupOutIsInFrontOnceTheMessageIsAnswered) {
+  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(vytest::user::ShowActive(host_->Desktop().MainWindow()));
+  vytest::user::ModalSeen inUse;
+  AnswerNextModal(QStringLiteral("OK"), &inUse, QStringLiteral("customlogdesktop-setup-in-use.png"));
+  ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Custom Log Setup"), vytest::TaskChoice::Enter));
+  ASSERT_TRUE(WaitFor([&inUse] { return inUse.shown == 1; }, 15000));
+  EXPECT_TRUE(inUse.text.contains(QStringLiteral("(QZ0100)"))) << inUse.text.toStdString();
+  EXPECT_TRUE(WaitFor([entry] { return entry->isActiveWindow(); }))
+      << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-entry-in-front.png"));
+}
+
+}  // namespace

@@ -13,15 +13,20 @@
 #include "vydm/controls.h"
 #include "vydm/customlist.h"
 #include "vydm/gridcontrols.h"
+#include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
+#include "vycommon/paths.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace user = vytest::user;
 
@@ -158,6 +163,56 @@ TEST_F(LogEntryKeysTest, EveryDropDownClosesOnEscapeAndOnAClickOutsideAndTheWind
     user::Click(JobEdit());
     EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == JobEdit(); })) << "the window takes no clicks";
   }
+}
+
+// A new row whose typing was all erased holds nothing: leaving it for a
+// saved row lets it go as an untouched one is, without a word and without
+// writing an empty entry; the keys go on in the cell clicked.
+TEST_F(LogEntryKeysTest, ANewRowWhoseTypingWasErasedIsLetGoForTheRowClicked) {
+  user::Type("S-001");
+  for (int cell = 0; cell < 4; ++cell) user::Key(Qt::Key_Tab);  // past the row's end: written
+  ASSERT_EQ(Stored("Number"), QStringList{"S-001"});
+  for (const char* heading : {"Number", "Due"}) {
+    SCOPED_TRACE(heading);
+    ClickCell(NewRowLine(), heading);
+    ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }));
+    user::Type("abc");
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Key(Qt::Key_Backspace);
+    ClickCell(0, "Description");
+    ASSERT_TRUE(user::WaitFor([this] { return window->DataSource()->FocusRow() == 0; }));
+    user::Type("Q");
+    EXPECT_TRUE(window->Grid()->CellText(0, GridColumn("Description")).endsWith(u'Q'));
+  }
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+  EXPECT_EQ(Stored("Number"), QStringList{"S-001"});
+}
+
+// An entry whose record another user holds cannot be written: leaving its
+// row says why, and the row keeps what was typed until it can be written.
+TEST_F(LogEntryKeysTest, ARowTheDataFileRefusesToWriteSaysWhyAndIsKept) {
+  user::Type("S-001");
+  for (int cell = 0; cell < 4; ++cell) user::Key(Qt::Key_Tab);
+  ASSERT_EQ(Stored("Number"), QStringList{"S-001"});
+  auto other = std::make_unique<vyioDataFile>();  // another user of the log's file
+  ASSERT_EQ(other->Open(QDir(vyPath::DataFolder()).filePath("log.qzl")), vyioStatus::Success);
+  auto held = std::make_unique<vyioCursor>(*other, window->Design()->LogNumber(), 0);
+  ASSERT_EQ(held->FetchFirst(true), vyioStatus::Success);
+
+  ClickCell(0, "Description");
+  ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }));
+  user::Type("Footing rebar");
+  ClickCell(NewRowLine(), "Number");
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_TRUE(sink.messages.first().text.startsWith("Entry Not Saved")) << sink.messages.first().text.toStdString();
+  EXPECT_TRUE(sink.messages.first().text.contains("locked by another user")) << sink.messages.first().text.toStdString();
+  EXPECT_EQ(window->DataSource()->FocusRow(), 0);
+  EXPECT_EQ(window->Grid()->CellText(0, GridColumn("Description")), "Footing rebar");
+
+  held.reset();
+  other.reset();
+  ClickCell(NewRowLine(), "Number");
+  EXPECT_EQ(Stored("Description"), QStringList{"Footing rebar"});
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include "host/componentcatalog.h"
 #include "host/startfailure.h"
 #include "hostrun.h"
+#include "hqm/messagebox.h"
+#include "mfc/icons.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
+#include "win/module.h"
 #include "win/eventlog.h"
 #include "win/registry.h"
 
@@ -12,6 +16,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 
 namespace {
@@ -70,6 +77,24 @@ TEST(Host, AStartFailureIsShownWhenThereIsADisplay) {
     EXPECT_EQ(sink.messages.first().title, QStringLiteral("Corvell (QZ)"));
     EXPECT_EQ(sink.messages.first().style, hqmStyleError);
   }
+}
+
+// The box is a window of the program: it carries the program's icon (icon
+// 1 of the program), though no other window of it is open yet.
+TEST(Host, AStartFailureBoxCarriesTheProgramsIcon) {
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink scope(boxes);
+  QImage shown;
+  vytest::user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                                [&shown](QWidget* box) {
+                                  shown = box->windowIcon().pixmap(32, 32).toImage();
+                                  vytest::user::Key(Qt::Key_Return);
+                                });
+  TellStartFailure(QStringLiteral("The data folder cannot be opened."), true);
+  const HICON program = LoadIconA(GetModuleHandleA(nullptr), 1);
+  ASSERT_NE(program, nullptr);
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown, program->pixmap(32, 32).toImage());
 }
 
 TEST(Host, VersionHelpAndUnknownOptions) {

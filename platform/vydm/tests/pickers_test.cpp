@@ -99,18 +99,28 @@ TEST_F(PickerTest, ACalendarComboTakesTypedAndPickedDatesAndRefusesOtherText) {
   EXPECT_EQ(combo.Text(), QStringLiteral("12/09/2025"));
 }
 
+// A time is kept as "HH:MM:SS" and shown on the clock a person reads it
+// by, as typed: "9:30 AM", the seconds only when there are some.
 TEST(TimeFormatterTest, ReadsTheFormsOfATimeOfDay) {
   const vyTimeEditFormatter formatter(0);
-  const std::pair<const char*, const char*> cases[] = {
-      {"9:30", "09:30:00"},     {"09:30:15", "09:30:15"}, {"12:05 AM", "00:05:00"},
-      {"12:05 pm", "12:05:00"}, {"1:07:09 PM", "13:07:09"}, {"23:59:59", "23:59:59"}};
-  for (const auto& [typed, shown] : cases) {
-    EXPECT_TRUE(formatter.IsValid(QString::fromLatin1(typed))) << typed;
-    EXPECT_EQ(formatter.Format(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
+  const struct {
+    const char* typed;
+    const char* kept;
+    const char* shown;
+  } cases[] = {{"9:30", "09:30:00", "9:30 AM"},          {"9:30 AM", "09:30:00", "9:30 AM"},
+               {"09:30:15", "09:30:15", "9:30:15 AM"},   {"12:05 AM", "00:05:00", "12:05 AM"},
+               {"12:05 pm", "12:05:00", "12:05 PM"},     {"1:07:09 PM", "13:07:09", "1:07:09 PM"},
+               {"23:59:59", "23:59:59", "11:59:59 PM"}, {"09:30:00", "09:30:00", "9:30 AM"}};
+  for (const auto& each : cases) {
+    const QString typed = QString::fromLatin1(each.typed);
+    EXPECT_TRUE(formatter.IsValid(typed)) << each.typed;
+    EXPECT_EQ(formatter.Unformat(typed), QString::fromLatin1(each.kept)) << each.typed;
+    EXPECT_EQ(formatter.Format(typed), QString::fromLatin1(each.shown)) << each.typed;
   }
   for (const char* wrong : {"24:00", "9:7", "13:00 PM", "noon", "9:60"}) {
     EXPECT_FALSE(formatter.IsValid(QString::fromLatin1(wrong))) << wrong;
     EXPECT_EQ(formatter.Format(QString::fromLatin1(wrong)), QString::fromLatin1(wrong)) << wrong;
+    EXPECT_EQ(formatter.Unformat(QString::fromLatin1(wrong)), QString::fromLatin1(wrong)) << wrong;
   }
   EXPECT_TRUE(formatter.IsValid(QString()));
 }
