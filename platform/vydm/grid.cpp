@@ -621,6 +621,7 @@ bool vydmGridWnd::SetActiveCell(const QString& id, int) {
   if (column != active_ && !LeaveActiveCell()) return false;
   active_ = column;
   ShowFocusRow();
+  ShowCurrentCell();
   PlaceEditor();
   return true;
 }
@@ -630,6 +631,14 @@ void vydmGridWnd::ScrollActiveCellIntoView() {
   if (!view || active_ < 0 || !source_->HasFocusRow()) return;
   view->scrollTo(model_->index(source_->FocusRow(), active_));
   PlaceEditor();
+}
+
+// The view's current cell (the active cell of the focus row) comes into
+// view, also where it was current already and the view scrolled away.
+void vydmGridWnd::ShowCurrentCell() {
+  QTableView* view = ImplWindow();
+  if (!view || locked_ || !view->currentIndex().isValid()) return;
+  view->scrollTo(view->currentIndex());
 }
 
 void vydmGridWnd::HideEditors() {
@@ -689,6 +698,7 @@ bool vydmGridWnd::MoveToRow(int row) {
   }
   moving_ = false;
   ShowFocusRow();
+  ShowCurrentCell();
   PlaceEditor();
   return moved;
 }

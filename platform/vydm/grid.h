@@ -289,6 +289,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // The scroll bar shows where the source's window stands among its rows.
   void ShowRowsPlace();
   void ShowFocusRow();
+  void ShowCurrentCell();
   void SelectOnlyFocusRow();
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
