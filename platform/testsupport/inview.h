@@ -1,12 +1,18 @@
 // Whether what a person must see lies where it is seen: a grid's cell or
 // editor whole inside the grid's viewport, a drop-down whole on the screen
-// and beside the field it dropped from.  GoogleTest assertions that name
-// the rectangles when they fail.
+// and beside the field it dropped from (GoogleTest assertions that name the
+// rectangles when they fail); and a grid's view scrolled away and clicked
+// where it shows a cell in part, as a person does.
 #pragma once
 
+#include "testsupport/useractions.h"
+
+#include <QAbstractScrollArea>
+#include <QRect>
+#include <QScrollBar>
+#include <QTableView>
 #include <gtest/gtest.h>
 
-#include <QRect>
 #include <cstdlib>
 #include <string>
 
@@ -34,6 +40,26 @@ inline ::testing::AssertionResult LiesBeside(const QRect& dropDown, const QRect&
   if ((below || above) && across) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the drop-down " << RectText(dropDown) << " is not beside the field "
                                        << RectText(field);
+}
+
+// Scrolls a view back to its left end by hand, with its scroll bar's left
+// arrow.
+inline void ScrollToLeftByHand(QAbstractScrollArea* view) {
+  QScrollBar* bar = view->horizontalScrollBar();
+  for (int click = 0; click < 100 && bar->value() > 0; ++click) {
+    user::Click(bar, QPoint(bar->height() / 2, bar->height() / 2));
+  }
+  ASSERT_EQ(bar->value(), 0) << "the view scrolled back to its start";
+}
+
+// The first column of a row that a view shows only in part (-1: none).
+inline int HalfShownColumn(const QTableView* view, int row) {
+  const QRect port = view->viewport()->rect();
+  for (int column = 0; column < view->model()->columnCount(); ++column) {
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    if (!view->isColumnHidden(column) && cell.intersects(port) && !port.contains(cell)) return column;
+  }
+  return -1;
 }
 
 }  // namespace vytest

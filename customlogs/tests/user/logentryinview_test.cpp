@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <functional>
@@ -95,12 +94,7 @@ class LogEntryInViewTest : public customlogtest::LogEntryTest {
     QWidget* focus = user::FocusWidget();
     EXPECT_TRUE(focus && (focus == Editor() || Editor()->isAncestorOf(focus))) << "the keys go to the editor";
   }
-  void ScrollToLeftByHand() {
-    QScrollBar* bar = View()->horizontalScrollBar();
-    for (int click = 0; click < 40 && bar->value() > 0; ++click)
-      user::Click(bar, QPoint(bar->height() / 2, bar->height() / 2));
-    ASSERT_EQ(bar->value(), 0);
-  }
+  void ScrollToLeftByHand() { vytest::ScrollToLeftByHand(View()); }
   QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kPermits); }
 
   LogEntryDlg* window = nullptr;
@@ -169,14 +163,10 @@ TEST_F(LogEntryInViewTest, TheActiveCellStaysInViewWhateverMovesIt) {
        }},
       {"a click on a half-shown cell",
        [](LogEntryInViewTest& test) {
-         const QRect port = test.View()->viewport()->rect();
-         int half = -1;
-         for (int column = 0; column < test.Grid()->NumColumns() && half < 0; ++column) {
-           const QRect cell = test.CellRect(column);
-           if (!test.View()->isColumnHidden(column) && cell.intersects(port) && !port.contains(cell)) half = column;
-         }
+         const int half = vytest::HalfShownColumn(test.View(), test.window->DataSource()->FocusRow());
          ASSERT_GE(half, 0) << "a column shows in part";
-         user::Click(test.View()->viewport(), test.CellRect(half).intersected(port).center());
+         user::Click(test.View()->viewport(),
+                     test.CellRect(half).intersected(test.View()->viewport()->rect()).center());
          ASSERT_EQ(test.Grid()->ActiveColumn(), half);
          test.ExpectActiveCellInView("the click");
        }},

@@ -10,7 +10,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <functional>
@@ -142,14 +141,6 @@ class GridInViewTest : public ::testing::Test {
   void ClickCell(int row, int column) {
     user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, column)).center());
   }
-  // Scrolls the grid back to its left end by hand, with the scroll bar's
-  // left arrow.
-  static void ScrollToLeftByHand(QTableView* view) {
-    QScrollBar* bar = view->horizontalScrollBar();
-    for (int click = 0; click < 40 && bar->value() > 0; ++click)
-      user::Click(bar, QPoint(bar->height() / 2, bar->height() / 2));
-    ASSERT_EQ(bar->value(), 0);
-  }
   // The active cell and its editor lie inside the grid's viewport.
   void ExpectActiveCellInView(const QString& after) const {
     SCOPED_TRACE(after.toStdString());
@@ -186,6 +177,10 @@ TEST_F(GridInViewTest, TheActiveCellAndItsEditorStayInViewWhateverMovesThem) {
       test.ExpectActiveCellInView(QStringLiteral("Tab to %1").arg(test.grid->ActiveColumnId()));
     }
   };
+  const auto toTheNewRow = [this] {
+    for (int row = 0; row < 30 && !source->IsNewRow(); ++row) user::Key(Qt::Key_Down);
+    ASSERT_TRUE(source->IsNewRow());
+  };
   const Move moves[] = {
       {"Tab past the last column shown", tabToTheEnd},
       {"Shift+Tab back to the first column",
@@ -199,49 +194,43 @@ TEST_F(GridInViewTest, TheActiveCellAndItsEditorStayInViewWhateverMovesThem) {
       {"Down and Up after the view was scrolled away by hand",
        [&](GridInViewTest& test) {
          tabToTheEnd(test);
-         ScrollToLeftByHand(test.View());
+         vytest::ScrollToLeftByHand(test.View());
          user::Key(Qt::Key_Down);
          test.ExpectActiveCellInView("Down");
-         ScrollToLeftByHand(test.View());
+         vytest::ScrollToLeftByHand(test.View());
          user::Key(Qt::Key_Up);
          test.ExpectActiveCellInView("Up");
        }},
       {"a click on a half-shown cell",
        [](GridInViewTest& test) {
-         const QRect port = test.View()->viewport()->rect();
-         int half = -1;
-         for (int column = 0; column < test.grid->NumColumns() && half < 0; ++column) {
-           const QRect cell = test.CellRect(column);
-           if (cell.intersects(port) && !port.contains(cell)) half = column;
-         }
+         const int half = vytest::HalfShownColumn(test.View(), test.source->FocusRow());
          ASSERT_GE(half, 0) << "a column shows in part";
-         const QRect shown = test.CellRect(half).intersected(port);
-         user::Click(test.View()->viewport(), shown.center());
+         user::Click(test.View()->viewport(),
+                     test.CellRect(half).intersected(test.View()->viewport()->rect()).center());
          ASSERT_EQ(test.grid->ActiveColumn(), half);
          test.ExpectActiveCellInView("the click");
        }},
       {"a row saved with Tab past its end, and the new row after it",
        [&](GridInViewTest& test) {
-         test.ClickCell(test.grid->DisplayRows() - 1, 0);
-         user::Type("Task 9");
+         toTheNewRow();
+         user::Type("Task 99");
          tabToTheEnd(test);
          user::Key(Qt::Key_Tab);
          ASSERT_TRUE(test.source->IsNewRow());
          ASSERT_EQ(test.grid->ActiveColumnId(), "NAME");
          test.ExpectActiveCellInView("the save");
        }},
-      {"the new-row line reached with Down, scrolled away by hand",
+      {"the new row reached with Down, scrolled away by hand",
        [&](GridInViewTest& test) {
          tabToTheEnd(test);
-         ScrollToLeftByHand(test.View());
-         for (int row = 0; row < 8 && !test.source->IsNewRow(); ++row) user::Key(Qt::Key_Down);
-         ASSERT_TRUE(test.source->IsNewRow());
+         vytest::ScrollToLeftByHand(test.View());
+         toTheNewRow();
          test.ExpectActiveCellInView("Down onto the new row");
        }},
   };
   for (const Move& move : moves) {
     SCOPED_TRACE(move.name);
-    ScrollToLeftByHand(View());
+    vytest::ScrollToLeftByHand(View());
     // The first row's first cell, through its second: a click on the view's
     // current cell (the first) does not make it active.
     ClickCell(0, 1);
@@ -277,9 +266,82 @@ TEST_F(GridInViewTest, TheCurrentCellOfAListWithoutEditorsStaysInViewUnderTheKey
     user::Key(Qt::Key_Right);
     expectCurrentInView("Right");
   }
-  ScrollToLeftByHand(view);
+  vytest::ScrollToLeftByHand(view);
   user::Key(Qt::Key_Down);
   expectCurrentInView("Down");
+}
+
+// Where each kind of cell drop-down opens: beside its cell, whole on the
+// screen; with the window at the screen's bottom right corner, above the
+// cell and leftwards from its right edge.
+TEST_F(GridInViewTest, ACellsDropDownOpensBesideItsCellOnTheScreen) {
+  struct Drop {
+    const char* column;
+    std::function<QPoint(QWidget*)> button;
+    std::function<QWidget*(CWnd*)> popup;
+  };
+  const auto arrow = [](QWidget* editor) {
+    auto* button = editor->findChild<QToolButton*>();
+    return button ? button->mapTo(editor, button->rect().center()) : QPoint();
+  };
+  const auto popupOf = [](CWnd* control) -> QWidget* {
+    for (QWidget* child : control->GetSafeHwnd()->findChildren<QWidget*>()) {
+      if (child->windowType() == Qt::Popup && child->isVisible()) return child;
+    }
+    return nullptr;
+  };
+  const Drop drops[] = {
+      {"NOTE", arrow, popupOf},
+      {"DUE", arrow, popupOf},
+      {"KIND", [](QWidget* editor) { return QPoint(editor->width() - 6, editor->height() / 2); },
+       [](CWnd* control) -> QWidget* {
+         QWidget* list = dynamic_cast<vydmCustomListDropdownCtrl*>(control)->ImplWindow()->view()->window();
+         return list->isVisible() ? list : nullptr;
+       }},
+      {"CODE", arrow, popupOf},
+  };
+  const QRect screen = window.screen()->availableGeometry();
+  for (const bool cornered : {false, true}) {
+    if (cornered) {
+      // The window at the screen's bottom right corner, its grid's right
+      // end at the screen's edge.
+      window.resize(screen.width() / 3, 240);
+      window.move(screen.right() - window.frameGeometry().width() + 1,
+                  screen.bottom() - window.frameGeometry().height() + 1);
+      ASSERT_TRUE(user::WaitFor([&] {
+        return screen.contains(window.frameGeometry()) && window.frameGeometry().right() >= screen.right() - 2;
+      }));
+      grid->MoveWindow(10, 10, window.width() - 20, window.height() - 20);
+    }
+    for (const Drop& drop : drops) {
+      SCOPED_TRACE(std::string(drop.column) + (cornered ? " at the screen's corner" : ""));
+      vytest::ScrollToLeftByHand(View());
+      ClickCell(grid->DisplayRows() - 1, 0);
+      for (int cell = 0; cell < grid->NumColumns() && grid->ActiveColumnId() != drop.column; ++cell) {
+        user::Key(Qt::Key_Tab);
+      }
+      ASSERT_EQ(grid->ActiveColumnId(), drop.column);
+      ExpectActiveCellInView("Tab");
+      CWnd* control = grid->ColumnControl(grid->ActiveColumn());
+      QWidget* editor = control->GetSafeHwnd();
+      user::Click(editor, drop.button(editor));
+      ASSERT_TRUE(user::WaitFor([&] { return drop.popup(control) != nullptr; }));
+      const QRect popup = drop.popup(control)->frameGeometry();
+      const QRect cell = OnScreen(editor);
+      EXPECT_TRUE(vytest::LiesInside(popup, screen)) << "on the screen";
+      EXPECT_TRUE(vytest::LiesBeside(popup, cell));
+      // Below the cell where the screen has room for it, else above.
+      const bool below = popup.top() > cell.top();
+      EXPECT_EQ(below, cell.bottom() + popup.height() <= screen.bottom()) << "the drop-down is on the side with room";
+      // From the cell's left edge where the screen has room, else to its right edge.
+      const bool fromLeft = cell.left() + popup.width() <= screen.right() + 1;
+      EXPECT_LE(std::abs(fromLeft ? popup.left() - cell.left() : popup.right() - cell.right()), 3)
+          << "the drop-down " << vytest::RectText(popup) << " at the edge of the cell " << vytest::RectText(cell)
+          << " that has room";
+      user::Key(Qt::Key_Escape);
+      ASSERT_TRUE(user::WaitFor([&] { return drop.popup(control) == nullptr; }));
+    }
+  }
 }
 
 }  // namespace
