@@ -303,6 +303,7 @@ void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
     columns_[static_cast<size_t>(column)].live = live;
     if (view) view->setColumnHidden(column, !live);
   }
+  FitWindowToHeight();  // fewer columns may need no scroll bar under the rows
 }
 
 void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
@@ -359,6 +360,7 @@ void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bo
   model_->Reset();
   if (QTableView* view = ImplWindow()) {
     view->setColumnWidth(static_cast<int>(columns_.size()) - 1, ColumnWidth(attribs));
+    FitWindowToHeight();  // the columns may now need a scroll bar under the rows
   }
 }
 
@@ -449,8 +451,30 @@ int vydmGridWnd::VisibleRows() const {
   // Asked of the heading itself: a grid sized before its window shows has a
   // heading not yet visible, which still takes its room.
   const int header = view->horizontalHeader()->isHidden() ? 0 : view->horizontalHeader()->sizeHint().height();
-  const int height = view->height() - header - 2 * view->frameWidth();
+  int height = view->height() - header - 2 * view->frameWidth();
+  // The scroll bar under columns wider than the grid covers the rows it
+  // lies over: a row there would be out of sight.
+  if (ColumnsOverflow()) height -= view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
   return std::max(1, rowHeight > 0 ? height / rowHeight : 1);
+}
+
+// Whether the columns shown are wider than the grid beside a vertical scroll
+// bar.  The last one is stretched to the grid's width, so its own width counts.
+bool vydmGridWnd::ColumnsOverflow() const {
+  const QTableView* view = ImplWindow();
+  if (view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) return false;
+  int width = 0;
+  int last = -1;
+  for (int column = 0; column < NumColumns(); ++column) {
+    if (view->isColumnHidden(column)) continue;
+    width += view->columnWidth(column);
+    last = column;
+  }
+  if (last >= 0 && static_cast<size_t>(last) < columns_.size()) {
+    width += ColumnWidth(columns_[static_cast<size_t>(last)]) - view->columnWidth(last);
+  }
+  const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  return width > view->width() - 2 * view->frameWidth() - bar;
 }
 
 bool vydmGridWnd::ShowsNewRowLine() const {

@@ -283,6 +283,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool IsPlainView(const QTableView* view) const;
   int SourceColumn(int column) const;
   void FitWindowToHeight();
+  bool ColumnsOverflow() const;
   // The width a column is shown with: its width in characters, never
   // narrower than its heading.
   int ColumnWidth(const vydmGridColAttribs& attribs) const;

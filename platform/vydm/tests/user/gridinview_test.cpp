@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
@@ -77,7 +78,7 @@ class GridInViewTest : public ::testing::Test {
   void SetUp() override {
     vyPath::SetDataFolder(vytest::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     DeclareTasks();
-    WriteTasks(3);
+    WriteTasks(12);  // more than the grid shows
     window.resize(420, 420);
     windowWnd.Attach(&window);
     vydmQuery* query = objects.NewQuery(QStringLiteral("Tasks"));
@@ -226,6 +227,17 @@ TEST_F(GridInViewTest, TheActiveCellAndItsEditorStayInViewWhateverMovesThem) {
          vytest::ScrollToLeftByHand(test.View());
          toTheNewRow();
          test.ExpectActiveCellInView("Down onto the new row");
+       }},
+      {"the new row of a grid whose rows just fill it above its scroll bar",
+       [&](GridInViewTest& test) {
+         QTableView* view = test.View();
+         const int rows = 5;
+         const int height = view->horizontalHeader()->sizeHint().height() + 2 * view->frameWidth() +
+                            rows * view->verticalHeader()->defaultSectionSize() + 2;
+         test.grid->MoveWindow(10, 10, 400, height);
+         toTheNewRow();
+         test.ExpectActiveCellInView("Down onto the new row");
+         test.grid->MoveWindow(10, 10, 400, 200);
        }},
   };
   for (const Move& move : moves) {
