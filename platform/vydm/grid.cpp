@@ -459,7 +459,8 @@ int vydmGridWnd::VisibleRows() const {
 }
 
 // Whether the columns shown are wider than the grid beside a vertical scroll
-// bar.  The last one is stretched to the grid's width, so its own width counts.
+// bar.  The last one may be stretched to the grid's width: its own width
+// counts.
 bool vydmGridWnd::ColumnsOverflow() const {
   const QTableView* view = ImplWindow();
   if (view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) return false;
@@ -470,8 +471,10 @@ bool vydmGridWnd::ColumnsOverflow() const {
     width += view->columnWidth(column);
     last = column;
   }
-  if (last >= 0 && static_cast<size_t>(last) < columns_.size()) {
-    width += ColumnWidth(columns_[static_cast<size_t>(last)]) - view->columnWidth(last);
+  if (last >= 0) {
+    const int own = static_cast<size_t>(last) < columns_.size() ? ColumnWidth(columns_[static_cast<size_t>(last)])
+                                                                : view->horizontalHeader()->defaultSectionSize();
+    width -= view->columnWidth(last) - std::min(own, view->columnWidth(last));
   }
   const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
   return width > view->width() - 2 * view->frameWidth() - bar;
