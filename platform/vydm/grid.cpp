@@ -303,7 +303,7 @@ void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
     columns_[static_cast<size_t>(column)].live = live;
     if (view) view->setColumnHidden(column, !live);
   }
-  FitWindowToHeight();  // fewer columns may need no scroll bar under the rows
+  if (view) FitWindowToHeight();  // fewer columns may need no scroll bar under the rows
 }
 
 void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
