@@ -7,6 +7,7 @@
 #include "core/contacts/contactclipboard.h"
 #include "hqm/messagebox.h"
 #include "mfc/hostservices.h"
+#include "vydm/comboparts.h"
 #include "vydm/exchange.h"
 
 #include <QAbstractScrollArea>
@@ -329,7 +330,7 @@ void qzMultiContactEditCombo::CloseView() {
 
 // Between 4 and 15 lines high, at least as wide as the field, a sixth of
 // the screen and 150 pixels, widened to the longest line up to half the
-// screen; below the field, on the screen.
+// screen; beside the field, on the screen.
 QRect qzMultiContactEditCombo::DropRect() const {
   QWidget* field = GetSafeHwnd();
   QPlainTextEdit* view = Box();
@@ -344,8 +345,5 @@ QRect qzMultiContactEditCombo::DropRect() const {
   const QRect wrapped = metrics.boundingRect(QRect(0, 0, width - chrome, 1 << 20), Qt::TextWordWrap, text);
   const int lines = std::clamp(wrapped.height() / std::max(1, metrics.lineSpacing()), kViewMinimumLines, kViewMaximumLines);
   const int height = std::min(lines * metrics.lineSpacing() + chrome, screen.height());
-  QPoint at = field->mapToGlobal(QPoint(0, field->height()));
-  if (at.y() + height > screen.bottom() + 1) at.setY(std::max(screen.top(), at.y() - field->height() - height));
-  at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - width)));
-  return QRect(at, QSize(width, height));
+  return vydmDropDownRect(field, QSize(width, height));
 }

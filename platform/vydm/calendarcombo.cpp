@@ -130,7 +130,7 @@ void vydmCalendarCombo::DropDown(bool drop) {
   }
   const vyDate shown = Date();
   calendar_->setSelectedDate(shown.IsNull() ? QDate::currentDate() : shown.ToQDate());
-  popup_->move(GetSafeHwnd()->mapToGlobal(QPoint(0, GetSafeHwnd()->height())));
+  popup_->setGeometry(vydmDropDownRect(GetSafeHwnd(), popup_->sizeHint()));
   popup_->show();
 }
 

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -165,17 +164,15 @@ void vydmDBComboBox::DropDownGrid(bool drop) {
   // comes back to it when the list closes.
   if (!edit_->hasFocus() && GetSafeHwnd()->isActiveWindow()) edit_->setFocus(Qt::PopupFocusReason);
   edit_->setReadOnly(edit_->isReadOnly() || !combo_.AllowEntry());
-  QRect rect(GetSafeHwnd()->mapToGlobal(QPoint(0, GetSafeHwnd()->height())),
-            QSize(std::max({GetSafeHwnd()->width(), dropDown_->PreferredWidth(), 240}), 180));
+  QRect rect =
+      vydmDropDownRect(GetSafeHwnd(), QSize(std::max({GetSafeHwnd()->width(), dropDown_->PreferredWidth(), 240}), 180));
   popup_->setGeometry(rect);
   // Shown first: the list then reads as many rows as its grid shows.
   popup_->show();
   dropDown_->DataSource()->MoveToTop();
   // As wide as its columns need for those rows, within the screen.
   if (const int fitting = dropDown_->FitColumnsToRows(); fitting > rect.width()) {
-    const QRect screen = popup_->screen()->availableGeometry();
-    rect.setWidth(std::min(fitting, screen.width()));
-    if (rect.right() > screen.right()) rect.moveRight(screen.right());
+    rect = vydmDropDownRect(GetSafeHwnd(), QSize(fitting, rect.height()));
     popup_->setGeometry(rect);
   }
   combo_.SetDroppedControlRect(rect);

@@ -303,6 +303,7 @@ void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
     columns_[static_cast<size_t>(column)].live = live;
     if (view) view->setColumnHidden(column, !live);
   }
+  if (view) FitWindowToHeight();  // fewer columns may need no scroll bar under the rows
 }
 
 void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
@@ -359,6 +360,7 @@ void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bo
   model_->Reset();
   if (QTableView* view = ImplWindow()) {
     view->setColumnWidth(static_cast<int>(columns_.size()) - 1, ColumnWidth(attribs));
+    FitWindowToHeight();  // the columns may now need a scroll bar under the rows
   }
 }
 
@@ -449,8 +451,33 @@ int vydmGridWnd::VisibleRows() const {
   // Asked of the heading itself: a grid sized before its window shows has a
   // heading not yet visible, which still takes its room.
   const int header = view->horizontalHeader()->isHidden() ? 0 : view->horizontalHeader()->sizeHint().height();
-  const int height = view->height() - header - 2 * view->frameWidth();
+  int height = view->height() - header - 2 * view->frameWidth();
+  // The scroll bar under columns wider than the grid covers the rows it
+  // lies over: a row there would be out of sight.
+  if (ColumnsOverflow()) height -= view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
   return std::max(1, rowHeight > 0 ? height / rowHeight : 1);
+}
+
+// Whether the columns shown are wider than the grid beside a vertical scroll
+// bar.  The last one may be stretched to the grid's width: its own width
+// counts.
+bool vydmGridWnd::ColumnsOverflow() const {
+  const QTableView* view = ImplWindow();
+  if (view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) return false;
+  int width = 0;
+  int last = -1;
+  for (int column = 0; column < NumColumns(); ++column) {
+    if (view->isColumnHidden(column)) continue;
+    width += view->columnWidth(column);
+    last = column;
+  }
+  if (last >= 0) {
+    const int own = static_cast<size_t>(last) < columns_.size() ? ColumnWidth(columns_[static_cast<size_t>(last)])
+                                                                : view->horizontalHeader()->defaultSectionSize();
+    width -= view->columnWidth(last) - std::min(own, view->columnWidth(last));
+  }
+  const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  return width > view->width() - 2 * view->frameWidth() - bar;
 }
 
 bool vydmGridWnd::ShowsNewRowLine() const {
@@ -621,6 +648,7 @@ bool vydmGridWnd::SetActiveCell(const QString& id, int) {
   if (column != active_ && !LeaveActiveCell()) return false;
   active_ = column;
   ShowFocusRow();
+  ShowCurrentCell();
   PlaceEditor();
   return true;
 }
@@ -630,6 +658,14 @@ void vydmGridWnd::ScrollActiveCellIntoView() {
   if (!view || active_ < 0 || !source_->HasFocusRow()) return;
   view->scrollTo(model_->index(source_->FocusRow(), active_));
   PlaceEditor();
+}
+
+// The view's current cell (the active cell of the focus row) comes into
+// view, also where it was current already and the view scrolled away.
+void vydmGridWnd::ShowCurrentCell() {
+  QTableView* view = ImplWindow();
+  if (!view || locked_ || !view->currentIndex().isValid()) return;
+  view->scrollTo(view->currentIndex());
 }
 
 void vydmGridWnd::HideEditors() {
@@ -689,6 +725,7 @@ bool vydmGridWnd::MoveToRow(int row) {
   }
   moving_ = false;
   ShowFocusRow();
+  ShowCurrentCell();
   PlaceEditor();
   return moved;
 }

@@ -283,12 +283,14 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool IsPlainView(const QTableView* view) const;
   int SourceColumn(int column) const;
   void FitWindowToHeight();
+  bool ColumnsOverflow() const;
   // The width a column is shown with: its width in characters, never
   // narrower than its heading.
   int ColumnWidth(const vydmGridColAttribs& attribs) const;
   // The scroll bar shows where the source's window stands among its rows.
   void ShowRowsPlace();
   void ShowFocusRow();
+  void ShowCurrentCell();
   void SelectOnlyFocusRow();
   int ColumnFor(const QString& column) const;
   void PlaceEditor();

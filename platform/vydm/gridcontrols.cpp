@@ -3,6 +3,7 @@
 #include "vycommon/customlists.h"
 #include "vycommon/decimalround.h"
 #include "vycommon/paths.h"
+#include "vydm/comboparts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,8 +234,7 @@ void vydmMultiLineEditCombo::ReplaceDropButton(QWidget* button) {
 
 QRect vydmMultiLineEditCombo::DropRect() const {
   QWidget* window = GetSafeHwnd();
-  return QRect(window->mapToGlobal(QPoint(0, window->height())),
-               QSize(std::max(window->width(), 240), 6 * window->fontMetrics().height()));
+  return vydmDropDownRect(window, QSize(std::max(window->width(), 240), 6 * window->fontMetrics().height()));
 }
 
 void vydmMultiLineEditCombo::DropDown(bool drop) {

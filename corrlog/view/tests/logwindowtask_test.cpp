@@ -19,6 +19,7 @@
 #include "suite/vyDataConnection.h"
 #include "suite/vyOrmoSuiteManager.h"
 #include "testsupport/clipboardactions.h"
+#include "testsupport/inview.h"
 #include "testsupport/readiness.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -418,6 +419,50 @@ TEST_F(LogWindowTask, ADateEmptiedInItsCellIsWrittenAsNoDate) {
     ASSERT_TRUE(user::WaitFor([this, other] { return log.GridWindow()->DataSource()->FocusRow() == other; }));
     ExpectStored(roof, {QString::fromLatin1(date.property) + QStringLiteral("=0.000000")});
   }
+}
+
+// The log at its opening size is wider than its grid: a new row typed
+// through with Tab, Shift+Tab back and Return to the row's end shows each
+// cell and its editor as the keys reach it, and the next new row's first
+// cell after the row is saved.
+TEST_F(LogWindowTask, EachCellTheKeysReachIsInViewWithItsEditor) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  vydmGridWnd* grid = log.GridWindow();
+  QTableView* view = log.Grid();
+  const auto expectInView = [&](const char* key) {
+    SCOPED_TRACE(std::string(key) + " to " + grid->ActiveColumnId().toStdString());
+    const QRect port = view->viewport()->rect();
+    const int row = grid->DataSource()->FocusRow();
+    EXPECT_TRUE(vytest::LiesInside(view->visualRect(view->model()->index(row, grid->ActiveColumn())), port));
+    const CWnd* editor = grid->ColumnControl(grid->ActiveColumn());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(vytest::LiesInside(editor->GetSafeHwnd()->geometry(), port));
+  };
+  log.Press(QStringLiteral("New"));
+  ASSERT_TRUE(user::WaitFor([&] { return view->isAncestorOf(user::FocusWidget()); }));
+  const QString first = grid->ActiveColumnId();
+  expectInView("New");
+  user::Type(QStringLiteral("03/16/2026"));
+  int cells = 0;
+  for (; cells < 20 && grid->ActiveColumnId() != QStringLiteral("Comments"); ++cells) {
+    user::Key(Qt::Key_Tab);
+    expectInView("Tab");
+  }
+  ASSERT_EQ(grid->ActiveColumnId(), QStringLiteral("Comments"));
+  user::Type(QStringLiteral("Hoist inspection"));
+  while (grid->ActiveColumnId() != first && cells-- > 0) {
+    user::Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    expectInView("Shift+Tab");
+  }
+  const std::vector<long> before = StoredIds();
+  while (StoredIds().size() == before.size() && cells++ < 40) {
+    user::Key(Qt::Key_Return);
+    expectInView("Return");
+  }
+  ASSERT_EQ(StoredIds().size(), before.size() + 1);
+  EXPECT_EQ(grid->ActiveColumnId(), first);
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-typed-in-view.png")));
 }
 
 }  // namespace
