@@ -2,10 +2,12 @@
 
 #include "suite/companysettings.h"
 #include "suite/folderfile.h"
+#include "suite/jobcostdata/tables.h"
 #include "suite/jobcostfile.h"
 #include "suite/options.h"
 #include "suite/rightsstore.h"
 #include "suite/suitestore.h"
+#include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
 #include "vycommon/rightsfile.h"
@@ -41,6 +43,18 @@ bool writeDefaultSettings(const QString& folder) {
 // made when a log is first opened.
 QStringList dataFileCodes() { return {QStringLiteral("QZM"), QStringLiteral("QZD"), QStringLiteral("QZV")}; }
 
+// Why the data files of some kinds could not be opened in the folder: the
+// status, and what stands in the way of one that is write-protected.
+QString whyNotOpened(const QString& folder, const QStringList& codes, vyioStatus::Status status) {
+  QString why = vyioStatus::Describe(status) + u'.';
+  if (status != vyioStatus::WriteProtected) return why;
+  for (const QString& code : codes) {
+    const QString inTheWay = vyioInTheWay(QDir(folder).filePath(vyioFileKinds::FileName(code)));
+    if (!inTheWay.isEmpty()) return why + u' ' + inTheWay;
+  }
+  return why;
+}
+
 // Creates, in the folder, each declared kind that is missing.
 bool createMissingDataFiles(const QString& folder, QString* error) {
   for (const QString& code : dataFileCodes()) {
@@ -48,8 +62,8 @@ bool createMissingDataFiles(const QString& folder, QString* error) {
     FolderDataFile file;
     const vyioStatus::Status status = file.OpenIn(folder, code, true);
     if (status != vyioStatus::Success) {
-      setError(error, QStringLiteral("The data file %1 could not be created: %2.")
-                          .arg(vyioFileKinds::FileName(code), vyioStatus::Describe(status)));
+      setError(error, QStringLiteral("The data file %1 could not be created: %2")
+                          .arg(vyioFileKinds::FileName(code), whyNotOpened(folder, {code}, status)));
       return false;
     }
   }
@@ -95,8 +109,10 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
   }
   vyioStatus::Status status = vyioStatus::Success;
   if (!CreateJobCostFile(folder, &status)) {
-    setError(error, QStringLiteral("The job-cost data file could not be made in \"%1\": %2.")
-                        .arg(folder, vyioStatus::Describe(status)));
+    setError(error, QStringLiteral("The job-cost data file could not be made in \"%1\": %2")
+                        .arg(folder, whyNotOpened(folder, {QString::fromLatin1(jc::kJobCostFile),
+                                                           QString::fromLatin1(jc::kAddressBookFile)},
+                                                  status)));
     return false;
   }
   const RightsStore rights(folder);
