@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -42,6 +43,13 @@ bool writeDefaultSettings(const QString& folder) {
 // log, and its first task list then installs the default logs; the file is
 // made when a log is first opened.
 QStringList dataFileCodes() { return {QStringLiteral("QZM"), QStringLiteral("QZD"), QStringLiteral("QZV")}; }
+
+// Whether the disk of the folder has no room left for a file: less than
+// one block free (to the user who runs the program).
+bool diskIsFull(const QString& folder) {
+  const QStorageInfo disk(folder);
+  return disk.isValid() && disk.isReady() && disk.bytesAvailable() < qMax(disk.blockSize(), 1);
+}
 
 // Why the data files of some kinds could not be opened in the folder: the
 // status, and what stands in the way of one that is write-protected.
@@ -104,7 +112,12 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
     return false;
   }
   if (!writeDefaultSettings(folder)) {
-    setError(error, QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder));
+    // The settings file does not say why it was not written; a disk with
+    // no room left for it is what a person can mend.
+    setError(error, diskIsFull(folder)
+                        ? QStringLiteral("The suite's settings could not be written in \"%1\": %2.")
+                              .arg(folder, vyioStatus::Describe(vyioStatus::DiskFull))
+                        : QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder));
     return false;
   }
   vyioStatus::Status status = vyioStatus::Success;
