@@ -14,8 +14,7 @@ constexpr int kRandomTries = 200;
 }  // namespace
 
 FieldNameGenerator::FieldNameGenerator(short file, unsigned short logNumber)
-    : m_nLogNumber(logNumber),
-      m_sPrefix(QStringLiteral("C%1").arg(logNumber, 2, 10, QLatin1Char('0'))),
+    : m_sPrefix(QStringLiteral("C%1").arg(logNumber, 2, 10, QLatin1Char('0'))),
       m_Random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())) {
   xio_rec_def record;
   if (xio_get_rec_def(file, static_cast<short>(logNumber), record, 1) != 0) return;

@@ -22,7 +22,6 @@ class FieldNameGenerator {
   bool Taken(const QString& name) const;
 
   QSet<QString> m_Names;
-  unsigned short m_nLogNumber;
-  QString m_sPrefix;
+  QString m_sPrefix;  // "C" and the log number in two digits
   std::mt19937 m_Random;
 };

@@ -194,11 +194,28 @@ bool StoredValue(const XmlCondition& condition, vyioValue* stored) {
   return read;
 }
 
+// Whether the parentheses of the conditions balance, each condition opening
+// and closing no more than there are conditions, and never more open at a
+// time than there are conditions: the groups they make then number no more
+// than the conditions, whatever counts the text asks for.
+bool ParenthesesFit(const std::vector<XmlCondition>& conditions) {
+  const auto most = static_cast<qint64>(conditions.size());
+  qint64 open = 0;
+  for (const XmlCondition& condition : conditions) {
+    if (condition.open < 0 || condition.close < 0 || condition.open > most || condition.close > most) return false;
+    open += condition.open;
+    if (open > most) return false;
+    open -= condition.close;
+    if (open < 0) return false;
+  }
+  return open == 0;
+}
+
 }  // namespace
 
 HRESULT XmlConditions(const QString& xml, short fileNum, short table, vyioConditionList* conditions) {
   std::vector<XmlCondition> read;
-  if (!ReadXml(xml, &read)) return E_INVALIDARG;
+  if (!ReadXml(xml, &read) || !ParenthesesFit(read)) return E_INVALIDARG;
   // Each open parenthesis starts a group that joins the one around it, as
   // one operand, when it closes.
   struct Group {
@@ -206,6 +223,7 @@ HRESULT XmlConditions(const QString& xml, short fileNum, short table, vyioCondit
     short connector = XC_FIRST;
   };
   std::vector<Group> open(1);
+  open.reserve(read.size() + 1);
   for (const XmlCondition& condition : read) {
     vyioValue value;
     if (xio_num(fileNum, 2, table, condition.column) == 0 || condition.operation < XC_EQ ||
@@ -221,13 +239,11 @@ HRESULT XmlConditions(const QString& xml, short fileNum, short table, vyioCondit
     into.Add(vyioConditionList(table, condition.column, condition.operation, value),
              into.IsEmpty() ? short{XC_FIRST} : connector);
     for (int i = 0; i < condition.close; ++i) {
-      if (open.size() < 2) return E_INVALIDARG;
       Group closed = std::move(open.back());
       open.pop_back();
       open.back().list.Add(closed.list, closed.connector);
     }
   }
-  if (open.size() != 1) return E_INVALIDARG;
   *conditions = open.front().list;
   return S_OK;
 }

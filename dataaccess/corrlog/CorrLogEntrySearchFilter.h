@@ -30,7 +30,10 @@ bool IsSearchFilter(vyMiddleLayer::IFilterItemCollection* filter, QString* prope
 HRESULT ValueCondition(const QString& property, const VARIANT& value, short table, vyioConditionList* condition);
 // The conditions XML as conditions on the table's columns, joined and
 // grouped as it says; E_INVALIDARG when it does not read, names a column the
-// table lacks, or its parentheses do not balance.
+// table lacks, or its parentheses do not balance, or a condition opens or
+// closes a negative number of them or more than there are conditions, or
+// more are open at a time than there are conditions (so that the groups it
+// makes are never more than its conditions, whatever counts it asks for).
 HRESULT XmlConditions(const QString& xml, short fileNum, short table, vyioConditionList* conditions);
 
 }  // namespace vyCorrLogSearch

@@ -18,11 +18,12 @@ QTableWidgetItem* stateCell(const QString& text, bool sound) {
   return item;
 }
 
-// A class by its description, with its CLSID; the CLSID alone when it has
-// none.
+// A class by its description, with the description whole and the CLSID
+// in its tip (the column may show the description cut short); the CLSID
+// alone when it has none.
 QTableWidgetItem* classCell(const ComClassInfo& cls) {
   const QString clsid = GuidToString(cls.clsid);
-  return cls.description.isEmpty() ? cell(clsid) : cell(cls.description, clsid);
+  return cls.description.isEmpty() ? cell(clsid) : cell(cls.description, cls.description + u'\n' + clsid);
 }
 
 }  // namespace
@@ -36,8 +37,12 @@ ComponentReportTable::ComponentReportTable(QWidget* parent) : QTableWidget(0, kC
   setAlternatingRowColors(true);
   setWordWrap(false);
   verticalHeader()->hide();
+  // Every column shows whole but the classes' descriptions, which take
+  // what is left (cut short where they must be): the ProgID and the state
+  // are what a report is read for.
   horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  horizontalHeader()->setStretchLastSection(true);
+  horizontalHeader()->setSectionResizeMode(kClassColumn, QHeaderView::Stretch);
+  horizontalHeader()->setStretchLastSection(false);
 }
 
 void ComponentReportTable::ShowComponents(const QList<ComponentInfo>& components) {

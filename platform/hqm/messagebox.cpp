@@ -113,6 +113,7 @@ int hqmMessageBoxSink::Answer(const hqmMessage& message) {
   for (int answer : answers) box.addButton(buttonOf(answer));
   box.setDefaultButton(buttonOf(answers.first()));
   TakeNoTypedAnswer(&box);
+  vyBoxFrame(&box);
   if (hasHelp(message)) {
     KeepOpenOnClick(box.addButton(QMessageBox::Help), [this, &message, &box] {
       if (help_) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -112,6 +113,38 @@ void TakeNoTypedAnswer(QWidget* box) {
 
 namespace {
 
+// A box minimised by the window manager is shown again once the change has
+// gone through.
+class NeverMinimised : public QObject {
+ public:
+  explicit NeverMinimised(QWidget* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == box_ && event->type() == QEvent::WindowStateChange && box_->isMinimized()) {
+      QTimer::singleShot(0, this, [box = box_] {
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+        box->show();
+        box->raise();
+        box->activateWindow();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* box_;
+};
+
+}  // namespace
+
+void vyBoxFrame(QWidget* box) {
+  if (!box) return;
+  box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                      (box->windowFlags() & Qt::WindowStaysOnTopHint));
+  box->installEventFilter(new NeverMinimised(box));
+}
+
+namespace {
+
 // A box without an owner belongs to the window the person works in.
 int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style, UINT helpContext) {
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
@@ -124,6 +157,7 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
   box.setProperty("afxStyle", style);
   box.setProperty("afxHelpContext", helpContext);
   if (style & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  vyBoxFrame(&box);
   for (const ButtonSpec& spec : buttons) box.addButton(spec.button);
   box.setDefaultButton(buttons[defaultIndex].button);
   TakeNoTypedAnswer(&box);

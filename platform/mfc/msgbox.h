@@ -71,6 +71,13 @@ class QWidget;
 // and clicks answer as before.  Holds as long as the box lives.
 void TakeNoTypedAnswer(QWidget* box);
 
+// Gives a box a dialog's frame without minimise and maximise buttons (only
+// a title and Close), and, as a window manager may offer minimising all
+// the same, shows a box that it minimised again at once: a box out of
+// sight would leave its program waiting for an answer nobody can give.
+// Holds as long as the box lives.
+void vyBoxFrame(QWidget* box);
+
 class QMessageBox;
 // Widens a box to show its whole title (with the title bar's icon and
 // buttons) when its text is narrower; call it once the box is filled.

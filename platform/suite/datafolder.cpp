@@ -2,16 +2,19 @@
 
 #include "suite/companysettings.h"
 #include "suite/folderfile.h"
+#include "suite/jobcostdata/tables.h"
 #include "suite/jobcostfile.h"
 #include "suite/options.h"
 #include "suite/rightsstore.h"
 #include "suite/suitestore.h"
+#include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
 #include "vycommon/rightsfile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -41,6 +44,25 @@ bool writeDefaultSettings(const QString& folder) {
 // made when a log is first opened.
 QStringList dataFileCodes() { return {QStringLiteral("QZM"), QStringLiteral("QZD"), QStringLiteral("QZV")}; }
 
+// Whether the disk of the folder has no room left for a file: less than
+// one block free (to the user who runs the program).
+bool diskIsFull(const QString& folder) {
+  const QStorageInfo disk(folder);
+  return disk.isValid() && disk.isReady() && disk.bytesAvailable() < qMax(disk.blockSize(), 1);
+}
+
+// Why the data files of some kinds could not be opened in the folder: the
+// status, and what stands in the way of one that is write-protected.
+QString whyNotOpened(const QString& folder, const QStringList& codes, vyioStatus::Status status) {
+  QString why = vyioStatus::Describe(status) + u'.';
+  if (status != vyioStatus::WriteProtected) return why;
+  for (const QString& code : codes) {
+    const QString inTheWay = vyioInTheWay(QDir(folder).filePath(vyioFileKinds::FileName(code)));
+    if (!inTheWay.isEmpty()) return why + u' ' + inTheWay;
+  }
+  return why;
+}
+
 // Creates, in the folder, each declared kind that is missing.
 bool createMissingDataFiles(const QString& folder, QString* error) {
   for (const QString& code : dataFileCodes()) {
@@ -48,8 +70,8 @@ bool createMissingDataFiles(const QString& folder, QString* error) {
     FolderDataFile file;
     const vyioStatus::Status status = file.OpenIn(folder, code, true);
     if (status != vyioStatus::Success) {
-      setError(error, QStringLiteral("The data file %1 could not be created: %2.")
-                          .arg(vyioFileKinds::FileName(code), vyioStatus::Describe(status)));
+      setError(error, QStringLiteral("The data file %1 could not be created: %2")
+                          .arg(vyioFileKinds::FileName(code), whyNotOpened(folder, {code}, status)));
       return false;
     }
   }
@@ -90,13 +112,20 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
     return false;
   }
   if (!writeDefaultSettings(folder)) {
-    setError(error, QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder));
+    // The settings file does not say why it was not written; a disk with
+    // no room left for it is what a person can mend.
+    setError(error, diskIsFull(folder)
+                        ? QStringLiteral("The suite's settings could not be written in \"%1\": %2.")
+                              .arg(folder, vyioStatus::Describe(vyioStatus::DiskFull))
+                        : QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder));
     return false;
   }
   vyioStatus::Status status = vyioStatus::Success;
   if (!CreateJobCostFile(folder, &status)) {
-    setError(error, QStringLiteral("The job-cost data file could not be made in \"%1\": %2.")
-                        .arg(folder, vyioStatus::Describe(status)));
+    setError(error, QStringLiteral("The job-cost data file could not be made in \"%1\": %2")
+                        .arg(folder, whyNotOpened(folder, {QString::fromLatin1(jc::kJobCostFile),
+                                                           QString::fromLatin1(jc::kAddressBookFile)},
+                                                  status)));
     return false;
   }
   const RightsStore rights(folder);

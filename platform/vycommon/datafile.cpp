@@ -13,7 +13,36 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <mutex>
+#include <sys/stat.h>
 #include <tuple>
+
+namespace {
+
+// The files the layer keeps beside a data file, by the suffix of their names.
+struct Companion {
+  const char* suffix;
+  const char* what;
+};
+constexpr Companion kCompanions[] = {{"-journal", "journal"}, {".lck", "lock file"}};
+
+}  // namespace
+
+QString vyioInTheWay(const QString& dataFilePath) {
+  const QFileInfo file(dataFilePath);
+  const QString path = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+  for (const Companion& companion : kCompanions) {
+    const QString name = path + QLatin1String(companion.suffix);
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(name).constData(), &entry) != 0 || S_ISREG(entry.st_mode)) continue;
+    return QStringLiteral("\"%1\" stands in its way: the data file keeps its %2 under that name, and %3 is there, which "
+                          "is never written through. Move it away and start again.")
+        .arg(name, QLatin1String(companion.what),
+             S_ISLNK(entry.st_mode)  ? QStringLiteral("a link")
+             : S_ISDIR(entry.st_mode) ? QStringLiteral("a folder")
+                                      : QStringLiteral("something other than a file"));
+  }
+  return {};
+}
 
 // ---- vyioDataFile
 
@@ -56,8 +85,8 @@ vyioStatus::Status vyioDataFile::Remove() {
   Close();
   connection.reset();
   vyioGroups::ForgetFile(path);
-  for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral(".lck")})
-    QFile::remove(path + suffix);
+  QFile::remove(path);
+  for (const Companion& companion : kCompanions) QFile::remove(path + QLatin1String(companion.suffix));
   return QFileInfo::exists(path) ? vyioStatus::WriteProtected : vyioStatus::Success;
 }
 

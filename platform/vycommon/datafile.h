@@ -28,6 +28,13 @@ enum RLS_AUTH_POLICY : short {
 // 19 (for files opened afterwards); 5 seconds unless set.
 void vyioSetBusyTimeout(int milliseconds);
 
+// What keeps a data file from being written when its open answers 6
+// (write-protected) though the folder may be written: something other than
+// a plain file (a link, a folder) where the layer keeps the file's journal
+// or its lock file, which it never writes through.  A sentence naming it for
+// the person to move it away; empty when nothing stands there.
+QString vyioInTheWay(const QString& dataFilePath);
+
 // Names a kind of data file by its code; the two numbers are kept for the
 // suite's callers (the second is the record length of the suite's files).
 class vyioFileSpec {

@@ -9,17 +9,21 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
+const QByteArray kJournalSuffixName = QByteArrayLiteral("-journal");
 // The names SQLite gives the super-journals of the groups' commits.
 const QString kSuperJournalPrefix = QStringLiteral("groups.vyio-mj");
 
@@ -46,39 +50,132 @@ class WriteLock {
   bool held_ = false;
 };
 
-bool NonEmpty(const QString& path) { return QFileInfo(path).size() > 0; }
+// A descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
 
-// Empties the journal of a file whose write lock is held: what is left in
-// it is nothing SQLite will ever play back.
-void EmptyJournal(const QString& dataFilePath) {
-  const QString journal = dataFilePath + kJournalSuffix;
-  if (NonEmpty(journal)) (void)QFile::resize(journal, 0);
+ private:
+  int fd_;
+};
+
+// The data folder, named through a descriptor: each file of it is reached
+// by its name in the folder and never through a link in its place, so that
+// nothing a tidy-up touches is outside the folder.  The folder's path is
+// the one SQLite gives its files (every link in it resolved).
+class DataFolder {
+ public:
+  explicit DataFolder(const QString& path)
+      : path_(path), fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  bool Valid() const { return fd_.Valid(); }
+  const QString& Path() const { return path_; }
+  QString PathOf(const QByteArray& name) const { return path_ + QLatin1Char('/') + QFile::decodeName(name); }
+
+  enum class Entry { None, PlainFile, Other };
+  // What the folder holds under a name: nothing, a plain file (and its
+  // size), or something else (a link, a folder, a device).
+  Entry Holds(const QByteArray& name, qint64* size = nullptr) const {
+    struct stat entry {};
+    if (::fstatat(fd_.Get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? Entry::None : Entry::Other;
+    if (!S_ISREG(entry.st_mode)) return Entry::Other;
+    if (size) *size = entry.st_size;
+    return Entry::PlainFile;
+  }
+  // Opens a plain file of the folder, never through a link, nor waiting on
+  // a pipe put in its place; an invalid descriptor for anything else.
+  Descriptor OpenPlain(const QByteArray& name, int access) const {
+    Descriptor file(::openat(fd_.Get(), name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))) return Descriptor(-1);
+    return file;
+  }
+  void Remove(const QByteArray& name) const { (void)::unlinkat(fd_.Get(), name.constData(), 0); }
+
+  // The name of a file of this folder in a path SQLite gives (a journal a
+  // super-journal names); empty for a path outside the folder.
+  QByteArray NameIn(const QString& path) const {
+    const QFileInfo info(path);
+    return info.path() == path_ ? QFile::encodeName(info.fileName()) : QByteArray();
+  }
+
+ private:
+  QString path_;
+  Descriptor fd_;
+};
+
+// Empties the journal of a data file whose write lock is held: what is left
+// in it is nothing SQLite will ever play back.  Only a plain file in the
+// journal's place is emptied, through a descriptor of its own.
+void EmptyJournal(const DataFolder& folder, const QByteArray& dataFileName) {
+  const Descriptor journal = folder.OpenPlain(dataFileName + kJournalSuffixName, O_WRONLY);
+  if (journal.Valid()) (void)::ftruncate(journal.Get(), 0);
 }
 
-// The journals a super-journal names (NUL-separated paths).
-QStringList NamedJournals(const QString& superJournal) {
-  QFile file(superJournal);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+// A super-journal holds the path of each journal of a group's commit, and a
+// group attaches a bounded number of files: a file larger than all their
+// paths together is no super-journal SQLite made.
+constexpr qint64 kLargestSuperJournal = 1024 * 1024;
+
+// The journals a super-journal names (NUL-separated paths); nothing when it
+// cannot be read whole, or is too large to be one.
+std::optional<QStringList> NamedJournals(const DataFolder& folder, const QByteArray& superJournal) {
+  qint64 size = 0;
+  if (folder.Holds(superJournal, &size) != DataFolder::Entry::PlainFile || size > kLargestSuperJournal)
+    return std::nullopt;
+  const Descriptor file = folder.OpenPlain(superJournal, O_RDONLY);
+  QByteArray text(static_cast<qsizetype>(size), '\0');
+  if (!file.Valid() || ::pread(file.Get(), text.data(), static_cast<size_t>(text.size()), 0) != text.size())
+    return std::nullopt;
   QStringList journals;
-  for (const QByteArray& name : file.readAll().split('\0'))
-    if (name.endsWith(kJournalSuffix.toUtf8())) journals << QString::fromUtf8(name);
+  for (const QByteArray& name : text.split('\0'))
+    if (name.endsWith(kJournalSuffixName)) journals << QString::fromUtf8(name);
   return journals;
+}
+
+// The data files of the folder whose journals a super-journal names; false
+// when it names anything else: a journal outside the folder, or one whose
+// data file is not a plain file of the folder (a link to a database
+// elsewhere, whose journal SQLite keeps beside the file the link leads to).
+// A super-journal that SQLite made in the folder names only the folder's
+// own files, by the paths the group opened them by.
+bool OwnDataFiles(const DataFolder& folder, const QStringList& journals, QList<QByteArray>* files) {
+  for (const QString& journal : journals) {
+    const QByteArray name = folder.NameIn(journal.chopped(kJournalSuffix.size()));
+    if (name.isEmpty()) return false;
+    switch (folder.Holds(name)) {
+      case DataFolder::Entry::PlainFile: *files << name; break;
+      case DataFolder::Entry::None: break;  // a file gone since: nothing of it to tidy
+      case DataFolder::Entry::Other: return false;
+    }
+  }
+  return true;
 }
 
 // Removes a super-journal once the write lock of every file it names is
 // held: taking the locks played back every journal that still needed it.
-void TidySuperJournal(const QString& superJournal) {
+// A super-journal that cannot be read, or names anything but the folder's
+// own data files, is left as it is: it is none of the folder's to tidy.
+void TidySuperJournal(const DataFolder& folder, const QByteArray& superJournal) {
+  const std::optional<QStringList> journals = NamedJournals(folder, superJournal);
+  QList<QByteArray> files;
+  if (!journals || !OwnDataFiles(folder, *journals, &files)) return;
   std::vector<std::unique_ptr<WriteLock>> locks;
-  QStringList files;
-  for (const QString& journal : NamedJournals(superJournal)) {
-    const QString file = journal.chopped(kJournalSuffix.size());
-    if (!QFileInfo::exists(file)) continue;
-    locks.push_back(std::make_unique<WriteLock>(file));
+  for (const QByteArray& file : files) {
+    locks.push_back(std::make_unique<WriteLock>(folder.PathOf(file)));
     if (!locks.back()->Held()) return;
-    files << file;
   }
-  for (const QString& file : files) EmptyJournal(file);
-  (void)QFile::remove(superJournal);
+  for (const QByteArray& file : files) EmptyJournal(folder, file);
+  folder.Remove(superJournal);
 }
 
 // The folders, by tidy-up, whose last listing left nothing behind, with the
@@ -130,14 +227,12 @@ bool EachName(const QByteArray& folder, Each each) {
   return true;
 }
 
-// The super-journals in a folder.
-QStringList SuperJournals(const QString& folder) {
-  QStringList found;
-  EachName(QFile::encodeName(folder), [&](const QByteArray& entry) {
-    const QString name = QFile::decodeName(entry);
-    if (!name.startsWith(kSuperJournalPrefix, Qt::CaseInsensitive)) return;
-    const QString path = folder + QLatin1Char('/') + name;
-    if (QFileInfo(path).isFile()) found << path;
+// The super-journals in a folder: plain files of the names SQLite gives.
+QList<QByteArray> SuperJournals(const DataFolder& folder) {
+  const QByteArray prefix = kSuperJournalPrefix.toUtf8();
+  QList<QByteArray> found;
+  EachName(QFile::encodeName(folder.Path()), [&](const QByteArray& name) {
+    if (name.startsWith(prefix) && folder.Holds(name) == DataFolder::Entry::PlainFile) found << name;
   });
   return found;
 }
@@ -157,15 +252,19 @@ qint64 MakerOfTemporary(const QByteArray& rest) {
 }  // namespace
 
 void vyioJournals::Tidy(const QString& dataFilePath) {
-  const QString folder = QFileInfo(dataFilePath).path();
-  UnlessQuiet(folder, kSuperJournalPrefix, [&folder] {
-    const QStringList found = SuperJournals(folder);
-    for (const QString& superJournal : found) TidySuperJournal(superJournal);
+  const QFileInfo info(dataFilePath);
+  const DataFolder folder(info.path());
+  if (!folder.Valid()) return;
+  UnlessQuiet(folder.Path(), kSuperJournalPrefix, [&folder] {
+    const QList<QByteArray> found = SuperJournals(folder);
+    for (const QByteArray& superJournal : found) TidySuperJournal(folder, superJournal);
     return found.isEmpty();
   });
-  if (!NonEmpty(dataFilePath + kJournalSuffix)) return;
+  const QByteArray name = QFile::encodeName(info.fileName());
+  qint64 size = 0;
+  if (folder.Holds(name + kJournalSuffixName, &size) != DataFolder::Entry::PlainFile || size == 0) return;
   const WriteLock lock(dataFilePath);
-  if (lock.Held()) EmptyJournal(dataFilePath);
+  if (lock.Held()) EmptyJournal(folder, name);
 }
 
 void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {

@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -377,6 +378,33 @@ TEST_F(EntryFormUser, APasteFromAnEmptyClipboardChangesNoFieldAndTheFormStays) {
     user::Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(user::EditorText(subject), "Pasted subject");
   });
+}
+
+// The companies "Setup Person" offers (for a contact typed that the address
+// book does not know) are in the order of their names, so that the first
+// Down arrow in the list gives the first of them.
+TEST_F(EntryFormUser, SetupPersonListsTheCompaniesByName) {
+  const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QStringLiteral(
+      "[contacts]\nID | Name | Type | SortAs\nC-9 | Bright Electric | 1 | BRIGHT\nC-10 | alder glazing | 1 | ALDER\n"));
+  ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
+  QStringList listed;
+  QString chosen;
+  const bool opened = user::RunModal(
+      [] { (void)qzAddressBookInterface::Instance()->AddPerson(QStringLiteral("Dana Fox"), nullptr); },
+      [&](QWidget* setup) {
+        EXPECT_EQ(setup->windowTitle(), "Setup Person");
+        auto* company = setup->findChild<QComboBox*>(QStringLiteral("Company"));
+        ASSERT_NE(company, nullptr);
+        for (int row = 0; row < company->count(); ++row) listed << company->itemText(row);
+        user::Key(Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(user::FocusWidget(), company);
+        user::Key(Qt::Key_Down);
+        chosen = company->currentText();
+        user::ClickButton(setup, QStringLiteral("Cancel"));
+      });
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(listed, QStringList({"", "alder glazing", "Bright Electric", "Harbour Owner", "Quay Architects"}));
+  EXPECT_EQ(chosen, "alder glazing");
 }
 
 }  // namespace

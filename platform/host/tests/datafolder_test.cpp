@@ -143,4 +143,41 @@ TEST(NamedDataFolder, ADataFolderWithOtherFilesBesideIsUsed) {
   EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("minutes.pdf"))));
 }
 
+// A link where a data file keeps its journal (one that another user of a
+// shared folder planted, leading to a person's file) keeps the start on
+// the user's data folder from writing it: the start says what is in the
+// way and names it, and the person's file stays as it was; as the user
+// runs it and as an ordinary user, for whom file modes hold.
+TEST(NamedDataFolder, ALinkWhereAJournalBelongsIsNamedWhenTheStartRefusesTheFolder) {
+  for (const bool ordinaryUser : {false, true}) {
+    SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
+    const QString folder = vytest::MakeTestFolder(QStringLiteral("journal link"));
+    ASSERT_EQ(runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false).exitCode, 0);
+    const QString letter = QDir(vytest::MakeTestFolder(QStringLiteral("documents"))).filePath(QStringLiteral("letter.txt"));
+    QFile written(letter);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write("Dear Sir") == 8);
+    written.close();
+    const QString journal = QDir(folder).filePath(QStringLiteral("master.qzm-journal"));
+    QFile::remove(journal);
+    ASSERT_TRUE(QFile::link(letter, journal));
+
+    // The folder as the user's own data folder, which the start opens and
+    // brings up to date.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
+    const HostRun run = runHost({QStringLiteral("--list")}, false, env, {ordinaryUser, -1});
+    if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("The data file master.qzm could not be created: the data file is "
+                                                   "write-protected. \"%1\" stands in its way: the data file keeps its "
+                                                   "journal under that name, and a link is there")
+                                        .arg(journal)))
+        << run.errors.toStdString();
+    QFile kept(letter);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "Dear Sir");
+    EXPECT_TRUE(QFileInfo(journal).isSymLink());
+  }
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTableView>
 #include <QWindow>

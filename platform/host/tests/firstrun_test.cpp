@@ -4,6 +4,8 @@
 
 #include "desktopsession.h"
 
+#include "host/componenttable.h"
+
 #include "mfc/afxwin.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -12,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QTableView>
 #include <QToolButton>
@@ -68,6 +71,36 @@ TEST(FirstRun, TheEntryFormsJobListOffersTheSampleCompanysJobs) {
     EXPECT_EQ(offered, QStringList({"Harbour Offices (J-100)", "Mill Street Lofts (J-200)", "Riverside Clinic (J-300)"}));
     EXPECT_TRUE(vytest::user::WaitForNoModal());
   }
+}
+
+// The Component Report, opened from the View menu with the keys, shows
+// every column of the components it lists at the desktop's opening size,
+// the ProgID and the state whole.
+TEST(FirstRun, TheComponentReportShowsEveryColumnAtTheDesktopsSize) {
+  vytest::DesktopSession host{vytest::DesktopSession::AsTheHost{}};
+  ASSERT_TRUE(host.Started()) << host.Error().toStdString();
+  ComponentReportTable* table = host.Desktop().ComponentTable();
+  const auto toggle = [] {
+    vytest::user::Key(Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(vytest::user::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    vytest::user::Key(Qt::Key_Return);  // "Component Report", the menu's one item
+  };
+  toggle();
+  ASSERT_TRUE(vytest::user::WaitFor([table] { return table->isVisible(); }));
+  EXPECT_TRUE(vytest::SaveScreenshot(host.Desktop().MainWindow(), "firstrun-componentreport.png"));
+  ASSERT_GT(table->rowCount(), 0);
+  const QHeaderView* header = table->horizontalHeader();
+  const QAbstractItemView* view = table;  // where the width a column's texts need is public
+  for (int column = 0; column < table->columnCount(); ++column) {
+    SCOPED_TRACE(table->horizontalHeaderItem(column)->text().toStdString());
+    const int left = header->sectionViewportPosition(column);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + header->sectionSize(column), table->viewport()->width());
+    if (column != ComponentReportTable::kClassColumn)
+      EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column));  // its texts whole
+  }
+  toggle();  // hidden again, as the next start finds it
+  EXPECT_TRUE(vytest::user::WaitFor([table] { return !table->isVisible(); }));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +31,8 @@ namespace {
 // the data files are not.
 constexpr qint64 kFullDisk = 12 * 1024;
 constexpr int kSampleJobs = 4;
+// A block of the small disk a test mounts, the least a file takes of it.
+constexpr qint64 kOneBlock = 4096;
 
 // A user who has never started the host: a default data folder of its own,
 // not made yet.
@@ -132,6 +135,50 @@ TEST(FirstStart, OnAFullDiskSaysSoOfTheFolderTheUserKnows) {
   EXPECT_FALSE(told.contains(QStringLiteral(".new-"))) << told.toStdString();
   EXPECT_FALSE(QFileInfo::exists(user.data));
   EXPECT_EQ(CopiesBeside(user.data), QStringList());
+}
+
+// Starts the host, as StartHost does, with a small file system of its own
+// mounted over the user's parent folder and filled but `room` bytes: a
+// full disk that only the host sees (in a view of the mounts of its own),
+// and that goes with it.  Exit code vytest::kLimitsNotTaken when no such
+// disk can be mounted here.
+HostRun StartHostOnAFullDisk(const NewUser& user, qint64 room) {
+  constexpr qint64 kDiskBytes = 64 * 1024;
+  const QString script = QStringLiteral(
+      "mount -t tmpfs -o size=%1 vytest-full-disk \"$0\" 2>/dev/null || exit %2\n"
+      "head -c %3 /dev/zero >\"$0/.filler\" || exit %2\n"
+      "exec \"$@\"\n").arg(kDiskBytes).arg(vytest::kLimitsNotTaken).arg(kDiskBytes - room);
+  QProcessEnvironment env = user.env;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+  QProcess host;
+  host.setProcessEnvironment(env);
+  // The superuser gets a view of the mounts of its own; another user a
+  // user namespace too, in which it may mount.
+  QStringList arguments{::geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-Urm"), QStringLiteral("sh"),
+                        QStringLiteral("-c"), script, user.Parent(),
+                        QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), QStringLiteral("--list")};
+  host.start(QStringLiteral("unshare"), arguments);
+  if (!host.waitForFinished(120000)) return {};
+  // unshare answers 1 when it cannot make the view of the mounts.
+  const bool mounted = !(host.exitCode() == 1 && host.readAllStandardOutput().isEmpty());
+  return {mounted ? host.exitCode() : vytest::kLimitsNotTaken, QString::fromUtf8(host.readAllStandardOutput()),
+          QString::fromUtf8(host.readAllStandardError())};
+}
+
+// On a disk with no room left for the settings (the folder the sample
+// company is built in takes its last block), the user is told that the
+// disk is full, as of the data files, and not only that the settings
+// could not be written.
+TEST(FirstStart, OnADiskFullBeforeTheSettingsSaysTheDiskIsFull) {
+  const NewUser user(QStringLiteral("full from the start"));
+  ASSERT_TRUE(QDir().mkpath(user.Parent()));
+  const HostRun failed = StartHostOnAFullDisk(user, kOneBlock);
+  if (failed.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "no full disk can be mounted here";
+  EXPECT_EQ(failed.exitCode, HostExit::kStartFailed) << failed.output.toStdString() << failed.errors.toStdString();
+  EXPECT_TRUE(failed.errors.contains(
+      QStringLiteral("\nThe suite's settings could not be written in \"%1\": out of disk space.\n").arg(user.data)))
+      << failed.errors.toStdString();
+  EXPECT_EQ(EntriesOf(user.Parent()), QStringList());  // the disk went with the start
 }
 
 // A default folder that is a link: the sample company is made in the folder

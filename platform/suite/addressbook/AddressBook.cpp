@@ -1,5 +1,6 @@
 #include "suite/addressbook/AddressBook.h"
 
+#include "suite/addressbook/ContactOrder.h"
 #include "suite/datafolder.h"
 
 #include <algorithm>
@@ -58,9 +59,7 @@ QStringList CContact::Members() const {
   const QString list = binding_.Row().Text(QStringLiteral("ID"));
   auto rows = TableStore(DataFolder(), TableNamed(vysuite::jc::kContacts))
                   .Select({{QStringLiteral("GroupID"), vyioValue::FromText(list)}});
-  std::stable_sort(rows.begin(), rows.end(), [](const vysuite::jc::Row& a, const vysuite::jc::Row& b) {
-    return QString::compare(a.Text(QStringLiteral("Name")), b.Text(QStringLiteral("Name")), Qt::CaseInsensitive) < 0;
-  });
+  vysuite::addressbook::SortByName(rows);
   for (const auto& row : rows)
     if (row.Text(QStringLiteral("ID")) != list) ids << row.Text(QStringLiteral("ID"));
   return ids;

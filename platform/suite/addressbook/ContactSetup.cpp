@@ -1,6 +1,7 @@
 #include "suite/addressbook/ContactSetup.h"
 
 #include "com/runtime.h"
+#include "suite/addressbook/ContactOrder.h"
 #include "suite/jobcostdata/store.h"
 
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <vector>
 
 using vysuite::jc::Criteria;
 using vysuite::jc::Row;
@@ -21,6 +24,16 @@ namespace {
 TableStore Contacts(const QString& folder) { return TableStore(folder, TableNamed(jc::kContacts)); }
 
 QString IdPrefix(long type) { return type == vyAddressBook::ContactCompany ? QStringLiteral("C-") : QStringLiteral("P-"); }
+
+// The companies a person may work for, in the order of their names, as a
+// person looks for one in a list.
+std::vector<Row> ActiveCompaniesByName(const QString& folder) {
+  std::vector<Row> companies =
+      Contacts(folder).Select({{QStringLiteral("Type"), vyioValue::FromInteger(vyAddressBook::ContactCompany)}});
+  std::erase_if(companies, [](const Row& row) { return row.Flag(QStringLiteral("IsInactive")); });
+  SortByName(companies);
+  return companies;
+}
 
 }  // namespace
 
@@ -57,10 +70,8 @@ QWidget* ContactSetupForm::Window(const std::function<void(long)>& close, const 
     company_ = new QComboBox;
     company_->setObjectName(QStringLiteral("Company"));
     company_->addItem(QString());
-    for (const Row& row : Contacts(folder_).Select({{QStringLiteral("Type"),
-                                                     vyioValue::FromInteger(vyAddressBook::ContactCompany)}}))
-      if (!row.Flag(QStringLiteral("IsInactive")))
-        company_->addItem(row.Text(QStringLiteral("Name")), row.Text(QStringLiteral("ID")));
+    for (const Row& row : ActiveCompaniesByName(folder_))
+      company_->addItem(row.Text(QStringLiteral("Name")), row.Text(QStringLiteral("ID")));
     fields->addRow(QStringLiteral("&Company:"), company_);
   }
   problem_ = new QLabel;

@@ -10,6 +10,7 @@
 // into fuzzcorpus/ (one script a file), which the corpus test replays.
 
 #include "testfiles.h"
+#include "testsupport/fuzzinput.h"
 #include "vycommon/dictionary.h"
 
 #include <QDir>
@@ -19,38 +20,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-// The death call-back is the sanitizers' runtime's: only a sanitized build
-// links it, though the compiler may ship its header to every build.
-#if defined(__SANITIZE_ADDRESS__)
-#define VY_FUZZ_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VY_FUZZ_SANITIZED 1
-#endif
-#endif
-#if defined(VY_FUZZ_SANITIZED) && defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
-#include <sanitizer/common_interface_defs.h>
-#define VY_FUZZ_DEATH_CALLBACK 1
-#endif
-#endif
-
 using namespace vytestfiles;
 
 namespace {
-
-// ---- the input being run, printed when a sanitizer stops the program
-
-QByteArray& CurrentScript() {
-  static QByteArray script;
-  return script;
-}
-
-#ifdef VY_FUZZ_DEATH_CALLBACK
-void PrintCurrentScript() {
-  std::fprintf(stderr, "\nThe data-file fuzz input that failed:\n%s\n", CurrentScript().constData());
-}
-#endif
 
 // ---- making inputs
 
@@ -228,8 +200,8 @@ QByteArray PristineFile() {
   return file.readAll();
 }
 
-void RunInput(const QByteArray& pristine, const QByteArray& script, Tally& tally) {
-  CurrentScript() = script;
+void RunInput(vytest::FuzzInput& input, const QByteArray& pristine, const QByteArray& script, Tally& tally) {
+  input.Set(script);
   DataFolder folder;
   {
     QFile file(folder.FilePath());
@@ -242,37 +214,21 @@ void RunInput(const QByteArray& pristine, const QByteArray& script, Tally& tally
   QDir(folder.Path()).removeRecursively();
 }
 
-int EnvNumber(const char* name, int fallback) {
-  bool ok = false;
-  const int value = qEnvironmentVariableIntValue(name, &ok);
-  return ok && value > 0 ? value : fallback;
-}
-
 class DataFileFuzz : public ::testing::Test {
  protected:
-  void SetUp() override {
-#ifdef VY_FUZZ_DEATH_CALLBACK
-    __sanitizer_set_death_callback(&PrintCurrentScript);
-#endif
-  }
-  void TearDown() override {
-#ifdef VY_FUZZ_DEATH_CALLBACK
-    __sanitizer_set_death_callback(nullptr);
-#endif
-    CurrentScript().clear();
-  }
+  vytest::FuzzInput input{"data-file"};
 };
 
 }  // namespace
 
 TEST_F(DataFileFuzz, RandomDamageToTheDictionaryAndRowsNeverCrashes) {
   const QByteArray pristine = PristineFile();
-  const int seed = EnvNumber("VY_FUZZ_SEED", 1);
-  const int inputs = EnvNumber("VY_FUZZ_INPUTS", 120);
+  const auto [seed, inputs] = vytest::FuzzRun::FromEnvironment(120);
   Tally tally;
   for (int n = 0; n < inputs; ++n) {
-    SCOPED_TRACE(CurrentScript().constData());
-    RunInput(pristine, MakeInput(static_cast<quint64>(seed), n), tally);
+    const QByteArray script = MakeInput(static_cast<quint64>(seed), n);
+    SCOPED_TRACE(script.constData());
+    RunInput(input, pristine, script, tally);
   }
   EXPECT_EQ(tally.inputs, inputs);
   // Some inputs must get through to the reads, or the fuzzing tests nothing.
@@ -292,7 +248,7 @@ TEST_F(DataFileFuzz, KeptInputsStillHold) {
     SCOPED_TRACE(name.toStdString());
     QFile file(corpus.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    RunInput(pristine, file.readAll(), tally);
+    RunInput(input, pristine, file.readAll(), tally);
   }
   EXPECT_EQ(tally.inputs, scripts.size());
 }

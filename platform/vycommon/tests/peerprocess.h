@@ -2,6 +2,7 @@
 // process of its own, driven line by line by the cross-process tests.
 #pragma once
 
+#include "testsupport/refusedwrites.h"
 #include "testsupport/testenv.h"
 
 #include <QDir>
@@ -13,8 +14,10 @@ namespace vytestfiles {
 // The peer program, driven line by line.
 class Peer {
  public:
-  Peer() {
+  // Under `limits`, the writes refused to it (testsupport/refusedwrites.h).
+  explicit Peer(const vytest::ChildLimits& limits = {}) {
     process_.setProgram(QDir(vytest::ComponentFolder()).filePath("vycommon_testpeer"));
+    vytest::StartUnderLimits(process_, limits);
     process_.start();
     started_ = process_.waitForStarted(10000);
   }
@@ -46,6 +49,12 @@ class Peer {
   QString Answer(int ms) {
     if (!process_.canReadLine() && !process_.waitForReadyRead(ms)) return QString();
     return process_.canReadLine() ? QString::fromUtf8(process_.readLine()).trimmed() : QString();
+  }
+
+  // Whether it has ended because it could not take its limits (ask it
+  // something first: it ends before it answers).
+  bool LimitsNotTaken() const {
+    return process_.state() == QProcess::NotRunning && process_.exitCode() == vytest::kLimitsNotTaken;
   }
 
   void Kill() {
