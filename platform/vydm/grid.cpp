@@ -72,10 +72,12 @@ class vydmGridModel : public QAbstractTableModel {
   int rows_ = 0;
 };
 
-// The keys of the cell editors: Tab and Shift+Tab move between cells, Up and
-// Down between rows (in editors that do not use them themselves), Escape
-// drops the row's changes.  The keys of an editor's open drop-down are the
-// drop-down's own.
+// The keys of the cell editors: Tab and Shift+Tab move between cells, and
+// Return as Tab does (also in a check box, a button to the window, whose
+// own Return-to-Tab leaves it alone); Up and Down between rows (in editors
+// that do not use them themselves); Escape drops the
+// row's changes.  The keys of an editor's open drop-down are the drop-down's
+// own.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
@@ -87,6 +89,8 @@ class vydmGridKeys : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
       case Qt::Key_Tab:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
         (void)grid_->MoveToNextCell(false);
         return true;
       case Qt::Key_Backtab:
