@@ -75,9 +75,8 @@ class vydmGridModel : public QAbstractTableModel {
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
 // Return as Tab does (also in a check box, a button to the window, whose
 // own Return-to-Tab leaves it alone); Up and Down between rows (in editors
-// that do not use them themselves); Escape drops the
-// row's changes.  The keys of an editor's open drop-down are the drop-down's
-// own.
+// that do not use them themselves); Escape takes back the cell's edit.  The
+// keys of an editor's open drop-down are the drop-down's own.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
@@ -93,6 +92,9 @@ class vydmGridKeys : public QObject {
       case Qt::Key_Enter:
         (void)grid_->MoveToNextCell(false);
         return true;
+      case Qt::Key_Escape:
+        // A cell holding no change leaves Escape to the window.
+        return grid_->UndoCellEdit();
       case Qt::Key_Backtab:
         (void)grid_->MoveToNextCell(true);
         return true;
@@ -506,6 +508,7 @@ void vydmGridWnd::LockUpdate(bool lock) {
     ShowFocusRow();
     ReadCells();
     PlaceEditor();
+    RememberCellStart();
   }
 }
 
@@ -564,6 +567,7 @@ void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (keptRows) SelectOnlyFocusRow();
   if (change != Change::Values) ReadCells();
   PlaceEditor();
+  if (change != Change::Values) RememberCellStart();
 }
 
 // ---- editing
@@ -626,7 +630,33 @@ bool vydmGridWnd::SetActiveCell(const QString& id, int) {
   active_ = column;
   ShowFocusRow();
   PlaceEditor();
+  RememberCellStart();
   return true;
+}
+
+void vydmGridWnd::RememberCellStart() {
+  const int column = SourceColumn(active_);
+  if (active_ < 0 || column < 0 || !source_->HasFocusRow()) {
+    cellStart_ = CellStart();
+    return;
+  }
+  cellStart_ = {active_, source_->FocusRow(), source_->NewValueAsString(column), source_->IsRowChanged()};
+}
+
+bool vydmGridWnd::UndoCellEdit() {
+  auto* cell = dynamic_cast<vydmGridCellControl*>(ColumnControl(active_));
+  if (!cell || cellStart_.column != active_ || cellStart_.row != source_->FocusRow()) return false;
+  const int column = SourceColumn(active_);
+  const bool edited = source_->NewValueAsString(column) != cellStart_.value;
+  if (edited) source_->SetNewValue(column, cellStart_.value);
+  if (!cellStart_.rowChanged && source_->IsRowChanged()) {
+    // The row is as it was read (or started): nothing of it is written.
+    source_->SetRowChanged(false);
+    if (source_->Callbacks()) (void)source_->Callbacks()->FireRow(source_, vydmCB_ROWREAD);
+  }
+  // Also a text the control keeps until the cell is left.
+  cell->ReadCell();
+  return edited;
 }
 
 void vydmGridWnd::ScrollActiveCellIntoView() {

@@ -192,6 +192,11 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void ScrollActiveCellIntoView();
   // Leaves the active cell (its checks run); false when it must stay.
   bool LeaveActiveCell();
+  // Escape in the active cell: its value goes back to what it held when the
+  // cell became active on its row (and the row to unchanged when that edit
+  // was its only change), and its control shows it; false when the cell
+  // held no change of its value.
+  bool UndoCellEdit();
   // The active cell's own checks and the column's call-backs, as when the
   // focus leaves the grid (the grid answers vyWM_VERIFY with them); false
   // when the cell must keep the focus.
@@ -296,6 +301,8 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void HideEditors();
   void ReadCells();
   void OnCellClicked(int row, int column);
+  // Remembers what the active cell holds, as the start of its edit.
+  void RememberCellStart();
   void WatchKeys(QWidget* editor);
   // Lets the view's right clicks (on its rows and on its headings) open the
   // grid's context menu; undone when the view goes to the shelf.
@@ -309,6 +316,13 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   std::vector<CWnd*> controls_;  // one per column; may be null
   std::vector<std::unique_ptr<CWnd>> ownedControls_;
   int active_ = -1;
+  // The active cell's value when its edit began, on its row.
+  struct CellStart {
+    int column = -1;
+    int row = -1;
+    QString value;
+    bool rowChanged = false;
+  } cellStart_;
   bool allowRowDelete_ = false;
   bool moving_ = false;
   vydmGridModel* model_ = nullptr;
