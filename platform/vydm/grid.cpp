@@ -12,6 +12,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -76,14 +77,17 @@ class vydmGridModel : public QAbstractTableModel {
 // Return as Tab does (also in a check box, a button to the window, whose
 // own Return-to-Tab leaves it alone); Up and Down between rows (in editors
 // that do not use them themselves); Escape takes back the cell's edit.  The
-// keys of an editor's open drop-down are the drop-down's own.
+// keys of an editor's open drop-down are the drop-down's own.  A right click
+// in an editor opens the grid's menu, as on any cell of the row.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window()->windowType() == Qt::Popup) {
-      return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ContextMenu) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window()->windowType() == Qt::Popup) return false;
+    if (event->type() == QEvent::ContextMenu) {
+      return grid_->ShowCellContextMenu(widget, static_cast<QContextMenuEvent*>(event)->pos());
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {

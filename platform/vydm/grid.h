@@ -303,6 +303,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void OnCellClicked(int row, int column);
   // Remembers what the active cell holds, as the start of its edit.
   void RememberCellStart();
+  // A right click in a cell's editor opens the grid's menu (when it has
+  // one) for the point under it; false leaves the editor its own menu.
+  bool ShowCellContextMenu(QWidget* editor, const QPoint& point);
   void WatchKeys(QWidget* editor);
   // Lets the view's right clicks (on its rows and on its headings) open the
   // grid's context menu; undone when the view goes to the shelf.
