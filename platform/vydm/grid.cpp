@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -124,12 +125,20 @@ class vydmGridKeys : public QObject {
 };
 
 // The view's own events: a disabled grid hides its editor, and the focus
-// given to the grid goes on to the active cell's editor.
+// given to the grid goes on to the active cell's editor.  The clicks on its
+// rows area (its viewport) go to the grid too.
 class vydmGridViewEvents : public QObject {
  public:
   vydmGridViewEvents(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FocusIn) grid_->PlaceEditor();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched != grid_->ImplWindow()) {
+      if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+        grid_->OnRowsClick(*static_cast<QMouseEvent*>(event));
+      }
+      return false;
+    }
+    if (type == QEvent::EnabledChange || type == QEvent::FocusIn) grid_->PlaceEditor();
     return false;
   }
 
@@ -212,6 +221,7 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   };
   viewEvents_ = new vydmGridViewEvents(this, view);
   view->installEventFilter(viewEvents_);
+  view->viewport()->installEventFilter(viewEvents_);
   if (auto* own = dynamic_cast<vydmGridView*>(view)) {
     own->SetRowScrolling([this](int rows) { ScrollRows(rows); }, [this](bool end) { ScrollToEnd(end); });
   }
@@ -766,6 +776,29 @@ void vydmGridWnd::OnCellClicked(int row, int column) {
   }
   ShowFocusRow();
   PlaceEditor();
+}
+
+void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
+  QTableView* view = ImplWindow();
+  if (!view || click.button() != Qt::LeftButton) return;
+  const QModelIndex at = view->indexAt(click.position().toPoint());
+  const QPoint cell = at.isValid() ? QPoint(at.row(), at.column()) : QPoint(-1, -1);
+  if (click.type() == QEvent::MouseButtonPress) {
+    pressedCell_ = cell;
+    return;
+  }
+  const bool onActiveCell = cell == pressedCell_ && cell.x() == source_->FocusRow() && cell.y() == active_;
+  pressedCell_ = QPoint(-1, -1);
+  // Ticked once the click has been handled: a picture cell may open a
+  // dialog of its own.
+  if (onActiveCell && dynamic_cast<vydmCheckBox*>(ColumnControl(active_))) {
+    QMetaObject::invokeMethod(viewEvents_, [this] { ClickActiveCheckBox(); }, Qt::QueuedConnection);
+  }
+}
+
+void vydmGridWnd::ClickActiveCheckBox() {
+  auto* box = dynamic_cast<vydmCheckBox*>(ColumnControl(active_));
+  if (box && box->GetSafeHwnd() && box->GetSafeHwnd()->isVisible()) box->Click();
 }
 
 bool vydmGridWnd::DeleteFocusRow() {

@@ -28,6 +28,7 @@
 #include <vector>
 
 class CMenu;
+class QMouseEvent;
 class QTableView;
 class vyEditFormatter;
 class vydmGridModel;
@@ -301,6 +302,11 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void HideEditors();
   void ReadCells();
   void OnCellClicked(int row, int column);
+  // A left click on the rows area: one pressed and released on a check-box
+  // cell ticks it (a picture cell opens what it stands for), also the click
+  // that makes the cell active, which the view takes before the box shows.
+  void OnRowsClick(const QMouseEvent& click);
+  void ClickActiveCheckBox();
   // Remembers what the active cell holds, as the start of its edit.
   void RememberCellStart();
   // A right click in a cell's editor opens the grid's menu (when it has
@@ -326,6 +332,8 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
     QString value;
     bool rowChanged = false;
   } cellStart_;
+  // The cell (row, column) a left click on the rows area was pressed on.
+  QPoint pressedCell_{-1, -1};
   bool allowRowDelete_ = false;
   bool moving_ = false;
   vydmGridModel* model_ = nullptr;
