@@ -190,7 +190,7 @@ QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmG
   view->setTabKeyNavigation(false);
   view->setWordWrap(false);    // a cell shows one line (elided), as its editor does
   view->setAutoScroll(false);  // a drag past the edge must not scroll the view's rows (the source's window)
-  view->verticalHeader()->setVisible(false);
+  view->verticalHeader()->setVisible(gridAttribs.rowStyle & ROWS_HDR);
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->horizontalHeader()->setVisible(gridAttribs.columnStyle & COLS_HDR);
   preferredWidth_ = attribs.rect.width();
@@ -222,6 +222,10 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   viewEvents_ = new vydmGridViewEvents(this, view);
   view->installEventFilter(viewEvents_);
   view->viewport()->installEventFilter(viewEvents_);
+  // Connected after the view's own row selection, which makes the row the
+  // focus row first.
+  QObject::connect(view->verticalHeader(), &QHeaderView::sectionPressed, viewEvents_,
+                   [this](int row) { OnRowHeadingPressed(row); });
   if (auto* own = dynamic_cast<vydmGridView*>(view)) {
     own->SetRowScrolling([this](int rows) { ScrollRows(rows); }, [this](bool end) { ScrollToEnd(end); });
   }
@@ -787,8 +791,14 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
     pressedCell_ = cell;
     return;
   }
-  const bool onActiveCell = cell == pressedCell_ && cell.x() == source_->FocusRow() && cell.y() == active_;
+  const bool onFocusRow = cell == pressedCell_ && cell.x() >= 0 && cell.x() == source_->FocusRow();
   pressedCell_ = QPoint(-1, -1);
+  // A row selected by its heading: a click on one of its cells edits it.
+  if (onFocusRow && active_ < 0) {
+    OnCellClicked(cell.x(), cell.y());
+    return;
+  }
+  const bool onActiveCell = onFocusRow && cell.y() == active_;
   // Ticked once the click has been handled: a picture cell may open a
   // dialog of its own.
   if (onActiveCell && dynamic_cast<vydmCheckBox*>(ColumnControl(active_))) {
@@ -799,6 +809,16 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
 void vydmGridWnd::ClickActiveCheckBox() {
   auto* box = dynamic_cast<vydmCheckBox*>(ColumnControl(active_));
   if (box && box->GetSafeHwnd() && box->GetSafeHwnd()->isVisible()) box->Click();
+}
+
+void vydmGridWnd::OnRowHeadingPressed(int row) {
+  if (row != source_->FocusRow() || !LeaveActiveCell()) return;
+  QTableView* view = ImplWindow();
+  active_ = -1;
+  cellStart_ = CellStart();
+  PlaceEditor();
+  view->setFocus(Qt::MouseFocusReason);
+  SelectOnlyFocusRow();
 }
 
 bool vydmGridWnd::DeleteFocusRow() {

@@ -57,6 +57,9 @@ constexpr DWORD GRID_ALLOW_HIDESHOW_COLS_UI = 0x80;
 constexpr DWORD GRID_MULTIROWSELECT = 0x100;
 constexpr DWORD STD_GRID_STYLE = RECSELECT_GRID_STYLE;
 constexpr DWORD ROWS_SELECT = 0x1;
+// Row styles: each row has a heading at its left; a click on it selects the
+// whole row (no cell active) for Delete to take.
+constexpr DWORD ROWS_HDR = 0x2;
 constexpr DWORD STD_GRIDROW_STYLE = 0;
 // Column styles: the grid shows column headings with COLS_HDR (part of the
 // standard style); columns may be resized with COLS_RESIZE.
@@ -307,6 +310,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // that makes the cell active, which the view takes before the box shows.
   void OnRowsClick(const QMouseEvent& click);
   void ClickActiveCheckBox();
+  // A click on a row's heading: the row becomes the focus row, selected
+  // whole, with no cell active.
+  void OnRowHeadingPressed(int row);
   // Remembers what the active cell holds, as the start of its edit.
   void RememberCellStart();
   // A right click in a cell's editor opens the grid's menu (when it has
