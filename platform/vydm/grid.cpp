@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -75,11 +76,11 @@ class vydmGridModel : public QAbstractTableModel {
 };
 
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
-// Return as Tab does (also in a check box, a button to the window, whose
-// own Return-to-Tab leaves it alone); Up and Down between rows (in editors
-// that do not use them themselves); Escape takes back the cell's edit.  The
-// keys of an editor's open drop-down are the drop-down's own.  A right click
-// in an editor opens the grid's menu, as on any cell of the row.
+// Return in a check box as Tab does (the window's Return-to-Tab leaves a
+// button alone); Up and Down between rows (in editors that do not use them
+// themselves); Escape takes back the cell's edit.  The keys of an editor's
+// open drop-down are the drop-down's own.  A right click in an editor opens
+// the grid's menu, as on any cell of the row.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
@@ -87,19 +88,25 @@ class vydmGridKeys : public QObject {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ContextMenu) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window()->windowType() == Qt::Popup) return false;
+    // A box an editor opens in a window of its own keeps Return, Escape and
+    // its menu.
+    const bool inCell = grid_->ImplWindow() && widget->window() == grid_->ImplWindow()->window();
     if (event->type() == QEvent::ContextMenu) {
-      return grid_->ShowCellContextMenu(widget, static_cast<QContextMenuEvent*>(event)->pos());
+      return inCell && grid_->ShowCellContextMenu(widget, static_cast<QContextMenuEvent*>(event)->pos());
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
-      case Qt::Key_Tab:
       case Qt::Key_Return:
       case Qt::Key_Enter:
+        // The window turns Return into Tab in the other cells.
+        if (!inCell || !qobject_cast<QAbstractButton*>(widget)) return false;
+        [[fallthrough]];
+      case Qt::Key_Tab:
         (void)grid_->MoveToNextCell(false);
         return true;
       case Qt::Key_Escape:
         // A cell holding no change leaves Escape to the window.
-        return grid_->UndoCellEdit();
+        return inCell && grid_->UndoCellEdit();
       case Qt::Key_Backtab:
         (void)grid_->MoveToNextCell(true);
         return true;

@@ -1,7 +1,7 @@
 // The cells of a grid that a person ticks, clicks or leaves with Return:
 // a check-box cell ticks wherever in it the click lands (also the click that
 // makes it active) and on Space, a picture cell reports a click anywhere in
-// it, Return moves on as Tab does from every cell, a right click in the cell
+// it, Tab and (in a check box) Return move on, a right click in the cell
 // being edited opens the row's menu, and a row selected by its heading is
 // deleted with Delete.
 #include "mfc/afxcmn.h"
@@ -110,21 +110,27 @@ TEST_F(GridCellsTest, AClickAnywhereInAPictureCellReportsItsClick) {
   EXPECT_EQ(Held("ATT"), "No") << "the picture follows the row, not the click";
 }
 
-// Each key moves from every kind of cell on to the next cell that takes
-// keys, past the picture cell, and what is typed next lands there.
-TEST_F(GridCellsTest, TabAndReturnMoveOnFromEveryCellAndTheNextTextLandsThere) {
-  for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
-    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Return");
-    ClickCell(0, 0);
-    ASSERT_TRUE(user::WaitFor([&] { return HasFocus(name); }));
-    user::Key(key);
-    EXPECT_TRUE(HasFocus(done)) << "from the name to the tick";
-    user::Key(key);
-    EXPECT_TRUE(HasFocus(note)) << "from the tick past the picture to the note";
-    user::Key(Qt::Key_End);
-    user::Type("!");
-    EXPECT_TRUE(Held("NOTE").endsWith('!')) << Held("NOTE").toStdString();
-  }
+// Tab moves from every kind of cell on to the next cell that takes keys,
+// past the picture cell, and what is typed next lands there; Return does so
+// from a check box, which its window (as a button) leaves it to.
+TEST_F(GridCellsTest, TabMovesOnFromEveryCellAndReturnFromACheckBox) {
+  ClickCell(0, 0);
+  ASSERT_TRUE(user::WaitFor([&] { return HasFocus(name); }));
+  user::Key(Qt::Key_Tab);
+  EXPECT_TRUE(HasFocus(done)) << "from the name to the tick";
+  user::Key(Qt::Key_Tab);
+  EXPECT_TRUE(HasFocus(note)) << "from the tick past the picture to the note";
+  user::Key(Qt::Key_End);
+  user::Type("!");
+  EXPECT_TRUE(Held("NOTE").endsWith('!')) << Held("NOTE").toStdString();
+
+  ClickCell(1, 1);
+  ASSERT_TRUE(user::WaitFor([&] { return HasFocus(done); }));
+  user::Key(Qt::Key_Return);
+  EXPECT_TRUE(HasFocus(note)) << "from the tick past the picture to the note";
+  user::Key(Qt::Key_End);
+  user::Type("?");
+  EXPECT_TRUE(Held("NOTE").endsWith('?')) << Held("NOTE").toStdString();
 }
 
 TEST_F(GridCellsTest, ARightClickInTheCellBeingEditedOpensTheRowsMenu) {
