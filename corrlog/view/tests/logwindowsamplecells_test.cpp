@@ -8,6 +8,7 @@
 
 #include "vydm/gridcontrols.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 
