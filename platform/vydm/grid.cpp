@@ -198,6 +198,8 @@ QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmG
   view->setWordWrap(false);    // a cell shows one line (elided), as its editor does
   view->setAutoScroll(false);  // a drag past the edge must not scroll the view's rows (the source's window)
   view->verticalHeader()->setVisible(gridAttribs.rowStyle & ROWS_HDR);
+  // A row's heading holds no text: it is made wide enough to click.
+  view->verticalHeader()->setMinimumWidth(2 * view->fontMetrics().averageCharWidth());
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->horizontalHeader()->setVisible(gridAttribs.columnStyle & COLS_HDR);
   preferredWidth_ = attribs.rect.width();
