@@ -89,8 +89,18 @@ BOOL ListPropertiesDialog::OnInitDialog() {
   m_pCallbacks = std::make_unique<vydmCallbackMgr>();
   m_pCallbacks->SetRowCallback(m_pItems->NodeLabel(), vydmCB_ROWBEFOREWRITE,
                                [this](vydmCallbackInfo*) { return CommitPendingEdit() ? 0 : 1; });
+  // A row selected by its heading is deleted with Delete, unless it is the
+  // automatic new row.
+  m_pCallbacks->SetRowCallback(m_pItems->NodeLabel(), vydmCB_ROWBEFOREDELETE, [this](vydmCallbackInfo*) {
+    return m_pItems->CanDeleteRow(m_pItems->FocusRow()) ? vydmDELETE_ROW : 0;
+  });
+  m_pCallbacks->SetRowCallback(m_pItems->NodeLabel(), vydmCB_ROWDELETED, [this](vydmCallbackInfo*) {
+    RowDeleted();
+    return 0;
+  });
   m_pItems->SetCallbacks(0, m_pCallbacks.get(), 0);
-  const vydmGridAttribs attribs(GRID_DELETE_DATABUFFER, 0, 0);
+  const vydmGridAttribs attribs(STD_GRID_STYLE | GRID_ALLOWROWDELETE | GRID_DELETE_DATABUFFER,
+                                STD_GRIDCOL_STYLE & ~COLS_HDR, ROWS_HDR | ROWS_SELECT);
   m_pGrid = std::make_unique<vydmGridWnd>(
       this, kListItemsGrid, vydmControlAttribs(0, 0, 10, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER), attribs,
       m_pItems);
@@ -261,10 +271,8 @@ void ListPropertiesDialog::OnRowContextMenu(int row, const QPoint& screenPoint) 
       break;
     case kDeleteItem:
       m_pItems->RemoveRowAt(row);
-      m_nCurrentRow = m_pItems->FocusRow();
+      RowDeleted();
       if (m_nCurrentRow >= 0) (void)SelectRow(m_nCurrentRow);
-      m_bModified = true;
-      UpdateButtons();
       break;
     case kWhatsThis:
       VYGetApp()->HtmlHelp(kItemsHelp, HH_HELP_CONTEXT);
@@ -298,6 +306,12 @@ BOOL ListPropertiesDialog::PreTranslateMessage(MSG* message) {
     return TRUE;
   }
   return PropertiesDlgBase::PreTranslateMessage(message);
+}
+
+void ListPropertiesDialog::RowDeleted() {
+  m_nCurrentRow = m_pItems->FocusRow();
+  m_bModified = true;
+  UpdateButtons();
 }
 
 void ListPropertiesDialog::UpdateButtons() {

@@ -58,6 +58,9 @@ class ListPropertiesDialog : public PropertiesDlgBase {
  private:
   void UpdateButtons();
   void RowGainedContent();
+  // A row went (the menu's Delete Item, or Delete on a row selected by its
+  // heading): the list is changed.
+  void RowDeleted();
   void SwapWith(int other);
 
   std::unique_ptr<vyBmpButton> m_pUp;

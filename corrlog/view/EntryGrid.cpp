@@ -49,6 +49,8 @@ constexpr UINT kJobDeleted = 8000;
 constexpr UINT kContactDeleted = 8001;
 // Letterview's message when a new entry cannot be marked as the log window's.
 constexpr UINT kSaveFailed = 115;
+// Letterview's message when an entry's attachments cannot be had.
+constexpr UINT kAttachmentsFailed = 117;
 // The validation failures of an entry.
 constexpr long kFailureJobDeleted = 101;
 constexpr long kFailureContactDeleted = 102;
@@ -479,11 +481,19 @@ void CCLEntryGrid::QuickLaunch() {
 }
 
 void CCLEntryGrid::EditEntryAttachments() {
-  CComPtr<ICorrLogEntry> entry = GetFocusEntry();
-  if (!entry) return;
+  if (!source_ || !source_->HasFocusRow()) return;
+  // A new row's entry is made for it here: its attachments are written with it.
+  PrepareFocusEntry();
+  CComQIPtr<ICorrLogEntry> entry(source_->FocusObject());
   CComBSTR notes;
   CComPtr<vyComUtils::IStringCollection> links;
-  if (FAILED(entry->get_Notes(&notes)) || FAILED(entry->get_FileLinks(&links))) return;
+  HRESULT hr = entry ? entry->get_Notes(&notes) : source_->LastWriteResult();
+  if (SUCCEEDED(hr) && !entry) hr = E_FAIL;
+  if (SUCCEEDED(hr)) hr = entry->get_FileLinks(&links);
+  if (FAILED(hr)) {
+    letterview::DisplayHRError(kAttachmentsFailed, hr);
+    return;
+  }
   vyioAttachments attachments(0, 0);
   attachments.Notes().SetText(BstrText(notes));
   QStringList before;
@@ -508,12 +518,19 @@ void CCLEntryGrid::EditEntryAttachments() {
   for (short i = 1; i <= attachments.FileLinks().NumLinks(); ++i) {
     if (!attachments.FileLinks().LinkName(i).isEmpty()) after << attachments.FileLinks().LinkName(i);
   }
-  if (after == before) return;
+  if (after != before) PutFileLinks(*entry, after);
+  // The row's marks show what it holds now, before it is written.
+  for (const char* mark : {"AttachmentsExist", "FileLinksExist"}) {
+    source_->RereadFocusRowColumn(source_->IndexForColumn(QString::fromLatin1(mark)));
+  }
+}
+
+void CCLEntryGrid::PutFileLinks(ICorrLogEntry& entry, const QStringList& links) {
   CComPtr<vyComUtils::IStringCollection> changed;
   if (FAILED(CoCreateInstance(vyComUtils::CLSID_StringCollection, nullptr, CLSCTX_ALL, &changed)) || !changed) return;
-  for (const QString& link : after) {
+  for (const QString& link : links) {
     long index = 0;
     if (FAILED(changed->Add(CComBSTR(link), &index))) return;
   }
-  if (SUCCEEDED(entry->put_FileLinks(changed))) source_->SetRowChanged(true);
+  if (SUCCEEDED(entry.put_FileLinks(changed))) source_->SetRowChanged(true);
 }

@@ -11,6 +11,7 @@
 #include "vydm/gridcontrols.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -106,10 +107,13 @@ class CCLEntryGrid {
   long CurrentJob() const { return job_; }
   // Opens the focus entry's first file link with the desktop's handler.
   void QuickLaunch();
-  // Shows the focus entry's notes and file links for editing.
+  // Shows the focus entry's notes and file links for editing (a new row's
+  // too); the row's marks show them at once.
   void EditEntryAttachments();
 
  private:
+  // Gives the entry these file links, the row then changed.
+  void PutFileLinks(ICorrLogEntry& entry, const QStringList& links);
   HRESULT CreateDataSource();
   HRESULT GetContainer(vyMiddleLayerBusiness::IPersistentObjectSet** container);
   HRESULT SetDefaultSort();

@@ -10,12 +10,15 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -72,23 +75,38 @@ class vydmGridModel : public QAbstractTableModel {
   int rows_ = 0;
 };
 
-// The keys of the cell editors: Tab and Shift+Tab move between cells, Up and
-// Down between rows (in editors that do not use them themselves), Escape
-// drops the row's changes.  The keys of an editor's open drop-down are the
-// drop-down's own.
+// The keys of the cell editors: Tab and Shift+Tab move between cells, and
+// Return in a check box as Tab does (the window's Return-to-Tab leaves a
+// button alone); Up and Down between rows (in editors that do not use them
+// themselves); Escape takes back the cell's edit.  The keys of an editor's
+// open drop-down are the drop-down's own.  A right click in an editor opens
+// the grid's menu, as on any cell of the row.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window()->windowType() == Qt::Popup) {
-      return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ContextMenu) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window()->windowType() == Qt::Popup) return false;
+    // A box an editor opens in a window of its own keeps Return, Escape and
+    // its menu.
+    const bool inCell = grid_->ImplWindow() && widget->window() == grid_->ImplWindow()->window();
+    if (event->type() == QEvent::ContextMenu) {
+      return inCell && grid_->ShowCellContextMenu(widget, static_cast<QContextMenuEvent*>(event)->pos());
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        // The window turns Return into Tab in the other cells.
+        if (!inCell || !qobject_cast<QAbstractButton*>(widget)) return false;
+        [[fallthrough]];
       case Qt::Key_Tab:
         (void)grid_->MoveToNextCell(false);
         return true;
+      case Qt::Key_Escape:
+        // A cell holding no change leaves Escape to the window.
+        return inCell && grid_->UndoCellEdit();
       case Qt::Key_Backtab:
         (void)grid_->MoveToNextCell(true);
         return true;
@@ -114,12 +132,20 @@ class vydmGridKeys : public QObject {
 };
 
 // The view's own events: a disabled grid hides its editor, and the focus
-// given to the grid goes on to the active cell's editor.
+// given to the grid goes on to the active cell's editor.  The clicks on its
+// rows area (its viewport) go to the grid too.
 class vydmGridViewEvents : public QObject {
  public:
   vydmGridViewEvents(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FocusIn) grid_->PlaceEditor();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched != grid_->ImplWindow()) {
+      if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+        grid_->OnRowsClick(*static_cast<QMouseEvent*>(event));
+      }
+      return false;
+    }
+    if (type == QEvent::EnabledChange || type == QEvent::FocusIn) grid_->PlaceEditor();
     return false;
   }
 
@@ -171,7 +197,9 @@ QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmG
   view->setTabKeyNavigation(false);
   view->setWordWrap(false);    // a cell shows one line (elided), as its editor does
   view->setAutoScroll(false);  // a drag past the edge must not scroll the view's rows (the source's window)
-  view->verticalHeader()->setVisible(false);
+  view->verticalHeader()->setVisible(gridAttribs.rowStyle & ROWS_HDR);
+  // A row's heading holds no text: it is made wide enough to click.
+  view->verticalHeader()->setMinimumWidth(2 * view->fontMetrics().averageCharWidth());
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->horizontalHeader()->setVisible(gridAttribs.columnStyle & COLS_HDR);
   preferredWidth_ = attribs.rect.width();
@@ -202,6 +230,11 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   };
   viewEvents_ = new vydmGridViewEvents(this, view);
   view->installEventFilter(viewEvents_);
+  view->viewport()->installEventFilter(viewEvents_);
+  // Connected after the view's own row selection, which makes the row the
+  // focus row first.
+  QObject::connect(view->verticalHeader(), &QHeaderView::sectionPressed, viewEvents_,
+                   [this](int row) { OnRowHeadingPressed(row); });
   if (auto* own = dynamic_cast<vydmGridView*>(view)) {
     own->SetRowScrolling([this](int rows) { ScrollRows(rows); }, [this](bool end) { ScrollToEnd(end); });
   }
@@ -529,6 +562,7 @@ void vydmGridWnd::LockUpdate(bool lock) {
     ShowFocusRow();
     ReadCells();
     PlaceEditor();
+    RememberCellStart();
   }
 }
 
@@ -587,6 +621,7 @@ void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (keptRows) SelectOnlyFocusRow();
   if (change != Change::Values) ReadCells();
   PlaceEditor();
+  if (change != Change::Values) RememberCellStart();
 }
 
 // ---- editing
@@ -650,7 +685,33 @@ bool vydmGridWnd::SetActiveCell(const QString& id, int) {
   ShowFocusRow();
   ShowCurrentCell();
   PlaceEditor();
+  RememberCellStart();
   return true;
+}
+
+void vydmGridWnd::RememberCellStart() {
+  const int column = SourceColumn(active_);
+  if (active_ < 0 || column < 0 || !source_->HasFocusRow()) {
+    cellStart_ = CellStart();
+    return;
+  }
+  cellStart_ = {active_, source_->FocusRow(), source_->NewValueAsString(column), source_->IsRowChanged()};
+}
+
+bool vydmGridWnd::UndoCellEdit() {
+  auto* cell = dynamic_cast<vydmGridCellControl*>(ColumnControl(active_));
+  if (!cell || cellStart_.column != active_ || cellStart_.row != source_->FocusRow()) return false;
+  const int column = SourceColumn(active_);
+  const bool edited = source_->NewValueAsString(column) != cellStart_.value;
+  if (edited) source_->SetNewValue(column, cellStart_.value);
+  if (!cellStart_.rowChanged && source_->IsRowChanged()) {
+    // The row is as it was read (or started): nothing of it is written.
+    source_->SetRowChanged(false);
+    if (source_->Callbacks()) (void)source_->Callbacks()->FireRow(source_, vydmCB_ROWREAD);
+  }
+  // Also a text the control keeps until the cell is left.
+  cell->ReadCell();
+  return edited;
 }
 
 void vydmGridWnd::ScrollActiveCellIntoView() {
@@ -765,6 +826,45 @@ void vydmGridWnd::OnCellClicked(int row, int column) {
   }
   ShowFocusRow();
   PlaceEditor();
+}
+
+void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
+  QTableView* view = ImplWindow();
+  if (!view || click.button() != Qt::LeftButton) return;
+  const QModelIndex at = view->indexAt(click.position().toPoint());
+  const QPoint cell = at.isValid() ? QPoint(at.row(), at.column()) : QPoint(-1, -1);
+  if (click.type() == QEvent::MouseButtonPress) {
+    pressedCell_ = cell;
+    return;
+  }
+  const bool onFocusRow = cell == pressedCell_ && cell.x() >= 0 && cell.x() == source_->FocusRow();
+  pressedCell_ = QPoint(-1, -1);
+  // A row selected by its heading: a click on one of its cells edits it.
+  if (onFocusRow && active_ < 0) {
+    OnCellClicked(cell.x(), cell.y());
+    return;
+  }
+  const bool onActiveCell = onFocusRow && cell.y() == active_;
+  // Ticked once the click has been handled: a picture cell may open a
+  // dialog of its own.
+  if (onActiveCell && dynamic_cast<vydmCheckBox*>(ColumnControl(active_))) {
+    QMetaObject::invokeMethod(viewEvents_, [this] { ClickActiveCheckBox(); }, Qt::QueuedConnection);
+  }
+}
+
+void vydmGridWnd::ClickActiveCheckBox() {
+  auto* box = dynamic_cast<vydmCheckBox*>(ColumnControl(active_));
+  if (box && box->GetSafeHwnd() && box->GetSafeHwnd()->isVisible()) box->Click();
+}
+
+void vydmGridWnd::OnRowHeadingPressed(int row) {
+  if (row != source_->FocusRow() || !LeaveActiveCell()) return;
+  QTableView* view = ImplWindow();
+  active_ = -1;
+  cellStart_ = CellStart();
+  PlaceEditor();
+  view->setFocus(Qt::MouseFocusReason);
+  SelectOnlyFocusRow();
 }
 
 bool vydmGridWnd::DeleteFocusRow() {

@@ -28,6 +28,7 @@
 #include <vector>
 
 class CMenu;
+class QMouseEvent;
 class QTableView;
 class vyEditFormatter;
 class vydmGridModel;
@@ -56,6 +57,9 @@ constexpr DWORD GRID_ALLOW_HIDESHOW_COLS_UI = 0x80;
 constexpr DWORD GRID_MULTIROWSELECT = 0x100;
 constexpr DWORD STD_GRID_STYLE = RECSELECT_GRID_STYLE;
 constexpr DWORD ROWS_SELECT = 0x1;
+// Row styles: each row has a heading at its left; a click on it selects the
+// whole row (no cell active) for Delete to take.
+constexpr DWORD ROWS_HDR = 0x2;
 constexpr DWORD STD_GRIDROW_STYLE = 0;
 // Column styles: the grid shows column headings with COLS_HDR (part of the
 // standard style); columns may be resized with COLS_RESIZE.
@@ -192,6 +196,11 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void ScrollActiveCellIntoView();
   // Leaves the active cell (its checks run); false when it must stay.
   bool LeaveActiveCell();
+  // Escape in the active cell: its value goes back to what it held when the
+  // cell became active on its row (and the row to unchanged when that edit
+  // was its only change), and its control shows it; false when the cell
+  // held no change of its value.
+  bool UndoCellEdit();
   // The active cell's own checks and the column's call-backs, as when the
   // focus leaves the grid (the grid answers vyWM_VERIFY with them); false
   // when the cell must keep the focus.
@@ -298,6 +307,19 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void HideEditors();
   void ReadCells();
   void OnCellClicked(int row, int column);
+  // A left click on the rows area: one pressed and released on a check-box
+  // cell ticks it (a picture cell opens what it stands for), also the click
+  // that makes the cell active, which the view takes before the box shows.
+  void OnRowsClick(const QMouseEvent& click);
+  void ClickActiveCheckBox();
+  // A click on a row's heading: the row becomes the focus row, selected
+  // whole, with no cell active.
+  void OnRowHeadingPressed(int row);
+  // Remembers what the active cell holds, as the start of its edit.
+  void RememberCellStart();
+  // A right click in a cell's editor opens the grid's menu (when it has
+  // one) for the point under it; false leaves the editor its own menu.
+  bool ShowCellContextMenu(QWidget* editor, const QPoint& point);
   void WatchKeys(QWidget* editor);
   // Lets the view's right clicks (on its rows and on its headings) open the
   // grid's context menu; undone when the view goes to the shelf.
@@ -311,6 +333,15 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   std::vector<CWnd*> controls_;  // one per column; may be null
   std::vector<std::unique_ptr<CWnd>> ownedControls_;
   int active_ = -1;
+  // The active cell's value when its edit began, on its row.
+  struct CellStart {
+    int column = -1;
+    int row = -1;
+    QString value;
+    bool rowChanged = false;
+  } cellStart_;
+  // The cell (row, column) a left click on the rows area was pressed on.
+  QPoint pressedCell_{-1, -1};
   bool allowRowDelete_ = false;
   bool moving_ = false;
   vydmGridModel* model_ = nullptr;

@@ -22,8 +22,9 @@ class QToolButton;
 // Whether a stored text means a ticked box ("Yes", "Y", "True", "1", any case).
 bool vydmIsChecked(const QString& value);
 
-// A check box over an exchange: ticked writes "Yes", cleared "No".  Its
-// cells show "X" for a ticked box.
+// A check box over an exchange: ticked writes "Yes", cleared "No".  A click
+// anywhere on it ticks it (in a cell, the whole cell), and Space.  Its cells
+// show "X" for a ticked box.
 class vydmCheckBox : public CWnd, public vydmDataSourceListener, public vydmGridCellControl {
  public:
   vydmCheckBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const QString& caption,

@@ -33,6 +33,13 @@ void vydmGridWnd::ConnectContextMenu(QTableView* view) {
       });
 }
 
+bool vydmGridWnd::ShowCellContextMenu(QWidget* editor, const QPoint& point) {
+  QTableView* view = ImplWindow();
+  if (!onContextMenu_ || !view || !view->isAncestorOf(editor)) return false;
+  ShowContextMenu(editor->mapTo(view, point));
+  return true;
+}
+
 int vydmGridWnd::RegionFromPt(const QPoint& point) const {
   const QTableView* view = ImplWindow();
   if (!view) return vydmGRID_REGION_NONE;

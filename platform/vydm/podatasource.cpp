@@ -197,6 +197,18 @@ HRESULT vydmPOBufferedDataSource::SetNewValueToFocusRowObjectProperty(int column
   return object ? PutProperty(object, column, text) : lastWrite_;
 }
 
+void vydmPOBufferedDataSource::RereadFocusRowColumn(int column) {
+  vyMiddleLayerBusiness::IPersistentObject* object = HasFocusRow() ? RowObject(FocusRow()) : nullptr;
+  if (!object || column < 0 || column >= NumColumns()) return;
+  CComPtr<IDispatch> properties;
+  if (FAILED(object->QueryInterface(IIDOf<IDispatch>, reinterpret_cast<void**>(&properties)))) return;
+  const DISPID id = MemberId(properties, ColID(column));
+  CComQIPtr<vyMiddleLayerBusiness::INamedProperty> named(object);
+  Rows()[static_cast<size_t>(FocusRow())].values[column] =
+      id == DISPID_UNKNOWN ? NamedPropertyText(named, ColID(column)) : PropertyText(properties, id);
+  Notify(vydmDataSourceListener::Change::Values);
+}
+
 QStringList vydmPOBufferedDataSource::RowTexts(IDispatch* properties) {
   // The rows are objects of one interface: their members are looked up by
   // name once.

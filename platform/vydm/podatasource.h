@@ -76,6 +76,10 @@ class vydmPOBufferedDataSource : public vydmDataSource {
   // new row gets its object first.  S_OK, or the failure (the new value is
   // kept either way).
   HRESULT SetNewValueToFocusRowObjectProperty(int column, const QString& text);
+  // Reads a column of the focus row again from its object: a column the
+  // object works out from what was put on it (whether it has notes), which
+  // the row then shows at once, before it is written.
+  void RereadFocusRowColumn(int column);
   // Puts the focus row's new values on its object and saves it: 0, or
   // kObjectWriteFailed with LastWriteResult() telling why (the row keeps
   // its new values, so nothing typed is lost).

@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -196,12 +196,11 @@ TEST_F(DialogOwners, EachDialogOfATaskWindowOpensOverItAndGivesTheKeyboardBackTo
        }},
       {"the attachments dialog", permits,
        [](QWidget* window, std::vector<Opened>& opened) {
-         // The permit's attachments cell, then Space on its check box.
+         // A click in the permit's attachments cell opens it.
          auto* grid = window->findChild<QTableView*>();
-         user::Click(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
-         ASSERT_TRUE(user::WaitFor([] { return qobject_cast<QCheckBox*>(user::FocusWidget()) != nullptr; }));
          OnNextDialog(opened, [](QWidget* attachments) { user::ClickButton(attachments, QStringLiteral("Cancel")); });
-         user::Key(Qt::Key_Space);
+         user::Click(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+         ASSERT_TRUE(user::WaitFor([&opened] { return !opened.empty(); }));
        }},
       {"message box (Custom Log Setup's question before a delete)", setup,
        [](QWidget* window, std::vector<Opened>& opened) {

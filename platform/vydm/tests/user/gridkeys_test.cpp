@@ -202,6 +202,58 @@ TEST_F(GridKeysTest, ShiftTabGoesBackACellWithTheFocusInItsEditor) {
   EXPECT_EQ(StoredEntries(), (QStringList{"Anchor|Bolts and nuts|01/05/2026|Open|A-1"}));
 }
 
+// Types a text over the whole of what the focused field holds.
+void TypeOver(const QString& text) {
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type(text);
+}
+
+// Escape in a cell being edited takes back what was typed into it since it
+// became active, whatever edits it; the row it was the only change of is
+// left unchanged and is not written when left.
+TEST_F(GridKeysTest, EscapeTakesBackTheEditOfEveryKindOfCell) {
+  const struct {
+    const char* column;
+    std::function<void()> edit;
+    const char* held;  // the value the edit began with
+  } cells[] = {
+      {"NOTE", [] { user::Type(" and nuts"); }, "Bolts"},
+      {"NAME", [] { user::Type("X"); }, "Anchor"},
+      {"DUE", [] { TypeOver("03/15/2026"); }, "01/05/2026"},
+      {"KIND", [] { user::Type("C"); }, "Open"},
+      {"CODE", [] { TypeOver("B-2"); }, "A-1"},
+  };
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.column);
+    const int column = source->IndexForColumn(cell.column);
+    ClickCell(0, static_cast<int>(kColumns.indexOf(cell.column)));
+    CWnd* control = grid->ColumnControl(grid->ActiveColumn());
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(user::WaitFor([&] { return HasFocus(control); }));
+    cell.edit();
+    ASSERT_NE(source->NewValueAsString(column), cell.held) << "the edit changed nothing";
+    user::Key(Qt::Key_Escape);
+    EXPECT_EQ(source->NewValueAsString(column), QString::fromLatin1(cell.held));
+    EXPECT_EQ(grid->CellText(0, static_cast<int>(kColumns.indexOf(cell.column))), QString::fromLatin1(cell.held));
+    EXPECT_FALSE(source->IsRowChanged());
+    EXPECT_TRUE(HasFocus(control)) << "the cell stays active";
+    user::Key(Qt::Key_Down);  // onto the new-row line
+  }
+  EXPECT_EQ(StoredEntries(), (QStringList{"Anchor|Bolts|01/05/2026|Open|A-1"}));
+
+  // After an edit of another cell of the row, only the cell's own is taken
+  // back: the row keeps the other and is written with it.
+  ClickCell(0, 0);
+  user::Key(Qt::Key_End);
+  user::Type("s");
+  user::Key(Qt::Key_Tab);
+  user::Type(" and nuts");
+  user::Key(Qt::Key_Escape);
+  EXPECT_TRUE(source->IsRowChanged());
+  user::Key(Qt::Key_Down);
+  EXPECT_EQ(StoredEntries(), (QStringList{"Anchors|Bolts|01/05/2026|Open|A-1"}));
+}
+
 // A cell's drop-down: how it is opened with the mouse and whether it is open.
 struct DropDownCase {
   const char* column;
