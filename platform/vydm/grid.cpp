@@ -722,10 +722,11 @@ void vydmGridWnd::ScrollActiveCellIntoView() {
 }
 
 // The view's current cell (the active cell of the focus row) comes into
-// view, also where it was current already and the view scrolled away.
+// view, also where it was current already and the view scrolled away.  A
+// view not shown yet has no width to scroll by: it opens at its left edge.
 void vydmGridWnd::ShowCurrentCell() {
   QTableView* view = ImplWindow();
-  if (!view || locked_ || !view->currentIndex().isValid()) return;
+  if (!view || locked_ || !view->isVisible() || !view->currentIndex().isValid()) return;
   view->scrollTo(view->currentIndex());
 }
 

@@ -430,6 +430,12 @@ TEST_F(LogWindowTask, EachCellTheKeysReachIsInViewWithItsEditor) {
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
   vydmGridWnd* grid = log.GridWindow();
   QTableView* view = log.Grid();
+  // The log opens at its left edge: its first column shows whole.
+  const QHeaderView* header = view->horizontalHeader();
+  int leftmost = 0;
+  while (leftmost < header->count() && header->isSectionHidden(header->logicalIndex(leftmost))) ++leftmost;
+  ASSERT_LT(leftmost, header->count());
+  EXPECT_EQ(view->columnViewportPosition(header->logicalIndex(leftmost)), 0);
   const auto expectInView = [&](const char* key) {
     SCOPED_TRACE(std::string(key) + " to " + grid->ActiveColumnId().toStdString());
     const QRect port = view->viewport()->rect();
