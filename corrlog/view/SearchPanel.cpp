@@ -31,6 +31,9 @@ constexpr int kDroppedWidth = 200;
 // The column half's margin and label, in dialog units.
 constexpr int kColumnLeftMargin = 7;
 constexpr int kColumnLabelWidth = 65;
+// The value half's label, and the least its editor keeps: a date whole.
+constexpr int kValueLabelWidth = 43;
+constexpr int kValueEditorLeast = 58;
 
 vyDialogTemplate PanelTemplate() {
   vyDialogTemplate dialog;
@@ -142,10 +145,12 @@ void CCLSearchCtrl::FillColumnList() {
   columnList_->ImplWindow()->clear();
   for (const QString& label : driver_->GetLabels()) columnList_->AddString(label);
   columnList_->Read();
-  // The column half is at least wide enough to show every label whole
-  // (the terms a user chose make them as long as they are).
+  // The column half is wide enough to show every label whole (the terms a
+  // user chose make them as long as they are) where the row has room for
+  // that and for a date in the value half; a narrower row shares it out.
   if (!columnHalf_) return;
-  columnHalf_->SetMinimumPixels(vyDialogUnitsX(kColumnLeftMargin + kColumnLabelWidth) + columnList_->ItemsWidth());
+  columnHalf_->SetMinimumPixels(vyDialogUnitsX(kColumnLeftMargin + kColumnLabelWidth) + columnList_->ItemsWidth(),
+                                vyDialogUnitsX(5 + 3 + kValueLabelWidth + kValueEditorLeast));
   if (sizer_) sizer_->LayoutTree();
 }
 
@@ -175,7 +180,7 @@ void CCLSearchCtrl::BuildLayout() {
   factory.GravMiddle(kColumnList, column);
   factory.LeftSpacer(vyDialogUnitsX(5), row);
   new ccSizer(this, ccSizer::GRAV_RIGHT, vyDialogUnitsX(3), row);
-  ccSizer* valueLabel = factory.LeftAllocator(vyDialogUnitsX(43), row);
+  ccSizer* valueLabel = factory.LeftAllocator(vyDialogUnitsX(kValueLabelWidth), row);
   factory.Control(kValueLabel, ccSizer::GRAV_BOTTOM, vyDialogUnitsY(10), valueLabel);
   editorHost_ = factory.Empty(row);
   sizer_->LayoutTree();

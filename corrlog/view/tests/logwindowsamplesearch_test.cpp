@@ -18,6 +18,8 @@
 #include <QPalette>
 #include <QStyleOptionComboBox>
 
+#include <algorithm>
+
 namespace {
 
 using namespace logtest;
@@ -111,19 +113,32 @@ int WidthShowing(const QComboBox& combo, const QString& text) {
   return combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, &combo).width();
 }
 
-// "Column to search" shows each of its entries whole, the longest too.
+// "Column to search" shows each of its entries whole, the longest too,
+// wherever the row has room for that beside a date in "Search for"; at the
+// log's opening size, narrower than that, "Search for" still holds a date
+// whole and the list takes the rest.
 TEST_F(SampleCompanySearch, TheColumnToSearchListIsAsWideAsItsLongestEntry) {
-  log_->Press(QStringLiteral("Search"));
+  QLineEdit* searchFor = log_->OpenSearch(QStringLiteral("Date"));
+  ASSERT_NE(searchFor, nullptr);
   QComboBox* columns = nullptr;
   for (QComboBox* combo : log_->Frame()->findChildren<QComboBox*>())
     if (combo->findText(QStringLiteral("Completed On")) >= 0) columns = combo;
   ASSERT_NE(columns, nullptr);
   ASSERT_TRUE(user::WaitFor([columns] { return columns->isVisible(); }));
+  int longest = 0;
+  for (int item = 0; item < columns->count(); ++item)
+    longest = std::max(longest, WidthShowing(*columns, columns->itemText(item)));
+  const QString date = QStringLiteral("12/31/2026");
+  const int dateWidth = searchFor->fontMetrics().horizontalAdvance(date);
   EXPECT_TRUE(vytest::SaveScreenshot(log_->Frame(), QStringLiteral("samplelog-search-columns.png")));
-  for (int item = 0; item < columns->count(); ++item) {
-    const QString text = columns->itemText(item);
-    EXPECT_GE(columns->width(), WidthShowing(*columns, text)) << text.toStdString();
-  }
+  EXPECT_GE(searchFor->contentsRect().width(), dateWidth);
+  EXPECT_GT(columns->width(), searchFor->width() / 2);
+
+  QWidget* frame = log_->Frame();
+  frame->resize(frame->width() + longest, frame->height());
+  ASSERT_TRUE(user::WaitFor([columns, longest] { return columns->width() >= longest; }))
+      << columns->width() << " of " << longest;
+  EXPECT_GE(searchFor->contentsRect().width(), dateWidth);
 }
 
 // Picks the entry `text` of a combo box from its dropped list, with clicks.
