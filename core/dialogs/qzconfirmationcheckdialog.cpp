@@ -3,6 +3,7 @@
 #include "core/dialogs/qzframeddlg.h"
 #include "core/dialogs/qztaskframe.h"
 #include "core/fieldcoreconstants.h"
+#include "mfc/msgbox.h"
 #include "mfc/vygetapp.h"
 #include "suite/preferences.h"
 #include "win/module.h"
@@ -148,6 +149,8 @@ void qzConfirmationCheckDialog::ResetWarnAgainState() {
 
 BOOL qzConfirmationCheckDialog::OnInitDialog() {
   vyDialog::OnInitDialog();
+  // A notice, framed as the program's other boxes are.
+  vyBoxFrame(GetSafeHwnd());
   if (HICON icon = AppIcon(false)) SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
   const UINT helpControls[] = {IDOK, qzDontWarnCheckId, IDCANCEL, IDHELP};
   for (int at = 0; at < 4; ++at) {

@@ -75,6 +75,19 @@ TEST(ConfirmationTest, TheBoxShowsItsTextsAndTheButtonsOfItsStyle) {
   EXPECT_EQ(VYGetApp()->LastHelpCall()->command, HH_HELP_CONTEXT);
 }
 
+// Minimised (a window manager may give its title bar the button), the box
+// comes back at once: a modal box out of sight would hold the program.
+TEST(ConfirmationTest, TheBoxIsNeverMinimisedOutOfSight) {
+  qzConfirmationCheckDialog notice;
+  WhenShown([](QDialog* box) {
+    EXPECT_FALSE(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    box->showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([box] { return box->isVisible() && !box->isMinimized(); }));
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(notice.DoConfirmation(0), static_cast<int>(IDCANCEL));
+}
+
 TEST(ConfirmationTest, ATickIsRememberedUnderTheKeyUntilReset) {
   {
     qzConfirmationCheckDialog first(nullptr, "DeleteRowsConfirm", "", "");
