@@ -6,7 +6,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
-#include "customlogs/tests/logentrywindow.h"
+#include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/gridcontrols.h"
@@ -26,7 +26,7 @@ const QString kEveryKindLog = QStringLiteral("Inspections");
 const QStringList kEveryKind{"Note",      "Crew",      "Day",  "At",      "Done",  "State",
                             "Phone",     "Inspector", "Section", "Trade", "Remark"};
 
-class LogEntryCellsTest : public customlogtest::LogEntryTest {
+class LogEntryCellsTest : public customlogtest::LogEntryUserTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
@@ -41,23 +41,9 @@ class LogEntryCellsTest : public customlogtest::LogEntryTest {
                    {LogColumnType::SpecSection, "Section"},
                    {LogColumnType::CustomList, "Trade"},
                    {LogColumnType::Text, "Remark"}});
-    window = Open(kEveryKindLog);
-    ASSERT_NE(window, nullptr);
-    frame->GetSafeHwnd()->resize(1400, 420);
-    ASSERT_TRUE(user::ShowActive(frame->GetSafeHwnd()));
-    user::Click(window->JobCombo()->GetQZDBCombo()->Edit());
-    user::Type("101234");
-    user::Key(Qt::Key_Tab);
-    ASSERT_EQ(window->JobNumber(), "101234");
+    OpenAndChooseTheJob(kEveryKindLog, QSize(1400, 420));
   }
 
-  QTableView* View() const { return window->Grid()->ImplWindow(); }
-  int GridColumn(const QString& heading) const {
-    for (int column = 0; column < window->Grid()->NumColumns(); ++column) {
-      if (window->Grid()->ColumnLabel(column) == heading) return column;
-    }
-    return -1;
-  }
   CWnd* Control(const QString& heading) const { return window->Grid()->ColumnControl(GridColumn(heading)); }
   void ClickCell(int row, const QString& heading, int fromRight = -1) {
     const QRect cell = View()->visualRect(View()->model()->index(row, GridColumn(heading)));
@@ -81,8 +67,6 @@ class LogEntryCellsTest : public customlogtest::LogEntryTest {
     return rows->RowValue(row, rows->IndexForColumn(window->Grid()->ColumnDataLabel(GridColumn(heading))));
   }
   QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kEveryKindLog); }
-
-  LogEntryDlg* window = nullptr;
 };
 
 // What is typed into a cell as the walk reaches it (nothing in the look-ups,

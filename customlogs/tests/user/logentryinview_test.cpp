@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "customlogs/logentrydatasource.h"
-#include "customlogs/tests/logentrywindow.h"
+#include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/inview.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -37,7 +37,7 @@ const PermitsCell kPermitsRow[] = {
     {"Issued", "03/09/2026"},  {"Expires", "09/09/2026"}, {"Fee", "125"},    {"Permit Status", "Closed"},
     {"Notes", "Footings"}};
 
-class LogEntryInViewTest : public customlogtest::LogEntryTest {
+class LogEntryInViewTest : public customlogtest::LogEntryUserTest {
  public:  // the moves of the tables below act through these
   void SetUp() override {
     LogEntryTest::SetUp();
@@ -50,13 +50,8 @@ class LogEntryInViewTest : public customlogtest::LogEntryTest {
                        {LogColumnType::Number, "Fee"},
                        {LogColumnType::List, "Permit Status"},
                        {LogColumnType::Text, "Notes"}});
-    window = Open(kPermits);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(user::ShowActive(frame->GetSafeHwnd()));  // at its opening size
-    user::Click(JobEdit());
-    user::Type("101234");
-    user::Key(Qt::Key_Tab);
-    ASSERT_EQ(window->JobNumber(), "101234");
+    OpenAndChooseTheJob(kPermits);  // at its opening size
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }));
     int width = 0;
     for (int column = 0; column < Grid()->NumColumns(); ++column) width += Grid()->ColumnPixelWidth(column);
@@ -64,15 +59,6 @@ class LogEntryInViewTest : public customlogtest::LogEntryTest {
   }
 
   vydmGridWnd* Grid() const { return window->Grid(); }
-  QTableView* View() const { return Grid()->ImplWindow(); }
-  QLineEdit* JobEdit() const { return window->JobCombo()->GetQZDBCombo()->Edit(); }
-  bool InGrid(QWidget* widget) const { return widget && (widget == View() || View()->isAncestorOf(widget)); }
-  int GridColumn(const char* heading) const {
-    for (int column = 0; column < Grid()->NumColumns(); ++column) {
-      if (Grid()->ColumnLabel(column) == heading) return column;
-    }
-    return -1;
-  }
   QString Heading() const { return Grid()->ColumnLabel(Grid()->ActiveColumn()); }
   QRect CellRect(int column) const {
     return View()->visualRect(View()->model()->index(window->DataSource()->FocusRow(), column));
@@ -96,8 +82,6 @@ class LogEntryInViewTest : public customlogtest::LogEntryTest {
   }
   void ScrollToLeftByHand() { vytest::ScrollToLeftByHand(View()); }
   QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kPermits); }
-
-  LogEntryDlg* window = nullptr;
 };
 
 // A whole row typed with Tab, and one with Enter: each cell is in view as it

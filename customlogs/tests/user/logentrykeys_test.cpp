@@ -6,7 +6,7 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
-#include "customlogs/tests/logentrywindow.h"
+#include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/calendarcombo.h"
@@ -34,7 +34,7 @@ namespace {
 
 const QString kLog = QStringLiteral("Submittals");
 
-class LogEntryKeysTest : public customlogtest::LogEntryTest {
+class LogEntryKeysTest : public customlogtest::LogEntryUserTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
@@ -45,38 +45,18 @@ class LogEntryKeysTest : public customlogtest::LogEntryTest {
     OpenAndChooseTheJob();
   }
 
-  // Opens the entry window as the host's entry does and chooses the job as
-  // a user does: typed into the job field, then Tab.
   void OpenAndChooseTheJob() {
-    window = Open(kLog);
-    ASSERT_NE(window, nullptr);
-    frame->GetSafeHwnd()->resize(900, 420);
-    ASSERT_TRUE(user::ShowActive(frame->GetSafeHwnd()));
-    user::Click(JobEdit());
-    user::Type("101234");
-    user::Key(Qt::Key_Tab);
-    ASSERT_EQ(window->JobNumber(), "101234");
+    LogEntryUserTest::OpenAndChooseTheJob(kLog, QSize(900, 420));
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(window->Grid()->IsWindowEnabled());
   }
 
-  QLineEdit* JobEdit() const { return window->JobCombo()->GetQZDBCombo()->Edit(); }
-  QTableView* View() const { return window->Grid()->ImplWindow(); }
-  // The grid column of a column of the log (the attachments column first).
-  int GridColumn(const char* heading) const {
-    for (int column = 0; column < window->Grid()->NumColumns(); ++column) {
-      if (window->Grid()->ColumnLabel(column) == heading) return column;
-    }
-    return -1;
-  }
   void ClickCell(int row, const char* heading) {
     user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, GridColumn(heading))).center());
   }
   int NewRowLine() const { return window->Grid()->DisplayRows() - 1; }
   // The stored values of a column of the job's entries, in the order entered.
   QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kLog); }
-  bool InGrid(QWidget* widget) const { return widget && (widget == View() || View()->isAncestorOf(widget)); }
-
-  LogEntryDlg* window = nullptr;
 };
 
 TEST_F(LogEntryKeysTest, AnEntryTypedWithTabAndEnterIsWrittenWhole) {
