@@ -1,5 +1,6 @@
 #include "vycommon/journals.h"
 
+#include "vycommon/descriptor.h"
 #include "vycommon/filestamp.h"
 #include "vycommon/sqlitecall.h"
 
@@ -50,24 +51,6 @@ class WriteLock {
   bool held_ = false;
 };
 
-// A descriptor, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // The data folder, named through a descriptor: each file of it is reached
 // by its name in the folder and never through a link in its place, so that
 // nothing a tidy-up touches is outside the folder.  The folder's path is
@@ -93,10 +76,10 @@ class DataFolder {
   }
   // Opens a plain file of the folder, never through a link, nor waiting on
   // a pipe put in its place; an invalid descriptor for anything else.
-  Descriptor OpenPlain(const QByteArray& name, int access) const {
-    Descriptor file(::openat(fd_.Get(), name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  vyDescriptor OpenPlain(const QByteArray& name, int access) const {
+    vyDescriptor file(::openat(fd_.Get(), name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
-    if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))) return Descriptor(-1);
+    if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))) return vyDescriptor(-1);
     return file;
   }
   void Remove(const QByteArray& name) const { (void)::unlinkat(fd_.Get(), name.constData(), 0); }
@@ -110,14 +93,14 @@ class DataFolder {
 
  private:
   QString path_;
-  Descriptor fd_;
+  vyDescriptor fd_;
 };
 
 // Empties the journal of a data file whose write lock is held: what is left
 // in it is nothing SQLite will ever play back.  Only a plain file in the
 // journal's place is emptied, through a descriptor of its own.
 void EmptyJournal(const DataFolder& folder, const QByteArray& dataFileName) {
-  const Descriptor journal = folder.OpenPlain(dataFileName + kJournalSuffixName, O_WRONLY);
+  const vyDescriptor journal = folder.OpenPlain(dataFileName + kJournalSuffixName, O_WRONLY);
   if (journal.Valid()) (void)::ftruncate(journal.Get(), 0);
 }
 
@@ -132,7 +115,7 @@ std::optional<QStringList> NamedJournals(const DataFolder& folder, const QByteAr
   qint64 size = 0;
   if (folder.Holds(superJournal, &size) != DataFolder::Entry::PlainFile || size > kLargestSuperJournal)
     return std::nullopt;
-  const Descriptor file = folder.OpenPlain(superJournal, O_RDONLY);
+  const vyDescriptor file = folder.OpenPlain(superJournal, O_RDONLY);
   QByteArray text(static_cast<qsizetype>(size), '\0');
   if (!file.Valid() || ::pread(file.Get(), text.data(), static_cast<size_t>(text.size()), 0) != text.size())
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "suite/comerror.h"
 #include "suite/datafolder.h"
 #include "suite/options.h"
+#include "vycommon/descriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,28 +34,17 @@ EstimateStore CurrentStore() { return EstimateStore(vysuite::CurrentDataFolder()
 
 VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
-// A descriptor closed when it goes.
-struct Descriptor {
-  explicit Descriptor(int opened) : fd(opened) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  const int fd;
-};
-
 // The estimates' folder of the data folder `data`, made when missing; -1
 // when it cannot be opened or is not a folder (a link is never followed).
 int OpenEstimatesFolder(const QByteArray& data) {
-  const Descriptor dataFolder(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dataFolder.fd < 0) return -1;
+  const vyDescriptor dataFolder(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dataFolder.Valid()) return -1;
   constexpr char kFolder[] = "Estimates";
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  const int folder = ::openat(dataFolder.fd, kFolder, kFlags);
+  const int folder = ::openat(dataFolder.Get(), kFolder, kFlags);
   if (folder >= 0 || errno != ENOENT) return folder;
-  if (::mkdirat(dataFolder.fd, kFolder, 0777) != 0 && errno != EEXIST) return -1;
-  return ::openat(dataFolder.fd, kFolder, kFlags);
+  if (::mkdirat(dataFolder.Get(), kFolder, 0777) != 0 && errno != EEXIST) return -1;
+  return ::openat(dataFolder.Get(), kFolder, kFlags);
 }
 
 bool WriteAll(int file, const QByteArray& content) {
@@ -103,20 +93,20 @@ bool EstimateStore::Write(const QString& name, const QByteArray& content) const 
   // estimate is written whole under a hidden name (no estimate's: those
   // never start with a full stop) made new, then linked to its own name,
   // which fails on anything there.
-  const Descriptor folder(OpenEstimatesFolder(QFile::encodeName(dataFolder_)));
-  if (folder.fd < 0) return false;
+  const vyDescriptor folder(OpenEstimatesFolder(QFile::encodeName(dataFolder_)));
+  if (!folder.Valid()) return false;
   const QByteArray fileName = QFile::encodeName(name + kSuffix);
   const QByteArray hidden =
       '.' + fileName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
   bool written = false;
   {
-    const Descriptor file(
-        ::openat(folder.fd, hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.fd < 0) return false;
-    written = WriteAll(file.fd, content) && ::fsync(file.fd) == 0;
+    const vyDescriptor file(
+        ::openat(folder.Get(), hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.Valid()) return false;
+    written = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
   }
-  const bool named = written && ::linkat(folder.fd, hidden.constData(), folder.fd, fileName.constData(), 0) == 0;
-  (void)::unlinkat(folder.fd, hidden.constData(), 0);
+  const bool named = written && ::linkat(folder.Get(), hidden.constData(), folder.Get(), fileName.constData(), 0) == 0;
+  (void)::unlinkat(folder.Get(), hidden.constData(), 0);
   return named;
 }
 
