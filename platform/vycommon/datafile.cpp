@@ -1,8 +1,10 @@
 #include "vycommon/datafile.h"
 
 #include "vycommon/dictionary.h"
+#include "vycommon/filemodes.h"
 #include "vycommon/globalfiles.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/journals.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/recordsecurity.h"
@@ -28,8 +30,17 @@ constexpr Companion kCompanions[] = {{"-journal", "journal"}, {".lck", "lock fil
 }  // namespace
 
 QString vyioInTheWay(const QString& dataFilePath) {
+  // The folder's links resolved, as the layer names its files, and the
+  // file's own name kept: a link there is what may stand in the way.
   const QFileInfo file(dataFilePath);
-  const QString path = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+  const QFileInfo folder(file.absolutePath());
+  const QString path = QDir(folder.exists() ? folder.canonicalFilePath() : folder.absoluteFilePath())
+                           .filePath(vyPath::ResolveExisting(file.absoluteFilePath()).section(u'/', -1));
+  const QFileInfo named(path);
+  if (named.isSymLink())
+    return QStringLiteral("\"%1\" is a link to \"%2\", which is never opened as a data file: a link at a data file's "
+                          "name could lead its writes anywhere. Move it away and start again.")
+        .arg(path, named.symLinkTarget());
   for (const Companion& companion : kCompanions) {
     const QString name = path + QLatin1String(companion.suffix);
     struct stat entry {};
@@ -40,6 +51,12 @@ QString vyioInTheWay(const QString& dataFilePath) {
              S_ISLNK(entry.st_mode)  ? QStringLiteral("a link")
              : S_ISDIR(entry.st_mode) ? QStringLiteral("a folder")
                                       : QStringLiteral("something other than a file"));
+  }
+  const QString foreign = vyioJournals::ForeignJournal(path);
+  if (!foreign.isEmpty()) return foreign;
+  for (const QString& file : {path, path + QLatin1String(kCompanions[0].suffix), path + QLatin1String(kCompanions[1].suffix)}) {
+    const QString why = vyioModes::WhyNotWritable(file);
+    if (!why.isEmpty()) return why + u'.';
   }
   return {};
 }
