@@ -424,7 +424,7 @@ TEST_F(TaskList, AnInstallKilledByOneUserLeavesTheDefaultLogsToAnother) {
       {"the killed user's files open to others to read", "022", QStringLiteral("Inspections\nPermits\n"), QString()},
       {"the killed user's files the group's", "002", QStringLiteral("Inspections\nPermits\n"), QString()},
       {"the killed user's files the user's alone", "077", QString(),
-       "QZLDCT.LCK\" is " + killed + "'s|starting again does not change that|may be removed"},
+       "QZLDCT.LCK\" is " + killed + "'s|starting again does not change that|may be removed|after that is mended"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
