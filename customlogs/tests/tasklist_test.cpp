@@ -293,6 +293,9 @@ TEST_F(TaskList, TheInstalledDefaultLogsOpenWithoutAQuestion) {
 // installed from it all the same, and nothing is written there.  The
 // listing runs as a process of its own, for which the folder's modes hold.
 TEST_F(TaskList, TheDefaultLogsInstallFromAReadOnlyFolderOfAnotherUser) {
+  // The company is the user's own.
+  vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+  ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, vyPath::DataFolder()));
   const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
   ASSERT_TRUE(QDir().mkpath(logs));
   const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
@@ -345,7 +348,9 @@ TEST_F(TaskList, TheInstallFollowsNoLinkAndRemovesNoFolderItDidNotMake) {
   ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
   for (const bool ordinaryUser : {false, true}) {
     SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
-    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    // The company is the user's own.
+    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    if (ordinaryUser) ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, vyPath::DataFolder()));
     const QString documents = vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128));
     ASSERT_TRUE(QDir().mkpath(QDir(documents).filePath(QStringLiteral("Letters"))));
     QFile letter(QDir(documents).filePath(QStringLiteral("Letters/first.txt")));

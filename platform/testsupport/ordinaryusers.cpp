@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -42,6 +43,8 @@ void StartAct(QProcess& process, const CaseUser& user, const char* act, const Ac
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
   if (user) {
+    // Others may pass through the test root to what they are named.
+    (void)::chmod(QFile::encodeName(TestRoot()).constData(), 0711);
     const OrdinaryUser who = *user;
     process.setChildProcessModifier([who] {
       if (!BecomeOrdinaryUser(who)) ::_exit(kLimitsNotTaken);
@@ -102,6 +105,16 @@ QString MakeGroupFolder(const QString& name, mode_t mode) {
   (void)::chown(path.constData(), static_cast<uid_t>(-1), GroupOfOrdinaryUsers());
   (void)::chmod(path.constData(), mode);
   return folder;
+}
+
+bool GiveTo(OrdinaryUser user, const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  if (::lchown(name.constData(), UserIdOf(user), static_cast<gid_t>(-1)) != 0) return false;
+  const QFileInfo info(path);
+  if (!info.isDir() || info.isSymLink()) return true;
+  for (const QString& entry : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (!GiveTo(user, QDir(path).filePath(entry))) return false;
+  return true;
 }
 
 std::string NameOf(const CaseUser& user) {

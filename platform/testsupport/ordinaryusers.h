@@ -51,6 +51,11 @@ QString MakeSharedTestFolder(const QString& name);
 // shared folder is.
 QString MakeGroupFolder(const QString& name, mode_t mode);
 
+// Gives the file or folder at `path`, and all in a folder, to `user` (a
+// link itself, never what it leads to), as if that user had made it;
+// false when it cannot be.
+[[nodiscard]] bool GiveTo(OrdinaryUser user, const QString& path);
+
 // Who an act runs as: the test's own user (none), or an ordinary user.
 using CaseUser = std::optional<OrdinaryUser>;
 // The users a case of one user runs as: the test's own, and an ordinary one.

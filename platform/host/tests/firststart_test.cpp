@@ -271,7 +271,10 @@ TEST(FirstStart, RemovesTheCopiesOfDeadStartsAndNothingElseBesideTheFolder) {
     SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
     const NewUser user(QStringLiteral("copies beside"));
     ASSERT_TRUE(QDir().mkpath(user.Parent()));
-    ASSERT_TRUE(vytest::RunAndKill("IsKilledWhileItBuilds", {{"data", user.data}}));
+    // A folder the user may write in, as a home folder is.
+    const vytest::CaseUser starter = ordinaryUser ? vytest::CaseUser(vytest::OrdinaryUser::First) : std::nullopt;
+    if (ordinaryUser) ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, user.Parent()));
+    ASSERT_TRUE(vytest::RunAndKill("IsKilledWhileItBuilds", {{"data", user.data}}, {}, starter));
     ASSERT_EQ(CopiesBeside(user.data).size(), 1);
     const BuildingFolder running(user.data);
     ASSERT_TRUE(running.IsValid()) << running.Error().toStdString();
