@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -46,6 +47,24 @@ class vyDescriptor {
  private:
   int fd_;
 };
+
+// Calls `each` with the name of every entry of the folder open at `folder`
+// ("." and ".." aside), read through a descriptor of its own so that
+// `folder`'s stays as it is; false when the folder cannot be read.
+template <typename Each>
+bool vyEachNameIn(int folder, Each each) {
+  vyDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.Valid()) return false;
+  DIR* entries = ::fdopendir(listing.Get());
+  if (!entries) return false;
+  (void)listing.Release();  // the listing's now, closed with it
+  while (const dirent* entry = ::readdir(entries)) {
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..") each(name);
+  }
+  ::closedir(entries);
+  return true;
+}
 
 // The system's words for an error number (errno).
 inline QString vySystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -11,7 +11,6 @@
 #include <QSet>
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -92,14 +91,7 @@ class DataFolder {
   // readdir, at a fraction of the cost of QDir's listing.
   template <typename Each>
   bool EachName(Each each) const {
-    // A descriptor of its own, which the listing takes and closes.
-    vyDescriptor listing(::openat(fd_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing.Valid()) return false;
-    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing.Get()), &::closedir);
-    if (!entries) return false;
-    (void)listing.Release();
-    while (const dirent* entry = ::readdir(entries.get())) each(QByteArray(entry->d_name));
-    return true;
+    return vyEachNameIn(fd_.Get(), each);
   }
 
   // The name of a file of this folder in a path SQLite gives (a journal a

@@ -12,9 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,16 +92,7 @@ bool HoldsItsMark(int folder, const QByteArray& path) {
 // The names in the folder open at `folder`.
 QList<QByteArray> NamesIn(int folder) {
   QList<QByteArray> names;
-  // A descriptor of its own, so that the listing leaves `folder`'s as it is.
-  vyDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.Valid()) return names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing.Get()), &::closedir);
-  if (!entries) return names;
-  (void)listing.Release();  // the listing closes it
-  while (const dirent* entry = ::readdir(entries.get())) {
-    const QByteArray name(entry->d_name);
-    if (name != "." && name != "..") names << name;
-  }
+  (void)vyEachNameIn(folder, [&names](const QByteArray& name) { names << name; });
   return names;
 }
 

@@ -147,6 +147,21 @@ VYTEST_ACT(LeavesAHotJournalOfHisCopy) {
   // Killed with the change open: nothing of the copy is ever finished.
 }
 
+// Leaves a journal of the person's file that holds something, as her
+// program killed in a write leaves one.
+VYTEST_ACT(LeavesAJournalOfHerFile) {
+  QFile journal(FileIn(vytest::ActValue("folder")) + QStringLiteral("-journal"));
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  ASSERT_EQ(journal.write(QByteArray(512, '\0')), 512);
+}
+
+// Puts a super-journal of his own beside her file, naming her journal.
+VYTEST_ACT(PlantsASuperJournal) {
+  QFile superJournal(vytest::ActValue("superJournal"));
+  ASSERT_TRUE(superJournal.open(QIODevice::WriteOnly));
+  superJournal.write(QFile::encodeName(FileIn(vytest::ActValue("folder")) + QStringLiteral("-journal")) + '\0');
+}
+
 // Makes a data file in the folder the test names (the person's own,
 // which no one else can read).
 VYTEST_ACT(KeepsAPrivateFile) {
@@ -285,6 +300,25 @@ TEST(SharedDataFolders, AJournalOfAnotherMembersIsNeverPlayedBack) {
     EXPECT_EQ(QFileInfo(journal).size(), planted);
     EXPECT_EQ(OwnerOf(journal), vytest::UserIdOf(OrdinaryUser::Second));
   }
+}
+
+// Beside a journal of the person's own that holds something, a member plants
+// a super-journal of his (which tells SQLite whether her journal is still
+// to be played back): her open is refused, names it, and leaves it.
+TEST(SharedDataFolders, ASuperJournalOfAnotherMembersBesideAJournalIsRefused) {
+  SKIP_UNLESS_TWO_USERS();
+  const QString folder = vytest::MakeGroupFolder(QStringLiteral("group company"), 03775);
+  ASSERT_TRUE(vytest::PassesAs(OrdinaryUser::First, "MakesTheFileWithAPerson",
+                               {{"folder", folder}, {"umask", QStringLiteral("002")}}));
+  ASSERT_TRUE(vytest::PassesAs(OrdinaryUser::First, "LeavesAJournalOfHerFile", {{"folder", folder}}));
+  const QString superJournal = FileIn(folder, "groups.vyio-mj0123ABCD");
+  ASSERT_TRUE(vytest::PassesAs(OrdinaryUser::Second, "PlantsASuperJournal",
+                               {{"folder", folder}, {"superJournal", superJournal}}));
+  EXPECT_TRUE(vytest::PassesAs(
+      OrdinaryUser::First, "IsRefusedTheFile",
+      {{"folder", folder}, {"why", superJournal + u'|' + vytest::AccountNameOf(OrdinaryUser::Second)}}));
+  EXPECT_TRUE(QFileInfo::exists(superJournal));
+  EXPECT_EQ(QFileInfo(FileIn(folder) + QStringLiteral("-journal")).size(), 512);
 }
 
 // A temporary of a data file that another member's killed process left is
