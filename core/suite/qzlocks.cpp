@@ -181,7 +181,8 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
     return Held;
   }
   const bool refused = !file.Valid() ? openError == ELOOP || openError == EISDIR : !plain;
-  const QString others = !file.Valid() && openError == EACCES ? othersLockFile(folder.Get(), m_sPath, fileName) : QString();
+  const QString others =
+      !file.Valid() && openError == EACCES ? othersLockFile(folder.Get(), m_sPath, fileName) : QString();
   if (refused)
     m_sWhy = QStringLiteral("its lock file \"%1\" is not a plain file (a link or a folder in its place is never "
                             "followed)")

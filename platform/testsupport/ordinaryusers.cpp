@@ -38,7 +38,8 @@ void StartAct(QProcess& process, const CaseUser& user, const char* act, const Ac
   // An act works on files: it needs no display, nor may it reach the
   // test's (an ordinary user could not).
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  for (const auto& [name, value] : values) environment.insert(QLatin1String(kValuePrefix) + QString::fromStdString(name), value);
+  for (const auto& [name, value] : values)
+    environment.insert(QLatin1String(kValuePrefix) + QString::fromStdString(name), value);
   if (toBeKilled) environment.insert(QLatin1String(kToBeKilled), QStringLiteral("1"));
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
@@ -112,8 +113,9 @@ bool GiveTo(OrdinaryUser user, const QString& path) {
   if (::lchown(name.constData(), UserIdOf(user), static_cast<gid_t>(-1)) != 0) return false;
   const QFileInfo info(path);
   if (!info.isDir() || info.isSymLink()) return true;
-  for (const QString& entry : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-    if (!GiveTo(user, QDir(path).filePath(entry))) return false;
+  const QDir folder(path);
+  for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (!GiveTo(user, folder.filePath(entry))) return false;
   return true;
 }
 

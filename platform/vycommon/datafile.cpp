@@ -54,10 +54,11 @@ QString vyioInTheWay(const QString& dataFilePath) {
   }
   const QString foreign = vyioJournals::ForeignJournal(path);
   if (!foreign.isEmpty()) return foreign;
-  for (const QString& file : {path, path + QLatin1String(kCompanions[0].suffix), path + QLatin1String(kCompanions[1].suffix)}) {
-    const QString why = vyioModes::WhyNotWritable(file);
-    if (!why.isEmpty()) return why + u'.';
-  }
+  // The file's modes, then its companions'.
+  QString why = vyioModes::WhyNotWritable(path);
+  for (const Companion& companion : kCompanions)
+    if (why.isEmpty()) why = vyioModes::WhyNotWritable(path + QLatin1String(companion.suffix));
+  return why.isEmpty() ? QString() : why + u'.';
   return {};
 }
 

@@ -35,8 +35,8 @@ const QString kSuperJournalPrefix = QStringLiteral("groups.vyio-mj");
 class WriteLock {
  public:
   explicit WriteLock(const QString& path) {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK)
+    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, kFlags, nullptr) != SQLITE_OK)
       return;
     held_ = vyiosql::Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
   }

@@ -399,7 +399,8 @@ TEST_F(SystemFileLocks, AnotherUsersLockFileMadeForThemAloneSaysWhoseItIs) {
   EXPECT_TRUE(PassesAs(OrdinaryUser::Second, "TakesTheLock",
                        {{"folder", folder},
                         {"status", QString::number(qzSystemFileLock::Failed)},
-                        {"why", "QZLDCT.LCK\" is " + owner + "'s|may be removed|starting again does not change that"}}));
+                        {"why", "QZLDCT.LCK\" is " + owner +
+                                    "'s|may be removed|starting again does not change that"}}));
 }
 
 // A lock not taken says why.

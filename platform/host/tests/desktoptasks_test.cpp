@@ -358,7 +358,8 @@ TEST(SharedCompany, AnEntryRefusedByAFilesModesSaysWhoseFileItIs) {
       {{"folder", company},
        {"umask", "002"},
        {"task", "Correspondence Log Entry Details"},
-       {"why", QStringLiteral("Unable to save Correspondence Log entry.|is owned by %1 and cannot be written by %2|chmod g+w")
+       {"why", QStringLiteral("Unable to save Correspondence Log entry.|is owned by %1 and cannot be written by "
+                              "%2|chmod g+w")
                    .arg(vytest::AccountNameOf(vytest::OrdinaryUser::First),
                         vytest::AccountNameOf(vytest::OrdinaryUser::Second))}}));
 }

@@ -170,7 +170,8 @@ TEST_F(KeyFactory, ANewIdRefusedByTheFilesModesSaysWhoseFileItIs) {
     const QString why = QByteArray(umask) == "002"
                             ? QString()
                             : QStringLiteral("master.qzm\" is owned by %1 and cannot be written by %2|chmod g+w")
-                                  .arg(vytest::AccountNameOf(vytest::OrdinaryUser::First), vytest::AccountNameOf(vytest::OrdinaryUser::Second));
+                                  .arg(vytest::AccountNameOf(vytest::OrdinaryUser::First),
+                                       vytest::AccountNameOf(vytest::OrdinaryUser::Second));
     EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "TakesAnId",
                                  {{"folder", folder}, {"umask", "002"}, {"why", why}}));
   }
