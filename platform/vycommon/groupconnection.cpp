@@ -1,5 +1,6 @@
 #include "vycommon/groupconnection.h"
 
+#include "vycommon/descriptor.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/openfile.h"
 #include "vycommon/sqlitecall.h"
@@ -50,8 +51,7 @@ std::map<short, GroupState>& Groups() {
 // umask leaves of 0666, so that every user of a group's folder can open it
 // as the others do.  Nothing at its name is followed or changed.
 void MakeAnchor(const QString& anchor) {
-  const int made = ::open(anchor.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (made >= 0) ::close(made);
+  const vyDescriptor made(::open(anchor.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
 // The anchor's path in `anchor`; empty when the private main database serves.
