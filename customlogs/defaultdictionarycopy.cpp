@@ -1,24 +1,20 @@
 #include "customlogs/defaultdictionarycopy.h"
 
 #include "customlogs/logcolumntype.h"
+#include "vycommon/descriptor.h"
 #include "vycommon/paths.h"
 
 #include <QFile>
 #include <QtGlobal>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // Beside the company's dictionary: "QZL.DCT.install-XXXXXX".
 constexpr char kCopyFolderInfix[] = ".install-";
-
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Copies what `source` holds to `target`; false when it cannot be read or
 // written whole.
@@ -61,36 +57,34 @@ bool DefaultDictionaryCopy::Take(const QString& shipped, QString* why) {
     return false;
   }
   QFile source(shipped);
-  struct stat shippedInfo {};
-  if (!source.open(QIODevice::ReadOnly) || ::fstat(source.handle(), &shippedInfo) != 0) {
+  if (!source.open(QIODevice::ReadOnly)) {
     *why = source.errorString();
     return false;
   }
   // Made new in the folder that was made (its descriptor), never at a name
-  // that could lead elsewhere by now.
+  // that could lead elsewhere by now; as files are made, with what the
+  // umask leaves of 0666, whatever the shipped file's mode (it is often
+  // read-only, and the company's dictionary is written when its logs are
+  // designed, by every user who shares the company).
   const QByteArray name = QFile::encodeName(QString::fromLatin1(kDictionaryFileName));
-  const int made =
-      ::openat(folder_.Descriptor(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (made < 0) {
-    *why = QStringLiteral("the copy %1 cannot be made (%2)").arg(File(), SystemError(errno));
+  vyDescriptor made(
+      ::openat(folder_.Descriptor(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!made.Valid()) {
+    *why = QStringLiteral("the copy %1 cannot be made (%2)").arg(File(), vySystemError(errno));
     return false;
   }
   QFile copy;
-  if (!copy.open(made, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(made);
+  if (!copy.open(made.Get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
     *why = copy.errorString();
     return false;
   }
-  // A copy of a read-only file is read-only too; the company's dictionary
-  // is written when its logs are designed.
-  const mode_t mode = (shippedInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IWUSR;
   if (!CopyAll(source, copy)) {
     *why = QStringLiteral("the copy %1 cannot be written (%2)")
                .arg(File(), copy.error() != QFileDevice::NoError ? copy.errorString() : source.errorString());
     return false;
   }
-  if (::fchmod(made, mode) != 0 || ::fsync(made) != 0) {
-    *why = QStringLiteral("the copy %1 cannot be written (%2)").arg(File(), SystemError(errno));
+  if (::fsync(made.Get()) != 0) {
+    *why = QStringLiteral("the copy %1 cannot be written (%2)").arg(File(), vySystemError(errno));
     return false;
   }
   return true;
@@ -103,6 +97,6 @@ bool DefaultDictionaryCopy::PutInPlace(const QString& target, QString* why) {
   const QByteArray name = QFile::encodeName(QString::fromLatin1(kDictionaryFileName));
   if (::renameat(folder_.Descriptor(), name.constData(), AT_FDCWD, QFile::encodeName(target).constData()) == 0)
     return true;
-  *why = SystemError(errno);
+  *why = vySystemError(errno);
   return false;
 }

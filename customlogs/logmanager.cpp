@@ -9,6 +9,7 @@
 #include "mfc/vygetapp.h"
 #include "mfc/vytask.h"
 #include "suite/messageservice.h"
+#include "vycommon/datafile.h"
 #include "vycommon/rundict.h"
 #include "vycommon/suitelog.h"
 
@@ -159,13 +160,25 @@ LogManagerStatus LogManager::ReportNeverUsed() {
   return AfterRepair(result, kOpenAsking);
 }
 
+namespace {
+
+// The path of a data file that cannot be written, and, below it, what
+// stands in its way when the layer can tell (a link at its name, a journal
+// of another user's, whose file it is and what to change).
+QString WithWhatStandsInTheWay(const QString& path) {
+  const QString why = vyioInTheWay(path);
+  return why.isEmpty() ? path : path + QStringLiteral("\n\n") + why;
+}
+
+}  // namespace
+
 LogManagerStatus LogManager::ReportFailure() {
   const QString path = FileManager::DataFilePath();
   hqmRCString message("Tallykit");
   if (!m_sRefusedLock.isEmpty())
     message.Set(kStringLockRefused, m_sRefusedLock);
   else if (m_nLastStatus == vyioStatus::ReadOnly || m_nLastStatus == vyioStatus::WriteProtected)
-    message.Set(kStringRestricted, path);
+    message.Set(kStringRestricted, WithWhatStandsInTheWay(path));
   else if (m_nLastStatus == vyioStatus::NotDataFile)
     message.Set(kStringCorrupt, path);
   else

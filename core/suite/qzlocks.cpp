@@ -1,6 +1,8 @@
 #include "core/suite/qzlocks.h"
 
 #include "hqm/rcstring.h"
+#include "vycommon/descriptor.h"
+#include "vycommon/filemodes.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
 
@@ -9,7 +11,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -54,24 +55,11 @@ bool isPlainFileName(const QString& name) {
          !name.contains(u'/') && !name.contains(u'\\');
 }
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Makes the folder `folder` when it is missing, open to the users of the
-// data folder `data` as that is (its modes and group): whoever may write in
-// the data folder may take a lock in it, though another user made it with
-// a umask that keeps others out.
-void makeOpenAsDataFolder(const QString& folder, const QString& data) {
-  struct stat dataInfo {};
-  const QByteArray path = QFile::encodeName(folder);
-  if (::stat(QFile::encodeName(data).constData(), &dataInfo) != 0 || ::mkdir(path.constData(), 0700) != 0) return;
-  // Changed through a descriptor of the folder just made, not a name that
-  // could since lead elsewhere.
-  const int made = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (made < 0) return;
-  (void)::fchown(made, static_cast<uid_t>(-1), dataInfo.st_gid);  // only to a group of the user's
-  (void)::fchmod(made, dataInfo.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO | S_ISGID | S_ISVTX));
-  ::close(made);
-}
+// Makes the folder `folder` when it is missing, as folders are made: with
+// what the umask leaves of 0777, and the group of a data folder that hands
+// its group down (set-group-id), so that the users who share the data
+// folder can take locks in it as their umask says.
+void makeFolder(const QString& folder) { (void)::mkdir(QFile::encodeName(folder).constData(), 0777); }
 
 // The lock file `name` in the folder open at `folder`, opened for reading
 // only and made as the umask allows, so that every user who may read it
@@ -123,7 +111,7 @@ CString qzMiscellaneousFolder() {
   const QString data = vyPath::DataFolder();
   const QString folder = vyPath::Join(data, QStringLiteral("misc"));
   QDir().mkpath(data);
-  makeOpenAsDataFolder(folder, data);
+  makeFolder(folder);
   return folder + u'/';
 }
 
@@ -142,47 +130,67 @@ qzSystemFileLock::qzSystemFileLock(const char* name) {
   }
 }
 
+namespace {
+
+// Why another user's lock file cannot be opened: made for that user alone
+// (a umask that keeps others out), it keeps the lock from everyone else
+// until it is removed, whoever starts again.
+QString othersLockFile(int folder, const QString& path, const QByteArray& name) {
+  struct stat info {};
+  if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid == ::geteuid())
+    return {};
+  const QString owner = vyioModes::UserName(info.st_uid);
+  return QStringLiteral("its lock file \"%1\" is %2's and cannot be opened by %3 (a program of %2's made it for %2 "
+                        "alone, and was stopped before it removed it): starting again does not change that. Once no "
+                        "program of %2's uses this company, the file may be removed")
+      .arg(path, owner, vyioModes::RunningUserName());
+}
+
+}  // namespace
+
 qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
   // Neither the miscellaneous folder nor the lock file is followed when it
   // is a link: either could make the open create a file outside the data
   // folder.
   const QByteArray folderPath = QFile::encodeName(QFileInfo(m_sPath).path());
   const QByteArray fileName = QFile::encodeName(QFileInfo(m_sPath).fileName());
-  const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) {
+  vyDescriptor folder = vyDescriptor::OpenFolder(folderPath);
+  if (!folder.Valid()) {
     const int error = errno;
     const bool link = error == ELOOP || error == ENOTDIR;
     m_sWhy = link ? QStringLiteral("the folder \"%1\" of its lock file is not a folder (a link in its place is never "
                                    "followed)")
                         .arg(QFile::decodeName(folderPath))
                   : QStringLiteral("the folder \"%1\" of its lock file cannot be opened (%2)")
-                        .arg(QFile::decodeName(folderPath), systemError(error));
+                        .arg(QFile::decodeName(folderPath), vySystemError(error));
     return link ? Refused : Failed;
   }
-  const int file = openLockFile(folder, fileName.constData());
+  vyDescriptor file(openLockFile(folder.Get(), fileName.constData()));
   const int openError = errno;
   struct stat opened {}, current {};
-  const bool plain = file >= 0 && ::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode);
+  const bool plain = file.Valid() && ::fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode);
   // Held exclusively, and still the file of that name (not one that its last
   // holder deleted while this try opened it).
-  const bool held = plain && ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
-                    ::fstatat(folder, fileName.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
+  const bool held = plain && ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
+                    ::fstatat(folder.Get(), fileName.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
                     opened.st_ino == current.st_ino && opened.st_dev == current.st_dev;
   if (held) {
-    m_File = file;
-    m_Folder = folder;
+    m_File = std::move(file);
+    m_Folder = std::move(folder);
     m_sWhy.clear();
     return Held;
   }
-  ::close(folder);
-  if (file >= 0) ::close(file);
-  const bool refused = file < 0 ? openError == ELOOP || openError == EISDIR : !plain;
+  const bool refused = !file.Valid() ? openError == ELOOP || openError == EISDIR : !plain;
+  const QString others =
+      !file.Valid() && openError == EACCES ? othersLockFile(folder.Get(), m_sPath, fileName) : QString();
   if (refused)
     m_sWhy = QStringLiteral("its lock file \"%1\" is not a plain file (a link or a folder in its place is never "
                             "followed)")
                  .arg(m_sPath);
-  else if (file < 0)
-    m_sWhy = QStringLiteral("its lock file \"%1\" cannot be opened (%2)").arg(m_sPath, systemError(openError));
+  else if (!others.isEmpty())
+    m_sWhy = others;
+  else if (!file.Valid())
+    m_sWhy = QStringLiteral("its lock file \"%1\" cannot be opened (%2)").arg(m_sPath, vySystemError(openError));
   else
     m_sWhy = QStringLiteral("its lock file \"%1\" is held by another session").arg(m_sPath);
   return refused ? Refused : Failed;
@@ -195,9 +203,8 @@ qzSystemFileLock::~qzSystemFileLock() {
   // not followed), and only while the name is still the held file's.
   const QByteArray fileName = QFile::encodeName(QFileInfo(m_sPath).fileName());
   struct stat held {}, named {};
-  if (::fstat(m_File, &held) == 0 && ::fstatat(m_Folder, fileName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (::fstat(m_File.Get(), &held) == 0 &&
+      ::fstatat(m_Folder.Get(), fileName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
       held.st_ino == named.st_ino && held.st_dev == named.st_dev)
-    ::unlinkat(m_Folder, fileName.constData(), 0);
-  ::close(m_File);
-  ::close(m_Folder);
+    ::unlinkat(m_Folder.Get(), fileName.constData(), 0);
 }

@@ -8,10 +8,13 @@
 // suite's miscellaneous folder held locked exclusively (flock); it exists on
 // disk only while it is held, or after a holder was killed: the kernel lets
 // its lock go, and the file, open to every user who may read it, is taken
-// by the next, whichever user runs it.
+// by the next, whichever user runs it.  One that its maker's umask keeps
+// others from reading keeps them out until it is removed: the lock says
+// whose it is.
 #pragma once
 
 #include "mfc/afxstr.h"
+#include "vycommon/descriptor.h"
 
 // Takes the program lock on the open data file `file` (its number); the
 // data-file status, 0 when the lock is held now.  Statuses 5, 6 and 7 are
@@ -24,7 +27,7 @@ short qzUtilsTestProgramLock(short file, unsigned short program, const CString& 
                              const CString& startingTask);
 
 // The suite's miscellaneous folder (of the process's data folder), ending in
-// a separator; made when missing, open to the same users as the data folder.
+// a separator; made when missing, as the umask says (see vycommon/filemodes.h).
 CString qzMiscellaneousFolder();
 
 class qzSystemFileLock {
@@ -57,6 +60,6 @@ class qzSystemFileLock {
   CString m_sPath;
   CString m_sWhy;
   LockStatus m_Status = Failed;
-  int m_File = -1;
-  int m_Folder = -1;  // the miscellaneous folder the held file is in
+  vyDescriptor m_File;
+  vyDescriptor m_Folder;  // the miscellaneous folder the held file is in
 };

@@ -69,15 +69,6 @@ int ShowPhrasebank(UINT id, UINT style) {
 
 QString BstrText(const BSTR text) { return text ? QString::fromStdU16String(std::u16string(text)) : QString(); }
 
-// What the layer that refused a call left as its reason (the thread's
-// error information), taken; empty when it left none.
-QString TakeErrorDescription() {
-  CComPtr<IErrorInfo> info;
-  CComBSTR description;
-  if (GetErrorInfo(0, &info) != S_OK || !info || FAILED(info->GetDescription(&description))) return {};
-  return description.ToQString().trimmed();
-}
-
 }  // namespace
 
 CCLEntryGrid::CCLEntryGrid(bool deleteAllowed, vyTask& task) : task_(task), deleteAllowed_(deleteAllowed) {}
@@ -286,8 +277,9 @@ void CCLEntryGrid::OnValidationFailure(vyMiddleLayer::IValidationFailure* failur
 void CCLEntryGrid::TellWriteRefused(HRESULT why) {
   // The entry's rules have said why already.
   if (std::exchange(refusalTold_, false)) return;
-  letterview::DisplayHRError(
-      letterview::JoinedReason(letterview::LetterviewString(kSaveFailed), TakeErrorDescription()), why);
+  const QString refused =
+      letterview::JoinedReason(letterview::LetterviewString(kSaveFailed), letterview::TakeErrorDescription());
+  letterview::DisplayHRError(letterview::JoinedReason(refused, letterview::WhyDataFilesRefuse(why)), why);
 }
 
 // ---- filtering

@@ -1,9 +1,15 @@
 #include "corrlog/view/ErrorDisplay.h"
 
 #include "com/atlbase.h"
+#include "com/bstr.h"
+#include "com/errorinfo.h"
+#include "com/ptr.h"
 #include "mfc/msgbox.h"
 #include "vyComErrorImpl.h"
 #include "vycommon/abort.h"
+#include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
 #include "vycommon/status.h"
 #include "win/resources.h"
 
@@ -25,6 +31,23 @@ bool HasComUtilsText(HRESULT hr) {
 
 QString JoinedReason(const QString& message, const QString& reason) {
   return reason.isEmpty() ? message : message + QStringLiteral("  ") + reason;
+}
+
+QString TakeErrorDescription() {
+  CComPtr<IErrorInfo> info;
+  CComBSTR description;
+  if (GetErrorInfo(0, &info) != S_OK || !info || FAILED(info->GetDescription(&description))) return {};
+  return description.ToQString().trimmed();
+}
+
+QString WhyDataFilesRefuse(HRESULT hr) {
+  if (hr != vyioStatus::ConvertToHRESULT(vyioStatus::WriteProtected)) return {};
+  for (const char* code : {"QZD", "QZM"}) {
+    const QString file = vyioFileKinds::FileName(QString::fromLatin1(code));
+    const QString why = file.isEmpty() ? QString() : vyioInTheWay(vyPath::Join(vyPath::DataFolder(), file));
+    if (!why.isEmpty()) return why;
+  }
+  return {};
 }
 
 QString LetterviewString(unsigned id) {

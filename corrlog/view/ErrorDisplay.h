@@ -39,6 +39,13 @@ void DisplayHRError(unsigned stringId, HRESULT hr);
 // A message and the reason the refusing layer gave ("message  reason"),
 // the message alone when it gave none.
 QString JoinedReason(const QString& message, const QString& reason);
+// What the layer that refused a call left as its reason (the thread's
+// error information), taken; empty when it left none.
+QString TakeErrorDescription();
+// For a refusal that says a data file is write-protected: what keeps the
+// log's data files (its entries' and its ids') from being written, such as
+// whose file it is and what to change; empty otherwise.
+QString WhyDataFilesRefuse(HRESULT hr);
 // A string of Letterview's own string table; empty when it has none.
 QString LetterviewString(unsigned id);
 

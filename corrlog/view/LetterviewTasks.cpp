@@ -18,6 +18,14 @@ namespace {
 
 constexpr unsigned kUnableToSave = 115;
 
+// The entry could not be saved: said with the reason the refusing layer
+// gave (such as whose file could not be written, and what to change).
+void TellUnableToSave(HRESULT hr) {
+  const QString refused =
+      letterview::JoinedReason(letterview::LetterviewString(kUnableToSave), letterview::TakeErrorDescription());
+  letterview::DisplayHRError(letterview::JoinedReason(refused, letterview::WhyDataFilesRefuse(hr)), hr);
+}
+
 // A new entry of the log itself (not of a document or mail item).
 CComPtr<ICorrLogEntry> NewLogEntry(EntryDetailsHost& host) {
   CComPtr<ICorrLogEntry> entry;
@@ -26,7 +34,7 @@ CComPtr<ICorrLogEntry> NewLogEntry(EntryDetailsHost& host) {
   if (SUCCEEDED(hr)) hr = persistent ? persistent->New() : E_NOINTERFACE;
   if (SUCCEEDED(hr)) hr = entry->put_EntryType(kEntryFromLogWindow);
   if (FAILED(hr)) {
-    letterview::DisplayHRError(kUnableToSave, hr);
+    TellUnableToSave(hr);
     return {};
   }
   return entry;
@@ -44,7 +52,7 @@ void EnterAndSave(EntryDetailsHost& host) {
     CComQIPtr<vyMiddleLayerBusiness::IPersistentObject> persistent(outcome.entry.p);
     const HRESULT hr = persistent ? persistent->Save() : E_NOINTERFACE;
     if (SUCCEEDED(hr)) return;
-    letterview::DisplayHRError(kUnableToSave, hr);
+    TellUnableToSave(hr);
   }
 }
 

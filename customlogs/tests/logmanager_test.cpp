@@ -180,16 +180,22 @@ TEST_F(LogManagerTest, OnlyAnExplicitNoEmptiesTheDataFile) {
 
 // A data file that cannot be opened is named in the message that says why.
 TEST_F(LogManagerTest, AFailedOpenTellsWhyWithTheDataFilesPath) {
+  const QString elsewhere =
+      QDir(vytest::MakeTestFolder(QStringLiteral("elsewhere"))).filePath(QStringLiteral("log.qzl"));
   const struct {
     const char* what;
     std::function<bool(const QString& path)> arrange;
     UINT id;
     const char* text;
+    const char* why = "";  // what stands in its way, below the path
   } cases[] = {
       // The lock file beside the data file cannot be made: the file cannot be written.
       {"write-protected", [](const QString& path) { return QFile::remove(path + ".lck") && QDir().mkdir(path + ".lck"); },
-       1140,
-       "QZ Log file access is restricted."},
+       1140, "QZ Log file access is restricted.", "the data file keeps its lock file under that name"},
+      // A link at its name (to a log file elsewhere) is never followed.
+      {"a link",
+       [&elsewhere](const QString& path) { return QFile::rename(path, elsewhere) && QFile::link(elsewhere, path); },
+       1140, "QZ Log file access is restricted.", "is a link to"},
       {"damaged",
        [](const QString& path) {
          QFile file(path);
@@ -220,7 +226,11 @@ TEST_F(LogManagerTest, AFailedOpenTellsWhyWithTheDataFilesPath) {
     ASSERT_EQ(sink.Ids(), QList<UINT>{c.id}) << c.what;
     EXPECT_EQ(sink.messages[0].module, "Tallykit") << c.what;
     EXPECT_TRUE(sink.messages[0].text.contains(QString::fromLatin1(c.text))) << c.what << ": " << sink.messages[0].text.toStdString();
-    EXPECT_TRUE(sink.messages[0].text.endsWith(DataPath())) << c.what << ": " << sink.messages[0].text.toStdString();
+    const QString path = QStringLiteral("\n\n") + DataPath();
+    EXPECT_TRUE(sink.messages[0].text.endsWith(path) || sink.messages[0].text.contains(path + QStringLiteral("\n\n")))
+        << c.what << ": " << sink.messages[0].text.toStdString();
+    EXPECT_TRUE(sink.messages[0].text.contains(QString::fromLatin1(c.why)))
+        << c.what << ": " << sink.messages[0].text.toStdString();
   }
 }
 

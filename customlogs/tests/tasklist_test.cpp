@@ -8,7 +8,6 @@
 #include "customlogs/logmanager.h"
 #include "suite/datafolder.h"
 #include "core/suite/qzlocks.h"
-#include "testsupport/killedchild.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/refusedwrites.h"
 #include "testsupport/scriptedsink.h"
@@ -38,6 +37,23 @@ QString ShippedDictionary() {
 
 QStringList EntriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The custom-log data file of the company in `folder`.
+QString FileManagerPathIn(const QString& folder) {
+  const QString current = vyPath::DataFolder();
+  vyPath::SetDataFolder(folder);
+  const QString path = FileManager::DataFilePath();
+  vyPath::SetDataFolder(current);
+  return path;
+}
+
+// Makes the miscellaneous folder of the company the test names, with a
+// umask of 002.
+VYTEST_ACT(MakesTheMiscellaneousFolder) {
+  ::umask(002);
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  (void)qzMiscellaneousFolder();
 }
 
 // The folders beside the company's dictionary named as the install's.
@@ -100,6 +116,88 @@ class TaskList : public ::testing::Test {
     QFile::remove(FileManager::DataFilePath());
   }
 };
+
+// ---- acts, run in a process of their own as one of a company's users
+
+// The company and default data of an act, as its test named them.
+void UseTheFolders() {
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  vyPath::SetDefaultDataFolder(vytest::ActValue("defaults"));
+}
+
+// An install of the default logs killed in the middle (its lock held and
+// its copy made, with the umask the test names): nothing is let go.
+VYTEST_ACT(IsKilledInTheMiddleOfAnInstall) {
+  ::umask(vytest::ActValue("umask").isEmpty() ? 022 : vytest::ActValue("umask").toUInt(nullptr, 8));
+  UseTheFolders();
+  auto* lock = vytest::ActValue("locked") == QStringLiteral("no") ? nullptr : new qzSystemFileLock("QZLDCT.LCK");
+  ASSERT_TRUE(!lock || lock->Status() == qzSystemFileLock::Held);
+  auto* copy = new DefaultDictionaryCopy;
+  QString why;
+  ASSERT_TRUE(copy->Take(vytest::ActValue("shipped"), &why)) << why.toStdString();
+}
+
+// Starts the desktop on the company (its task list, the default logs
+// installed first) with the umask the test names: the logs listed are
+// those named, and what the user is told holds what is named.
+VYTEST_ACT(StartsTheDesktop) {
+  ::umask(vytest::ActValue("umask").isEmpty() ? 022 : vytest::ActValue("umask").toUInt(nullptr, 8));
+  UseTheFolders();
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  qzCustomLogTaskList list;
+  (void)list.LoadTasks(qzCustomLogTaskList::CheckDefault);
+  QString names;
+  for (unsigned short i = 0; i < list.NumTasks(); ++i) names += list.GetTaskInfo(i).TaskName() + u'\n';
+  EXPECT_EQ(names, vytest::ActValue("names"));
+  QStringList told;
+  for (const auto& message : sink.messages) told << message.text;
+  const QStringList reason = vytest::ActValue("reason").split(u'|', Qt::SkipEmptyParts);
+  if (reason.isEmpty()) {
+    EXPECT_EQ(told, QStringList());
+    return;
+  }
+  ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+  for (const QString& part : reason)
+    EXPECT_TRUE(told.first().contains(part)) << told.first().toStdString() << "\nlacks: " << part.toStdString();
+}
+
+// Renames a log of the company in Custom Log Setup.
+VYTEST_ACT(RenamesALog) {
+  ::umask(002);
+  UseTheFolders();
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  EXPECT_EQ(setup.RenameLog(vytest::ActValue("from"), vytest::ActValue("to")), kLogOk);
+}
+
+// Opens a log of the company for entry, which makes the custom-log data
+// file when the company has none.
+VYTEST_ACT(OpensALogForEntry) {
+  ::umask(002);
+  UseTheFolders();
+  LogManager entry(LogManager::Entry, LogManager::kEntryTaskBase + 1);
+  EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kLogFilesOpen);
+}
+
+VYTEST_ACT(WritesTheCopyWhereItsFolderIs) {
+  UseTheFolders();
+  const QString documents = vytest::ActValue("documents");
+  DefaultDictionaryCopy copy;
+  const QString folder = QDir::cleanPath(copy.Folder());
+  const QString aside = vyPath::Dictionaries(QStringLiteral("aside"));
+  ASSERT_TRUE(QDir().rename(folder, aside));
+  ASSERT_TRUE(QFile::link(documents, folder));
+  QString why;
+  EXPECT_TRUE(copy.Take(vytest::ActValue("shipped"), &why)) << why.toStdString();
+  EXPECT_EQ(EntriesOf(documents), QStringList());
+  EXPECT_TRUE(QFileInfo(QDir(aside).filePath(QStringLiteral("QZL.DCT"))).isFile());
+  EXPECT_TRUE(copy.PutInPlace(vyPath::Dictionaries(QStringLiteral("QZL.DCT")), &why)) << why.toStdString();
+  EXPECT_TRUE(QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).isWritable());
+  EXPECT_EQ(EntriesOf(documents), QStringList());
+}
+
+// ---- cases
 
 TEST_F(TaskList, LogsAreListedByNameIgnoringCaseWithTheirIds) {
   AddLogs({"b", "A", "c"});
@@ -195,6 +293,9 @@ TEST_F(TaskList, TheInstalledDefaultLogsOpenWithoutAQuestion) {
 // installed from it all the same, and nothing is written there.  The
 // listing runs as a process of its own, for which the folder's modes hold.
 TEST_F(TaskList, TheDefaultLogsInstallFromAReadOnlyFolderOfAnotherUser) {
+  // The company is the user's own.
+  vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+  ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, vyPath::DataFolder()));
   const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
   ASSERT_TRUE(QDir().mkpath(logs));
   const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
@@ -222,11 +323,11 @@ TEST_F(TaskList, InstallingTheDefaultLogsWritesNothingBesideTheShippedOnes) {
   ASSERT_TRUE(QDir().mkpath(logs));
   const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
   ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
-  ASSERT_TRUE(vytest::RunAndKill([&shipped] {
-    auto* killed = new DefaultDictionaryCopy;  // an install killed in the middle never removes it
-    QString why;
-    (void)killed->Take(shipped, &why);
-  }));
+  ASSERT_TRUE(vytest::RunAndKill("IsKilledInTheMiddleOfAnInstall",
+                                 {{"folder", vyPath::DataFolder()},
+                                  {"defaults", vyPath::DefaultData()},
+                                  {"shipped", shipped},
+                                  {"locked", "no"}}));
   ASSERT_EQ(InstallFolders().size(), 1);
   qzCustomLogTaskList list;
   ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
@@ -247,7 +348,9 @@ TEST_F(TaskList, TheInstallFollowsNoLinkAndRemovesNoFolderItDidNotMake) {
   ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
   for (const bool ordinaryUser : {false, true}) {
     SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
-    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    // The company is the user's own.
+    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    if (ordinaryUser) ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, vyPath::DataFolder()));
     const QString documents = vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128));
     ASSERT_TRUE(QDir().mkpath(QDir(documents).filePath(QStringLiteral("Letters"))));
     QFile letter(QDir(documents).filePath(QStringLiteral("Letters/first.txt")));
@@ -306,8 +409,9 @@ TEST_F(TaskList, ADefaultThatCannotBeInstalledIsReported) {
 // Where several users share a data folder, a desktop of one killed in the
 // middle of the install (its lock file left, made as that user's umask
 // allows) leaves the default logs to the next user's start: installed, or
-// where the lock file is not that user's to read, not installed and the
-// reason said.
+// where the lock file is not that user's to read, not installed, and the
+// reason says whose file it is and that it may be removed (starting again
+// does not change it).
 TEST_F(TaskList, AnInstallKilledByOneUserLeavesTheDefaultLogsToAnother) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
@@ -315,46 +419,97 @@ TEST_F(TaskList, AnInstallKilledByOneUserLeavesTheDefaultLogsToAnother) {
   ASSERT_TRUE(QDir().mkpath(logs));
   const QString shipped = QDir(logs).filePath(QStringLiteral("QZL.DCT"));
   ASSERT_TRUE(QFile::copy(ShippedDictionary(), shipped));
+  const QString killed = vytest::AccountNameOf(vytest::OrdinaryUser::First);
   const struct {
     const char* what;
-    mode_t umask;    // of the user killed
-    QString names;   // the other user's listing
-    QString reason;  // what the other is told
+    const char* umask;  // of the user killed
+    QString names;      // the other user's listing
+    QString reason;     // what the other is told
   } cases[] = {
-      {"the killed user's files open to others to read", 022, QStringLiteral("Inspections\nPermits\n"), QString()},
-      {"the killed user's files the user's alone", 077, QString(),
-       QStringLiteral("cannot be opened (Permission denied)")},
+      {"the killed user's files open to others to read", "022", QStringLiteral("Inspections\nPermits\n"), QString()},
+      {"the killed user's files the group's", "002", QStringLiteral("Inspections\nPermits\n"), QString()},
+      {"the killed user's files the user's alone", "077", QString(),
+       "QZLDCT.LCK\" is " + killed + "'s|starting again does not change that|may be removed|after that is mended"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared company")));
-    const auto killedInstall = [&c, &shipped] {
-      ::umask(c.umask);
-      ASSERT_TRUE(vytest::RunAndKill([&shipped] {
-        auto* lock = new qzSystemFileLock("QZLDCT.LCK");  // killed in the middle: nothing is let go
-        auto* copy = new DefaultDictionaryCopy;
-        QString why;
-        if (lock->Status() != qzSystemFileLock::Held || !copy->Take(shipped, &why)) ::_exit(1);
-      }));
-    };
-    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, killedInstall));
-    const auto otherStarts = [&c] {
-      vytest::ScriptedSink sink;
-      hqmScopedMessageSink scope(sink);
-      qzCustomLogTaskList list;
-      ASSERT_TRUE(list.LoadTasks(qzCustomLogTaskList::CheckDefault));
-      QString names;
-      for (unsigned short i = 0; i < list.NumTasks(); ++i) names += list.GetTaskInfo(i).TaskName() + u'\n';
-      EXPECT_EQ(names, c.names);
-      QStringList told;
-      for (const auto& message : sink.messages) told << message.text;
-      if (c.reason.isEmpty())
-        EXPECT_EQ(told, QStringList());
-      else
-        EXPECT_TRUE(told.size() == 1 && told.first().contains(c.reason)) << told.join(u'\n').toStdString();
-    };
-    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, otherStarts));
+    const QString company = vytest::MakeGroupFolder(QStringLiteral("shared company"), 02775);
+    const vytest::ActValues values{{"folder", company}, {"defaults", vyPath::DefaultData()}, {"shipped", shipped}};
+    vytest::ActValues killedInstall = values;
+    killedInstall["umask"] = c.umask;
+    // The miscellaneous folder as the group's umask makes it.
+    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "MakesTheMiscellaneousFolder", {{"folder", company}}));
+    ASSERT_TRUE(vytest::RunAndKill("IsKilledInTheMiddleOfAnInstall", killedInstall, {}, vytest::OrdinaryUser::First));
+    vytest::ActValues otherStarts = values;
+    otherStarts["names"] = c.names;
+    otherStarts["reason"] = c.reason;
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "StartsTheDesktop", otherStarts));
   }
+}
+
+// The default logs that one user of a group's company installs with a
+// umask of 002 are the group's to change: the dictionary and the log's data
+// file the others write too (a log renamed, a log opened for entry).
+TEST_F(TaskList, TheDefaultLogsOneUserInstallsEveryUserOfTheGroupChanges) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  // As an installed program's default data is: read-only.
+  ASSERT_TRUE(QFile::setPermissions(QDir(logs).filePath(QStringLiteral("QZL.DCT")),
+                                    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  for (const mode_t mode : {02775, 03775}) {
+    SCOPED_TRACE(QString::number(mode, 8).toStdString());
+    const QString company = vytest::MakeGroupFolder(QStringLiteral("group company"), mode);
+    const vytest::ActValues values{{"folder", company}, {"defaults", vyPath::DefaultData()}, {"umask", "002"}};
+    vytest::ActValues starts = values;
+    starts["names"] = QStringLiteral("Inspections\nPermits\n");
+    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "StartsTheDesktop", starts));
+    const QString dictionary = QDir(company).filePath(QStringLiteral("QZL.DCT"));
+    vytest::ActValues rename = values;
+    rename["from"] = QStringLiteral("Permits");
+    rename["to"] = QStringLiteral("Building Permits");
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "RenamesALog", rename));
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "OpensALogForEntry", values));
+    rename["from"] = QStringLiteral("Building Permits");
+    rename["to"] = QStringLiteral("Permits");
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "RenamesALog", rename));
+    for (const QString& made : {dictionary, FileManagerPathIn(company)}) {
+      struct stat info {};
+      ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0) << made.toStdString();
+      EXPECT_EQ(info.st_mode & 07777, 0664u) << made.toStdString();
+    }
+  }
+}
+
+// A member makes the shared company's dictionary, before it has one, a
+// link to the person's own dictionary elsewhere (a path he can guess but
+// not read): her desktop's start never opens it, so her own logs are
+// never changed there, nothing is made beside it, and she is told that it
+// is a link.
+TEST_F(TaskList, TheCompanysDictionaryALinkIsNeverOpened) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  const QString hers = vytest::MakeGroupFolder(QStringLiteral("her company"), 0700);
+  const QString own = QDir(hers).filePath(QStringLiteral("QZL.DCT"));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), own));
+  ASSERT_EQ(::chown(QFile::encodeName(own).constData(), vytest::UserIdOf(vytest::OrdinaryUser::First), -1), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(hers).constData(), vytest::UserIdOf(vytest::OrdinaryUser::First), -1), 0);
+  const QByteArray before = vytest::HashOfFile(own);
+  const QString company = vytest::MakeGroupFolder(QStringLiteral("group company"), 03775);
+  ASSERT_TRUE(QFile::link(own, QDir(company).filePath(QStringLiteral("QZL.DCT"))));
+  EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "StartsTheDesktop",
+                               {{"folder", company},
+                                {"defaults", vyPath::DefaultData()},
+                                {"names", QString()},
+                                {"reason", QStringLiteral("is a link to")}}));
+  EXPECT_EQ(vytest::HashOfFile(own), before);
+  EXPECT_EQ(EntriesOf(hers), QStringList({"QZL.DCT"}));
+  EXPECT_TRUE(QFileInfo(QDir(company).filePath(QStringLiteral("QZL.DCT"))).isSymLink());
 }
 
 // Whenever the install is skipped, the user is told why, once in a run:
@@ -423,21 +578,12 @@ TEST_F(TaskList, TheInstallWritesItsCopyWhereItsFolderIsWhateverItsNameLeadsTo) 
   for (const vytest::CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne) {
     vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("company")));
     const QString documents = vytest::MakeSharedTestFolder(QStringLiteral("Documents"));
-    const auto work = [&documents, &shipped] {
-      DefaultDictionaryCopy copy;
-      const QString folder = QDir::cleanPath(copy.Folder());
-      const QString aside = vyPath::Dictionaries(QStringLiteral("aside"));
-      ASSERT_TRUE(QDir().rename(folder, aside));
-      ASSERT_TRUE(QFile::link(documents, folder));
-      QString why;
-      EXPECT_TRUE(copy.Take(shipped, &why)) << why.toStdString();
-      EXPECT_EQ(EntriesOf(documents), QStringList());
-      EXPECT_TRUE(QFileInfo(QDir(aside).filePath(QStringLiteral("QZL.DCT"))).isFile());
-      EXPECT_TRUE(copy.PutInPlace(vyPath::Dictionaries(QStringLiteral("QZL.DCT")), &why)) << why.toStdString();
-      EXPECT_TRUE(QFileInfo(vyPath::Dictionaries(QStringLiteral("QZL.DCT"))).isWritable());
-      EXPECT_EQ(EntriesOf(documents), QStringList());
-    };
-    EXPECT_TRUE(vytest::PassesAs(user, work)) << vytest::NameOf(user);
+    EXPECT_TRUE(vytest::PassesAs(user, "WritesTheCopyWhereItsFolderIs",
+                                 {{"folder", vyPath::DataFolder()},
+                                  {"defaults", vyPath::DefaultData()},
+                                  {"documents", documents},
+                                  {"shipped", shipped}}))
+        << vytest::NameOf(user);
   }
 }
 

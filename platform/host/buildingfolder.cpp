@@ -1,11 +1,11 @@
 #include "host/buildingfolder.h"
 
+#include "vycommon/descriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,15 +13,11 @@ namespace {
 
 constexpr char kBuildingInfix[] = ".new-";
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // Writes the folder's list of names to disk, so that a move into it
 // outlasts a power loss.
 void SyncFolder(const QString& folder) {
-  const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  (void)::fsync(descriptor);
-  ::close(descriptor);
+  const vyDescriptor descriptor(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (descriptor.Valid()) (void)::fsync(descriptor.Get());
 }
 
 }  // namespace
@@ -41,7 +37,7 @@ BuildingFolder::MoveIn BuildingFolder::MoveInPlace() {
   }
   const int error = errno;
   if (error == ENOTEMPTY || error == EEXIST) return MoveIn::TargetTaken;
-  error_ = QStringLiteral("it cannot be moved to \"%1\" (%2)").arg(target_, SystemError(error));
+  error_ = QStringLiteral("it cannot be moved to \"%1\" (%2)").arg(target_, vySystemError(error));
   return MoveIn::Failed;
 }
 

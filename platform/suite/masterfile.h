@@ -9,6 +9,8 @@ namespace vysuite {
 
 inline constexpr char kMasterFileCode[] = "QZM";
 
+// The path of the master file of `folder`.
+QString MasterFilePath(const QString& folder);
 // Opens the master file of `folder` on `file`.
 vyioStatus::Status OpenMasterFile(FolderDataFile& file, const QString& folder);
 

@@ -7,7 +7,10 @@
 #include "vycommon/rightsfile.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QSettings;
 
 namespace vysuite {
 
@@ -26,7 +29,12 @@ class RightsStore {
   // outweighs a grant and every right), not merely grants it to nobody.
   bool Denies(const QString& user, const QString& kind, const QString& right) const;
 
-  // Each answers false when the store cannot be written.
+  // Why the store grants no right (vyioRights::Refusal); empty when it may
+  // be trusted.
+  QString Refusal() const;
+
+  // Each answers false when the store cannot be written.  What they write
+  // is writable by the store's owner alone, whatever the umask.
   bool GrantEveryRight(const QString& user) const;
   bool Grant(const QString& user, const QString& kind, const QString& right) const;
   bool Deny(const QString& user, const QString& kind, const QString& right) const;
@@ -36,6 +44,7 @@ class RightsStore {
   bool Remove(const QString& kind, const QString& right) const;
 
  private:
+  bool Write(const std::function<void(QSettings&)>& write) const;
   bool SetListed(const QString& user, const QString& kind, const QString& right, bool granted) const;
 
   QString folder_;

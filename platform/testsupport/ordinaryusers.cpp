@@ -3,13 +3,16 @@
 #include "refusedwrites.h"
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <cstdio>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vytest {
@@ -19,15 +22,50 @@ constexpr uid_t kFirstUser = 65534;   // nobody
 constexpr uid_t kSecondUser = 65533;  // an id nobody logs in with
 constexpr gid_t kUsersGroup = 65534;  // nogroup
 
+// What an act's process is told through its environment.
+constexpr char kValuePrefix[] = "VYTEST_ACT_VALUE_";
+constexpr char kToBeKilled[] = "VYTEST_ACT_TO_BE_KILLED";
+// What an act to be killed prints once it has done its work.
+constexpr char kDoneLine[] = "vytest: the act is done";
+// How long an act may take.
+constexpr int kActMs = 120000;
+
 bool IsSuperuser() { return ::geteuid() == 0; }
 
-// How many expectations of the running test failed so far.
-int FailuresOfTheTest() {
-  const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-  int failures = 0;
-  for (int part = 0; part < result->total_part_count(); ++part)
-    if (result->GetTestPartResult(part).failed()) ++failures;
-  return failures;
+// Starts the act `act` in a fresh run of this program as `user`.
+void StartAct(QProcess& process, const CaseUser& user, const char* act, const ActValues& values, bool toBeKilled) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // An act works on files: it needs no display, nor may it reach the
+  // test's (an ordinary user could not).
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  for (const auto& [name, value] : values)
+    environment.insert(QLatin1String(kValuePrefix) + QString::fromStdString(name), value);
+  if (toBeKilled) environment.insert(QLatin1String(kToBeKilled), QStringLiteral("1"));
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  if (user) {
+    // Others may pass through the test root to what they are named.
+    (void)::chmod(QFile::encodeName(TestRoot()).constData(), 0711);
+    const OrdinaryUser who = *user;
+    process.setChildProcessModifier([who] {
+      if (!BecomeOrdinaryUser(who)) ::_exit(kLimitsNotTaken);
+    });
+  }
+  process.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=*.DISABLED_%1").arg(QLatin1String(act)),
+                 QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_shuffle=0")});
+}
+
+// Why an act's run that ended did not pass; empty when it did.
+QString WhyNotPassed(QProcess& process, const CaseUser& user, const QString& output) {
+  const QString who = QString::fromStdString(NameOf(user));
+  if (process.exitStatus() != QProcess::NormalExit) return QStringLiteral("the act %1 did not end by itself").arg(who);
+  if (process.exitCode() == kLimitsNotTaken) return QStringLiteral("no process could act %1").arg(who);
+  if (process.exitCode() != 0) return QStringLiteral("the act %1 failed:\n%2").arg(who, output);
+  // A name that no act has runs nothing, and passes.
+  if (!output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
+    return QStringLiteral("no such act ran %1:\n%2").arg(who, output);
+  return {};
 }
 
 }  // namespace
@@ -36,6 +74,13 @@ uid_t UserIdOf(OrdinaryUser user) {
   if (!IsSuperuser()) return ::geteuid();
   return user == OrdinaryUser::First ? kFirstUser : kSecondUser;
 }
+
+QString AccountNameOf(OrdinaryUser user) {
+  const passwd* entry = ::getpwuid(UserIdOf(user));
+  return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(UserIdOf(user));
+}
+
+gid_t GroupOfOrdinaryUsers() { return IsSuperuser() ? kUsersGroup : ::getegid(); }
 
 bool CanActAs(OrdinaryUser user) { return IsSuperuser() || user == OrdinaryUser::First; }
 
@@ -55,34 +100,73 @@ QString MakeSharedTestFolder(const QString& name) {
   return folder;
 }
 
-::testing::AssertionResult PassesAs(OrdinaryUser user, const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child < 0) return ::testing::AssertionFailure() << "no child process can be made";
-  if (child == 0) {
-    if (!BecomeOrdinaryUser(user)) ::_exit(kLimitsNotTaken);
-    const int before = FailuresOfTheTest();
-    work();
-    std::fflush(stdout);  // what GoogleTest printed of the failures
-    ::_exit(FailuresOfTheTest() > before ? 1 : 0);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return ::testing::AssertionFailure() << "the child as user " << UserIdOf(user) << " did not end by itself";
-  if (WEXITSTATUS(status) == kLimitsNotTaken)
-    return ::testing::AssertionFailure() << "the child could not become user " << UserIdOf(user);
-  if (WEXITSTATUS(status) != 0)
-    return ::testing::AssertionFailure() << "the child as user " << UserIdOf(user) << " failed (above)";
-  return ::testing::AssertionSuccess();
+QString MakeGroupFolder(const QString& name, mode_t mode) {
+  const QString folder = MakeSharedTestFolder(name);
+  const QByteArray path = QFile::encodeName(folder);
+  (void)::chown(path.constData(), static_cast<uid_t>(-1), GroupOfOrdinaryUsers());
+  (void)::chmod(path.constData(), mode);
+  return folder;
+}
+
+bool GiveTo(OrdinaryUser user, const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  if (::lchown(name.constData(), UserIdOf(user), static_cast<gid_t>(-1)) != 0) return false;
+  const QFileInfo info(path);
+  if (!info.isDir() || info.isSymLink()) return true;
+  const QDir folder(path);
+  for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (!GiveTo(user, folder.filePath(entry))) return false;
+  return true;
 }
 
 std::string NameOf(const CaseUser& user) {
   return user ? "as ordinary user " + std::to_string(UserIdOf(*user)) : "as the test's user";
 }
 
-::testing::AssertionResult PassesAs(const CaseUser& user, const std::function<void()>& work) {
-  if (user) return PassesAs(*user, work);
-  work();
+QString ActValue(const char* name) { return qEnvironmentVariable((QByteArray(kValuePrefix) + name).constData()); }
+
+::testing::AssertionResult PassesAs(const CaseUser& user, const char* act, const ActValues& values) {
+  QProcess process;
+  StartAct(process, user, act, values, false);
+  if (!process.waitForFinished(kActMs)) {
+    process.kill();
+    (void)process.waitForFinished();
+    return ::testing::AssertionFailure() << "the act " << act << " " << NameOf(user) << " did not end in time";
+  }
+  const QString why = WhyNotPassed(process, user, QString::fromLocal8Bit(process.readAll()));
+  if (why.isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << act << ": " << why.toStdString();
+}
+
+::testing::AssertionResult RunAndKill(const char* act, const ActValues& values,
+                                      const std::function<void()>& whileAlive, const CaseUser& user) {
+  QProcess process;
+  StartAct(process, user, act, values, true);
+  QByteArray output;
+  while (!output.contains(kDoneLine) && process.state() != QProcess::NotRunning && process.waitForReadyRead(kActMs))
+    output += process.readAll();
+  output += process.readAll();
+  if (!output.contains(kDoneLine)) {
+    process.kill();
+    (void)process.waitForFinished();
+    return ::testing::AssertionFailure() << "the act " << act << " " << NameOf(user)
+                                         << " did not finish its work:\n" << output.toStdString();
+  }
+  if (whileAlive) whileAlive();
+  process.kill();
+  (void)process.waitForFinished();
   return ::testing::AssertionSuccess();
 }
+
+namespace internal {
+
+void ActDone() {
+  if (qEnvironmentVariableIsEmpty(kToBeKilled) || ::testing::Test::HasFailure()) return;
+  std::printf("\n%s\n", kDoneLine);
+  std::fflush(stdout);
+  for (;;) ::pause();  // killed here, in the middle of its run
+}
+
+}  // namespace internal
 
 }  // namespace vytest

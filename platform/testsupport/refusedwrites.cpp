@@ -1,35 +1,18 @@
 #include "refusedwrites.h"
 
+#include "ordinaryusers.h"
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <csignal>
-#include <linux/capability.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vytest {
 namespace {
-
-constexpr uid_t kNobody = 65534;
-// The powers by which the superuser passes file modes.
-constexpr int kModePowers[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
-
-// In the child, between fork and exec: system calls only.  A program run
-// by the superuser gets every power of the bounding set back, and those of
-// the inheritable set, so both lose them.
-bool DropModePowers() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2] = {};
-  if (::syscall(SYS_capget, &header, data) != 0) return false;
-  for (const int power : kModePowers) {
-    if (::prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0) return false;
-    data[power / 32].inheritable &= ~(1u << (power % 32));
-  }
-  return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 bool LimitFileSize(qint64 bytes) {
   // A write past the limit fails with EFBIG, as one on a full disk fails,
@@ -39,26 +22,47 @@ bool LimitFileSize(qint64 bytes) {
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
+// The folders an ordinary user's child keeps its registry, state, home and
+// runtime files in (the test's own are not that user's to write).
+QProcessEnvironment WithFoldersOfItsOwn(QProcessEnvironment environment) {
+  const QString own = MakeSharedTestFolder(QStringLiteral("child folders"));
+  const QString runtime = QDir(own).filePath(QStringLiteral("runtime"));
+  for (const char* name : {"registry", "state", "home"}) {
+    const QString folder = QDir(own).filePath(QLatin1String(name));
+    (void)QDir().mkpath(folder);
+    (void)::chmod(QFile::encodeName(folder).constData(), 0777);
+  }
+  environment.insert(QStringLiteral("VY_REGISTRY_ROOT"), QDir(own).filePath(QStringLiteral("registry")));
+  environment.insert(QStringLiteral("VY_STATE_DIR"), QDir(own).filePath(QStringLiteral("state")));
+  environment.insert(QStringLiteral("HOME"), QDir(own).filePath(QStringLiteral("home")));
+  // Made by the child itself: a runtime folder must be its user's own.
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  return environment;
+}
+
 }  // namespace
 
 void StartUnderLimits(QProcess& process, const ChildLimits& limits) {
+  if (limits.fileModesHold) {
+    const QProcessEnvironment set = process.processEnvironment();
+    process.setProcessEnvironment(
+        WithFoldersOfItsOwn(set.isEmpty() ? QProcessEnvironment::systemEnvironment() : set));
+  }
   process.setChildProcessModifier([limits] {
-    if (limits.fileModesHold && ::geteuid() == 0 && !DropModePowers()) ::_exit(kLimitsNotTaken);
+    if (limits.fileModesHold && !BecomeOrdinaryUser(OrdinaryUser::First)) ::_exit(kLimitsNotTaken);
     if (limits.largestFile >= 0 && !LimitFileSize(limits.largestFile)) ::_exit(kLimitsNotTaken);
   });
 }
 
 bool MakeReadOnlyFolder(const QString& folder) {
-  const QByteArray path = QFile::encodeName(folder);
-  if (::geteuid() == 0 && ::chown(path.constData(), kNobody, kNobody) != 0) return false;
   return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
 
 bool MakeWritableFolder(const QString& folder) {
-  const QByteArray path = QFile::encodeName(folder);
-  if (::geteuid() == 0 && ::chown(path.constData(), ::getuid(), ::getgid()) != 0) return false;
-  return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
 }
 
 }  // namespace vytest

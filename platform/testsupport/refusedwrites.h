@@ -1,7 +1,8 @@
 // Writes refused to a child process, as a user meets them: a folder that
 // is not the user's to write in, and a full disk.  The superuser writes past
 // file modes, so a test that needs a write refused runs the writer as a
-// child process for which they hold.
+// child process for which they hold: as the first ordinary user of
+// ordinaryusers.h, whose user it then is.
 #pragma once
 
 #include <QString>
@@ -12,9 +13,9 @@ class QProcess;
 namespace vytest {
 
 struct ChildLimits {
-  // File modes hold for the child, the superuser's too: its child drops
-  // the powers that pass them (to override modes and to act as a file's
-  // owner) before it runs the program.
+  // File modes hold for the child: it runs as the first ordinary user
+  // (vytest::OrdinaryUser::First), the superuser's child too, with its
+  // registry, state and home folders of its own (ChildFolders).
   bool fileModesHold = false;
   // No file grows past this many bytes: a write past it fails as on a full
   // disk (-1: no limit).
@@ -24,13 +25,15 @@ struct ChildLimits {
 // The exit code of a child that could not take its limits.
 constexpr int kLimitsNotTaken = 125;
 
-// Makes `process` start its program under `limits`.
+// Makes `process` start its program under `limits`; for a child for which
+// file modes hold, its environment (the process's own, unless set) gets
+// folders of its own that it may write in.
 void StartUnderLimits(QProcess& process, const ChildLimits& limits);
 
 // Makes a folder read-only (nothing can be made, renamed or removed in
-// it); when run by the superuser it becomes another user's (nobody's) too.
+// it), the test's user's own: no other user may write in it either.
 [[nodiscard]] bool MakeReadOnlyFolder(const QString& folder);
-// Makes such a folder the test's own and writable again.
+// Makes such a folder writable by the test's user again.
 [[nodiscard]] bool MakeWritableFolder(const QString& folder);
 
 }  // namespace vytest

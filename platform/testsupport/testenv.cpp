@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
@@ -34,6 +35,12 @@ QString MakeTestFolder(const QString& name) {
   QDir root(TestRoot());
   root.mkpath(folder);
   return root.filePath(folder);
+}
+
+QByteArray HashOfFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                        : QByteArray();
 }
 
 QString ComponentFolder() { return qEnvironmentVariable("VY_MODULE_PATH").section(':', 0, 0); }

@@ -16,6 +16,9 @@ namespace vytest {
 QString TestRoot();
 // A new empty folder below the test root, for one test's data.
 QString MakeTestFolder(const QString& name);
+// A digest of what the file at `path` holds (empty when it cannot be read),
+// to tell whether it changed.
+QByteArray HashOfFile(const QString& path);
 // Folder of the built components (the module search path).
 QString ComponentFolder();
 // The project's source folder (for data files that tests compare against).

@@ -1,8 +1,10 @@
 #include "vycommon/datafile.h"
 
 #include "vycommon/dictionary.h"
+#include "vycommon/filemodes.h"
 #include "vycommon/globalfiles.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/journals.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/recordsecurity.h"
@@ -28,8 +30,17 @@ constexpr Companion kCompanions[] = {{"-journal", "journal"}, {".lck", "lock fil
 }  // namespace
 
 QString vyioInTheWay(const QString& dataFilePath) {
+  // The folder's links resolved, as the layer names its files, and the
+  // file's own name kept: a link there is what may stand in the way.
   const QFileInfo file(dataFilePath);
-  const QString path = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+  const QFileInfo folder(file.absolutePath());
+  const QString path = QDir(folder.exists() ? folder.canonicalFilePath() : folder.absoluteFilePath())
+                           .filePath(vyPath::ResolveExisting(file.absoluteFilePath()).section(u'/', -1));
+  const QFileInfo named(path);
+  if (named.isSymLink())
+    return QStringLiteral("\"%1\" is a link to \"%2\", which is never opened as a data file: a link at a data file's "
+                          "name could lead its writes anywhere. Move it away and start again.")
+        .arg(path, named.symLinkTarget());
   for (const Companion& companion : kCompanions) {
     const QString name = path + QLatin1String(companion.suffix);
     struct stat entry {};
@@ -41,6 +52,13 @@ QString vyioInTheWay(const QString& dataFilePath) {
              : S_ISDIR(entry.st_mode) ? QStringLiteral("a folder")
                                       : QStringLiteral("something other than a file"));
   }
+  const QString foreign = vyioJournals::ForeignJournal(path);
+  if (!foreign.isEmpty()) return foreign;
+  // The file's modes, then its companions'.
+  QString why = vyioModes::WhyNotWritable(path);
+  for (const Companion& companion : kCompanions)
+    if (why.isEmpty()) why = vyioModes::WhyNotWritable(path + QLatin1String(companion.suffix));
+  return why.isEmpty() ? QString() : why + u'.';
   return {};
 }
 

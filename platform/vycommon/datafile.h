@@ -28,11 +28,15 @@ enum RLS_AUTH_POLICY : short {
 // 19 (for files opened afterwards); 5 seconds unless set.
 void vyioSetBusyTimeout(int milliseconds);
 
-// What keeps a data file from being written when its open answers 6
-// (write-protected) though the folder may be written: something other than
-// a plain file (a link, a folder) where the layer keeps the file's journal
-// or its lock file, which it never writes through.  A sentence naming it for
-// the person to move it away; empty when nothing stands there.
+// What keeps a data file from being opened or written when the layer
+// answers 6 (write-protected) though the folder may be written: a link at
+// the file's name, or something other than a plain file (a link, a folder)
+// where the layer keeps the file's journal or its lock file, which it never
+// writes through; a journal of another user's beside it, which is never
+// played back into it (journals.h); or the modes of the file, its journal
+// or its lock file, which keep the user who runs the program from writing
+// them (whose file it is, and what to change).  A sentence saying so, for
+// the person to mend it; empty when nothing of that stands there.
 QString vyioInTheWay(const QString& dataFilePath);
 
 // Names a kind of data file by its code; the two numbers are kept for the

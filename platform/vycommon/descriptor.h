@@ -3,23 +3,68 @@
 // name that a link could redirect meanwhile).
 #pragma once
 
-#include <unistd.h>
+#include <QByteArray>
+#include <QString>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 class vyDescriptor {
  public:
-  explicit vyDescriptor(int fd) : fd_(fd) {}
-  ~vyDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  explicit vyDescriptor(int fd = -1) : fd_(fd) {}
+  ~vyDescriptor() { Reset(); }
   vyDescriptor(vyDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  vyDescriptor& operator=(vyDescriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   vyDescriptor(const vyDescriptor&) = delete;
   vyDescriptor& operator=(const vyDescriptor&) = delete;
-  vyDescriptor& operator=(vyDescriptor&&) = delete;
   int Get() const { return fd_; }
   bool Valid() const { return fd_ >= 0; }
+  // Gives the descriptor up to the caller, who closes it.
+  [[nodiscard]] int Release() { return std::exchange(fd_, -1); }
+  // Closes the descriptor now (closing also lets go of its locks).
+  void Reset() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  }
+
+  // The folder at `path`, or the folder `name` in the folder open at `at`;
+  // a link in the folder's place is never followed.  Invalid, with errno
+  // set (ELOOP or ENOTDIR for a link), when it cannot be opened.
+  static vyDescriptor OpenFolder(const QByteArray& path) { return OpenFolderAt(AT_FDCWD, path); }
+  static vyDescriptor OpenFolderAt(int at, const QByteArray& name) {
+    return vyDescriptor(::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
 
  private:
   int fd_;
 };
+
+// Calls `each` with the name of every entry of the folder open at `folder`
+// ("." and ".." aside), read through a descriptor of its own so that
+// `folder`'s stays as it is; false when the folder cannot be read.
+template <typename Each>
+bool vyEachNameIn(int folder, Each each) {
+  vyDescriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.Valid()) return false;
+  DIR* entries = ::fdopendir(listing.Get());
+  if (!entries) return false;
+  (void)listing.Release();  // the listing's now, closed with it
+  while (const dirent* entry = ::readdir(entries)) {
+    const QByteArray name(entry->d_name);
+    if (name != "." && name != "..") each(name);
+  }
+  ::closedir(entries);
+  return true;
+}
+
+// The system's words for an error number (errno).
+inline QString vySystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -1,5 +1,6 @@
 #include "vycommon/groupconnection.h"
 
+#include "vycommon/descriptor.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/openfile.h"
 #include "vycommon/sqlitecall.h"
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <vector>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,18 +47,28 @@ std::map<short, GroupState>& Groups() {
   return groups;
 }
 
+// Makes the anchor, when it is missing, as files are made: with what the
+// umask leaves of 0666, so that every user of a group's folder can open it
+// as the others do.  Nothing at its name is followed or changed.
+void MakeAnchor(const QString& anchor) {
+  const vyDescriptor made(::open(anchor.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
 // The anchor's path in `anchor`; empty when the private main database serves.
+// Neither the anchor nor a file attached to it is opened through a link at
+// its name (the flags of the main database hold for what is attached).
 sqlite3* OpenAnchor(const QString& folder, QString* anchor) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   sqlite3* db = nullptr;
   *anchor = QDir(folder).absoluteFilePath(QString::fromLatin1(kAnchorName));
+  MakeAnchor(*anchor);
   if (sqlite3_open_v2(anchor->toUtf8().constData(), &db, flags, nullptr) == SQLITE_OK) return db;
   sqlite3_close_v2(db);
   anchor->clear();
   // A folder that cannot take the anchor cannot take a journal either, so
   // nothing will be written; a private temporary main database serves.
   db = nullptr;
-  if (sqlite3_open_v2("", &db, flags, nullptr) == SQLITE_OK) return db;
+  if (sqlite3_open_v2("", &db, flags | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) return db;
   sqlite3_close_v2(db);
   return nullptr;
 }

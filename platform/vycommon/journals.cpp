@@ -1,15 +1,16 @@
 #include "vycommon/journals.h"
 
 #include "vycommon/descriptor.h"
+#include "vycommon/filemodes.h"
 #include "vycommon/filestamp.h"
 #include "vycommon/sqlitecall.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -34,7 +35,8 @@ const QString kSuperJournalPrefix = QStringLiteral("groups.vyio-mj");
 class WriteLock {
  public:
   explicit WriteLock(const QString& path) {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, kFlags, nullptr) != SQLITE_OK)
       return;
     held_ = vyiosql::Exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
   }
@@ -64,14 +66,14 @@ class DataFolder {
   QString PathOf(const QByteArray& name) const { return path_ + QLatin1Char('/') + QFile::decodeName(name); }
 
   enum class Entry { None, PlainFile, Other };
-  // What the folder holds under a name: nothing, a plain file (and its
-  // size), or something else (a link, a folder, a device).
-  Entry Holds(const QByteArray& name, qint64* size = nullptr) const {
+  // What the folder holds under a name: nothing, a plain file (and what
+  // the system tells of it), or something else (a link, a folder, a device).
+  Entry Holds(const QByteArray& name, struct stat* plain = nullptr) const {
     struct stat entry {};
     if (::fstatat(fd_.Get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
       return errno == ENOENT ? Entry::None : Entry::Other;
     if (!S_ISREG(entry.st_mode)) return Entry::Other;
-    if (size) *size = entry.st_size;
+    if (plain) *plain = entry;
     return Entry::PlainFile;
   }
   // Opens a plain file of the folder, never through a link, nor waiting on
@@ -79,10 +81,18 @@ class DataFolder {
   vyDescriptor OpenPlain(const QByteArray& name, int access) const {
     vyDescriptor file(::openat(fd_.Get(), name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
-    if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))) return vyDescriptor(-1);
+    if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))) return vyDescriptor();
     return file;
   }
   void Remove(const QByteArray& name) const { (void)::unlinkat(fd_.Get(), name.constData(), 0); }
+
+  // Calls `each` with the name of every entry; false when the folder cannot
+  // be read.  Every writer's open looks at its folder, so it is read with
+  // readdir, at a fraction of the cost of QDir's listing.
+  template <typename Each>
+  bool EachName(Each each) const {
+    return vyEachNameIn(fd_.Get(), each);
+  }
 
   // The name of a file of this folder in a path SQLite gives (a journal a
   // super-journal names); empty for a path outside the folder.
@@ -112,9 +122,10 @@ constexpr qint64 kLargestSuperJournal = 1024 * 1024;
 // The journals a super-journal names (NUL-separated paths); nothing when it
 // cannot be read whole, or is too large to be one.
 std::optional<QStringList> NamedJournals(const DataFolder& folder, const QByteArray& superJournal) {
-  qint64 size = 0;
-  if (folder.Holds(superJournal, &size) != DataFolder::Entry::PlainFile || size > kLargestSuperJournal)
+  struct stat info {};
+  if (folder.Holds(superJournal, &info) != DataFolder::Entry::PlainFile || info.st_size > kLargestSuperJournal)
     return std::nullopt;
+  const qint64 size = info.st_size;
   const vyDescriptor file = folder.OpenPlain(superJournal, O_RDONLY);
   QByteArray text(static_cast<qsizetype>(size), '\0');
   if (!file.Valid() || ::pread(file.Get(), text.data(), static_cast<size_t>(text.size()), 0) != text.size())
@@ -144,6 +155,47 @@ bool OwnDataFiles(const DataFolder& folder, const QStringList& journals, QList<Q
   return true;
 }
 
+// The super-journals in a folder: plain files of the names SQLite gives.
+QList<QByteArray> SuperJournals(const DataFolder& folder) {
+  const QByteArray prefix = kSuperJournalPrefix.toUtf8();
+  QList<QByteArray> found;
+  folder.EachName([&](const QByteArray& name) {
+    if (name.startsWith(prefix) && folder.Holds(name) == DataFolder::Entry::PlainFile) found << name;
+  });
+  return found;
+}
+
+// A journal or super-journal `name` of the folder that another user left:
+// the refusal of the data file `dataFile` that it is beside.
+QString ForeignJournalRefusal(const DataFolder& folder, const QByteArray& name, uid_t leftBy, uid_t owner,
+                              const QByteArray& dataFile) {
+  const QString journal = folder.PathOf(name);
+  const QString user = vyioModes::UserName(leftBy);
+  return QStringLiteral("\"%1\" stands in its way: a journal beside the data file \"%2\" that %3 left, who does not "
+                        "own the data file (%4 does), is never played back into it by anyone else. If a program of "
+                        "%3's was stopped while it wrote the file, %3's next use of the company plays it back; one "
+                        "that %3 did not leave that way may be removed once no program uses the file.")
+      .arg(journal, folder.PathOf(dataFile), user, vyioModes::UserName(owner));
+}
+
+QString ForeignJournalIn(const DataFolder& folder, const QByteArray& dataFile) {
+  struct stat file {};
+  const uid_t owner = folder.Holds(dataFile, &file) == DataFolder::Entry::PlainFile ? file.st_uid : ::geteuid();
+  const auto trusted = [owner](const struct stat& info) { return info.st_uid == owner || info.st_uid == ::geteuid(); };
+  struct stat journal {};
+  // An empty journal (the one a file keeps between its writes, whoever
+  // made it) holds nothing to play back.
+  const QByteArray journalName = dataFile + kJournalSuffixName;
+  if (folder.Holds(journalName, &journal) != DataFolder::Entry::PlainFile || journal.st_size == 0) return {};
+  if (!trusted(journal)) return ForeignJournalRefusal(folder, journalName, journal.st_uid, owner, dataFile);
+  for (const QByteArray& superJournal : SuperJournals(folder)) {
+    struct stat info {};
+    if (folder.Holds(superJournal, &info) == DataFolder::Entry::PlainFile && !trusted(info))
+      return ForeignJournalRefusal(folder, superJournal, info.st_uid, owner, dataFile);
+  }
+  return {};
+}
+
 // Removes a super-journal once the write lock of every file it names is
 // held: taking the locks played back every journal that still needed it.
 // A super-journal that cannot be read, or names anything but the folder's
@@ -152,6 +204,9 @@ void TidySuperJournal(const DataFolder& folder, const QByteArray& superJournal) 
   const std::optional<QStringList> journals = NamedJournals(folder, superJournal);
   QList<QByteArray> files;
   if (!journals || !OwnDataFiles(folder, *journals, &files)) return;
+  // A lock plays a file's journal back: never one of another user's.
+  for (const QByteArray& file : files)
+    if (!ForeignJournalIn(folder, file).isEmpty()) return;
   std::vector<std::unique_ptr<WriteLock>> locks;
   for (const QByteArray& file : files) {
     locks.push_back(std::make_unique<WriteLock>(folder.PathOf(file)));
@@ -199,27 +254,6 @@ void UnlessQuiet(const QString& folder, const QString& what, TidyUp tidyUp) {
   QuietFolders::Instance().Remember(key, before, tidyUp());
 }
 
-// Calls `each` with the name of every entry of a folder; false when the
-// folder cannot be read.  Every writer's open looks at its folder, so it is
-// read with readdir, at a fraction of the cost of QDir's listing.
-template <typename Each>
-bool EachName(const QByteArray& folder, Each each) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.constData()), &::closedir);
-  if (!entries) return false;
-  while (const dirent* entry = ::readdir(entries.get())) each(QByteArray(entry->d_name));
-  return true;
-}
-
-// The super-journals in a folder: plain files of the names SQLite gives.
-QList<QByteArray> SuperJournals(const DataFolder& folder) {
-  const QByteArray prefix = kSuperJournalPrefix.toUtf8();
-  QList<QByteArray> found;
-  EachName(QFile::encodeName(folder.Path()), [&](const QByteArray& name) {
-    if (name.startsWith(prefix) && folder.Holds(name) == DataFolder::Entry::PlainFile) found << name;
-  });
-  return found;
-}
-
 // The process that made a temporary of a data file, from what follows
 // "<file>.new-" in its name; 0 when the name is none that this layer gives.
 // The names are "<pid>" (a data file being made), "<pid>-designs" (one being
@@ -230,6 +264,18 @@ qint64 MakerOfTemporary(const QByteArray& rest) {
       QStringLiteral("^(\\d{1,7})(?:-designs(?:\\.new-\\1)?(?:-journal)?|-designs\\.lck|-journal)?$"));
   const QRegularExpressionMatch match = kForms.match(QString::fromLatin1(rest));
   return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// Says once in a run that another user's temporary is left as it is.
+void NameOthersTemporary(const QString& path, uid_t owner) {
+  static std::mutex mutex;
+  static QSet<QString> named;
+  const std::lock_guard guard(mutex);
+  if (named.contains(path)) return;
+  named.insert(path);
+  qWarning("\"%s\" is left as it is: it is named as the files a data file is made in, but it is %s's, not yours, "
+           "and only %s may remove it.",
+           qPrintable(path), qPrintable(vyioModes::UserName(owner)), qPrintable(vyioModes::UserName(owner)));
 }
 
 }  // namespace
@@ -244,28 +290,39 @@ void vyioJournals::Tidy(const QString& dataFilePath) {
     return found.isEmpty();
   });
   const QByteArray name = QFile::encodeName(info.fileName());
-  qint64 size = 0;
-  if (folder.Holds(name + kJournalSuffixName, &size) != DataFolder::Entry::PlainFile || size == 0) return;
+  struct stat journal {};
+  if (folder.Holds(name + kJournalSuffixName, &journal) != DataFolder::Entry::PlainFile || journal.st_size == 0) return;
+  if (!ForeignJournalIn(folder, name).isEmpty()) return;
   const WriteLock lock(dataFilePath);
   if (lock.Held()) EmptyJournal(folder, name);
+}
+
+QString vyioJournals::ForeignJournal(const QString& dataFilePath) {
+  const QFileInfo info(dataFilePath);
+  const DataFolder folder(info.path());
+  return folder.Valid() ? ForeignJournalIn(folder, QFile::encodeName(info.fileName())) : QString();
 }
 
 void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
   const QFileInfo info(dataFilePath);
   const QString prefixText = info.fileName() + QStringLiteral(".new-");
   UnlessQuiet(info.path(), prefixText, [&info, &prefixText] {
+    const DataFolder folder(info.path());
     const QByteArray prefix = QFile::encodeName(prefixText);
-    const QByteArray folder = QFile::encodeName(info.path());
     bool leftNothing = true;
-    const bool read = EachName(folder, [&](const QByteArray& name) {
+    const bool read = folder.Valid() && folder.EachName([&](const QByteArray& name) {
       if (!name.startsWith(prefix)) return;
       const qint64 pid = MakerOfTemporary(name.mid(prefix.size()));
       if (pid <= 0) return;  // not a name this layer gives: never its own
-      const QByteArray path = folder + '/' + name;
       struct stat entry {};
-      if (::lstat(path.constData(), &entry) != 0 || !S_ISREG(entry.st_mode)) return;  // a link or a folder: not made here
+      if (folder.Holds(name, &entry) != DataFolder::Entry::PlainFile) return;  // a link or a folder: not made here
+      if (entry.st_uid != ::geteuid()) {
+        NameOthersTemporary(folder.PathOf(name), entry.st_uid);
+        leftNothing = false;
+        return;
+      }
       const bool gone = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-      if (gone) ::unlink(path.constData());
+      if (gone) folder.Remove(name);
       else leftNothing = false;  // a living maker's file may be left behind later
     });
     return read && leftNothing;

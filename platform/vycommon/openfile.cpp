@@ -3,6 +3,7 @@
 #include "vycommon/datafile.h"
 
 #include "vycommon/damage.h"
+#include "vycommon/descriptor.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/journals.h"
 #include "vycommon/paths.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,8 +99,15 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
   const QString temporary = path + QStringLiteral(".new-%1").arg(::getpid());
   const QByteArray temporaryName = temporary.toLocal8Bit();
   ::unlink(temporaryName.constData());
+  // Made first as files are made, with what the umask leaves of 0666 (the
+  // storage engine's own files are 0644 whatever the umask, which keeps a
+  // group that shares the folder from writing them), and never through a
+  // link; the engine's journals take the file's mode.
+  vyDescriptor made(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!made.Valid()) return errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
+  made.Reset();
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   vyioStatus::Status status = vyioStatus::Success;
   if (rc != SQLITE_OK) {
     status = OpenFailure(rc);
@@ -145,6 +154,14 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
                                                  vyioStatus::Status& status) {
   const QString path = vyPath::ResolveExisting(QDir::cleanPath(QDir::fromNativeSeparators(requestedPath)));
   const QFileInfo info(path);
+  // A link at a data file's name is never followed (a user who may write
+  // the folder could lead another's writes to a file of that user's own),
+  // nor is a file opened that a journal of another user's would be played
+  // back into: vyioInTheWay says why.
+  if (info.isSymLink() || !vyioJournals::ForeignJournal(path).isEmpty()) {
+    status = vyioStatus::WriteProtected;
+    return nullptr;
+  }
   // Only a writer tidies the folder: a reader leaves it as it finds it.
   if ((options.create || options.openMode != 1) && info.dir().exists()) vyioJournals::RemoveStaleTemporaries(path);
   if (!info.exists()) {
@@ -202,7 +219,8 @@ struct Inspection {
 class PrivateConnection {
  public:
   PrivateConnection(const QString& path, bool readOnly) {
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     rc_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, busyTimeoutMs.load());

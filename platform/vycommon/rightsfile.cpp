@@ -1,13 +1,16 @@
 #include "vycommon/rightsfile.h"
 
+#include "vycommon/descriptor.h"
+#include "vycommon/filemodes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
 
-#include <pwd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vyioRights {
 
@@ -15,21 +18,10 @@ QString FileName() { return QStringLiteral("vyrights.ini"); }
 
 namespace {
 
-constexpr size_t kPasswordBufferSize = 4096;  // room for one entry of the user database
-
 // The name of the account the process runs as; its number when the system
 // knows no name for it.  The home folder's name is no user's name: a home
 // folder may be named anything.
-QString AccountName() {
-  const uid_t uid = ::geteuid();
-  std::vector<char> buffer(kPasswordBufferSize);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
-      *found->pw_name)
-    return QString::fromLocal8Bit(found->pw_name);
-  return QString::number(uid);
-}
+QString AccountName() { return vyioModes::RunningUserName(); }
 
 }  // namespace
 
@@ -61,9 +53,34 @@ bool Held::Holds(const QString& right) const {
   return granted.contains(right) || everyRight;
 }
 
+QString Refusal(const QString& folder) {
+  const QString path = QDir(folder).filePath(FileName());
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  if (S_ISLNK(info.st_mode))
+    return QStringLiteral("The rights store \"%1\" is a link, which is never followed: it grants no right. Put the "
+                          "store itself in its place.")
+        .arg(path);
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+  const QString owner = vyioModes::UserName(info.st_uid);
+  return QStringLiteral("The rights store \"%1\" can be written by users other than its owner, %2 (mode %3), so it "
+                        "grants no right: whoever may write it could give themselves any. %2 makes it theirs alone "
+                        "to write with: chmod go-w \"%1\"")
+      .arg(path, owner, QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'));
+}
+
+bool KeepToItsOwner(const QString& path) {
+  const vyDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+    return false;
+  return ::fchmod(file.Get(), info.st_mode & 07777 & ~(S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::optional<Held> Read(const QString& folder, const QString& user, const QString& kind) {
   const QString path = QDir(folder).filePath(FileName());
-  if (!QFileInfo(path).isFile()) return std::nullopt;
+  if (!QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) return std::nullopt;
+  if (!Refusal(folder).isEmpty()) return Held{};
   const QSettings settings(path, QSettings::IniFormat);
   Held held;
   held.everyRight = settings.value(EveryRightKey(user), false).toBool();

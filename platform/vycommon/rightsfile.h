@@ -37,7 +37,20 @@ struct Held {
   bool Holds(const QString& right) const;
 };
 
-// Nothing when the folder has no rights file.
+// Why the rights file of `folder` grants no right, and how to mend it: it
+// says who may do what, so one that users other than its owner may write
+// (its group, everyone), or a link in its place, is refused, as a careful
+// server refuses a key file that others can write.  Empty when the file is
+// missing or may be trusted.
+QString Refusal(const QString& folder);
+
+// Makes the rights file at `path`, when it is the running user's, writable
+// by its owner alone, whatever the umask it was written with; false when
+// it cannot be.
+[[nodiscard]] bool KeepToItsOwner(const QString& path);
+
+// Nothing when the folder has no rights file; nothing held by anyone when
+// it is refused (see Refusal).
 std::optional<Held> Read(const QString& folder, const QString& user, const QString& kind);
 
 }  // namespace vyioRights

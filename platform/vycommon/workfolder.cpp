@@ -1,5 +1,8 @@
 #include "vycommon/workfolder.h"
 
+#include "vycommon/descriptor.h"
+#include "vycommon/filemodes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,20 +27,12 @@ constexpr char kMarkName[] = ".work-folder";
 // locked is made anew, a few times at most.
 constexpr int kMostTries = 8;
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // Whether `path` still names the folder that `descriptor` is open on.
 bool NamesFolderOf(int descriptor, const QByteArray& path) {
   struct stat opened {};
   struct stat named {};
   return ::fstat(descriptor, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-// A descriptor of the folder at `path` (a link is not followed); -1 with
-// errno set when it cannot be opened.
-int OpenFolder(const QByteArray& path) {
-  return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Locks the folder open at `descriptor` for this process alone; false when
@@ -49,15 +42,11 @@ bool TakeLock(int descriptor, const QByteArray& path) {
   return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && NamesFolderOf(descriptor, path);
 }
 
-// A descriptor of the folder at `path`, locked for this process alone; -1
-// when another holds it, or it is gone, or it is not a folder.
-int LockFolder(const QByteArray& path) {
-  const int descriptor = OpenFolder(path);
-  if (descriptor < 0) return -1;
-  if (!TakeLock(descriptor, path)) {
-    ::close(descriptor);
-    return -1;
-  }
+// A descriptor of the folder at `path`, locked for this process alone;
+// invalid when another holds it, or it is gone, or it is not a folder.
+vyDescriptor LockFolder(const QByteArray& path) {
+  vyDescriptor descriptor = vyDescriptor::OpenFolder(path);
+  if (descriptor.Valid() && !TakeLock(descriptor.Get(), path)) descriptor.Reset();
   return descriptor;
 }
 
@@ -78,44 +67,32 @@ bool IsMadeAsWorkFolder(int folder) {
 QByteArray MarkText(const QByteArray& path) { return QFileInfo(QFile::decodeName(path)).fileName().toUtf8() + '\n'; }
 
 bool WriteMark(int folder, const QByteArray& path) {
-  const int mark = ::openat(folder, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (mark < 0) return false;
+  vyDescriptor mark(::openat(folder, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!mark.Valid()) return false;
   const QByteArray text = MarkText(path);
-  const bool written = ::write(mark, text.constData(), static_cast<size_t>(text.size())) == text.size();
-  return ::close(mark) == 0 && written;
+  const bool written = ::write(mark.Get(), text.constData(), static_cast<size_t>(text.size())) == text.size();
+  return ::close(mark.Release()) == 0 && written;
 }
 
 // Whether the folder open at `folder` holds the mark that names it: a
 // plain file (not a link, nor another name of a file elsewhere) of the user
 // who runs the program.
 bool HoldsItsMark(int folder, const QByteArray& path) {
-  const int mark = ::openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (mark < 0) return false;
+  const vyDescriptor mark(::openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!mark.Valid()) return false;
   const QByteArray expected = MarkText(path);
   struct stat info {};
   QByteArray text(expected.size() + 1, '\0');
   const bool plain =
-      ::fstat(mark, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && OwnedByThisUser(info);
-  const ssize_t read = plain ? ::read(mark, text.data(), static_cast<size_t>(text.size())) : -1;
-  ::close(mark);
+      ::fstat(mark.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && OwnedByThisUser(info);
+  const ssize_t read = plain ? ::read(mark.Get(), text.data(), static_cast<size_t>(text.size())) : -1;
   return read == expected.size() && text.left(read) == expected;
 }
 
 // The names in the folder open at `folder`.
 QList<QByteArray> NamesIn(int folder) {
   QList<QByteArray> names;
-  // A descriptor of its own, so that the listing leaves `folder`'s as it is.
-  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing), &::closedir);
-  if (!entries) {
-    ::close(listing);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(entries.get())) {
-    const QByteArray name(entry->d_name);
-    if (name != "." && name != "..") names << name;
-  }
+  (void)vyEachNameIn(folder, [&names](const QByteArray& name) { names << name; });
   return names;
 }
 
@@ -132,11 +109,8 @@ bool EmptyFolder(int folder, const char* kept = nullptr) {
       continue;
     }
     if (S_ISDIR(info.st_mode)) {
-      const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (inner >= 0) {
-        (void)EmptyFolder(inner);
-        ::close(inner);
-      }
+      const vyDescriptor inner = vyDescriptor::OpenFolderAt(folder, name);
+      if (inner.Valid()) (void)EmptyFolder(inner.Get());
       emptied = ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && emptied;
     } else {
       emptied = ::unlinkat(folder, name.constData(), 0) == 0 && emptied;
@@ -178,21 +152,20 @@ vyWorkFolder::vyWorkFolder(const QString& place, const QString& infix) {
   for (int attempt = 0; attempt < kMostTries; ++attempt) {
     QByteArray path = pattern;
     if (!::mkdtemp(path.data())) {
-      error_ = QStringLiteral("no folder can be made beside \"%1\" (%2)").arg(absolute, SystemError(errno));
+      error_ = QStringLiteral("no folder can be made beside \"%1\" (%2)").arg(absolute, vySystemError(errno));
       return;
     }
-    const int descriptor = LockFolder(path);
-    if (descriptor < 0) {
+    vyDescriptor descriptor = LockFolder(path);
+    if (!descriptor.Valid()) {
       (void)::rmdir(path.constData());  // still empty: nothing was put in it
       continue;
     }
-    if (!WriteMark(descriptor, path)) {
-      error_ = QStringLiteral("nothing can be written in \"%1\" (%2)").arg(QFile::decodeName(path), SystemError(errno));
-      (void)RemoveFolder(descriptor, path);
-      ::close(descriptor);
+    if (!WriteMark(descriptor.Get(), path)) {
+      error_ = QStringLiteral("nothing can be written in \"%1\" (%2)").arg(QFile::decodeName(path), vySystemError(errno));
+      (void)RemoveFolder(descriptor.Get(), path);
       return;
     }
-    descriptor_ = descriptor;
+    descriptor_ = std::move(descriptor);
     path_ = QFile::decodeName(path);
     return;
   }
@@ -200,16 +173,17 @@ vyWorkFolder::vyWorkFolder(const QString& place, const QString& infix) {
 }
 
 vyWorkFolder::~vyWorkFolder() {
-  if (descriptor_ < 0) return;
   // Removed while still locked, so that no other run meets it half gone.
-  if (!movedAway_) (void)RemoveFolder(descriptor_, QFile::encodeName(path_));
-  ::close(descriptor_);
+  if (IsValid() && !movedAway_) (void)RemoveFolder(descriptor_.Get(), QFile::encodeName(path_));
 }
 
 void vyWorkFolder::MovedAway() {
   movedAway_ = true;
-  // Through the descriptor, which follows the folder wherever it went.
-  if (IsValid()) (void)::unlinkat(descriptor_, kMarkName, 0);
+  if (!IsValid()) return;
+  // Through the descriptor, which follows the folder wherever it went; and
+  // with the mode it would have had if made there, no longer mkdtemp's.
+  (void)::unlinkat(descriptor_.Get(), kMarkName, 0);
+  (void)vyioModes::GiveFolderTheMadeMode(descriptor_.Get());
 }
 
 vyWorkFolder::Leftovers vyWorkFolder::RemoveDead(const QString& place, const QString& infix) {
@@ -226,21 +200,17 @@ vyWorkFolder::Leftovers vyWorkFolder::RemoveDead(const QString& place, const QSt
       leftovers.kept << QFile::decodeName(path);  // a link or a file: never made here
       continue;
     }
-    const int descriptor = OpenFolder(path);
-    if (descriptor < 0) {
+    const vyDescriptor descriptor = vyDescriptor::OpenFolder(path);
+    if (!descriptor.Valid()) {
       // Another user's (their dead work folder too) is theirs to remove.
       if (errno != ENOENT) leftovers.kept << QFile::decodeName(path);
       continue;
     }
-    if (!TakeLock(descriptor, path)) {
-      ::close(descriptor);  // a living maker's, or gone
-      continue;
-    }
-    if (!MadeByThisProgram(descriptor, path))
+    if (!TakeLock(descriptor.Get(), path)) continue;  // a living maker's, or gone
+    if (!MadeByThisProgram(descriptor.Get(), path))
       leftovers.kept << QFile::decodeName(path);
-    else if (RemoveFolder(descriptor, path))
+    else if (RemoveFolder(descriptor.Get(), path))
       ++leftovers.removed;
-    ::close(descriptor);
   }
   return leftovers;
 }

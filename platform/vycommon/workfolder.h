@@ -22,6 +22,8 @@
 // removal cut short leaves the folder marked.
 #pragma once
 
+#include "vycommon/descriptor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,16 +38,17 @@ class vyWorkFolder {
   vyWorkFolder(const vyWorkFolder&) = delete;
   vyWorkFolder& operator=(const vyWorkFolder&) = delete;
 
-  bool IsValid() const { return descriptor_ >= 0; }
+  bool IsValid() const { return descriptor_.Valid(); }
   QString Path() const { return path_; }
   // Why the folder could not be made.
   QString Error() const { return error_; }
   // The descriptor the folder is held by (-1 when not made).
-  int Descriptor() const { return descriptor_; }
+  int Descriptor() const { return descriptor_.Get(); }
 
   // The folder was moved from its path to where it is no longer a work
-  // folder: it is no longer removed, and its mark is taken out (a copy of
-  // it must never look like one).  Moved first and unmarked after, so that
+  // folder: it is no longer removed, its mark is taken out (a copy of it
+  // must never look like one), and it gets the mode it would have had if
+  // made there (vycommon/filemodes.h), no longer the work folder's 0700.  Moved first and unmarked after, so that
   // a run killed in between leaves a folder that is whole where it went,
   // or one that a later run can tell for its own where it was.
   void MovedAway();
@@ -62,6 +65,6 @@ class vyWorkFolder {
  private:
   QString path_;
   QString error_;
-  int descriptor_ = -1;
+  vyDescriptor descriptor_;
   bool movedAway_ = false;
 };

@@ -6,7 +6,6 @@
 #include "core/suite/qzlocks.h"
 #include "hqm/messagebox.h"
 #include "platform/suite/tests/recordingsink.h"
-#include "testsupport/killedchild.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/refusedwrites.h"
 #include "testsupport/testenv.h"
@@ -186,54 +185,143 @@ TEST_F(SystemFileLocks, AnotherProcessHoldsItUntilItLetsGo) {
   EXPECT_EQ(mine.Status(), qzSystemFileLock::Held);
 }
 
+// ---- acts, run as one of the users of a shared data folder
+
+// The data folder of an act, as its test named it.
+void UseTheDataFolder() { vyPath::SetDataFolder(vytest::ActValue("folder")); }
+
+VYTEST_ACT(RefusesLinksAndFoldersInTheLocksPlace) {
+  UseTheDataFolder();
+  const QString outside = vytest::ActValue("outside");
+  const QString kept = QDir(outside).filePath(QStringLiteral("kept.txt"));
+  {
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  const QString misc = qzMiscellaneousFolder();
+  const QString lockPath = misc + QStringLiteral("QZLDCT.LCK");
+  const QString made = QDir(outside).filePath(QStringLiteral("made.lck"));
+  const struct {
+    const char* what;
+    std::function<bool()> arrange;
+  } cases[] = {
+      {"a link to a missing file", [&] { return QFile::link(made, lockPath); }},
+      {"a link to a file", [&] { return QFile::link(kept, lockPath); }},
+      {"a folder", [&] { return QDir().mkdir(lockPath); }},
+      {"the miscellaneous folder a link",
+       [&] { return QDir(misc).removeRecursively() && QFile::link(outside, QDir::cleanPath(misc)); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.arrange()) << c.what;
+    QElapsedTimer timer;
+    timer.start();
+    {
+      qzSystemFileLock lock("QZLDCT.LCK");
+      EXPECT_EQ(lock.Status(), qzSystemFileLock::Refused) << c.what;
+      EXPECT_LT(timer.elapsed(), 400) << c.what << ": refused at once, not tried again";
+    }
+    EXPECT_FALSE(QFileInfo::exists(made)) << c.what;
+    EXPECT_FALSE(QFileInfo::exists(QDir(outside).filePath(QStringLiteral("QZLDCT.LCK")))) << c.what;
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept") << c.what;
+    EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo(lockPath).isDir() ||
+                QFileInfo(QDir::cleanPath(misc)).isSymLink())
+        << c.what << ": left as it was";
+    QFile::remove(lockPath);
+    QDir().rmdir(lockPath);
+  }
+}
+
+VYTEST_ACT(LetsGoOfOnlyTheHeldFile) {
+  UseTheDataFolder();
+  const QString outside = vytest::ActValue("outside");
+  const QString misc = QDir::cleanPath(qzMiscellaneousFolder());
+  const QString moved = misc + QStringLiteral(".moved");
+  const QString lockPath = QDir(misc).filePath(QStringLiteral("QZLDCT.LCK"));
+  const QString othersFile = QDir(outside).filePath(QStringLiteral("QZLDCT.LCK"));
+  const auto write = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("another's") == 9;
+  };
+  const auto holds = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "another's";
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> change;  // made while the lock is held
+    QString another;               // the file that must be kept
+    QString held;                  // where the held file is by then: deleted
+  } cases[] = {
+      {"the miscellaneous folder moved and a link put in its place",
+       [&] { return QDir().rename(misc, moved) && QFile::link(outside, misc) && write(othersFile); }, othersFile,
+       QDir(moved).filePath(QStringLiteral("QZLDCT.LCK"))},
+      {"another file put at the lock's name", [&] { return QFile::remove(lockPath) && write(lockPath); }, lockPath,
+       QString()},
+  };
+  for (const auto& c : cases) {
+    {
+      qzSystemFileLock lock("QZLDCT.LCK");
+      ASSERT_EQ(lock.Status(), qzSystemFileLock::Held) << c.what;
+      ASSERT_TRUE(c.change()) << c.what;
+    }
+    EXPECT_TRUE(holds(c.another)) << c.what;
+    if (!c.held.isEmpty()) EXPECT_FALSE(QFileInfo::exists(c.held)) << c.what;
+    // As it was for the next case.
+    (void)QFile::remove(c.another);
+    if (QFileInfo(misc).isSymLink()) ASSERT_TRUE(QFile::remove(misc) && QDir().rename(moved, misc)) << c.what;
+  }
+}
+
+VYTEST_ACT(RefusesNamesWithAFolder) {
+  UseTheDataFolder();
+  for (const char* name : {"../QZLDCT.LCK", "sub/QZLDCT.LCK", "..\\QZLDCT.LCK", "", ".."}) {
+    qzSystemFileLock lock(name);
+    EXPECT_EQ(lock.Status(), qzSystemFileLock::Failed) << name;
+  }
+  qzSystemFileLock none(nullptr);
+  EXPECT_EQ(none.Status(), qzSystemFileLock::Failed);
+  EXPECT_FALSE(QFileInfo::exists(QDir(vyPath::DataFolder()).filePath("QZLDCT.LCK")));
+}
+
+// Takes the lock with the umask the test names and holds it until killed
+// (a killed holder never lets go).
+VYTEST_ACT(HoldsTheLockUntilKilled) {
+  ::umask(vytest::ActValue("umask").toUInt(nullptr, 8));
+  UseTheDataFolder();
+  qzSystemFileLock held("QZLDCT.LCK");
+  ASSERT_EQ(held.Status(), qzSystemFileLock::Held) << held.Why().toStdString();
+  vytest::internal::ActDone();
+}
+
+// Makes the miscellaneous folder with the umask the test names.
+VYTEST_ACT(MakesTheMiscellaneousFolder) {
+  ::umask(vytest::ActValue("umask").toUInt(nullptr, 8));
+  UseTheDataFolder();
+  (void)qzMiscellaneousFolder();
+}
+
+// Takes the lock: held, or not (and why says what the test names).
+VYTEST_ACT(TakesTheLock) {
+  UseTheDataFolder();
+  qzSystemFileLock lock("QZLDCT.LCK");
+  EXPECT_EQ(lock.Status(), vytest::ActValue("status").toInt()) << lock.Why().toStdString();
+  for (const QString& part : vytest::ActValue("why").split(u'|', Qt::SkipEmptyParts))
+    EXPECT_TRUE(lock.Why().contains(part)) << lock.Why().toStdString() << "\nlacks: " << part.toStdString();
+}
+
+// ---- cases
+
 // Something else than a plain file in the lock's place is never followed:
 // the lock is refused at once and nothing is made outside the data folder.
 TEST_F(SystemFileLocks, ALinkOrFolderInTheLocksPlaceIsRefusedAndNeverFollowed) {
   for (const CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne) {
-    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared data")));
-    const QString outside = vytest::MakeSharedTestFolder(QStringLiteral("outside"));
-    const auto work = [&] {
-      const QString kept = QDir(outside).filePath(QStringLiteral("kept.txt"));
-      {
-        QFile file(kept);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("kept");
-      }
-      const QString misc = qzMiscellaneousFolder();
-      const QString lockPath = misc + QStringLiteral("QZLDCT.LCK");
-      const QString made = QDir(outside).filePath(QStringLiteral("made.lck"));
-      const struct {
-        const char* what;
-        std::function<bool()> arrange;
-      } cases[] = {
-          {"a link to a missing file", [&] { return QFile::link(made, lockPath); }},
-          {"a link to a file", [&] { return QFile::link(kept, lockPath); }},
-          {"a folder", [&] { return QDir().mkdir(lockPath); }},
-          {"the miscellaneous folder a link",
-           [&] { return QDir(misc).removeRecursively() && QFile::link(outside, QDir::cleanPath(misc)); }},
-      };
-      for (const auto& c : cases) {
-        ASSERT_TRUE(c.arrange()) << c.what;
-        QElapsedTimer timer;
-        timer.start();
-        {
-          qzSystemFileLock lock("QZLDCT.LCK");
-          EXPECT_EQ(lock.Status(), qzSystemFileLock::Refused) << c.what;
-          EXPECT_LT(timer.elapsed(), 400) << c.what << ": refused at once, not tried again";
-        }
-        EXPECT_FALSE(QFileInfo::exists(made)) << c.what;
-        EXPECT_FALSE(QFileInfo::exists(QDir(outside).filePath(QStringLiteral("QZLDCT.LCK")))) << c.what;
-        QFile file(kept);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), "kept") << c.what;
-        EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo(lockPath).isDir() ||
-                    QFileInfo(QDir::cleanPath(misc)).isSymLink())
-            << c.what << ": left as it was";
-        QFile::remove(lockPath);
-        QDir().rmdir(lockPath);
-      }
-    };
-    EXPECT_TRUE(PassesAs(user, work)) << NameOf(user);
+    EXPECT_TRUE(PassesAs(user, "RefusesLinksAndFoldersInTheLocksPlace",
+                         {{"folder", vytest::MakeSharedTestFolder(QStringLiteral("shared data"))},
+                          {"outside", vytest::MakeSharedTestFolder(QStringLiteral("outside"))}}))
+        << NameOf(user);
   }
 }
 
@@ -242,117 +330,77 @@ TEST_F(SystemFileLocks, ALinkOrFolderInTheLocksPlaceIsRefusedAndNeverFollowed) {
 // place since, or another file put at the lock's name, is left as it is.
 TEST_F(SystemFileLocks, LettingGoDeletesOnlyTheHeldFileWhereItWasMade) {
   for (const CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne) {
-    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared data")));
-    const QString outside = vytest::MakeSharedTestFolder(QStringLiteral("outside"));
-    const auto work = [&] {
-      const QString misc = QDir::cleanPath(qzMiscellaneousFolder());
-      const QString moved = misc + QStringLiteral(".moved");
-      const QString lockPath = QDir(misc).filePath(QStringLiteral("QZLDCT.LCK"));
-      const QString othersFile = QDir(outside).filePath(QStringLiteral("QZLDCT.LCK"));
-      const auto write = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write("another's") == 9;
-      };
-      const auto holds = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) && file.readAll() == "another's";
-      };
-      const struct {
-        const char* what;
-        std::function<bool()> change;  // made while the lock is held
-        QString another;               // the file that must be kept
-        QString held;                  // where the held file is by then: deleted
-      } cases[] = {
-          {"the miscellaneous folder moved and a link put in its place",
-           [&] { return QDir().rename(misc, moved) && QFile::link(outside, misc) && write(othersFile); }, othersFile,
-           QDir(moved).filePath(QStringLiteral("QZLDCT.LCK"))},
-          {"another file put at the lock's name", [&] { return QFile::remove(lockPath) && write(lockPath); }, lockPath,
-           QString()},
-      };
-      for (const auto& c : cases) {
-        {
-          qzSystemFileLock lock("QZLDCT.LCK");
-          ASSERT_EQ(lock.Status(), qzSystemFileLock::Held) << c.what;
-          ASSERT_TRUE(c.change()) << c.what;
-        }
-        EXPECT_TRUE(holds(c.another)) << c.what;
-        if (!c.held.isEmpty()) EXPECT_FALSE(QFileInfo::exists(c.held)) << c.what;
-        // As it was for the next case.
-        (void)QFile::remove(c.another);
-        if (QFileInfo(misc).isSymLink()) ASSERT_TRUE(QFile::remove(misc) && QDir().rename(moved, misc)) << c.what;
-      }
-    };
-    EXPECT_TRUE(PassesAs(user, work)) << NameOf(user);
+    EXPECT_TRUE(PassesAs(user, "LetsGoOfOnlyTheHeldFile",
+                         {{"folder", vytest::MakeSharedTestFolder(QStringLiteral("shared data"))},
+                          {"outside", vytest::MakeSharedTestFolder(QStringLiteral("outside"))}}))
+        << NameOf(user);
   }
 }
 
 TEST_F(SystemFileLocks, ANameWithAFolderIsRefused) {
-  for (const CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne) {
-    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared data")));
-    const auto work = [&] {
-      for (const char* name : {"../QZLDCT.LCK", "sub/QZLDCT.LCK", "..\\QZLDCT.LCK", "", ".."}) {
-        qzSystemFileLock lock(name);
-        EXPECT_EQ(lock.Status(), qzSystemFileLock::Failed) << name;
-      }
-      qzSystemFileLock none(nullptr);
-      EXPECT_EQ(none.Status(), qzSystemFileLock::Failed);
-      EXPECT_FALSE(QFileInfo::exists(QDir(vyPath::DataFolder()).filePath("QZLDCT.LCK")));
-    };
-    EXPECT_TRUE(PassesAs(user, work)) << NameOf(user);
-  }
+  for (const CaseUser& user : vytest::kTestsUserAndAnOrdinaryOne)
+    EXPECT_TRUE(PassesAs(user, "RefusesNamesWithAFolder",
+                         {{"folder", vytest::MakeSharedTestFolder(QStringLiteral("shared data"))}}))
+        << NameOf(user);
 }
 
-// A lock is taken by every user of a shared data folder, whoever made its
+// A lock is taken by every user of a group's data folder, whoever made its
 // folder or last held it: after a holder of another user's was killed (its
 // file left, made as that user's umask allows), and where another user
-// made the miscellaneous folder with a umask that keeps others out.  One
-// user's lock keeps the other out all the same.
+// made the miscellaneous folder with the group's umask.  One user's lock
+// keeps the other out all the same.
 TEST_F(SystemFileLocks, EveryUserOfASharedDataFolderTakesTheLock) {
   if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
-  const auto killedHolder = [] {
-    ::umask(022);
-    ASSERT_TRUE(vytest::RunAndKill([] {
-      auto* held = new qzSystemFileLock("QZLDCT.LCK");  // a killed holder never lets go
-      if (held->Status() != qzSystemFileLock::Held) ::_exit(1);
-    }));
-  };
-  const auto madeTheFolder = [] {
-    ::umask(022);
-    (void)qzMiscellaneousFolder();
-  };
-  const auto takes = [](qzSystemFileLock::LockStatus expected) {
-    return [expected] {
-      qzSystemFileLock lock("QZLDCT.LCK");
-      EXPECT_EQ(lock.Status(), expected) << lock.Why().toStdString();
-    };
-  };
+  const QString held = QString::number(qzSystemFileLock::Held);
+  const QString failed = QString::number(qzSystemFileLock::Failed);
   const struct {
     const char* what;
-    std::function<void()> first;  // what the first user did
-    mode_t mode;                  // of the data folder
+    const char* first;  // the act of the first user
+    const char* umask;  // of the first user
+    mode_t mode;        // of the data folder
   } cases[] = {
-      {"a holder of another user's killed", killedHolder, 0777},
-      {"the miscellaneous folder made by another user", madeTheFolder, 0777},
-      {"a holder of another user's killed in a data folder with the sticky bit", killedHolder, 01777},
+      {"a holder of another user's killed", "HoldsTheLockUntilKilled", "022", 02775},
+      {"the miscellaneous folder made by another user", "MakesTheMiscellaneousFolder", "002", 02775},
+      {"a holder of another user's killed in a data folder with the sticky bit", "HoldsTheLockUntilKilled", "002",
+       03775},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    vyPath::SetDataFolder(vytest::MakeSharedTestFolder(QStringLiteral("shared data")));
-    ASSERT_EQ(::chmod(QFile::encodeName(vyPath::DataFolder()).constData(), c.mode), 0);
-    ASSERT_TRUE(PassesAs(OrdinaryUser::First, c.first));
-    EXPECT_TRUE(PassesAs(OrdinaryUser::Second, takes(qzSystemFileLock::Held)));
+    const QString folder = vytest::MakeGroupFolder(QStringLiteral("shared data"), c.mode);
+    const vytest::ActValues first{{"folder", folder}, {"umask", c.umask}};
+    if (QByteArray(c.first) == "HoldsTheLockUntilKilled")
+      ASSERT_TRUE(vytest::RunAndKill(c.first, first, {}, OrdinaryUser::First));
+    else
+      ASSERT_TRUE(PassesAs(OrdinaryUser::First, c.first, first));
+    EXPECT_TRUE(PassesAs(OrdinaryUser::Second, "TakesTheLock", {{"folder", folder}, {"status", held}}));
     // The second user's lock, while it holds it, keeps the first out.
-    const auto holdAsSecond = [] {
-      if (!vytest::BecomeOrdinaryUser(OrdinaryUser::Second)) ::_exit(vytest::kLimitsNotTaken);
-      ::umask(022);
-      auto* held = new qzSystemFileLock("QZLDCT.LCK");  // held until the child is killed
-      if (held->Status() != qzSystemFileLock::Held) ::_exit(1);
-    };
-    EXPECT_TRUE(vytest::RunAndKill(holdAsSecond, [&takes] {
-      EXPECT_TRUE(PassesAs(OrdinaryUser::First, takes(qzSystemFileLock::Failed)));
-    }));
-    EXPECT_TRUE(PassesAs(OrdinaryUser::First, takes(qzSystemFileLock::Held)));
+    EXPECT_TRUE(vytest::RunAndKill(
+        "HoldsTheLockUntilKilled", {{"folder", folder}, {"umask", "002"}},
+        [&] {
+          EXPECT_TRUE(PassesAs(OrdinaryUser::First, "TakesTheLock",
+                               {{"folder", folder}, {"status", failed}, {"why", "is held by another session"}}));
+        },
+        OrdinaryUser::Second));
+    EXPECT_TRUE(PassesAs(OrdinaryUser::First, "TakesTheLock", {{"folder", folder}, {"status", held}}));
   }
+}
+
+// A lock file that another user's killed holder made for that user alone
+// (a umask of 077) keeps the lock from everyone else until it is removed,
+// whoever starts again: the refusal says whose file it is, and that it may
+// be removed once that user's program is closed.
+TEST_F(SystemFileLocks, AnotherUsersLockFileMadeForThemAloneSaysWhoseItIs) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString folder = vytest::MakeGroupFolder(QStringLiteral("shared data"), 02775);
+  ASSERT_TRUE(PassesAs(OrdinaryUser::First, "MakesTheMiscellaneousFolder", {{"folder", folder}, {"umask", "002"}}));
+  ASSERT_TRUE(vytest::RunAndKill("HoldsTheLockUntilKilled", {{"folder", folder}, {"umask", "077"}}, {},
+                                 OrdinaryUser::First));
+  const QString owner = vytest::AccountNameOf(OrdinaryUser::First);
+  EXPECT_TRUE(PassesAs(OrdinaryUser::Second, "TakesTheLock",
+                       {{"folder", folder},
+                        {"status", QString::number(qzSystemFileLock::Failed)},
+                        {"why", "QZLDCT.LCK\" is " + owner +
+                                    "'s|may be removed|starting again does not change that"}}));
 }
 
 // A lock not taken says why.

@@ -4,6 +4,7 @@
 // a data folder, and a data folder is used as it is.
 
 #include "hostrun.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/rightsfile.h"
 
@@ -151,8 +152,13 @@ TEST(NamedDataFolder, ADataFolderWithOtherFilesBesideIsUsed) {
 TEST(NamedDataFolder, ALinkWhereAJournalBelongsIsNamedWhenTheStartRefusesTheFolder) {
   for (const bool ordinaryUser : {false, true}) {
     SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
-    const QString folder = vytest::MakeTestFolder(QStringLiteral("journal link"));
-    ASSERT_EQ(runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false).exitCode, 0);
+    // The user's own folder, made a data folder by that user.
+    const QString folder = vytest::MakeSharedTestFolder(QStringLiteral("journal link"));
+    const vytest::ChildLimits limits{ordinaryUser, -1};
+    const HostRun made = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false,
+                                 QProcessEnvironment::systemEnvironment(), limits);
+    if (made.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
     const QString letter = QDir(vytest::MakeTestFolder(QStringLiteral("documents"))).filePath(QStringLiteral("letter.txt"));
     QFile written(letter);
     ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write("Dear Sir") == 8);
@@ -165,8 +171,7 @@ TEST(NamedDataFolder, ALinkWhereAJournalBelongsIsNamedWhenTheStartRefusesTheFold
     // brings up to date.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
-    const HostRun run = runHost({QStringLiteral("--list")}, false, env, {ordinaryUser, -1});
-    if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    const HostRun run = runHost({QStringLiteral("--list")}, false, env, limits);
     EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("The data file master.qzm could not be created: the data file is "
                                                    "write-protected. \"%1\" stands in its way: the data file keeps its "

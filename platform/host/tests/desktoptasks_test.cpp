@@ -12,6 +12,8 @@
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
 #include "customlogs/recdef.h"
+#include "suite/rightsstore.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -318,6 +322,46 @@ TEST_F(DesktopTasksTest, HelpInATaskWindowNamesItsTopic) {
   // The topic of the settings' first page, "General" (its template 13014).
   EXPECT_EQ(help, "Help was asked for help context 0x32D60000 (13014, 0).\n\nHelp is not installed on this computer, "
                   "so the topic cannot be shown.");
+}
+
+// Starts the desktop on the company the test names, as a user starts the
+// host on it, with the umask the test names (a first start makes its data
+// files); then, when the test names a task, chooses it and expects a box
+// whose text holds each part the test names.
+VYTEST_ACT(StartsTheDesktopOnTheCompany) {
+  ::umask(vytest::ActValue("umask").toUInt(nullptr, 8));
+  DesktopSession session{DesktopSession::AsTheHost{vytest::ActValue("folder")}};
+  ASSERT_TRUE(session.Started()) << session.Error().toStdString();
+  if (vytest::ActValue("task").isEmpty()) return;
+  user::ModalSeen refused;
+  user::AnswerNextModal(QStringLiteral("OK"), &refused);
+  ASSERT_TRUE(session.ChooseTask(vytest::ActValue("task")));
+  ASSERT_TRUE(user::WaitFor([&] { return refused.shown > 0; }));
+  for (const QString& part : vytest::ActValue("why").split(u'|'))
+    EXPECT_TRUE(refused.text.contains(part)) << refused.text.toStdString() << "\nlacks: " << part.toStdString();
+}
+
+// A member of a group whose umask keeps the others out (022) made the
+// company: another member's new correspondence-log entry is refused, and
+// the box says whose file could not be written and what to change.
+TEST(SharedCompany, AnEntryRefusedByAFilesModesSaysWhoseFileItIs) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString company = vytest::MakeGroupFolder(QStringLiteral("group company"), 02775);
+  ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "StartsTheDesktopOnTheCompany",
+                               {{"folder", company}, {"umask", "022"}}));
+  // The other member holds every right: the refusal is the file's.
+  for (const QString& other : {vyioRights::ProcessUser(), vytest::AccountNameOf(vytest::OrdinaryUser::Second)})
+    ASSERT_TRUE(vysuite::RightsStore(company).GrantEveryRight(other));
+  EXPECT_TRUE(vytest::PassesAs(
+      vytest::OrdinaryUser::Second, "StartsTheDesktopOnTheCompany",
+      {{"folder", company},
+       {"umask", "002"},
+       {"task", "Correspondence Log Entry Details"},
+       {"why", QStringLiteral("Unable to save Correspondence Log entry.|is owned by %1 and cannot be written by "
+                              "%2|chmod g+w")
+                   .arg(vytest::AccountNameOf(vytest::OrdinaryUser::First),
+                        vytest::AccountNameOf(vytest::OrdinaryUser::Second))}}));
 }
 
 TEST(DesktopProgram, TheTestsRunUnderTheHostProgramsName) {

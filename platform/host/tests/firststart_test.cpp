@@ -9,7 +9,7 @@
 #include "host/defaultdata.h"
 #include "hostrun.h"
 #include "host/hostusage.h"
-#include "testsupport/killedchild.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"
@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -229,6 +230,37 @@ TEST(FirstStart, OneKilledAtItsMoveInLeavesNoCopyOnceTheNextHasRun) {
   }
 }
 
+// A start killed while it builds the folder `data` (act): it never
+// removes what it made.
+VYTEST_ACT(IsKilledWhileItBuilds) {
+  auto* killed = new BuildingFolder(vytest::ActValue("data"));
+  QFile file(QDir(killed->Path()).filePath(QStringLiteral("master.qzm")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// What the first start makes has the modes the user's umask gives, as what
+// ordinary programs make has, so that a group that shares it can work in
+// it: the folder (built beside its place, then moved in), its data files
+// and stores; the rights store alone is its owner's to write, whatever the
+// umask.
+TEST(FirstStart, MakesTheFolderWithTheModesTheUmaskGives) {
+  const NewUser user(QStringLiteral("umask"));
+  ASSERT_TRUE(QDir().mkpath(user.Parent()));
+  ASSERT_EQ(::chmod(QFile::encodeName(user.Parent()).constData(), 02775), 0);
+  const mode_t before = ::umask(002);
+  const HostRun run = StartHost(user);
+  ::umask(before);
+  ASSERT_EQ(run.exitCode, HostExit::kOk) << run.errors.toStdString();
+  const auto modeOf = [](const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+  };
+  EXPECT_EQ(modeOf(user.data), 02775u);
+  for (const char* name : {"master.qzm", "document.qzd", "views.qzv", "groups.vyio", "vysuite.ini"})
+    EXPECT_EQ(modeOf(QDir(user.data).filePath(QLatin1String(name))), 0664u) << name;
+  EXPECT_EQ(modeOf(QDir(user.data).filePath(QStringLiteral("vyrights.ini"))), 0644u);
+}
+
 // A start removes what killed starts left beside the folder, and never what
 // a start that runs is building, nor anything of that form that no start
 // made: a person's copies ("data.new-backup", "data.new-old123") and a link
@@ -239,11 +271,10 @@ TEST(FirstStart, RemovesTheCopiesOfDeadStartsAndNothingElseBesideTheFolder) {
     SCOPED_TRACE(ordinaryUser ? "as an ordinary user" : "as the test's user");
     const NewUser user(QStringLiteral("copies beside"));
     ASSERT_TRUE(QDir().mkpath(user.Parent()));
-    ASSERT_TRUE(vytest::RunAndKill([&user] {
-      auto* killed = new BuildingFolder(user.data);  // a start killed while it builds never removes it
-      QFile file(QDir(killed->Path()).filePath(QStringLiteral("master.qzm")));
-      (void)file.open(QIODevice::WriteOnly);
-    }));
+    // A folder the user may write in, as a home folder is.
+    const vytest::CaseUser starter = ordinaryUser ? vytest::CaseUser(vytest::OrdinaryUser::First) : std::nullopt;
+    if (ordinaryUser) ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, user.Parent()));
+    ASSERT_TRUE(vytest::RunAndKill("IsKilledWhileItBuilds", {{"data", user.data}}, {}, starter));
     ASSERT_EQ(CopiesBeside(user.data).size(), 1);
     const BuildingFolder running(user.data);
     ASSERT_TRUE(running.IsValid()) << running.Error().toStdString();

@@ -10,13 +10,13 @@
 HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironment env,
                 const vytest::ChildLimits& limits) {
   QProcess host;
-  vytest::StartUnderLimits(host, limits);
   if (!withDisplay) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   }
   host.setProcessEnvironment(env);
+  vytest::StartUnderLimits(host, limits);
   host.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), arguments);
   host.waitForFinished(120000);
   return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput()),

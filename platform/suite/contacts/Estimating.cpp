@@ -34,17 +34,17 @@ EstimateStore CurrentStore() { return EstimateStore(vysuite::CurrentDataFolder()
 
 VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
-// The estimates' folder of the data folder `data`, made when missing; -1
-// when it cannot be opened or is not a folder (a link is never followed).
-int OpenEstimatesFolder(const QByteArray& data) {
+// The estimates' folder of the data folder `data`, made when missing;
+// invalid when it cannot be opened or is not a folder (a link is never
+// followed).
+vyDescriptor OpenEstimatesFolder(const QByteArray& data) {
   const vyDescriptor dataFolder(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dataFolder.Valid()) return -1;
+  if (!dataFolder.Valid()) return vyDescriptor();
   constexpr char kFolder[] = "Estimates";
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  const int folder = ::openat(dataFolder.Get(), kFolder, kFlags);
-  if (folder >= 0 || errno != ENOENT) return folder;
-  if (::mkdirat(dataFolder.Get(), kFolder, 0777) != 0 && errno != EEXIST) return -1;
-  return ::openat(dataFolder.Get(), kFolder, kFlags);
+  vyDescriptor folder = vyDescriptor::OpenFolderAt(dataFolder.Get(), kFolder);
+  if (folder.Valid() || errno != ENOENT) return folder;
+  if (::mkdirat(dataFolder.Get(), kFolder, 0777) != 0 && errno != EEXIST) return vyDescriptor();
+  return vyDescriptor::OpenFolderAt(dataFolder.Get(), kFolder);
 }
 
 bool WriteAll(int file, const QByteArray& content) {

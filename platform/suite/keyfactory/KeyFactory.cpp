@@ -6,6 +6,7 @@
 #include "suite/grouptransaction.h"
 #include "suite/masterfile.h"
 #include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
 #include "vycommon/textvalues.h"
 #include "vycommon/xio.h"
 
@@ -46,6 +47,14 @@ vyioStatus::Status takeNextId(const vyioDataFile& file, const QString& row, long
   return status;
 }
 
+// What keeps a write-protected master file from being written, after a
+// space; empty for any other status.
+QString InTheWay(vyioStatus::Status status, const QString& path) {
+  if (status != vyioStatus::WriteProtected) return {};
+  const QString why = vyioInTheWay(path);
+  return why.isEmpty() ? QString() : u' ' + why;
+}
+
 bool isBusy(vyioStatus::Status status) {
   return status == vyioStatus::TransactionActive || status == vyioStatus::RecordLocked;
 }
@@ -83,8 +92,8 @@ HRESULT CKeyFactory::GenerateKey(long* id) {
     vyioStatus::Status status = vysuite::OpenMasterFile(file, folder);
     if (status != vyioStatus::Success)
       return Fail(vyioStatus::ConvertToHRESULT(status),
-                  QStringLiteral("The master file of \"%1\" could not be opened: %2.")
-                      .arg(folder, vyioStatus::Describe(status)));
+                  QStringLiteral("The master file of \"%1\" could not be opened: %2.%3")
+                      .arg(folder, vyioStatus::Describe(status), InTheWay(status, vysuite::MasterFilePath(folder))));
     long next = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       status = takeNextId(file, RowName(), &next);
@@ -92,8 +101,9 @@ HRESULT CKeyFactory::GenerateKey(long* id) {
       QThread::msleep(kWaitMs);
     }
     if (status != vyioStatus::Success)
-      return Fail(vyioStatus::ConvertToHRESULT(status), QStringLiteral("No new id of \"%1\" could be made: %2.")
-                                                            .arg(RowName(), vyioStatus::Describe(status)));
+      return Fail(vyioStatus::ConvertToHRESULT(status),
+                  QStringLiteral("No new id of \"%1\" could be made: %2.%3")
+                      .arg(RowName(), vyioStatus::Describe(status), InTheWay(status, file.Path())));
     *id = next;
     return S_OK;
   } catch (const x_abort_exception& error) {

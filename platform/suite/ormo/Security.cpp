@@ -13,7 +13,10 @@ HRESULT CSecurity::HasAccess(BSTR right, BSTR kind, VARIANT_BOOL* allowed) {
   const QString kindName = QStringFromBSTR(kind);
   if (rightName.isEmpty() || kindName.isEmpty()) return E_INVALIDARG;
   const QString folder = DataFolder();
-  const auto held = vysuite::RightsStore(folder).HasRight(vysuite::CurrentUserName(), kindName, rightName);
+  const vysuite::RightsStore store(folder);
+  if (const QString refused = store.Refusal(); !refused.isEmpty())
+    return vysuite::ReportError(E_ACCESSDENIED, QString::fromLatin1(vyAuthInterfaces::kSecurityProgId), refused + u'.');
+  const auto held = store.HasRight(vysuite::CurrentUserName(), kindName, rightName);
   if (!held)
     return vysuite::ReportError(E_ACCESSDENIED, QString::fromLatin1(vyAuthInterfaces::kSecurityProgId),
                                 QStringLiteral("The data folder \"%1\" has no rights store.").arg(folder));

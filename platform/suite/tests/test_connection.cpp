@@ -8,6 +8,7 @@
 #include "suite/rightsstore.h"
 #include "suite/vyAuthInterfaces.h"
 #include "suite/vyDataFileResolver.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,6 +184,42 @@ TEST_F(Security, AFolderWithoutRightsStoreGrantsNothingAndSaysWhy) {
   EXPECT_TRUE(vysuite::TakeErrorDescription().contains("no rights store"));
   EXPECT_EQ(E_INVALIDARG, security->HasAccess(Text(""), Text("XS_TASK"), &answer));
   EXPECT_EQ(E_POINTER, security->HasAccess(Text("QZ:4010"), Text("XS_TASK"), nullptr));
+}
+
+// The rights store says who may do what: the program writes it for its
+// owner alone, whatever the umask (here the 002 of a group that shares the
+// folder), so another member cannot change it (in a sticky folder, where
+// he cannot replace it either); and one that others may write grants no
+// right, and says why and how to mend it.
+VYTEST_ACT(GrantsHimselfARight) {
+  EXPECT_FALSE(vysuite::RightsStore(vytest::ActValue("folder")).Grant(QStringLiteral("mallory"), "XS_TASK", "QZ:7010"));
+}
+
+TEST_F(Security, OnlyTheOwnerOfTheRightsStoreMayWriteIt) {
+  const QString folder = vytest::MakeGroupFolder(QStringLiteral("group company"), 03775);
+  const vysuite::RightsStore store(folder);
+  const mode_t umask = ::umask(002);
+  const bool written = store.GrantEveryRight(vysuite::CurrentUserName());
+  ::umask(umask);
+  ASSERT_TRUE(written);
+  const QByteArray path = QFile::encodeName(store.FilePath());
+  struct stat info {};
+  ASSERT_EQ(::stat(path.constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  vyPath::SetDataFolder(folder);
+  EXPECT_EQ(allowed("QZ:4010"), VARIANT_TRUE);
+  if (vytest::CanActAs(vytest::OrdinaryUser::Second)) {
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "GrantsHimselfARight", {{"folder", folder}}));
+    EXPECT_FALSE(store.HasRight(QStringLiteral("mallory"), "XS_TASK", "QZ:7010").value_or(true));
+  }
+
+  ASSERT_EQ(::chmod(path.constData(), 0664), 0);
+  VARIANT_BOOL answer = VARIANT_TRUE;
+  EXPECT_EQ(E_ACCESSDENIED, security->HasAccess(Text("QZ:4010"), Text("XS_TASK"), &answer));
+  EXPECT_EQ(answer, VARIANT_FALSE);
+  const QString why = vysuite::TakeErrorDescription();
+  EXPECT_TRUE(why.contains(QStringLiteral("can be written by users other than its owner"))) << why.toStdString();
+  EXPECT_TRUE(why.contains(QStringLiteral("chmod go-w \"%1\"").arg(store.FilePath()))) << why.toStdString();
 }
 
 TEST_F(Security, AnswersThroughDispatchByName) {

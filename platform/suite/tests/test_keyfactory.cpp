@@ -12,6 +12,7 @@
 #include "suite/folderfile.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyKeyFactory.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/header.h"
 #include "vycommon/paths.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QProcess>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +135,46 @@ TEST_F(KeyFactory, AFailureLeavesTheIdAloneAndIsShownUnlessTheUserInterfaceIsOff
   EXPECT_EQ(id, 77);
   EXPECT_EQ(sink.shown.size(), 1u);
   EXPECT_EQ(E_POINTER, factory->GenerateKey(nullptr));
+}
+
+// Takes an id in the data folder the test names, with the umask it names;
+// a failure's description holds each part the test names.
+VYTEST_ACT_F(KeyFactory, TakesAnId) {
+  ::umask(vytest::ActValue("umask").toUInt(nullptr, 8));
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  factory->DisableUI();
+  factory->put_Name(Text("QZ Document"));
+  long id = 0;
+  const QStringList parts = vytest::ActValue("why").split(u'|', Qt::SkipEmptyParts);
+  if (parts.isEmpty()) {
+    EXPECT_EQ(S_OK, factory->GenerateKey(&id));
+    return;
+  }
+  EXPECT_TRUE(FAILED(factory->GenerateKey(&id)));
+  const QString why = vysuite::TakeErrorDescription();
+  for (const QString& part : parts)
+    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+}
+
+// A member of a group whose umask keeps the others out (022) made the
+// master file: another member's new id is refused, and the refusal says
+// whose file it is and what to change; with the group's umask (002) the
+// other member takes ids too.
+TEST_F(KeyFactory, ANewIdRefusedByTheFilesModesSaysWhoseFileItIs) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  for (const char* umask : {"022", "002"}) {
+    SCOPED_TRACE(umask);
+    const QString folder = vytest::MakeGroupFolder(QStringLiteral("group company"), 02775);
+    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "TakesAnId", {{"folder", folder}, {"umask", umask}}));
+    const QString why = QByteArray(umask) == "002"
+                            ? QString()
+                            : QStringLiteral("master.qzm\" is owned by %1 and cannot be written by %2|chmod g+w")
+                                  .arg(vytest::AccountNameOf(vytest::OrdinaryUser::First),
+                                       vytest::AccountNameOf(vytest::OrdinaryUser::Second));
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "TakesAnId",
+                                 {{"folder", folder}, {"umask", "002"}, {"why", why}}));
+  }
 }
 
 class SettingsService : public SuiteTest {

@@ -5,6 +5,7 @@
 // who runs the tests or by an ordinary user, for whom file modes hold.
 
 #include "peerprocess.h"
+#include "testsupport/ordinaryusers.h"
 #include "testfiles.h"
 #include "testsupport/testenv.h"
 
@@ -121,6 +122,8 @@ TEST(Journals, AreTidiedOnlyInTheDataFolderAndNeverThroughALink) {
       WriteFile(scene.letter, kLetter);
       planting.plant(scene);
       if (HasFatalFailure()) return;
+      // The data folder is the user's own, with all in it.
+      if (ordinaryUser) ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, scene.folder));
 
       if (!OpenForWriting(scene, ordinaryUser)) GTEST_SKIP() << "file modes cannot be made to hold here";
       EXPECT_EQ(ContentOf(scene.letter), kLetter);

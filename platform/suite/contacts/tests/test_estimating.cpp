@@ -5,6 +5,7 @@
 #include "testsupport/ordinaryusers.h"
 #include "suite/contacts/vyEstimating.h"
 #include "suite/options.h"
+#include "vycommon/paths.h"
 #include "platform/suite/tests/suitetest.h"
 
 #include <QApplication>
@@ -101,18 +102,22 @@ TEST_F(EstimatingTest, ANewEstimateIsNeverWrittenThroughALink) {
       ASSERT_TRUE(QDir().mkpath(QFileInfo(c.link).path()));
       ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(c.link).path()).constData(), 0777), 0);
       ASSERT_TRUE(QFile::link(c.target, c.link));
-      const auto create = [this] {
-        VARIANT_BOOL installed = VARIANT_FALSE;
-        ASSERT_EQ(estimating_->IsInstalled(&installed), S_OK);
-        ASSERT_EQ(installed, VARIANT_TRUE);  // refused for the link, not for want of Estimating
-        CComBSTR made;
-        EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("Deck"), nullptr, nullptr, &made), E_FAIL);
-      };
-      EXPECT_TRUE(vytest::PassesAs(user, create));
+      EXPECT_TRUE(vytest::PassesAs(user, "CreatesAnEstimate", {{"folder", Folder()}}));
       EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
       EXPECT_TRUE(QFileInfo(c.link).isSymLink());
     }
   }
+}
+
+// Creates the estimate "Deck" in the data folder the test names, which is
+// refused.
+VYTEST_ACT_F(EstimatingTest, CreatesAnEstimate) {
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  VARIANT_BOOL installed = VARIANT_FALSE;
+  ASSERT_EQ(estimating_->IsInstalled(&installed), S_OK);
+  ASSERT_EQ(installed, VARIANT_TRUE);  // refused for the link, not for want of Estimating
+  CComBSTR made;
+  EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("Deck"), nullptr, nullptr, &made), E_FAIL);
 }
 
 TEST_F(EstimatingTest, TheUserPicksAnEstimateOrCancels) {

@@ -1,0 +1,107 @@
+#include "vycommon/filemodes.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kEntryBufferSize = 16384;  // room for one entry of the user or group database
+constexpr mode_t kNewFolder = 0777;
+constexpr mode_t kNoUmask = 01000;  // no umask is that large: none was read
+
+// The umask as the kernel reports it, without changing it (a change, even
+// one undone at once, would give a file another thread makes meanwhile
+// the wrong mode).
+mode_t ReportedUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return kNoUmask;
+  for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+    if (!line.startsWith("Umask:")) continue;
+    bool read = false;
+    const uint mask = line.mid(6).trimmed().toUInt(&read, 8);
+    return read ? static_cast<mode_t>(mask & 0777) : kNoUmask;
+  }
+  return kNoUmask;
+}
+
+QString GroupName(gid_t group) {
+  std::vector<char> buffer(kEntryBufferSize);
+  struct group entry {};
+  struct group* found = nullptr;
+  if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name &&
+      *found->gr_name)
+    return QString::fromLocal8Bit(found->gr_name);
+  return QString::number(group);
+}
+
+bool InGroup(gid_t group) {
+  if (::getegid() == group) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<size_t>(count > 0 ? count : 0));
+  if (count > 0 && ::getgroups(count, groups.data()) != count) return false;
+  for (const gid_t member : groups)
+    if (member == group) return true;
+  return false;
+}
+
+}  // namespace
+
+mode_t vyioModes::Umask() {
+  const mode_t reported = ReportedUmask();
+  if (reported != kNoUmask) return reported;
+  // A kernel that does not report it: read by setting it and back.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+mode_t vyioModes::OfNewFolder() { return kNewFolder & ~Umask(); }
+
+bool vyioModes::GiveFolderTheMadeMode(int folder) {
+  struct stat info {};
+  if (::fstat(folder, &info) != 0) return false;
+  return ::fchmod(folder, OfNewFolder() | (info.st_mode & S_ISGID)) == 0;
+}
+
+QString vyioModes::UserName(uid_t user) {
+  std::vector<char> buffer(kEntryBufferSize);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      *found->pw_name)
+    return QString::fromLocal8Bit(found->pw_name);
+  return QString::number(user);
+}
+
+QString vyioModes::RunningUserName() { return UserName(::geteuid()); }
+
+QString vyioModes::WhyNotWritable(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || errno != EACCES) return {};
+  const QString owner = UserName(info.st_uid);
+  const QString user = RunningUserName();
+  const QString group = GroupName(info.st_gid);
+  const QString refused = QStringLiteral("\"%1\" is owned by %2 and cannot be written by %3: ").arg(path, owner, user);
+  if (info.st_uid == ::geteuid())
+    return refused + QStringLiteral("its owner may not write it either (chmod u+w \"%1\" lets them)").arg(path);
+  if ((info.st_mode & S_IWGRP) == 0)
+    return refused + QStringLiteral("it was made for its owner alone to write (mode %1). %2 can let the group \"%3\" "
+                                    "write it (chmod g+w \"%4\"); the users who share a data folder keep what they "
+                                    "make writable by their group with a umask of 002")
+                         .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), owner, group, path);
+  if (!InGroup(info.st_gid))
+    return refused + QStringLiteral("only its owner and the group \"%1\" may write it, and %2 is not in that group. "
+                                    "Add %2 to the group \"%1\"")
+                         .arg(group, user);
+  return refused + QStringLiteral("its modes (%1) do not let %2 write it")
+                       .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), user);
+}

@@ -1,0 +1,36 @@
+// What the program makes in a data folder it makes as ordinary programs
+// make files, so that every user who shares the folder (a group's company)
+// can work in it as the users' umask says: a file gets 0666 and a folder
+// 0777 less the umask, and a folder keeps the set-group-id bit that its
+// parent gives it.  A user whom a file's modes keep from writing it is told
+// whose file it is and what to change.
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace vyioModes {
+
+// The umask of the process.
+mode_t Umask();
+// The mode a folder made in place by mkdir gets (its set-group-id bit aside).
+mode_t OfNewFolder();
+
+// Gives the folder open at `folder`, made with another mode (mkdtemp's
+// 0700) and moved in, the mode it would have had if made in place: what
+// the umask leaves of 0777, and the set-group-id bit it took from its
+// parent.  False when its mode cannot be changed.
+[[nodiscard]] bool GiveFolderTheMadeMode(int folder);
+
+// The account name of a user; the number where the system knows no name.
+QString UserName(uid_t user);
+// The account name of the user who runs the program.
+QString RunningUserName();
+
+// Why the user who runs the program cannot write the file at `path` for
+// its modes, and what to change: "\"...\" is owned by bob and cannot be
+// written by alice: ...".  Empty when it can be written, or is missing.
+QString WhyNotWritable(const QString& path);
+
+}  // namespace vyioModes
