@@ -75,8 +75,9 @@ class LogEntryTest : public suitetest::SuiteTest {
   }
 
   // A log made through the log manager, as the set-up window makes one.
-  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
-    customlogtest::MakeLog(name, columns);
+  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns,
+               unsigned short numberDecimals = 0) {
+    customlogtest::MakeLog(name, columns, numberDecimals);
     // The set-up window upgrades the entries when it closes after a change.
     LogManager setup(LogManager::Setup, 1);
     ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);

@@ -13,6 +13,7 @@
 #include "mfc/afxwin.h"
 #include "mfc/vygetapp.h"
 #include "platform/host/tests/desktopsession.h"
+#include "testsupport/dropdownactions.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
@@ -78,21 +79,7 @@ class EntryGrid {
   }
   // Drops the list of the combo cell being edited from its arrow and clicks
   // its row `text`; false when it has none.
-  [[nodiscard]] bool PickFromList(const QString& text) const {
-    QWidget* field = vytest::user::FocusWidget();
-    auto* combo = field ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(field->parentWidget())) : nullptr;
-    if (!combo || !combo->DropDown()) return false;
-    Click(combo->ImplWindow()->findChild<QToolButton*>());
-    if (!WaitFor([combo] { return combo->IsDroppedDown(); })) return false;
-    QTableView* list = combo->DropDown()->ImplWindow();
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-      const QModelIndex index = list->model()->index(row, 0);
-      if (index.data().toString() != text) continue;
-      Click(list->viewport(), list->visualRect(index).center());
-      return WaitFor([combo] { return !combo->IsDroppedDown(); });
-    }
-    return false;
-  }
+  [[nodiscard]] bool PickFromList(const QString& text) const { return vytest::user::PickFromDropDown(text); }
 
  private:
   int Column(const QString& heading) const {
