@@ -6,6 +6,7 @@
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/logmessages.h"
+#include "customlogs/logpreviewgrid.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbcombo.h"
 #include "core/datafiles/datafilemanagerhelper.h"
@@ -44,9 +45,10 @@ constexpr UINT kStringNotAPhoneNumber = 1157;
 
 constexpr UINT ControlId(LogColumnType type) { return 200 + static_cast<UINT>(type); }
 
-// Characters a column needs to show its values: a date or a time is shown
-// wider than it is stored ("MM/DD/YYYY", "11:59:59 PM", digits being wider
-// than the average character, and the cell's margins).
+// Characters a column needs to show its values (the grid adds what its
+// editor's buttons take): a date or a time is shown wider than it is
+// stored ("MM/DD/YYYY", "11:59:59 PM", digits being wider than the average
+// character, and the cell's margins).
 int ShownWidth(LogColumnType type, int storedWidth) {
   constexpr int kShownDate = 12;
   constexpr int kShownTime = 12;
@@ -139,7 +141,9 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
   const int place = source->IndexForColumn(field);
   if (place < 0) return;
   const vydmQueryColumn* queryColumn = m_pQuery->Column(field);
-  const int dataWidth = ShownWidth(type, queryColumn ? queryColumn->DefaultWidth() : 10);
+  const int defaultWidth = queryColumn ? queryColumn->DefaultWidth() : 10;
+  // At least as wide as the column designer counts the kind's values.
+  const int dataWidth = std::max(ShownWidth(type, defaultWidth), LogColumnWidth(*column));
   const vydmDEXProxy exchange(source, place);
   const vydmControlAttribs plain(0, 0, 0, 0, 0);
   const auto attribsOf = [](DWORD style, int height = 0) { return vydmControlAttribs(0, 0, 0, height, style); };
@@ -284,7 +288,7 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
       combo->ImplControl()->SetAllowBlank(true);
       m_CategoryCombos.push_back(combo);
       control = combo;
-      extra = CategoryExtraWidth(dataWidth, static_cast<int>(column->Heading().size()));
+      extra = CategoryExtraWidth(defaultWidth, static_cast<int>(column->Heading().size()));
       break;
     }
     default:
@@ -296,10 +300,12 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
                                  [this](vydmCallbackInfo* info) { return OnTypedCellLoseFocus(info); });
   }
   const int width = std::max<int>(dataWidth, static_cast<int>(column->Heading().size()));
-  m_pGrid->AddColumn(control,
-                     vydmGridColAttribs(column->Heading(), std::min(width, 4) + extra / 4, width + extra / 4,
-                                        kArrowCursor, kColumnStyle, kWhite),
-                     gridOwns);
+  vydmGridColAttribs attribs(column->Heading(), std::min(width, 4) + extra / 4, width + extra / 4, kArrowCursor,
+                             kColumnStyle, kWhite);
+  // The value shows whole in the cell's field, beside the field's buttons.
+  if (const auto* cell = dynamic_cast<const vydmGridCellControl*>(control); cell && control->GetSafeHwnd())
+    attribs.editorButtons = cell->ButtonsWidth(control->GetSafeHwnd());
+  m_pGrid->AddColumn(control, attribs, gridOwns);
 }
 
 // ---- the checks of the job-cost cells

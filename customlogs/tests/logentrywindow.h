@@ -16,7 +16,11 @@
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
 #include "mfc/vygetapp.h"
+#include "platform/suite/tests/jobcostsample.h"
 #include "platform/suite/tests/suitetest.h"
+#include "suite/companysettings.h"
+#include "suite/options.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/scriptedsink.h"
 #include "vycommon/paths.h"
 #include "win/registry.h"
@@ -54,6 +58,19 @@ class LogEntryTest : public suitetest::SuiteTest {
     master.Close();
     qzVYOrmoSuiteManager::DeleteFactory();
     SuiteTest::TearDown();
+  }
+
+  // Job costing installed with the sample job-cost data (job J-100 dual,
+  // with extras and categories), extras tracked and categories used; the
+  // business library serves the cost-code check of a written entry.
+  void UseSampleJobCost() {
+    for (const char* server : {"Alterstore", "Alterwise"}) ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
+    ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
+    suitetest::LoadSampleJobCost(Folder());
+    vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
+    settings.extrasTracking = 2;  // extras tracked
+    settings.categoryUsage = 1;   // categories used
+    ASSERT_TRUE(settings.Write(Folder()));
   }
 
   virtual void AddJobs() {
