@@ -124,7 +124,7 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
     if (reading_) return;
     (void)dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
     UserChanged();
-    if (IsDroppedDown()) FindText(text);
+    if (IsDroppedDown()) FindText(formatter_ ? formatter_->Unformat(text) : text);
   });
   QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
     if (!validatePending_) return;

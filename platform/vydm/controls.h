@@ -122,6 +122,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
   int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
   void ReadCell() override { Read(); }
+  // A cell shows its value as the field does.
+  QString CellText(const QString& value) const override { return formatter_ ? formatter_->Format(value) : value; }
 
  private:
   void UserChanged();

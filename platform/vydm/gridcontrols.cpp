@@ -332,6 +332,7 @@ QString vyNumEditFormatter::Format(const QString& text) const {
   bool number = false;
   const double value = plain.isEmpty() ? 0.0 : plain.toDouble(&number);
   if (!plain.isEmpty() && !number) return text;
+  if (value == 0.0 && (format_ & vyNUM_BLANK)) return {};
   return vyDecimal::Fixed(value, decimals_);
 }
 

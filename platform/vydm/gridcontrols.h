@@ -176,7 +176,8 @@ class vyDropEditList {
 // rounded away.  Only what a number is written with is typed (digits, a
 // sign, a decimal point, thousands commas), and no more whole digits than a
 // stored number of `decimals` places holds exactly.  Format bit
-// vyNUM_BLANK (0x80): an empty value is shown empty rather than as 0.
+// vyNUM_BLANK (0x80): an empty value, and zero (which an empty number is
+// stored as), is shown empty rather than as 0.
 constexpr unsigned vyNUM_BLANK = 0x80;
 
 class vyNumEditFormatter : public vyEditFormatter {

@@ -487,3 +487,44 @@ TEST_F(CustomLogDesktop, TheEntryWindowKeepingSetupOutIsInFrontOnceTheMessageIsA
 }
 
 }  // namespace
+
+namespace {
+
+// An entry's number left empty and its cost code print as its grid shows
+// them: the number empty, the cost code in the company's cost-code format
+// ("06-100" for the "06100" kept).
+TEST_F(CustomLogDesktop, AnEmptyNumberAndACostCodePrintAsTheGridShowsThem) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const QString log = QStringLiteral("Site Checks");
+  customlogtest::MakeLog(log, {{LogColumnType::Text, "Note"}, {LogColumnType::Number, "Fee"}, {LogColumnType::CostCode, "Code"}},
+                         2);
+  {  // its entries brought up to date, as Custom Log Setup does when it closes
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    ASSERT_EQ(setup.UpgradeLogs(), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return host_->Row(log + QStringLiteral(" Entry")) >= 0; }, 15000))
+      << host_->Captions().join(", ").toStdString();
+  QWidget* entry = OpenEntry(log);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-200"), QStringLiteral("Mill Street Lofts (J-200)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  grid.ClickCell(0, QStringLiteral("Note"));
+  Type(QStringLiteral("Poured"));
+  grid.ClickCell(0, QStringLiteral("Code"));
+  Type(QStringLiteral("06100"));
+  Key(Qt::Key_Tab);
+  ClickButton(entry, QStringLiteral("New"));  // the entry is written
+  ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 1; }));
+  EXPECT_EQ(grid.Shown(0, QStringLiteral("Fee")), QString());
+  EXPECT_EQ(grid.Shown(0, QStringLiteral("Code")), QStringLiteral("06-100"));
+  EXPECT_EQ(Stored(log, QStringLiteral("Code"), 2), QStringList{"06100"});
+  EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-number-and-code.png"));
+  const QString printed = PrintFrom(entry, log);
+  const QStringList poured = printed.split(u'\n').filter(QStringLiteral("Poured"));
+  ASSERT_EQ(poured.size(), 1) << printed.toStdString();
+  EXPECT_EQ(poured.front().simplified(), QStringLiteral("Poured 06-100"));
+}
+
+}  // namespace

@@ -144,6 +144,8 @@ class CellsWindow : public FieldsWindow {
   }
   QString Shown(const char* column) const override { return grid_->CellText(0, ColumnOf(column)); }
   bool TakesBackWithEscape() const override { return true; }
+  vydmGridWnd& Grid() { return *grid_; }
+  int Column(const char* column) const { return ColumnOf(column); }
 
  private:
   vydmCallbackMgr callbacks_;
@@ -276,6 +278,19 @@ TEST(FormattedFieldsTest, AFieldTakesOnlyWhatItsValueIsWrittenWithAndShowsWhatIs
       EXPECT_EQ(window->Shown(kind.column), kind.shown);
     }
     EXPECT_TRUE(vytest::SaveScreenshot(window->Window(), QStringLiteral("formatted-%1.png").arg(window->Name())));
+  }
+}
+
+// A number cell with the blank format shows an empty number, and zero
+// (which an empty number is stored as), empty.
+TEST(FormattedFieldsTest, ABlankNumberCellShowsZeroEmpty) {
+  CellsWindow window;
+  vydmDataSource* rows = window.Grid().DataSource();
+  for (const char* stored : {"", "0", "0.00"}) {
+    SCOPED_TRACE(stored);
+    rows->SetFocus(0, 0, true);
+    rows->SetNewValue(window.Column("FEE"), QString::fromLatin1(stored));
+    EXPECT_EQ(window.Grid().CellText(0, window.Column("FEE")), "");
   }
 }
 
