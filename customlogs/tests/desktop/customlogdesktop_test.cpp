@@ -18,6 +18,9 @@
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
+#include "vycommon/textvalues.h"
 #include "vydm/controls.h"
 #include "vydm/grid.h"
 #include "win/registry.h"
@@ -525,6 +528,56 @@ TEST_F(CustomLogDesktop, AnEmptyNumberAndACostCodePrintAsTheGridShowsThem) {
   const QStringList poured = printed.split(u'\n').filter(QStringLiteral("Poured"));
   ASSERT_EQ(poured.size(), 1) << printed.toStdString();
   EXPECT_EQ(poured.front().simplified(), QStringLiteral("Poured 06-100"));
+}
+
+}  // namespace
+
+namespace {
+
+// The master file's table of the key factory's last ids.
+constexpr short kKeyFactoryTable = 5;
+
+// When no record id can be made for a new entry (another user holds the
+// key factory's row), the key factory says so and the entry's own box says
+// the entry cannot be saved; both are titled as the program's boxes are,
+// and the entry stays in the grid to be saved again.
+TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsTheProgramsOwn) {
+  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  grid.ClickCell(0, QStringLiteral("Permit No."));
+  Type(QStringLiteral("BP-4001"));
+  ClickButton(entry, QStringLiteral("New"));  // the first id of the company's documents
+  ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 1; }));
+
+  // Another user holds the row of the next document id.
+  vyioDataFile master;
+  ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  vyioCursor keys(master, kKeyFactoryTable, 0);
+  vyAlpha row(QStringLiteral("QZ Document"));
+  vyNum<long> last;
+  keys.AttachColumn(QStringLiteral("KFNAME"), row);
+  keys.AttachColumn(QStringLiteral("KFID"), last);
+  ASSERT_EQ(keys.FetchEQ(true), vyioStatus::Success);
+
+  grid.ClickCell(1, QStringLiteral("Permit No."));
+  Type(QStringLiteral("BP-4002"));
+  vytest::user::ModalSeen keyFactory, entryBox;
+  OnNextModal([&](QWidget* first) {
+    keyFactory.title = first->windowTitle();
+    AnswerNextModal(QStringLiteral("OK"), &entryBox, QStringLiteral("customlogdesktop-no-record-id.png"));
+    ClickButton(first, QStringLiteral("OK"));
+  }, 30000);
+  ClickButton(entry, QStringLiteral("New"));
+  ASSERT_TRUE(WaitFor([&entryBox] { return entryBox.shown == 1; }, 30000));
+  EXPECT_EQ(keyFactory.title, QStringLiteral("Key Factory"));
+  EXPECT_EQ(entryBox.title, QStringLiteral("Corvell (QZ)"));
+  EXPECT_TRUE(entryBox.text.startsWith(QStringLiteral("Cannot save Permits entry because a record ID could not be generated.")))
+      << entryBox.text.toStdString();
+  EXPECT_EQ(grid.Shown(1, QStringLiteral("Permit No.")), QStringLiteral("BP-4002")) << "kept to be saved again";
+  (void)keys.Unlock();
 }
 
 }  // namespace
