@@ -89,7 +89,7 @@ bool CellIsReadable(CWnd* control) {
     if (date->Text().trimmed().isEmpty() || !date->Date().IsNull()) return true;
     typed = date->Text();
   } else if (const auto* edit = dynamic_cast<const vydmEditLine*>(control)) {
-    if (edit->InvalidReason().isEmpty()) return true;
+    if (!edit->Edited() || edit->InvalidReason().isEmpty()) return true;
     typed = edit->GetWindowText();
   } else {
     return true;

@@ -25,10 +25,10 @@
 #include "vycommon/attachments.h"
 #include "vydm/attachmentsdlg.h"
 #include "vydm/calendarcombo.h"
+#include "vydm/controls.h"
 #include "vydm/exchange.h"
 #include "vydm/grid.h"
 #include "vydm/query.h"
-#include "vydm/vywin.h"
 #include "vyDataAccess.h"
 
 #include <QTableView>
@@ -230,7 +230,7 @@ int CCLEntryGrid::RefuseUnreadable(vydmCallbackInfo* info) {
   CWnd* control = info ? info->control : nullptr;
   QString reason;
   if (const auto* date = dynamic_cast<const vydmCalendarCombo*>(control)) reason = date->InvalidReason();
-  if (const auto* edit = dynamic_cast<const vyEdit*>(control)) reason = edit->InvalidReason();
+  if (const auto* edit = dynamic_cast<const vydmEditLine*>(control); edit && edit->Edited()) reason = edit->InvalidReason();
   if (reason.isEmpty()) return 0;
   letterview::ShowInvalidEntry(dialog_ ? dialog_->GetSafeHwnd() : nullptr, reason);
   return 1;

@@ -72,7 +72,9 @@ void vydmEditLine::ShowAsStored() {
 }
 
 LRESULT vydmEditLine::OnVerify(WPARAM wParam, LPARAM lParam) {
-  if (const LRESULT refused = vyEdit::OnVerify(wParam, lParam)) return refused;
+  if (edited_) {
+    if (const LRESULT refused = vyEdit::OnVerify(wParam, lParam)) return refused;
+  }
   ShowAsStored();
   return 0;
 }

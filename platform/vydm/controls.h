@@ -38,6 +38,10 @@ class vydmEditLine : public vyEdit, public vydmDataSourceListener, public vydmGr
     return GetFormatter() ? GetFormatter()->Format(value) : value;
   }
   bool LeaveCell() override;
+  // Whether the user changed the text since the value was last shown (a
+  // text that is no value is refused only then: one stored so is left as
+  // it is).
+  bool Edited() const { return edited_; }
 
  private:
   // What the user typed, when it is a value, shown and kept as stored.

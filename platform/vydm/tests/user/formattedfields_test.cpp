@@ -85,6 +85,12 @@ class FieldsWindow {
   virtual bool TakesBackWithEscape() const = 0;
 
   QWidget* Window() { return &window_; }
+  // Stores a value in a column of the row, as read from a file.
+  void Store(const char* column, const QString& value) {
+    rows_.SetFocus(0, 0, true);
+    rows_.SetNewValue(rows_.IndexForColumn(column), value);
+    rows_.SetRowChanged(false);
+  }
   QString Held(const char* column) const { return rows_.NewValueAsString(rows_.IndexForColumn(column)); }
   QStringList refusals;
 
@@ -116,8 +122,8 @@ class CellsWindow : public FieldsWindow {
     rows_.SetCallbacks(0, &callbacks_, 0);
     for (UINT id : {kFeeId, kAtId, kPhoneId}) {
       callbacks_.SetCtlCallback(id, vydmCTL_EVT_VALIDATE, [this](vydmCallbackInfo* info) {
-        const auto* edit = dynamic_cast<const vyEdit*>(info->control);
-        const QString reason = edit ? edit->InvalidReason() : QString();
+        const auto* edit = dynamic_cast<const vydmEditLine*>(info->control);
+        const QString reason = edit && edit->Edited() ? edit->InvalidReason() : QString();
         if (reason.isEmpty()) return 0;
         refusals << reason;
         return 1;
@@ -278,6 +284,34 @@ TEST(FormattedFieldsTest, AFieldTakesOnlyWhatItsValueIsWrittenWithAndShowsWhatIs
       EXPECT_EQ(window->Shown(kind.column), kind.shown);
     }
     EXPECT_TRUE(vytest::SaveScreenshot(window->Window(), QStringLiteral("formatted-%1.png").arg(window->Name())));
+  }
+}
+
+// A text stored before that is no value of its field's kind (a phone
+// number written as words) is shown and left as it is; edited, it is
+// checked as anything typed.
+TEST(FormattedFieldsTest, AStoredTextThatIsNoValueIsLeftAsItIsUntilEdited) {
+  std::vector<std::unique_ptr<FieldsWindow>> windows;
+  windows.push_back(std::make_unique<CellsWindow>());
+  windows.push_back(std::make_unique<FormWindow>());
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window->Name());
+    window->Store("PHONE", QStringLiteral("call the office"));
+    ASSERT_TRUE(user::ShowActive(window->Window()));
+    window->Enter("PHONE");
+    EXPECT_EQ(FocusFieldText(), "call the office");
+    user::Key(Qt::Key_Tab);
+    EXPECT_TRUE(user::WaitFor([&] { return !window->In("PHONE"); }));
+    EXPECT_TRUE(window->refusals.isEmpty());
+    EXPECT_EQ(window->Held("PHONE"), "call the office");
+
+    window->Enter("PHONE");
+    user::Key(Qt::Key_End);
+    user::Type(QStringLiteral(" 2"));
+    EXPECT_EQ(FocusFieldText(), "call the office 2");
+    user::Key(Qt::Key_Tab);
+    ASSERT_TRUE(user::WaitFor([&] { return !window->refusals.isEmpty(); }));
+    EXPECT_TRUE(window->In("PHONE"));
   }
 }
 
