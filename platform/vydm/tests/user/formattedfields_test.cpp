@@ -208,6 +208,14 @@ class FormWindow : public FieldsWindow {
   std::unique_ptr<vyChildFocusWatch> watch_;
 };
 
+// The fields in a grid's cells and in a window's fields.
+std::vector<std::unique_ptr<FieldsWindow>> BothWindows() {
+  std::vector<std::unique_ptr<FieldsWindow>> windows;
+  windows.push_back(std::make_unique<CellsWindow>());
+  windows.push_back(std::make_unique<FormWindow>());
+  return windows;
+}
+
 // Types over the whole of what the focused field holds.
 void TypeOverField(const QString& text) {
   user::Key(Qt::Key_A, Qt::ControlModifier);
@@ -244,10 +252,7 @@ void ExpectEscapeTakesBackTypingAndPaste(const FieldsWindow& window, const Kind&
 }
 
 TEST(FormattedFieldsTest, AFieldTakesOnlyWhatItsValueIsWrittenWithAndShowsWhatIsStored) {
-  std::vector<std::unique_ptr<FieldsWindow>> windows;
-  windows.push_back(std::make_unique<CellsWindow>());
-  windows.push_back(std::make_unique<FormWindow>());
-  for (const auto& window : windows) {
+  for (const auto& window : BothWindows()) {
     SCOPED_TRACE(window->Name());
     ASSERT_TRUE(user::ShowActive(window->Window()));
     for (const Kind& kind : kKinds) {
@@ -291,10 +296,7 @@ TEST(FormattedFieldsTest, AFieldTakesOnlyWhatItsValueIsWrittenWithAndShowsWhatIs
 // number written as words) is shown and left as it is; edited, it is
 // checked as anything typed.
 TEST(FormattedFieldsTest, AStoredTextThatIsNoValueIsLeftAsItIsUntilEdited) {
-  std::vector<std::unique_ptr<FieldsWindow>> windows;
-  windows.push_back(std::make_unique<CellsWindow>());
-  windows.push_back(std::make_unique<FormWindow>());
-  for (const auto& window : windows) {
+  for (const auto& window : BothWindows()) {
     SCOPED_TRACE(window->Name());
     window->Store("PHONE", QStringLiteral("call the office"));
     ASSERT_TRUE(user::ShowActive(window->Window()));
