@@ -6,6 +6,7 @@
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/logmessages.h"
+#include "customlogs/logpreviewgrid.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbcombo.h"
 #include "core/datafiles/datafilemanagerhelper.h"
@@ -23,8 +24,8 @@
 #include "vydm/controls.h"
 #include "vydm/customlist.h"
 #include "vydm/gridcontrols.h"
+#include "vydm/phoneformatter.h"
 #include "vydm/query.h"
-#include "vydm/strformatter.h"
 #include "vydm/timeformatter.h"
 
 #include <algorithm>
@@ -37,14 +38,17 @@ constexpr unsigned kWhite = 0xFFFFFF;
 constexpr int kCustomList = 600;
 constexpr UINT kAttachedBitmap = 19907;
 constexpr UINT kNotAttachedBitmap = 19906;
-constexpr int kPhoneLength = 15;
 constexpr UINT kStringNotADate = 1150;
+constexpr UINT kStringNotANumber = 1155;
+constexpr UINT kStringNotATime = 1156;
+constexpr UINT kStringNotAPhoneNumber = 1157;
 
-UINT ControlId(LogColumnType type) { return 200 + static_cast<UINT>(type); }
+constexpr UINT ControlId(LogColumnType type) { return 200 + static_cast<UINT>(type); }
 
-// Characters a column needs to show its values: a date or a time is shown
-// wider than it is stored ("MM/DD/YYYY", "11:59:59 PM", digits being wider
-// than the average character, and the cell's margins).
+// Characters a column needs to show its values (the grid adds what its
+// editor's buttons take): a date or a time is shown wider than it is
+// stored ("MM/DD/YYYY", "11:59:59 PM", digits being wider than the average
+// character, and the cell's margins).
 int ShownWidth(LogColumnType type, int storedWidth) {
   constexpr int kShownDate = 12;
   constexpr int kShownTime = 12;
@@ -65,25 +69,47 @@ int LogEntryDlg::CategoryExtraWidth(int defaultWidth, int labelLength) {
 
 namespace {
 
-// Whether a date field holds a date or nothing; otherwise the user is told,
-// and what was typed stays in the field to be put right.
-bool DateIsReadable(CWnd* control) {
-  auto* date = dynamic_cast<vydmCalendarCombo*>(control);
-  if (!date || date->Text().trimmed().isEmpty() || !date->Date().IsNull()) return true;
-  (void)ShowTallykitMessage(kStringNotADate, hqmStyleOK, {date->Text().trimmed()});
+// The message that refuses what a typed cell of a kind holds (0: none).
+UINT NotReadableMessage(UINT controlId) {
+  switch (controlId) {
+    case ControlId(LogColumnType::Date): return kStringNotADate;
+    case ControlId(LogColumnType::Number): return kStringNotANumber;
+    case ControlId(LogColumnType::Time): return kStringNotATime;
+    case ControlId(LogColumnType::Phone): return kStringNotAPhoneNumber;
+    default: return 0;
+  }
+}
+
+// Whether a typed cell's field (a date, number, time or phone number) holds
+// what its column holds, or nothing; otherwise the user is told, and what
+// was typed stays in the field to be put right.
+bool CellIsReadable(CWnd* control) {
+  QString typed;
+  if (const auto* date = dynamic_cast<const vydmCalendarCombo*>(control)) {
+    if (date->Text().trimmed().isEmpty() || !date->Date().IsNull()) return true;
+    typed = date->Text();
+  } else if (const auto* edit = dynamic_cast<const vydmEditLine*>(control)) {
+    if (!edit->Edited() || edit->InvalidReason().isEmpty()) return true;
+    typed = edit->GetWindowText();
+  } else {
+    return true;
+  }
+  const UINT message = NotReadableMessage(control->GetDlgCtrlID());
+  if (message == 0) return true;
+  (void)ShowTallykitMessage(message, hqmStyleOK, {typed.trimmed()});
   return false;
 }
 
 }  // namespace
 
-int LogEntryDlg::OnDateLoseFocus(vydmCallbackInfo* info) { return info && !DateIsReadable(info->control) ? 1 : 0; }
+int LogEntryDlg::OnTypedCellLoseFocus(vydmCallbackInfo* info) { return info && !CellIsReadable(info->control) ? 1 : 0; }
 
 bool LogEntryDlg::ActiveCellIsReadable() const {
   if (!m_pGrid) return true;
   const QString active = m_pGrid->ActiveColumnId();
   for (int column = 0; !active.isEmpty() && column < m_pGrid->NumColumns(); ++column) {
     if (m_pGrid->ColumnDataLabel(column).compare(active, Qt::CaseInsensitive) == 0)
-      return DateIsReadable(m_pGrid->ColumnControl(column));
+      return CellIsReadable(m_pGrid->ColumnControl(column));
   }
   return true;
 }
@@ -115,7 +141,9 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
   const int place = source->IndexForColumn(field);
   if (place < 0) return;
   const vydmQueryColumn* queryColumn = m_pQuery->Column(field);
-  const int dataWidth = ShownWidth(type, queryColumn ? queryColumn->DefaultWidth() : 10);
+  const int defaultWidth = queryColumn ? queryColumn->DefaultWidth() : 10;
+  // At least as wide as the column designer counts the kind's values.
+  const int dataWidth = std::max(ShownWidth(type, defaultWidth), LogColumnWidth(*column));
   const vydmDEXProxy exchange(source, place);
   const vydmControlAttribs plain(0, 0, 0, 0, 0);
   const auto attribsOf = [](DWORD style, int height = 0) { return vydmControlAttribs(0, 0, 0, height, style); };
@@ -157,8 +185,6 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
     }
     case LogColumnType::Date:
       control = new vydmCalendarCombo(m_pGrid, ControlId(type), attribsOf(0x40010084), exchange);
-      m_pCallbacks->SetCtlCallback(ControlId(type), vydmCTL_EVT_VALIDATE,
-                                   [this](vydmCallbackInfo* info) { return OnDateLoseFocus(info); });
       extra = 5;
       break;
     case LogColumnType::Time: {
@@ -171,7 +197,7 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
       control = new vydmCheckBox(m_pGrid, ControlId(type), attribsOf(0x40018303), QString(), exchange);
       break;
     case LogColumnType::Phone: {
-      auto* formatter = new vyStrEditFormatter(kPhoneLength, 0, 0);
+      auto* formatter = new vyPhoneEditFormatter();
       m_Formatters.emplace_back(formatter);
       control = new vydmEditLine(m_pGrid, ControlId(type), attribsOf(0x40010084), exchange, formatter);
       break;
@@ -262,18 +288,24 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
       combo->ImplControl()->SetAllowBlank(true);
       m_CategoryCombos.push_back(combo);
       control = combo;
-      extra = CategoryExtraWidth(dataWidth, static_cast<int>(column->Heading().size()));
+      extra = CategoryExtraWidth(defaultWidth, static_cast<int>(column->Heading().size()));
       break;
     }
     default:
       return;
   }
   if (!control) return;
+  if (NotReadableMessage(ControlId(type)) != 0) {
+    m_pCallbacks->SetCtlCallback(ControlId(type), vydmCTL_EVT_VALIDATE,
+                                 [this](vydmCallbackInfo* info) { return OnTypedCellLoseFocus(info); });
+  }
   const int width = std::max<int>(dataWidth, static_cast<int>(column->Heading().size()));
-  m_pGrid->AddColumn(control,
-                     vydmGridColAttribs(column->Heading(), std::min(width, 4) + extra / 4, width + extra / 4,
-                                        kArrowCursor, kColumnStyle, kWhite),
-                     gridOwns);
+  vydmGridColAttribs attribs(column->Heading(), std::min(width, 4) + extra / 4, width + extra / 4, kArrowCursor,
+                             kColumnStyle, kWhite);
+  // The value shows whole in the cell's field, beside the field's buttons.
+  if (const auto* cell = dynamic_cast<const vydmGridCellControl*>(control); cell && control->GetSafeHwnd())
+    attribs.editorButtons = cell->ButtonsWidth(control->GetSafeHwnd());
+  m_pGrid->AddColumn(control, attribs, gridOwns);
 }
 
 // ---- the checks of the job-cost cells

@@ -31,6 +31,14 @@ constexpr UINT kStringContactsNotChecked = 1148;
 constexpr UINT kStringCostCodesNotChecked = 1149;
 constexpr UINT kStringEntryNotSaved = 1151;
 
+// The cell of a failed check becomes the active cell.
+void ShowCell(vydmGridWnd* grid, const QString& column) {
+  if (!grid) return;
+  (void)grid->SetActiveCell(column, 0);
+  grid->ScrollActiveCellIntoView();
+  grid->SetFocus();
+}
+
 }  // namespace
 
 LogEntryDataSource::LogEntryDataSource(LogEntryDlg* window, const vyioDataFile* master, vydmQuery* query, vyTask* task)
@@ -61,9 +69,12 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
 short LogEntryDataSource::SaveRow() {
   const short status = vydmBufferedFileDataSource::SaveRow();
   if (status == 0) return status;
-  const QString reason = status == vydmStatusBadValue ? QStringLiteral("a value does not fit its column")
-                                                      : vyioStatus::Describe(vyioStatus::Convert(status));
+  const QString reason =
+      status == vydmStatusBadValue
+          ? QStringLiteral("\"%1\" does not fit the column %2").arg(RefusedValue(), ColHeading(RefusedColumn()))
+          : vyioStatus::Describe(vyioStatus::Convert(status));
   (void)ShowTallykitMessage(kStringEntryNotSaved, hqmStyleOK, {reason});
+  if (status == vydmStatusBadValue) ShowCell(m_pWindow->Grid(), ColID(RefusedColumn()));
   return status;
 }
 
@@ -109,14 +120,6 @@ LogEntryDataSource::Check LogEntryDataSource::IsContactValid(const QString& cont
   bool valid = false;
   if (FAILED(qzAddressBookInterface::Instance()->IsValidContact(contactId, valid))) return Check::NotMade;
   return valid ? Check::Passed : Check::Failed;
-}
-
-// The cell of a failed check becomes the active cell.
-static void ShowCell(vydmGridWnd* grid, const QString& column) {
-  if (!grid) return;
-  (void)grid->SetActiveCell(column, 0);
-  grid->ScrollActiveCellIntoView();
-  grid->SetFocus();
 }
 
 bool LogEntryDataSource::ContactsAreValid() {

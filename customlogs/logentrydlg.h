@@ -121,8 +121,9 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   int OnExtraLoseFocus(vydmCallbackInfo* info);
   int OnCostCodeLoseFocus(vydmCallbackInfo* info);
   int OnExtraChanged(vydmCallbackInfo* info);
-  // A date cell is left only with a date or nothing in it.
-  int OnDateLoseFocus(vydmCallbackInfo* info);
+  // A date, number, time or phone cell is left only with what its column
+  // holds, or nothing, in it.
+  int OnTypedCellLoseFocus(vydmCallbackInfo* info);
   // Whether the active cell's field holds what its column can store (told
   // to the user when not); a row is written only then.
   bool ActiveCellIsReadable() const;

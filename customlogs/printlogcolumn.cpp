@@ -44,10 +44,15 @@ class PrintNumberColumn : public PrintLogColumnImpl {
       : PrintLogColumnImpl(column, std::make_unique<vyDouble>(0.0, column.Decimals()), kRight, kCentred) {}
 
   // Commas go, first to last, while the number is as wide as the column;
-  // a number that still does not fit shows as asterisks.
+  // a number that still does not fit shows as asterisks.  An empty number
+  // (stored as zero) prints empty, as the entry grid shows it.
   void PrintValue(const xpf_font& font) override {
     QString text;
     const auto& number = static_cast<const vyDouble&>(Value());
+    if (number.IsNull()) {
+      Show(font, ValueFormat(), text);
+      return;
+    }
     (void)xe_edit_field(number.Value(), Column().Decimals(), true, text);
     const int width = Column().Width();
     while (text.size() >= width && text.contains(u','))

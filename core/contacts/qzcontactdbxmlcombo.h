@@ -117,6 +117,9 @@ class TwoButtonXMLCombo : public vydmDBComboBox {
   QString CellText(const QString& value) const override;
   // In a grid cell the list button takes the cell's right.
   void ShowInCell(QWidget* window, const QRect* cell) override;
+  int ButtonsWidth(const QWidget* window) const override {
+    return vydmDBComboBox::ButtonsWidth(window) + (button_ ? BtnWidth() : 0);
+  }
 
  private:
   class ReflectorBtn;

@@ -8,6 +8,7 @@
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyObjectFactory.h"
 #include "vycommon/keyalpha.h"
+#include "vydm/fldcodeformatter.h"
 #include "vydm/podatasource.h"
 
 namespace {
@@ -45,11 +46,13 @@ qzDBCostCodeCombo::qzDBCostCodeCombo(CWnd* parent, unsigned int id, const vydmCo
                                      CComPtr<vyObjectFactory::IObjectFactory>& factory)
     : qzJobCostComboBase(parent, id, attribs, exchange, style, buttonId, factory) {}
 
-qzDBCostCodeCombo::~qzDBCostCodeCombo() = default;
+qzDBCostCodeCombo::~qzDBCostCodeCombo() { SetFormatter(nullptr); }
 
 void qzDBCostCodeCombo::BuildControl() {
   (void)CreateCostCodePersistentObject();
   UseStandardCostCodeList(false);
+  formatter_ = std::make_unique<vyFldCodeEditFormatter>(kCostCodeKey, 0);
+  SetFormatter(formatter_.get());
 }
 
 long qzDBCostCodeCombo::CreateCostCodePersistentObject() {

@@ -1,10 +1,15 @@
 // The job-cost cost-code lookup: a job's own cost codes (of its extra when
 // job costing tracks extras) or the standard cost codes.  Typed text goes
 // to the job-cost code check; a standard cost code is first taken on to the
-// job.
+// job.  A cost code is shown as the data folder's cost-code format writes
+// it ("03-300") and kept without its punctuation ("03300").
 #pragma once
 
 #include "core/lookups/qzjobcostlist.h"
+
+#include <memory>
+
+class vyFldCodeEditFormatter;
 
 namespace vyMiddleLayerBusiness {
 struct IPersistentObjectSet;
@@ -46,6 +51,7 @@ class qzDBCostCodeCombo : public qzJobCostComboBase {
 
   ObjectSet jobSet_;
   ObjectSet stdSet_;
+  std::unique_ptr<vyFldCodeEditFormatter> formatter_;
   CString job_;
   CString costCode_;
   CString extra_;

@@ -217,6 +217,10 @@ void qzDBSingleButtonComboBase::ShowInCell(QWidget* window, const QRect* cell) {
   Show(cell ? SW_SHOW : SW_HIDE);
 }
 
+int qzDBSingleButtonComboBase::ButtonsWidth(const QWidget* window) const {
+  return vydmDBComboBox::ButtonsWidth(window) + (button_ ? BtnWidth() : 0);
+}
+
 void qzDBSingleButtonComboBase::Move(int x, int y, int width, int height) {
   if (button_ && button_->GetSafeHwnd()) {
     button_->MoveWindow(x + width - BtnWidth(), y, BtnWidth(), height);

@@ -141,6 +141,7 @@ class qzDBSingleButtonComboBase : public vydmDBComboBox {
   void Move(int x, int y, int width, int height);
   // In a grid cell the find button takes the cell's right.
   void ShowInCell(QWidget* window, const QRect* cell) override;
+  int ButtonsWidth(const QWidget* window) const override;
   vyBmpButton* FindButton() const { return button_.get(); }
   qzCommonControlProxy* ControlProxy() const { return controlProxy_; }
 

@@ -17,7 +17,6 @@
 #include "win/module.h"
 #include "win/resources.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -82,11 +81,13 @@ QString suiteDescription(long hr) {
   return text.ToQString();
 }
 
-// The caption of the error box: the running application's name.
+// The caption of the error box: the running application's name, else the
+// program's as a person knows it (the host's "Corvell (QZ)", as the host's
+// own boxes are titled).
 QString applicationName() {
   const CWinApp* app = AfxGetApp();
   if (app && !app->m_pszAppName.isEmpty()) return app->m_pszAppName;
-  return QCoreApplication::applicationName();
+  return ProgramName();
 }
 
 }  // namespace

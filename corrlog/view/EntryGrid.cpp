@@ -25,6 +25,7 @@
 #include "vycommon/attachments.h"
 #include "vydm/attachmentsdlg.h"
 #include "vydm/calendarcombo.h"
+#include "vydm/controls.h"
 #include "vydm/exchange.h"
 #include "vydm/grid.h"
 #include "vydm/query.h"
@@ -171,9 +172,9 @@ void CCLEntryGrid::RegisterCallbacks() {
       return field && !field->WriteToDS() ? 1 : 0;
     });
   }
-  for (UINT id : {kDate, kDueBy, kCompletedOn}) {
+  for (UINT id : {kDate, kTime, kDueBy, kCompletedOn}) {
     callbacks_->SetCtlCallback(id, vydmCTL_EVT_VALIDATE,
-                               [this](vydmCallbackInfo* info) { return RefuseUnreadableDate(info); });
+                               [this](vydmCallbackInfo* info) { return RefuseUnreadable(info); });
   }
   // A row is written with what its active cell holds, never past a cell
   // that refuses it.
@@ -216,9 +217,11 @@ int CCLEntryGrid::SaveNewRow() {
   return 0;
 }
 
-int CCLEntryGrid::RefuseUnreadableDate(vydmCallbackInfo* info) {
-  const auto* date = dynamic_cast<const vydmCalendarCombo*>(info ? info->control : nullptr);
-  const QString reason = date ? date->InvalidReason() : QString();
+int CCLEntryGrid::RefuseUnreadable(vydmCallbackInfo* info) {
+  CWnd* control = info ? info->control : nullptr;
+  QString reason;
+  if (const auto* date = dynamic_cast<const vydmCalendarCombo*>(control)) reason = date->InvalidReason();
+  if (const auto* edit = dynamic_cast<const vydmEditLine*>(control); edit && edit->Edited()) reason = edit->InvalidReason();
   if (reason.isEmpty()) return 0;
   letterview::ShowInvalidEntry(dialog_ ? dialog_->GetSafeHwnd() : nullptr, reason);
   return 1;

@@ -62,6 +62,7 @@ class CCLEntryGrid {
   static constexpr UINT kDate = 221;
   static constexpr UINT kDueBy = 226;
   static constexpr UINT kCompletedOn = 228;
+  static constexpr UINT kTime = 222;
   // The context menu's command over a row: the entry's notes and links.
   static constexpr UINT kAttachmentsCommand = 20001;
 
@@ -141,8 +142,9 @@ class CCLEntryGrid {
   bool StampJob();
   void NotifySelection();
   int SaveNewRow();
-  // A date cell that holds no date is refused with the reason.
-  int RefuseUnreadableDate(vydmCallbackInfo* info);
+  // A date or time cell that holds no date or time is refused with the
+  // reason.
+  int RefuseUnreadable(vydmCallbackInfo* info);
   int ConfirmDelete();
   int RefreshRow();
   void OnValidationFailure(vyMiddleLayer::IValidationFailure* failure);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr UINT kTime = 222;
 constexpr UINT kFileName = 223;
 constexpr UINT kSubject = 224;
 constexpr UINT kStatus = 225;

@@ -63,7 +63,8 @@ inline void AddEntry(const QString& log, const QString& text) {
 
 // A log made directly through the log manager, its columns of at most 20
 // characters; List columns get the items "Open" and "Closed".
-inline void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
+inline void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns,
+                    unsigned short numberDecimals = 0) {
   LogManager setup(LogManager::Setup, 1);
   ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
   LogDesign* design = nullptr;
@@ -73,6 +74,7 @@ inline void MakeLog(const QString& name, std::initializer_list<std::pair<LogColu
     column->SetType(type);
     (void)column->SetHeading(QString::fromLatin1(heading));
     column->Text().SetMaxCharacters(20);
+    if (type == LogColumnType::Number) column->Number().SetDecimalPlaces(numberDecimals);
     if (type == LogColumnType::List) {
       column->List().AddItem(QStringLiteral("Open"));
       column->List().AddItem(QStringLiteral("Closed"));

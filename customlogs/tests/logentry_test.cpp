@@ -222,6 +222,39 @@ TEST_F(LogEntryTest, AJobShowsOnlyItsEntriesAndANewRowGetsTheJobAndARecordId) {
   EXPECT_TRUE(text->contains(QStringLiteral("Poured deck"))) << text->toStdString();
 }
 
+// A value that its column cannot hold, put into the row past its cell (a
+// text in a number, a number too large to be kept), stops the write: the
+// message names the column and the value, the entry stays and its cell is
+// made active.
+TEST_F(LogEntryTest, AValueItsColumnCannotHoldIsNamedAndKeepsTheEntry) {
+  MakeSiteDiary();
+  LogEntryDlg* window = Open("Site Diary");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SetJob("101234", "1"));
+  LogEntryDataSource* rows = window->DataSource();
+  const QString note = window->Design()->OrderedColumnAt(1)->FieldName();
+  const QString crew = window->Design()->OrderedColumnAt(2)->FieldName();
+  for (const char* value : {"Tab text row", "99999999999999999999"}) {
+    SCOPED_TRACE(value);
+    sink.messages.clear();
+    rows->SetNewValue(rows->IndexForColumn(note), "Poured deck");
+    rows->SetNewValue(rows->IndexForColumn(crew), QString::fromLatin1(value));
+    EXPECT_FALSE(rows->ValidateRow(0, true));
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].title, "Entry Not Saved");
+    EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("\"%1\" does not fit the column Crew").arg(value)))
+        << sink.messages[0].body.toStdString();
+    EXPECT_TRUE(rows->IsNewRow());
+    EXPECT_EQ(rows->NewValueAsString(rows->IndexForColumn(crew)), value);
+    EXPECT_EQ(window->Grid()->ActiveColumnId(), crew);
+    EXPECT_EQ(Stored("Note", 1), QStringList());
+    // Dropped, for the next case to begin on the first cell.
+    ASSERT_TRUE(rows->RevertRow(0, true));
+    ASSERT_TRUE(rows->MoveToBottom(0, true, false));
+    ASSERT_TRUE(window->Grid()->SetActiveCell(note));
+  }
+}
+
 TEST_F(LogEntryTest, DeletingAsksMessage2AndOnlyYesDeletes) {
   MakeSiteDiary();
   LogEntryDlg* window = Open("Site Diary");
@@ -516,14 +549,7 @@ class LogEntryJobCostTest : public LogEntryTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
-    // The business library checks cost codes when an entry is written.
-    for (const char* server : {"Alterstore", "Alterwise"}) ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
-    ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
-    suitetest::LoadSampleJobCost(Folder());
-    vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
-    settings.extrasTracking = 2;  // extras tracked
-    settings.categoryUsage = 1;   // categories used
-    ASSERT_TRUE(settings.Write(Folder()));
+    UseSampleJobCost();
   }
   void AddJobs() override {
     AddJob(1, "J-100", "Harbour Offices", true);

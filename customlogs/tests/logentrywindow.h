@@ -16,7 +16,11 @@
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
 #include "mfc/vygetapp.h"
+#include "platform/suite/tests/jobcostsample.h"
 #include "platform/suite/tests/suitetest.h"
+#include "suite/companysettings.h"
+#include "suite/options.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/scriptedsink.h"
 #include "vycommon/paths.h"
 #include "win/registry.h"
@@ -56,6 +60,19 @@ class LogEntryTest : public suitetest::SuiteTest {
     SuiteTest::TearDown();
   }
 
+  // Job costing installed with the sample job-cost data (job J-100 dual,
+  // with extras and categories), extras tracked and categories used; the
+  // business library serves the cost-code check of a written entry.
+  void UseSampleJobCost() {
+    for (const char* server : {"Alterstore", "Alterwise"}) ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
+    ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
+    suitetest::LoadSampleJobCost(Folder());
+    vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
+    settings.extrasTracking = 2;  // extras tracked
+    settings.categoryUsage = 1;   // categories used
+    ASSERT_TRUE(settings.Write(Folder()));
+  }
+
   virtual void AddJobs() {
     AddJob(1, "101234", "Harbour Bridge");
     AddJob(2, "101300", "Harbour Tunnel");
@@ -75,8 +92,9 @@ class LogEntryTest : public suitetest::SuiteTest {
   }
 
   // A log made through the log manager, as the set-up window makes one.
-  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns) {
-    customlogtest::MakeLog(name, columns);
+  void MakeLog(const QString& name, std::initializer_list<std::pair<LogColumnType, const char*>> columns,
+               unsigned short numberDecimals = 0) {
+    customlogtest::MakeLog(name, columns, numberDecimals);
     // The set-up window upgrades the entries when it closes after a change.
     LogManager setup(LogManager::Setup, 1);
     ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);

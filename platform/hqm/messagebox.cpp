@@ -3,6 +3,7 @@
 #include "mfc/dialogowner.h"
 #include "mfc/helpviewer.h"
 #include "mfc/msgbox.h"
+#include "win/resources.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -102,7 +103,9 @@ int hqmMessageBoxSink::Answer(const hqmMessage& message) {
     if (owner && owner->isVisible()) owner->activateWindow();
     if (focus && focus->isVisible()) focus->setFocus();
   });
-  const QString title = message.title.isEmpty() ? QGuiApplication::applicationDisplayName() : message.title;
+  // A text without a title of its own is titled with the program's name, as
+  // the program's own boxes are.
+  const QString title = message.title.isEmpty() ? ProgramName() : message.title;
   QMessageBox box(iconOf(message.style), title, message.body, QMessageBox::NoButton, owner);
   box.setObjectName(QStringLiteral("hqmMessageBox"));
   box.setTextFormat(Qt::PlainText);

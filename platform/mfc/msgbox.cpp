@@ -3,6 +3,7 @@
 #include "mfc/dialogowner.h"
 #include "mfc/vygetapp.h"
 #include "mfc/winapp.h"
+#include "win/resources.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -188,12 +189,11 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
 }  // namespace
 
 // Captioned with the name of the application whose module is current (the
-// component's own), as the framework's boxes are; the program's name only
-// where no application object is current.
+// component's own), as the framework's boxes are; the program's name (as a
+// person knows it) only where no application object is current.
 int AfxMessageBox(const QString& text, UINT style, UINT helpContext) {
   const CWinApp* app = AfxGetApp();
-  const QString caption =
-      app && !app->m_pszAppName.isEmpty() ? QString(app->m_pszAppName) : QCoreApplication::applicationName();
+  const QString caption = app && !app->m_pszAppName.isEmpty() ? QString(app->m_pszAppName) : ProgramName();
   return ShowBox(nullptr, text, caption, style, helpContext);
 }
 

@@ -372,17 +372,24 @@ bool vydmBufferedFileDataSource::FindGE() { return Find(false); }
 
 bool vydmBufferedFileDataSource::FindGT() { return Find(true); }
 
-// The bound values take the focus row's new texts; false when one does not fit.
+// The bound values take the focus row's new texts; false when one does not
+// fit (the column and the text are kept for the caller to name).
 bool vydmBufferedFileDataSource::ApplyNewValues() {
   const auto& newValues = NewValues();
   for (size_t column = 0; column < values_.size(); ++column) {
     if (!values_[column] || !newValues[column]) continue;
-    if (!values_[column]->SetVal(*newValues[column])) return false;
+    if (!values_[column]->SetVal(*newValues[column]) || !values_[column]->Storable()) {
+      refusedColumn_ = static_cast<int>(column);
+      refusedValue_ = *newValues[column];
+      return false;
+    }
   }
   return true;
 }
 
 short vydmBufferedFileDataSource::SaveRow() {
+  refusedColumn_ = -1;
+  refusedValue_.clear();
   if (!cursor_) return vydmStatusNotOpen;
   if (!HasFocusRow()) return kFound;
   (void)AtStart();  // answered for the window as it was read, before its marks change

@@ -23,7 +23,8 @@ struct vyioIndexInfo;
 class vyTask;
 
 // SaveRow's answer when a new value does not fit its column (a letter in a
-// number column): nothing is written.
+// number column, a number too large to be stored exactly): nothing is
+// written.
 constexpr short vydmStatusBadValue = 1001;
 // SaveRow's and DeleteRow's answer when the source has no open file.
 constexpr short vydmStatusNotOpen = 15;
@@ -45,6 +46,10 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   QString ColHeading(int index) const override;
 
   [[nodiscard]] short SaveRow() override;
+  // The column (-1: none) and the new value that made the last SaveRow
+  // answer vydmStatusBadValue.
+  int RefusedColumn() const { return refusedColumn_; }
+  const QString& RefusedValue() const { return refusedValue_; }
   [[nodiscard]] short DeleteRow() override;
   using vydmDataSource::DeleteRow;
   // Reads the window again from its first row.
@@ -139,6 +144,8 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   };
   std::vector<AttachedCondition> conditions_;
   short range_ = 0;
+  int refusedColumn_ = -1;
+  QString refusedValue_;
   std::vector<std::unique_ptr<vyData>> values_;  // bound to the cursor, one per column
   std::deque<vyioBookmark> marks_;               // one per stored row of the window
   // One per column; set for attachments columns only.

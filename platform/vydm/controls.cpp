@@ -1,6 +1,7 @@
 #include "vydm/controls.h"
 
 #include "mfc/readonlylook.h"
+#include "vydm/beep.h"
 #include "vydm/comboparts.h"
 
 #include <algorithm>
@@ -20,8 +21,11 @@ vydmEditLine::vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attr
   vyEdit::Create((attribs.style & ~ES_MULTILINE) | WS_BORDER, attribs.rect, parent, id);  // a line, always
   SetFormatter(formatter);
   if (auto* line = qobject_cast<QLineEdit*>(GetSafeHwnd())) {
-    QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) {
-      if (!reading_) (void)dex_.SetValue(GetFormatter() ? GetFormatter()->Unformat(text) : text, 0, true);
+    QObject::connect(line, &QLineEdit::textEdited, line, [this, line](const QString& text) {
+      if (reading_ || !TakeEdit(*line, text)) return;
+      edited_ = true;
+      if (GetFormatter() && !GetFormatter()->IsValid(text)) return;  // kept on screen for correcting
+      (void)dex_.SetValue(GetFormatter() ? GetFormatter()->Unformat(text) : text, 0, true);
     });
   }
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
@@ -35,8 +39,49 @@ vydmEditLine::~vydmEditLine() {
 void vydmEditLine::Read() {
   reading_ = true;
   const QString value = dex_.Value();
-  SetWindowText(GetFormatter() ? GetFormatter()->Format(value) : value);
+  shown_ = GetFormatter() ? GetFormatter()->Format(value) : value;
+  SetWindowText(shown_);
+  edited_ = false;
   reading_ = false;
+}
+
+// A text shown as it was stored, which the formatter would not take, is
+// edited freely: the check when the field is left decides.
+bool vydmEditLine::TakeEdit(QLineEdit& line, const QString& text) {
+  const vyEditFormatter* formatter = GetFormatter();
+  if (!formatter || formatter->Accepts(text) || !formatter->Accepts(shown_)) {
+    shown_ = text;
+    return true;
+  }
+  // The cursor goes back to where the change began.
+  const auto cursor = line.cursorPosition() - (text.size() - shown_.size());
+  reading_ = true;
+  line.setText(shown_);
+  line.setCursorPosition(static_cast<int>(std::clamp<qsizetype>(cursor, 0, shown_.size())));
+  reading_ = false;
+  xw_beep();
+  return false;
+}
+
+void vydmEditLine::ShowAsStored() {
+  vyEditFormatter* formatter = GetFormatter();
+  if (!edited_ || !formatter || !InvalidReason().isEmpty()) return;
+  const QString value = formatter->Unformat(formatter->Format(formatter->Unformat(GetWindowText())));
+  if (value != dex_.Value()) (void)dex_.SetValue(value, 0, true);
+  Read();
+}
+
+LRESULT vydmEditLine::OnVerify(WPARAM wParam, LPARAM lParam) {
+  if (edited_) {
+    if (const LRESULT refused = vyEdit::OnVerify(wParam, lParam)) return refused;
+  }
+  ShowAsStored();
+  return 0;
+}
+
+bool vydmEditLine::LeaveCell() {
+  ShowAsStored();
+  return true;
 }
 
 void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
@@ -81,7 +126,7 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
     if (reading_) return;
     (void)dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
     UserChanged();
-    if (IsDroppedDown()) FindText(text);
+    if (IsDroppedDown()) FindText(formatter_ ? formatter_->Unformat(text) : text);
   });
   QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
     if (!validatePending_) return;

@@ -17,6 +17,13 @@
 
 
 // Shows the exchange's value and writes what the user types back to it.
+// A keystroke or a paste that would leave a text its formatter does not
+// accept is refused with a beep: the field keeps what it showed.  A text
+// that its formatter takes for no value is not written: it stays on screen
+// to be put right, and the window's check of the field (or of the cell, its
+// vydmCTL_EVT_VALIDATE call-back) tells the user why, from InvalidReason.
+// A field left with a value shows it as it is stored (a number rounded to
+// its places, a time on the clock, a phone number with its marks).
 class vydmEditLine : public vyEdit, public vydmDataSourceListener, public vydmGridCellControl {
  public:
   vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex,
@@ -24,15 +31,31 @@ class vydmEditLine : public vyEdit, public vydmDataSourceListener, public vydmGr
   ~vydmEditLine() override;
   void Read();
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
+  LRESULT OnVerify(WPARAM wParam, LPARAM lParam) override;
   int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
   void ReadCell() override { Read(); }
   QString CellText(const QString& value) const override {
     return GetFormatter() ? GetFormatter()->Format(value) : value;
   }
+  bool LeaveCell() override;
+  // Whether the user changed the text since the value was last shown (a
+  // text that is no value is refused only then: one stored so is left as
+  // it is).
+  bool Edited() const { return edited_; }
 
  private:
+  // What the user typed, when it is a value, shown and kept as stored.
+  void ShowAsStored();
+  // Takes what the user changed the text to; false (the change taken back)
+  // when the formatter does not accept it.
+  bool TakeEdit(QLineEdit& line, const QString& text);
+
   vydmDEXProxy dex_;
   bool reading_ = false;
+  // The user changed the text since the value was last shown.
+  bool edited_ = false;
+  // The text shown before the user's latest change.
+  QString shown_;
 };
 
 // The settings of a combo's drop-down.
@@ -103,6 +126,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
   int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
   void ReadCell() override { Read(); }
+  // A cell shows its value as the field does.
+  QString CellText(const QString& value) const override { return formatter_ ? formatter_->Format(value) : value; }
 
  private:
   void UserChanged();

@@ -339,6 +339,14 @@ void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
   if (view) FitWindowToHeight();  // fewer columns may need no scroll bar under the rows
 }
 
+int vydmGridCellControl::ButtonsWidth(const QWidget* window) const {
+  int width = 0;
+  for (const QAbstractButton* button : window->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+    if (!button->isHidden()) width += button->sizeHint().width();
+  }
+  return width;
+}
+
 void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
   if (!cell) {
     window->hide();
@@ -405,7 +413,7 @@ int vydmGridWnd::ColumnWidth(const vydmGridColAttribs& attribs) const {
   headingFont.setBold(true);  // the style draws headings in bold
   const int heading =
       QFontMetrics(headingFont).horizontalAdvance(attribs.label) + 3 * view->fontMetrics().averageCharWidth();
-  return std::max(view->fontMetrics().averageCharWidth() * (attribs.width + 1), heading);
+  return std::max(view->fontMetrics().averageCharWidth() * (attribs.width + 1) + attribs.editorButtons, heading);
 }
 
 int vydmGridWnd::FitColumnsToRows() {

@@ -108,6 +108,9 @@ struct vydmGridColAttribs {
   bool live = true;
   // The picture in the column's heading (0: none).
   UINT headerBitmap = 0;
+  // Pixels the column is wider than its width in characters: the room its
+  // editor's buttons take beside its field (vydmGridCellControl::ButtonsWidth).
+  int editorButtons = 0;
 };
 
 // The rows selected in a grid, in the order of the grid: the walk puts
@@ -147,6 +150,11 @@ class vydmGridCellControl {
   // null).  A control with windows of its own beside its field (a find
   // button) places and hides those with it.
   virtual void ShowInCell(QWidget* window, const QRect* cell);
+  // The pixels its buttons take in a cell beside its field (a column that
+  // shows its values whole in the field is that much wider).  By default
+  // the buttons in the control's window; a control with windows of its own
+  // beside its field adds theirs.
+  virtual int ButtonsWidth(const QWidget* window) const;
 };
 
 class vydmGridWnd : public CWnd, public vydmDataSourceListener {

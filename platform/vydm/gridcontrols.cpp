@@ -13,9 +13,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 bool vydmIsChecked(const QString& value) {
   const QString plain = value.trimmed().toLower();
@@ -312,12 +316,23 @@ bool vyDropEditList::AllowBlank() const { return box_ && box_->findText(QString(
 
 // ---- numbers
 
+namespace {
+
+// A double holds 15 significant digits for sure: a stored number's whole
+// digits and its decimal places together.
+constexpr int kDigitsHeld = 15;
+
+}  // namespace
+
+int vyNumEditFormatter::WholeDigits() const { return std::max(1, kDigitsHeld - std::max(0, decimals_)); }
+
 QString vyNumEditFormatter::Format(const QString& text) const {
   const QString plain = Unformat(text);
   if (plain.isEmpty() && (format_ & vyNUM_BLANK)) return {};
   bool number = false;
   const double value = plain.isEmpty() ? 0.0 : plain.toDouble(&number);
   if (!plain.isEmpty() && !number) return text;
+  if (value == 0.0 && (format_ & vyNUM_BLANK)) return {};
   return vyDecimal::Fixed(value, decimals_);
 }
 
@@ -331,7 +346,18 @@ bool vyNumEditFormatter::IsValid(const QString& text) const {
   const QString plain = Unformat(text);
   if (plain.isEmpty()) return true;
   bool number = false;
-  (void)plain.toDouble(&number);
-  const qsizetype point = plain.indexOf(QLatin1Char('.'));
-  return number && (point < 0 || plain.size() - point - 1 <= decimals_);
+  const double value = plain.toDouble(&number);
+  return number && std::isfinite(value) && Accepts(text);
+}
+
+bool vyNumEditFormatter::Accepts(const QString& text) const {
+  static const QRegularExpression kNumberLike(QStringLiteral("^\\s*[-+]?([0-9,]*)(\\.[0-9]*)?\\s*$"));
+  const QRegularExpressionMatch match = kNumberLike.match(text);
+  if (!match.hasMatch()) return false;
+  const QString whole = match.captured(1);
+  return std::count_if(whole.begin(), whole.end(), [](QChar c) { return c.isDigit(); }) <= WholeDigits();
+}
+
+QString vyNumEditFormatter::Refusal(const QString& text) const {
+  return IsValid(text) ? QString() : QStringLiteral("\"%1\" is not a number.").arg(text.trimmed());
 }

@@ -171,9 +171,13 @@ class vyDropEditList {
   QPointer<QComboBox> box_;
 };
 
-// A number field's formatter: a typed text is a number (or nothing) of at
-// most `decimals` decimal places, shown with all of them.  Format bit
-// vyNUM_BLANK (0x80): an empty value is shown empty rather than as 0.
+// A number field's formatter: a typed text is a number (or nothing), shown
+// rounded to `decimals` decimal places, and more places than that are
+// rounded away.  Only what a number is written with is typed (digits, a
+// sign, a decimal point, thousands commas), and no more whole digits than a
+// stored number of `decimals` places holds exactly.  Format bit
+// vyNUM_BLANK (0x80): an empty value, and zero (which an empty number is
+// stored as), is shown empty rather than as 0.
 constexpr unsigned vyNUM_BLANK = 0x80;
 
 class vyNumEditFormatter : public vyEditFormatter {
@@ -185,6 +189,10 @@ class vyNumEditFormatter : public vyEditFormatter {
   QString Format(const QString& text) const override;
   QString Unformat(const QString& text) const override;
   bool IsValid(const QString& text) const override;
+  bool Accepts(const QString& text) const override;
+  QString Refusal(const QString& text) const override;
+  // The whole digits a number of `decimals` places holds exactly.
+  int WholeDigits() const;
 
  private:
   int decimals_;

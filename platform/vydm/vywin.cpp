@@ -20,6 +20,10 @@ bool vyNumberEditFormatter::IsValid(const QString& text) const {
   return number;
 }
 
+QString vyEditFormatter::Refusal(const QString& text) const {
+  return IsValid(text) ? QString() : QStringLiteral("The value is not valid.");
+}
+
 vyEdit::vyEdit() {
   OnMessage(vyWM_VERIFY, [this](WPARAM wParam, LPARAM lParam) { return OnVerify(wParam, lParam); });
 }
@@ -36,13 +40,15 @@ QString vyEdit::CtrlValue() const {
   return formatter_ ? formatter_->Unformat(text) : text;
 }
 
+QString vyEdit::InvalidReason() const { return formatter_ ? formatter_->Refusal(GetWindowText()) : QString(); }
+
 void vySetVerifyReason(LPARAM lParam, const QString& reason) {
   if (auto* out = reinterpret_cast<QString*>(lParam)) *out = reason;
 }
 
 LRESULT vyEdit::OnVerify(WPARAM, LPARAM lParam) {
-  if (!formatter_ || formatter_->IsValid(GetWindowText())) return 0;
-  const QString reason = QStringLiteral("The value is not valid.");
+  const QString reason = InvalidReason();
+  if (reason.isEmpty()) return 0;
   vydmGlobalData::DisplayStatus(reason, true);
   vySetVerifyReason(lParam, reason);
   return 1;

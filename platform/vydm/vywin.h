@@ -38,6 +38,12 @@ class vyEditFormatter : public vyFormatter {
   QString Unformat(const QString& text) const override { return text; }
   // Whether a typed text stands for a value.
   virtual bool IsValid(const QString&) const { return true; }
+  // Whether a text may stand in the edit while it is typed: a value, or the
+  // beginning of one.  A data-bound edit refuses a keystroke or a paste that
+  // would leave another text, and keeps what it showed.
+  virtual bool Accepts(const QString&) const { return true; }
+  // Why a typed text stands for no value ("" when it stands for one).
+  virtual QString Refusal(const QString& text) const;
 };
 
 // Digits only, shown right-justified (a number field).
@@ -114,6 +120,9 @@ class vyEdit : public CEdit {
   vyEditFormatter* GetOldFormatter() const { return oldFormatter_; }
   // The value of the shown text (unformatted).
   QString CtrlValue() const;
+  // Why the shown text stands for no value ("" when it stands for one, or
+  // the edit has no formatter).
+  QString InvalidReason() const;
   // Checks the text: 0 when it is a value, else 1 (and the status bar and
   // the reason of lParam say why).
   virtual LRESULT OnVerify(WPARAM wParam, LPARAM lParam);

@@ -9,8 +9,8 @@
 #include "suite/registration.h"
 #include "testsupport/testenv.h"
 #include "win/eventlog.h"
+#include "win/resources.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cstring>
@@ -85,7 +85,7 @@ TEST_F(ErrorBox, TheSuitesOwnHResultsGetTheSuitesDescription) {
   EXPECT_EQ(shownFor(static_cast<HRESULT>(0x80440346u)),
             "Cannot launch QZ Settings.  The data-file layer failed unexpectedly.");
   EXPECT_EQ(sink.shown.back().style, hqmStyleOK);
-  EXPECT_EQ(sink.shown.back().title, QCoreApplication::applicationName());
+  EXPECT_EQ(sink.shown.back().title, ProgramName());  // the program's name as a person knows it
 }
 
 TEST_F(ErrorBox, EveryOtherHResultAsksForAReinstall) {

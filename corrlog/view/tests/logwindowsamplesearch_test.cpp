@@ -91,7 +91,7 @@ TEST_F(SampleCompanySearch, APastedSearchTextIsKeptToWhatItsSearchCanUse) {
   const struct {
     const char* column;
     int kept;
-  } fields[] = {{"Subject", 30}, {"From", 60}, {"Due By", 10}, {"Time", 11}};
+  } fields[] = {{"Subject", 30}, {"From", 60}, {"Due By", 10}, {"Time", 0}};  // digits alone are no time
   log_->Press(QStringLiteral("Search"));
   for (const auto& field : fields) {
     SCOPED_TRACE(field.column);

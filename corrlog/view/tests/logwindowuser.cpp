@@ -1,5 +1,6 @@
 #include "logwindowuser.h"
 
+#include "testsupport/dropdownactions.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/controls.h"
@@ -106,29 +107,7 @@ bool LogWindowUser::ChooseJob(const QString& number, int entries) const {
   return true;
 }
 
-bool LogWindowUser::PickFromList(const QString& text) const {
-  QWidget* field = user::FocusWidget();
-  auto* combo = field ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(field->parentWidget())) : nullptr;
-  if (!combo || !combo->DropDown()) {
-    ADD_FAILURE() << "the focus is in no combo with a list";
-    return false;
-  }
-  // The list drops down from the arrow at the field's right.
-  user::Click(combo->ImplWindow()->findChild<QToolButton*>());
-  if (!user::WaitFor([combo] { return combo->IsDroppedDown(); })) {
-    ADD_FAILURE() << "the list did not drop down";
-    return false;
-  }
-  QTableView* list = combo->DropDown()->ImplWindow();
-  for (int row = 0; row < list->model()->rowCount(); ++row) {
-    const QModelIndex index = list->model()->index(row, 0);
-    if (index.data().toString() != text) continue;
-    user::Click(list->viewport(), list->visualRect(index).center());
-    return user::WaitFor([combo] { return !combo->IsDroppedDown(); });
-  }
-  ADD_FAILURE() << "the list has no " << text.toStdString();
-  return false;
-}
+bool LogWindowUser::PickFromList(const QString& text) const { return user::PickFromDropDown(text); }
 
 QLineEdit* LogWindowUser::OpenSearch(const QString& column) const {
   Press(QStringLiteral("Search"));

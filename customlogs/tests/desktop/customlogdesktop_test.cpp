@@ -13,10 +13,14 @@
 #include "mfc/afxwin.h"
 #include "mfc/vygetapp.h"
 #include "platform/host/tests/desktopsession.h"
+#include "testsupport/dropdownactions.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
+#include "vycommon/textvalues.h"
 #include "vydm/controls.h"
 #include "vydm/grid.h"
 #include "win/registry.h"
@@ -78,21 +82,7 @@ class EntryGrid {
   }
   // Drops the list of the combo cell being edited from its arrow and clicks
   // its row `text`; false when it has none.
-  [[nodiscard]] bool PickFromList(const QString& text) const {
-    QWidget* field = vytest::user::FocusWidget();
-    auto* combo = field ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(field->parentWidget())) : nullptr;
-    if (!combo || !combo->DropDown()) return false;
-    Click(combo->ImplWindow()->findChild<QToolButton*>());
-    if (!WaitFor([combo] { return combo->IsDroppedDown(); })) return false;
-    QTableView* list = combo->DropDown()->ImplWindow();
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-      const QModelIndex index = list->model()->index(row, 0);
-      if (index.data().toString() != text) continue;
-      Click(list->viewport(), list->visualRect(index).center());
-      return WaitFor([combo] { return !combo->IsDroppedDown(); });
-    }
-    return false;
-  }
+  [[nodiscard]] bool PickFromList(const QString& text) const { return vytest::user::PickFromDropDown(text); }
 
  private:
   int Column(const QString& heading) const {
@@ -497,6 +487,97 @@ TEST_F(CustomLogDesktop, TheEntryWindowKeepingSetupOutIsInFrontOnceTheMessageIsA
   EXPECT_TRUE(WaitFor([entry] { return entry->isActiveWindow(); }))
       << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
   EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-entry-in-front.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// An entry's number left empty and its cost code print as its grid shows
+// them: the number empty, the cost code in the company's cost-code format
+// ("06-100" for the "06100" kept).
+TEST_F(CustomLogDesktop, AnEmptyNumberAndACostCodePrintAsTheGridShowsThem) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const QString log = QStringLiteral("Site Checks");
+  customlogtest::MakeLog(log, {{LogColumnType::Text, "Note"}, {LogColumnType::Number, "Fee"}, {LogColumnType::CostCode, "Code"}},
+                         2);
+  {  // its entries brought up to date, as Custom Log Setup does when it closes
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    ASSERT_EQ(setup.UpgradeLogs(), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return host_->Row(log + QStringLiteral(" Entry")) >= 0; }, 15000))
+      << host_->Captions().join(", ").toStdString();
+  QWidget* entry = OpenEntry(log);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-200"), QStringLiteral("Mill Street Lofts (J-200)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  grid.ClickCell(0, QStringLiteral("Note"));
+  Type(QStringLiteral("Poured"));
+  grid.ClickCell(0, QStringLiteral("Code"));
+  Type(QStringLiteral("06100"));
+  Key(Qt::Key_Tab);
+  ClickButton(entry, QStringLiteral("New"));  // the entry is written
+  ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 1; }));
+  EXPECT_EQ(grid.Shown(0, QStringLiteral("Fee")), QString());
+  EXPECT_EQ(grid.Shown(0, QStringLiteral("Code")), QStringLiteral("06-100"));
+  EXPECT_EQ(Stored(log, QStringLiteral("Code"), 2), QStringList{"06100"});
+  EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-number-and-code.png"));
+  const QString printed = PrintFrom(entry, log);
+  const QStringList poured = printed.split(u'\n').filter(QStringLiteral("Poured"));
+  ASSERT_EQ(poured.size(), 1) << printed.toStdString();
+  EXPECT_EQ(poured.front().simplified(), QStringLiteral("Poured 06-100"));
+}
+
+}  // namespace
+
+namespace {
+
+// The master file's table of the key factory's last ids.
+constexpr short kKeyFactoryTable = 5;
+
+// When no record id can be made for a new entry (another user holds the
+// key factory's row), the key factory says so and the entry's own box says
+// the entry cannot be saved; both are titled as the program's boxes are,
+// and the entry stays in the grid to be saved again.
+TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsTheProgramsOwn) {
+  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  grid.ClickCell(0, QStringLiteral("Permit No."));
+  Type(QStringLiteral("BP-4001"));
+  ClickButton(entry, QStringLiteral("New"));  // the first id of the company's documents
+  ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 1; }));
+
+  // Another user holds the row of the next document id.
+  vyioDataFile master;
+  ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+  vyioCursor keys(master, kKeyFactoryTable, 0);
+  vyAlpha row(QStringLiteral("QZ Document"));
+  vyNum<long> last;
+  keys.AttachColumn(QStringLiteral("KFNAME"), row);
+  keys.AttachColumn(QStringLiteral("KFID"), last);
+  ASSERT_EQ(keys.FetchEQ(true), vyioStatus::Success);
+
+  grid.ClickCell(1, QStringLiteral("Permit No."));
+  Type(QStringLiteral("BP-4002"));
+  vytest::user::ModalSeen keyFactory, entryBox;
+  OnNextModal([&](QWidget* first) {
+    keyFactory.title = first->windowTitle();
+    AnswerNextModal(QStringLiteral("OK"), &entryBox, QStringLiteral("customlogdesktop-no-record-id.png"));
+    ClickButton(first, QStringLiteral("OK"));
+  }, 30000);
+  ClickButton(entry, QStringLiteral("New"));
+  ASSERT_TRUE(WaitFor([&entryBox] { return entryBox.shown == 1; }, 30000));
+  EXPECT_EQ(keyFactory.title, QStringLiteral("Key Factory"));
+  EXPECT_EQ(entryBox.title, QStringLiteral("Corvell (QZ)"));
+  EXPECT_TRUE(entryBox.text.startsWith(QStringLiteral("Cannot save Permits entry because a record ID could not be generated.")))
+      << entryBox.text.toStdString();
+  EXPECT_EQ(grid.Shown(1, QStringLiteral("Permit No.")), QStringLiteral("BP-4002")) << "kept to be saved again";
+  (void)keys.Unlock();
 }
 
 }  // namespace

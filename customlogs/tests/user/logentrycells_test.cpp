@@ -1,19 +1,29 @@
 // Every kind of cell of a custom log's entry grid as a person types through
-// it: Tab and Return each move on from every cell, a check box too, and what
-// is typed next lands in the next cell; past the last cell the entry is
-// written and the next row begins past the attachments column; Escape takes
-// back a cell's edit; a click anywhere in a check-box cell ticks it.
+// it: Tab and Return each move on from every cell, and what is typed into
+// each lands in it; past the last cell the entry is written and the next
+// row begins past the attachments column; Escape takes back a cell's edit,
+// typed or pasted; a number, time or phone cell takes only what its column
+// holds, and shows a value as it is stored once left; a click anywhere in a
+// check-box cell ticks it.
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/tests/user/logentryuser.h"
+#include "hqm/messagebox.h"
+#include "testsupport/clipboardactions.h"
+#include "testsupport/dropdownactions.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vydm/gridcontrols.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace user = vytest::user;
 
@@ -21,26 +31,29 @@ namespace {
 
 const QString kEveryKindLog = QStringLiteral("Inspections");
 
-// The log's columns, one of each kind a custom log offers besides the
-// job-cost ones, in order; the attachments column comes first.
-const QStringList kEveryKind{"Note",      "Crew",      "Day",  "At",      "Done",  "State",
-                            "Phone",     "Inspector", "Section", "Trade", "Remark"};
+// The log's first column (after the attachments column).
+const QString kFirstCell = QStringLiteral("Note");
 
+// A log with one column of each kind a custom log offers besides the
+// job-cost ones; its number column has two decimal places.
 class LogEntryCellsTest : public customlogtest::LogEntryUserTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
-    MakeLog(kEveryKindLog, {{LogColumnType::Text, "Note"},
-                   {LogColumnType::Number, "Crew"},
-                   {LogColumnType::Date, "Day"},
-                   {LogColumnType::Time, "At"},
-                   {LogColumnType::CheckBox, "Done"},
-                   {LogColumnType::List, "State"},
-                   {LogColumnType::Phone, "Phone"},
-                   {LogColumnType::Contact, "Inspector"},
-                   {LogColumnType::SpecSection, "Section"},
-                   {LogColumnType::CustomList, "Trade"},
-                   {LogColumnType::Text, "Remark"}});
+    AddLookupData();
+    MakeLog(kEveryKindLog,
+            {{LogColumnType::Text, "Note"},
+             {LogColumnType::Number, "Crew"},
+             {LogColumnType::Date, "Day"},
+             {LogColumnType::Time, "At"},
+             {LogColumnType::CheckBox, "Done"},
+             {LogColumnType::List, "State"},
+             {LogColumnType::Phone, "Phone"},
+             {LogColumnType::Contact, "Inspector"},
+             {LogColumnType::SpecSection, "Section"},
+             {LogColumnType::CustomList, "Trade"},
+             {LogColumnType::Text, "Remark"}},
+            2);
     OpenAndChooseTheJob(kEveryKindLog, QSize(1400, 420));
   }
 
@@ -66,87 +79,216 @@ class LogEntryCellsTest : public customlogtest::LogEntryUserTest {
     LogEntryDataSource* rows = window->DataSource();
     return rows->RowValue(row, rows->IndexForColumn(window->Grid()->ColumnDataLabel(GridColumn(heading))));
   }
+  // What a cell of the grid shows.
+  QString Shown(int row, const QString& heading) const { return window->Grid()->CellText(row, GridColumn(heading)); }
   QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kEveryKindLog); }
 };
 
-// What is typed into a cell as the walk reaches it (nothing in the look-ups,
-// which would refuse a text that names nothing), and Space ticks the box.
-QString TypedIntoCell(const QString& heading) {
-  if (heading == "Note" || heading == "Remark") return QStringLiteral("Footing ") + heading;
-  if (heading == "Crew") return QStringLiteral("7");
-  if (heading == "Phone") return QStringLiteral("555-0142");
-  return {};
+// Types over the whole of what the focused field holds.
+void TypeOverCell(const QString& text) {
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type(text);
+}
+
+// What a person types into each kind of cell as the walk reaches it (Space
+// ticks the box; the urgency is picked from its list), and how the cell
+// shows it once the entry is written.
+struct TypedCell {
+  const char* heading;
+  const char* typed;
+  const char* shown;
+};
+const TypedCell kTypedRow[] = {
+    {"Note", "Footings", "Footings"},      {"Crew", "123.4567", "123.46"},        {"Day", "03/15/2026", "03/15/2026"},
+    {"At", "9:30 pm", "9:30 PM"},          {"Done", " ", "X"},                    {"State", "C", "Closed"},
+    {"Phone", "5550142", "555-0142"},      {"Inspector", "Ada Lindqvist", "Ada Lindqvist"},
+    {"Section", "03 30 00", "03 30 00"},   {"Trade", "H", "High"},                {"Remark", "Dry", "Dry"},
+};
+// Enters a cell's value into its cell being edited as the table says;
+// false when the urgency's list offers no such choice.
+[[nodiscard]] bool Enter(const TypedCell& cell) {
+  const QString heading = QString::fromLatin1(cell.heading);
+  if (heading == "Done") {
+    user::Key(Qt::Key_Space);
+  } else if (heading == "Trade") {
+    return user::PickFromListBox(QString::fromLatin1(cell.shown));
+  } else {
+    user::Type(QString::fromLatin1(cell.typed));
+  }
+  return true;
 }
 
 TEST_F(LogEntryCellsTest, TabAndReturnMoveOnFromEveryKindOfCellAndTheNextTextLandsThere) {
   int entries = 0;
   for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
     SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Return");
-    ClickCell(NewRowLine(), kEveryKind.first());
-    ASSERT_TRUE(user::WaitFor([&] { return FocusIn(kEveryKind.first()); }));
-    for (qsizetype at = 0; at < kEveryKind.size(); ++at) {
-      const QString& heading = kEveryKind[at];
-      ASSERT_TRUE(FocusIn(heading)) << "the keys are not in " << heading.toStdString() << " but in "
+    ClickCell(NewRowLine(), kFirstCell);
+    ASSERT_TRUE(user::WaitFor([&] { return FocusIn(kFirstCell); }));
+    for (const TypedCell& cell : kTypedRow) {
+      const QString heading = QString::fromLatin1(cell.heading);
+      ASSERT_TRUE(FocusIn(heading)) << "the keys are not in " << cell.heading << " but in "
                                     << (user::FocusWidget() ? user::FocusWidget()->metaObject()->className() : "nothing");
-      if (heading == "Done") {
-        user::Key(Qt::Key_Space);
-        EXPECT_EQ(Held(heading), "Yes");
-      } else if (!TypedIntoCell(heading).isEmpty()) {
-        user::Type(TypedIntoCell(heading));
-        EXPECT_EQ(Held(heading).remove('-'), TypedIntoCell(heading).remove('-')) << heading.toStdString();
-      }
+      ASSERT_TRUE(Enter(cell));
       user::Key(key);
     }
     // Past the last cell: the entry is written and the next row's first
     // cell takes the keys, past the attachments column.
     ++entries;
-    EXPECT_EQ(Stored("Remark").size(), entries);
+    ASSERT_EQ(Stored("Remark").size(), entries);
     EXPECT_TRUE(window->DataSource()->IsNewRow());
-    EXPECT_TRUE(FocusIn(kEveryKind.first()));
+    EXPECT_TRUE(FocusIn(kFirstCell));
+    for (const TypedCell& cell : kTypedRow) EXPECT_EQ(Shown(entries - 1, cell.heading), cell.shown) << cell.heading;
   }
-  EXPECT_EQ(Stored("Note"), (QStringList{"Footing Note", "Footing Note"}));
-  EXPECT_EQ(Stored("Done").size(), 2);
+  EXPECT_EQ(Stored("Note"), (QStringList{"Footings", "Footings"}));
+  EXPECT_EQ(Stored("Inspector"), (QStringList{"P-LIND", "P-LIND"}));
+  EXPECT_EQ(Stored("Phone"), (QStringList{"5550142", "5550142"}));
   EXPECT_TRUE(vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-every-kind-typed.png"));
   EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
 }
 
-// Escape in a cell of a written entry takes back what was done to the cell;
-// the entry, left, is not written again.
+// Escape in a cell of a written entry takes back what was done to the cell,
+// typed or pasted over it; the entry, left, is not written again.
 TEST_F(LogEntryCellsTest, EscapeTakesBackTheEditOfEveryKindOfCell) {
   ClickCell(NewRowLine(), "Note");
-  user::Type("Poured");
-  user::Key(Qt::Key_Tab);
-  user::Type("4");
+  for (const TypedCell& cell : kTypedRow) {
+    ASSERT_TRUE(Enter(cell));
+    if (QString::fromLatin1(cell.heading) != "Remark") user::Key(Qt::Key_Tab);
+  }
   user::ClickButton(frame->GetSafeHwnd(), "New");  // the row is written
-  ASSERT_EQ(Stored("Note"), QStringList{"Poured"});
+  ASSERT_EQ(Stored("Note"), QStringList{"Footings"});
+  // A text copied from the cell, put back over it after Escape: Escape
+  // takes the paste back too.
+  const auto pasted = [](const char* text) {
+    return [text] {
+      TypeOverCell(QString::fromLatin1(text));
+      user::Key(Qt::Key_A, Qt::ControlModifier);
+      user::Key(Qt::Key_C, Qt::ControlModifier);
+      user::Key(Qt::Key_Escape);
+      user::Key(Qt::Key_A, Qt::ControlModifier);
+      user::Key(Qt::Key_V, Qt::ControlModifier);
+    };
+  };
   const struct {
     const char* heading;
+    const char* how;
     std::function<void()> edit;
   } cells[] = {
-      {"Note", [] { user::Type(" deck"); }},
-      {"Crew", [] { user::Type("2"); }},
-      {"Day", [] { user::Type("03/15/2026"); }},
-      {"Done", [] {}},  // the click that made it active ticked it
-      {"State", [] { user::Type("C"); }},
-      {"Phone", [] { user::Type("555"); }},
-      {"Remark", [] { user::Type("Wet"); }},
+      {"Note", "typed", [] { user::Type(" deck"); }},
+      {"Note", "pasted", pasted("Slab")},
+      {"Crew", "typed", [] { TypeOverCell("2"); }},
+      {"Crew", "pasted", pasted("42.5")},
+      {"Day", "typed", [] { TypeOverCell("03/16/2026"); }},
+      {"Day", "pasted", pasted("04/01/2026")},
+      {"At", "typed", [] { TypeOverCell("10:15 AM"); }},
+      {"At", "pasted", pasted("7:00 AM")},
+      {"Done", "clicked", [] {}},  // the click that made it active ticked it
+      {"State", "chosen", [] { user::Type("O"); }},
+      {"Phone", "typed", [] { TypeOverCell("5550199"); }},
+      {"Phone", "pasted", pasted("5550123")},
+      {"Inspector", "typed", [] { TypeOverCell("Ben Okafor"); }},
+      {"Inspector", "pasted", pasted("Ben Okafor")},
+      {"Section", "typed", [] { TypeOverCell("05 12 00"); }},
+      {"Section", "pasted", pasted("05 12 00")},
+      {"Trade", "chosen", [] { ASSERT_TRUE(user::PickFromListBox("Urgent")); }},
+      {"Remark", "typed", [] { user::Type(" and swept"); }},
+      {"Remark", "pasted", pasted("Wet")},
+  };
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(std::string(cell.heading) + " " + cell.how);
+    const QString heading = QString::fromLatin1(cell.heading);
+    const QString before = StoredOnRow(0, heading);
+    const QString shownBefore = Shown(0, heading);
+    ClickCell(0, heading);
+    ASSERT_TRUE(user::WaitFor([&] { return FocusIn(heading); }));
+    cell.edit();
+    // What the cell shows (a box: what it holds) is no longer what it was.
+    const auto showing = [&] {
+      return heading == "Done" ? Held(heading) : user::EditorText(user::FocusWidget());
+    };
+    const QString start = heading == "Done" ? before : shownBefore;
+    ASSERT_TRUE(user::WaitFor([&] { return showing() != start; })) << "the edit changed nothing";
+    user::Key(Qt::Key_Escape);
+    EXPECT_EQ(showing(), start);
+    EXPECT_EQ(Held(heading), before);
+    EXPECT_FALSE(window->DataSource()->IsRowChanged());
+    EXPECT_TRUE(FocusIn(heading)) << "the cell stays active";
+  }
+  user::ClickButton(frame->GetSafeHwnd(), "New");
+  EXPECT_EQ(Stored("Note"), QStringList{"Footings"});
+  EXPECT_EQ(Stored("Inspector"), QStringList{"P-LIND"});
+  EXPECT_EQ(Stored("Crew").size(), 1);
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+}
+
+// A number, time or phone cell takes only what such a value is written
+// with: letters typed or pasted are refused as they come, the beginning of
+// a value left unfinished is refused when the cell is left (with the
+// column's message), here and from New; a value is shown as it is stored
+// as its cell is left (a number rounded to the column's places) and the
+// entry is written with it.
+TEST_F(LogEntryCellsTest, ANumberTimeOrPhoneCellTakesOnlyWhatItsColumnHolds) {
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink shown(boxes);
+  vytest::user::UnansweredBoxes unanswered;
+  ClickCell(NewRowLine(), "Note");
+  user::Type("Tab text row");
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Key(Qt::Key_C, Qt::ControlModifier);
+  const struct {
+    const char* heading;
+    const char* letters;
+    const char* unfinished;
+    const char* title;
+    const char* said;
+    const char* typed;
+    const char* shown;
+  } cells[] = {
+      {"Crew", "abc", "-", "Invalid Number", "\"-\" is not a number.", "9.999", "10.00"},
+      {"At", "xyz", "9:", "Invalid Time", "\"9:\" is not a time.", "9:30 pm", "9:30 PM"},
+      {"Phone", "abc", "555014", "Invalid Phone Number", "\"555014\" is not a phone number.", "5550142", "555-0142"},
   };
   for (const auto& cell : cells) {
     SCOPED_TRACE(cell.heading);
-    const QString before = StoredOnRow(0, cell.heading);
-    ClickCell(0, cell.heading);
-    ASSERT_TRUE(user::WaitFor([&] { return FocusIn(cell.heading); }));
-    cell.edit();
-    ASSERT_TRUE(user::WaitFor([&] { return Held(cell.heading) != before; })) << "the edit changed nothing";
-    user::Key(Qt::Key_Escape);
-    EXPECT_EQ(Held(cell.heading), before);
-    EXPECT_FALSE(window->DataSource()->IsRowChanged());
-    EXPECT_TRUE(FocusIn(cell.heading)) << "the cell stays active";
+    const QString heading = QString::fromLatin1(cell.heading);
+    ClickCell(0, heading);
+    ASSERT_TRUE(user::WaitFor([&] { return FocusIn(heading); }));
+    QWidget* field = user::FocusWidget();
+    user::Type(QString::fromLatin1(cell.letters));
+    EXPECT_EQ(user::EditorText(field), "") << "letters typed";
+    user::Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(user::EditorText(field), "") << "a text pasted";
+    EXPECT_EQ(Held(heading), "");
+
+    user::Type(QString::fromLatin1(cell.unfinished));
+    for (const bool fromNew : {false, true}) {
+      SCOPED_TRACE(fromNew ? "New" : "Tab");
+      user::ModalSeen seen;
+      user::AnswerNextModal(Qt::Key_Return, &seen,
+                            fromNew ? QString() : QStringLiteral("customlog-entry-%1-refused.png").arg(heading));
+      if (fromNew) {
+        user::Click(window->NewButton()->GetSafeHwnd());
+      } else {
+        user::Key(Qt::Key_Tab);
+      }
+      ASSERT_TRUE(user::WaitFor([&] { return seen.shown == 1; }));
+      EXPECT_EQ(seen.title, cell.title);
+      EXPECT_TRUE(seen.text.contains(QString::fromLatin1(cell.said))) << seen.text.toStdString();
+      EXPECT_EQ(window->Grid()->ActiveColumnId(), window->Grid()->ColumnDataLabel(GridColumn(heading)));
+      EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field; }));
+      EXPECT_EQ(user::EditorText(field), cell.unfinished) << "kept to be put right";
+      EXPECT_TRUE(window->DataSource()->IsNewRow()) << "nothing written";
+    }
+    TypeOverCell(QString::fromLatin1(cell.typed));
+    user::Key(Qt::Key_Tab);
+    EXPECT_FALSE(FocusIn(heading));
+    EXPECT_EQ(Shown(0, heading), cell.shown);
   }
   user::ClickButton(frame->GetSafeHwnd(), "New");
-  EXPECT_EQ(Stored("Note"), QStringList{"Poured"});
-  EXPECT_EQ(Stored("Crew").size(), 1);
-  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+  ASSERT_EQ(Stored("Note"), QStringList{"Tab text row"});
+  for (const auto& cell : cells) EXPECT_EQ(Shown(0, cell.heading), cell.shown) << cell.heading;
+  EXPECT_EQ(Stored("Phone"), QStringList{"5550142"});
+  EXPECT_EQ(Stored("At").size(), 1);
+  EXPECT_EQ(unanswered.Texts(), QStringList());
 }
 
 TEST_F(LogEntryCellsTest, AClickAnywhereInACheckBoxCellTicksIt) {

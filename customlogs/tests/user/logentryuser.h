@@ -4,6 +4,7 @@
 #pragma once
 
 #include "customlogs/tests/logentrywindow.h"
+#include "suite/jobcostdata/fixture.h"
 #include "testsupport/useractions.h"
 
 #include <QLineEdit>
@@ -26,6 +27,19 @@ class LogEntryUserTest : public LogEntryTest {
     vytest::user::Type(QStringLiteral("101234"));
     vytest::user::Key(Qt::Key_Tab);
     ASSERT_EQ(window->JobNumber(), "101234");
+  }
+
+  // What the lookup cells offer: two people of the address book, two
+  // specification sections of job 101234 and the urgencies (custom list
+  // 600).
+  void AddLookupData() {
+    const auto loaded = vysuite::jc::FixtureLoader(Folder()).LoadText(QStringLiteral(
+        "[contacts]\nID | Name | Type | SortAs\nP-LIND | Ada Lindqvist | 2 | LINDQVIST\n"
+        "P-OKAF | Ben Okafor | 2 | OKAFOR\n"
+        "[QZM.JOBSPECSECTION]\nJSID | JSVALUE | JSDESC\n1 | 03 30 00 | Cast-in-Place Concrete\n"
+        "1 | 05 12 00 | Structural Steel Framing\n"
+        "[customlists]\nList | Items\n600 | Normal,Low,Normal,High,Urgent\n"));
+    ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
   }
 
   QLineEdit* JobEdit() const { return window->JobCombo()->GetQZDBCombo()->Edit(); }
