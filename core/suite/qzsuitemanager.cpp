@@ -74,11 +74,21 @@ bool applicationIsQZ() {
   return app && app->ShortCode().compare(QStringLiteral("QZ"), Qt::CaseInsensitive) == 0;
 }
 
+// A pointer of the process's that no destructor releases (see the header).
+template <class T>
+union KeptPointer {
+  constexpr KeptPointer() : pointer() {}
+  ~KeptPointer() {}
+  CComPtr<T> pointer;
+};
+constinit KeptPointer<IObjectFactory> keptObjectFactory;
+constinit KeptPointer<IDataFileResolver> keptDataFileResolver;
+
 }  // namespace
 
 short qzVYOrmoSuiteManager::m_refCount = 0;
-CComPtr<IObjectFactory> qzVYOrmoSuiteManager::m_spObjectFactory;
-CComPtr<IDataFileResolver> qzVYOrmoSuiteManager::m_spDataFileResolver;
+CComPtr<IObjectFactory>& qzVYOrmoSuiteManager::m_spObjectFactory = keptObjectFactory.pointer;
+CComPtr<IDataFileResolver>& qzVYOrmoSuiteManager::m_spDataFileResolver = keptDataFileResolver.pointer;
 bool qzVYOrmoSuiteManager::m_bAddInitializer = true;
 bool qzVYOrmoSuiteManager::m_bJCGLobalObjectCreated = false;
 bool qzVYOrmoSuiteManager::m_bJCGlobalObjectInitialized = false;

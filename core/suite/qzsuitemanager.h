@@ -48,10 +48,14 @@ class qzVYOrmoSuiteManager {
   // Does nothing.
   void test(CComPtr<IDataConnection>&) {}
 
-  // The state, process-wide.
+  // The state, process-wide.  The suite's objects are released where the
+  // suite ends (the last DeleteFactory), and never by a destructor as the
+  // process exits: a program that ends with exit() while the suite is up
+  // (the host whose display went away) has unloaded the suite's servers by
+  // then, and a release would call into code that is gone.
   static short m_refCount;
-  static CComPtr<IObjectFactory> m_spObjectFactory;
-  static CComPtr<IDataFileResolver> m_spDataFileResolver;
+  static CComPtr<IObjectFactory>& m_spObjectFactory;
+  static CComPtr<IDataFileResolver>& m_spDataFileResolver;
   static bool m_bAddInitializer;
   static bool m_bJCGLobalObjectCreated;
   static bool m_bJCGlobalObjectInitialized;

@@ -360,11 +360,10 @@ HRESULT CCorrespondenceLogEntryDlgBase::RefreshEntries(long job, bool userSearch
 
 bool CCorrespondenceLogEntryDlgBase::IsSameFilter(long job, const QString& column, const CComVariant& value,
                                                   const QString& conditions) const {
-  // The value's own comparison, as the last one is a VARIANT to it: of the
-  // same type and equal, texts with their case (a search for equal text
-  // tells "Roof" from "roof", and is run again).
-  return job == lastJob_ && column == lastColumn_ && value == static_cast<const VARIANT&>(lastValue_) &&
-         conditions == lastConditions_;
+  // The values' own comparison: of the same type and equal, texts with
+  // their case (a search for equal text tells "Roof" from "roof", and is run
+  // again).
+  return job == lastJob_ && column == lastColumn_ && value == lastValue_ && conditions == lastConditions_;
 }
 
 // ---- the job

@@ -196,15 +196,16 @@ bool StoredValue(const XmlCondition& condition, vyioValue* stored) {
 
 // Whether the parentheses of the conditions balance, each condition opening
 // and closing no more than there are conditions, and never more open at a
-// time than there are conditions: the groups they make then number no more
-// than the conditions, whatever counts the text asks for.
+// time than there are conditions or than kMostNestedGroups: the groups they
+// make then number no more than the conditions and nest no deeper than that,
+// whatever counts the text asks for.
 bool ParenthesesFit(const std::vector<XmlCondition>& conditions) {
   const auto most = static_cast<qint64>(conditions.size());
   qint64 open = 0;
   for (const XmlCondition& condition : conditions) {
     if (condition.open < 0 || condition.close < 0 || condition.open > most || condition.close > most) return false;
     open += condition.open;
-    if (open > most) return false;
+    if (open > most || open > kMostNestedGroups) return false;
     open -= condition.close;
     if (open < 0) return false;
   }

@@ -28,12 +28,17 @@ bool IsSearchFilter(vyMiddleLayer::IFilterItemCollection* filter, QString* prope
 // E_INVALIDARG for a property that cannot be searched, DISP_E_TYPEMISMATCH
 // for a value of another kind than its column.
 HRESULT ValueCondition(const QString& property, const VARIANT& value, short table, vyioConditionList* condition);
+// How deep the groups of the conditions XML may nest: far deeper than a
+// person groups conditions, and shallow enough that a group inside a group
+// is always tested and let go without running out of stack.
+inline constexpr int kMostNestedGroups = 32;
 // The conditions XML as conditions on the table's columns, joined and
 // grouped as it says; E_INVALIDARG when it does not read, names a column the
 // table lacks, or its parentheses do not balance, or a condition opens or
 // closes a negative number of them or more than there are conditions, or
 // more are open at a time than there are conditions (so that the groups it
-// makes are never more than its conditions, whatever counts it asks for).
+// makes are never more than its conditions, whatever counts it asks for) or
+// than kMostNestedGroups.
 HRESULT XmlConditions(const QString& xml, short fileNum, short table, vyioConditionList* conditions);
 
 }  // namespace vyCorrLogSearch

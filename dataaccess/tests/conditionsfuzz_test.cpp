@@ -4,7 +4,8 @@
 // sets the attributes of its conditions to hostile values (counts of
 // parentheses far beyond the conditions, negative ones, numbers past the
 // integers), drops and repeats conditions and cuts or garbles the text.  The
-// reader must answer S_OK or E_INVALIDARG, never crash, and never allocate
+// reader must answer S_OK or E_INVALIDARG, never crash (groups nested by the
+// hundred thousand would run the stack out), and never allocate
 // in proportion to a count the text asks for: under the sanitizers no
 // single allocation of this program may exceed 256 MiB, so that an input
 // that asks for groups by the hundred million ends the program with its
@@ -175,9 +176,18 @@ QByteArray ThreeConditions(const std::vector<std::pair<const char*, const char*>
   return Xml(conditions);
 }
 
+// Conditions each opening a group inside the one before, all closed by the
+// last: groups nested `depth` deep.
+QByteArray Nested(int depth) {
+  std::vector<Condition> conditions(static_cast<size_t>(depth));
+  for (Condition& condition : conditions) condition.parens["Open"] = "1";
+  conditions.back().parens["Close"] = QByteArray::number(depth);
+  return Xml(conditions);
+}
+
 }  // namespace
 
-TEST_F(ConditionsXmlFuzz, ParenthesesOutsideTheConditionsAreRefused) {
+TEST_F(ConditionsXmlFuzz, ParenthesesOutsideTheConditionsOrNestedTooDeepAreRefused) {
   const struct {
     const char* name;
     QByteArray xml;
@@ -194,6 +204,9 @@ TEST_F(ConditionsXmlFuzz, ParenthesesOutsideTheConditionsAreRefused) {
       {"a close before its open", ThreeConditions({{"0", "1"}, {"1", "0"}, {"0", "0"}}), E_INVALIDARG},
       {"an open never closed", ThreeConditions({{"1", "0"}, {"0", "0"}, {"0", "0"}}), E_INVALIDARG},
       {"the most an integer holds", OneCondition("2147483647", "2147483647"), E_INVALIDARG},
+      {"groups nested as deep as they may", Nested(vyCorrLogSearch::kMostNestedGroups), S_OK},
+      {"groups nested one deeper", Nested(vyCorrLogSearch::kMostNestedGroups + 1), E_INVALIDARG},
+      {"a hundred thousand groups each inside the one before", Nested(100000), E_INVALIDARG},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.xml), c.expected) << c.name;
 }

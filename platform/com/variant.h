@@ -245,6 +245,10 @@ class CComVariant : public VARIANT {
   // values of different types are never equal.
   bool operator==(const VARIANT& other) const;
   bool operator!=(const VARIANT& other) const { return !(*this == other); }
+  // The same between two CComVariants, so that either side may be taken
+  // as the VARIANT without an ambiguity.
+  bool operator==(const CComVariant& other) const { return *this == static_cast<const VARIANT&>(other); }
+  bool operator!=(const CComVariant& other) const { return !(*this == other); }
   // VarCmp (user default locale, flags 0) answers VARCMP_LT.
   bool operator<(const VARIANT& other) const;
   bool operator>(const VARIANT& other) const;

@@ -46,7 +46,8 @@ QString HostHelpEpilogue() {
       "\n"
       "Exit codes:\n"
       "  0  the host ran (or printed what was asked)\n"
-      "  1  an option, argument or environment variable cannot be used\n"
+      "  1  an option, argument or environment variable cannot be used, or the display went\n"
+      "     away while the host ran (its window system's own exit code)\n"
       "  2  the data folder named cannot be a data folder\n"
       "  3  the data folder could not be made or opened, or the suite could not start\n");
   return text;

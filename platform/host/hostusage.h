@@ -7,7 +7,9 @@
 
 namespace HostExit {
 constexpr int kOk = 0;
-// An option, argument or environment variable cannot be used.
+// An option, argument or environment variable cannot be used.  (A display
+// that goes away while the host runs ends it with 1 as well: the window
+// system's own exit, which the host cannot change.)
 constexpr int kUsage = 1;
 // The data folder named cannot be a data folder (a file, missing,
 // unwritable, or holding other files).

@@ -125,7 +125,8 @@ TEST_F(RecordsTest, CopiesShareTheIOCursorAndEachKeepsItsOwnBuffer) {
   EXPECT_EQ(copy.IndexID(), 6);
   ASSERT_EQ(copy.FetchPrev(false), vyioStatus::Success);
   EXPECT_EQ(copy.Data().JNAME.Format(), "Harbour Wall");
-  copy = copy;  // assigning a cursor to itself changes nothing
+  const Job& itself = copy;
+  copy = itself;  // assigning a cursor to itself changes nothing
   EXPECT_EQ(copy.Data().JNAME.Format(), "Harbour Wall");
 }
 

@@ -2,12 +2,15 @@
 // person does: an entry typed cell by cell with Tab and Enter is written
 // whole to the log, what is typed after the job and Tab goes into the new
 // row's first cell, and each cell's drop-down closes on Escape and on a
-// click outside it, after which the window takes clicks.
+// click outside it, after which the window takes clicks.  No step opens a
+// box or a dialog: one that comes up is closed and named, and the case
+// fails at once instead of waiting for an answer.
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vydm/calendarcombo.h"
 #include "vydm/controls.h"
@@ -19,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
@@ -44,6 +48,10 @@ class LogEntryKeysTest : public customlogtest::LogEntryUserTest {
                    {LogColumnType::List, "State"}});
     OpenAndChooseTheJob();
   }
+  void TearDown() override {
+    EXPECT_EQ(unanswered.Texts(), QStringList()) << "windows no step answered";
+    LogEntryUserTest::TearDown();
+  }
 
   void OpenAndChooseTheJob() {
     LogEntryUserTest::OpenAndChooseTheJob(kLog, QSize(900, 420));
@@ -57,6 +65,9 @@ class LogEntryKeysTest : public customlogtest::LogEntryUserTest {
   int NewRowLine() const { return window->Grid()->DisplayRows() - 1; }
   // The stored values of a column of the job's entries, in the order entered.
   QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kLog); }
+
+  // Every box and modal dialog, made before the window opens.
+  user::UnansweredBoxes unanswered{[](const QDialog&) { return true; }};
 };
 
 TEST_F(LogEntryKeysTest, AnEntryTypedWithTabAndEnterIsWrittenWhole) {

@@ -167,7 +167,8 @@ TEST(ComPtr, CountsReferences) {
     attached.Attach(out);
     moved = nullptr;
     moved = attached;
-    moved = moved;
+    const CComPtr<ICreateErrorInfo>& itself = moved;
+    moved = itself;  // assigned to itself, it keeps its one reference
   }
   EXPECT_EQ(raw->AddRef(), 2u);
   raw->Release();

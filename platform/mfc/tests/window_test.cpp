@@ -54,7 +54,7 @@ class TestDialog : public CDialog {
  public:
   TestDialog() : CDialog(kTemplate) {
     OnCommandId(kApplyButton, [this] { ++applied; });
-    OnMessage(kPing, [this](WPARAM w, LPARAM l) -> LRESULT { return static_cast<LRESULT>(w) + l; });
+    OnMessage(kPing, [](WPARAM w, LPARAM l) -> LRESULT { return static_cast<LRESULT>(w) + l; });
   }
   BOOL OnInitDialog() override {
     ++initialised;

@@ -214,7 +214,7 @@ TEST_F(RunTimeDictionary, RefusesDefinitionsItCannotTakeAndChangesNothing) {
 // dictionary holds, so that the two agree from the start; without a
 // dictionary the slots start free.
 TEST_F(RunTimeDictionary, TheAskingOpenMakesAMissingFileWithTheDictionarysDesigns) {
-  const auto askedSlot2 = [this](QString* name, QStringList* items) {
+  const auto askedSlot2 = [](QString* name, QStringList* items) {
     xio_ask_def ask;
     ask.code = QString::fromLatin1(kRunTimeKind);
     ask.shared = 1;

@@ -99,7 +99,9 @@ TEST(Values, StoreLoadAndCloneKeepTheValue) {
     value->Store(stored);
     auto copy = value->Clone();
     EXPECT_TRUE(copy->Eq(*value));
-    EXPECT_EQ(typeid(*copy), typeid(*value));
+    const vyData& copied = *copy;
+    const vyData& original = *value;
+    EXPECT_EQ(typeid(copied), typeid(original));
     copy->Load(vyioValue());  // empty
     EXPECT_TRUE(copy->IsNull());
     copy->Load(stored);

@@ -27,7 +27,11 @@ class DataFileCreator : public ::testing::Test {
       vyioFileDecl decl;
       decl.code = QStringLiteral("TCR");
       decl.baseName = QStringLiteral("created");
-      decl.tables = {{1, QStringLiteral("Rows"), {vyioColumnDecl::Long(QStringLiteral("RID"))}, {}}};
+      vyioTableDecl rows;
+      rows.number = 1;
+      rows.name = QStringLiteral("Rows");
+      rows.columns = {vyioColumnDecl::Long(QStringLiteral("RID"))};
+      decl.tables = {rows};
       return vyioFileKinds::Declare(decl);
     }();
     ASSERT_TRUE(declared);

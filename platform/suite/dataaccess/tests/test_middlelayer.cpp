@@ -193,7 +193,11 @@ TEST_F(MiddleLayer, TheDataFileManagerOpensARegisteredFileOnceAndKeepsItOpen) {
   vyioFileDecl decl;
   decl.code = QStringLiteral("TFM");
   decl.baseName = QStringLiteral("managed");
-  decl.tables = {{1, QStringLiteral("Rows"), {vyioColumnDecl::Long(QStringLiteral("RID"))}, {}}};
+  vyioTableDecl rows;
+  rows.number = 1;
+  rows.name = QStringLiteral("Rows");
+  rows.columns = {vyioColumnDecl::Long(QStringLiteral("RID"))};
+  decl.tables = {rows};
   ASSERT_TRUE(vyioFileKinds::Declare(decl));
   {
     vyioDataFile create;
