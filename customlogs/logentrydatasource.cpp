@@ -115,7 +115,6 @@ LogEntryDataSource::Check LogEntryDataSource::IsContactValid(const QString& cont
 static void ShowCell(vydmGridWnd* grid, const QString& column) {
   if (!grid) return;
   (void)grid->SetActiveCell(column, 0);
-  grid->ScrollActiveCellIntoView();
   grid->SetFocus();
 }
 

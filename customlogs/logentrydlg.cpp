@@ -583,7 +583,7 @@ void LogEntryDlg::GoToFirstColumn() {
   const QStringList labels = m_pGrid->GetLiveColumnLabels();
   if (labels.isEmpty()) return;
   const QString first = labels.size() > 1 && labels.first() == QStringLiteral("#ATTACH") ? labels[1] : labels.first();
-  if (m_pGrid->SetActiveCell(first, 0)) m_pGrid->ScrollActiveCellIntoView();
+  (void)m_pGrid->SetActiveCell(first, 0);  // and scrolled into view
 }
 
 void LogEntryDlg::FocusGridCell() {

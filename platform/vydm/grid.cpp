@@ -581,14 +581,12 @@ void vydmGridWnd::ShowFocusRow() {
   } else {
     const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
     const QModelIndex index = model_->index(focus, column);
-    if (view->currentIndex() != index) {
-      view->setCurrentIndex(index);
-      // A view that scrolls its own rows (its window holds more of them
-      // than it shows) follows the focus row, and the editor with it.
-      if (DisplayRows() > VisibleRows()) view->scrollTo(index);
-    }
+    if (view->currentIndex() != index) view->setCurrentIndex(index);
   }
   moving_ = false;
+  // Not the row read again in its place: the view stays where the person
+  // sees it (a click about to land on a row lands there).
+  if (focus != shownFocus_) ScrollActiveCellIntoView();
 }
 
 void vydmGridWnd::SelectOnlyFocusRow() {
@@ -683,8 +681,7 @@ bool vydmGridWnd::SetActiveCell(const QString& id, int) {
   if (column != active_ && !LeaveActiveCell()) return false;
   active_ = column;
   ShowFocusRow();
-  ShowCurrentCell();
-  PlaceEditor();
+  ScrollActiveCellIntoView();
   RememberCellStart();
   return true;
 }
@@ -714,20 +711,15 @@ bool vydmGridWnd::UndoCellEdit() {
   return edited;
 }
 
+// Also where the cell was current already and the view was scrolled away.
 void vydmGridWnd::ScrollActiveCellIntoView() {
   QTableView* view = ImplWindow();
-  if (!view || active_ < 0 || !source_->HasFocusRow()) return;
-  view->scrollTo(model_->index(source_->FocusRow(), active_));
+  shownFocus_ = source_->FocusRow();
+  if (view && !locked_ && view->isVisible() && source_->HasFocusRow()) {
+    const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
+    view->scrollTo(model_->index(source_->FocusRow(), column));
+  }
   PlaceEditor();
-}
-
-// The view's current cell (the active cell of the focus row) comes into
-// view, also where it was current already and the view scrolled away.  A
-// view not shown yet has no width to scroll by: it opens at its left edge.
-void vydmGridWnd::ShowCurrentCell() {
-  QTableView* view = ImplWindow();
-  if (!view || locked_ || !view->isVisible() || !view->currentIndex().isValid()) return;
-  view->scrollTo(view->currentIndex());
 }
 
 void vydmGridWnd::HideEditors() {
@@ -787,8 +779,7 @@ bool vydmGridWnd::MoveToRow(int row) {
   }
   moving_ = false;
   ShowFocusRow();
-  ShowCurrentCell();
-  PlaceEditor();
+  ScrollActiveCellIntoView();
   return moved;
 }
 
@@ -826,7 +817,7 @@ void vydmGridWnd::OnCellClicked(int row, int column) {
     if (!SetActiveCell(source_->ColID(SourceColumn(column)))) active_ = previous;
   }
   ShowFocusRow();
-  PlaceEditor();
+  ScrollActiveCellIntoView();  // a cell made current by a click or a key of the view's
 }
 
 void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {

@@ -193,6 +193,10 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool SetActiveCell(const QString& column, int = 0);
   int ActiveColumn() const { return active_; }
   QString ActiveColumnId() const;
+  // Brings the focus row's active cell (the row's current cell when none is
+  // active) into the view, with its editor; the one way the grid scrolls its
+  // view to a cell.  A view not shown yet has no width to scroll by and
+  // opens at its left edge.
   void ScrollActiveCellIntoView();
   // Leaves the active cell (its checks run); false when it must stay.
   bool LeaveActiveCell();
@@ -298,8 +302,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   int ColumnWidth(const vydmGridColAttribs& attribs) const;
   // The scroll bar shows where the source's window stands among its rows.
   void ShowRowsPlace();
+  // Makes the view's current cell the focus row's; a focus row that moved
+  // in the view is brought into view.
   void ShowFocusRow();
-  void ShowCurrentCell();
   void SelectOnlyFocusRow();
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
@@ -344,6 +349,8 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   QPoint pressedCell_{-1, -1};
   bool allowRowDelete_ = false;
   bool moving_ = false;
+  // The focus row the view last showed (brought into view once it moves).
+  int shownFocus_ = -1;
   vydmGridModel* model_ = nullptr;
   // A pop-up grid's window's shelf; the widget the view was first put under.
   QPointer<vydmGridViewShelf> shelf_;
