@@ -314,7 +314,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void OnCellClicked(int row, int column);
   // A left click on the rows area: one pressed and released on a check-box
   // cell ticks it (a picture cell opens what it stands for), also the click
-  // that makes the cell active, which the view takes before the box shows.
+  // that makes the cell active, which the view takes before the box shows,
+  // and one beside the box's small square, which the box leaves to the
+  // view.
   void OnRowsClick(const QMouseEvent& click);
   void ClickActiveCheckBox();
   // A click on a row's heading: the row becomes the focus row, selected
