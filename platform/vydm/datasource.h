@@ -127,6 +127,9 @@ class vydmDataSource {
   bool FillWindow();
   void SetAutoNewRow(bool on) { autoNewRow_ = on; }
   bool AutoNewRow() const { return autoNewRow_; }
+  // Whether the source keeps an empty row of its own as its last row, for
+  // a new one to be typed into (in place of a new row it starts).
+  virtual bool KeepsEmptyRowAtEnd() const { return false; }
 
   // ---- finding
   void SetFindValue(int index, const QString& text);

@@ -47,6 +47,10 @@ class vydmGridModel : public QAbstractTableModel {
     return grid_->ColumnLabel(section);
   }
   void Reset() { Repoint(grid_); }
+  // Whether the view has as many rows as the grid shows: a row written, a
+  // row's changes dropped or a move may bring the new-row line or take it
+  // away.
+  bool CountsRows() const { return grid_->DisplayRows() == rows_; }
   // The rows and columns of another grid: a spare view's model serves the
   // grid that takes the view; with none it has no rows and no columns.
   void Repoint(vydmGridWnd* grid) {
@@ -55,16 +59,10 @@ class vydmGridModel : public QAbstractTableModel {
     rows_ = grid_ ? grid_->DisplayRows() : 0;
     endResetModel();
   }
-  // New rows in the source's window: as many as before only repaint, so
-  // that the view and its headings keep their layout and current row.
-  // Whether the view was reset.
-  bool RowsChanged() {
-    if (grid_->DisplayRows() != rows_) {
-      Reset();
-      return true;
-    }
+  // New rows in the source's window, as many as before: repainted, so that
+  // the view and its headings keep their layout and current row.
+  void RowsChanged() {
     if (rows_ > 0 && columnCount({}) > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount({}) - 1));
-    return false;
   }
   void RowChanged(int row) {
     if (row >= 0 && row < rowCount({})) emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
@@ -114,12 +112,7 @@ class vydmGridKeys : public QObject {
       case Qt::Key_Down: {
         // Alt+Up and Alt+Down open and close an editor's drop-down.
         if (QApplication::activePopupWidget() || (key->modifiers() & Qt::AltModifier)) return false;
-        const int row = grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1);
-        if (row < 0) {
-          (void)grid_->source_->FetchPrev();
-          return true;
-        }
-        (void)grid_->MoveToRow(row);
+        (void)grid_->MoveToRow(grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1));
         return true;
       }
       default:
@@ -513,17 +506,19 @@ bool vydmGridWnd::ColumnsOverflow() const {
   return width > view->width() - 2 * view->frameWidth() - bar;
 }
 
+bool vydmGridWnd::IsEdited() const {
+  return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
+}
+
 bool vydmGridWnd::ShowsNewRowLine() const {
-  return source_->AutoNewRow() && !source_->IsNewRow() && source_->IsAtEnd() &&
-         std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
+  return source_->AutoNewRow() && !source_->IsNewRow() && source_->IsAtEnd() && IsEdited();
 }
 
 int vydmGridWnd::DisplayRows() const { return source_->NumRows() + (ShowsNewRowLine() ? 1 : 0); }
 
 void vydmGridWnd::FitWindowToHeight() {
   // An edited grid keeps a row of the view for the new-row line.
-  const bool edited = std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
-  source_->SetWindowSize(std::max(1, VisibleRows() - (edited ? 1 : 0)));
+  source_->SetWindowSize(std::max(1, VisibleRows() - (IsEdited() ? 1 : 0)));
   PlaceEditor();
 }
 
@@ -610,16 +605,26 @@ void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
     filling_ = false;
     if (filled) return;
   }
-  if (change != Change::Values) ShowRowsPlace();
-  const bool keptRows = change == Change::Rows && !model_->RowsChanged();
-  if (change == Change::Values) model_->RowChanged(source_->FocusRow());
+  // A new row written stands where the new-row line stood, and the line
+  // shows again under it: the view takes the rows again.
+  const bool reset = !model_->CountsRows();
+  if (reset) {
+    model_->Reset();
+  } else if (change == Change::Rows) {
+    model_->RowsChanged();
+  } else if (change == Change::Values) {
+    model_->RowChanged(source_->FocusRow());
+  }
+  if (change != Change::Values || reset) ShowRowsPlace();
   ShowFocusRow();
   // The selection a reset would have dropped: the rows picked were rows of
   // the window before.
-  if (keptRows) SelectOnlyFocusRow();
+  if (change == Change::Rows && !reset) SelectOnlyFocusRow();
   if (change != Change::Values) ReadCells();
   PlaceEditor();
-  if (change != Change::Values) RememberCellStart();
+  // A row written or its changes dropped: an edit of its cell starts from
+  // what the row now holds.
+  if (change != Change::Values || !source_->IsRowChanged()) RememberCellStart();
 }
 
 // ---- editing
@@ -765,7 +770,11 @@ bool vydmGridWnd::MoveToRow(int row) {
   if (!source_->ValidateRow(0, true)) return false;
   moving_ = true;
   bool moved = false;
-  if (row >= source_->NumRows()) {
+  if (row < 0) {
+    // Above the window: the row before it, when there is one (a new row
+    // just written at the top stays the focus row).
+    moved = source_->CanMoveUp() && source_->FetchPrev();
+  } else if (row >= source_->NumRows()) {
     if (source_->IsNewRow()) {
       moved = false;
     } else if (row == source_->NumRows() && ShowsNewRowLine()) {
@@ -823,14 +832,25 @@ void vydmGridWnd::OnCellClicked(int row, int column) {
 void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
   QTableView* view = ImplWindow();
   if (!view || click.button() != Qt::LeftButton) return;
-  const QModelIndex at = view->indexAt(click.position().toPoint());
+  const QPoint point = click.position().toPoint();
+  const QModelIndex at = view->indexAt(point);
   const QPoint cell = at.isValid() ? QPoint(at.row(), at.column()) : QPoint(-1, -1);
+  const int rows = model_->rowCount({});
+  const bool belowRows =
+      !at.isValid() && (rows == 0 || point.y() >= view->rowViewportPosition(rows - 1) + view->rowHeight(rows - 1));
   if (click.type() == QEvent::MouseButtonPress) {
     pressedCell_ = cell;
+    pressedBelowRows_ = belowRows;
     return;
   }
   const bool onFocusRow = cell == pressedCell_ && cell.x() >= 0 && cell.x() == source_->FocusRow();
+  const bool clickedBelowRows = belowRows && pressedBelowRows_;
   pressedCell_ = QPoint(-1, -1);
+  pressedBelowRows_ = false;
+  if (clickedBelowRows) {
+    OnClickBelowRows();
+    return;
+  }
   // A row selected by its heading: a click on one of its cells edits it.
   if (onFocusRow && active_ < 0) {
     OnCellClicked(cell.x(), cell.y());
@@ -842,6 +862,24 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
   if (onActiveCell && dynamic_cast<vydmCheckBox*>(ColumnControl(active_))) {
     QMetaObject::invokeMethod(viewEvents_, [this] { ClickActiveCheckBox(); }, Qt::QueuedConnection);
   }
+}
+
+// The row is left as any move leaves it (a typed new row is written), and
+// typing then goes to a new row, never to the row that was being edited.
+void vydmGridWnd::OnClickBelowRows() {
+  if (!IsEdited()) return;
+  const bool onUntypedNewRow = source_->IsNewRow() && !source_->IsRowChanged();
+  if (source_->KeepsEmptyRowAtEnd()) {
+    (void)MoveToRow(source_->NumRows() - 1);
+  } else if (source_->AutoNewRow() && !onUntypedNewRow && LeaveActiveCell() && source_->ValidateRow(0, true)) {
+    moving_ = true;
+    (void)source_->MoveToBottom(0, true, false);
+    moving_ = false;
+    ShowFocusRow();
+    ScrollActiveCellIntoView();
+  }
+  // The view's own press took the row's selection away.
+  SelectOnlyFocusRow();
 }
 
 void vydmGridWnd::ClickActiveCheckBox() {
@@ -874,15 +912,8 @@ BOOL vydmGridWnd::PreTranslateMessage(MSG* message) {
   }
   switch (message->wParam) {
     case VK_DOWN:
-      if (source_->IsRowChanged()) {
-        (void)MoveToRow(source_->FocusRow() + 1);
-        return TRUE;
-      }
-      source_->FetchNext();
-      return TRUE;
     case VK_UP:
-      if (source_->IsRowChanged() && !source_->ValidateRow(0, true)) return TRUE;
-      source_->FetchPrev();
+      (void)MoveToRow(source_->FocusRow() + (message->wParam == VK_DOWN ? 1 : -1));
       return TRUE;
     case VK_NEXT:
       if (source_->ValidateRow(0, true)) source_->PageDown();

@@ -11,8 +11,10 @@
 // source's call-back manager's for its id): an answer other than 0 keeps the
 // cell.  Leaving a changed row writes it first (ValidateRow); a row that
 // cannot be written keeps the focus.  Below the rows a line stands for a new
-// row while the source makes new rows: moving onto it starts one.  Tab and
-// Shift+Tab move between the cells of a row, then on to the next row.
+// row while the source makes new rows: moving onto it starts one, and so
+// does a click below the rows, which leaves the row first as any move does.
+// After any write the line shows again under the rows.  Tab and Shift+Tab
+// move between the cells of a row, then on to the next row.
 #pragma once
 
 #include "mfc/afxwin.h"
@@ -306,6 +308,11 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // in the view is brought into view.
   void ShowFocusRow();
   void SelectOnlyFocusRow();
+  // A click below the rows: on to the new row (or the empty row a source
+  // keeps at its end).
+  void OnClickBelowRows();
+  // Whether a column has a control (the grid is edited in place).
+  bool IsEdited() const;
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
   bool HoldsFocus() const;
@@ -316,7 +323,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // cell ticks it (a picture cell opens what it stands for), also the click
   // that makes the cell active, which the view takes before the box shows,
   // and one beside the box's small square, which the box leaves to the
-  // view.
+  // view.  One pressed and released below the rows goes to the new row.
   void OnRowsClick(const QMouseEvent& click);
   void ClickActiveCheckBox();
   // A click on a row's heading: the row becomes the focus row, selected
@@ -347,8 +354,10 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
     QString value;
     bool rowChanged = false;
   } cellStart_;
-  // The cell (row, column) a left click on the rows area was pressed on.
+  // The cell (row, column) a left click on the rows area was pressed on, and
+  // whether it was pressed below the rows.
   QPoint pressedCell_{-1, -1};
+  bool pressedBelowRows_ = false;
   bool allowRowDelete_ = false;
   bool moving_ = false;
   // The focus row the view last showed (brought into view once it moves).
