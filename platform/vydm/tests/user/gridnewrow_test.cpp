@@ -3,7 +3,8 @@
 // another row; Tab past its last cell; a click below the rows) it is on file
 // and a new row shows under it at once; and a click below the rows ends the
 // edit of the row being edited, so that what is typed next lands in the new
-// row and never in a row the person did not pick.
+// row and never in a row the person did not pick.  Escape after a write has
+// nothing to take back.
 #include "../gridfixture.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -126,6 +127,20 @@ TEST_F(GridNewRowTest, EveryWayOfWritingANewRowShowsTheNextNewRowUnderIt) {
     EXPECT_TRUE(EndsWithAnEmptyNewRow());
     TearDown();
   }
+}
+
+// A row written where it is edited (Up with no row above it) keeps what was
+// written: Escape in its cell then has nothing to take back.
+TEST_F(GridNewRowTest, EscapeAfterARowIsWrittenTakesNothingBack) {
+  Open(0);
+  user::Type(QStringLiteral("N-5"));
+  user::Key(Qt::Key_Up);
+  ASSERT_EQ(StoredRows(), QStringList{"N-5|"});
+  ASSERT_TRUE(EditorHasFocus());
+  user::Key(Qt::Key_Escape);
+  EXPECT_EQ(grid->CellText(0, 0), "N-5");
+  EXPECT_EQ(source->NewValueAsString(source->IndexForColumn("NAME")), "N-5");
+  EXPECT_FALSE(source->IsRowChanged());
 }
 
 // Whatever the row being edited holds, typing after a click below the rows
