@@ -157,6 +157,7 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
   madeUnder_ = view->parentWidget();
   source_->AddListener(this);
   allowRowDelete_ = gridAttribs.gridStyle & GRID_ALLOWROWDELETE;
+  allowHideShow_ = gridAttribs.gridStyle & GRID_ALLOW_HIDESHOW_COLS_UI;
   ConnectView(view);
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
     FitWindowToHeight();
@@ -322,16 +323,6 @@ void vydmGridWnd::ClickHeading(int column) {
   onSort_(SourceColumn(column), sortedAscending_);
 }
 
-void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
-  QTableView* view = ImplWindow();
-  for (int column = 0; column < NumColumns(); ++column) {
-    const bool live = columnIds.contains(ColumnDataLabel(column), Qt::CaseInsensitive);
-    columns_[static_cast<size_t>(column)].live = live;
-    if (view) view->setColumnHidden(column, !live);
-  }
-  if (view) FitWindowToHeight();  // fewer columns may need no scroll bar under the rows
-}
-
 void vydmGridCellControl::ShowInCell(QWidget* window, const QRect* cell) {
   if (!cell) {
     window->hide();
@@ -388,6 +379,7 @@ void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bo
     view->setColumnWidth(static_cast<int>(columns_.size()) - 1, ColumnWidth(attribs));
     FitWindowToHeight();  // the columns may now need a scroll bar under the rows
   }
+  ApplyKeptColumns(static_cast<int>(columns_.size()) - 1);
 }
 
 int vydmGridWnd::ColumnWidth(const vydmGridColAttribs& attribs) const {
@@ -792,23 +784,24 @@ bool vydmGridWnd::MoveToRow(int row) {
   return moved;
 }
 
+// Tab stops on the cells the user types or ticks; a bitmap check box (a
+// picture that the user clicks) is reached by a click only.
+bool vydmGridWnd::IsTabStop(int column) const {
+  CWnd* control = ColumnControl(column);
+  return control && !dynamic_cast<vydmBmpCheckBox*>(control) && columns_[static_cast<size_t>(column)].live;
+}
+
 bool vydmGridWnd::MoveToNextCell(bool backwards) {
   const int columns = NumColumns();
-  // Tab stops on the cells the user types or ticks; a bitmap check box
-  // (a picture that the user clicks) is reached by a click only.
-  auto editable = [this](int column) {
-    CWnd* control = ColumnControl(column);
-    return control && !dynamic_cast<vydmBmpCheckBox*>(control) && columns_[static_cast<size_t>(column)].live;
-  };
   for (int column = active_ + (backwards ? -1 : 1); column >= 0 && column < columns; column += backwards ? -1 : 1) {
-    if (editable(column)) return SetActiveCell(source_->ColID(SourceColumn(column)));
+    if (IsTabStop(column)) return SetActiveCell(source_->ColID(SourceColumn(column)));
   }
   // On to the next or previous row's first or last cell.
   const int row = source_->FocusRow() + (backwards ? -1 : 1);
   if (row < 0) return false;
   if (!MoveToRow(row)) return false;
   for (int column = backwards ? columns - 1 : 0; column >= 0 && column < columns; column += backwards ? -1 : 1) {
-    if (editable(column)) {
+    if (IsTabStop(column)) {
       active_ = -1;
       return SetActiveCell(source_->ColID(SourceColumn(column)));
     }

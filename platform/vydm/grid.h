@@ -15,6 +15,10 @@
 // does a click below the rows, which leaves the row first as any move does.
 // After any write the line shows again under the rows.  Tab and Shift+Tab
 // move between the cells of a row, then on to the next row.
+//
+// With GRID_ALLOW_HIDESHOW_COLS_UI a column heading's menu lists the columns
+// with a tick each, for the person to hide and show them; the choice is kept
+// under the grid's registry key and the grid opens with it again.
 #pragma once
 
 #include "mfc/afxwin.h"
@@ -77,6 +81,9 @@ constexpr int vydmGRID_REGION_ROWHEADING = 7;   // a row's heading at its left
 // The commands of a column heading's context menu in a grid that sorts.
 constexpr UINT vydmGRID_CMD_SORTASCENDING = 304;
 constexpr UINT vydmGRID_CMD_SORTDESCENDING = 305;
+// The command of the heading menu's item that hides or shows a column: this
+// plus the column's place in the grid.
+constexpr UINT vydmGRID_CMD_SHOWCOLUMN = 0x7000;
 
 struct vydmGridAttribs {
   vydmGridAttribs(DWORD grid = RECSELECT_GRID_STYLE, DWORD column = STD_GRIDCOL_STYLE, DWORD row = COLS_HDR)
@@ -100,6 +107,9 @@ struct vydmGridColAttribs {
     (void)brush;
   }
   void SetLive(bool on) { live = on; }
+  // Off: the heading's menu does not list the column (the person can
+  // neither hide nor show it).
+  void SetHideColumnUIEnabled(bool enabled) { hideColumnUI = enabled; }
   QString label;
   // Shows the column's values (not owned; none: as stored).
   const vyEditFormatter* formatter = nullptr;
@@ -108,6 +118,7 @@ struct vydmGridColAttribs {
   int sourceColumn;
   DWORD style;
   bool live = true;
+  bool hideColumnUI = true;
   // The picture in the column's heading (0: none).
   UINT headerBitmap = 0;
 };
@@ -237,11 +248,24 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // Clicks the heading of a grid column as the user would.
   void ClickHeading(int column);
   // The columns shown, by their source column ids, in this order; the
-  // other columns are hidden.
+  // other columns are hidden (unless the person chose to show them).
   void SetColsLive(const QStringList& columnIds);
-  // Where the suite keeps the grid's layout (kept for the callers' sake).
-  void SetRegistryKey(const QString& key) { registryKey_ = key; }
+  // Where the suite keeps the grid's layout, below the application's
+  // registry path: the columns the person hid or showed come back from
+  // there at once, and for each column added later.
+  void SetRegistryKey(const QString& key);
   const QString& RegistryKey() const { return registryKey_; }
+
+  // ---- columns the person hides and shows (GRID_ALLOW_HIDESHOW_COLS_UI)
+  bool IsColumnShown(int column) const;
+  // Hides or shows a column as its item of the heading's menu does, and
+  // keeps the choice under the registry key.  False when the menu offers no
+  // such change: a column it does not list, the last column shown, or a
+  // column whose active cell may not be left.
+  bool ShowColumn(int column, bool shown);
+  // Whether the heading's menu lists the column, and may hide it now.
+  bool ColumnInMenu(int column) const;
+  bool CanHideColumn(int column) const;
 
   // ---- the context menu
   // A right click (or the menu key) opens the grid's menu for its point:
@@ -313,6 +337,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void OnClickBelowRows();
   // Whether a column has a control (the grid is edited in place).
   bool IsEdited() const;
+  bool IsTabStop(int column) const;
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
   bool HoldsFocus() const;
@@ -338,6 +363,14 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // Lets the view's right clicks (on its rows and on its headings) open the
   // grid's context menu; undone when the view goes to the shelf.
   void ConnectContextMenu(QTableView* view);
+  // The heading menu's items of the columns the person hides and shows.
+  void AddColumnItems(CMenu& menu) const;
+  void SetColumnShown(int column, bool shown);
+  // The columns shown and hidden as the person last chose, under the
+  // registry key (from column `first` on), and the choice kept there.
+  void ApplyKeptColumns(int first = 0);
+  void KeepShownColumns() const;
+  QString KeptColumnsPath() const;
   friend class vydmGridKeys;
   friend class vydmGridViewEvents;
 
@@ -359,6 +392,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   QPoint pressedCell_{-1, -1};
   bool pressedBelowRows_ = false;
   bool allowRowDelete_ = false;
+  bool allowHideShow_ = false;
   bool moving_ = false;
   // The focus row the view last showed (brought into view once it moves).
   int shownFocus_ = -1;
