@@ -5,6 +5,7 @@
 // cell on; the last column shown stays; and the choice is kept under the
 // grid's registry key, so that a grid made again opens with it.
 #include "mfc/vygetapp.h"
+#include "testsupport/menuactions.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/controls.h"
@@ -14,20 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QHeaderView>
-#include <QMenu>
 #include <QTableView>
 
 namespace user = vytest::user;
 
 namespace {
-
-// What a heading's menu offered, and which of its items were ticked or grey.
-struct MenuSeen {
-  QStringList items;
-  QStringList ticked;
-  QStringList grey;
-};
 
 class GridColumnsMenuTest : public ::testing::Test {
  protected:
@@ -72,34 +64,8 @@ class GridColumnsMenuTest : public ::testing::Test {
     QWidget* focus = user::FocusWidget();
     return control && focus && (focus == control->GetSafeHwnd() || control->GetSafeHwnd()->isAncestorOf(focus));
   }
-  // Right-clicks the heading of a column shown and chooses the item `choose`
-  // of its menu (none, or a grey one: the menu is closed with Escape).
-  MenuSeen UseHeadingMenu(const char* over, const QString& choose = QString()) {
-    MenuSeen seen;
-    user::OnNextPopup([&](QWidget* popup) {
-      auto* menu = qobject_cast<QMenu*>(popup);
-      ASSERT_NE(menu, nullptr);
-      QAction* chosen = nullptr;
-      for (QAction* action : menu->actions()) {
-        if (action->isSeparator()) continue;
-        seen.items << action->text();
-        if (action->isChecked()) seen.ticked << action->text();
-        if (!action->isEnabled()) seen.grey << action->text();
-        if (action->text() == choose) chosen = action;
-      }
-      if (chosen && chosen->isEnabled()) {
-        user::Click(menu, menu->actionGeometry(chosen).center());
-      } else {
-        user::Key(Qt::Key_Escape);
-      }
-    });
-    QHeaderView* headings = View()->horizontalHeader();
-    const int column = Column(over);
-    user::Click(headings->viewport(),
-                QPoint(headings->sectionViewportPosition(column) + headings->sectionSize(column) / 2,
-                       headings->height() / 2),
-                Qt::RightButton);
-    return seen;
+  user::MenuSeen UseHeadingMenu(const char* over, const QString& choose = QString()) {
+    return user::UseHeadingMenu(View(), Column(over), choose);
   }
   std::optional<DWORD> Kept(const char* id) const {
     return RegGetNumber(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + "\\" + kKey + "\\Shown Columns",
@@ -115,7 +81,7 @@ class GridColumnsMenuTest : public ::testing::Test {
 };
 
 TEST_F(GridColumnsMenuTest, AColumnShownFromTheHeadingsMenuIsTypedIntoAndStaysShownWhenTheGridIsMadeAgain) {
-  const MenuSeen first = UseHeadingMenu("NAME", QStringLiteral("Due"));
+  const user::MenuSeen first = UseHeadingMenu("NAME", QStringLiteral("Due"));
   EXPECT_EQ(first.items, (QStringList{"Name", "Note", "Code", "Due"})) << "the files column has no item";
   EXPECT_EQ(first.ticked, (QStringList{"Name", "Note", "Code"}));
   ASSERT_TRUE(grid->IsColumnShown(Column("DUE")));
@@ -161,7 +127,7 @@ TEST_F(GridColumnsMenuTest, HidingTheColumnBeingEditedMovesTheCellOnAndTheLastCo
 
   (void)UseHeadingMenu("CODE", QStringLiteral("Code"));
   EXPECT_EQ(grid->ActiveColumnId(), "NAME") << "no cell after it: the one before";
-  const MenuSeen last = UseHeadingMenu("NAME", QStringLiteral("Name"));
+  const user::MenuSeen last = UseHeadingMenu("NAME", QStringLiteral("Name"));
   EXPECT_EQ(last.ticked, QStringList{"Name"});
   EXPECT_EQ(last.grey, QStringList{"Name"}) << "the last column shown cannot be hidden";
   EXPECT_TRUE(grid->IsColumnShown(Column("NAME")));
