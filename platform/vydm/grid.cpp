@@ -861,15 +861,16 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
 // typing then goes to a new row, never to the row that was being edited.
 void vydmGridWnd::OnClickBelowRows() {
   if (!IsEdited()) return;
-  const bool onUntypedNewRow = source_->IsNewRow() && !source_->IsRowChanged();
-  if (source_->KeepsEmptyRowAtEnd()) {
-    (void)MoveToRow(source_->NumRows() - 1);
-  } else if (source_->AutoNewRow() && !onUntypedNewRow && LeaveActiveCell() && source_->ValidateRow(0, true)) {
-    moving_ = true;
-    (void)source_->MoveToBottom(0, true, false);
-    moving_ = false;
-    ShowFocusRow();
-    ScrollActiveCellIntoView();
+  if (LeaveActiveCell() && source_->ValidateRow(0, true)) {
+    if (source_->KeepsEmptyRowAtEnd()) {
+      (void)MoveToRow(source_->NumRows() - 1);
+    } else if (source_->AutoNewRow() && !(source_->IsNewRow() && !source_->IsRowChanged())) {
+      moving_ = true;
+      (void)source_->MoveToBottom(0, true, false);
+      moving_ = false;
+      ShowFocusRow();
+      ScrollActiveCellIntoView();
+    }
   }
   // The view's own press took the row's selection away.
   SelectOnlyFocusRow();
