@@ -73,12 +73,22 @@ class vydmGridModel : public QAbstractTableModel {
   int rows_ = 0;
 };
 
+namespace {
+bool IsAccessKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const bool letterOrDigit =
+      (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) || (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
+  return modifiers == Qt::AltModifier && letterOrDigit;
+}
+}  // namespace
+
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
 // Return in a check box as Tab does (the window's Return-to-Tab leaves a
 // button alone); Up and Down between rows (in editors that do not use them
-// themselves); Escape takes back the cell's edit.  The keys of an editor's
-// open drop-down are the drop-down's own.  A right click in an editor opens
-// the grid's menu, as on any cell of the row.
+// themselves); Escape takes back the cell's edit; an access key no button
+// took types nothing.  The keys of an editor's open drop-down are the
+// drop-down's own.  A right click in an editor opens the grid's menu, as on
+// any cell of the row.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
@@ -93,6 +103,9 @@ class vydmGridKeys : public QObject {
       return inCell && grid_->ShowCellContextMenu(widget, static_cast<QContextMenuEvent*>(event)->pos());
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Alt with a letter or a digit is a window's access key, never text: one
+    // that no button of the window took does nothing in a cell.
+    if (inCell && IsAccessKey(*key)) return true;
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
