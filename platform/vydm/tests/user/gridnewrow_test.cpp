@@ -143,6 +143,18 @@ TEST_F(GridNewRowTest, EscapeAfterARowIsWrittenTakesNothingBack) {
   EXPECT_FALSE(source->IsRowChanged());
 }
 
+// Up in a new row with nothing typed and no row above goes nowhere: the new
+// row stays, and takes what is typed next.
+TEST_F(GridNewRowTest, UpInAnUntypedNewRowWithNoRowAboveKeepsIt) {
+  Open(0);
+  user::Key(Qt::Key_Up);
+  EXPECT_TRUE(source->IsNewRow());
+  EXPECT_TRUE(EditorHasFocus());
+  user::Type(QStringLiteral("N-6"));
+  user::Key(Qt::Key_Down);
+  EXPECT_EQ(StoredRows(), QStringList{"N-6|"});
+}
+
 // Whatever the row being edited holds, typing after a click below the rows
 // goes to the new row's cell of the column being edited; the row left is
 // written when it was changed.
