@@ -573,6 +573,7 @@ void vydmGridWnd::ShowFocusRow() {
   if (!view) return;
   moving_ = true;
   const int focus = source_->FocusRow();
+  bool moved = false;
   if (focus < 0) {
     // Through the view, so that taking the focus later does not make its
     // first row current as the view would after a reset.
@@ -581,12 +582,11 @@ void vydmGridWnd::ShowFocusRow() {
   } else {
     const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
     const QModelIndex index = model_->index(focus, column);
-    if (view->currentIndex() != index) view->setCurrentIndex(index);
+    moved = view->currentIndex() != index;
+    if (moved) view->setCurrentIndex(index);
   }
   moving_ = false;
-  // Not the row read again in its place: the view stays where the person
-  // sees it (a click about to land on a row lands there).
-  if (focus != shownFocus_) ScrollActiveCellIntoView();
+  if (moved) ScrollActiveCellIntoView();
 }
 
 void vydmGridWnd::SelectOnlyFocusRow() {
@@ -724,7 +724,6 @@ bool vydmGridWnd::UndoCellEdit() {
 // Also where the cell was current already and the view was scrolled away.
 void vydmGridWnd::ScrollActiveCellIntoView() {
   QTableView* view = ImplWindow();
-  shownFocus_ = source_->FocusRow();
   if (view && !locked_ && view->isVisible() && source_->HasFocusRow()) {
     const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
     view->scrollTo(model_->index(source_->FocusRow(), column));
@@ -879,10 +878,8 @@ void vydmGridWnd::OnClickBelowRows() {
       (void)MoveToRow(source_->NumRows() - 1);
     } else if (source_->AutoNewRow() && !(source_->IsNewRow() && !source_->IsRowChanged())) {
       moving_ = true;
-      (void)source_->MoveToBottom(0, true, false);
+      (void)source_->MoveToBottom(0, true, false);  // shown as the source tells of it
       moving_ = false;
-      ShowFocusRow();
-      ScrollActiveCellIntoView();
     }
   }
   // The view's own press took the row's selection away.

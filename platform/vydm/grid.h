@@ -328,8 +328,8 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   int ColumnWidth(const vydmGridColAttribs& attribs) const;
   // The scroll bar shows where the source's window stands among its rows.
   void ShowRowsPlace();
-  // Makes the view's current cell the focus row's; a focus row that moved
-  // in the view is brought into view.
+  // Makes the view's current cell the focus row's, brought into view when
+  // it moved.
   void ShowFocusRow();
   void SelectOnlyFocusRow();
   // A click below the rows: on to the new row (or the empty row a source
@@ -394,8 +394,6 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool allowRowDelete_ = false;
   bool allowHideShow_ = false;
   bool moving_ = false;
-  // The focus row the view last showed (brought into view once it moves).
-  int shownFocus_ = -1;
   vydmGridModel* model_ = nullptr;
   // A pop-up grid's window's shelf; the widget the view was first put under.
   QPointer<vydmGridViewShelf> shelf_;
