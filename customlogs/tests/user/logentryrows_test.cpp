@@ -1,11 +1,11 @@
 // The rows and columns of a custom log's entry grid as a person meets them:
 // however a typed entry is written (Up, Down, a click on another row, Tab
 // past its last cell, a click below the rows, Print, a job chosen) the new
-// row shows under the job's entries at once; a click below the rows ends the
-// edit of an entry, so that what is typed next lands in the new row; and a
-// column hidden from the heading's menu (which never lists the attachments
-// column) is left out of the print and stays hidden when the window opens
-// again, until it is shown from the menu.
+// row shows under the job's entries at once, and Print is offered for them;
+// a click below the rows ends the edit of an entry, so that what is typed
+// next lands in the new row; and a column hidden from the heading's menu
+// (which never lists the attachments column) is left out of the print and
+// stays hidden when the window opens again, until it is shown from the menu.
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/printlogdata.h"
@@ -110,6 +110,8 @@ TEST_F(LogEntryRowsTest, EveryWriteOfAnEntryShowsTheNewRowUnderTheJobsEntries) {
     write.act(*this);
     EXPECT_TRUE(Stored("Note", kDiaryJob, kDiary).contains(note)) << Stored("Note", kDiaryJob, kDiary).join(", ").toStdString();
     EXPECT_TRUE(ShowsTheEntriesAndTheNewRow(write.jobAfter));
+    // With an entry shown there is something to print, wherever the focus is.
+    EXPECT_EQ(window->PrintButton()->IsWindowEnabled(), !Stored("Note", write.jobAfter, kDiary).isEmpty());
   }
   EXPECT_TRUE(vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-new-row-after-writes.png"));
   EXPECT_EQ(sink.Ids(), QList<UINT>{3}) << "only Print's question";
