@@ -853,7 +853,9 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
   pressedCell_ = QPoint(-1, -1);
   pressedBelowRows_ = false;
   if (clickedBelowRows) {
-    OnClickBelowRows();
+    // Once the view has had the release, which would take the new row's
+    // selection away again.
+    QMetaObject::invokeMethod(viewEvents_, [this] { OnClickBelowRows(); }, Qt::QueuedConnection);
     return;
   }
   // A row selected by its heading: a click on one of its cells edits it.
@@ -882,7 +884,7 @@ void vydmGridWnd::OnClickBelowRows() {
       moving_ = false;
     }
   }
-  // The view's own press took the row's selection away.
+  // The view's own press and release took the row's selection away.
   SelectOnlyFocusRow();
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include <functional>
@@ -175,8 +176,11 @@ TEST_F(GridNewRowTest, TypingAfterAClickBelowTheRowsGoesToTheNewRow) {
     user::Key(Qt::Key_End);
     user::Type(QString::fromLatin1(edited.typed));
     ClickBelowTheRows();
-    EXPECT_TRUE(source->IsNewRow());
-    EXPECT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
+    EXPECT_TRUE(user::WaitFor([this] { return source->IsNewRow() && EditorHasFocus(); }));
+    // The new row shows as the row being edited.
+    const QModelIndexList selected = View()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), source->FocusRow());
     user::Type(QStringLiteral("K-4"));
     EXPECT_EQ(grid->CellText(0, 1), QString::fromLatin1("City 1") + QString::fromLatin1(edited.typed));
     user::Key(Qt::Key_Up);
