@@ -231,6 +231,7 @@ QStringList PictureMarks(const LogWindowUser& log, const QString& subject) {
 TEST_F(SampleCompanyLog, ARowsLinksAndNotesAreMarkedEachInAColumnOfItsOwn) {
   const QStringList linked{QStringLiteral("\u2197"), QString()};
   const QStringList noted{QString(), QStringLiteral("@")};
+  QMainWindow* reopened = nullptr;
   {
     const LogWindowUser log(OpenLog());
     ASSERT_NE(log.Frame(), nullptr);
@@ -245,11 +246,9 @@ TEST_F(SampleCompanyLog, ARowsLinksAndNotesAreMarkedEachInAColumnOfItsOwn) {
     // The first column's heading is its picture.
     EXPECT_FALSE(log.Grid()->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
     EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-links-and-notes.png")));
-    log.Press(QStringLiteral("Close"));
-    ASSERT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+    reopened = CloseAndOpenAgain(log);
   }
-  ASSERT_TRUE(user::ShowActive(host_->Desktop().MainWindow()));
-  const LogWindowUser again(OpenLog());
+  const LogWindowUser again(reopened);
   ASSERT_NE(again.Frame(), nullptr);
   ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
   EXPECT_EQ(PictureMarks(again, QStringLiteral("Crane permit")), linked);
@@ -328,6 +327,7 @@ TEST_F(SampleCompanyLog, HoweverARowIsWrittenTheNewRowShowsUnderTheJobsEntries) 
 
 TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndShownAtTheNextOpening) {
   const QString kResolution = QStringLiteral("Resolution");
+  QMainWindow* reopened = nullptr;
   {
     const LogWindowUser log(OpenLog());
     ASSERT_NE(log.Frame(), nullptr);
@@ -361,11 +361,9 @@ TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndSh
     log.SearchFor(searchFor, QStringLiteral("granted"));
     EXPECT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }))
         << log.Subjects().join(", ").toStdString();
-    log.Press(QStringLiteral("Close"));
-    ASSERT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+    reopened = CloseAndOpenAgain(log);
   }
-  ASSERT_TRUE(user::ShowActive(host_->Desktop().MainWindow()));
-  const LogWindowUser again(OpenLog());
+  const LogWindowUser again(reopened);
   ASSERT_NE(again.Frame(), nullptr);
   ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
   EXPECT_FALSE(again.Grid()->isColumnHidden(again.Column(kResolution)));

@@ -52,6 +52,15 @@ class SampleCompanyLog : public ::testing::Test {
     return LogWindowUser::WaitForFrame();
   }
 
+  // Closes the log with its Close button and opens it again from the
+  // desktop, as a person comes back to it; its new window.
+  QMainWindow* CloseAndOpenAgain(const LogWindowUser& log) {
+    log.Press(QStringLiteral("Close"));
+    if (!vytest::user::WaitFor([] { return LogFrames().isEmpty(); })) ADD_FAILURE() << "the log did not close";
+    if (!vytest::user::ShowActive(host_->Desktop().MainWindow())) ADD_FAILURE() << "the desktop is not active";
+    return OpenLog();
+  }
+
   // Types a new entry of the job through its row: the date, on with Return
   // past From and To to the subject, and Return on to the end of the row,
   // which leaves it.
