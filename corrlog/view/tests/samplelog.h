@@ -8,11 +8,13 @@
 #include "logwindowuser.h"
 
 #include "hqm/messagebox.h"
+#include "mfc/vygetapp.h"
 #include "platform/host/tests/desktopsession.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "win/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ inline constexpr char kLogTask[] = "Correspondence Log";
 class SampleCompanyLog : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The log's columns as it makes them, not as an earlier test showed them.
+    (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Corvell\\Correspondence Log"));
     host_ = std::make_unique<vytest::DesktopSession>(vytest::DesktopSession::AsTheHost{});
     ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
     ASSERT_TRUE(host_->MadeTheSampleCompany());
