@@ -20,6 +20,7 @@ class ListItemsDataSource : public vydmStringMemDataSource {
   // Switches the empty row at the end on or off.
   void SetAutomaticNewRow(bool on);
   bool IsAutomaticNewRow(int row) const;
+  bool KeepsEmptyRowAtEnd() const override { return m_bAutoNewRow; }
   bool CanDeleteRow(int row) const;
 
   void SetItems(const std::vector<QString>& items);

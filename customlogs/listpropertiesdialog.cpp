@@ -13,7 +13,6 @@
 #include "vydm/exchange.h"
 #include "vydm/grid.h"
 
-#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -48,25 +47,6 @@ vyDialogTemplate ListPageTemplate() {
 }
 
 const vyDialogTemplates::Registration listTemplate(kListPageTemplate, ListPageTemplate());
-
-// Hands the grid's right clicks on rows to the page.
-class RowMenuFilter : public QObject {
- public:
-  RowMenuFilter(QTableView* view, ListPropertiesDialog* page) : QObject(view), view_(view), page_(page) {
-    view->viewport()->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::ContextMenu) return false;
-    auto* menu = static_cast<QContextMenuEvent*>(event);
-    const QModelIndex index = view_->indexAt(menu->pos());
-    if (index.isValid()) page_->OnRowContextMenu(index.row(), menu->globalPos());
-    return true;
-  }
-
- private:
-  QTableView* view_;
-  ListPropertiesDialog* page_;
-};
 
 }  // namespace
 
@@ -116,7 +96,12 @@ BOOL ListPropertiesDialog::OnInitDialog() {
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_pGrid->SetWindowContextHelpId((kColumnsDialog << 16) | kListItemsGrid);
-  new RowMenuFilter(view, this);
+  // A right click on a row, also in the item being edited, opens the row's
+  // menu; beside the rows it opens none.
+  m_pGrid->SetContextMenuCallback([this](CMenu& menu, const QPoint& point) {
+    if (const int row = m_pGrid->RowFromPt(point); row >= 0) (void)PrepareRowMenu(row, menu);
+  });
+  m_pGrid->SetContextMenuCommandCallback([this](UINT command) { RunRowCommand(command); });
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                    [this](const QModelIndex& current) {
                      // Leaving a row: an empty row that is not the automatic one goes.
@@ -252,17 +237,28 @@ void ListPropertiesDialog::MoveDown() {
 }
 
 void ListPropertiesDialog::OnRowContextMenu(int row, const QPoint& screenPoint) {
-  if (!SelectRow(row)) return;
-  row = m_pItems->FocusRow();
-  const bool deletable = m_pItems->CanDeleteRow(row);
   CMenu menu;
   menu.CreatePopupMenu();
+  if (!PrepareRowMenu(row, menu)) return;
+  RunRowCommand(static_cast<UINT>(
+      menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x(), screenPoint.y(), this)));
+}
+
+bool ListPropertiesDialog::PrepareRowMenu(int row, CMenu& menu) {
+  if (!SelectRow(row)) return false;
+  m_nMenuRow = m_pItems->FocusRow();
+  const bool deletable = m_pItems->CanDeleteRow(m_nMenuRow);
   const bool canInsert = deletable && m_pItems->ItemCount() < ListItemsDataSource::kMaxItems;
   menu.AppendMenu(MF_STRING | (canInsert ? 0 : MF_GRAYED), kInsertItem, QStringLiteral("&Insert Item"));
   menu.AppendMenu(MF_STRING | (deletable ? 0 : MF_GRAYED), kDeleteItem, QStringLiteral("&Delete Item"));
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING, kWhatsThis, TallykitText(kStringWhatsThis));
-  switch (menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x(), screenPoint.y(), this)) {
+  return true;
+}
+
+void ListPropertiesDialog::RunRowCommand(UINT command) {
+  const int row = m_nMenuRow;
+  switch (command) {
     case kInsertItem:
       m_pItems->InsertEmptyRow(row);
       (void)SelectRow(row);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CMenu;
 class ListItemsDataSource;
 class vydmCallbackMgr;
 class vydmEditLine;
@@ -42,7 +43,7 @@ class ListPropertiesDialog : public PropertiesDlgBase {
   bool SelectRow(int row);
   void MoveUp();
   void MoveDown();
-  // The row's pop-up menu (a click on a row, in grid coordinates).
+  // The row's pop-up menu, at a point of the screen.
   void OnRowContextMenu(int row, const QPoint& screenPoint);
 
   ListItemsDataSource& Items() { return *m_pItems; }
@@ -62,6 +63,12 @@ class ListPropertiesDialog : public PropertiesDlgBase {
   // heading): the list is changed.
   void RowDeleted();
   void SwapWith(int other);
+  // A right click on a row: its pending edit taken and the row made the
+  // current one, the menu gets the row's commands; false (no menu) when the
+  // edit was refused.
+  bool PrepareRowMenu(int row, CMenu& menu);
+  // A command of the row's menu, on the row it was opened for.
+  void RunRowCommand(UINT command);
 
   std::unique_ptr<vyBmpButton> m_pUp;
   std::unique_ptr<vyBmpButton> m_pDown;
@@ -71,4 +78,5 @@ class ListPropertiesDialog : public PropertiesDlgBase {
   vydmEditLine* m_pEditLine = nullptr;  // the grid column's editor, owned by the grid
   bool m_bModified = false;
   int m_nCurrentRow = -1;
+  int m_nMenuRow = -1;  // the row whose menu was opened last
 };

@@ -120,7 +120,9 @@ void LogEntryDlg::AddGridColumns() {
                                           vydmDEXProxy(m_pDataSource.get(), m_pDataSource->IndexForColumn("#ATTACH")),
                                           kAttachedBitmap, kNotAttachedBitmap);
   attachments->SetWindowContextHelpId(kLogEntryAttachments);
-  m_pGrid->AddColumn(attachments, vydmGridColAttribs(QString(), 10, 10, kArrowCursor, kColumnStyle, kWhite));
+  vydmGridColAttribs attachmentsColumn(QString(), 10, 10, kArrowCursor, kColumnStyle, kWhite);
+  attachmentsColumn.SetHideColumnUIEnabled(false);
+  m_pGrid->AddColumn(attachments, attachmentsColumn);
   m_pGrid->SetColHeaderBmp(m_pGrid->NumColumns() - 1, kNotAttachedBitmap);
   bool previousWasExtra = false;
   const unsigned short visible = m_pDesign->ColumnCount(LogDesign::kVisibleColumns);

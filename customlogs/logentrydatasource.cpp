@@ -35,7 +35,6 @@ constexpr UINT kStringEntryNotSaved = 1151;
 void ShowCell(vydmGridWnd* grid, const QString& column) {
   if (!grid) return;
   (void)grid->SetActiveCell(column, 0);
-  grid->ScrollActiveCellIntoView();
   grid->SetFocus();
 }
 

@@ -367,6 +367,8 @@ void LogEntryDlg::CreateControls() {
   m_pGridOwner = std::make_unique<vydmGridWnd>(this, kLogEntryGrid, vydmControlAttribs(0, 0, 0, 0, 0x50B10000), attribs,
                                                m_pDataSource.get());
   m_pGrid = m_pGridOwner.get();
+  // The person's choice of the columns shown is kept there.
+  m_pGrid->SetRegistryKey(QStringLiteral("Corvell\\Custom Logs\\") + m_sLogName + QStringLiteral("\\Entry Grid"));
   AddGridColumns();
   CreateButtons();
   m_pDataSource->SetCallbacks(0, m_pCallbacks.get(), 0);
@@ -583,7 +585,7 @@ void LogEntryDlg::GoToFirstColumn() {
   const QStringList labels = m_pGrid->GetLiveColumnLabels();
   if (labels.isEmpty()) return;
   const QString first = labels.size() > 1 && labels.first() == QStringLiteral("#ATTACH") ? labels[1] : labels.first();
-  if (m_pGrid->SetActiveCell(first, 0)) m_pGrid->ScrollActiveCellIntoView();
+  (void)m_pGrid->SetActiveCell(first, 0);  // and scrolled into view
 }
 
 void LogEntryDlg::FocusGridCell() {

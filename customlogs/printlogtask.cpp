@@ -231,8 +231,10 @@ void PrintCustomLog(short entryTaskId, const QString& jobId, const QString& jobN
   if (task->Status() != 0) return;
   task->Start();
   const int fourUnits = std::max(1, vyDialogUnitsX(400) / 100);
+  // The columns as the person sees them: those with a heading that the
+  // person has not hidden.
   for (int column = 0; column < grid.NumColumns(); ++column)
-    if (!grid.ColumnLabel(column).isEmpty())
+    if (!grid.ColumnLabel(column).isEmpty() && grid.IsColumnShown(column))
       data->columns.push_back({grid.ColumnDataLabel(column), grid.ColumnPixelWidth(column) / fourUnits});
   if (data->TotalWidth() > PrintLogData::kWidestListing)
     (void)ShowLogMessage(kMsgPrintTooWide, hqmStyleError, {}, true);

@@ -134,7 +134,8 @@ BOOL qzSpecSectDlg::OnInitDialog() {
 }
 
 // As in every framed dialog, Enter moves on as Tab does (from cell to cell
-// in the grid).
+// in the grid).  Escape takes back the edit of the cell being edited first,
+// as in every grid; with none to take back it drops the row's changes.
 BOOL qzSpecSectDlg::PreTranslateMessage(MSG* message) {
   (void)TranslateReturnToTab(message);
   if (message->message == WM_KEYDOWN && (message->wParam == VK_F4 || message->wParam == VK_F6) &&
@@ -142,7 +143,7 @@ BOOL qzSpecSectDlg::PreTranslateMessage(MSG* message) {
     return CWnd::PreTranslateMessage(message);
   }
   if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
-    RevertIfDirty();
+    if (!grid_ || !grid_->UndoCellEdit()) RevertIfDirty();
     return TRUE;
   }
   return vyDialog::PreTranslateMessage(message);

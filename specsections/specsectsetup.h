@@ -60,7 +60,8 @@ class qzSpecSectDlg : public vyDialog {
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* message) override;
-  // Enter does not end the content; Escape (IDCANCEL) reverts a changed row.
+  // Enter does not end the content; Escape (IDCANCEL) takes back the cell's
+  // edit, else reverts a changed row.
   void OnOK() override {}
   void OnCancel() override { RevertIfDirty(); }
 

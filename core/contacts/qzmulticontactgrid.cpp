@@ -119,7 +119,7 @@ int qzMultiContactGrid::OnMouseDown() {
   if (!LeaveActiveCell()) return 0;
   ValidateEditedRow();
   if (!source_->IsNewRow()) source_->MoveToBottom();
-  if (SetActiveCell(kContactColumnId)) ScrollActiveCellIntoView();
+  (void)SetActiveCell(kContactColumnId);
   return 0;
 }
 
@@ -136,5 +136,5 @@ int qzMultiContactGrid::OnLoseFocus() {
 void qzMultiContactGrid::HighlightInvalidContact(const CString& contactId) {
   source_->ClearFindValues();
   source_->SetFindValue(kContactColumn, contactId);
-  if (source_->FindGE() && SetActiveCell(kContactColumnId)) ScrollActiveCellIntoView();
+  if (source_->FindGE()) (void)SetActiveCell(kContactColumnId);
 }

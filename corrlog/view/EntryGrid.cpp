@@ -374,8 +374,7 @@ void CCLEntryGrid::ActivateFirstColumn(bool highlight) {
   const QString first =
       live.size() > 1 && live.first().compare(QStringLiteral("FileLinksExist"), Qt::CaseInsensitive) == 0 ? live[1]
                                                                                                        : live.first();
-  if (!grid_->SetActiveCell(first, 0)) return;
-  grid_->ScrollActiveCellIntoView();
+  if (!grid_->SetActiveCell(first, 0)) return;  // and scrolled into view
   if (highlight) RefreshHighlight();
 }
 
@@ -457,8 +456,7 @@ void CCLEntryGrid::OnContextMenu(CMenu& menu, const QPoint& point) {
 void CCLEntryGrid::OnContextMenuCommand(UINT command) {
   if (command != kAttachmentsCommand || contextRow_ < 0) return;
   if (contextRow_ != source_->FocusRow() && !grid_->MoveToRow(contextRow_)) return;
-  if (!grid_->SetActiveCell(QStringLiteral("AttachmentsExist"))) return;
-  grid_->ScrollActiveCellIntoView();
+  if (!grid_->SetActiveCell(QStringLiteral("AttachmentsExist"))) return;  // and scrolled into view
   EditEntryAttachments();
 }
 

@@ -45,8 +45,9 @@ class LogEntryTest : public suitetest::SuiteTest {
     ASSERT_EQ(master.OpenOrCreatePrenamed(QStringLiteral("QZM")), vyioStatus::Success);
     AddJobs();
     scoped = std::make_unique<hqmScopedMessageSink>(sink);
-    // No size or place kept by an earlier test's window.
+    // No size or place kept by an earlier test's window, nor its columns.
     (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Window State"));
+    (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Corvell\\Custom Logs"));
   }
   void TearDown() override {
     CloseWindow();

@@ -108,7 +108,7 @@ BOOL CMenu::EnableMenuItem(UINT id, UINT enable) {
 
 UINT CMenu::GetMenuState(UINT id) const {
   for (const Item& item : items_) {
-    if (item.id == id && !(item.flags & MF_SEPARATOR)) return item.flags & (MF_GRAYED | MF_DISABLED);
+    if (item.id == id && !(item.flags & MF_SEPARATOR)) return item.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
   }
   return static_cast<UINT>(-1);
 }
@@ -117,7 +117,9 @@ int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
   UINT chosen = 0;
   if (MenuChooser()) {
     chosen = MenuChooser()(*this);
-    if (GetMenuState(chosen) != 0) chosen = 0;  // a grayed or missing item cannot be chosen
+    const UINT state = GetMenuState(chosen);
+    // A grayed or missing item cannot be chosen.
+    if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED))) chosen = 0;
   } else {
     QMenu menu(owner ? owner->GetSafeHwnd() : nullptr);
     for (const Item& item : items_) {
@@ -128,6 +130,10 @@ int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
       QAction* action = menu.addAction(item.text);
       action->setData(item.id);
       action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+      if (item.flags & MF_CHECKED) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
       if (item.isDefault) {
         QFont bold = action->font();
         bold.setBold(true);

@@ -35,6 +35,8 @@ class CComboBox : public CWnd {
 constexpr UINT MF_STRING = 0x0;
 constexpr UINT MF_GRAYED = 0x1;
 constexpr UINT MF_DISABLED = 0x2;
+constexpr UINT MF_UNCHECKED = 0x0;
+constexpr UINT MF_CHECKED = 0x8;
 constexpr UINT MF_BYCOMMAND = 0x0;
 constexpr UINT MF_BYPOSITION = 0x400;
 constexpr UINT MF_SEPARATOR = 0x800;
@@ -59,7 +61,8 @@ class CMenu {
   BOOL InsertMenu(UINT place, UINT flags, UINT id = 0, const QString& text = QString());
   void SetDefaultItem(UINT id);
   BOOL EnableMenuItem(UINT id, UINT enable);
-  // MF_GRAYED for a grayed item, 0 for an enabled one, -1 for no such item.
+  // MF_GRAYED for a grayed item, 0 for an enabled one (with MF_CHECKED for
+  // a ticked one), -1 for no such item.
   UINT GetMenuState(UINT id) const;
   const std::vector<Item>& Items() const { return items_; }
   // Shows the menu at a screen point.  With TPM_RETURNCMD the chosen id is

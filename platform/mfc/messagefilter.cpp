@@ -59,17 +59,20 @@ class MessageFilter : public QObject {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || IsPropagation(event, widget)) return false;
-    lastEvent_ = event;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!widget || IsPropagation(*key, widget)) return false;
+    last_ = {key, key->type(), key->key(), key->modifiers(), key->timestamp(), key->isAutoRepeat()};
     lastReceiver_ = widget;
-    return Translate(widget, static_cast<QKeyEvent*>(event));
+    return Translate(widget, key);
   }
 
  private:
   // Qt offers an unhandled key to the parents again; the framework offered it
-  // to them already.
-  bool IsPropagation(const QEvent* event, const QWidget* widget) const {
-    return event == lastEvent_ && lastReceiver_ && widget != lastReceiver_ && widget->isAncestorOf(lastReceiver_);
+  // to them already.  The same key event, not a new one made where the last
+  // one was (a key typed into a grid's cell, then a key to the grid).
+  bool IsPropagation(const QKeyEvent& key, const QWidget* widget) const {
+    const KeySeen seen{&key, key.type(), key.key(), key.modifiers(), key.timestamp(), key.isAutoRepeat()};
+    return seen == last_ && lastReceiver_ && widget != lastReceiver_ && widget->isAncestorOf(lastReceiver_);
   }
 
   bool Translate(QWidget* widget, QKeyEvent* key) {
@@ -136,7 +139,16 @@ class MessageFilter : public QObject {
     return true;
   }
 
-  const QEvent* lastEvent_ = nullptr;
+  // The key event last offered to the windows, and what it was.
+  struct KeySeen {
+    const QKeyEvent* event = nullptr;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    quint64 timestamp = 0;
+    bool autoRepeat = false;
+    bool operator==(const KeySeen&) const = default;
+  } last_;
   QPointer<QWidget> lastReceiver_;
 };
 

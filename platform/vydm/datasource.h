@@ -127,6 +127,9 @@ class vydmDataSource {
   bool FillWindow();
   void SetAutoNewRow(bool on) { autoNewRow_ = on; }
   bool AutoNewRow() const { return autoNewRow_; }
+  // Whether the source keeps an empty row of its own as its last row, for
+  // a new one to be typed into (in place of a new row it starts).
+  virtual bool KeepsEmptyRowAtEnd() const { return false; }
 
   // ---- finding
   void SetFindValue(int index, const QString& text);
@@ -156,8 +159,9 @@ class vydmDataSource {
   bool RevertRow(unsigned long row = 0, bool notify = true);
   // What the row is called in messages about it.
   virtual QString RowDescription() const { return NodeLabel(); }
-  // The rows the window shows (a new row counted).
-  int NumWindowDataRows() const { return NumRows(); }
+  // The rows the window shows: a new row counts, and so does the place of
+  // the new row after the last row when the focus is on another row.
+  int NumWindowDataRows() const { return NumRows() + (autoNewRow_ && atEnd_ && !newRow_ ? 1 : 0); }
   // Whether the window holds the last stored row.
   bool IsAtEnd() const { return atEnd_; }
 

@@ -47,6 +47,10 @@ class vydmGridModel : public QAbstractTableModel {
     return grid_->ColumnLabel(section);
   }
   void Reset() { Repoint(grid_); }
+  // Whether the view has as many rows as the grid shows: a row written, a
+  // row's changes dropped or a move may bring the new-row line or take it
+  // away.
+  bool CountsRows() const { return grid_->DisplayRows() == rows_; }
   // The rows and columns of another grid: a spare view's model serves the
   // grid that takes the view; with none it has no rows and no columns.
   void Repoint(vydmGridWnd* grid) {
@@ -55,16 +59,10 @@ class vydmGridModel : public QAbstractTableModel {
     rows_ = grid_ ? grid_->DisplayRows() : 0;
     endResetModel();
   }
-  // New rows in the source's window: as many as before only repaint, so
-  // that the view and its headings keep their layout and current row.
-  // Whether the view was reset.
-  bool RowsChanged() {
-    if (grid_->DisplayRows() != rows_) {
-      Reset();
-      return true;
-    }
+  // New rows in the source's window, as many as before: repainted, so that
+  // the view and its headings keep their layout and current row.
+  void RowsChanged() {
     if (rows_ > 0 && columnCount({}) > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount({}) - 1));
-    return false;
   }
   void RowChanged(int row) {
     if (row >= 0 && row < rowCount({})) emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
@@ -75,12 +73,22 @@ class vydmGridModel : public QAbstractTableModel {
   int rows_ = 0;
 };
 
+namespace {
+bool IsAccessKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const bool letterOrDigit =
+      (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) || (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
+  return modifiers == Qt::AltModifier && letterOrDigit;
+}
+}  // namespace
+
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
 // Return in a check box as Tab does (the window's Return-to-Tab leaves a
 // button alone); Up and Down between rows (in editors that do not use them
-// themselves); Escape takes back the cell's edit.  The keys of an editor's
-// open drop-down are the drop-down's own.  A right click in an editor opens
-// the grid's menu, as on any cell of the row.
+// themselves); Escape takes back the cell's edit; an access key no button
+// took types nothing.  The keys of an editor's open drop-down are the
+// drop-down's own.  A right click in an editor opens the grid's menu, as on
+// any cell of the row.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
@@ -95,6 +103,9 @@ class vydmGridKeys : public QObject {
       return inCell && grid_->ShowCellContextMenu(widget, static_cast<QContextMenuEvent*>(event)->pos());
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Alt with a letter or a digit is a window's access key, never text: one
+    // that no button of the window took does nothing in a cell.
+    if (inCell && IsAccessKey(*key)) return true;
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
@@ -114,12 +125,7 @@ class vydmGridKeys : public QObject {
       case Qt::Key_Down: {
         // Alt+Up and Alt+Down open and close an editor's drop-down.
         if (QApplication::activePopupWidget() || (key->modifiers() & Qt::AltModifier)) return false;
-        const int row = grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1);
-        if (row < 0) {
-          (void)grid_->source_->FetchPrev();
-          return true;
-        }
-        (void)grid_->MoveToRow(row);
+        (void)grid_->MoveToRow(grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1));
         return true;
       }
       default:
@@ -164,6 +170,7 @@ vydmGridWnd::vydmGridWnd(CWnd* parent, UINT id, const vydmControlAttribs& attrib
   madeUnder_ = view->parentWidget();
   source_->AddListener(this);
   allowRowDelete_ = gridAttribs.gridStyle & GRID_ALLOWROWDELETE;
+  allowHideShow_ = gridAttribs.gridStyle & GRID_ALLOW_HIDESHOW_COLS_UI;
   ConnectView(view);
   OnMessage(WM_SIZE, [this](WPARAM, LPARAM) -> LRESULT {
     FitWindowToHeight();
@@ -329,16 +336,6 @@ void vydmGridWnd::ClickHeading(int column) {
   onSort_(SourceColumn(column), sortedAscending_);
 }
 
-void vydmGridWnd::SetColsLive(const QStringList& columnIds) {
-  QTableView* view = ImplWindow();
-  for (int column = 0; column < NumColumns(); ++column) {
-    const bool live = columnIds.contains(ColumnDataLabel(column), Qt::CaseInsensitive);
-    columns_[static_cast<size_t>(column)].live = live;
-    if (view) view->setColumnHidden(column, !live);
-  }
-  if (view) FitWindowToHeight();  // fewer columns may need no scroll bar under the rows
-}
-
 int vydmGridCellControl::ButtonsWidth(const QWidget* window) const {
   int width = 0;
   for (const QAbstractButton* button : window->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
@@ -403,6 +400,7 @@ void vydmGridWnd::AddColumn(CWnd* control, const vydmGridColAttribs& attribs, bo
     view->setColumnWidth(static_cast<int>(columns_.size()) - 1, ColumnWidth(attribs));
     FitWindowToHeight();  // the columns may now need a scroll bar under the rows
   }
+  ApplyKeptColumns(static_cast<int>(columns_.size()) - 1);
 }
 
 int vydmGridWnd::ColumnWidth(const vydmGridColAttribs& attribs) const {
@@ -521,17 +519,19 @@ bool vydmGridWnd::ColumnsOverflow() const {
   return width > view->width() - 2 * view->frameWidth() - bar;
 }
 
+bool vydmGridWnd::IsEdited() const {
+  return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
+}
+
 bool vydmGridWnd::ShowsNewRowLine() const {
-  return source_->AutoNewRow() && !source_->IsNewRow() && source_->IsAtEnd() &&
-         std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
+  return source_->AutoNewRow() && !source_->IsNewRow() && source_->IsAtEnd() && IsEdited();
 }
 
 int vydmGridWnd::DisplayRows() const { return source_->NumRows() + (ShowsNewRowLine() ? 1 : 0); }
 
 void vydmGridWnd::FitWindowToHeight() {
   // An edited grid keeps a row of the view for the new-row line.
-  const bool edited = std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control != nullptr; });
-  source_->SetWindowSize(std::max(1, VisibleRows() - (edited ? 1 : 0)));
+  source_->SetWindowSize(std::max(1, VisibleRows() - (IsEdited() ? 1 : 0)));
   PlaceEditor();
 }
 
@@ -581,6 +581,7 @@ void vydmGridWnd::ShowFocusRow() {
   if (!view) return;
   moving_ = true;
   const int focus = source_->FocusRow();
+  bool moved = false;
   if (focus < 0) {
     // Through the view, so that taking the focus later does not make its
     // first row current as the view would after a reset.
@@ -589,14 +590,11 @@ void vydmGridWnd::ShowFocusRow() {
   } else {
     const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
     const QModelIndex index = model_->index(focus, column);
-    if (view->currentIndex() != index) {
-      view->setCurrentIndex(index);
-      // A view that scrolls its own rows (its window holds more of them
-      // than it shows) follows the focus row, and the editor with it.
-      if (DisplayRows() > VisibleRows()) view->scrollTo(index);
-    }
+    moved = view->currentIndex() != index;
+    if (moved) view->setCurrentIndex(index);
   }
   moving_ = false;
+  if (moved) ScrollActiveCellIntoView();
 }
 
 void vydmGridWnd::SelectOnlyFocusRow() {
@@ -620,16 +618,26 @@ void vydmGridWnd::OnDataSourceChanged(vydmDataSource*, Change change) {
     filling_ = false;
     if (filled) return;
   }
-  if (change != Change::Values) ShowRowsPlace();
-  const bool keptRows = change == Change::Rows && !model_->RowsChanged();
-  if (change == Change::Values) model_->RowChanged(source_->FocusRow());
+  // A new row written stands where the new-row line stood, and the line
+  // shows again under it: the view takes the rows again.
+  const bool reset = !model_->CountsRows();
+  if (reset) {
+    model_->Reset();
+  } else if (change == Change::Rows) {
+    model_->RowsChanged();
+  } else if (change == Change::Values) {
+    model_->RowChanged(source_->FocusRow());
+  }
+  if (change != Change::Values || reset) ShowRowsPlace();
   ShowFocusRow();
   // The selection a reset would have dropped: the rows picked were rows of
   // the window before.
-  if (keptRows) SelectOnlyFocusRow();
+  if (change == Change::Rows && !reset) SelectOnlyFocusRow();
   if (change != Change::Values) ReadCells();
   PlaceEditor();
-  if (change != Change::Values) RememberCellStart();
+  // A row written or its changes dropped: an edit of its cell starts from
+  // what the row now holds.
+  if (change != Change::Values || !source_->IsRowChanged()) RememberCellStart();
 }
 
 // ---- editing
@@ -691,8 +699,7 @@ bool vydmGridWnd::SetActiveCell(const QString& id, int) {
   if (column != active_ && !LeaveActiveCell()) return false;
   active_ = column;
   ShowFocusRow();
-  ShowCurrentCell();
-  PlaceEditor();
+  ScrollActiveCellIntoView();
   RememberCellStart();
   return true;
 }
@@ -722,20 +729,14 @@ bool vydmGridWnd::UndoCellEdit() {
   return edited;
 }
 
+// Also where the cell was current already and the view was scrolled away.
 void vydmGridWnd::ScrollActiveCellIntoView() {
   QTableView* view = ImplWindow();
-  if (!view || active_ < 0 || !source_->HasFocusRow()) return;
-  view->scrollTo(model_->index(source_->FocusRow(), active_));
+  if (view && !locked_ && view->isVisible() && source_->HasFocusRow()) {
+    const int column = active_ >= 0 ? active_ : std::max(0, view->currentIndex().column());
+    view->scrollTo(model_->index(source_->FocusRow(), column));
+  }
   PlaceEditor();
-}
-
-// The view's current cell (the active cell of the focus row) comes into
-// view, also where it was current already and the view scrolled away.  A
-// view not shown yet has no width to scroll by: it opens at its left edge.
-void vydmGridWnd::ShowCurrentCell() {
-  QTableView* view = ImplWindow();
-  if (!view || locked_ || !view->isVisible() || !view->currentIndex().isValid()) return;
-  view->scrollTo(view->currentIndex());
 }
 
 void vydmGridWnd::HideEditors() {
@@ -781,7 +782,11 @@ bool vydmGridWnd::MoveToRow(int row) {
   if (!source_->ValidateRow(0, true)) return false;
   moving_ = true;
   bool moved = false;
-  if (row >= source_->NumRows()) {
+  if (row < 0) {
+    // Above the window: the row before it, when there is one (a new row
+    // just written at the top stays the focus row).
+    moved = source_->CanMoveUp() && source_->FetchPrev();
+  } else if (row >= source_->NumRows()) {
     if (source_->IsNewRow()) {
       moved = false;
     } else if (row == source_->NumRows() && ShowsNewRowLine()) {
@@ -795,28 +800,28 @@ bool vydmGridWnd::MoveToRow(int row) {
   }
   moving_ = false;
   ShowFocusRow();
-  ShowCurrentCell();
-  PlaceEditor();
+  ScrollActiveCellIntoView();
   return moved;
+}
+
+// Tab stops on the cells the user types or ticks; a bitmap check box (a
+// picture that the user clicks) is reached by a click only.
+bool vydmGridWnd::IsTabStop(int column) const {
+  CWnd* control = ColumnControl(column);
+  return control && !dynamic_cast<vydmBmpCheckBox*>(control) && columns_[static_cast<size_t>(column)].live;
 }
 
 bool vydmGridWnd::MoveToNextCell(bool backwards) {
   const int columns = NumColumns();
-  // Tab stops on the cells the user types or ticks; a bitmap check box
-  // (a picture that the user clicks) is reached by a click only.
-  auto editable = [this](int column) {
-    CWnd* control = ColumnControl(column);
-    return control && !dynamic_cast<vydmBmpCheckBox*>(control) && columns_[static_cast<size_t>(column)].live;
-  };
   for (int column = active_ + (backwards ? -1 : 1); column >= 0 && column < columns; column += backwards ? -1 : 1) {
-    if (editable(column)) return SetActiveCell(source_->ColID(SourceColumn(column)));
+    if (IsTabStop(column)) return SetActiveCell(source_->ColID(SourceColumn(column)));
   }
   // On to the next or previous row's first or last cell.
   const int row = source_->FocusRow() + (backwards ? -1 : 1);
   if (row < 0) return false;
   if (!MoveToRow(row)) return false;
   for (int column = backwards ? columns - 1 : 0; column >= 0 && column < columns; column += backwards ? -1 : 1) {
-    if (editable(column)) {
+    if (IsTabStop(column)) {
       active_ = -1;
       return SetActiveCell(source_->ColID(SourceColumn(column)));
     }
@@ -834,20 +839,33 @@ void vydmGridWnd::OnCellClicked(int row, int column) {
     if (!SetActiveCell(source_->ColID(SourceColumn(column)))) active_ = previous;
   }
   ShowFocusRow();
-  PlaceEditor();
+  ScrollActiveCellIntoView();  // a cell made current by a click or a key of the view's
 }
 
 void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
   QTableView* view = ImplWindow();
   if (!view || click.button() != Qt::LeftButton) return;
-  const QModelIndex at = view->indexAt(click.position().toPoint());
+  const QPoint point = click.position().toPoint();
+  const QModelIndex at = view->indexAt(point);
   const QPoint cell = at.isValid() ? QPoint(at.row(), at.column()) : QPoint(-1, -1);
+  const int rows = model_->rowCount({});
+  const bool belowRows =
+      !at.isValid() && (rows == 0 || point.y() >= view->rowViewportPosition(rows - 1) + view->rowHeight(rows - 1));
   if (click.type() == QEvent::MouseButtonPress) {
     pressedCell_ = cell;
+    pressedBelowRows_ = belowRows;
     return;
   }
   const bool onFocusRow = cell == pressedCell_ && cell.x() >= 0 && cell.x() == source_->FocusRow();
+  const bool clickedBelowRows = belowRows && pressedBelowRows_;
   pressedCell_ = QPoint(-1, -1);
+  pressedBelowRows_ = false;
+  if (clickedBelowRows) {
+    // Once the view has had the release, which would take the new row's
+    // selection away again.
+    QMetaObject::invokeMethod(viewEvents_, [this] { OnClickBelowRows(); }, Qt::QueuedConnection);
+    return;
+  }
   // A row selected by its heading: a click on one of its cells edits it.
   if (onFocusRow && active_ < 0) {
     OnCellClicked(cell.x(), cell.y());
@@ -859,6 +877,23 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
   if (onActiveCell && dynamic_cast<vydmCheckBox*>(ColumnControl(active_))) {
     QMetaObject::invokeMethod(viewEvents_, [this] { ClickActiveCheckBox(); }, Qt::QueuedConnection);
   }
+}
+
+// The row is left as any move leaves it (a typed new row is written), and
+// typing then goes to a new row, never to the row that was being edited.
+void vydmGridWnd::OnClickBelowRows() {
+  if (!IsEdited()) return;
+  if (LeaveActiveCell() && source_->ValidateRow(0, true)) {
+    if (source_->KeepsEmptyRowAtEnd()) {
+      (void)MoveToRow(source_->NumRows() - 1);
+    } else if (source_->AutoNewRow() && !(source_->IsNewRow() && !source_->IsRowChanged())) {
+      moving_ = true;
+      (void)source_->MoveToBottom(0, true, false);  // shown as the source tells of it
+      moving_ = false;
+    }
+  }
+  // The view's own press and release took the row's selection away.
+  SelectOnlyFocusRow();
 }
 
 void vydmGridWnd::ClickActiveCheckBox() {
@@ -891,15 +926,8 @@ BOOL vydmGridWnd::PreTranslateMessage(MSG* message) {
   }
   switch (message->wParam) {
     case VK_DOWN:
-      if (source_->IsRowChanged()) {
-        (void)MoveToRow(source_->FocusRow() + 1);
-        return TRUE;
-      }
-      source_->FetchNext();
-      return TRUE;
     case VK_UP:
-      if (source_->IsRowChanged() && !source_->ValidateRow(0, true)) return TRUE;
-      source_->FetchPrev();
+      (void)MoveToRow(source_->FocusRow() + (message->wParam == VK_DOWN ? 1 : -1));
       return TRUE;
     case VK_NEXT:
       if (source_->ValidateRow(0, true)) source_->PageDown();

@@ -11,8 +11,14 @@
 // source's call-back manager's for its id): an answer other than 0 keeps the
 // cell.  Leaving a changed row writes it first (ValidateRow); a row that
 // cannot be written keeps the focus.  Below the rows a line stands for a new
-// row while the source makes new rows: moving onto it starts one.  Tab and
-// Shift+Tab move between the cells of a row, then on to the next row.
+// row while the source makes new rows: moving onto it starts one, and so
+// does a click below the rows, which leaves the row first as any move does.
+// After any write the line shows again under the rows.  Tab and Shift+Tab
+// move between the cells of a row, then on to the next row.
+//
+// With GRID_ALLOW_HIDESHOW_COLS_UI a column heading's menu lists the columns
+// with a tick each, for the person to hide and show them; the choice is kept
+// under the grid's registry key and the grid opens with it again.
 #pragma once
 
 #include "mfc/afxwin.h"
@@ -75,6 +81,9 @@ constexpr int vydmGRID_REGION_ROWHEADING = 7;   // a row's heading at its left
 // The commands of a column heading's context menu in a grid that sorts.
 constexpr UINT vydmGRID_CMD_SORTASCENDING = 304;
 constexpr UINT vydmGRID_CMD_SORTDESCENDING = 305;
+// The command of the heading menu's item that hides or shows a column: this
+// plus the column's place in the grid.
+constexpr UINT vydmGRID_CMD_SHOWCOLUMN = 0x7000;
 
 struct vydmGridAttribs {
   vydmGridAttribs(DWORD grid = RECSELECT_GRID_STYLE, DWORD column = STD_GRIDCOL_STYLE, DWORD row = COLS_HDR)
@@ -98,6 +107,9 @@ struct vydmGridColAttribs {
     (void)brush;
   }
   void SetLive(bool on) { live = on; }
+  // Off: the heading's menu does not list the column (the person can
+  // neither hide nor show it).
+  void SetHideColumnUIEnabled(bool enabled) { hideColumnUI = enabled; }
   QString label;
   // Shows the column's values (not owned; none: as stored).
   const vyEditFormatter* formatter = nullptr;
@@ -106,6 +118,7 @@ struct vydmGridColAttribs {
   int sourceColumn;
   DWORD style;
   bool live = true;
+  bool hideColumnUI = true;
   // The picture in the column's heading (0: none).
   UINT headerBitmap = 0;
   // Pixels the column is wider than its width in characters: the room its
@@ -201,6 +214,10 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool SetActiveCell(const QString& column, int = 0);
   int ActiveColumn() const { return active_; }
   QString ActiveColumnId() const;
+  // Brings the focus row's active cell (the row's current cell when none is
+  // active) into the view, with its editor; the one way the grid scrolls its
+  // view to a cell.  A view not shown yet has no width to scroll by and
+  // opens at its left edge.
   void ScrollActiveCellIntoView();
   // Leaves the active cell (its checks run); false when it must stay.
   bool LeaveActiveCell();
@@ -239,11 +256,24 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // Clicks the heading of a grid column as the user would.
   void ClickHeading(int column);
   // The columns shown, by their source column ids, in this order; the
-  // other columns are hidden.
+  // other columns are hidden (unless the person chose to show them).
   void SetColsLive(const QStringList& columnIds);
-  // Where the suite keeps the grid's layout (kept for the callers' sake).
-  void SetRegistryKey(const QString& key) { registryKey_ = key; }
+  // Where the suite keeps the grid's layout, below the application's
+  // registry path: the columns the person hid or showed come back from
+  // there at once, and for each column added later.
+  void SetRegistryKey(const QString& key);
   const QString& RegistryKey() const { return registryKey_; }
+
+  // ---- columns the person hides and shows (GRID_ALLOW_HIDESHOW_COLS_UI)
+  bool IsColumnShown(int column) const;
+  // Hides or shows a column as its item of the heading's menu does, and
+  // keeps the choice under the registry key.  False when the menu offers no
+  // such change: a column it does not list, the last column shown, or a
+  // column whose active cell may not be left.
+  bool ShowColumn(int column, bool shown);
+  // Whether the heading's menu lists the column, and may hide it now.
+  bool ColumnInMenu(int column) const;
+  bool CanHideColumn(int column) const;
 
   // ---- the context menu
   // A right click (or the menu key) opens the grid's menu for its point:
@@ -306,9 +336,16 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   int ColumnWidth(const vydmGridColAttribs& attribs) const;
   // The scroll bar shows where the source's window stands among its rows.
   void ShowRowsPlace();
+  // Makes the view's current cell the focus row's, brought into view when
+  // it moved.
   void ShowFocusRow();
-  void ShowCurrentCell();
   void SelectOnlyFocusRow();
+  // A click below the rows: on to the new row (or the empty row a source
+  // keeps at its end).
+  void OnClickBelowRows();
+  // Whether a column has a control (the grid is edited in place).
+  bool IsEdited() const;
+  bool IsTabStop(int column) const;
   int ColumnFor(const QString& column) const;
   void PlaceEditor();
   bool HoldsFocus() const;
@@ -317,7 +354,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   void OnCellClicked(int row, int column);
   // A left click on the rows area: one pressed and released on a check-box
   // cell ticks it (a picture cell opens what it stands for), also the click
-  // that makes the cell active, which the view takes before the box shows.
+  // that makes the cell active, which the view takes before the box shows,
+  // and one beside the box's small square, which the box leaves to the
+  // view.  One pressed and released below the rows goes to the new row.
   void OnRowsClick(const QMouseEvent& click);
   void ClickActiveCheckBox();
   // A click on a row's heading: the row becomes the focus row, selected
@@ -332,6 +371,14 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // Lets the view's right clicks (on its rows and on its headings) open the
   // grid's context menu; undone when the view goes to the shelf.
   void ConnectContextMenu(QTableView* view);
+  // The heading menu's items of the columns the person hides and shows.
+  void AddColumnItems(CMenu& menu) const;
+  void SetColumnShown(int column, bool shown);
+  // The columns shown and hidden as the person last chose, under the
+  // registry key (from column `first` on), and the choice kept there.
+  void ApplyKeptColumns(int first = 0);
+  void KeepShownColumns() const;
+  QString KeptColumnsPath() const;
   friend class vydmGridKeys;
   friend class vydmGridViewEvents;
 
@@ -348,9 +395,12 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
     QString value;
     bool rowChanged = false;
   } cellStart_;
-  // The cell (row, column) a left click on the rows area was pressed on.
+  // The cell (row, column) a left click on the rows area was pressed on, and
+  // whether it was pressed below the rows.
   QPoint pressedCell_{-1, -1};
+  bool pressedBelowRows_ = false;
   bool allowRowDelete_ = false;
+  bool allowHideShow_ = false;
   bool moving_ = false;
   vydmGridModel* model_ = nullptr;
   // A pop-up grid's window's shelf; the widget the view was first put under.

@@ -28,22 +28,12 @@ bool vydmIsChecked(const QString& value) {
 
 // ---- check boxes
 
-namespace {
-// A check box that a click anywhere on it ticks, not only on its small box:
-// in a cell, the whole cell.
-class WholeCheckBox : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
-
- protected:
-  bool hitButton(const QPoint& point) const override { return rect().contains(point); }
-};
-}  // namespace
-
+// A click on the cell beside the box's small square is the grid's: it ticks
+// the box of the active cell (vydmGridWnd::OnRowsClick).
 vydmCheckBox::vydmCheckBox(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const QString& caption,
                            const vydmDEXProxy& dex)
     : dex_(dex) {
-  auto* box = new WholeCheckBox(caption);
+  auto* box = new QCheckBox(caption);
   box->setGeometry(attribs.rect);
   box->setAutoFillBackground(true);
   TakeWindow(box, parent, id, attribs.style);

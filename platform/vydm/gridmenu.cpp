@@ -1,5 +1,6 @@
 // The grid's context menu: what lies under a point of the grid, the menu a
-// right click opens there, and the sort a heading's menu asks for.
+// right click opens there, and the sort a heading's menu asks for (and the
+// columns it hides and shows).
 #include "vydm/grid.h"
 
 #include "mfc/afxcmn.h"
@@ -70,10 +71,12 @@ void vydmGridWnd::ShowContextMenu(const QPoint& point) {
   if (!view) return;
   CMenu menu;
   menu.CreatePopupMenu();
-  if (onSort_ && RegionFromPt(point) == vydmGRID_REGION_COLHEADING && ColumnFromPt(point) >= 0) {
+  const bool heading = RegionFromPt(point) == vydmGRID_REGION_COLHEADING;
+  if (onSort_ && heading && ColumnFromPt(point) >= 0) {
     menu.AppendMenu(MF_STRING, vydmGRID_CMD_SORTASCENDING, QString::fromLatin1(kSortAscending));
     menu.AppendMenu(MF_STRING, vydmGRID_CMD_SORTDESCENDING, QString::fromLatin1(kSortDescending));
   }
+  if (allowHideShow_ && heading) AddColumnItems(menu);
   if (onContextMenu_) onContextMenu_(menu, point);
   if (menu.Items().empty()) return;
   const int column = ColumnFromPt(point);
@@ -83,8 +86,11 @@ void vydmGridWnd::ShowContextMenu(const QPoint& point) {
       menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x(), screen.y(), this));
   // The grid goes with its window, which may have closed while the menu was up.
   if (command == 0 || !alive) return;
+  const int shownColumn = static_cast<int>(command) - static_cast<int>(vydmGRID_CMD_SHOWCOLUMN);
   if (command == vydmGRID_CMD_SORTASCENDING || command == vydmGRID_CMD_SORTDESCENDING) {
     SortByColumn(column, command == vydmGRID_CMD_SORTASCENDING);
+  } else if (ColumnInMenu(shownColumn)) {
+    (void)ShowColumn(shownColumn, !IsColumnShown(shownColumn));
   } else if (onMenuCommand_) {
     onMenuCommand_(command);
   }

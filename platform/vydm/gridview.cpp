@@ -82,13 +82,6 @@ void vydmGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   ApplyRowsPlace();
 }
 
-// The view's auto-scroll is off, so that a drag does not scroll the rows;
-// the cell made current is still brought into view.
-void vydmGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  QTableView::currentChanged(current, previous);
-  if (current.isValid() && isVisible() && !hasAutoScroll()) scrollTo(current, EnsureVisible);
-}
-
 void vydmGridView::wheelEvent(QWheelEvent* event) {
   if (!ScrollsWindow() || !scrollBy_ || event->angleDelta().y() == 0) {
     QTableView::wheelEvent(event);

@@ -6,8 +6,8 @@
 // source that holds all its rows in the window is scrolled by the view
 // itself, as any table.
 //
-// Whatever makes a cell current (the keys, a click, the grid) brings it into
-// view, though a drag past the view's edge does not scroll it.
+// A drag past the view's edge does not scroll it: the grid brings the cell
+// it makes current into view itself (vydmGridWnd::ScrollActiveCellIntoView).
 //
 // The view can also tell what a shelved view must not carry to another
 // grid: an open editor, or anyone else listening to its clicks.
@@ -36,7 +36,6 @@ class vydmGridView : public QTableView {
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;
   void scrollTo(const QModelIndex& index, ScrollHint hint) override;
-  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:

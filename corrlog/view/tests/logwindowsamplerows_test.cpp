@@ -4,7 +4,13 @@
 // refused in its cell with the reason and kept there, and no row is written,
 // searched or closed past it; a row's file links and notes are marked each
 // in a column of its own; the lists offer each of their values once.
+// However a typed row is written the new row shows under the job's entries,
+// and a column that starts hidden is shown from the heading's menu, typed
+// into and searched by, and shows again when the log is opened again.
 #include "samplelog.h"
+
+#include "testsupport/menuactions.h"
+#include "vydm/grid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +18,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTableView>
+
+#include <functional>
 
 namespace {
 
@@ -222,6 +231,7 @@ QStringList PictureMarks(const LogWindowUser& log, const QString& subject) {
 TEST_F(SampleCompanyLog, ARowsLinksAndNotesAreMarkedEachInAColumnOfItsOwn) {
   const QStringList linked{QStringLiteral("\u2197"), QString()};
   const QStringList noted{QString(), QStringLiteral("@")};
+  QMainWindow* reopened = nullptr;
   {
     const LogWindowUser log(OpenLog());
     ASSERT_NE(log.Frame(), nullptr);
@@ -236,11 +246,9 @@ TEST_F(SampleCompanyLog, ARowsLinksAndNotesAreMarkedEachInAColumnOfItsOwn) {
     // The first column's heading is its picture.
     EXPECT_FALSE(log.Grid()->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
     EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-links-and-notes.png")));
-    log.Press(QStringLiteral("Close"));
-    ASSERT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+    reopened = CloseAndOpenAgain(log);
   }
-  ASSERT_TRUE(user::ShowActive(host_->Desktop().MainWindow()));
-  const LogWindowUser again(OpenLog());
+  const LogWindowUser again(reopened);
   ASSERT_NE(again.Frame(), nullptr);
   ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
   EXPECT_EQ(PictureMarks(again, QStringLiteral("Crane permit")), linked);
@@ -262,6 +270,104 @@ TEST_F(SampleCompanyLog, TheListsOfARowOfferEachOfTheirValuesOnce) {
     ASSERT_TRUE(user::WaitFor([] { return qobject_cast<QComboBox*>(user::FocusWidget()) != nullptr; }));
     EXPECT_EQ(DroppedChoices(), list.choices);
   }
+}
+
+// The grid shows the job's entries, each written, and under them an empty
+// new row.
+::testing::AssertionResult ShowsWrittenEntriesAndTheNewRow(const LogWindowUser& log, int entries) {
+  vydmDataSource* rows = log.GridWindow()->DataSource();
+  const int shown = log.Grid()->model()->rowCount();
+  const QString last = log.Shown(shown - 1, kSubject);
+  const bool lastIsNew = shown - 1 >= rows->NumRows() || (rows->IsNewRow() && !rows->IsRowChanged());
+  if (log.Subjects().size() == entries && shown == entries + 1 && last.isEmpty() && lastIsNew &&
+      !(rows->IsRowChanged() && !rows->IsNewRow())) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << shown << " rows shown, " << log.Subjects().join(", ").toStdString()
+                                       << "; the last \"" << last.toStdString() << "\"";
+}
+
+struct Write {
+  const char* how;
+  std::function<void(const LogWindowUser&)> act;
+};
+
+// The first write is into a job with no entries yet: Up there writes the
+// row (it has no row above to go to) rather than dropping it.
+TEST_F(SampleCompanyLog, HoweverARowIsWrittenTheNewRowShowsUnderTheJobsEntries) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const Write writes[] = {
+      {"Up, with no row above", [](const LogWindowUser&) { user::Key(Qt::Key_Up); }},
+      {"Up", [](const LogWindowUser&) { user::Key(Qt::Key_Up); }},
+      {"Down", [](const LogWindowUser&) { user::Key(Qt::Key_Down); }},
+      {"a click on another row", [](const LogWindowUser& log) { log.ClickCell(0, kSubject); }},
+      {"a click below the rows",
+       [](const LogWindowUser& log) {
+         const QRect last = log.Grid()->visualRect(log.Grid()->model()->index(log.Grid()->model()->rowCount() - 1, 1));
+         user::Click(log.Grid()->viewport(), QPoint(last.center().x(), last.bottom() + last.height()));
+       }},
+  };
+  int written = 0;
+  for (const Write& write : writes) {
+    SCOPED_TRACE(write.how);
+    log.Press(QStringLiteral("New"));
+    ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+    user::Type(QStringLiteral("03/02/2026"));
+    for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
+    const QString subject = QStringLiteral("Permit %1").arg(++written);
+    user::Type(subject);
+    write.act(log);
+    EXPECT_TRUE(log.Subjects().contains(subject)) << log.Subjects().join(", ").toStdString();
+    EXPECT_TRUE(ShowsWrittenEntriesAndTheNewRow(log, written));
+  }
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-new-row-after-writes.png")));
+}
+
+TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndShownAtTheNextOpening) {
+  const QString kResolution = QStringLiteral("Resolution");
+  QMainWindow* reopened = nullptr;
+  {
+    const LogWindowUser log(OpenLog());
+    ASSERT_NE(log.Frame(), nullptr);
+    ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+    const user::MenuSeen menu = user::UseHeadingMenu(log.Grid(), log.Column(QStringLiteral("Date")), kResolution);
+    // After the sorts, every column with a heading, the hidden ones
+    // unticked; the two picture columns have none and no item.
+    EXPECT_EQ(menu.items, (QStringList{"Sort &Ascending", "Sort &Descending", "Date", "Time", "File Name", "From", "To", "Cc", "Subject", "Status", "Due By",
+                                       "Urgency", "Completed On", "Resolution", "Type", "Sent via", "Comments",
+                                       "Specification Section"}));
+    EXPECT_EQ(menu.ticked, (QStringList{"Date", "From", "To", "Subject", "Status", "Due By", "Sent via", "Comments"}));
+    ASSERT_FALSE(log.Grid()->isColumnHidden(log.Column(kResolution)));
+
+    // A row typed through reaches the column after Due By.
+    log.Press(QStringLiteral("New"));
+    ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+    user::Type(QStringLiteral("03/02/2026"));
+    for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
+    user::Type(QStringLiteral("Crane permit"));
+    for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);  // Status, Due By, on to Resolution
+    EXPECT_EQ(log.GridWindow()->ActiveColumnId(), "Resolution");
+    user::Type(QStringLiteral("Permit granted"));
+    user::Key(Qt::Key_Down);  // the row is written
+    EXPECT_EQ(log.Shown(0, kResolution), QStringLiteral("Permit granted"));
+    EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-resolution-shown.png")));
+
+    // Searched by it as by any column.
+    TypeEntry(log, QStringLiteral("03/09/2026"), QStringLiteral("Roof samples"));
+    QLineEdit* searchFor = log.OpenSearch(kResolution);
+    ASSERT_NE(searchFor, nullptr);
+    log.SearchFor(searchFor, QStringLiteral("granted"));
+    EXPECT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }))
+        << log.Subjects().join(", ").toStdString();
+    reopened = CloseAndOpenAgain(log);
+  }
+  const LogWindowUser again(reopened);
+  ASSERT_NE(again.Frame(), nullptr);
+  ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
+  EXPECT_FALSE(again.Grid()->isColumnHidden(again.Column(kResolution)));
+  EXPECT_EQ(again.Shown(again.RowOf(QStringLiteral("Crane permit")), kResolution), QStringLiteral("Permit granted"));
 }
 
 }  // namespace

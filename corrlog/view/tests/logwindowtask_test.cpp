@@ -225,7 +225,8 @@ TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
     if (!menu) return;
     QAction* descending = nullptr;
     for (QAction* action : menu->actions()) {
-      if (action->isEnabled()) enabled << action->text();
+      // (after the sorts the menu lists the columns to hide and show)
+      if (action->isEnabled() && action->text().startsWith(QStringLiteral("Sort"))) enabled << action->text();
       if (action->text().remove(u'&') == QStringLiteral("Sort Descending")) descending = action;
     }
     EXPECT_TRUE(vytest::SaveScreenshot(menu, QStringLiteral("logwindow-headingmenu.png")));

@@ -8,11 +8,13 @@
 #include "logwindowuser.h"
 
 #include "hqm/messagebox.h"
+#include "mfc/vygetapp.h"
 #include "platform/host/tests/desktopsession.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "win/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ inline constexpr char kLogTask[] = "Correspondence Log";
 class SampleCompanyLog : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The log's columns as it makes them, not as an earlier test showed them.
+    (void)RegDeleteTree(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + QStringLiteral("\\Corvell\\Correspondence Log"));
     host_ = std::make_unique<vytest::DesktopSession>(vytest::DesktopSession::AsTheHost{});
     ASSERT_TRUE(host_->Started()) << host_->Error().toStdString();
     ASSERT_TRUE(host_->MadeTheSampleCompany());
@@ -50,6 +54,15 @@ class SampleCompanyLog : public ::testing::Test {
   QMainWindow* OpenLog() {
     EXPECT_TRUE(host_->ChooseTask(QString::fromLatin1(kLogTask)));
     return LogWindowUser::WaitForFrame();
+  }
+
+  // Closes the log with its Close button and opens it again from the
+  // desktop, as a person comes back to it; its new window.
+  QMainWindow* CloseAndOpenAgain(const LogWindowUser& log) {
+    log.Press(QStringLiteral("Close"));
+    if (!vytest::user::WaitFor([] { return LogFrames().isEmpty(); })) ADD_FAILURE() << "the log did not close";
+    if (!vytest::user::ShowActive(host_->Desktop().MainWindow())) ADD_FAILURE() << "the desktop is not active";
+    return OpenLog();
   }
 
   // Types a new entry of the job through its row: the date, on with Return

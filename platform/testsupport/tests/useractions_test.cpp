@@ -4,6 +4,7 @@
 // window opens or closes reach the window that has the keyboard then, as a
 // person's queued keys do, and an action that finds no window ready names
 // the window it expected and the one that had the focus.
+#include "testsupport/menuactions.h"
 #include "testsupport/readiness.h"
 #include "testsupport/useractions.h"
 
@@ -93,6 +94,28 @@ TEST_F(UserActionsTest, AContextMenuIsReachedWhileItRunsAndItsItemClicked) {
   });
   EXPECT_EQ(menu.exec(window.mapToGlobal(QPoint(10, 10))), attachments);
   EXPECT_EQ(seen, (QStringList{"Cut", "Attachments"}));
+}
+
+// A menu read as OnNextMenu reads it: the items, those ticked and those
+// grey; a grey item is not chosen (the menu closes with Escape instead).
+TEST_F(UserActionsTest, AMenuIsReadWithItsTicksAndAnEnabledItemChosen) {
+  QMenu menu(&window);
+  QAction* name = menu.addAction("&Name");
+  name->setCheckable(true);
+  name->setChecked(true);
+  menu.addSeparator();
+  QAction* due = menu.addAction("Due");
+  menu.addAction("Code")->setEnabled(false);
+  for (const auto& [choose, chosen] : {std::pair<QString, QAction*>{"Due", due}, {"Name", name}, {"Code", nullptr}}) {
+    SCOPED_TRACE(choose.toStdString());
+    name->setChecked(true);  // (a click on it unticks it)
+    user::MenuSeen seen;
+    user::OnNextMenu(&seen, choose);
+    EXPECT_EQ(menu.exec(window.mapToGlobal(QPoint(10, 10))), chosen);
+    EXPECT_EQ(seen.items, (QStringList{"&Name", "Due", "Code"}));
+    EXPECT_EQ(seen.ticked, QStringList{"&Name"});
+    EXPECT_EQ(seen.grey, QStringList{"Code"});
+  }
 }
 
 // The failures that `act` reports, instead of failing the test.

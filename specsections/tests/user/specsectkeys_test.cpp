@@ -2,7 +2,10 @@
 // mouse as a person does: sections typed cell by cell with Tab and Enter
 // reach the master file, the description's drop-down box closes and leaves
 // the window taking clicks, and a section chosen in Find with the keyboard
-// shows with the sections above it still in reach.
+// shows with the sections above it still in reach.  Escape takes back the
+// edit of the cell being edited before it asks to cancel the row's changes;
+// an access key that no button takes types nothing into a cell; and however
+// a new section is written the new row shows under the sections.
 #include "specsections/specsectfinddlg.h"
 #include "specsections/specsectsetup.h"
 
@@ -14,12 +17,15 @@
 #include "win/module.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 extern "C" void alloc_spec_sect_setup(vyTask* task, HMODULE* resources);
 
@@ -38,10 +44,10 @@ Sections ManySections() {
 }
 
 class SpecSectKeysTest : public ::testing::Test {
- protected:
+ public:  // the tables of the tests act through these
   SpecSectKeysTest() : scope_(sink) {}
   void SetUp() override {
-    sectiontest::MakeSectionFolder(ManySections());
+    sectiontest::MakeSectionFolder(sections_);
     HMODULE module = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&alloc_spec_sect_setup));
     alloc_spec_sect_setup(&task, &module);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -75,6 +81,14 @@ class SpecSectKeysTest : public ::testing::Test {
     return std::find(read.begin(), read.end(), std::make_pair(value, description)) != read.end();
   }
 
+  QString CellShown(int row, int column) { return Grid()->CellText(row, column); }
+  bool EditorHasFocus() {
+    CWnd* control = Grid()->ColumnControl(Grid()->ActiveColumn());
+    QWidget* focus = user::FocusWidget();
+    return control && focus && (focus == control->GetSafeHwnd() || control->GetSafeHwnd()->isAncestorOf(focus));
+  }
+
+  Sections sections_ = ManySections();
   vytest::ScriptedSink sink;
   vyTask task{3550, QStringLiteral("Standard Specification Section Setup")};
   qzSpecSectFrame* frame_ = nullptr;
@@ -166,6 +180,96 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
   EXPECT_EQ(Grid()->CellText(0, 0), "37000");
   EXPECT_EQ(FocusValue(), "40000");
   EXPECT_TRUE(vytest::SaveScreenshot(frame_->GetSafeHwnd(), "spec-section-found.png"));
+}
+
+// Escape in a cell being edited takes back the cell's edit, as in every
+// grid; with nothing of the cell to take back it asks whether to cancel the
+// row's changes (No keeps them).
+TEST_F(SpecSectKeysTest, EscapeTakesBackTheCellsEditBeforeItAsksToCancelTheRowsChanges) {
+  ClickCell(1, 1);
+  ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
+  user::Key(Qt::Key_End);
+  user::Type(" and more");
+  user::Key(Qt::Key_Escape);
+  EXPECT_EQ(CellShown(1, 1), "Division 2");
+  EXPECT_FALSE(Source().IsRowChanged());
+  EXPECT_TRUE(sink.Ids().isEmpty());
+  user::Key(Qt::Key_Escape);  // nothing changed: nothing asked
+  EXPECT_TRUE(sink.Ids().isEmpty());
+
+  user::Type(" and more");
+  user::Key(Qt::Key_Backtab, Qt::ShiftModifier);  // on to the value, which holds no edit
+  sink.answers = {hqmAnswerNo};
+  user::Key(Qt::Key_Escape);
+  EXPECT_EQ(sink.Ids(), QList<UINT>{602});
+  EXPECT_EQ(CellShown(1, 1), "Division 2 and more") << "No keeps the row's changes";
+  sink.answers = {hqmAnswerYes};
+  user::Key(Qt::Key_Escape);
+  EXPECT_EQ(CellShown(1, 1), "Division 2");
+  EXPECT_FALSE(Source().IsRowChanged());
+}
+
+// Alt and a letter is an access key, never text: one that no button takes
+// (Cancel, which has C, is disabled while the row has no change) types
+// nothing into the cell being edited.
+TEST_F(SpecSectKeysTest, AnAccessKeyNoButtonTakesTypesNothingIntoTheCellBeingEdited) {
+  ClickCell(1, 1);
+  ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
+  user::Key(Qt::Key_End);
+  ASSERT_FALSE(Button(pgCancel)->isEnabled());
+  for (const Qt::Key key : {Qt::Key_C, Qt::Key_Z, Qt::Key_7}) {
+    user::Key(key, Qt::AltModifier);
+    EXPECT_EQ(CellShown(1, 1), "Division 2") << QKeySequence(key).toString().toStdString();
+  }
+  EXPECT_FALSE(Source().IsRowChanged());
+  EXPECT_TRUE(EditorHasFocus());
+  user::Type("s");  // the cell takes what is typed
+  EXPECT_EQ(CellShown(1, 1), "Division 2s");
+  EXPECT_TRUE(sink.Ids().isEmpty());
+}
+
+// A window of few sections, with room under them.
+class SpecSectRowsTest : public SpecSectKeysTest {
+ public:
+  SpecSectRowsTest() { sections_ = {{"01000", "General"}, {"03000", "Concrete"}, {"05000", "Metals"}}; }
+  void ClickBelowTheRows() {
+    const QRect last = View()->visualRect(View()->model()->index(View()->model()->rowCount() - 1, 0));
+    ASSERT_LT(last.bottom() + last.height(), View()->viewport()->height()) << "room below the rows";
+    user::Click(View()->viewport(), QPoint(last.center().x(), last.bottom() + last.height()));
+  }
+};
+
+struct Write {
+  const char* how;
+  std::function<void(SpecSectRowsTest&)> act;
+};
+
+TEST_F(SpecSectRowsTest, HoweverASectionIsWrittenTheNewRowShowsUnderTheSections) {
+  const Write writes[] = {
+      {"Up", [](SpecSectRowsTest&) { user::Key(Qt::Key_Up); }},
+      {"Down", [](SpecSectRowsTest&) { user::Key(Qt::Key_Down); }},
+      {"a click on another row", [](SpecSectRowsTest& test) { test.ClickCell(0, 1); }},
+      {"a click below the rows", [](SpecSectRowsTest& test) { test.ClickBelowTheRows(); }},
+      {"Save", [](SpecSectRowsTest& test) { user::Click(test.Button(pgSave)); }},
+  };
+  int written = 0;
+  for (const Write& write : writes) {
+    SCOPED_TRACE(write.how);
+    user::Click(Button(pgNew));
+    ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus() && Source().IsNewRow(); }));
+    const QString value = QStringLiteral("0990%1").arg(++written);
+    user::Type(value);
+    user::Key(Qt::Key_Tab);
+    user::Type("Added");
+    write.act(*this);
+    EXPECT_TRUE(SectionOnFile(value, "Added"));
+    const int shown = View()->model()->rowCount();
+    EXPECT_EQ(shown, static_cast<int>(sectiontest::ReadSections().size()) + 1) << "the sections and the new row";
+    EXPECT_TRUE(CellShown(shown - 1, 0).isEmpty());
+    EXPECT_TRUE(Grid()->ShowsNewRowLine() || (Source().IsNewRow() && !Source().IsRowChanged()));
+  }
+  EXPECT_TRUE(sink.Ids().isEmpty());
+  EXPECT_TRUE(vytest::SaveScreenshot(frame_->GetSafeHwnd(), "spec-section-new-row.png"));
 }
 
 }  // namespace

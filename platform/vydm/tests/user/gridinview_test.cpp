@@ -1,8 +1,10 @@
 // A grid's current cell, and its editor, stay in view whatever moves them,
 // in a grid wider than its window: Tab past the last column shown,
-// Shift+Tab back, the arrow keys after the view was scrolled away by hand,
+// Shift+Tab back, the arrow keys after the view was scrolled away by hand
+// (also where the window reads on under a focus row that keeps its place),
 // a click on a half-shown cell, a row saved and the new row after it, and
-// Home, End and the arrows in a list without editors.  A cell's drop-down
+// Home, End, the arrows, Page Down and Ctrl+Home in a list without editors
+// that holds more rows than it shows.  A cell's drop-down
 // opens beside its cell and on the screen, above or to the left of it where
 // the screen ends below or at the right.
 #include <gtest/gtest.h>
@@ -105,7 +107,7 @@ class GridInViewTest : public ::testing::Test {
     AddColumn(new vydmEditLine(grid.get(), 206, {}, place("PLACE")), "Place", 20);
     grid->Refresh();
 
-    for (int row = 1; row <= 4; ++row) {
+    for (int row = 1; row <= 10; ++row) {  // more than the list shows
       QStringList values;
       for (int column = 1; column <= 8; ++column) values << QStringLiteral("Item %1.%2").arg(row).arg(column);
       items.AppendRow(values);
@@ -202,6 +204,20 @@ TEST_F(GridInViewTest, TheActiveCellAndItsEditorStayInViewWhateverMovesThem) {
          user::Key(Qt::Key_Up);
          test.ExpectActiveCellInView("Up");
        }},
+      {"Down at the window's last row, the view scrolled away by hand",
+       [&](GridInViewTest& test) {
+         tabToTheEnd(test);
+         // The focus row stays the window's last as the window reads on.
+         for (int row = 0; row < 12 && test.source->FocusRow() < test.source->NumRows() - 1; ++row) {
+           user::Key(Qt::Key_Down);
+         }
+         ASSERT_FALSE(test.source->IsAtEnd()) << "rows after the window";
+         vytest::ScrollToLeftByHand(test.View());
+         const int place = test.source->FocusRow();
+         user::Key(Qt::Key_Down);
+         ASSERT_EQ(test.source->FocusRow(), place) << "the window moved, not the focus row's place in it";
+         test.ExpectActiveCellInView("Down");
+       }},
       {"a click on a half-shown cell",
        [](GridInViewTest& test) {
          const int half = vytest::HalfShownColumn(test.View(), test.source->FocusRow());
@@ -281,6 +297,13 @@ TEST_F(GridInViewTest, TheCurrentCellOfAListWithoutEditorsStaysInViewUnderTheKey
   vytest::ScrollToLeftByHand(view);
   user::Key(Qt::Key_Down);
   expectCurrentInView("Down");
+  // The moves the source makes itself: to the last row and back to the first.
+  user::Key(Qt::Key_PageDown);
+  ASSERT_EQ(view->currentIndex().row(), items.NumRows() - 1);
+  expectCurrentInView("Page Down");
+  user::Key(Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_EQ(view->currentIndex().row(), 0);
+  expectCurrentInView("Ctrl+Home");
 }
 
 // Where each kind of cell drop-down opens: beside its cell, whole on the
