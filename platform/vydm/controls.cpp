@@ -2,6 +2,7 @@
 
 #include "mfc/readonlylook.h"
 #include "vydm/comboparts.h"
+#include "vydm/dropdownkeys.h"
 
 #include <algorithm>
 
@@ -43,24 +44,28 @@ void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (change != Change::Values || !GetSafeHwnd() || !GetSafeHwnd()->hasFocus()) Read();
 }
 
-// The keys of a dropped list: Enter takes the focus row, Escape closes the
-// list without taking anything.
+// The keys of a dropped list: Enter takes the focus row; Escape, F4, Alt+Up
+// and Alt+Down close the list without taking anything.  The list closed
+// otherwise (a click outside it) takes nothing either.
 class vydmDropDownKeys : public QObject {
  public:
   explicit vydmDropDownKeys(vydmDBComboBox* combo) : combo_(combo) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        (void)combo_->ChooseFocusRow();
-        return true;
-      case Qt::Key_Escape:
-        combo_->DropDownGrid(false);
-        return true;
-      default:
-        return false;
+    if (event->type() == QEvent::Hide) {
+      combo_->ListClosed();
+      return false;
     }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      (void)combo_->ChooseFocusRow();
+      return true;
+    }
+    if (!vydmClosesDropDown(*key)) return false;
+    combo_->DropDownGrid(false);
+    // The keys go on in the field (the list had them).
+    if (combo_->Edit()) combo_->Edit()->setFocus(Qt::PopupFocusReason);
+    return true;
   }
 
  private:
@@ -88,6 +93,13 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
     validatePending_ = false;
     FireEvent(vydmCTL_EVT_VALIDATE);
   });
+  fieldKeys_ = std::make_unique<vydmDropDownOpener>(vydmDropDownOpener::Field{
+      [this] { return IsDroppedDown(); }, [this](bool open) { DropDownGrid(open); },
+      [this] { return IsClosedList(); }});
+  edit_->installEventFilter(fieldKeys_.get());
+  listKeys_ = std::make_unique<vydmDropDownKeys>(this);
+  popup_->installEventFilter(listKeys_.get());
+  combo_.SetEntryChangedCallback([this] { ShowEntryAllowed(); });
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   ReplaceDropDown(dropDown);
   Read();
@@ -95,6 +107,9 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
 
 vydmDBComboBox::~vydmDBComboBox() {
   if (vydmDataSource* source = dex_.Source()) source->RemoveListener(this);
+  combo_.SetEntryChangedCallback({});
+  if (edit_) edit_->removeEventFilter(fieldKeys_.get());
+  if (popup_) popup_->removeEventFilter(listKeys_.get());
   ReplaceDropDown(nullptr);
 }
 
@@ -112,7 +127,6 @@ void vydmDBComboBox::ReplaceDropDown(vydmGridWnd* grid) {
   popup_->layout()->addWidget(view);
   pickOnClick_ = QObject::connect(view, &QTableView::clicked, popup_, [this] { (void)ChooseFocusRow(); });
   pickOnDoubleClick_ = QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { (void)PickFocusRow(); });
-  if (!listKeys_) listKeys_ = std::make_unique<vydmDropDownKeys>(this);
   listView_ = view;
   view->installEventFilter(listKeys_.get());
 }
@@ -145,10 +159,15 @@ void vydmDBComboBox::Read() {
 
 void vydmDBComboBox::SetReadOnly(bool readOnly, bool) {
   dex_.SetReadOnly(readOnly);
+  readOnly_ = readOnly;
   if (!edit_ || !button_) return;
-  edit_->setReadOnly(readOnly || !combo_.AllowEntry());
+  ShowEntryAllowed();
   vyShowReadOnly(edit_, readOnly);
   button_->setEnabled(!readOnly);
+}
+
+void vydmDBComboBox::ShowEntryAllowed() {
+  if (edit_) edit_->setReadOnly(readOnly_ || !combo_.AllowEntry());
 }
 
 bool vydmDBComboBox::IsDroppedDown() const { return popup_ && popup_->isVisible(); }
@@ -159,14 +178,17 @@ void vydmDBComboBox::DropDownGrid(bool drop) {
     popup_->hide();
     return;
   }
-  if (!dropDown_) return;
+  // A read-only field's list does not open (its button is off).
+  if (!dropDown_ || readOnly_ || IsDroppedDown()) return;
   // The field is the one being edited while its list is down: the focus
   // comes back to it when the list closes.
   if (!edit_->hasFocus() && GetSafeHwnd()->isActiveWindow()) edit_->setFocus(Qt::PopupFocusReason);
-  edit_->setReadOnly(edit_->isReadOnly() || !combo_.AllowEntry());
+  ShowEntryAllowed();
   QRect rect =
       vydmDropDownRect(GetSafeHwnd(), QSize(std::max({GetSafeHwnd()->width(), dropDown_->PreferredWidth(), 240}), 180));
   popup_->setGeometry(rect);
+  listStart_ = dropDown_->DataSource()->GetFocusRowBookmark();
+  listOpen_ = true;
   // Shown first: the list then reads as many rows as its grid shows.
   popup_->show();
   dropDown_->DataSource()->MoveToTop();
@@ -200,6 +222,8 @@ bool vydmDBComboBox::PickFocusRow() {
   if (text.isEmpty() && !combo_.AllowBlank()) return false;
   const bool changed = text != CtrlValue();
   SetNewValue(text);
+  listOpen_ = false;  // picked: the list keeps the row
+  listStart_.reset();
   DropDownGrid(false);
   if (changed) UserChanged();
   validatePending_ = false;
@@ -235,6 +259,15 @@ bool vydmDBComboBox::ChooseFocusRow() {
   while (next && window->isAncestorOf(next)) next = NextField(next);
   (next ? next : edit_.data())->setFocus(Qt::TabFocusReason);
   return true;
+}
+
+void vydmDBComboBox::ListClosed() {
+  if (!listOpen_) return;
+  listOpen_ = false;
+  const std::unique_ptr<vydmBookmark> start = std::move(listStart_);
+  if (!dropDown_) return;
+  vydmDataSource* list = dropDown_->DataSource();
+  if (!start || !list->GoToBookmark(*start, true)) list->SetFocus(-1, 0, true);
 }
 
 void vydmDBComboBox::UserChanged() {
