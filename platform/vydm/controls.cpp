@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,8 +64,6 @@ class vydmDropDownKeys : public QObject {
     }
     if (!vydmClosesDropDown(*key)) return false;
     combo_->DropDownGrid(false);
-    // The keys go on in the field (the list had them).
-    if (combo_->Edit()) combo_->Edit()->setFocus(Qt::PopupFocusReason);
     return true;
   }
 
@@ -84,6 +83,11 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
   QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDownGrid(!IsDroppedDown()); });
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
     if (reading_) return;
+    // Typed with the list closed, the text no longer names the row picked
+    // from it before (the owner takes the list's focus row for the row the
+    // text names).
+    if (!IsDroppedDown() && dropDown_ && dropDown_->DataSource()->HasFocusRow())
+      dropDown_->DataSource()->SetFocus(-1, 0, true);
     (void)dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
     UserChanged();
     if (IsDroppedDown()) FindText(text);
@@ -175,7 +179,10 @@ bool vydmDBComboBox::IsDroppedDown() const { return popup_ && popup_->isVisible(
 void vydmDBComboBox::DropDownGrid(bool drop) {
   if (!popup_ || !edit_) return;
   if (!drop) {
+    // The keys go on in the field when the list had them.
+    const bool listHadKeys = popup_->isAncestorOf(QApplication::focusWidget());
     popup_->hide();
+    if (listHadKeys) edit_->setFocus(Qt::PopupFocusReason);
     return;
   }
   // A read-only field's list does not open (its button is off).
