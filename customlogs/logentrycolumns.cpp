@@ -192,8 +192,11 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
       break;
     }
     case LogColumnType::SpecSection: {
+      // Its list is the job's sections in the order of the table's first
+      // index, as in the correspondence log (an index the table lacks
+      // listed none).
       auto combo = std::make_unique<qzSpecSectionDBCombo>(m_pGrid, ControlId(type), attribsOf(0x40010002, 100),
-                                                          *FrameData(), m_pObjectManager.get(), 1, 0x40010002, exchange);
+                                                          *FrameData(), m_pObjectManager.get(), 0, 0x40010002, exchange);
       control = combo->ConstructDBCombo();
       m_SpecSectionCombos.push_back(std::move(combo));
       gridOwns = false;

@@ -516,19 +516,9 @@ class LogEntryJobCostTest : public LogEntryTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
-    // The business library checks cost codes when an entry is written.
-    for (const char* server : {"Alterstore", "Alterwise"}) ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
-    ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
-    suitetest::LoadSampleJobCost(Folder());
-    vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
-    settings.extrasTracking = 2;  // extras tracked
-    settings.categoryUsage = 1;   // categories used
-    ASSERT_TRUE(settings.Write(Folder()));
+    InstallJobCosting();
   }
-  void AddJobs() override {
-    AddJob(1, "J-100", "Harbour Offices", true);
-    AddJob(2, "J-200", "Mill Lofts", false);
-  }
+  void AddJobs() override { AddJobCostJobs(); }
   // The job as the job field shows it.
   static bool Choose(LogEntryDlg* window, const char* id) {
     window->JobCombo()->SetComboValue(id);

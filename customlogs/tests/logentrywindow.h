@@ -16,7 +16,11 @@
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/qzsuitemanager.h"
 #include "mfc/vygetapp.h"
+#include "platform/suite/tests/jobcostsample.h"
 #include "platform/suite/tests/suitetest.h"
+#include "suite/companysettings.h"
+#include "suite/options.h"
+#include "testsupport/keptservers.h"
 #include "testsupport/scriptedsink.h"
 #include "vycommon/paths.h"
 #include "win/registry.h"
@@ -59,6 +63,24 @@ class LogEntryTest : public suitetest::SuiteTest {
   virtual void AddJobs() {
     AddJob(1, "101234", "Harbour Bridge");
     AddJob(2, "101300", "Harbour Tunnel");
+  }
+  // Job costing installed with the sample job-cost company (extras
+  // tracked, categories used; suite/tests/jobcostsample.h), and the
+  // business library that checks cost codes when an entry is written.
+  void InstallJobCosting() {
+    for (const char* server : {"Alterstore", "Alterwise"}) ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
+    ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
+    suitetest::LoadSampleJobCost(Folder());
+    vysuite::JobCostSettings settings = vysuite::JobCostSettings::Read(Folder());
+    settings.extrasTracking = 2;  // extras tracked
+    settings.categoryUsage = 1;   // categories used
+    ASSERT_TRUE(settings.Write(Folder()));
+  }
+  // The sample's jobs J-100 (dual) and J-200 (not dual) as the company's
+  // jobs 1 and 2.
+  void AddJobCostJobs() {
+    AddJob(1, "J-100", "Harbour Offices", true);
+    AddJob(2, "J-200", "Mill Lofts", false);
   }
   void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
     Job cursor(master, 0);
