@@ -73,14 +73,15 @@ void CheckKeys(const DropDownField& field) {
 
   // Moving in the list and leaving it with Escape changes nothing; Return
   // takes what the keys reached.
+  const Press move{field.move == Qt::Key_Up ? "Up" : "Down", field.move, Qt::NoModifier};
   if (!OpenWith(field, kAltDown)) return;
-  kDown();
-  if (!CloseWith(field, kEscape, before, "Down")) return;
+  move();
+  if (!CloseWith(field, kEscape, before, move.name)) return;
   if (!OpenWith(field, kF4)) return;
-  kDown();
+  move();
   kReturn();
   EXPECT_TRUE(WaitFor([&field] { return !field.open(); })) << "Return does not close the drop-down";
-  EXPECT_NE(field.value(), before) << "Return after Down took nothing";
+  EXPECT_NE(field.value(), before) << "Return after " << move.name << " took nothing";
   if (!field.inGridCell) return;
   // The cell keeps the keys: Escape now takes back its edit.
   ASSERT_TRUE(WaitFor(field.focused)) << "after the choice the keys are not in the cell";

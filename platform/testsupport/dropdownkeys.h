@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
@@ -33,10 +34,13 @@ struct DropDownField {
   // A grid cell: after a choice the cell keeps the keys, and a second
   // Escape takes back the cell's edit.
   bool inGridCell = false;
+  // The key that moves from the field's value to another choice in the
+  // open drop-down (Up where the value is the list's last).
+  Qt::Key move = Qt::Key_Down;
 };
 
-// Runs the checks above on a field whose drop-down offers at least one
-// choice after the one the field holds.  Leaves the field holding what it
+// Runs the checks above on a field whose drop-down offers another choice
+// than the one the field holds (after it, or before it with `move` Up).  Leaves the field holding what it
 // held, except a form's list, which keeps the choice taken.
 void ExpectDropDownKeys(const DropDownField& field);
 
