@@ -309,7 +309,12 @@ int LogEntryDlg::OnExtraChanged(vydmCallbackInfo* info) {
     costCode->SetExtra(info->source->NewValueAsString(info->column));
     if (!costCode->CtrlValue().isEmpty()) {
       CString job = m_pJobCombo->GetJobNumber();
+      // Without a word: the extra is still being typed (each key changes
+      // it); the code's own cell and the row's save say what is wrong.
+      const bool suppressed = costCode->SuppressValidationErrors();
+      costCode->SetSuppressValidationErrors(true);
       (void)costCode->Validate(job);
+      costCode->SetSuppressValidationErrors(suppressed);
     }
     return 0;
   }

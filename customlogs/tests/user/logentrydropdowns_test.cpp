@@ -4,15 +4,18 @@
 // job field's drop-down opens on Alt+Down and F4 (a list that takes no
 // typing on Down too), closes on Escape, F4 and Alt+Up with the value as
 // it was, and chooses with Down and Return; a second Escape takes back the
-// cell's edit.
+// cell's edit.  A job-cost cell that refuses what was typed says why, and
+// keeps the keys.
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
 #include "customlogs/tests/user/logentryuser.h"
 #include "core/records/sectionrecords.h"
+#include "suite/jobcostdata/store.h"
 #include "testsupport/controldropdowns.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
+#include "hqm/messagebox.h"
 #include "vydm/controls.h"
 
 #include <QDir>
@@ -94,6 +97,77 @@ TEST_F(LogEntryDropDownsTest, EveryDropDownOfTheEntryWindowOpensAndClosesFromThe
   user::ExpectDropDownKeys(user::FormDropDown(window->JobCombo()->GetQZDBCombo(), QStringLiteral("Job")));
   EXPECT_EQ(window->JobNumber(), "J-200");
   EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+}
+
+// What a job-cost cell refuses when it is left is said: the message names
+// what is wrong, and the cell keeps the keys, its text there to put right
+// (Escape takes it back).  A category cell takes a choice of its list only.
+TEST_F(LogEntryDropDownsTest, AJobCostCellThatRefusesWhatWasTypedSaysWhy) {
+  // A closed commitment of the job: taken only when the user says so.
+  vysuite::jc::Row closed;
+  closed.SetText("CommitmentID", "PO-009");
+  closed.SetText("JobID", "J-100");
+  closed.SetText("VendorID", "V-CONC");
+  closed.SetInteger("Closed", 1);
+  closed.SetInteger("CommittedToJC", 1);
+  ASSERT_EQ(S_OK, vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCommitments)).Write(closed));
+  const struct {
+    const char* heading;
+    const char* typed;
+    int answer;           // to the message
+    const char* said;     // what the message says
+  } cells[] = {
+      {"Code", "99-999", hqmAnswerOK, "Cost Code Not Valid"},
+      {"Extra", "E9", hqmAnswerOK, "Extra Not Valid"},
+      {"Order", "PO-009", hqmAnswerNo, "PO-009 has a status of Closed"},
+  };
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.heading);
+    user::DropDownField field = user::CellDropDown(window->Grid(), FieldOf(cell.heading));
+    field.reach();
+    ASSERT_TRUE(user::WaitFor([&] { return FocusIn(cell.heading); }));
+    user::Type(QString::fromLatin1(cell.typed));
+    sink.messages.clear();
+    sink.answers = {cell.answer};
+    user::Key(Qt::Key_Tab);
+    ASSERT_EQ(sink.messages.size(), 1) << "the cell was left, or refused without a word";
+    EXPECT_TRUE(sink.messages.first().text.contains(QString::fromLatin1(cell.said)))
+        << sink.messages.first().text.toStdString();
+    EXPECT_TRUE(FocusIn(cell.heading)) << "the keys left the cell";
+    EXPECT_EQ(field.value(), QString::fromLatin1(cell.typed));
+    user::Key(Qt::Key_Escape);
+    EXPECT_EQ(Held(cell.heading), QString());
+  }
+  // The category cell: what is typed is not taken.
+  user::CellDropDown(window->Grid(), FieldOf("Category")).reach();
+  ASSERT_TRUE(user::WaitFor([&] { return FocusIn("Category"); }));
+  user::Type(QStringLiteral("Q"));
+  EXPECT_EQ(Held("Category"), QString());
+  EXPECT_EQ(dynamic_cast<vydmDBComboBox*>(Control("Category"))->CtrlValue(), QString());
+}
+
+// An extra typed beside its cost code is checked with the code at each key,
+// without a box: the extra is still being typed.  What its cell refuses
+// when it is left is said once.
+TEST_F(LogEntryDropDownsTest, AnExtraTypedBesideItsCostCodeSaysNothingUntilItsCellIsLeft) {
+  user::CellDropDown(window->Grid(), FieldOf("Extra")).reach();
+  ASSERT_TRUE(user::WaitFor([&] { return FocusIn("Extra"); }));
+  user::Type(QStringLiteral("E1"));
+  user::Key(Qt::Key_Tab);
+  ASSERT_TRUE(FocusIn("Code"));
+  user::Type(QStringLiteral("03-300"));  // a code of the extra E1
+  user::Key(Qt::Key_Tab);
+  ASSERT_TRUE(FocusIn("Category")) << (sink.messages.isEmpty() ? "" : sink.messages.first().text.toStdString());
+  user::Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  user::Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(FocusIn("Extra"));
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type(QStringLiteral("E7"));
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+  user::Key(Qt::Key_Tab);
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_TRUE(sink.messages.first().text.startsWith("Extra Not Valid")) << sink.messages.first().text.toStdString();
+  EXPECT_TRUE(FocusIn("Extra"));
 }
 
 }  // namespace
