@@ -220,8 +220,11 @@ void LogEntryDlg::AddColumnControl(LogColumn* column, bool previousWasExtra) {
       break;
     }
     case LogColumnType::SpecSection: {
+      // Its list is the job's sections in the order of the table's first
+      // index, as in the correspondence log (an index the table lacks
+      // listed none).
       auto combo = std::make_unique<qzSpecSectionDBCombo>(m_pGrid, ControlId(type), attribsOf(0x40010002, 100),
-                                                          *FrameData(), m_pObjectManager.get(), 1, 0x40010002, exchange);
+                                                          *FrameData(), m_pObjectManager.get(), 0, 0x40010002, exchange);
       control = combo->ConstructDBCombo();
       m_SpecSectionCombos.push_back(std::move(combo));
       gridOwns = false;
@@ -340,7 +343,12 @@ int LogEntryDlg::OnExtraChanged(vydmCallbackInfo* info) {
     costCode->SetExtra(info->source->NewValueAsString(info->column));
     if (!costCode->CtrlValue().isEmpty()) {
       CString job = m_pJobCombo->GetJobNumber();
+      // Without a word: the extra is still being typed (each key changes
+      // it); the code's own cell and the row's save say what is wrong.
+      const bool suppressed = costCode->SuppressValidationErrors();
+      costCode->SetSuppressValidationErrors(true);
       (void)costCode->Validate(job);
+      costCode->SetSuppressValidationErrors(suppressed);
     }
     return 0;
   }

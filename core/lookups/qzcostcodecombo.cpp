@@ -4,6 +4,7 @@
 #include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobcostprotocol.h"
 #include "core/suite/qzjcapcontrols.h"
+#include "hqm/messagebox.h"
 #include "suite/CostrailLookups.h"
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyObjectFactory.h"
@@ -15,6 +16,8 @@ namespace {
 
 // The code check's flags that refuse a cost code.
 constexpr long kCostCodeRefused = 0x202;
+// "Cost Code Not Valid": the code is not valid for the job and extra.
+constexpr unsigned int kMessageCostCodeNotValid = 1930;
 
 const qzJobCostListSpec& JobCostCodeList() {
   static const qzJobCostListSpec spec{{"CostCodeID", "CostCodeDescription", "JobID", "ExtraID"},
@@ -149,7 +152,9 @@ long qzDBCostCodeCombo::Validate(CString& job, CString& extra) {
     qzJobCostProtocol::ShowError(QStringLiteral("Failed To Quick Add Cost Code."));
     return hr;
   }
-  return (flags & kCostCodeRefused) ? E_FAIL : hr;
+  if (flags & kCostCodeRefused)
+    return Refuse([] { (void)qzJobCostProtocol::ShowMessage(kMessageCostCodeNotValid, hqmStyleOK, {}, false); });
+  return hr;
 }
 
 void qzDBCostCodeCombo::OnButtonClick(int) {

@@ -42,6 +42,8 @@ class qzDBCostCodeCombo : public qzJobCostComboBase {
   void UseStandardCostCodeList(bool standard);
   bool JobListShown() const { return jobListShown_; }
 
+  // E_FAIL for a cost code the code check refuses, once a box said it is
+  // not valid for the job and extra (message 1930, as a row's save says).
   long Validate(CString& job, CString& extra);
   long Validate(CString& job);
   void OnButtonClick(int id) override;

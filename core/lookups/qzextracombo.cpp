@@ -11,6 +11,8 @@ namespace {
 
 constexpr short kExtraKey = 15;
 constexpr long kExtraRefused = 0x2;
+// "Extra Not Valid": the extra is not valid for the job.
+constexpr unsigned int kStringExtraNotValid = 13030;
 
 const qzJobCostListSpec& ExtraList() {
   static const qzJobCostListSpec spec{{"ExtraID", "ExtraDescription", "JobID"},
@@ -60,7 +62,7 @@ long qzDBExtraCombo::Validate(CString& job) {
   if (FAILED(hr)) return hr;
   long flags = 0;
   hr = CodeCheck()->CheckExtra(CComBSTR(job), CComBSTR(text), &flags);
-  if (flags & kExtraRefused) return E_FAIL;
+  if (flags & kExtraRefused) return Refuse([] { qzJobCostProtocol::ShowLibraryMessage(kStringExtraNotValid); });
   if (FAILED(hr)) qzJobCostProtocol::ShowError(QStringLiteral("Failed To Quick Add Extra."));
   return hr;
 }

@@ -28,6 +28,8 @@ class qzDBExtraCombo : public qzJobCostComboBase {
   long SetJobFilter(const CString& job);
   const CString& GetJobFilter() const { return job_; }
 
+  // E_FAIL for an extra the code check refuses, once a box said it is not
+  // valid for the job.
   long Validate(CString& job);
   void OnButtonClick(int id) override;
 

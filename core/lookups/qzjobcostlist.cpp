@@ -98,6 +98,11 @@ long qzJobCostComboBase::CreateCodeCheck(const CString& failureText) {
   return hr;
 }
 
+long qzJobCostComboBase::Refuse(const std::function<void()>& say) const {
+  if (!SuppressValidationErrors()) say();
+  return E_FAIL;
+}
+
 void qzJobCostComboBase::PickFromList(const ListCall& call, const CString& createFailure,
                                       const CString& showFailure) {
   if (!listWindow_ &&

@@ -83,6 +83,10 @@ class qzJobCostComboBase : public qzDBSingleButtonComboBase {
   // made or shown.
   void PickFromList(const ListCall& call, const CString& createFailure, const CString& showFailure);
   qzJobCostDropDown& List() { return list_; }
+  // A code the job-cost check refused: E_FAIL, once `say` has shown why
+  // (unless validation errors are suppressed, as while another field is
+  // still being typed).
+  long Refuse(const std::function<void()>& say) const;
 
  private:
   CComPtr<Costrail::IJCCategoryCheck> codeCheck_;

@@ -150,4 +150,10 @@ int ShowMessage(unsigned int id, unsigned int style, const QStringList& replacem
   return withHelp ? message.DisplayWithHelp(style, kHelpMajor, static_cast<int>(id)) : message.Display(style);
 }
 
+void ShowLibraryMessage(unsigned int id) {
+  hqmRCString message("Fieldcore");
+  message.AddString(id);
+  (void)message.Display(hqmStyleOK);
+}
+
 }  // namespace qzJobCostProtocol

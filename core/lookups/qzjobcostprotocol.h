@@ -74,5 +74,7 @@ void ShowError(const CString& text);
 // A message of Phrasebank with its replacements; with help (major id 605)
 // when `withHelp`.  Answers the button chosen.
 int ShowMessage(unsigned int id, unsigned int style, const QStringList& replacements, bool withHelp);
+// An OK box of a text of this library's own string table.
+void ShowLibraryMessage(unsigned int id);
 
 }  // namespace qzJobCostProtocol

@@ -45,8 +45,11 @@ constexpr UINT kNoAttachmentsBitmap = 19906;
 constexpr int kContactsLength = 2000;
 // The contact list's rows in the From column's drop-down.
 constexpr int kContactRows = 100;
-// The section list's place in the object manager.
-constexpr int kSpecSectionList = 16;
+// The height given to the Spec Section column's combo.  Its list is the
+// job's sections in the order of the table's first index, as in the entry
+// form (an index the table lacks listed none).
+constexpr int kSpecSectionCellHeight = 16;
+constexpr int kSpecSectionCellIndex = 0;
 
 constexpr DWORD kGridStyle = 0x50B10000;
 constexpr DWORD kPictureStyle = 0x50810020;
@@ -193,8 +196,8 @@ void CCLEntryGrid::AddListColumn(UINT id, const QString& heading, const char* pr
 
 void CCLEntryGrid::AddSpecSectionColumn() {
   specSection_ =
-      std::make_unique<qzSpecSectionDBCombo>(grid_.get(), kSpecSection, Attribs(kCellComboStyle, kContactRows), task_,
-                                             objects_.get(), kSpecSectionList, 0, ExchangeFor("SpecSection"));
+      std::make_unique<qzSpecSectionDBCombo>(grid_.get(), kSpecSection, Attribs(kCellComboStyle, kSpecSectionCellHeight),
+                                             task_, objects_.get(), kSpecSectionCellIndex, 0, ExchangeFor("SpecSection"));
   AddColumn(specSection_->ConstructDBCombo(), hqmRepTermCode(QStringLiteral("<602I>")), "SpecSection", kEditColumn,
             kNarrow, kWide, false);
 }

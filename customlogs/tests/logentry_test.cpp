@@ -549,12 +549,9 @@ class LogEntryJobCostTest : public LogEntryTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
-    UseSampleJobCost();
+    InstallJobCosting();
   }
-  void AddJobs() override {
-    AddJob(1, "J-100", "Harbour Offices", true);
-    AddJob(2, "J-200", "Mill Lofts", false);
-  }
+  void AddJobs() override { AddJobCostJobs(); }
   // The job as the job field shows it.
   static bool Choose(LogEntryDlg* window, const char* id) {
     window->JobCombo()->SetComboValue(id);

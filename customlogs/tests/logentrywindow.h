@@ -61,10 +61,14 @@ class LogEntryTest : public suitetest::SuiteTest {
     SuiteTest::TearDown();
   }
 
-  // Job costing installed with the sample job-cost data (job J-100 dual,
-  // with extras and categories), extras tracked and categories used; the
-  // business library serves the cost-code check of a written entry.
-  void UseSampleJobCost() {
+  virtual void AddJobs() {
+    AddJob(1, "101234", "Harbour Bridge");
+    AddJob(2, "101300", "Harbour Tunnel");
+  }
+  // Job costing installed with the sample job-cost company (extras
+  // tracked, categories used; suite/tests/jobcostsample.h), and the
+  // business library that checks cost codes when an entry is written.
+  void InstallJobCosting() {
     for (const char* server : {"Alterstore", "Alterwise"}) ASSERT_EQ(S_OK, vytest::RegisterKeptServer(server)) << server;
     ASSERT_TRUE(vysuite::SetApplicationInstalled(Folder(), "JC", true));
     suitetest::LoadSampleJobCost(Folder());
@@ -73,10 +77,11 @@ class LogEntryTest : public suitetest::SuiteTest {
     settings.categoryUsage = 1;   // categories used
     ASSERT_TRUE(settings.Write(Folder()));
   }
-
-  virtual void AddJobs() {
-    AddJob(1, "101234", "Harbour Bridge");
-    AddJob(2, "101300", "Harbour Tunnel");
+  // The sample's jobs J-100 (dual) and J-200 (not dual) as the company's
+  // jobs 1 and 2.
+  void AddJobCostJobs() {
+    AddJob(1, "J-100", "Harbour Offices", true);
+    AddJob(2, "J-200", "Mill Lofts", false);
   }
   void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
     Job cursor(master, 0);

@@ -2,10 +2,12 @@
 
 #include "mfc/readonlylook.h"
 #include "vydm/comboparts.h"
+#include "vydm/dropdownkeys.h"
 #include "vydm/vywin.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTime>
@@ -33,6 +35,21 @@ QString ShownValue(const QString& value) {
   return value;
 }
 
+// The keys of the open calendar that close it with the date as it was.
+class CalendarKeys : public QObject {
+ public:
+  explicit CalendarKeys(vydmCalendarCombo& combo) : combo_(combo) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !vydmClosesDropDown(*static_cast<QKeyEvent*>(event))) return false;
+    combo_.DropDown(false);
+    combo_.Edit()->setFocus(Qt::PopupFocusReason);  // the keys go on in the field
+    return true;
+  }
+
+ private:
+  vydmCalendarCombo& combo_;
+};
+
 }  // namespace
 
 vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, vydmDEXBase* dex)
@@ -49,6 +66,12 @@ vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAtt
   QObject::connect(button_, &QToolButton::clicked, field, [this] { DropDown(!IsDroppedDown()); });
   QObject::connect(calendar_, &QCalendarWidget::clicked, field, [this](const QDate& day) { Pick(day); });
   QObject::connect(calendar_, &QCalendarWidget::activated, field, [this](const QDate& day) { Pick(day); });
+  fieldKeys_ = std::make_unique<vydmDropDownOpener>(
+      vydmDropDownOpener::Field{[this] { return IsDroppedDown(); }, [this](bool open) { DropDown(open); }, {}});
+  edit_->installEventFilter(fieldKeys_.get());
+  calendarKeys_ = std::make_unique<CalendarKeys>(*this);
+  calendar_->installEventFilter(calendarKeys_.get());
+  for (QWidget* part : calendar_->findChildren<QWidget*>()) part->installEventFilter(calendarKeys_.get());
   OnMessage(vyWM_VERIFY, [this](WPARAM, LPARAM reason) -> LRESULT {
     const QString why = InvalidReason();
     vySetVerifyReason(reason, why);
@@ -63,6 +86,13 @@ vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAtt
   ownDex_ = std::make_unique<vydmDEXProxy>(dex);
   dex_ = ownDex_.get();
   Read();
+}
+
+vydmCalendarCombo::~vydmCalendarCombo() {
+  if (edit_) edit_->removeEventFilter(fieldKeys_.get());
+  if (!calendar_) return;
+  calendar_->removeEventFilter(calendarKeys_.get());
+  for (QWidget* part : calendar_->findChildren<QWidget*>()) part->removeEventFilter(calendarKeys_.get());
 }
 
 QCalendarWidget* vydmCalendarCombo::Calendar() const { return calendar_; }
@@ -132,6 +162,7 @@ void vydmCalendarCombo::DropDown(bool drop) {
   calendar_->setSelectedDate(shown.IsNull() ? QDate::currentDate() : shown.ToQDate());
   popup_->setGeometry(vydmDropDownRect(GetSafeHwnd(), popup_->sizeHint()));
   popup_->show();
+  calendar_->setFocus(Qt::PopupFocusReason);
 }
 
 bool vydmCalendarCombo::IsDroppedDown() const { return popup_ && popup_->isVisible(); }

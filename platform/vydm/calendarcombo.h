@@ -1,5 +1,7 @@
-// A date field with a calendar that drops down from its button: the user
-// types a date ("M/D/YYYY") or picks a day.  Over an exchange, the field
+// A date field with a calendar that drops down from its button (and on
+// Alt+Down, Alt+Up and F4 in the field): the user types a date ("M/D/YYYY")
+// or picks a day, with a click or with the arrow keys and Return; Escape,
+// F4, Alt+Up and Alt+Down in the calendar close it with the date as it was.  Over an exchange, the field
 // shows the exchange's value and writes a typed or picked date back to it
 // as "MM/DD/YYYY" (empty: no date); text that is no date is shown in red,
 // kept for correcting and not written, and refused when the field is
@@ -23,6 +25,7 @@ class vydmCalendarCombo : public CWnd, public vydmGridCellControl {
   vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, vydmDEXBase* dex = nullptr);
   // Over a column of a source (the exchange is the control's own).
   vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAttribs& attribs, const vydmDEXProxy& dex);
+  ~vydmCalendarCombo() override;
   int CellColumn() const override { return vydmSourceColumnOf(dex_); }
   void ReadCell() override { Read(); }
   // A cell shows a stored date as a date; a time of day alone is the value
@@ -45,7 +48,8 @@ class vydmCalendarCombo : public CWnd, public vydmGridCellControl {
   void Type(const QString& text);
   // Picks a day from the calendar as the user would.
   void Pick(const QDate& day);
-  // Drops the calendar down on the shown date, or closes it.
+  // Drops the calendar down on the shown date, the keys going to it, or
+  // closes it.
   void DropDown(bool drop);
   bool IsDroppedDown() const;
   QCalendarWidget* Calendar() const;
@@ -64,6 +68,8 @@ class vydmCalendarCombo : public CWnd, public vydmGridCellControl {
   QPointer<QToolButton> button_;
   QPointer<QWidget> popup_;
   QPointer<QCalendarWidget> calendar_;
+  std::unique_ptr<QObject> fieldKeys_;
+  std::unique_ptr<QObject> calendarKeys_;
   bool readOnly_ = false;
   vydmEventCallbacks events_;
 };

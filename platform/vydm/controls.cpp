@@ -3,11 +3,13 @@
 #include "mfc/readonlylook.h"
 #include "vydm/beep.h"
 #include "vydm/comboparts.h"
+#include "vydm/dropdownkeys.h"
 
 #include <algorithm>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -88,24 +90,26 @@ void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (change != Change::Values || !GetSafeHwnd() || !GetSafeHwnd()->hasFocus()) Read();
 }
 
-// The keys of a dropped list: Enter takes the focus row, Escape closes the
-// list without taking anything.
+// The keys of a dropped list: Enter takes the focus row; Escape, F4, Alt+Up
+// and Alt+Down close the list without taking anything.  The list closed
+// otherwise (a click outside it) takes nothing either.
 class vydmDropDownKeys : public QObject {
  public:
   explicit vydmDropDownKeys(vydmDBComboBox* combo) : combo_(combo) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        (void)combo_->ChooseFocusRow();
-        return true;
-      case Qt::Key_Escape:
-        combo_->DropDownGrid(false);
-        return true;
-      default:
-        return false;
+    if (event->type() == QEvent::Hide) {
+      combo_->ListClosed();
+      return false;
     }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      (void)combo_->ChooseFocusRow();
+      return true;
+    }
+    if (!vydmClosesDropDown(*key)) return false;
+    combo_->DropDownGrid(false);
+    return true;
   }
 
  private:
@@ -124,6 +128,11 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
   QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDownGrid(!IsDroppedDown()); });
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
     if (reading_) return;
+    // Typed with the list closed, the text no longer names the row picked
+    // from it before (the owner takes the list's focus row for the row the
+    // text names).
+    if (!IsDroppedDown() && dropDown_ && dropDown_->DataSource()->HasFocusRow())
+      dropDown_->DataSource()->SetFocus(-1, 0, true);
     (void)dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
     UserChanged();
     if (IsDroppedDown()) FindText(formatter_ ? formatter_->Unformat(text) : text);
@@ -133,6 +142,13 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
     validatePending_ = false;
     FireEvent(vydmCTL_EVT_VALIDATE);
   });
+  fieldKeys_ = std::make_unique<vydmDropDownOpener>(vydmDropDownOpener::Field{
+      [this] { return IsDroppedDown(); }, [this](bool open) { DropDownGrid(open); },
+      [this] { return IsClosedList(); }});
+  edit_->installEventFilter(fieldKeys_.get());
+  listKeys_ = std::make_unique<vydmDropDownKeys>(this);
+  popup_->installEventFilter(listKeys_.get());
+  combo_.SetEntryChangedCallback([this] { ShowEntryAllowed(); });
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   ReplaceDropDown(dropDown);
   Read();
@@ -140,6 +156,9 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
 
 vydmDBComboBox::~vydmDBComboBox() {
   if (vydmDataSource* source = dex_.Source()) source->RemoveListener(this);
+  combo_.SetEntryChangedCallback({});
+  if (edit_) edit_->removeEventFilter(fieldKeys_.get());
+  if (popup_) popup_->removeEventFilter(listKeys_.get());
   ReplaceDropDown(nullptr);
 }
 
@@ -157,7 +176,6 @@ void vydmDBComboBox::ReplaceDropDown(vydmGridWnd* grid) {
   popup_->layout()->addWidget(view);
   pickOnClick_ = QObject::connect(view, &QTableView::clicked, popup_, [this] { (void)ChooseFocusRow(); });
   pickOnDoubleClick_ = QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { (void)PickFocusRow(); });
-  if (!listKeys_) listKeys_ = std::make_unique<vydmDropDownKeys>(this);
   listView_ = view;
   view->installEventFilter(listKeys_.get());
 }
@@ -190,10 +208,15 @@ void vydmDBComboBox::Read() {
 
 void vydmDBComboBox::SetReadOnly(bool readOnly, bool) {
   dex_.SetReadOnly(readOnly);
+  readOnly_ = readOnly;
   if (!edit_ || !button_) return;
-  edit_->setReadOnly(readOnly || !combo_.AllowEntry());
+  ShowEntryAllowed();
   vyShowReadOnly(edit_, readOnly);
   button_->setEnabled(!readOnly);
+}
+
+void vydmDBComboBox::ShowEntryAllowed() {
+  if (edit_) edit_->setReadOnly(readOnly_ || !combo_.AllowEntry());
 }
 
 bool vydmDBComboBox::IsDroppedDown() const { return popup_ && popup_->isVisible(); }
@@ -201,17 +224,23 @@ bool vydmDBComboBox::IsDroppedDown() const { return popup_ && popup_->isVisible(
 void vydmDBComboBox::DropDownGrid(bool drop) {
   if (!popup_ || !edit_) return;
   if (!drop) {
+    // The keys go on in the field when the list had them.
+    const bool listHadKeys = popup_->isAncestorOf(QApplication::focusWidget());
     popup_->hide();
+    if (listHadKeys) edit_->setFocus(Qt::PopupFocusReason);
     return;
   }
-  if (!dropDown_) return;
+  // A read-only field's list does not open (its button is off).
+  if (!dropDown_ || readOnly_ || IsDroppedDown()) return;
   // The field is the one being edited while its list is down: the focus
   // comes back to it when the list closes.
   if (!edit_->hasFocus() && GetSafeHwnd()->isActiveWindow()) edit_->setFocus(Qt::PopupFocusReason);
-  edit_->setReadOnly(edit_->isReadOnly() || !combo_.AllowEntry());
+  ShowEntryAllowed();
   QRect rect =
       vydmDropDownRect(GetSafeHwnd(), QSize(std::max({GetSafeHwnd()->width(), dropDown_->PreferredWidth(), 240}), 180));
   popup_->setGeometry(rect);
+  listStart_ = dropDown_->DataSource()->GetFocusRowBookmark();
+  listOpen_ = true;
   // Shown first: the list then reads as many rows as its grid shows.
   popup_->show();
   dropDown_->DataSource()->MoveToTop();
@@ -245,6 +274,8 @@ bool vydmDBComboBox::PickFocusRow() {
   if (text.isEmpty() && !combo_.AllowBlank()) return false;
   const bool changed = text != CtrlValue();
   SetNewValue(text);
+  listOpen_ = false;  // picked: the list keeps the row
+  listStart_.reset();
   DropDownGrid(false);
   if (changed) UserChanged();
   validatePending_ = false;
@@ -280,6 +311,15 @@ bool vydmDBComboBox::ChooseFocusRow() {
   while (next && window->isAncestorOf(next)) next = NextField(next);
   (next ? next : edit_.data())->setFocus(Qt::TabFocusReason);
   return true;
+}
+
+void vydmDBComboBox::ListClosed() {
+  if (!listOpen_) return;
+  listOpen_ = false;
+  const std::unique_ptr<vydmBookmark> start = std::move(listStart_);
+  if (!dropDown_) return;
+  vydmDataSource* list = dropDown_->DataSource();
+  if (!start || !list->GoToBookmark(*start, true)) list->SetFocus(-1, 0, true);
 }
 
 void vydmDBComboBox::UserChanged() {

@@ -9,11 +9,12 @@
 #include "vydm/vywin.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-#include <QPointer>
-#include <QToolButton>
 
 
 // Shows the exchange's value and writes what the user types back to it.
@@ -58,13 +59,19 @@ class vydmEditLine : public vyEdit, public vydmDataSourceListener, public vydmGr
   QString shown_;
 };
 
-// The settings of a combo's drop-down.
+// The settings of a combo's drop-down.  A combo that allows no entry is a
+// closed list: its field takes no typing, only a row picked from the list.
 class vyGridCombo {
  public:
   void SetDisplayColumn(const QString& id) { displayColumn_ = id; }
   const QString& DisplayColumn() const { return displayColumn_; }
-  void SetAllowEntry(bool allow) { allowEntry_ = allow; }
+  void SetAllowEntry(bool allow) {
+    allowEntry_ = allow;
+    if (entryChanged_) entryChanged_();
+  }
   bool AllowEntry() const { return allowEntry_; }
+  // Told when SetAllowEntry changes what the field takes (its combo).
+  void SetEntryChangedCallback(std::function<void()> changed) { entryChanged_ = std::move(changed); }
   void SetAllowBlank(bool allow) { allowBlank_ = allow; }
   bool AllowBlank() const { return allowBlank_; }
   QRect GetDroppedControlRect() const { return droppedRect_; }
@@ -73,6 +80,7 @@ class vyGridCombo {
  private:
   QString displayColumn_;
   bool allowEntry_ = true;
+  std::function<void()> entryChanged_;
   bool allowBlank_ = true;
   QRect droppedRect_;
 };
@@ -101,7 +109,10 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   void SetIgnoreFocusChange(bool ignore) { ignoreFocusChange_ = ignore; }
   void Show(bool show) { ShowWindow(show ? SW_SHOW : SW_HIDE); }
   void Move(const QRect& rect) { MoveWindow(rect); }
-  // Drops the grid down under the edit, or closes it.
+  // Drops the grid down under the edit, or closes it (Alt+Down, Alt+Up and
+  // F4 in the field do too, and Down in a closed list).  Closed without a
+  // pick (Escape, F4, a click outside), the list's focus row goes back to
+  // the row it had when it opened, so the field's value stays as it was.
   void DropDownGrid(bool drop);
   bool IsDroppedDown() const;
   // Moves the drop-down's list to the first row whose display column is at
@@ -128,9 +139,15 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   void ReadCell() override { Read(); }
   // A cell shows its value as the field does.
   QString CellText(const QString& value) const override { return formatter_ ? formatter_->Format(value) : value; }
+  bool IsClosedList() const override { return !combo_.AllowEntry(); }
 
  private:
+  friend class vydmDropDownKeys;
   void UserChanged();
+  // The list closed: without a pick, its focus row as it was on opening.
+  void ListClosed();
+  // The field takes typing unless it is read-only or a closed list.
+  void ShowEntryAllowed();
   vydmEventCallbacks events_;
   bool validatePending_ = false;
 
@@ -146,7 +163,13 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   QMetaObject::Connection pickOnClick_;
   QMetaObject::Connection pickOnDoubleClick_;
   std::unique_ptr<QObject> listKeys_;
+  std::unique_ptr<QObject> fieldKeys_;
   QPointer<QWidget> listView_;
+  // While the list is open: whether it had a focus row when it opened, and
+  // which.
+  bool listOpen_ = false;
+  std::unique_ptr<vydmBookmark> listStart_;
+  bool readOnly_ = false;
   bool ignoreFocusChange_ = false;
   bool reading_ = false;
 };

@@ -1,5 +1,6 @@
 #include "vydm/customlist.h"
 
+#include "vydm/dropdownkeys.h"
 #include "vydm/gridcontrols.h"
 
 #include <QComboBox>
@@ -36,6 +37,7 @@ void vydmCustomListDropdownCtrl::Build(const vydmControlAttribs& attribs, CWnd* 
     if (showing_ || !source_ || !source_->HasFocusRow() || !window->isEditable() || !window->lineEdit()) return;
     if (window->lineEdit()->hasFocus()) source_->SetNewValue(column_, text);
   });
+  keys_ = vydmWatchListBoxKeys(box, [this] { return IsClosedList(); });
   if (source_) source_->AddListener(this);
 }
 
@@ -44,6 +46,8 @@ vydmCustomListDropdownCtrl::~vydmCustomListDropdownCtrl() {
 }
 
 QComboBox* vydmCustomListDropdownCtrl::ImplWindow() const { return qobject_cast<QComboBox*>(GetSafeHwnd()); }
+
+bool vydmCustomListDropdownCtrl::IsClosedList() const { return ImplWindow() && !ImplWindow()->isEditable(); }
 
 void vydmCustomListDropdownCtrl::SetChoices(const QStringList& choices) {
   showing_ = true;

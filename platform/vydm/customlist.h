@@ -2,7 +2,9 @@
 // row's value of the column and puts the user's pick into the row as the
 // column's new value.  Made over a choice exchange, it offers the
 // exchange's choices (and owns the exchange); it then also lets the user
-// type a text of his own unless its settings (ImplControl) forbid it.
+// type a text of his own unless its settings (ImplControl) forbid it; a
+// list that takes no typing opens on Down (in a grid cell too), as every
+// list does on Alt+Down, Alt+Up and F4.
 #pragma once
 
 #include "vydm/datasource.h"
@@ -25,6 +27,7 @@ class vydmCustomListDropdownCtrl : public CWnd, public vydmDataSourceListener, p
   vyDropEditList* ImplControl() const { return settings_.get(); }
   int CellColumn() const override { return column_; }
   void ReadCell() override { ShowValue(); }
+  bool IsClosedList() const override;
 
   void SetChoices(const QStringList& choices);
   QStringList Choices() const;
@@ -46,4 +49,5 @@ class vydmCustomListDropdownCtrl : public CWnd, public vydmDataSourceListener, p
   bool showing_ = false;
   std::unique_ptr<vydmDEXtoDSChoiceCol> dex_;
   std::unique_ptr<vyDropEditList> settings_;
+  std::unique_ptr<QObject> keys_;
 };

@@ -1,5 +1,7 @@
 #include "vydm/dropdownlist.h"
 
+#include "vydm/dropdownkeys.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +22,7 @@ vydmDropDownList::vydmDropDownList(CWnd* parent, UINT id, const vydmControlAttri
   TakeWindow(box, parent, id, attribs.style);
   QObject::connect(box, &QComboBox::activated, box, [this](int) { UserChanged(); });
   QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [this](const QString&) { UserChanged(); });
+  keys_ = vydmWatchListBoxKeys(box, [this] { return !allowTyping_; });
   Read();
 }
 

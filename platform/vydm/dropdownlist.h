@@ -1,6 +1,7 @@
 // A drop-down list of texts: the field shows one text and the list offers
-// the others.  In a list-only field the user picks from the list; in an
-// editable one the user may also type.  The text shown need not be one of
+// the others.  In a list-only field the user picks from the list (Down
+// opens it, as Alt+Down, Alt+Up and F4 do in every field); in an editable
+// one the user may also type.  The text shown need not be one of
 // the list's (a field's default stays out of its list).  Over an exchange,
 // the field shows the exchange's value and writes the user's pick or typing
 // back to it.
@@ -11,6 +12,8 @@
 #include "vydm/grid.h"
 
 #include <QStringList>
+
+#include <memory>
 
 class QComboBox;
 
@@ -49,4 +52,5 @@ class vydmDropDownList : public CWnd {
   bool readOnly_ = false;
   bool showing_ = false;
   vydmEventCallbacks events_;
+  std::unique_ptr<QObject> keys_;
 };

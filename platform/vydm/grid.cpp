@@ -85,10 +85,10 @@ bool IsAccessKey(const QKeyEvent& key) {
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
 // Return in a check box as Tab does (the window's Return-to-Tab leaves a
 // button alone); Up and Down between rows (in editors that do not use them
-// themselves); Escape takes back the cell's edit; an access key no button
-// took types nothing.  The keys of an editor's open drop-down are the
-// drop-down's own.  A right click in an editor opens the grid's menu, as on
-// any cell of the row.
+// themselves; Down opens a closed list); Escape takes back the cell's edit;
+// an access key no button took types nothing.  The keys of an editor's open
+// drop-down are the drop-down's own.  A right click in an editor opens the
+// grid's menu, as on any cell of the row.
 class vydmGridKeys : public QObject {
  public:
   vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
@@ -125,6 +125,8 @@ class vydmGridKeys : public QObject {
       case Qt::Key_Down: {
         // Alt+Up and Alt+Down open and close an editor's drop-down.
         if (QApplication::activePopupWidget() || (key->modifiers() & Qt::AltModifier)) return false;
+        const auto* cell = dynamic_cast<const vydmGridCellControl*>(grid_->ColumnControl(grid_->active_));
+        if (key->key() == Qt::Key_Down && cell && cell->IsClosedList()) return false;
         (void)grid_->MoveToRow(grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1));
         return true;
       }

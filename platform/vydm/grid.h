@@ -159,6 +159,9 @@ class vydmGridCellControl {
   virtual QString CellText(const QString& value) const { return value; }
   // The active cell is being left: false keeps it.
   virtual bool LeaveCell() { return true; }
+  // A drop-down list that takes no typing: Down in its cell opens the list
+  // instead of moving to the next row.
+  virtual bool IsClosedList() const { return false; }
   // Shows the control's window over the active cell, or hides it (`cell`
   // null).  A control with windows of its own beside its field (a find
   // button) places and hides those with it.

@@ -4,6 +4,7 @@
 #include "vycommon/decimalround.h"
 #include "vycommon/paths.h"
 #include "vydm/comboparts.h"
+#include "vydm/dropdownkeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,10 +89,10 @@ QString vydmBmpCheckBox::CellText(const QString& value) const {
 // ---- multi-line text
 
 namespace {
-// Alt+Down and Alt+Up in the line open or close the box; in the box they
-// and Escape close it, and Tab closes it and goes on to the line (which
-// moves on as its Tab does).  The box closed by a click outside it shows
-// its text in the line.
+// Alt+Down, Alt+Up and F4 in the line open or close the box; in the box
+// they and Escape close it, and Tab closes it and goes on to the line
+// (which moves on as its Tab does).  The box closed by a click outside it
+// shows its text in the line.
 class DropKeys : public QObject {
  public:
   explicit DropKeys(vydmMultiLineEditCombo& combo) : combo_(combo) {}
@@ -102,14 +103,13 @@ class DropKeys : public QObject {
     }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool altArrow =
-        (key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up);
     if (watched == combo_.Edit()) {
-      if (altArrow) combo_.DropDown(!combo_.IsDroppedDown());
-      return altArrow;
+      const bool toggle = vydmDropDownKey(*key, false) == vydmDropKey::Toggle;
+      if (toggle) combo_.DropDown(!combo_.IsDroppedDown());
+      return toggle;
     }
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-    if (!altArrow && !tab && key->key() != Qt::Key_Escape) return false;
+    if (!vydmClosesDropDown(*key) && !tab) return false;
     combo_.DropDown(false);
     combo_.Edit()->setFocus(Qt::PopupFocusReason);
     if (tab) {

@@ -71,9 +71,9 @@ class vydmBmpCheckBox : public vydmCheckBox {
 };
 
 // A text field whose value may hold line breaks: the line shows the value
-// (its breaks as blanks) and the button (or Alt+Down, Alt+Up in the line)
-// drops down a box where it is read and edited on several lines; Escape,
-// Tab or a click outside the box closes it.  A value
+// (its breaks as blanks) and the button (or Alt+Down, Alt+Up, F4 in the
+// line) drops down a box where it is read and edited on several lines;
+// those keys, Escape, Tab or a click outside the box close it.  A value
 // with breaks is changed in the box only.  Never longer than its greatest
 // length.  A derived field may show and store another text than the value,
 // put a button of its own in place of the drop button and size the box.

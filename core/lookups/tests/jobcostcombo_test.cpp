@@ -311,21 +311,32 @@ TEST_F(JobCostComboTest, ACostCodeTheCodeCheckRefusesIsRefused) {
   struct Case {
     QString text;
     long result;
-    int boxes;
+    QString said;  // the box shown; none when empty
   };
-  // 02-200 is the job's own; 77-777 is nowhere (the check refuses it
-  // silently); 09-900 is standard and is taken on to the job.
-  for (const Case& c : {Case{"02-200", S_OK, 0}, Case{"01-100", S_OK, 0}, Case{"77-777", E_FAIL, 0},
-                        Case{"09-900", S_OK, 0}, Case{"", S_OK, 0}}) {
+  // 02-200 is the job's own; 77-777 is nowhere (the check refuses it, and
+  // the user is told); 09-900 is standard and is taken on to the job.
+  const QString notValid =
+      "The cost code you entered is not valid for the job/extra.  Enter another cost code.   (QZ1930)";
+  for (const Case& c : {Case{"02-200", S_OK, {}}, Case{"01-100", S_OK, {}}, Case{"77-777", E_FAIL, notValid},
+                        Case{"09-900", S_OK, {}}, Case{"", S_OK, {}}}) {
     sink.messages.clear();
     combo.SetText(c.text);
     CString job = "J-100";
     EXPECT_EQ(combo.Validate(job) == S_OK, c.result == S_OK) << c.text.toStdString();
-    ASSERT_EQ(sink.messages.size(), c.boxes) << c.text.toStdString();
-    if (c.boxes) {
-      EXPECT_EQ(sink.messages.first().body, "Failed To validate Cost Code.");
+    ASSERT_EQ(sink.messages.size(), c.said.isEmpty() ? 0 : 1) << c.text.toStdString();
+    if (!c.said.isEmpty()) {
+      EXPECT_EQ(sink.messages.first().title, "Cost Code Not Valid");
+      EXPECT_EQ(sink.messages.first().body, c.said);
     }
   }
+  // With validation errors suppressed the refusal is silent.
+  sink.messages.clear();
+  combo.SetSuppressValidationErrors(true);
+  combo.SetText("77-777");
+  CString suppressedJob = "J-100";
+  EXPECT_NE(combo.Validate(suppressedJob), S_OK);
+  EXPECT_TRUE(sink.messages.isEmpty());
+  combo.SetSuppressValidationErrors(false);
   EXPECT_TRUE(vysuite::jc::TableStore(Folder(), vysuite::jc::TableNamed(vysuite::jc::kCostCodes))
                   .Contains({{"JobID", vyioValue::FromText("J-100")}, {"CostCodeID", vyioValue::FromText("09-900")}}));
   // An extra the job lacks cannot take a standard code on.
@@ -361,11 +372,14 @@ TEST_F(JobCostComboTest, TheExtraListAndTheExtraCheckFollowTheJob) {
     bool valid;
   };
   for (const Case& c : {Case{"E1", true}, Case{"E9", false}, Case{"", true}, Case{"E7", false}}) {
+    sink.messages.clear();
     combo.SetText(c.text);
     CString job = "J-100";
     EXPECT_EQ(combo.Validate(job) == S_OK, c.valid) << c.text.toStdString();
+    // A refused extra is said to be no extra of the job.
+    ASSERT_EQ(sink.messages.size(), c.valid ? 0 : 1) << c.text.toStdString();
+    if (!c.valid) EXPECT_EQ(sink.messages.first().text, "Extra Not Valid\n\nThe extra you entered is not valid for the job.  Enter another extra.");
   }
-  EXPECT_TRUE(sink.messages.isEmpty());
 }
 
 class CommitmentComboTest : public JobCostComboTest {

@@ -23,6 +23,7 @@
 #include "suite/vyMiddleLayerBusiness.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/clipboardactions.h"
+#include "testsupport/controldropdowns.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -214,6 +215,34 @@ TEST_F(EntryFormUser, AListChoosesWithOneClickOrEnterAndClosesOnEscapeOrAClickOu
     EXPECT_EQ(from->CtrlValue(), contact);
     EXPECT_TRUE(vytest::SaveScreenshot(form.Dialog(), "entryform-user.png"));
   });
+}
+
+// Every drop-down of the form opened, moved in and closed from the
+// keyboard, as a person who leaves the mouse alone does: the job, From, the
+// lists, the section and the due date.
+TEST_F(EntryFormUser, EveryDropDownOfTheFormOpensAndClosesFromTheKeyboard) {
+  // The sections of the job that the job list's second row names.
+  corrlogtest::AddJobSection(8, "03 30 00", "Cast-in-place concrete");
+  corrlogtest::AddJobSection(8, "05 12 00", "Structural steel framing");
+  user::UnansweredBoxes stray([](const QDialog&) { return true; });
+  Run([](CCorrLogEntryDetailsDlg& form) {
+    const user::DropDownField fields[] = {
+        user::FormDropDown(form.JobField()->GetDBCombo()->GetQZDBCombo(), "Job"),
+        user::FormDropDown(form.FromField()->GetQZDBCombo(), "From"),
+        user::FormDropDown(form.List(kStatus), "Status"),
+        user::FormDropDown(form.SpecSectionField()->GetQZDBCombo(), "Specification section"),
+        user::FormDropDown(form.DueByField(), "Due by"),
+        user::FormDropDown(form.List(kType), "Type"),
+        user::FormDropDown(form.List(kUrgency), "Urgency"),
+        user::FormDropDown(form.List(kSentVia), "Sent via"),
+    };
+    for (const user::DropDownField& field : fields) user::ExpectDropDownKeys(field);
+    EXPECT_EQ(form.JobField()->GetDBCombo()->GetQZDBCombo()->CtrlValue(), "Harbour Tunnel (101300)");
+    EXPECT_EQ(form.SpecSectionField()->GetQZDBCombo()->CtrlValue(), "05 12 00");
+    EXPECT_TRUE(form.Dialog()->isVisible());
+    EXPECT_TRUE(vytest::SaveScreenshot(form.Dialog(), "entryform-dropdowns-from-the-keyboard.png"));
+  });
+  EXPECT_TRUE(stray.Texts().isEmpty()) << stray.Texts().join(u'\n').toStdString();
 }
 
 // The job's specification sections drop down in a list as wide as its two

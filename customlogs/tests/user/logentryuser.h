@@ -16,17 +16,17 @@ namespace customlogtest {
 class LogEntryUserTest : public LogEntryTest {
  public:  // tests and the tables of their cases act through these
   // Opens the entry window of `log` as the host's entry does, at `size`
-  // (its opening size when none), shown and active, and chooses the job as
-  // a person does: typed into the job field, then Tab.
-  void OpenAndChooseTheJob(const QString& log, QSize size = {}) {
+  // (its opening size when none), shown and active, and chooses the job (by
+  // its number) as a person does: typed into the job field, then Tab.
+  void OpenAndChooseTheJob(const QString& log, QSize size = {}, const QString& job = QStringLiteral("101234")) {
     window = Open(log);
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window, nullptr) << (sink.messages.isEmpty() ? "" : sink.messages.first().text.toStdString());
     if (size.isValid()) frame->GetSafeHwnd()->resize(size);
     ASSERT_TRUE(vytest::user::ShowActive(frame->GetSafeHwnd()));
     vytest::user::Click(JobEdit());
-    vytest::user::Type(QStringLiteral("101234"));
+    vytest::user::Type(job);
     vytest::user::Key(Qt::Key_Tab);
-    ASSERT_EQ(window->JobNumber(), "101234");
+    ASSERT_EQ(window->JobNumber(), job);
   }
 
   // What the lookup cells offer: two people of the address book, two

@@ -31,7 +31,7 @@ class LogEntryWidthsTest : public customlogtest::LogEntryUserTest {
  protected:
   void SetUp() override {
     LogEntryTest::SetUp();
-    UseSampleJobCost();
+    InstallJobCosting();
     AddLookupData();
     MakeLog(kWideLog,
             {{LogColumnType::Text, "Note"},
@@ -58,10 +58,7 @@ class LogEntryWidthsTest : public customlogtest::LogEntryUserTest {
     user::Key(Qt::Key_Tab);
     ASSERT_EQ(window->JobNumber(), "J-100");
   }
-  void AddJobs() override {
-    AddJob(1, "J-100", "Harbour Offices", true);
-    AddJob(2, "J-200", "Mill Lofts", false);
-  }
+  void AddJobs() override { AddJobCostJobs(); }
 
   void ClickCell(int row, const QString& heading) {
     View()->scrollTo(View()->model()->index(row, GridColumn(heading)));

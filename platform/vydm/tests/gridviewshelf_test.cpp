@@ -268,7 +268,9 @@ TEST(GridViewShelf, AComboListIsShownInATakenView) {
   combo.DropDownGrid(true);
   combo.Edit()->setText("C2");
   emit combo.Edit()->textEdited("C2");
-  QCoreApplication::processEvents();
+  // Seen while the list is open: offscreen it closes at the next events,
+  // and a list closed without a pick goes back to the row it opened on.
+  ASSERT_TRUE(combo.IsDroppedDown());
   EXPECT_EQ(list->CellText(0, 0), "C1");
   EXPECT_EQ(list->DataSource()->ColValue(0), "C2");
   EXPECT_EQ(view->currentIndex().row(), 1);

@@ -1,0 +1,123 @@
+// Every drop-down of the sample company's log as a person who leaves the
+// mouse alone works it: the job field, the column to search and the fields
+// it offers for a list, a date, a contact and a section, and every cell of
+// an entry's row (the columns that start hidden shown) open on Alt+Down and
+// F4 (a list that takes no typing on Down too), close on Escape, F4 and
+// Alt+Up with the value as it was, and choose with Down and Return; a
+// second Escape in a cell takes back the cell's edit.
+#include "samplelog.h"
+
+#include "testsupport/controldropdowns.h"
+#include "testsupport/readiness.h"
+#include "vydm/calendarcombo.h"
+#include "vydm/controls.h"
+#include "vydm/dropdownlist.h"
+#include "vydm/grid.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using namespace logtest;
+namespace user = vytest::user;
+
+// The field the search panel shows for its column: the control of the
+// panel, beside the column list, that drops down.
+CWnd* SearchEditor(QWidget* panel, const QComboBox* columns) {
+  for (QWidget* widget : panel->findChildren<QWidget*>()) {
+    CWnd* control = CWnd::FromHandlePermanent(widget);
+    if (!widget->isVisible() || widget == columns) continue;
+    if (dynamic_cast<vydmDBComboBox*>(control) || dynamic_cast<vydmCalendarCombo*>(control) ||
+        dynamic_cast<vydmDropDownList*>(control)) {
+      return control;
+    }
+  }
+  return nullptr;
+}
+
+// The job field, which has the keys as the log opens.
+vydmDBComboBox* JobFieldWithTheKeys() {
+  QWidget* edit = user::FocusWidget();
+  auto* job = edit ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(edit->parentWidget())) : nullptr;
+  EXPECT_NE(job, nullptr) << "the keys are in " << user::Describe(edit);
+  return job;
+}
+
+// Chooses the column to search with the keys: its list opened with F4,
+// walked with the arrows and taken with Return.
+void ChooseColumnByKeys(QComboBox* columns, const QString& column) {
+  user::Click(columns->lineEdit());
+  user::Key(Qt::Key_F4);
+  ASSERT_TRUE(user::WaitFor([columns] { return columns->view()->isVisible(); }));
+  const int steps = columns->findText(column) - std::max(0, columns->currentIndex());
+  for (int step = 0; step < std::abs(steps); ++step) user::Key(steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+  user::Key(Qt::Key_Return);
+  ASSERT_EQ(columns->currentText(), column);
+}
+
+TEST_F(SampleCompanyLog, EveryDropDownOfTheLogOpensAndClosesFromTheKeyboard) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  // The job field: its list chooses a job.
+  vydmDBComboBox* job = JobFieldWithTheKeys();
+  ASSERT_NE(job, nullptr);
+  user::ExpectDropDownKeys(user::FormDropDown(job, QStringLiteral("Job")));
+  user::Click(job->Edit());
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+
+  // The column to search, and the field of each kind it offers.
+  log.Press(QStringLiteral("Search"));
+  QComboBox* columns = nullptr;
+  ASSERT_TRUE(user::WaitFor([&] {
+    for (QComboBox* box : log.Frame()->findChildren<QComboBox*>())
+      if (box->isVisible() && box->findText(QStringLiteral("Subject")) >= 0) columns = box;
+    return columns != nullptr;
+  }));
+  user::ExpectDropDownKeys(
+      user::FormDropDown(CWnd::FromHandlePermanent(columns), QStringLiteral("Column to search")));
+  for (const char* column : {"Status", "Due By", "From", "Specification Section"}) {
+    ChooseColumnByKeys(columns, QString::fromLatin1(column));
+    CWnd* editor = nullptr;
+    ASSERT_TRUE(user::WaitFor([&] { return (editor = SearchEditor(columns->parentWidget(), columns)) != nullptr; }));
+    ASSERT_NE(editor, nullptr) << column;
+    user::ExpectDropDownKeys(user::FormDropDown(editor, QStringLiteral("Search for ") + column));
+  }
+
+  // Every cell of a saved entry's row.
+  TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  const QStringList cells{"Date",   "FromXML",     "ToXML",      "CcXML", "Subject", "Status",   "DueBy",
+                          "Urgency", "CompletedOn", "Resolution", "Type",  "SentVia", "Comments", "SpecSection"};
+  log.GridWindow()->SetColsLive(cells);
+  log.ClickCell(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Subject"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+  for (const QString& cell : cells) user::ExpectDropDownKeys(user::CellDropDown(log.GridWindow(), cell));
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-dropdowns-from-the-keyboard.png")));
+}
+
+// A job typed over the one just taken from the job list is the job the log
+// takes: the list's row picked before no longer stands for the field, and
+// a new entry is the typed job's.
+TEST_F(SampleCompanyLog, AJobTypedOverOnePickedFromTheListIsTheJobOfTheLog) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  vydmDBComboBox* job = JobFieldWithTheKeys();
+  ASSERT_NE(job, nullptr);
+  user::Key(Qt::Key_F4);
+  ASSERT_TRUE(user::WaitFor([job] { return job->IsDroppedDown(); }));
+  user::Key(Qt::Key_Down);
+  user::Key(Qt::Key_Return);  // the list's second job
+  ASSERT_EQ(job->CtrlValue(), "Mill Street Lofts (J-200)");
+  user::Click(job->Edit());
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  EXPECT_EQ(log.Held(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("JobID")), "1");
+}
+
+}  // namespace

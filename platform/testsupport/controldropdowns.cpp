@@ -1,0 +1,104 @@
+#include "testsupport/controldropdowns.h"
+
+#include "testsupport/useractions.h"
+#include "vydm/calendarcombo.h"
+#include "vydm/controls.h"
+#include "vydm/customlist.h"
+#include "vydm/dropdownlist.h"
+#include "vydm/gridcontrols.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace vytest::user {
+
+namespace {
+
+// What the table needs of a control besides how it is reached.
+struct Parts {
+  DropDownField::Kind kind = DropDownField::List;
+  std::function<bool()> open;
+  std::function<QString()> value;
+  QWidget* edit = nullptr;  // clicked to reach it in a form
+};
+
+Parts ListBoxParts(QComboBox* box, bool closed) {
+  return {closed ? DropDownField::ClosedList : DropDownField::List, [box] { return box->view()->isVisible(); },
+          [box] { return box->currentText(); }, box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box};
+}
+
+Parts PartsOf(CWnd* control) {
+  if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) {
+    return {combo->IsClosedList() ? DropDownField::ClosedList : DropDownField::List,
+            [combo] { return combo->IsDroppedDown(); }, [combo] { return combo->CtrlValue(); }, combo->Edit()};
+  }
+  if (auto* date = dynamic_cast<vydmCalendarCombo*>(control)) {
+    return {DropDownField::Calendar, [date] { return date->IsDroppedDown(); }, [date] { return date->Text(); },
+            date->Edit()};
+  }
+  if (auto* text = dynamic_cast<vydmMultiLineEditCombo*>(control)) {
+    return {DropDownField::Box, [text] { return text->IsDroppedDown(); }, [text] { return text->Text(); },
+            text->Edit()};
+  }
+  if (auto* list = dynamic_cast<vydmCustomListDropdownCtrl*>(control)) {
+    return ListBoxParts(list->ImplWindow(), list->IsClosedList());
+  }
+  if (auto* list = dynamic_cast<vydmDropDownList*>(control)) {
+    Parts parts = ListBoxParts(list->ImplWindow(), !list->AllowsTyping());
+    parts.value = [list] { return list->Text(); };
+    return parts;
+  }
+  ADD_FAILURE() << "no control of a drop-down";
+  return {DropDownField::List, [] { return false; }, [] { return QString(); }, nullptr};
+}
+
+bool HoldsFocus(CWnd* control) {
+  QWidget* window = control ? control->GetSafeHwnd() : nullptr;
+  QWidget* focus = FocusWidget();
+  return window && focus && window->isVisible() && (focus == window || window->isAncestorOf(focus));
+}
+
+// Scrolls the view across with its scroll bar's arrows, as a person does,
+// until the cell shows whole.
+void ScrollByHandTo(QTableView* view, const QModelIndex& cell) {
+  QScrollBar* bar = view->horizontalScrollBar();
+  const int arrow = bar->height() / 2;
+  for (int click = 0; click < 100; ++click) {
+    const QRect shown = view->visualRect(cell);
+    if (shown.left() >= 0 && shown.right() < view->viewport()->width()) return;
+    Click(bar, QPoint(shown.left() < 0 ? arrow : bar->width() - arrow, arrow));
+  }
+  ADD_FAILURE() << "the cell does not come into view";
+}
+
+}  // namespace
+
+DropDownField FormDropDown(CWnd* control, const QString& name) {
+  const Parts parts = PartsOf(control);
+  QWidget* edit = parts.edit;
+  return {name,     parts.kind, [edit] { Click(edit); }, [control] { return HoldsFocus(control); }, parts.open,
+          parts.value, false};
+}
+
+DropDownField CellDropDown(vydmGridWnd* grid, const QString& columnId) {
+  const int column = grid->GridColFromLabel(columnId);
+  CWnd* control = grid->ColumnControl(column);
+  const Parts parts = PartsOf(control);
+  const auto reach = [grid, column, control] {
+    // A click on the active cell's editor would act on it (a list box opens).
+    if (grid->ActiveColumn() == column && HoldsFocus(control)) return;
+    QTableView* view = grid->ImplWindow();
+    const int row = grid->DataSource()->HasFocusRow() ? grid->DataSource()->FocusRow() : 0;
+    const QModelIndex cell = view->model()->index(row, column);
+    ScrollByHandTo(view, cell);
+    Click(view->viewport(), view->visualRect(cell).center());
+  };
+  return {grid->ColumnLabel(column), parts.kind, reach, [control] { return HoldsFocus(control); }, parts.open,
+          parts.value, true};
+}
+
+}  // namespace vytest::user

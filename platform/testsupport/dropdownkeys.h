@@ -1,0 +1,47 @@
+// The keys of a field's drop-down as a person uses them, checked the same
+// way in every field that has one, in a form and in a grid cell: Alt+Down,
+// F4 (and Down in a list that takes no typing) open it; Escape, F4 and
+// Alt+Up close it with the field's value as it was and the keys still in
+// the field; in a list or a calendar Down moves and Return takes what it
+// reached.  Each step is a user action (useractions.h); a failure names the
+// field and the key.
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+#include <functional>
+
+namespace vytest::user {
+
+struct DropDownField {
+  enum Kind {
+    List,        // a list that takes typing as well: Down moves and Return takes the row
+    ClosedList,  // a list that takes no typing: Down opens it as well
+    Calendar,    // a calendar: Down moves a week on, Return takes the day
+    Box,         // a box of several lines: it edits the value itself
+  };
+  QString name;
+  Kind kind = List;
+  // Puts the keyboard focus in the field (a click on it or its cell); it
+  // must leave the field's drop-down closed.
+  std::function<void()> reach;
+  // Whether the keyboard focus is in the field (its drop-down closed).
+  std::function<bool()> focused;
+  std::function<bool()> open;
+  // What the field holds.
+  std::function<QString()> value;
+  // A grid cell: after a choice the cell keeps the keys, and a second
+  // Escape takes back the cell's edit.
+  bool inGridCell = false;
+  // The key that moves from the field's value to another choice in the
+  // open drop-down (Up where the value is the list's last).
+  Qt::Key move = Qt::Key_Down;
+};
+
+// Runs the checks above on a field whose drop-down offers another choice
+// than the one the field holds (after it, or before it with `move` Up).  Leaves the field holding what it
+// held, except a form's list, which keeps the choice taken.
+void ExpectDropDownKeys(const DropDownField& field);
+
+}  // namespace vytest::user
