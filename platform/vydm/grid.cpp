@@ -865,7 +865,8 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
   if (clickedBelowRows) {
     // Once the view has had the release, which would take the new row's
     // selection away again.
-    QMetaObject::invokeMethod(viewEvents_, [this] { OnClickBelowRows(); }, Qt::QueuedConnection);
+    const int column = view->columnAt(point.x());
+    QMetaObject::invokeMethod(viewEvents_, [this, column] { OnClickBelowRows(column); }, Qt::QueuedConnection);
     return;
   }
   // A row selected by its heading: a click on one of its cells edits it.
@@ -882,8 +883,9 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
 }
 
 // The row is left as any move leaves it (a typed new row is written), and
-// typing then goes to a new row, never to the row that was being edited.
-void vydmGridWnd::OnClickBelowRows() {
+// typing then goes to a new row, never to the row that was being edited: to
+// its cell of the column clicked under, where that column is edited.
+void vydmGridWnd::OnClickBelowRows(int column) {
   if (!IsEdited()) return;
   if (LeaveActiveCell() && source_->ValidateRow(0, true)) {
     if (source_->KeepsEmptyRowAtEnd()) {
@@ -893,6 +895,8 @@ void vydmGridWnd::OnClickBelowRows() {
       (void)source_->MoveToBottom(0, true, false);  // shown as the source tells of it
       moving_ = false;
     }
+    if (column >= 0 && column != active_ && IsTabStop(column))
+      (void)SetActiveCell(source_->ColID(SourceColumn(column)));
   }
   // The view's own press and release took the row's selection away.
   SelectOnlyFocusRow();

@@ -343,9 +343,9 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // it moved.
   void ShowFocusRow();
   void SelectOnlyFocusRow();
-  // A click below the rows: on to the new row (or the empty row a source
-  // keeps at its end).
-  void OnClickBelowRows();
+  // A click below the rows, under `column`: on to that column of the new row
+  // (or of the empty row a source keeps at its end).
+  void OnClickBelowRows(int column);
   // Whether a column has a control (the grid is edited in place).
   bool IsEdited() const;
   bool IsTabStop(int column) const;

@@ -70,10 +70,10 @@ class GridNewRowTest : public ::testing::Test {
   void ClickCell(int row, int column) {
     user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, column)).center());
   }
-  // A click in the empty space under the rows the grid shows.
-  void ClickBelowTheRows() {
+  // A click in the empty space under the rows the grid shows, under a column.
+  void ClickBelowTheRows(int column = 0) {
     const int last = View()->model()->rowCount() - 1;
-    const QRect lastRow = View()->visualRect(View()->model()->index(last, 0));
+    const QRect lastRow = View()->visualRect(View()->model()->index(last, column));
     ASSERT_LT(lastRow.bottom() + lastRow.height(), View()->viewport()->height()) << "room below the rows";
     user::Click(View()->viewport(), QPoint(lastRow.center().x(), lastRow.bottom() + lastRow.height()));
   }
@@ -157,16 +157,19 @@ TEST_F(GridNewRowTest, UpInAnUntypedNewRowWithNoRowAboveKeepsIt) {
 }
 
 // Whatever the row being edited holds, typing after a click below the rows
-// goes to the new row's cell of the column being edited; the row left is
+// goes to the new row's cell of the column clicked under; the row left is
 // written when it was changed.
 TEST_F(GridNewRowTest, TypingAfterAClickBelowTheRowsGoesToTheNewRow) {
   const struct {
     const char* row;
-    const char* typed;  // into the row's note before the click
+    const char* typed;  // into the row's city before the click
+    int under;          // the column clicked under
     QStringList stored;
   } cases[] = {
-      {"an unchanged row", "", {"|K-4", "Name 00001|City 1", "Name 00002|City 2"}},
-      {"a changed row", " ducts", {"|K-4", "Name 00001|City 1 ducts", "Name 00002|City 2"}},
+      {"an unchanged row, under its column", "", 1, {"|K-4", "Name 00001|City 1", "Name 00002|City 2"}},
+      {"a changed row, under its column", " ducts", 1, {"|K-4", "Name 00001|City 1 ducts", "Name 00002|City 2"}},
+      {"an unchanged row, under another column", "", 0, {"K-4|", "Name 00001|City 1", "Name 00002|City 2"}},
+      {"a changed row, under another column", " ducts", 0, {"K-4|", "Name 00001|City 1 ducts", "Name 00002|City 2"}},
   };
   for (const auto& edited : cases) {
     SCOPED_TRACE(edited.row);
@@ -175,8 +178,9 @@ TEST_F(GridNewRowTest, TypingAfterAClickBelowTheRowsGoesToTheNewRow) {
     ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus() && source->FocusRow() == 0; }));
     user::Key(Qt::Key_End);
     user::Type(QString::fromLatin1(edited.typed));
-    ClickBelowTheRows();
-    EXPECT_TRUE(user::WaitFor([this] { return source->IsNewRow() && EditorHasFocus(); }));
+    ClickBelowTheRows(edited.under);
+    EXPECT_TRUE(user::WaitFor(
+        [this, &edited] { return source->IsNewRow() && grid->ActiveColumn() == edited.under && EditorHasFocus(); }));
     // The new row shows as the row being edited.
     const QModelIndexList selected = View()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
