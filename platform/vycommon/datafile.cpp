@@ -59,7 +59,6 @@ QString vyioInTheWay(const QString& dataFilePath) {
   for (const Companion& companion : kCompanions)
     if (why.isEmpty()) why = vyioModes::WhyNotWritable(path + QLatin1String(companion.suffix));
   return why.isEmpty() ? QString() : why + u'.';
-  return {};
 }
 
 // ---- vyioDataFile

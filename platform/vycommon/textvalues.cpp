@@ -49,21 +49,19 @@ void vyStringValue::Load(const vyioValue& stored) {
 
 // ---- vyPhone
 
-namespace {
+bool vyPhone::IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-bool IsPhoneMark(QChar c) { return c == u'(' || c == u')' || c == u'-' || c == u'.' || c == u' '; }
-
-}  // namespace
+bool vyPhone::IsMark(QChar c) { return c == u'(' || c == u')' || c == u'-' || c == u'.' || c == u' '; }
 
 QString vyPhone::Normalise(const QString& text) {
   QString digits;
   for (QChar c : text) {
-    if (c.isDigit() && c.unicode() < 128)
+    if (IsDigit(c))
       digits += c;
-    else if (!IsPhoneMark(c))
+    else if (!IsMark(c))
       return text;
   }
-  return digits.size() == 7 || digits.size() == 10 ? digits : text;
+  return digits.size() == kLocalDigits || digits.size() == kMostDigits ? digits : text;
 }
 
 QString vyPhone::Format() const {

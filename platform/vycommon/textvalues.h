@@ -89,6 +89,13 @@ class vyPhone : public vyStringValue {
   vyioFieldType FieldType() const override { return vyioFieldType::Phone; }
 
   static QString Normalise(const QString& text);
+  // A local number has 7 digits, one with its area code 10.
+  static constexpr qsizetype kLocalDigits = 7;
+  static constexpr qsizetype kMostDigits = 10;
+  // The characters a phone number is written with: digits, and the marks
+  // "()-. " between them.
+  static bool IsDigit(QChar c);
+  static bool IsMark(QChar c);
 };
 
 // A social-security number held as a number (0 is empty), shown as

@@ -318,11 +318,10 @@ int vyNumEditFormatter::WholeDigits() const { return std::max(1, kDigitsHeld - s
 
 QString vyNumEditFormatter::Format(const QString& text) const {
   const QString plain = Unformat(text);
-  if (plain.isEmpty() && (format_ & vyNUM_BLANK)) return {};
   bool number = false;
   const double value = plain.isEmpty() ? 0.0 : plain.toDouble(&number);
   if (!plain.isEmpty() && !number) return text;
-  if (value == 0.0 && (format_ & vyNUM_BLANK)) return {};
+  if (value == 0.0 && (format_ & vyNUM_BLANK)) return {};  // also an empty value
   return vyDecimal::Fixed(value, decimals_);
 }
 
