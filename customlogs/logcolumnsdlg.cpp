@@ -10,6 +10,7 @@
 #include "customlogs/eventwatch.h"
 #include "customlogs/logmessages.h"
 #include "customlogs/logresources.h"
+#include "mfc/afxdlg.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "suite/jobcostfile.h"
@@ -191,6 +192,7 @@ BOOL LogColumnsDlg::OnInitDialog() {
   SetUpPreview();
   SetUpFormatCombo();
   Layout();
+  SetTabOrder();
   m_Preview.SelectPosition(1);
   LoadPosition(1);
   m_bActive = true;
@@ -245,7 +247,6 @@ void LogColumnsDlg::CreateControls() {
       CommitListPage();
     }
   });
-  QWidget::setTabOrder(m_HeadingEdit.GetSafeHwnd(), m_FormatCombo.GetSafeHwnd());
 
   m_HelpText.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, QRect(), this, kHelpText);
   m_HelpText.SetBackgroundColor(TRUE, QColor());
@@ -347,6 +348,16 @@ void LogColumnsDlg::Layout() {
   GetDlgItem(kFormatLabel)->MoveWindow(x(12), y(143), labelWidth, y(10));
   m_FormatCombo.MoveWindow(x(12) + labelWidth, y(141), x(82), y(13));
   m_FormatWnd.MoveWindow(x(12), y(158), leftWidth - x(10), height - y(12) - y(158));
+}
+
+// Tab goes as the window shows the controls: the column's definition on
+// the left (Heading, Format, then the fields of the format's page, where
+// the page shows), then the column's buttons on the right row by row, and
+// OK, Cancel and Help.
+void LogColumnsDlg::SetTabOrder() {
+  vySetTabOrder({&m_HeadingEdit, &m_FormatCombo, &m_FormatWnd, m_pSelectLeft.get(), m_pSelectRight.get(),
+                 m_pMoveLeft.get(), m_pMoveRight.get(), m_pNew.get(), m_pDelete.get(), GetDlgItem(kColumnsOK),
+                 GetDlgItem(IDCANCEL), GetDlgItem(IDHELP)});
 }
 
 // ---- positions and columns

@@ -100,6 +100,7 @@ class LogColumnsDlg : public ccFramedDialog<LogColumnsData> {
   void SetUpPreview();
   void SetUpFormatCombo();
   void Layout();
+  void SetTabOrder();
   void UpdateButtons();
   void LoadPosition(int position);
   void ShowColumn();
