@@ -471,8 +471,7 @@ bool LogColumnsDlg::CommitCurrent() {
   if (ValidateHeading()) {
     m_pColumn->SetType(SelectedKind());
     if (m_FormatWnd.Validate()) {
-      m_FormatWnd.Store(*m_pColumn);
-      RefreshPreview();
+      StorePage();
       committed = true;
       if (m_bWideWarningArmed && m_pColumn->FieldName().isEmpty() && LogWidth() > kWideLogCharacters) {
         m_bWideWarningArmed = false;
@@ -491,16 +490,24 @@ void LogColumnsDlg::ValidateControl(UINT id) {
   if (id == kHeadingEdit) {
     if (!IsBlankPosition()) (void)ValidateHeading();
   } else if (m_FormatWnd.Validate()) {
-    m_FormatWnd.Store(*m_pColumn);
-    RefreshPreview();
+    StorePage();
   }
   m_bActive = true;
+}
+
+// The page's values go into the column.  A value the user changed there
+// makes the design modified, so that OK saves it: the page forgets its own
+// changes when it shows the next column.
+void LogColumnsDlg::StorePage() {
+  if (m_FormatWnd.IsModified() && !IsBlankPosition()) m_bModified = true;
+  m_FormatWnd.Store(*m_pColumn);
+  RefreshPreview();
 }
 
 void LogColumnsDlg::CommitListPage() {
   ListPropertiesDialog& list = m_FormatWnd.ListPage();
   if (m_FormatWnd.CurrentPage() != &list || !m_pColumn) return;
-  if (list.CommitPendingEdit()) list.Store(*m_pColumn);
+  if (list.CommitPendingEdit()) StorePage();
 }
 
 void LogColumnsDlg::ReturnFocus() {
@@ -561,9 +568,15 @@ void LogColumnsDlg::OnDelete() {
   }
 }
 
+// A move shows the column again from the design, so the column is taken as
+// when it is left: a value typed on its page (even one whose field still
+// has the focus, as when Move is clicked) is kept, and one refused stops
+// the move.  The blank position has no column to move: its heading is
+// asked for.
+bool LogColumnsDlg::TakeColumnToMove() { return IsBlankPosition() ? ValidateHeading() : CommitCurrent(); }
+
 void LogColumnsDlg::OnMoveLeft() {
-  if (!m_Preview.CanSelectPrevious() || !ValidateHeading()) return;
-  CommitListPage();
+  if (!m_Preview.CanSelectPrevious() || !TakeColumnToMove()) return;
   const unsigned short position = m_nPosition;
   m_Preview.MoveCurrentLeft();
   m_pDesign->MoveLeft(position);
@@ -573,8 +586,7 @@ void LogColumnsDlg::OnMoveLeft() {
 }
 
 void LogColumnsDlg::OnMoveRight() {
-  if (!m_Preview.CanMoveRight() || !ValidateHeading()) return;
-  CommitListPage();
+  if (!m_Preview.CanMoveRight() || !TakeColumnToMove()) return;
   const unsigned short position = m_nPosition;
   m_Preview.MoveCurrentRight();
   m_pDesign->MoveRight(position);

@@ -105,8 +105,10 @@ class LogColumnsDlg : public ccFramedDialog<LogColumnsData> {
   void LoadPosition(int position);
   void ShowColumn();
   bool CommitCurrent();
+  bool TakeColumnToMove();
   bool ValidateHeading();
   void ValidateControl(UINT id);
+  void StorePage();
   void RefreshPreview();
   void CommitListPage();
   bool BeforeSelect(int position);

@@ -5,7 +5,8 @@
 // going through the controls the window shows in the order it shows them
 // (the format's own fields after Format, whichever format it is; nothing
 // hidden or disabled), its values typed and the log saved with OK; the saved
-// design holds every value typed.
+// design holds every value typed.  A value typed into a stored column is
+// saved however the user goes on from it.
 
 #include "customlogs/listitemsdatasource.h"
 #include "customlogs/listpropertiesdialog.h"
@@ -331,6 +332,63 @@ TEST_F(ColumnDesignerKeysTest, EveryFormatIsDesignedByKeysAndSavedAsTyped) {
     ASSERT_NE(column, saved.end());
     EXPECT_EQ(column->second.kind, format.kind);
     format.check(column->second);
+  }
+}
+
+// A value typed into a column stored earlier (its decimal places) is saved
+// however the user goes on from it, by keys or with a click, and OK saves
+// the log by keys.  The stored column's Format and a stored Text column's
+// maximum cannot change: Tab passes them by.
+TEST_F(ColumnDesignerKeysTest, AValueTypedIntoAStoredColumnIsSavedHoweverTheUserGoesOn) {
+  MakeLog("Site Diary", {{LogColumnType::Text, "Note"}, {LogColumnType::Number, "Hours"},
+                         {LogColumnType::CheckBox, "Done"}});
+  struct GoOn {
+    const char* how;
+    UINT button;
+    bool byKeys;
+  };
+  // In this order Hours stands where each button can act on it.
+  const GoOn ways[] = {{"Select right, by keys", kSelectRightButton, true},
+                       {"Move left, with a click", kMoveLeftButton, false},
+                       {"Move right, by keys", kMoveRightButton, true},
+                       {"Select left, with a click", kSelectLeftButton, false}};
+  unsigned short decimals = 2;
+  for (const GoOn& way : ways) {
+    SCOPED_TRACE(way.how);
+    ++decimals;
+    sink.messages.clear();
+    OpenSetup();
+    InTheDesigner([] { user::Key(Qt::Key_A, Qt::AltModifier); },
+                  [&](LogColumnsDlg& designer) {
+                    QWidget* heading = Widget(&designer.HeadingEdit());
+                    if (decimals == 3) {
+                      ASSERT_EQ(designer.HeadingEdit().GetWindowText(), "Note");
+                      ExpectTabRound(ShownOrder(designer, {}));
+                    }
+                    for (int n = 0; n < 3 && designer.HeadingEdit().GetWindowText() != "Hours"; ++n) {
+                      ASSERT_TRUE(TabTo(Widget(designer.Button(kSelectRightButton))));
+                      user::Key(Qt::Key_Space);
+                      ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == heading; }));
+                    }
+                    QWidget* places = Widget(&designer.FormatWindow().NumberPage().Edit());
+                    ExpectTabRound(ShownOrder(designer, {places}));
+                    user::Key(Qt::Key_Tab);
+                    ASSERT_EQ(user::FocusWidget(), places);
+                    user::Key(Qt::Key_A, Qt::ControlModifier);
+                    user::Type(QString::number(decimals));
+                    QWidget* button = Widget(designer.Button(way.button));
+                    if (way.byKeys) {
+                      ASSERT_TRUE(TabTo(button));
+                      user::Key(Qt::Key_Space);
+                    } else {
+                      user::Click(button);
+                    }
+                    ASSERT_TRUE(TabTo(Widget(designer.Button(kColumnsOK))));
+                    user::Key(Qt::Key_Return);
+                  });
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    CloseSetup();
+    EXPECT_EQ(Saved(QStringLiteral("Site Diary"))[QStringLiteral("Hours")].decimals, decimals);
   }
 }
 
