@@ -7,6 +7,7 @@
 #include "customlogs/logmessages.h"
 #include "customlogs/logresources.h"
 #include "mfc/afxcmn.h"
+#include "mfc/afxdlg.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "vydm/controls.h"
@@ -123,8 +124,7 @@ BOOL ListPropertiesDialog::OnInitDialog() {
   m_pDown->Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kListDownButton);
   m_pDown->LoadBitmaps(kDownBitmap, kTransparentMagenta);
   m_pDown->SetWindowContextHelpId(kDownHelp);
-  QWidget::setTabOrder(view, m_pUp->GetSafeHwnd());
-  QWidget::setTabOrder(m_pUp->GetSafeHwnd(), m_pDown->GetSafeHwnd());
+  vySetTabOrder({m_pGrid.get(), m_pUp.get(), m_pDown.get()});
   if (CWnd* label = GetDlgItem(kItemsLabel)) label->SetWindowContextHelpId(kItemsHelp);
   SetStaticTextHelp(this, kColumnsDialog);
   Layout();
@@ -301,7 +301,23 @@ BOOL ListPropertiesDialog::PreTranslateMessage(MSG* message) {
     m_pEditLine->Read();
     return TRUE;
   }
+  if (message->message == WM_KEYDOWN && LeaveGrid(message)) return TRUE;
   return PropertiesDlgBase::PreTranslateMessage(message);
+}
+
+// Tab (and Enter) on an item typed takes it and goes on to the next row;
+// on an item not being changed it leaves the grid for the next control
+// (Shift+Tab for the one before), so that the keyboard reaches Up, Down and
+// the window's other controls.
+bool ListPropertiesDialog::LeaveGrid(MSG* message) {
+  QWidget* grid = m_pGrid ? m_pGrid->GetSafeHwnd() : nullptr;
+  if (!grid || !message->hwnd || (message->hwnd != grid && !grid->isAncestorOf(message->hwnd))) return false;
+  const bool backwards = message->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0;
+  (void)TranslateReturnToTab(message);
+  if (message->wParam != VK_TAB || m_pItems->HasPendingEdit()) return false;
+  if (QWidget* next = vyNextTabStop(*m_pGrid, backwards))
+    next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  return true;
 }
 
 void ListPropertiesDialog::RowDeleted() {

@@ -58,6 +58,8 @@ class ListPropertiesDialog : public PropertiesDlgBase {
 
  private:
   void UpdateButtons();
+  // Tab or Enter in the grid that leaves it; true when the key was used.
+  bool LeaveGrid(MSG* message);
   void RowGainedContent();
   // A row went (the menu's Delete Item, or Delete on a row selected by its
   // heading): the list is changed.

@@ -10,6 +10,7 @@
 #include "customlogs/eventwatch.h"
 #include "customlogs/logmessages.h"
 #include "customlogs/logresources.h"
+#include "mfc/afxdlg.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "suite/jobcostfile.h"
@@ -191,6 +192,7 @@ BOOL LogColumnsDlg::OnInitDialog() {
   SetUpPreview();
   SetUpFormatCombo();
   Layout();
+  SetTabOrder();
   m_Preview.SelectPosition(1);
   LoadPosition(1);
   m_bActive = true;
@@ -245,7 +247,6 @@ void LogColumnsDlg::CreateControls() {
       CommitListPage();
     }
   });
-  QWidget::setTabOrder(m_HeadingEdit.GetSafeHwnd(), m_FormatCombo.GetSafeHwnd());
 
   m_HelpText.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, QRect(), this, kHelpText);
   m_HelpText.SetBackgroundColor(TRUE, QColor());
@@ -347,6 +348,16 @@ void LogColumnsDlg::Layout() {
   GetDlgItem(kFormatLabel)->MoveWindow(x(12), y(143), labelWidth, y(10));
   m_FormatCombo.MoveWindow(x(12) + labelWidth, y(141), x(82), y(13));
   m_FormatWnd.MoveWindow(x(12), y(158), leftWidth - x(10), height - y(12) - y(158));
+}
+
+// Tab goes as the window shows the controls: the column's definition on
+// the left (Heading, Format, then the fields of the format's page, where
+// the page shows), then the column's buttons on the right row by row, and
+// OK, Cancel and Help.
+void LogColumnsDlg::SetTabOrder() {
+  vySetTabOrder({&m_HeadingEdit, &m_FormatCombo, &m_FormatWnd, m_pSelectLeft.get(), m_pSelectRight.get(),
+                 m_pMoveLeft.get(), m_pMoveRight.get(), m_pNew.get(), m_pDelete.get(), GetDlgItem(kColumnsOK),
+                 GetDlgItem(IDCANCEL), GetDlgItem(IDHELP)});
 }
 
 // ---- positions and columns
@@ -460,8 +471,7 @@ bool LogColumnsDlg::CommitCurrent() {
   if (ValidateHeading()) {
     m_pColumn->SetType(SelectedKind());
     if (m_FormatWnd.Validate()) {
-      m_FormatWnd.Store(*m_pColumn);
-      RefreshPreview();
+      StorePage();
       committed = true;
       if (m_bWideWarningArmed && m_pColumn->FieldName().isEmpty() && LogWidth() > kWideLogCharacters) {
         m_bWideWarningArmed = false;
@@ -480,16 +490,24 @@ void LogColumnsDlg::ValidateControl(UINT id) {
   if (id == kHeadingEdit) {
     if (!IsBlankPosition()) (void)ValidateHeading();
   } else if (m_FormatWnd.Validate()) {
-    m_FormatWnd.Store(*m_pColumn);
-    RefreshPreview();
+    StorePage();
   }
   m_bActive = true;
+}
+
+// The page's values go into the column.  A value the user changed there
+// makes the design modified, so that OK saves it: the page forgets its own
+// changes when it shows the next column.
+void LogColumnsDlg::StorePage() {
+  if (m_FormatWnd.IsModified() && !IsBlankPosition()) m_bModified = true;
+  m_FormatWnd.Store(*m_pColumn);
+  RefreshPreview();
 }
 
 void LogColumnsDlg::CommitListPage() {
   ListPropertiesDialog& list = m_FormatWnd.ListPage();
   if (m_FormatWnd.CurrentPage() != &list || !m_pColumn) return;
-  if (list.CommitPendingEdit()) list.Store(*m_pColumn);
+  if (list.CommitPendingEdit()) StorePage();
 }
 
 void LogColumnsDlg::ReturnFocus() {
@@ -550,9 +568,15 @@ void LogColumnsDlg::OnDelete() {
   }
 }
 
+// A move shows the column again from the design, so the column is taken as
+// when it is left: a value typed on its page (even one whose field still
+// has the focus, as when Move is clicked) is kept, and one refused stops
+// the move.  The blank position has no column to move: its heading is
+// asked for.
+bool LogColumnsDlg::TakeColumnToMove() { return IsBlankPosition() ? ValidateHeading() : CommitCurrent(); }
+
 void LogColumnsDlg::OnMoveLeft() {
-  if (!m_Preview.CanSelectPrevious() || !ValidateHeading()) return;
-  CommitListPage();
+  if (!m_Preview.CanSelectPrevious() || !TakeColumnToMove()) return;
   const unsigned short position = m_nPosition;
   m_Preview.MoveCurrentLeft();
   m_pDesign->MoveLeft(position);
@@ -562,8 +586,7 @@ void LogColumnsDlg::OnMoveLeft() {
 }
 
 void LogColumnsDlg::OnMoveRight() {
-  if (!m_Preview.CanMoveRight() || !ValidateHeading()) return;
-  CommitListPage();
+  if (!m_Preview.CanMoveRight() || !TakeColumnToMove()) return;
   const unsigned short position = m_nPosition;
   m_Preview.MoveCurrentRight();
   m_pDesign->MoveRight(position);

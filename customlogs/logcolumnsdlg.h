@@ -100,12 +100,15 @@ class LogColumnsDlg : public ccFramedDialog<LogColumnsData> {
   void SetUpPreview();
   void SetUpFormatCombo();
   void Layout();
+  void SetTabOrder();
   void UpdateButtons();
   void LoadPosition(int position);
   void ShowColumn();
   bool CommitCurrent();
+  bool TakeColumnToMove();
   bool ValidateHeading();
   void ValidateControl(UINT id);
+  void StorePage();
   void RefreshPreview();
   void CommitListPage();
   bool BeforeSelect(int position);

@@ -8,6 +8,7 @@
 #include "customlogs/logcolumn.h"
 #include "customlogs/logcolumnsdlg.h"
 #include "customlogs/tests/customlogtesting.h"
+#include "customlogs/tests/modalwindows.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
@@ -47,23 +48,8 @@ namespace {
 constexpr int kEntries = 2000;
 
 using customlogtest::Sql;
-
-// The object of type T behind a modal window (or one of its dialogs).
-template <class T>
-T* WindowObject(QWidget* modal) {
-  if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(modal))) return object;
-  for (QDialog* child : modal->findChildren<QDialog*>())
-    if (T* object = dynamic_cast<T*>(CWnd::FromHandlePermanent(child))) return object;
-  return nullptr;
-}
-
-// Runs `act` on the first modal dialog whose object is a T, once it is up.
-template <class T>
-void WhenModal(std::function<void(T&)> act) {
-  constexpr int kOpensMs = 15000;
-  vytest::user::OnNextModalThat([](QWidget* modal) { return WindowObject<T>(modal) != nullptr; },
-                                [act = std::move(act)](QWidget* modal) { act(*WindowObject<T>(modal)); }, kOpensMs);
-}
+using customlogtest::WhenModal;
+using customlogtest::WindowObject;
 
 // The user answers the name box: types a name and presses OK.
 void NameTheLog(const QString& name) {

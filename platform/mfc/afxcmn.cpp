@@ -1,5 +1,7 @@
 #include "mfc/afxcmn.h"
 
+#include "mfc/detail.h"
+
 #include <algorithm>
 
 #include <QAbstractItemDelegate>
@@ -18,6 +20,7 @@
 BOOL CComboBox::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id) {
   auto* combo = new QComboBox;
   combo->setGeometry(rect);
+  vymfc_detail::ApplyTabStop(combo, style);
   TakeWindow(combo, parent, id, style);
   QObject::connect(combo, &QComboBox::activated, combo, [this] {
     if (CWnd* parent = GetParent()) parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), CBN_SELCHANGE), 0);
@@ -154,6 +157,7 @@ BOOL CRichEditCtrl::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id
   edit->setGeometry(rect);
   edit->setLineWrapMode(QTextEdit::WidgetWidth);
   edit->setReadOnly(style & ES_READONLY);
+  vymfc_detail::ApplyTabStop(edit, style);
   TakeWindow(edit, parent, id, style);
   return TRUE;
 }
@@ -266,6 +270,7 @@ BOOL CListCtrl::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id) {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setItemDelegate(new vyListLabelDelegate(this, list));
   style_ = style;
+  vymfc_detail::ApplyTabStop(list, style);
   TakeWindow(list, parent, id, style);
   QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) {
     if (selected_ && row >= 0) selected_(row);

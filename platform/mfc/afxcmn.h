@@ -5,7 +5,8 @@
 // A combo tells its parent of a new selection as WM_COMMAND with
 // CBN_SELCHANGE, as a button tells of a click.  A pop-up menu is shown by
 // TrackPopupMenu; a test answers menus with vyScopedMenuChooser instead of
-// showing them.
+// showing them.  A control made without WS_TABSTOP (the designer's help
+// text) takes the focus from a click only; Tab passes it by.
 #pragma once
 
 #include "mfc/afxwin.h"

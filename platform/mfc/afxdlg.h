@@ -16,6 +16,8 @@
 #include "mfc/afxwin.h"
 #include "mfc/dlgtemplate.h"
 
+#include <initializer_list>
+
 class QDialog;
 using INT_PTR = std::intptr_t;
 
@@ -68,3 +70,16 @@ class CDialog : public CWnd {
   int result_ = -1;
 };
 
+// The Tab order of a window's controls.  Tab goes through them in the order
+// of the window's chain, passing by a control that is hidden (the controls
+// of a page not shown), disabled or made without WS_TABSTOP; a control made
+// in code joins the chain at its end.  vySetTabOrder puts the controls given
+// one after another in the chain, as the window shows them; each brings the
+// controls inside it along, in their own order (a page's fields, a grid's
+// cell editor), so that a page shown later takes its place there.  The
+// controls must be in one window.
+void vySetTabOrder(std::initializer_list<CWnd*> controls);
+// The control that Tab (with `previous`, Shift+Tab) goes to from `control`,
+// passing over the controls inside it (a grid's cell editor); null when
+// there is none.
+QWidget* vyNextTabStop(const CWnd& control, bool previous);

@@ -1,4 +1,5 @@
 #include "mfc/afxwin.h"
+#include "mfc/detail.h"
 #include "mfc/readonlylook.h"
 
 #include <QApplication>
@@ -18,6 +19,10 @@ QPlainTextEdit* Multi(QWidget* window) { return qobject_cast<QPlainTextEdit*>(wi
 
 }  // namespace
 
+void vymfc_detail::ApplyTabStop(QWidget* control, DWORD style) {
+  if (!(style & WS_TABSTOP)) control->setFocusPolicy(Qt::ClickFocus);
+}
+
 BOOL CButton::Create(const QString& text, DWORD style, const QRect& rect, CWnd* parent, UINT id) {
   QAbstractButton* button = nullptr;
   if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
@@ -33,7 +38,7 @@ BOOL CButton::Create(const QString& text, DWORD style, const QRect& rect, CWnd* 
   // A button that is no tab stop (the list button beside a field) is
   // reached by a click: Tab passes it by, so that the keys typed after Tab
   // go to the next field and not to it (a space would press it).
-  if (!(style & WS_TABSTOP)) button->setFocusPolicy(Qt::ClickFocus);
+  vymfc_detail::ApplyTabStop(button, style);
   TakeWindow(button, parent, id, style);
   return TRUE;
 }

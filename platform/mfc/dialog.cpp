@@ -255,3 +255,72 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
+
+// ---- Tab order
+
+namespace {
+
+bool TakesTab(const QWidget* widget) { return widget->focusPolicy() & Qt::TabFocus; }
+
+// A widget whose focus goes on to a widget inside it (a combo to its edit):
+// the chain keeps the two together.
+bool HasInnerProxy(const QWidget* widget) {
+  const QWidget* proxy = widget->focusProxy();
+  return proxy && widget->isAncestorOf(proxy);
+}
+
+// The widgets of a top-level window in the order of its Tab chain.
+QList<QWidget*> TabChain(QWidget* window) {
+  QList<QWidget*> chain;
+  for (QWidget* widget = window->nextInFocusChain(); widget && widget != window; widget = widget->nextInFocusChain())
+    chain << widget;
+  return chain;
+}
+
+}  // namespace
+
+void vySetTabOrder(std::initializer_list<CWnd*> controls) {
+  std::vector<QWidget*> order;
+  const auto place = [&order](QWidget* widget) {
+    for (const QWidget* placed : order) {
+      if (HasInnerProxy(placed) && placed->isAncestorOf(widget)) return;  // it moves with that one
+    }
+    if (TakesTab(widget)) order.push_back(widget);
+  };
+  QList<QWidget*> chain;
+  for (const CWnd* control : controls) {
+    QWidget* widget = control ? control->GetSafeHwnd() : nullptr;
+    if (!widget) continue;
+    if (chain.isEmpty()) chain = TabChain(widget->window());
+    place(widget);
+    for (QWidget* inner : chain) {
+      if (widget->isAncestorOf(inner)) place(inner);
+    }
+  }
+  for (size_t at = 1; at < order.size(); ++at) QWidget::setTabOrder(order[at - 1], order[at]);
+}
+
+QWidget* vyNextTabStop(const CWnd& control, bool previous) {
+  QWidget* from = control.GetSafeHwnd();
+  if (!from) return nullptr;
+  QWidget* window = from->window();
+  const QList<QWidget*> chain = TabChain(window);
+  const auto inside = [from](const QWidget* widget) { return widget == from || from->isAncestorOf(widget); };
+  // Where the control stands: from its first to its last tab stop (itself
+  // and those inside it), or its own place when it has none.
+  qsizetype first = -1;
+  qsizetype last = -1;
+  for (qsizetype at = 0; at < chain.size(); ++at) {
+    if (!inside(chain[at]) || !TakesTab(chain[at])) continue;
+    if (first < 0) first = at;
+    last = at;
+  }
+  if (first < 0) first = last = chain.indexOf(from);
+  const qsizetype count = chain.size();
+  for (qsizetype step = 1; step < count; ++step) {
+    QWidget* widget = chain[previous ? (first - step + count) % count : (last + step) % count];
+    if (inside(widget)) continue;
+    if (TakesTab(widget) && !widget->focusProxy() && widget->isEnabled() && widget->isVisibleTo(window)) return widget;
+  }
+  return nullptr;
+}
