@@ -60,8 +60,6 @@
 
 namespace {
 
-constexpr UINT kArrowCursor = 32512;
-
 using customlogtest::FlushDeletes;
 using customlogtest::LogEntryTest;
 

@@ -115,7 +115,8 @@ class LogEntryTest : public suitetest::SuiteTest {
   }
 
   // Opens the entry window of a log as the host's entry does; null when it
-  // did not open.
+  // did not open.  The frame deletes itself with its window, which a step
+  // that failed may close: `frame` is null from then on.
   LogEntryDlg* Open(const QString& logName) {
     CloseWindow();
     task = std::make_unique<vyTask>(3601, logName);
@@ -125,6 +126,7 @@ class LogEntryTest : public suitetest::SuiteTest {
       frame = nullptr;
       return nullptr;
     }
+    QObject::connect(frame->GetSafeHwnd(), &QObject::destroyed, &frameLife, [this] { frame = nullptr; });
     frame->ShowWindow(SW_SHOW);
     QApplication::processEvents();
     if (task->Ended()) {  // the window closed itself at once
@@ -135,7 +137,7 @@ class LogEntryTest : public suitetest::SuiteTest {
     return &frame->FramedDialog();
   }
   void CloseWindow() {
-    if (frame && frame->GetSafeHwnd()) (void)frame->Close(false);
+    if (frame) (void)frame->Close(false);
     frame = nullptr;
     FlushDeletes();
   }
@@ -176,6 +178,7 @@ class LogEntryTest : public suitetest::SuiteTest {
   vyioDataFile master;
   std::unique_ptr<vyTask> task;
   LogEntryFrame* frame = nullptr;
+  QObject frameLife;  // ends the watch on the frame's window with the test
 };
 
 }  // namespace customlogtest

@@ -90,6 +90,67 @@ ServerFocus AskTheServer() {
   return {true, OurTopLevel(focus)};
 }
 
+// A window that the window manager gives the keyboard as it comes on the
+// screen: a user's window that takes the focus and is not shown without it.
+bool TakesTheFocusAsItOpens(const QWidget* widget) {
+  const Qt::WindowFlags flags = widget->windowFlags();
+  return IsUsersWindow(widget) && widget->windowType() != Qt::SplashScreen &&
+         !(flags & (Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)) &&
+         !widget->testAttribute(Qt::WA_ShowWithoutActivating) && !widget->testAttribute(Qt::WA_X11DoNotAcceptFocus);
+}
+
+// The windows shown that have not yet had the keyboard focus.  On an X
+// server a window comes on the screen (it is exposed) before the window
+// manager gives it the keyboard, and meanwhile the window that had the
+// focus still has it, in the server's view and in the program's alike: a
+// key sent then reaches the old window, and a window clicked then loses
+// the focus again to the one arriving.  A window stops arriving once it is
+// the focus window, is hidden, or a modal window that blocks it took the
+// focus instead.
+class ArrivingWindows : public QObject {
+ public:
+  explicit ArrivingWindows(QObject* parent) : QObject(parent) {
+    qApp->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) { Arrived(focus); });
+  }
+
+  // The first window still arriving that nothing keeps from the focus.
+  QWidget* Next() const {
+    for (const QPointer<QWidget>& widget : arriving_)
+      if (widget && widget->isVisible() && !ModalBlocking(widget)) return widget;
+    return nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Show || event->spontaneous() || !object->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->isWindow() && TakesTheFocusAsItOpens(widget) && !arriving_.contains(widget)) arriving_ << widget;
+    return false;
+  }
+
+ private:
+  void Arrived(QWindow* focus) {
+    arriving_.removeIf([focus](const QPointer<QWidget>& widget) {
+      return !widget || !widget->isVisible() || widget->windowHandle() == focus || ModalBlocking(widget);
+    });
+  }
+
+  QList<QPointer<QWidget>> arriving_;
+};
+
+QPointer<ArrivingWindows>& Arriving() {
+  static QPointer<ArrivingWindows> arriving;
+  return arriving;
+}
+
+// A window shown that the window manager is yet to give the keyboard, where
+// one decides (on an X server); null when none is.
+QWidget* StillArriving() {
+  if (!Arriving() || !qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) return nullptr;
+  return Arriving()->Next();
+}
+
 // What the previous action left: the windows shown and the focus window.
 struct AfterAction {
   std::vector<QPointer<QWidget>> shown;
@@ -138,6 +199,8 @@ Verdict JudgeKey(const ServerFocus& server) {
     if (OnScreen(popup)) return {popup->windowHandle(), {}, {}};
     return {nullptr, "the pop-up to show", Describe(popup)};
   }
+  if (QWidget* arriving = StillArriving())
+    return {nullptr, "the window just opened to take the keyboard focus", Describe(arriving)};
   QWindow* focus = QGuiApplication::focusWindow();
   const QWidget* top = WidgetOf(focus);
   if (QWidget* modal = ModalBlocking(top); modal && (!focus || top))
@@ -155,9 +218,12 @@ Verdict JudgePointer(QWidget* widget) {
   QWidget* top = widget->window();
   if (!widget->isVisible()) return {nullptr, "the widget to be shown", Describe(top)};
   if (!OnScreen(top)) return {nullptr, "its window to be on the screen", Describe(top)};
-  if (!QApplication::activePopupWidget())
+  if (!QApplication::activePopupWidget()) {
     if (QWidget* modal = ModalBlocking(top))
       return {nullptr, "the modal window over it to close", Describe(top) + ", blocked by " + Describe(modal)};
+    if (QWidget* arriving = StillArriving())
+      return {nullptr, "the window just opened to take the keyboard focus", Describe(arriving)};
+  }
   return {top->windowHandle(), {}, {}};
 }
 
@@ -250,6 +316,10 @@ bool ActivateForPress(QWindow* window, const char* action) {
   });
   if (!verdict.window) Fail(action, verdict, server);
   return verdict.window != nullptr;
+}
+
+void WatchWindowsShown() {
+  if (!Arriving()) Arriving() = new ArrivingWindows(qApp);
 }
 
 void NoteAfterAction() {

@@ -10,6 +10,10 @@
 // before each key the helpers ask the server where the keyboard is (a round
 // trip, which also brings in every event it sent before) and wait until Qt
 // agrees and that window is shown, active and not blocked by a modal one.
+// A window that opens is on the screen before the window manager gives it
+// the keyboard, and meanwhile the window that had the keyboard keeps it in
+// the server's view and Qt's alike: so a key or a click also waits until
+// each window shown has had the keyboard once.
 // Offscreen, where no server decides, Qt's own view is the truth.
 #pragma once
 
@@ -72,6 +76,12 @@ QWindow* ForPointer(QWidget* widget, const char* action);
 // while a pop-up takes the pointer or for a window that takes no focus.
 // False, and a failure naming the windows, when it is not in time.
 bool ActivateForPress(QWindow* window, const char* action);
+
+// Follows from now on the windows shown, so that an action waits for one
+// that the window manager is yet to give the keyboard (on an X server a
+// window comes on the screen before it gets the keyboard, and the window
+// that had it keeps it meanwhile).  Called once, as the test program starts.
+void WatchWindowsShown();
 
 // Notes the windows shown and the focus after an action, so that the next
 // one knows what the action opened or closed.

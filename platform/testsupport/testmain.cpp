@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   vyInstallPasteGuard();
+  vytest::user::ready::WatchWindowsShown();
   ::testing::InitGoogleMock(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new WatchesEndWithTheirTest);
   return RUN_ALL_TESTS();

@@ -9,7 +9,9 @@
 // is ready (readiness.h): a key until the window that takes it is shown,
 // active, the one the window system gives the keyboard and not blocked by a
 // modal window, and until a window the previous action opened is shown; a
-// click until its window is on the screen and takes input.  An action that
+// click until its window is on the screen and takes input; both until each
+// window shown has had the keyboard, which the window manager gives it only
+// after it is on the screen.  An action that
 // finds nothing ready fails the test and names the window it expected and
 // the one that had the focus.  Tests therefore need no waits of their own
 // before they act, only for what their actions bring about.

@@ -19,7 +19,6 @@ namespace {
 using namespace lookupstest;
 
 constexpr short kJobTable = 1;
-constexpr short kJobSpecSectionTable = 6;
 
 class RangeFilterTest : public LookupsTest {
  protected:

@@ -24,9 +24,11 @@ const QString kSubjectColumn = QStringLiteral("Subject");
 QStringList TypedHeadings(const LogWindowUser& log) {
   QStringList headings;
   vydmGridWnd* grid = log.GridWindow();
+  QTableView* view = log.Grid();
+  if (!grid || !view) return headings;
   for (int column = 0; column < grid->NumColumns(); ++column) {
     CWnd* control = grid->ColumnControl(column);
-    if (control && !dynamic_cast<vydmBmpCheckBox*>(control) && !log.Grid()->isColumnHidden(column)) {
+    if (control && !dynamic_cast<vydmBmpCheckBox*>(control) && !view->isColumnHidden(column)) {
       headings << grid->ColumnLabel(column);
     }
   }
@@ -35,7 +37,8 @@ QStringList TypedHeadings(const LogWindowUser& log) {
 
 // Whether the keys go to the editor of a column's cell.
 bool FocusInCell(const LogWindowUser& log, const QString& heading) {
-  CWnd* control = log.GridWindow()->ColumnControl(log.Column(heading));
+  vydmGridWnd* grid = log.GridWindow();
+  CWnd* control = grid ? grid->ColumnControl(log.Column(heading)) : nullptr;
   QWidget* editor = control ? control->GetSafeHwnd() : nullptr;
   QWidget* focus = user::FocusWidget();
   return editor && editor->isVisible() && focus && (focus == editor || editor->isAncestorOf(focus));
@@ -79,10 +82,14 @@ TEST_F(SampleCompanyLog, EscapeTakesBackTheEditOfASavedRowsSubject) {
   log.ClickCell(row, kSubjectColumn);
   ASSERT_TRUE(user::WaitFor([&] { return FocusInCell(log, kSubjectColumn); }));
   user::Type(QStringLiteral("Q"));  // over the subject, which the click selected
+  ASSERT_NE(log.GridWindow(), nullptr);
   ASSERT_EQ(log.GridWindow()->CellText(row, log.Column(kSubjectColumn)), QStringLiteral("Q"));
   user::Key(Qt::Key_Escape);
+  ASSERT_NE(log.GridWindow(), nullptr);
   EXPECT_EQ(log.GridWindow()->CellText(row, log.Column(kSubjectColumn)), QStringLiteral("Crane permit"));
-  EXPECT_EQ(qobject_cast<QLineEdit*>(user::FocusWidget())->text(), QStringLiteral("Crane permit"));
+  auto* subject = qobject_cast<QLineEdit*>(user::FocusWidget());
+  ASSERT_NE(subject, nullptr) << "the keys left the subject's cell";
+  EXPECT_EQ(subject->text(), QStringLiteral("Crane permit"));
   EXPECT_FALSE(log.GridWindow()->DataSource()->IsRowChanged());
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-escape-undoes.png")));
   // Moving on writes nothing; the window closes without asking.
@@ -94,7 +101,9 @@ TEST_F(SampleCompanyLog, EscapeTakesBackTheEditOfASavedRowsSubject) {
 
 // What a row's first cell (Quick Launch) and last cell (Attachments) show.
 QStringList MarksOfRow(const LogWindowUser& log, int row) {
-  const QAbstractItemModel* rows = log.Grid()->model();
+  const QTableView* grid = log.Grid();
+  if (!grid) return {};
+  const QAbstractItemModel* rows = grid->model();
   return {rows->index(row, 0).data().toString(), rows->index(row, rows->columnCount() - 1).data().toString()};
 }
 
@@ -111,6 +120,7 @@ TEST_F(SampleCompanyLog, ANewRowsAttachmentsAreTakenFromItsCellAndItsMenuAndMark
   for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
   user::Type(QStringLiteral("Crane permit"));
   const int row = 0;
+  ASSERT_NE(log.GridWindow(), nullptr);
   ASSERT_TRUE(log.GridWindow()->DataSource()->IsNewRow());
 
   // A click on the unsaved row's attachments cell opens its attachments.
@@ -121,9 +131,10 @@ TEST_F(SampleCompanyLog, ANewRowsAttachmentsAreTakenFromItsCellAndItsMenuAndMark
     noted = true;
     user::ClickButton(dialog, QStringLiteral("OK"));
   });
-  const QRect attachments =
-      log.Grid()->visualRect(log.Grid()->model()->index(row, log.Grid()->model()->columnCount() - 1));
-  user::Click(log.Grid()->viewport(), attachments.center());
+  QTableView* grid = log.Grid();
+  ASSERT_NE(grid, nullptr);
+  const QRect attachments = grid->visualRect(grid->model()->index(row, grid->model()->columnCount() - 1));
+  user::Click(grid->viewport(), attachments.center());
   EXPECT_TRUE(user::WaitFor([&] { return noted; }));
   EXPECT_TRUE(user::WaitForNoModal());
   EXPECT_EQ(MarksOfRow(log, row), (QStringList{QString(), QStringLiteral("@")})) << "marked before it is saved";
@@ -146,6 +157,7 @@ TEST_F(SampleCompanyLog, ANewRowsAttachmentsAreTakenFromItsCellAndItsMenuAndMark
     });
     user::Click(menu, menu->actionGeometry(menu->actions().front()).center());
   });
+  ASSERT_NE(log.GridWindow(), nullptr);
   QWidget* editor = log.GridWindow()->ColumnControl(log.Column(kSubjectColumn))->GetSafeHwnd();
   user::Click(editor, editor->rect().center(), Qt::RightButton);
   EXPECT_EQ(items.value(0), QStringLiteral("Attachments"));

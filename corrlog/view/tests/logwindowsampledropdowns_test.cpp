@@ -75,7 +75,7 @@ TEST_F(SampleCompanyLog, EveryDropDownOfTheLogOpensAndClosesFromTheKeyboard) {
   log.Press(QStringLiteral("Search"));
   QComboBox* columns = nullptr;
   ASSERT_TRUE(user::WaitFor([&] {
-    for (QComboBox* box : log.Frame()->findChildren<QComboBox*>())
+    for (QComboBox* box : log.Children<QComboBox>())
       if (box->isVisible() && box->findText(QStringLiteral("Subject")) >= 0) columns = box;
     return columns != nullptr;
   }));
@@ -93,10 +93,14 @@ TEST_F(SampleCompanyLog, EveryDropDownOfTheLogOpensAndClosesFromTheKeyboard) {
   TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
   const QStringList cells{"Date",   "FromXML",     "ToXML",      "CcXML", "Subject", "Status",   "DueBy",
                           "Urgency", "CompletedOn", "Resolution", "Type",  "SentVia", "Comments", "SpecSection"};
+  ASSERT_NE(log.GridWindow(), nullptr);
   log.GridWindow()->SetColsLive(cells);
   log.ClickCell(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Subject"));
   ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
-  for (const QString& cell : cells) user::ExpectDropDownKeys(user::CellDropDown(log.GridWindow(), cell));
+  for (const QString& cell : cells) {
+    ASSERT_NE(log.GridWindow(), nullptr) << cell.toStdString();
+    user::ExpectDropDownKeys(user::CellDropDown(log.GridWindow(), cell));
+  }
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-dropdowns-from-the-keyboard.png")));
 }
 

@@ -131,7 +131,7 @@ TEST_F(SampleCompanyLog, ADueDateThatIsNoDateIsRefusedInItsCellWithTheReasonAndK
   EXPECT_EQ(newRow.text, reason);
   EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
   EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
-  EXPECT_EQ(log.Grid()->model()->rowCount(), 1);  // the row being typed, no other
+  EXPECT_EQ(log.Rows(), 1);  // the row being typed, no other
 
   // Put right, the date is taken and the row written with it.
   user::Key(Qt::Key_A, Qt::ControlModifier);
@@ -219,7 +219,9 @@ void AttachThroughTheRowsMenu(const LogWindowUser& log, const QString& subject, 
 
 // What a row's first cell (Quick Launch) and last cell (Attachments) show.
 QStringList PictureMarks(const LogWindowUser& log, const QString& subject) {
-  const QAbstractItemModel* rows = log.Grid()->model();
+  const QTableView* grid = log.Grid();
+  if (!grid) return {};
+  const QAbstractItemModel* rows = grid->model();
   const int row = log.RowOf(subject);
   return {rows->index(row, 0).data().toString(), rows->index(row, rows->columnCount() - 1).data().toString()};
 }
@@ -244,6 +246,7 @@ TEST_F(SampleCompanyLog, ARowsLinksAndNotesAreMarkedEachInAColumnOfItsOwn) {
     EXPECT_EQ(PictureMarks(log, QStringLiteral("Crane permit")), linked);
     EXPECT_EQ(PictureMarks(log, QStringLiteral("Roof samples")), noted);
     // The first column's heading is its picture.
+    ASSERT_NE(log.Grid(), nullptr);
     EXPECT_FALSE(log.Grid()->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
     EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-links-and-notes.png")));
     reopened = CloseAndOpenAgain(log);
@@ -275,8 +278,9 @@ TEST_F(SampleCompanyLog, TheListsOfARowOfferEachOfTheirValuesOnce) {
 // The grid shows the job's entries, each written, and under them an empty
 // new row.
 ::testing::AssertionResult ShowsWrittenEntriesAndTheNewRow(const LogWindowUser& log, int entries) {
+  if (!log.GridWindow()) return ::testing::AssertionFailure() << "the log's window is not open";
   vydmDataSource* rows = log.GridWindow()->DataSource();
-  const int shown = log.Grid()->model()->rowCount();
+  const int shown = log.Rows();
   const QString last = log.Shown(shown - 1, kSubject);
   const bool lastIsNew = shown - 1 >= rows->NumRows() || (rows->IsNewRow() && !rows->IsRowChanged());
   if (log.Subjects().size() == entries && shown == entries + 1 && last.isEmpty() && lastIsNew &&
@@ -305,8 +309,10 @@ TEST_F(SampleCompanyLog, HoweverARowIsWrittenTheNewRowShowsUnderTheJobsEntries) 
       {"a click on another row", [](const LogWindowUser& log) { log.ClickCell(0, kSubject); }},
       {"a click below the rows",
        [](const LogWindowUser& log) {
-         const QRect last = log.Grid()->visualRect(log.Grid()->model()->index(log.Grid()->model()->rowCount() - 1, 1));
-         user::Click(log.Grid()->viewport(), QPoint(last.center().x(), last.bottom() + last.height()));
+         QTableView* grid = log.Grid();
+         if (!grid) return;
+         const QRect last = grid->visualRect(grid->model()->index(log.Rows() - 1, 1));
+         user::Click(grid->viewport(), QPoint(last.center().x(), last.bottom() + last.height()));
        }},
   };
   int written = 0;
@@ -332,6 +338,7 @@ TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndSh
     const LogWindowUser log(OpenLog());
     ASSERT_NE(log.Frame(), nullptr);
     ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+    ASSERT_NE(log.Grid(), nullptr);
     const user::MenuSeen menu = user::UseHeadingMenu(log.Grid(), log.Column(QStringLiteral("Date")), kResolution);
     // After the sorts, every column with a heading, the hidden ones
     // unticked; the two picture columns have none and no item.
@@ -339,6 +346,7 @@ TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndSh
                                        "Urgency", "Completed On", "Resolution", "Type", "Sent via", "Comments",
                                        "Specification Section"}));
     EXPECT_EQ(menu.ticked, (QStringList{"Date", "From", "To", "Subject", "Status", "Due By", "Sent via", "Comments"}));
+    ASSERT_NE(log.Grid(), nullptr);
     ASSERT_FALSE(log.Grid()->isColumnHidden(log.Column(kResolution)));
 
     // A row typed through reaches the column after Due By.
@@ -348,6 +356,7 @@ TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndSh
     for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
     user::Type(QStringLiteral("Crane permit"));
     for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);  // Status, Due By, on to Resolution
+    ASSERT_NE(log.GridWindow(), nullptr);
     EXPECT_EQ(log.GridWindow()->ActiveColumnId(), "Resolution");
     user::Type(QStringLiteral("Permit granted"));
     user::Key(Qt::Key_Down);  // the row is written
@@ -366,6 +375,7 @@ TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndSh
   const LogWindowUser again(reopened);
   ASSERT_NE(again.Frame(), nullptr);
   ASSERT_TRUE(again.ChooseJob(QStringLiteral("J-100"), 2));
+  ASSERT_NE(again.Grid(), nullptr);
   EXPECT_FALSE(again.Grid()->isColumnHidden(again.Column(kResolution)));
   EXPECT_EQ(again.Shown(again.RowOf(QStringLiteral("Crane permit")), kResolution), QStringLiteral("Permit granted"));
 }

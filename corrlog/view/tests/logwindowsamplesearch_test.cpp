@@ -72,7 +72,7 @@ TEST_F(SampleCompanySearch, BeforeAColumnIsChosenSearchForShowsItTakesNothing) {
   // The field beside "Search for:" (control 207 of the panel).
   QLineEdit* searchFor = nullptr;
   ASSERT_TRUE(user::WaitFor([&] {
-    for (QLineEdit* edit : log_->Frame()->findChildren<QLineEdit*>())
+    for (QLineEdit* edit : log_->Children<QLineEdit>())
       if (edit->isVisible() && edit->property("vyCtrlId").toUInt() == 207) searchFor = edit;
     return searchFor != nullptr;
   }));
@@ -121,7 +121,7 @@ TEST_F(SampleCompanySearch, TheColumnToSearchListIsAsWideAsItsLongestEntry) {
   QLineEdit* searchFor = log_->OpenSearch(QStringLiteral("Date"));
   ASSERT_NE(searchFor, nullptr);
   QComboBox* columns = nullptr;
-  for (QComboBox* combo : log_->Frame()->findChildren<QComboBox*>())
+  for (QComboBox* combo : log_->Children<QComboBox>())
     if (combo->findText(QStringLiteral("Completed On")) >= 0) columns = combo;
   ASSERT_NE(columns, nullptr);
   ASSERT_TRUE(user::WaitFor([columns] { return columns->isVisible(); }));
@@ -135,6 +135,7 @@ TEST_F(SampleCompanySearch, TheColumnToSearchListIsAsWideAsItsLongestEntry) {
   EXPECT_GT(columns->width(), searchFor->width() / 2);
 
   QWidget* frame = log_->Frame();
+  ASSERT_NE(frame, nullptr);
   frame->resize(frame->width() + longest, frame->height());
   ASSERT_TRUE(user::WaitFor([columns, longest] { return columns->width() >= longest; }))
       << columns->width() << " of " << longest;

@@ -188,7 +188,7 @@ TEST_F(LogWindowTask, ARowTypedThroughWithTabAndReturnIsSavedWhenItIsLeft) {
   ASSERT_NE(OpenFromDesktop(), nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
   log.Press(QStringLiteral("New"));
-  ASSERT_TRUE(user::WaitFor([this] { return log.Grid()->isAncestorOf(user::FocusWidget()); }));
+  ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
   // Date, then on with Return past From and To to Subject.
   user::Type(QStringLiteral("03/16/2026"));
   for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Return);
@@ -215,6 +215,7 @@ TEST_F(LogWindowTask, AHeadingsMenuSortsAndARowsMenuOpensTheEntrysNotes) {
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
 
   // The Date heading's menu: the order the log is in is greyed; the other sorts.
+  ASSERT_NE(log.Grid(), nullptr);
   QHeaderView* headings = log.Grid()->horizontalHeader();
   const int date = log.Column(QStringLiteral("Date"));
   const QPoint heading(headings->sectionViewportPosition(date) + headings->sectionSize(date) / 2,
@@ -318,15 +319,15 @@ TEST_F(LogWindowTask, ANewRowWhoseTypingWasErasedIsLetGoForTheRowClicked) {
   } cases[] = {{"Date", "Roof samples"}, {"Subject", "Bricks delivered"}, {"To", "Window schedule"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typedIn);
-    log.ClickCell(log.Grid()->model()->rowCount() - 1, QString::fromLatin1(c.typedIn));
+    log.ClickCell(log.Rows() - 1, QString::fromLatin1(c.typedIn));
     ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
     user::Type(QStringLiteral("abc"));
     user::Key(Qt::Key_A, Qt::ControlModifier);
     user::Key(Qt::Key_Backspace);
     const int saved = log.RowOf(QString::fromLatin1(c.clicked));
     log.ClickCell(saved, QStringLiteral("Subject"));
-    ASSERT_TRUE(user::WaitFor([this, saved] { return log.GridWindow()->DataSource()->FocusRow() == saved; }))
-        << "the focus stayed on row " << log.GridWindow()->DataSource()->FocusRow();
+    ASSERT_TRUE(user::WaitFor([this, saved] { return log.FocusRow() == saved; }))
+        << "the focus stayed on row " << log.FocusRow();
     user::Type(QStringLiteral("Q"));
     EXPECT_TRUE(log.Shown(saved, QStringLiteral("Subject")).endsWith(u'Q'))
         << log.Shown(saved, QStringLiteral("Subject")).toStdString();
@@ -388,7 +389,7 @@ TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
     EXPECT_TRUE(refused.text.startsWith(why)) << refused.text.toStdString();
     EXPECT_GT(refused.text.size(), why.size()) << "no reason given";
     ASSERT_FALSE(LogFrames().isEmpty()) << "the log window closed";
-    EXPECT_EQ(log.GridWindow()->DataSource()->FocusRow(), row);
+    EXPECT_EQ(log.FocusRow(), row);
     EXPECT_EQ(log.Shown(row, QStringLiteral("Subject")), QStringLiteral("Roof samples tested"));
   }
 
@@ -417,7 +418,7 @@ TEST_F(LogWindowTask, ADateEmptiedInItsCellIsWrittenAsNoDate) {
     user::Key(Qt::Key_Backspace);
     const int other = log.RowOf(QStringLiteral("Bricks delivered"));
     log.ClickCell(other, QStringLiteral("Subject"));
-    ASSERT_TRUE(user::WaitFor([this, other] { return log.GridWindow()->DataSource()->FocusRow() == other; }));
+    ASSERT_TRUE(user::WaitFor([this, other] { return log.FocusRow() == other; }));
     ExpectStored(roof, {QString::fromLatin1(date.property) + QStringLiteral("=0.000000")});
   }
 }
@@ -429,8 +430,11 @@ TEST_F(LogWindowTask, ADateEmptiedInItsCellIsWrittenAsNoDate) {
 TEST_F(LogWindowTask, EachCellTheKeysReachIsInViewWithItsEditor) {
   ASSERT_NE(OpenFromDesktop(), nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  // These go with the window: each step after a key first checks that it
+  // is still open.
   vydmGridWnd* grid = log.GridWindow();
   QTableView* view = log.Grid();
+  ASSERT_TRUE(grid && view);
   // The log opens at its left edge: its first column shows whole.
   const QHeaderView* header = view->horizontalHeader();
   int leftmost = 0;
@@ -438,6 +442,7 @@ TEST_F(LogWindowTask, EachCellTheKeysReachIsInViewWithItsEditor) {
   ASSERT_LT(leftmost, header->count());
   EXPECT_EQ(view->columnViewportPosition(header->logicalIndex(leftmost)), 0);
   const auto expectInView = [&](const char* key) {
+    if (!log.IsOpen()) return;
     SCOPED_TRACE(std::string(key) + " to " + grid->ActiveColumnId().toStdString());
     const QRect port = view->viewport()->rect();
     const int row = grid->DataSource()->FocusRow();
@@ -447,27 +452,29 @@ TEST_F(LogWindowTask, EachCellTheKeysReachIsInViewWithItsEditor) {
     EXPECT_TRUE(vytest::LiesInside(editor->GetSafeHwnd()->geometry(), port));
   };
   log.Press(QStringLiteral("New"));
-  ASSERT_TRUE(user::WaitFor([&] { return view->isAncestorOf(user::FocusWidget()); }));
+  ASSERT_TRUE(user::WaitFor([&] { return log.FocusInGrid(); }));
   const QString first = grid->ActiveColumnId();
   expectInView("New");
   user::Type(QStringLiteral("03/16/2026"));
   int cells = 0;
-  for (; cells < 20 && grid->ActiveColumnId() != QStringLiteral("Comments"); ++cells) {
+  for (; cells < 20 && log.IsOpen() && grid->ActiveColumnId() != QStringLiteral("Comments"); ++cells) {
     user::Key(Qt::Key_Tab);
     expectInView("Tab");
   }
+  ASSERT_TRUE(log.IsOpen());
   ASSERT_EQ(grid->ActiveColumnId(), QStringLiteral("Comments"));
   user::Type(QStringLiteral("Hoist inspection"));
-  while (grid->ActiveColumnId() != first && cells-- > 0) {
+  while (log.IsOpen() && grid->ActiveColumnId() != first && cells-- > 0) {
     user::Key(Qt::Key_Backtab, Qt::ShiftModifier);
     expectInView("Shift+Tab");
   }
   const std::vector<long> before = StoredIds();
-  while (StoredIds().size() == before.size() && cells++ < 40) {
+  while (log.IsOpen() && StoredIds().size() == before.size() && cells++ < 40) {
     user::Key(Qt::Key_Return);
     expectInView("Return");
   }
   ASSERT_EQ(StoredIds().size(), before.size() + 1);
+  ASSERT_TRUE(log.IsOpen());
   EXPECT_EQ(grid->ActiveColumnId(), first);
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-typed-in-view.png")));
 }

@@ -41,14 +41,24 @@ QMainWindow* LogWindowUser::WaitForFrame() {
   return LogFrames().front();
 }
 
-QTableView* LogWindowUser::Grid() const { return frame_->findChild<QTableView*>(); }
+bool LogWindowUser::IsOpen() const {
+  if (frame_ && frame_->isVisible()) return true;
+  if (!saidNotOpen_) ADD_FAILURE() << "the log's window is not open (it did not open, or it closed)";
+  saidNotOpen_ = true;
+  return false;
+}
+
+QObject* LogWindowUser::OpenWindow() const { return frame_.data(); }
+
+QTableView* LogWindowUser::Grid() const { return IsOpen() ? frame_->findChild<QTableView*>() : nullptr; }
 
 vydmGridWnd* LogWindowUser::GridWindow() const {
   return dynamic_cast<vydmGridWnd*>(CWnd::FromHandlePermanent(Grid()));
 }
 
 QString LogWindowUser::Shown(int row, const QString& heading) const {
-  return Grid()->model()->index(row, Column(heading)).data().toString();
+  QTableView* grid = Grid();
+  return grid ? grid->model()->index(row, Column(heading)).data().toString() : QString();
 }
 
 QString LogWindowUser::Held(int row, const QString& columnId) const {
@@ -56,10 +66,25 @@ QString LogWindowUser::Held(int row, const QString& columnId) const {
   return source ? source->RowValue(row, source->IndexForColumn(columnId)) : QString();
 }
 
-bool LogWindowUser::FocusInGrid() const { return Grid()->isAncestorOf(user::FocusWidget()); }
+int LogWindowUser::Rows() const {
+  QTableView* grid = Grid();
+  return grid ? grid->model()->rowCount() : 0;
+}
+
+int LogWindowUser::FocusRow() const {
+  vydmDataSource* source = GridWindow() ? GridWindow()->DataSource() : nullptr;
+  return source ? source->FocusRow() : -1;
+}
+
+bool LogWindowUser::FocusInGrid() const {
+  QTableView* grid = Grid();
+  return grid && grid->isAncestorOf(user::FocusWidget());
+}
 
 int LogWindowUser::Column(const QString& heading) const {
-  QAbstractItemModel* model = Grid()->model();
+  QTableView* grid = Grid();
+  if (!grid) return 0;
+  QAbstractItemModel* model = grid->model();
   for (int column = 0; column < model->columnCount(); ++column) {
     if (model->headerData(column, Qt::Horizontal).toString() == heading) return column;
   }
@@ -69,24 +94,28 @@ int LogWindowUser::Column(const QString& heading) const {
 
 QPoint LogWindowUser::CellCentre(int row, const QString& heading) const {
   QTableView* grid = Grid();
-  return grid->visualRect(grid->model()->index(row, Column(heading))).center();
+  return grid ? grid->visualRect(grid->model()->index(row, Column(heading))).center() : QPoint();
 }
 
 QStringList LogWindowUser::Subjects() const {
   QStringList subjects;
+  QTableView* grid = Grid();
+  if (!grid) return subjects;
   const int column = Column(QStringLiteral("Subject"));
-  for (int row = 0; row < Grid()->model()->rowCount(); ++row) {
-    const QString text = Grid()->model()->index(row, column).data().toString();
+  for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    const QString text = grid->model()->index(row, column).data().toString();
     if (!text.isEmpty()) subjects << text;
   }
   return subjects;
 }
 
 void LogWindowUser::ClickCell(int row, const QString& heading, Qt::MouseButton button) const {
-  user::Click(Grid()->viewport(), CellCentre(row, heading), button);
+  if (QTableView* grid = Grid()) user::Click(grid->viewport(), CellCentre(row, heading), button);
 }
 
-void LogWindowUser::Press(const QString& text) const { user::ClickButton(frame_, text); }
+void LogWindowUser::Press(const QString& text) const {
+  if (IsOpen()) user::ClickButton(frame_, text);
+}
 
 bool LogWindowUser::ChooseJob(const QString& number, int entries) const {
   if (!user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; })) {
@@ -116,7 +145,7 @@ QLineEdit* LogWindowUser::OpenSearch(const QString& column) const {
 
 QLineEdit* LogWindowUser::ChooseSearchColumn(const QString& column) const {
   QComboBox* columns = nullptr;
-  for (QComboBox* combo : frame_->findChildren<QComboBox*>())
+  for (QComboBox* combo : Children<QComboBox>())
     if (combo->findText(column) >= 0) columns = combo;
   if (!columns || !user::WaitFor([columns] { return columns->isVisible(); })) {
     ADD_FAILURE() << "no list of the columns to search";
@@ -164,7 +193,7 @@ void LogWindowUser::SearchFor(QLineEdit* field, const QString& text) const {
 
 bool LogWindowUser::AddToSubject(const QString& subject, const QString& added, const QString& leaveTo) const {
   ClickCell(RowOf(subject), QStringLiteral("Subject"));
-  if (!user::WaitFor([this] { return Grid()->isAncestorOf(user::FocusWidget()); })) {
+  if (!user::WaitFor([this] { return FocusInGrid(); })) {
     ADD_FAILURE() << "the grid does not have the focus";
     return false;
   }

@@ -29,6 +29,17 @@ class LogWindowUser {
   explicit LogWindowUser(QMainWindow* frame) : frame_(frame) {}
   QMainWindow* Frame() const { return frame_; }
 
+  // Whether the window is open; when it is not (it did not open, or it
+  // closed), a failure of the test, said once.  What reads or clicks the
+  // window then reads nothing and clicks nothing, so that the case fails
+  // on what it expected and the cases after it run.
+  [[nodiscard]] bool IsOpen() const;
+  // The window's widgets of a kind; none when it is not open.
+  template <class Widget>
+  QList<Widget*> Children() const {
+    return IsOpen() ? OpenWindow()->findChildren<Widget*>() : QList<Widget*>();
+  }
+  // The window's grid; null when the window is not open.
   QTableView* Grid() const;
   // The grid's window over its source, to read what its rows hold.
   vydmGridWnd* GridWindow() const;
@@ -37,6 +48,10 @@ class LogWindowUser {
   // source (by the column's id).
   QString Shown(int row, const QString& heading) const;
   QString Held(int row, const QString& columnId) const;
+  // The rows the grid shows, the new row among them.
+  int Rows() const;
+  // The row the grid's focus is on; -1 when none is.
+  int FocusRow() const;
   // Whether the keyboard focus is in the grid (on one of its cells).
   [[nodiscard]] bool FocusInGrid() const;
   QPoint CellCentre(int row, const QString& heading) const;
@@ -70,7 +85,10 @@ class LogWindowUser {
   QString Delete(const QString& subject, const QString& screenshot) const;
 
  private:
+  QObject* OpenWindow() const;
+
   QPointer<QMainWindow> frame_;
+  mutable bool saidNotOpen_ = false;
 };
 
 }  // namespace logtest

@@ -57,12 +57,15 @@ class LogEntryCellsTest : public customlogtest::LogEntryUserTest {
     OpenAndChooseTheJob(kEveryKindLog, QSize(1400, 420));
   }
 
-  CWnd* Control(const QString& heading) const { return window->Grid()->ColumnControl(GridColumn(heading)); }
+  CWnd* Control(const QString& heading) const {
+    return IsOpen() ? window->Grid()->ColumnControl(GridColumn(heading)) : nullptr;
+  }
   void ClickCell(int row, const QString& heading, int fromRight = -1) {
+    if (!IsOpen()) return;
     const QRect cell = View()->visualRect(View()->model()->index(row, GridColumn(heading)));
     user::Click(View()->viewport(), fromRight < 0 ? cell.center() : QPoint(cell.right() - fromRight, cell.center().y()));
   }
-  int NewRowLine() const { return window->Grid()->DisplayRows() - 1; }
+  int NewRowLine() const { return IsOpen() ? window->Grid()->DisplayRows() - 1 : -1; }
   // Whether the keyboard focus is in the editor of a column's cell, shown.
   bool FocusIn(const QString& heading) const {
     QWidget* editor = Control(heading) ? Control(heading)->GetSafeHwnd() : nullptr;

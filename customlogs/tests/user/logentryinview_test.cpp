@@ -70,6 +70,7 @@ class LogEntryInViewTest : public customlogtest::LogEntryUserTest {
   // The active cell and its editor lie inside the grid's viewport, and the
   // keys go to the editor.
   void ExpectActiveCellInView(const QString& after) const {
+    if (!IsOpen()) return;
     SCOPED_TRACE(after.toStdString());
     ASSERT_GE(Grid()->ActiveColumn(), 0);
     const QRect port = View()->viewport()->rect();

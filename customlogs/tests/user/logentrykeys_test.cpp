@@ -60,9 +60,10 @@ class LogEntryKeysTest : public customlogtest::LogEntryUserTest {
   }
 
   void ClickCell(int row, const char* heading) {
+    if (!IsOpen()) return;
     user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, GridColumn(heading))).center());
   }
-  int NewRowLine() const { return window->Grid()->DisplayRows() - 1; }
+  int NewRowLine() const { return IsOpen() ? window->Grid()->DisplayRows() - 1 : -1; }
   // The stored values of a column of the job's entries, in the order entered.
   QStringList Stored(const char* heading) { return LogEntryTest::Stored(heading, 1, kLog); }
 

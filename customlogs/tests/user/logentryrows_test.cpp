@@ -39,9 +39,11 @@ class LogEntryRowsTest : public customlogtest::LogEntryUserTest {
   }
 
   void ClickCell(int row, const char* heading) {
+    if (!IsOpen()) return;
     user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, GridColumn(heading))).center());
   }
   void ClickBelowTheRows() {
+    if (!IsOpen()) return;
     const QRect last = View()->visualRect(View()->model()->index(View()->model()->rowCount() - 1, 1));
     user::Click(View()->viewport(), QPoint(last.center().x(), last.bottom() + last.height()));
   }
@@ -71,6 +73,7 @@ class LogEntryRowsTest : public customlogtest::LogEntryUserTest {
   }
   // The grid shows the job's entries and, under them, an empty new row.
   ::testing::AssertionResult ShowsTheEntriesAndTheNewRow(long job) {
+    if (!IsOpen()) return ::testing::AssertionFailure() << "the entry window is not open";
     const int entries = static_cast<int>(Stored("Note", job, kDiary).size());
     const int shown = View()->model()->rowCount();
     const QString last = window->Grid()->CellText(shown - 1, GridColumn("Note"));
@@ -150,7 +153,7 @@ TEST_F(LogEntryRowsTest, AColumnHiddenFromTheHeadingsMenuIsNotPrintedAndStaysHid
 
   // The window opened again keeps it hidden; the menu shows it again.
   CloseWindow();
-  OpenAndChooseTheJob(kDiary, QSize(900, 420));
+  ASSERT_NO_FATAL_FAILURE(OpenAndChooseTheJob(kDiary, QSize(900, 420)));
   EXPECT_TRUE(View()->isColumnHidden(GridColumn("Crew")));
   const user::MenuSeen again = user::UseHeadingMenu(View(), GridColumn("Note"), QStringLiteral("Crew"));
   EXPECT_EQ(again.ticked, (QStringList{"Note", "Day", "Done", "State"}));

@@ -42,19 +42,35 @@ class LogEntryUserTest : public LogEntryTest {
     ASSERT_TRUE(loaded.loaded) << loaded.error.toStdString();
   }
 
-  QLineEdit* JobEdit() const { return window->JobCombo()->GetQZDBCombo()->Edit(); }
-  QTableView* View() const { return window->Grid()->ImplWindow(); }
+  // Whether the entry window is open; when it is not (it did not open, or
+  // a step that failed closed it), a failure of the test, said once.  What
+  // follows reads and clicks nothing in it then, and the case fails on what
+  // it expected instead of reaching a window that is gone.
+  [[nodiscard]] bool IsOpen() const {
+    if (window && frame) return true;
+    if (!saidNotOpen) ADD_FAILURE() << "the log's entry window is not open (it did not open, or it closed)";
+    saidNotOpen = true;
+    return false;
+  }
+  QLineEdit* JobEdit() const { return IsOpen() ? window->JobCombo()->GetQZDBCombo()->Edit() : nullptr; }
+  QTableView* View() const { return IsOpen() ? window->Grid()->ImplWindow() : nullptr; }
   // The grid column of a column of the log (the attachments column first);
   // -1 when no column has the heading.
   int GridColumn(const QString& heading) const {
-    for (int column = 0; column < window->Grid()->NumColumns(); ++column) {
+    for (int column = 0; IsOpen() && column < window->Grid()->NumColumns(); ++column) {
       if (window->Grid()->ColumnLabel(column) == heading) return column;
     }
     return -1;
   }
-  bool InGrid(QWidget* widget) const { return widget && (widget == View() || View()->isAncestorOf(widget)); }
+  bool InGrid(QWidget* widget) const {
+    QTableView* view = View();
+    return widget && view && (widget == view || view->isAncestorOf(widget));
+  }
 
   LogEntryDlg* window = nullptr;
+
+ private:
+  mutable bool saidNotOpen = false;
 };
 
 }  // namespace customlogtest

@@ -61,6 +61,7 @@ class LogEntryWidthsTest : public customlogtest::LogEntryUserTest {
   void AddJobs() override { AddJobCostJobs(); }
 
   void ClickCell(int row, const QString& heading) {
+    if (!IsOpen()) return;
     View()->scrollTo(View()->model()->index(row, GridColumn(heading)));
     const QRect cell = View()->visualRect(View()->model()->index(row, GridColumn(heading)));
     user::Click(View()->viewport(), cell.center());

@@ -162,6 +162,33 @@ TEST_F(UserActionsTest, KeysSentRightAfterAWindowOpensReachIt) {
   }
 }
 
+// A window that a click opens takes the keys typed at once after, and a
+// field clicked in another window right after one opened takes them there:
+// each action waits until the window manager has given the keyboard to the
+// window that opened, as a person sees it come up before acting.
+TEST_F(UserActionsTest, AWindowAClickOpensTakesTheKeysThatFollowOrAFieldClickedElsewhereDoes) {
+  auto* open = new QPushButton("Open", &window);
+  window.layout()->addWidget(open);
+  for (const bool clickElsewhere : {false, true}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(clickElsewhere ? "a field clicked elsewhere" : "the window opened") + ", round " +
+                   std::to_string(round));
+      second->clear();
+      QWidget opened;
+      opened.setWindowTitle("Notes");
+      auto* notes = new QLineEdit(&opened);
+      new QVBoxLayout(&opened);
+      opened.layout()->addWidget(notes);
+      QObject::connect(open, &QPushButton::clicked, &opened, [&opened] { opened.show(); });
+      user::Click(open);
+      if (clickElsewhere) user::Click(second);
+      user::Type("Rebar");
+      EXPECT_EQ(notes->text(), clickElsewhere ? "" : "Rebar");
+      EXPECT_EQ(second->text(), clickElsewhere ? "Rebar" : "");
+    }
+  }
+}
+
 // The keys after a list's pop-up closed go to the window, not to the list.
 TEST_F(UserActionsTest, KeysSentRightAfterAPopUpClosesReachTheWindow) {
   for (int round = 0; round < 3; ++round) {

@@ -54,35 +54,53 @@ class SpecSectKeysTest : public ::testing::Test {
       if (auto* frame = dynamic_cast<qzSpecSectFrame*>(CWnd::FromHandlePermanent(widget))) frame_ = frame;
     }
     ASSERT_NE(frame_, nullptr);
+    // The frame deletes itself with its window, which a step that failed may
+    // close: `frame_` is null from then on.
+    QObject::connect(frame_->GetSafeHwnd(), &QObject::destroyed, &frameLife_, [this] { frame_ = nullptr; });
     frame_->GetSafeHwnd()->resize(760, 420);
     ASSERT_TRUE(user::ShowActive(frame_->GetSafeHwnd()));
     ASSERT_TRUE(user::WaitFor([this] { return GridHasFocus(); }));
   }
   void TearDown() override {
-    if (frame_ && frame_->GetSafeHwnd()) frame_->DestroyWindow();
+    if (frame_) frame_->DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  // Whether the window is open; when a step that failed closed it, a
+  // failure of the test, said once, and what follows reads and clicks
+  // nothing in it.
+  [[nodiscard]] bool IsOpen() {
+    if (frame_) return true;
+    if (!saidNotOpen_) ADD_FAILURE() << "the set-up window is not open: a step closed it";
+    saidNotOpen_ = true;
+    return false;
+  }
   qzSpecSectDlg& Content() { return *frame_->FramedDialog().Content(); }
-  vydmGridWnd* Grid() { return Content().Grid(); }
-  QTableView* View() { return Grid()->ImplWindow(); }
+  vydmGridWnd* Grid() { return IsOpen() ? Content().Grid() : nullptr; }
+  QTableView* View() { return IsOpen() ? Grid()->ImplWindow() : nullptr; }
   vydmBufferedFileDataSource& Source() { return *Content().Data()->GetDataSource(); }
-  QString FocusValue() { return Source().NewValueAsString(Source().IndexForColumn("SSVALUE")); }
-  QWidget* Button(PGButtonType type) { return Content().Bar()->ButtonOfType(type)->GetSafeHwnd(); }
+  // Whether the grid stands on the new row, and whether its row holds
+  // changes.
+  bool OnNewRow() { return IsOpen() && Source().IsNewRow(); }
+  bool RowChanged() { return IsOpen() && Source().IsRowChanged(); }
+  QString FocusValue() { return IsOpen() ? Source().NewValueAsString(Source().IndexForColumn("SSVALUE")) : QString(); }
+  QWidget* Button(PGButtonType type) { return IsOpen() ? Content().Bar()->ButtonOfType(type)->GetSafeHwnd() : nullptr; }
   bool GridHasFocus() {
     QWidget* focus = user::FocusWidget();
-    return focus && (focus == View() || View()->isAncestorOf(focus));
+    QTableView* view = View();
+    return focus && view && (focus == view || view->isAncestorOf(focus));
   }
   void ClickCell(int row, int column) {
-    user::Click(View()->viewport(), View()->visualRect(View()->model()->index(row, column)).center());
+    if (QTableView* view = View()) user::Click(view->viewport(), view->visualRect(view->model()->index(row, column)).center());
   }
   bool SectionOnFile(const QString& value, const QString& description) {
     const Sections read = sectiontest::ReadSections();
     return std::find(read.begin(), read.end(), std::make_pair(value, description)) != read.end();
   }
 
-  QString CellShown(int row, int column) { return Grid()->CellText(row, column); }
+  QString CellShown(int row, int column) { return IsOpen() ? Grid()->CellText(row, column) : QString(); }
   bool EditorHasFocus() {
+    if (!IsOpen()) return false;
     CWnd* control = Grid()->ColumnControl(Grid()->ActiveColumn());
     QWidget* focus = user::FocusWidget();
     return control && focus && (focus == control->GetSafeHwnd() || control->GetSafeHwnd()->isAncestorOf(focus));
@@ -95,18 +113,20 @@ class SpecSectKeysTest : public ::testing::Test {
 
  private:
   hqmScopedMessageSink scope_;
+  QObject frameLife_;  // ends the watch on the frame's window with the test
+  bool saidNotOpen_ = false;
 };
 
 TEST_F(SpecSectKeysTest, SectionsTypedWithTabAndEnterAreSavedWhole) {
   user::Click(Button(pgNew));
-  ASSERT_TRUE(Source().IsNewRow());
+  ASSERT_TRUE(OnNewRow());
   ASSERT_TRUE(user::WaitFor([this] { return GridHasFocus(); }));
   user::Type("0999");
   user::Key(Qt::Key_Tab);
   user::Type("Testing and inspection");
   user::Key(Qt::Key_Tab);  // past the description: the row is written, a new one begins
   EXPECT_TRUE(SectionOnFile("0999", "Testing and inspection"));
-  EXPECT_TRUE(Source().IsNewRow());
+  EXPECT_TRUE(OnNewRow());
   EXPECT_TRUE(GridHasFocus());
 
   // Enter moves on as Tab does.
@@ -174,11 +194,12 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
   EXPECT_EQ(FocusValue(), "40000");
 
   // The chosen row heads the grid; the rows above are a wheel turn away.
-  ASSERT_EQ(Grid()->CellText(0, 0), "40000");
+  ASSERT_EQ(CellShown(0, 0), "40000");
   EXPECT_TRUE(View()->verticalScrollBar()->isVisible());
   user::Wheel(View()->viewport(), 1);
-  EXPECT_EQ(Grid()->CellText(0, 0), "37000");
+  EXPECT_EQ(CellShown(0, 0), "37000");
   EXPECT_EQ(FocusValue(), "40000");
+  ASSERT_TRUE(IsOpen());
   EXPECT_TRUE(vytest::SaveScreenshot(frame_->GetSafeHwnd(), "spec-section-found.png"));
 }
 
@@ -192,7 +213,7 @@ TEST_F(SpecSectKeysTest, EscapeTakesBackTheCellsEditBeforeItAsksToCancelTheRowsC
   user::Type(" and more");
   user::Key(Qt::Key_Escape);
   EXPECT_EQ(CellShown(1, 1), "Division 2");
-  EXPECT_FALSE(Source().IsRowChanged());
+  EXPECT_FALSE(RowChanged());
   EXPECT_TRUE(sink.Ids().isEmpty());
   user::Key(Qt::Key_Escape);  // nothing changed: nothing asked
   EXPECT_TRUE(sink.Ids().isEmpty());
@@ -206,7 +227,7 @@ TEST_F(SpecSectKeysTest, EscapeTakesBackTheCellsEditBeforeItAsksToCancelTheRowsC
   sink.answers = {hqmAnswerYes};
   user::Key(Qt::Key_Escape);
   EXPECT_EQ(CellShown(1, 1), "Division 2");
-  EXPECT_FALSE(Source().IsRowChanged());
+  EXPECT_FALSE(RowChanged());
 }
 
 // Alt and a letter is an access key, never text: one that no button takes
@@ -221,7 +242,7 @@ TEST_F(SpecSectKeysTest, AnAccessKeyNoButtonTakesTypesNothingIntoTheCellBeingEdi
     user::Key(key, Qt::AltModifier);
     EXPECT_EQ(CellShown(1, 1), "Division 2") << QKeySequence(key).toString().toStdString();
   }
-  EXPECT_FALSE(Source().IsRowChanged());
+  EXPECT_FALSE(RowChanged());
   EXPECT_TRUE(EditorHasFocus());
   user::Type("s");  // the cell takes what is typed
   EXPECT_EQ(CellShown(1, 1), "Division 2s");
@@ -233,6 +254,7 @@ class SpecSectRowsTest : public SpecSectKeysTest {
  public:
   SpecSectRowsTest() { sections_ = {{"01000", "General"}, {"03000", "Concrete"}, {"05000", "Metals"}}; }
   void ClickBelowTheRows() {
+    if (!IsOpen()) return;
     const QRect last = View()->visualRect(View()->model()->index(View()->model()->rowCount() - 1, 0));
     ASSERT_LT(last.bottom() + last.height(), View()->viewport()->height()) << "room below the rows";
     user::Click(View()->viewport(), QPoint(last.center().x(), last.bottom() + last.height()));
@@ -256,19 +278,21 @@ TEST_F(SpecSectRowsTest, HoweverASectionIsWrittenTheNewRowShowsUnderTheSections)
   for (const Write& write : writes) {
     SCOPED_TRACE(write.how);
     user::Click(Button(pgNew));
-    ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus() && Source().IsNewRow(); }));
+    ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus() && OnNewRow(); }));
     const QString value = QStringLiteral("0990%1").arg(++written);
     user::Type(value);
     user::Key(Qt::Key_Tab);
     user::Type("Added");
     write.act(*this);
     EXPECT_TRUE(SectionOnFile(value, "Added"));
+    ASSERT_TRUE(IsOpen());
     const int shown = View()->model()->rowCount();
     EXPECT_EQ(shown, static_cast<int>(sectiontest::ReadSections().size()) + 1) << "the sections and the new row";
     EXPECT_TRUE(CellShown(shown - 1, 0).isEmpty());
-    EXPECT_TRUE(Grid()->ShowsNewRowLine() || (Source().IsNewRow() && !Source().IsRowChanged()));
+    EXPECT_TRUE((Grid() && Grid()->ShowsNewRowLine()) || (OnNewRow() && !RowChanged()));
   }
   EXPECT_TRUE(sink.Ids().isEmpty());
+  ASSERT_TRUE(IsOpen());
   EXPECT_TRUE(vytest::SaveScreenshot(frame_->GetSafeHwnd(), "spec-section-new-row.png"));
 }
 
