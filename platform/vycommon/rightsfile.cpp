@@ -16,25 +16,7 @@ namespace vyioRights {
 
 QString FileName() { return QStringLiteral("vyrights.ini"); }
 
-namespace {
-
-// The name of the account the process runs as; its number when the system
-// knows no name for it.  The home folder's name is no user's name: a home
-// folder may be named anything.
-QString AccountName() { return vyioModes::RunningUserName(); }
-
-}  // namespace
-
-QString ProcessUser() {
-  static const QString name = [] {
-    for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
-      const QString user = qEnvironmentVariable(variable);
-      if (!user.isEmpty()) return user;
-    }
-    return AccountName();
-  }();
-  return name;
-}
+QString ProcessUser() { return vyioModes::RunningUserName(); }
 
 QString Segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 

@@ -18,8 +18,9 @@ namespace vyioRights {
 inline constexpr char kRecordSecurityKind[] = "XS_RECORD";
 
 QString FileName();
-// The name of the user the process runs for: $USER (else $LOGNAME, else
-// $USERNAME), else the name of the account the process runs as.
+// The name of the user the process runs for: the account of its effective
+// user id (its number where the system knows no name), whatever the
+// environment says: a variable is anyone's to set.
 QString ProcessUser();
 
 // Where the file keeps its entries.  User names and kinds become one key
