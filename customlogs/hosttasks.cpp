@@ -11,6 +11,7 @@
 #include "customlogs/logmessages.h"
 #include "customlogs/logsetupdlg.h"
 #include "host/vytaskentry.h"
+#include "vycommon/rundict.h"
 
 namespace {
 
@@ -57,8 +58,19 @@ TALLYKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
   const vyListedTask setup{kSetupTaskId, setupText, setupText, "alloc_setup", 1, nullptr};
   add(context, &setup);
   int listed = 1;
+  // While another program changes the logs' designs (it has the dictionary
+  // to itself), reading them would wait for it: the user is told, and the
+  // desktop asks again a moment later.
+  const QString dictionary = QString::fromLatin1(kLogFileCode);
   qzCustomLogTaskList list;
-  if (!list.LoadTasks(qzCustomLogTaskList::CheckDefault)) return listed;
+  if (xio_dictionary_held(dictionary) ||
+      (!list.LoadTasks(qzCustomLogTaskList::CheckDefault) && xio_dictionary_held(dictionary))) {
+    const QString notice = TallykitText(kStringDesignsBeingChanged);
+    const auto* text = reinterpret_cast<const char16_t*>(notice.utf16());
+    const vyListedTask line{0, text, text, nullptr, 0, nullptr};
+    add(context, &line);
+    return vyListTasksAgain;
+  }
   for (unsigned short index = 0; index < list.NumTasks(); ++index) {
     const qzCustomLogTaskInfo& task = list.GetTaskInfo(index);
     const QString entry = task.TaskName() + QStringLiteral(" Entry");

@@ -24,6 +24,9 @@ constexpr UINT kStringSetupTitle = 1118;  // "Custom Log Setup"
 constexpr UINT kStringDeleteMenu = 1110;
 constexpr UINT kStringNewMenu = 1112;
 constexpr UINT kStringWhatsThis = 1113;
+// Tallykit string: the line the desktop lists in place of the logs' tasks
+// while another program changes their designs.
+constexpr UINT kStringDesignsBeingChanged = 1171;
 
 // Shows Phrasebank message `id` in a box of `style`, with the help ids
 // 605 / id when `withHelp`; answers the user's choice (hqmAnswer...).

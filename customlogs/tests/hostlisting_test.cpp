@@ -7,14 +7,19 @@
 #include "host/taskdesktop.h"
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTreeWidgetItem>
 #include <QMainWindow>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <map>
+#include <sqlite3.h>
 
 namespace {
 
@@ -88,6 +93,40 @@ TEST(HostDesktop, EveryListedTaskHasAnIdOfItsOwn) {
   ASSERT_TRUE(rights.Grant(user, QStringLiteral("XS_TASK"), right));
   ASSERT_EQ(setup.DeleteLog(QStringLiteral("Deliveries")), kLogOk);
   EXPECT_EQ(rights.HasRight(user, QStringLiteral("XS_TASK"), right), true);
+}
+
+// Holds the custom-log dictionary of the company the test names to itself,
+// as a long design change or an upgrade does, until it is killed.
+VYTEST_ACT(HoldsTheDictionary) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(vytest::ActValue("dictionary")).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+// While another program has the logs' designs to itself, the desktop does
+// not wait for it: it shows at once, saying (in a line that no key or
+// click runs) that the designs are being changed, and lists the logs'
+// tasks once the other program is done.
+TEST(HostDesktop, WhileAnotherProgramChangesTheDesignsItSaysSoAndListsTheLogsOnceItIsDone) {
+  vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+  AddLog("Permits");
+  const QString notice = QStringLiteral(
+      "Custom logs: their designs are being changed by another program. Their tasks are listed here as soon as it is "
+      "done.");
+  vyTaskDesktop desktop;
+  ASSERT_TRUE(desktop.LoadFrame(1));
+  ASSERT_TRUE(vytest::RunAndKill("HoldsTheDictionary", {{"dictionary", vyPath::Dictionaries("QZL.DCT")}}, [&] {
+    (void)desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")});
+    EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", notice}));
+    const QTreeWidgetItem* line = desktop.TaskItem(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(desktop.RunTask(1));
+  }));
+  EXPECT_TRUE(vytest::user::WaitFor([&] { return Rows(desktop).size() == 3; })) << Rows(desktop).join(", ").toStdString();
+  EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "Permits Entry", "Permits Print"}));
 }
 
 }  // namespace

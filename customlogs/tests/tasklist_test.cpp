@@ -4,8 +4,10 @@
 
 #include "customlogs/customlogtasklist.h"
 #include "customlogs/defaultdictionarycopy.h"
+#include "customlogs/logcolumn.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
+#include "customlogs/logupgrader.h"
 #include "suite/datafolder.h"
 #include "core/suite/qzlocks.h"
 #include "testsupport/ordinaryusers.h"
@@ -178,6 +180,50 @@ VYTEST_ACT(OpensALogForEntry) {
   UseTheFolders();
   LogManager entry(LogManager::Entry, LogManager::kEntryTaskBase + 1);
   EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kLogFilesOpen);
+}
+
+// Designs a column of a log of the company as Custom Log Setup saves the
+// designer's work (the design saved, the log's data brought up to it): a
+// new text column headed as the test names, or the column headed "from"
+// headed "to".
+VYTEST_ACT(DesignsAColumn) {
+  ::umask(002);
+  UseTheFolders();
+  LogManager setup(LogManager::Setup, 1);
+  ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  ASSERT_EQ(setup.LoadDesign(vytest::ActValue("log"), design), kLogOk);
+  if (vytest::ActValue("from").isEmpty()) {
+    LogColumn* column = design->AddColumn();
+    column->SetType(LogColumnType::Text);
+    (void)column->SetHeading(vytest::ActValue("to"));
+    column->Text().SetMaxCharacters(30);
+    design->AppendOrdered(column);
+  } else {
+    LogColumn* column = nullptr;
+    for (unsigned short n = 1; LogColumn* each = design->OrderedColumnAt(n); ++n)
+      if (each->Heading() == vytest::ActValue("from")) column = each;
+    ASSERT_NE(column, nullptr);
+    (void)column->SetHeading(vytest::ActValue("to"));
+  }
+  ASSERT_EQ(setup.SaveDesign(), kLogOk);
+  EXPECT_EQ(setup.UpgradeLogs(), LogUpgrader::kDone);
+}
+
+// Opens a log of the company for entry, without a question, and finds the
+// column the test names among its columns.
+VYTEST_ACT(FindsTheColumn) {
+  UseTheFolders();
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  LogManager entry(LogManager::Entry, LogManager::kEntryTaskBase + 1);
+  ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  LogDesign* design = nullptr;
+  ASSERT_EQ(entry.LoadDesign(vytest::ActValue("log"), design), kLogOk);
+  QStringList headings;
+  for (unsigned short n = 1; LogColumn* column = design->OrderedColumnAt(n); ++n) headings << column->Heading();
+  EXPECT_TRUE(headings.contains(vytest::ActValue("heading"))) << headings.join(u',').toStdString();
+  EXPECT_EQ(sink.Ids(), QList<UINT>());
 }
 
 VYTEST_ACT(WritesTheCopyWhereItsFolderIs) {
@@ -480,6 +526,38 @@ TEST_F(TaskList, TheDefaultLogsOneUserInstallsEveryUserOfTheGroupChanges) {
       ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0) << made.toStdString();
       EXPECT_EQ(info.st_mode & 07777, 0664u) << made.toStdString();
     }
+  }
+}
+
+// A column that a member designs in a log of the group's company, which
+// another member made, the others find in the log, and change.
+TEST_F(TaskList, AColumnOneMemberDesignsTheOthersFindAndChange) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  for (const mode_t mode : {02775, 03775}) {
+    SCOPED_TRACE(QString::number(mode, 8).toStdString());
+    const QString company = vytest::MakeGroupFolder(QStringLiteral("group company"), mode);
+    const vytest::ActValues values{{"folder", company}, {"defaults", vyPath::DefaultData()}, {"umask", "002"},
+                                   {"log", "Permits"}};
+    vytest::ActValues step = values;
+    step["names"] = QStringLiteral("Inspections\nPermits\n");
+    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "StartsTheDesktop", step));
+    step = values;
+    step["to"] = QStringLiteral("Checked by");
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "DesignsAColumn", step));
+    step = values;
+    step["heading"] = QStringLiteral("Checked by");
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "FindsTheColumn", step));
+    step = values;
+    step["from"] = QStringLiteral("Checked by");
+    step["to"] = QStringLiteral("Inspected by");
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "DesignsAColumn", step));
+    step = values;
+    step["heading"] = QStringLiteral("Inspected by");
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "FindsTheColumn", step));
   }
 }
 

@@ -130,9 +130,10 @@ bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QT
     }
     return true;
   }
-  QTextStream err(stderr);
-  err << "Cannot upgrade the data folder (status " << result.status << ")\n";
-  for (const QString& message : result.messages) err << message << '\n';
+  window.reset();
+  QStringList refusal{QStringLiteral("Cannot upgrade the data folder (status %1)").arg(result.status)};
+  refusal << result.messages;
+  TellStartFailure(refusal.join(u'\n'), !headless);
   return false;
 }
 

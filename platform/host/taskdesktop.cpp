@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -32,6 +33,9 @@
 namespace {
 
 const char* const kTitle = "Corvell (QZ)";
+// How long the desktop waits before it asks again a lister that could not
+// list all its tasks.
+constexpr int kRelistAgainMs = 1000;
 
 QString EmptyStateText(const QString& componentFolder) {
   return QStringLiteral(
@@ -95,6 +99,10 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   CreateComponentPane();
 
   CreateMenus();
+  relistSoon_ = new QTimer(window);
+  relistSoon_->setSingleShot(true);
+  relistSoon_->setInterval(kRelistAgainMs);
+  QObject::connect(relistSoon_, &QTimer::timeout, window, [this] { RelistTasks(); });
   ShowTasksOrEmptyState();
   VYGetApp()->SetMainFrame(this);
   auto item = std::make_unique<qzPreferredJobItem>(nullptr);
@@ -211,9 +219,9 @@ void AddListed(void* context, const vyListedTask* task) {
 }  // namespace
 
 // The rows of the module's group are the tasks, in the order of entries_.
-void vyTaskDesktop::AddTaskRow(const QString& caption) {
+void vyTaskDesktop::AddTaskRow(const QString& caption, bool runs) {
   auto* item = new QTreeWidgetItem(moduleItem_, {caption});
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  item->setFlags(runs ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
 }
 
 int vyTaskDesktop::IndexOf(QTreeWidgetItem* item) const {
@@ -236,11 +244,13 @@ void vyTaskDesktop::ShowRows() {
     Listing listing;
   };
   std::vector<Listed> listed;
+  bool askAgain = false;
   for (const Lister& lister : listers_) {
     Listing listing;
-    lister.list(&AddListed, &listing);
+    askAgain = lister.list(&AddListed, &listing) == vyListTasksAgain || askAgain;
     listed.push_back({&lister, std::move(listing)});
   }
+  if (askAgain && relistSoon_) relistSoon_->start();
   for (const Listed& each : listed)
     for (const ListedTask& task : each.listing.tasks) listedNames_.push_back(task.caption);
   size_t name = 0;
@@ -257,7 +267,7 @@ void vyTaskDesktop::ShowRows() {
         }
       }
       listedRuns_.push_back(std::move(run));
-      AddTaskRow(task.caption);
+      AddTaskRow(task.caption, !task.entry.isEmpty());
     }
   }
   moduleItem_->setExpanded(true);

@@ -13,7 +13,8 @@
 //   extern "C" int vyListTasks(vyTaskSink add, void* context);
 // which calls `add` once a task and answers how many it listed; those tasks
 // are listed anew whenever the suite's event channel says a task list
-// changed ("TaskInfo.Changed...").  A listed task that names an exported
+// changed ("TaskInfo.Changed..."), and a moment later while a lister answers
+// vyListTasksAgain (until it answers a number).  A listed task that names an exported
 // entry is run by building its task object (its command id and name) and
 // calling that entry with it; the desktop keeps the task object until the
 // task has ended.
@@ -38,6 +39,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QStackedWidget;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class qzPreferredJobItem;
@@ -129,6 +131,7 @@ class vyTaskDesktop : public CFrameWnd {
   QDockWidget* componentPane_ = nullptr;
   ComponentReportTable* componentTable_ = nullptr;
   qzPreferredJobItem* jobItem_ = nullptr;
+  QTimer* relistSoon_ = nullptr;  // while a lister answered vyListTasksAgain
   HostRunInfo runInfo_;
   FolderOpener folderOpener_;
   struct Lister {
@@ -150,7 +153,8 @@ class vyTaskDesktop : public CFrameWnd {
     vyTaskEntry entry;
   };
   void ShowRows();
-  void AddTaskRow(const QString& caption);
+  // A row that no key or click runs is shown greyed (a line of information).
+  void AddTaskRow(const QString& caption, bool runs = true);
   // The index of the task of a row of the list; -1 for the group.
   int IndexOf(QTreeWidgetItem* item) const;
 

@@ -23,7 +23,8 @@ using vyGetTasksFn = const vyTaskEntry* (*)(int* count);
 
 // A task of a component whose tasks change while the program runs: the
 // caption the desktop shows, the name its task object carries, the name
-// of the exported entry that runs it (null: the desktop only lists it) and
+// of the exported entry that runs it (null: a line that tells the user
+// something, which the desktop shows greyed and no key or click runs) and
 // the security id the task is secured by besides its command's right (a
 // custom log's "CL0001"; null or empty: none).
 // The host builds the task object and calls the entry with it, and, when
@@ -45,3 +46,8 @@ using vyPlainTaskFn = void (*)(vyTask* task);
 using vyTaskSink = void (*)(void* context, const vyListedTask* task);
 using vyListTasksFn = int (*)(vyTaskSink add, void* context);
 }
+
+// What a lister answers instead of the number of tasks it listed when some
+// could not be listed yet, what they are read from being busy for a while:
+// the desktop asks it again a moment later, until it answers a number.
+inline constexpr int vyListTasksAgain = -1;

@@ -128,8 +128,10 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
                                                   status)));
     return false;
   }
+  // The folder's owner gives the rights in it; another user's start leaves
+  // a folder without a store to its owner.
   const RightsStore rights(folder);
-  if (!rights.Exists() && !rights.GrantEveryRight(CurrentUserName())) {
+  if (!rights.Exists() && rights.MayWrite() && !rights.GrantEveryRight(CurrentUserName())) {
     setError(error, QStringLiteral("The rights store could not be written in \"%1\".").arg(folder));
     return false;
   }

@@ -25,15 +25,16 @@ bool RightsStore::Denies(const QString& user, const QString& kind, const QString
 }
 
 bool RightsStore::GrantEveryRight(const QString& user) const {
-  return Write(
-                           [&](QSettings& settings) { settings.setValue(vyioRights::EveryRightKey(user), true); });
+  return Write([&](QSettings& settings) { settings.setValue(vyioRights::EveryRightKey(user), true); });
 }
 
 QString RightsStore::Refusal() const { return vyioRights::Refusal(folder_); }
 
+bool RightsStore::MayWrite() const { return vyioRights::MayWrite(folder_); }
+
 bool RightsStore::Write(const std::function<void(QSettings&)>& write) const {
   // It says who may do what: whatever the umask, its owner alone writes it.
-  return WriteSettingsFile(folder_, FilePath(), write) && vyioRights::KeepToItsOwner(FilePath());
+  return MayWrite() && WriteSettingsFile(folder_, FilePath(), write) && vyioRights::KeepToItsOwner(FilePath());
 }
 
 bool RightsStore::Grant(const QString& user, const QString& kind, const QString& right) const {
@@ -46,7 +47,7 @@ bool RightsStore::Deny(const QString& user, const QString& kind, const QString& 
 
 bool RightsStore::Remove(const QString& kind, const QString& right) const {
   if (!Exists()) return true;
-  return Write( [&](QSettings& settings) {
+  return Write([&](QSettings& settings) {
     for (const QString& user : settings.childGroups()) {
       for (const bool granted : {true, false}) {
         const QString key = vyioRights::ListKeyOfSegment(user, kind, granted);
@@ -58,7 +59,7 @@ bool RightsStore::Remove(const QString& kind, const QString& right) const {
 }
 
 bool RightsStore::SetListed(const QString& user, const QString& kind, const QString& right, bool granted) const {
-  return Write( [&](QSettings& settings) {
+  return Write([&](QSettings& settings) {
     QStringList listed = settings.value(vyioRights::ListKey(user, kind, granted)).toStringList();
     QStringList other = settings.value(vyioRights::ListKey(user, kind, !granted)).toStringList();
     if (!listed.contains(right)) listed.append(right);

@@ -33,8 +33,13 @@ class RightsStore {
   // be trusted.
   QString Refusal() const;
 
-  // Each answers false when the store cannot be written.  What they write
-  // is writable by the store's owner alone, whatever the umask.
+  // Whether the running user may write the store: the data folder's owner
+  // (or root) alone gives rights in it.
+  bool MayWrite() const;
+
+  // Each answers false when the store cannot be written, or not by the
+  // running user (MayWrite).  What they write is writable by the store's
+  // owner alone, whatever the umask.
   bool GrantEveryRight(const QString& user) const;
   bool Grant(const QString& user, const QString& kind, const QString& right) const;
   bool Deny(const QString& user, const QString& kind, const QString& right) const;

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -81,6 +82,24 @@ QString vyioModes::UserName(uid_t user) {
 }
 
 QString vyioModes::RunningUserName() { return UserName(::geteuid()); }
+
+bool vyioModes::IsPrivateGroupOf(gid_t group, uid_t user) {
+  std::vector<char> userBuffer(kEntryBufferSize);
+  struct passwd account {};
+  struct passwd* foundUser = nullptr;
+  if (::getpwuid_r(user, &account, userBuffer.data(), userBuffer.size(), &foundUser) != 0 || !foundUser ||
+      !foundUser->pw_name || foundUser->pw_gid != group)
+    return false;
+  std::vector<char> groupBuffer(kEntryBufferSize);
+  struct group entry {};
+  struct group* foundGroup = nullptr;
+  if (::getgrgid_r(group, &entry, groupBuffer.data(), groupBuffer.size(), &foundGroup) != 0 || !foundGroup ||
+      !foundGroup->gr_name || std::strcmp(foundGroup->gr_name, foundUser->pw_name) != 0)
+    return false;
+  for (char** member = foundGroup->gr_mem; member && *member; ++member)
+    if (std::strcmp(*member, foundUser->pw_name) != 0) return false;
+  return true;
+}
 
 QString vyioModes::WhyNotWritable(const QString& path) {
   const QByteArray name = QFile::encodeName(path);

@@ -27,6 +27,11 @@ mode_t OfNewFolder();
 QString UserName(uid_t user);
 // The account name of the user who runs the program.
 QString RunningUserName();
+// Whether `group` is the private group of `user`, as systems that give
+// each user a group of their own make it: named as the user, the user's
+// primary group, and listing no other member.  No other user writes what
+// that group alone may write besides its owner.
+bool IsPrivateGroupOf(gid_t group, uid_t user);
 
 // Why the user who runs the program cannot write the file at `path` for
 // its modes, and what to change: "\"...\" is owned by bob and cannot be

@@ -16,25 +16,7 @@ namespace vyioRights {
 
 QString FileName() { return QStringLiteral("vyrights.ini"); }
 
-namespace {
-
-// The name of the account the process runs as; its number when the system
-// knows no name for it.  The home folder's name is no user's name: a home
-// folder may be named anything.
-QString AccountName() { return vyioModes::RunningUserName(); }
-
-}  // namespace
-
-QString ProcessUser() {
-  static const QString name = [] {
-    for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
-      const QString user = qEnvironmentVariable(variable);
-      if (!user.isEmpty()) return user;
-    }
-    return AccountName();
-  }();
-  return name;
-}
+QString ProcessUser() { return vyioModes::RunningUserName(); }
 
 QString Segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
@@ -53,6 +35,29 @@ bool Held::Holds(const QString& right) const {
   return granted.contains(right) || everyRight;
 }
 
+namespace {
+
+QString ModeText(mode_t mode) { return QString::number(mode & 07777, 8).rightJustified(4, u'0'); }
+
+// Whether users other than the owner of a folder may remove its files or
+// put others in their place: they may write it (its group, unless that is
+// the owner's private group, or everyone), and it is not sticky.
+bool OthersMayReplaceIn(const struct stat& folder) {
+  if ((folder.st_mode & S_ISVTX) != 0) return false;
+  if ((folder.st_mode & S_IWOTH) != 0) return true;
+  return (folder.st_mode & S_IWGRP) != 0 && !vyioModes::IsPrivateGroupOf(folder.st_gid, folder.st_uid);
+}
+
+QString Replaceable(const QString& folder, const struct stat& place) {
+  return QStringLiteral("Users other than %1, who owns the data folder \"%2\", may write in it, and it is not "
+                        "sticky (mode %3): any of them may remove the rights store or put another file in its place. "
+                        "%1 makes the folder sticky, so that each user's files are theirs alone to remove: chmod +t "
+                        "\"%2\"")
+      .arg(vyioModes::UserName(place.st_uid), folder, ModeText(place.st_mode));
+}
+
+}  // namespace
+
 QString Refusal(const QString& folder) {
   const QString path = QDir(folder).filePath(FileName());
   struct stat info {};
@@ -61,12 +66,37 @@ QString Refusal(const QString& folder) {
     return QStringLiteral("The rights store \"%1\" is a link, which is never followed: it grants no right. Put the "
                           "store itself in its place.")
         .arg(path);
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+  struct stat place {};
+  if (::stat(QFile::encodeName(folder).constData(), &place) != 0)
+    return QStringLiteral("The data folder \"%1\" cannot be looked at, so its rights store grants no right.")
+        .arg(folder);
   const QString owner = vyioModes::UserName(info.st_uid);
-  return QStringLiteral("The rights store \"%1\" can be written by users other than its owner, %2 (mode %3), so it "
-                        "grants no right: whoever may write it could give themselves any. %2 makes it theirs alone "
-                        "to write with: chmod go-w \"%1\"")
-      .arg(path, owner, QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'));
+  if (info.st_uid != place.st_uid && info.st_uid != 0)
+    return QStringLiteral("The rights store \"%1\" belongs to %2, not to %3, who owns the data folder, so it grants "
+                          "no right: only the folder's owner (or root) gives rights there, and whoever else put it "
+                          "there could give themselves any. %3 removes it (rm \"%1\") and writes the rights anew.")
+        .arg(path, owner, vyioModes::UserName(place.st_uid));
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return QStringLiteral("The rights store \"%1\" can be written by users other than its owner, %2 (mode %3), so "
+                          "it grants no right: whoever may write it could give themselves any. %2 makes it theirs "
+                          "alone to write with: chmod go-w \"%1\"")
+        .arg(path, owner, ModeText(info.st_mode));
+  if (OthersMayReplaceIn(place))
+    return QStringLiteral("The rights store \"%1\" grants no right: it is replaceable. ").arg(path) +
+           Replaceable(folder, place);
+  return {};
+}
+
+QString WhyItMayBeGone(const QString& folder) {
+  struct stat place {};
+  if (::stat(QFile::encodeName(folder).constData(), &place) != 0 || !OthersMayReplaceIn(place)) return {};
+  return Replaceable(folder, place);
+}
+
+bool MayWrite(const QString& folder) {
+  struct stat place {};
+  if (::stat(QFile::encodeName(folder).constData(), &place) != 0) return false;
+  return ::geteuid() == 0 || ::geteuid() == place.st_uid;
 }
 
 bool KeepToItsOwner(const QString& path) {

@@ -18,8 +18,9 @@ namespace vyioRights {
 inline constexpr char kRecordSecurityKind[] = "XS_RECORD";
 
 QString FileName();
-// The name of the user the process runs for: $USER (else $LOGNAME, else
-// $USERNAME), else the name of the account the process runs as.
+// The name of the user the process runs for: the account of its effective
+// user id (its number where the system knows no name), whatever the
+// environment says: a variable is anyone's to set.
 QString ProcessUser();
 
 // Where the file keeps its entries.  User names and kinds become one key
@@ -38,11 +39,20 @@ struct Held {
 };
 
 // Why the rights file of `folder` grants no right, and how to mend it: it
-// says who may do what, so one that users other than its owner may write
-// (its group, everyone), or a link in its place, is refused, as a careful
-// server refuses a key file that others can write.  Empty when the file is
-// missing or may be trusted.
+// says who may do what, so it is trusted only as a careful server trusts a
+// key file.  A link in its place is refused; so is a file that belongs to
+// anyone but the folder's owner (or root), one that users other than its
+// owner may write (its group, everyone), and one in a folder where others
+// may remove it or put another in its place (a folder they may write that
+// is not sticky).  Empty when the file is missing or may be trusted.
 QString Refusal(const QString& folder);
+// Why the rights file of `folder` may be missing without its owner knowing:
+// others may remove it (see Refusal).  Empty when they may not.
+QString WhyItMayBeGone(const QString& folder);
+
+// Whether the running user may write the rights file of `folder`: only its
+// owner (or root) gives rights there.
+bool MayWrite(const QString& folder);
 
 // Makes the rights file at `path`, when it is the running user's, writable
 // by its owner alone, whatever the umask it was written with; false when

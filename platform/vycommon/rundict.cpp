@@ -7,11 +7,13 @@
 #include "vycommon/sqlitecall.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +71,25 @@ short xio_open_dictionary(xio_open_dict_def& def) {
   if (status != vyioStatus::Success) return OpenStatus(status);
   def.handle = Keep(std::move(file));
   return vyioStatus::Success;
+}
+
+bool xio_dictionary_held(const QString& name) {
+  QString code;
+  const QString path = DictionaryPath(name, &code);
+  // Only a plain file is looked at (a FIFO would block the probe's open).
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // A reader of its own that does not wait: it is kept out only while a
+  // writer has the file to itself.  Read only, it plays back no journal.
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 0);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return (rc & 0xff) == SQLITE_BUSY;
 }
 
 short xio_open_file(xio_open_def& def) {

@@ -38,6 +38,11 @@ struct xio_open_dict_def {
 // it is missing.  0 success; 9 another user has it to himself; 17 no such
 // folder; 15 no dictionary in the folder named; other statuses of the layer.
 [[nodiscard]] short xio_open_dictionary(xio_open_dict_def& def);
+// Whether another program writes the dictionary named as xio_open_dictionary
+// names it (a design change or an upgrade has it to itself), asked without
+// waiting: an open now would wait for that program.  False for a dictionary
+// that is missing or that no reader would wait for.
+bool xio_dictionary_held(const QString& name);
 
 struct xio_open_def {
   QString path;     // full path of the data file

@@ -1,5 +1,5 @@
 // A fresh data folder whose master file holds the given standard
-// specification sections (value, description).
+// specification sections (value, description), and the sections on file.
 #pragma once
 
 #include "core/records/sectionrecords.h"
@@ -17,8 +17,9 @@ namespace sectiontest {
 
 using Sections = std::vector<std::pair<QString, QString>>;
 
-inline void MakeSectionFolder(const Sections& sections) {
-  vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+// Writes the sections in the master file of the data folder in use (made
+// when it is missing).
+inline void WriteSections(const Sections& sections) {
   short file = 0;
   ASSERT_EQ(0, xio_open_prenamed_file(QStringLiteral("QZM"), 0, 0, 0, 0, true, &file));
   for (const auto& [value, description] : sections) {
@@ -31,6 +32,11 @@ inline void MakeSectionFolder(const Sections& sections) {
     ASSERT_EQ(0, xio_wr_record(file, QZM_SPEC_SECTION));
   }
   (void)xio_close_file(file);
+}
+
+inline void MakeSectionFolder(const Sections& sections) {
+  vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+  WriteSections(sections);
 }
 
 // The sections on file, in value order, read through a file of their own.

@@ -115,21 +115,28 @@ TEST(NamedDataFolder, ARefusalIsShownWhenThereIsADisplay) {
 }
 
 // The user who makes a data folder holds every right in it, kept under the
-// user's name: with none of the variables that name the user set, the
-// account's name, whatever the home folder is called.
+// name of the account the program runs as: whatever the variables that
+// name a user say (none set, or another's name in each), and whatever the
+// home folder is called.
 TEST(NamedDataFolder, ItsMakerHoldsEveryRightUnderTheAccountsName) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"USER", "LOGNAME", "USERNAME"}) env.remove(QString::fromLatin1(name));
-  env.insert(QStringLiteral("HOME"), vytest::MakeTestFolder(QStringLiteral("someone else")));
-  const QString folder = vytest::MakeTestFolder(QStringLiteral("rights"));
-  const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false, env);
-  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-  const passwd* account = ::getpwuid(::geteuid());
-  ASSERT_NE(account, nullptr);
-  const auto held = vyioRights::Read(folder, QString::fromLocal8Bit(account->pw_name), QStringLiteral("XS_TASK"));
-  ASSERT_TRUE(held.has_value());
-  EXPECT_TRUE(held->everyRight) << account->pw_name;
-  EXPECT_FALSE(vyioRights::Read(folder, QStringLiteral("someone else"), QStringLiteral("XS_TASK"))->everyRight);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "the variables naming someone else" : "no variable naming the user");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"USER", "LOGNAME", "USERNAME"}) {
+      env.remove(QString::fromLatin1(name));
+      if (named) env.insert(QString::fromLatin1(name), QStringLiteral("someone else"));
+    }
+    env.insert(QStringLiteral("HOME"), vytest::MakeTestFolder(QStringLiteral("someone else")));
+    const QString folder = vytest::MakeTestFolder(QStringLiteral("rights"));
+    const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false, env);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const auto held = vyioRights::Read(folder, QString::fromLocal8Bit(account->pw_name), QStringLiteral("XS_TASK"));
+    ASSERT_TRUE(held.has_value());
+    EXPECT_TRUE(held->everyRight) << account->pw_name;
+    EXPECT_FALSE(vyioRights::Read(folder, QStringLiteral("someone else"), QStringLiteral("XS_TASK"))->everyRight);
+  }
 }
 
 // A data folder is used as it is, though it holds other files beside the

@@ -347,12 +347,13 @@ VYTEST_ACT(StartsTheDesktopOnTheCompany) {
 TEST(SharedCompany, AnEntryRefusedByAFilesModesSaysWhoseFileItIs) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
-  const QString company = vytest::MakeGroupFolder(QStringLiteral("group company"), 02775);
+  // Sticky, so that the rights store in it counts.
+  const QString company = vytest::MakeGroupFolder(QStringLiteral("group company"), 03775);
   ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "StartsTheDesktopOnTheCompany",
                                {{"folder", company}, {"umask", "022"}}));
-  // The other member holds every right: the refusal is the file's.
-  for (const QString& other : {vyioRights::ProcessUser(), vytest::AccountNameOf(vytest::OrdinaryUser::Second)})
-    ASSERT_TRUE(vysuite::RightsStore(company).GrantEveryRight(other));
+  // The other member holds every right (given by the folder's owner): the
+  // refusal is the file's.
+  ASSERT_TRUE(vysuite::RightsStore(company).GrantEveryRight(vytest::AccountNameOf(vytest::OrdinaryUser::Second)));
   EXPECT_TRUE(vytest::PassesAs(
       vytest::OrdinaryUser::Second, "StartsTheDesktopOnTheCompany",
       {{"folder", company},

@@ -6,11 +6,16 @@
 
 #include "hostonx.h"
 
+#include "hostrun.h"
 #include "testsupport/testenv.h"
+#include "vycommon/upgraderun.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+
 
 namespace {
 
@@ -67,6 +72,35 @@ TEST(HostOnX, TheDisplayGoingAwayUnderTheDesktopEndsTheHostWithItsStatusAndNoCra
   ASSERT_TRUE(end.ended);
   EXPECT_FALSE(end.crashed) << end.errors.toStdString();
   EXPECT_EQ(end.exitCode, 1) << end.errors.toStdString();  // Qt's own for a lost X server
+  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+}
+
+// A start the host refuses is seen where the person who started it looks:
+// a box says why (titled as the program) before the host ends with status
+// 3, and the reason is on its standard error as well.  A person who starts
+// the program from a menu has no terminal to read.  Here the data folder
+// of an earlier version cannot be brought up to date: a link stands at the
+// name of its master file's journal.
+TEST(HostOnX, ARefusedStartIsShownInABoxBeforeTheHostEnds) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("refused-data"));
+  const HostRun made = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
+  ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+  ASSERT_TRUE(x_set_folder_data_version(folder, x_data_version{9, 0, 0, 0}));
+  const QString journal = QDir(folder).filePath(QStringLiteral("master.qzm-journal"));
+  QFile::remove(journal);
+  ASSERT_TRUE(QFile::link(QDir(vytest::MakeTestFolder(QStringLiteral("elsewhere"))).filePath("letter.txt"), journal));
+
+  HostOnX host(qEnvironmentVariable("DISPLAY"), {QStringLiteral("--data-folder"), folder});
+  ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << "no box; the keyboard is on \""
+                                                << host.KeyboardWindowTitle().toStdString() << "\"";
+  host.Key(XKey::Return);  // the box's OK
+  const HostOnX::End end = host.WaitForEnd();
+  ASSERT_TRUE(end.ended);
+  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
+  EXPECT_EQ(end.exitCode, 3) << end.errors.toStdString();
+  EXPECT_TRUE(end.errors.contains(QStringLiteral("Cannot upgrade the data folder"))) << end.errors.toStdString();
   EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
 }
 

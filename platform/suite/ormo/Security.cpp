@@ -17,9 +17,11 @@ HRESULT CSecurity::HasAccess(BSTR right, BSTR kind, VARIANT_BOOL* allowed) {
   if (const QString refused = store.Refusal(); !refused.isEmpty())
     return vysuite::ReportError(E_ACCESSDENIED, QString::fromLatin1(vyAuthInterfaces::kSecurityProgId), refused + u'.');
   const auto held = store.HasRight(vysuite::CurrentUserName(), kindName, rightName);
-  if (!held)
-    return vysuite::ReportError(E_ACCESSDENIED, QString::fromLatin1(vyAuthInterfaces::kSecurityProgId),
-                                QStringLiteral("The data folder \"%1\" has no rights store.").arg(folder));
+  if (!held) {
+    QString missing = QStringLiteral("The data folder \"%1\" has no rights store.").arg(folder);
+    if (const QString why = vyioRights::WhyItMayBeGone(folder); !why.isEmpty()) missing += u' ' + why + u'.';
+    return vysuite::ReportError(E_ACCESSDENIED, QString::fromLatin1(vyAuthInterfaces::kSecurityProgId), missing);
+  }
   *allowed = *held ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }

@@ -15,9 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +224,102 @@ TEST_F(Security, OnlyTheOwnerOfTheRightsStoreMayWriteIt) {
   const QString why = vysuite::TakeErrorDescription();
   EXPECT_TRUE(why.contains(QStringLiteral("can be written by users other than its owner"))) << why.toStdString();
   EXPECT_TRUE(why.contains(QStringLiteral("chmod go-w \"%1\"").arg(store.FilePath()))) << why.toStdString();
+}
+
+// The store is trusted only where no one but the data folder's owner (or
+// root) can have written it, or put it there: a store of another user's,
+// one that others may write, and one in a folder where others may remove
+// it or put another in its place (a folder they may write that is not
+// sticky) grant no right, and say why.
+TEST_F(Security, TheStoreGrantsRightsOnlyWhereNoOneButTheFoldersOwnerCanHaveWrittenIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users are made by the superuser alone";
+  const uid_t owner = vytest::UserIdOf(vytest::OrdinaryUser::First);
+  const uid_t member = vytest::UserIdOf(vytest::OrdinaryUser::Second);
+  const gid_t group = vytest::GroupOfOrdinaryUsers();
+  const QString memberName = vytest::AccountNameOf(vytest::OrdinaryUser::Second);
+  const QString ownerName = vytest::AccountNameOf(vytest::OrdinaryUser::First);
+  // The superuser's own group, as systems make it, is no one else's.
+  const struct group* rootGroup = ::getgrgid(0);
+  const bool rootGroupPrivate = rootGroup && QByteArray(rootGroup->gr_name) == "root" &&
+                                (!rootGroup->gr_mem || !rootGroup->gr_mem[0]);
+  const struct {
+    const char* what;
+    uid_t folderOwner;
+    gid_t folderGroup;
+    mode_t folderMode;
+    uid_t storeOwner;
+    mode_t storeMode;
+    QString refusal;  // empty: trusted
+  } cases[] = {
+      {"the owner's, in his own folder", owner, group, 0755, owner, 0644, {}},
+      {"root's, in the owner's folder", owner, group, 0755, 0, 0644, {}},
+      {"another user's", owner, group, 0755, member, 0644,
+       QStringLiteral("belongs to %1, not to %2, who owns the data folder").arg(memberName, ownerName)},
+      {"the owner's, that its group may write", owner, group, 0755, owner, 0664,
+       QStringLiteral("can be written by users other than its owner")},
+      {"in the group's folder, not sticky", owner, group, 02775, owner, 0644,
+       QStringLiteral("it is replaceable. Users other than %1, who owns the data folder").arg(ownerName)},
+      {"in the group's folder, sticky", owner, group, 03775, owner, 0644, {}},
+      {"in a folder that everyone may write, not sticky", owner, group, 0777, owner, 0644,
+       QStringLiteral("it is replaceable")},
+      {"in a folder that everyone may write, sticky", owner, group, 01777, owner, 0644, {}},
+      {"in a folder that the owner's own group may write", 0, 0, 0775, 0, 0644, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.folderGroup == 0 && !rootGroupPrivate) continue;  // the superuser's group is shared here
+    const QString folder = vytest::MakeSharedTestFolder(QStringLiteral("company"));
+    const QString store = QDir(folder).filePath(vyioRights::FileName());
+    {
+      QSettings rights(store, QSettings::IniFormat);
+      rights.setValue(vyioRights::EveryRightKey(vysuite::CurrentUserName()), true);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(store).constData(), c.storeOwner, c.folderGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(store).constData(), c.storeMode), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.folderOwner, c.folderGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+    vyPath::SetDataFolder(folder);
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    const HRESULT hr = security->HasAccess(Text("QZ:4010"), Text("XS_TASK"), &answer);
+    if (c.refusal.isEmpty()) {
+      EXPECT_EQ(hr, S_OK) << vysuite::TakeErrorDescription().toStdString();
+      EXPECT_EQ(answer, VARIANT_TRUE);
+      continue;
+    }
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    EXPECT_EQ(answer, VARIANT_FALSE);
+    const QString why = vysuite::TakeErrorDescription();
+    EXPECT_TRUE(why.contains(c.refusal)) << why.toStdString();
+  }
+}
+
+// Only the data folder's owner (or root) writes its rights store: another
+// user who may write in the folder neither makes a store there nor changes
+// the owner's.
+VYTEST_ACT(WritesTheRightsStore) {
+  ::umask(002);
+  EXPECT_FALSE(vysuite::RightsStore(vytest::ActValue("folder")).GrantEveryRight(QStringLiteral("mallory")));
+}
+
+TEST_F(Security, OnlyTheFoldersOwnerWritesItsRightsStore) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  for (const bool withStore : {false, true}) {
+    SCOPED_TRACE(withStore ? "the owner's store there" : "no store there");
+    const QString folder = vytest::MakeGroupFolder(QStringLiteral("group company"), 02775);
+    ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, folder));
+    const QString store = QDir(folder).filePath(vyioRights::FileName());
+    if (withStore) {
+      QFile file(store);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[nobody]\nevery_right=true\n") > 0);
+      file.close();
+      ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, store));
+    }
+    const QByteArray before = withStore ? vytest::HashOfFile(store) : QByteArray();
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "WritesTheRightsStore", {{"folder", folder}}));
+    EXPECT_EQ(QFileInfo::exists(store), withStore);
+    if (withStore) EXPECT_EQ(vytest::HashOfFile(store), before);
+  }
 }
 
 TEST_F(Security, AnswersThroughDispatchByName) {

@@ -10,6 +10,7 @@
 #include "specsections/specsectsetup.h"
 
 #include "specsections/tests/sectionfolder.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 extern "C" void alloc_spec_sect_setup(vyTask* task, HMODULE* resources);
 
@@ -48,6 +50,10 @@ class SpecSectKeysTest : public ::testing::Test {
   SpecSectKeysTest() : scope_(sink) {}
   void SetUp() override {
     sectiontest::MakeSectionFolder(sections_);
+    OpenWindow();
+  }
+  // Opens the window on the data folder in use, as the desktop runs the task.
+  void OpenWindow() {
     HMODULE module = GetModuleHandleFromAddress(reinterpret_cast<const void*>(&alloc_spec_sect_setup));
     alloc_spec_sect_setup(&task, &module);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -294,6 +300,80 @@ TEST_F(SpecSectRowsTest, HoweverASectionIsWrittenTheNewRowShowsUnderTheSections)
   EXPECT_TRUE(sink.Ids().isEmpty());
   ASSERT_TRUE(IsOpen());
   EXPECT_TRUE(vytest::SaveScreenshot(frame_->GetSafeHwnd(), "spec-section-new-row.png"));
+}
+
+// The window of a member of a group's company: its data folder is the one
+// the test names, whose master file another member made.
+class SpecSectSharedTest : public SpecSectKeysTest {
+ public:
+  void SetUp() override {
+    ::umask(002);
+    vyPath::SetDataFolder(vytest::ActValue("folder"));
+    OpenWindow();
+  }
+  // The row that shows the section `value`; -1 when none does.
+  int RowOf(const QString& value) {
+    for (int row = 0; row < View()->model()->rowCount(); ++row)
+      if (CellShown(row, 0) == value) return row;
+    return -1;
+  }
+};
+
+// Makes the master file of the company the test names with one section,
+// as the member who made the company.
+VYTEST_ACT(MakesTheMasterFile) {
+  ::umask(002);
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  sectiontest::WriteSections({{"01000", "General"}});
+}
+
+// Types a new section in the window: value, Tab, description, Tab.
+VYTEST_ACT_F(SpecSectSharedTest, TypesASection) {
+  user::Click(Button(pgNew));
+  ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus() && Source().IsNewRow(); }));
+  user::Type(vytest::ActValue("value"));
+  user::Key(Qt::Key_Tab);
+  user::Type(vytest::ActValue("description"));
+  user::Key(Qt::Key_Tab);
+  EXPECT_TRUE(SectionOnFile(vytest::ActValue("value"), vytest::ActValue("description")));
+  EXPECT_TRUE(sink.Ids().isEmpty());
+}
+
+// Finds the section in the window and types more at the end of its
+// description.
+VYTEST_ACT_F(SpecSectSharedTest, ChangesASection) {
+  const int row = RowOf(vytest::ActValue("value"));
+  ASSERT_GE(row, 0);
+  ClickCell(row, 1);
+  ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
+  user::Key(Qt::Key_End);
+  user::Type(vytest::ActValue("more"));
+  user::Key(Qt::Key_Tab);
+  EXPECT_TRUE(SectionOnFile(vytest::ActValue("value"), vytest::ActValue("description") + vytest::ActValue("more")));
+  EXPECT_TRUE(sink.Ids().isEmpty());
+}
+
+// A section that a member adds to the group's company, which another
+// member made, the others see and change, and he changes theirs.
+TEST(SpecSectShared, ASectionOneMemberAddsTheOthersSeeAndChange) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  for (const mode_t mode : {02775, 03775}) {
+    SCOPED_TRACE(QString::number(mode, 8).toStdString());
+    const QString company = vytest::MakeGroupFolder(QStringLiteral("group company"), mode);
+    ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "MakesTheMasterFile", {{"folder", company}}));
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "TypesASection",
+                                 {{"folder", company}, {"value", "02100"}, {"description", "Site remediation"}}));
+    EXPECT_TRUE(vytest::PassesAs(
+        vytest::OrdinaryUser::First, "ChangesASection",
+        {{"folder", company}, {"value", "02100"}, {"description", "Site remediation"}, {"more", " and grading"}}));
+    EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "ChangesASection",
+                                 {{"folder", company}, {"value", "01000"}, {"description", "General"},
+                                  {"more", " requirements"}}));
+    vyPath::SetDataFolder(company);
+    EXPECT_EQ(sectiontest::ReadSections(),
+              (sectiontest::Sections{{"01000", "General requirements"}, {"02100", "Site remediation and grading"}}));
+  }
 }
 
 }  // namespace
