@@ -332,7 +332,7 @@ class RawSteps {
     const std::string schema = connection_.Schema(DataFileName());
     sql += "EXISTS(SELECT 1 FROM " + schema + ".vyio_notes WHERE tnum = 1 AND rowref = LOG1._vyrow AND text <> '') OR "
            "EXISTS(SELECT 1 FROM " + schema + ".vyio_links WHERE tnum = 1 AND rowref = LOG1._vyrow) FROM " + schema +
-           ".LOG1 WHERE L1JID = ? ORDER BY L1JID, L1ID, _vyrow LIMIT " + std::to_string(kPage);
+           ".LOG1 WHERE L1JID = ? ORDER BY L1JID, CAST(L1ID AS INTEGER), L1ID, _vyrow LIMIT " + std::to_string(kPage);
     sqlite3_stmt* page = filesnapshot::Prepare(connection_.Db(), sql);
     sqlite3_bind_text(page, 1, kJob, -1, SQLITE_STATIC);
     QStringList ids;

@@ -61,7 +61,9 @@ void DeclareCustomLogFile() {
       const QString job = QStringLiteral("L%1JID").arg(log);
       const QString id = QStringLiteral("L%1ID").arg(log);
       table.columns = {vyioColumnDecl::Alpha(id, 12), vyioColumnDecl::Alpha(job, 12)};
-      table.indexes = {{0, {id}, false}, {1, {job, id}, false}};
+      // The entry id is the key factory's number written as text: the
+      // entries of a job go in the order of their numbers, 9 before 10.
+      table.indexes = {{0, {id}, false, {id}}, {1, {job, id}, false, {id}}};
       table.startsFree = true;
       decl.tables.push_back(table);
     }

@@ -63,5 +63,7 @@ constexpr int kLongestHeading = 25;
 constexpr short kLogCapacity = 50;
 
 // Declares the custom-log file's slots (once): record type n holds log n,
-// with its job-id field "L<n>JID" and entry-id field "L<n>ID".
+// with its job-id field "L<n>JID" and entry-id field "L<n>ID", its entries
+// keyed by entry id (index 0) and by job and entry id (index 1), the entry
+// ids in the order of their numbers.
 void DeclareCustomLogFile();

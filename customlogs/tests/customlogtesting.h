@@ -48,16 +48,22 @@ inline QString Sql(const QString& path, const QString& sql) {
   return text;
 }
 
-// An entry of the log `log` for job 1 (J-100 of the sample company), its
-// first column holding `text`, written straight into the log's data file.
-inline void AddEntry(const QString& log, const QString& text) {
+// An entry of the log `log` for a job (by default job 1, J-100 of the
+// sample company), its first column holding `text`, its entry id `id`
+// written as the window writes one, straight into the log's data file.
+inline void AddEntry(const QString& log, const QString& text, long id = 1, long job = 1) {
   FileManager files(1);
   ASSERT_EQ(files.OpenDictionary(1, 0), 0);
   LogDesign design(log, &files);
   ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
   const QString field = design.OrderedColumnAt(1)->FieldName();
   const int n = design.LogNumber();
-  const QString sql = QStringLiteral("INSERT INTO LOG%1(L%1ID, L%1JID, %2) VALUES(1, 1, '%3')").arg(n).arg(field, text);
+  const QString sql = QStringLiteral("INSERT INTO LOG%1(L%1ID, L%1JID, %2) VALUES('%3', '%4', '%5')")
+                          .arg(n)
+                          .arg(field)
+                          .arg(id)
+                          .arg(job)
+                          .arg(text);
   ASSERT_EQ(Sql(FileManager::DataFilePath(), sql), QString()) << sql.toStdString();
 }
 

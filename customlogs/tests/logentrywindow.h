@@ -141,7 +141,8 @@ class LogEntryTest : public suitetest::SuiteTest {
     frame = nullptr;
     FlushDeletes();
   }
-  // The stored values of a column of the log's entries of a job.
+  // The stored values of a column of the log's entries of a job, in the
+  // order of the entries' ids.
   QStringList Stored(const QString& column, long job, const QString& log = "Site Diary") {
     LogManager reader(LogManager::Entry, 2);
     EXPECT_EQ(reader.Open(LogManager::kOpenExisting), kLogFilesOpen);
@@ -156,7 +157,8 @@ class LogEntryTest : public suitetest::SuiteTest {
     }
     const QString path = QDir(vyPath::DataFolder()).filePath("log.qzl");
     const QString joined = customlogtest::Sql(
-        path, QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3' ORDER BY L%2ID)")
+        path, QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3'"
+                             " ORDER BY CAST(L%2ID AS INTEGER))")
                   .arg(field)
                   .arg(number)
                   .arg(job));

@@ -571,6 +571,41 @@ TEST_F(LogManagerTest, EntriesAreFoundByTheirRecordId) {
   }
 }
 
+// An entry id stays the text that the key factory's number was written as,
+// and the file's key definitions stay as they were: only an SQL index of the
+// file serves the order of the ids' numbers, and a design change that
+// builds a log's table anew builds that index with it.
+TEST_F(LogManagerTest, EntryIdsStayTextAndTheSqlIndexOfTheirOrderOutlivesARebuiltTable) {
+  const QString keys = QStringLiteral(
+      "SELECT group_concat(inum || ':' || name, ' ') FROM (SELECT k.inum, f.name FROM vyio_keys k"
+      " JOIN vyio_fields f ON f.fnum = k.fnum WHERE k.tnum = 1 ORDER BY k.inum, k.seq)");
+  const QString indexes = QStringLiteral(
+      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index'"
+      " AND tbl_name = 'LOG1' ORDER BY name)");
+  const QString columns = QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('LOG1')");
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Upgrade();
+  ASSERT_EQ(Text(DataPath(), "INSERT INTO LOG1(L1ID, L1JID) VALUES(9, 1), (10, 1)"), "");
+  EXPECT_EQ(Text(DataPath(), "SELECT group_concat(id, ', ') FROM (SELECT typeof(L1ID) || ' ' || L1ID AS id FROM LOG1"
+                             " ORDER BY _vyrow)"),
+            "text 9, text 10");
+  EXPECT_EQ(Text(DataPath(), keys), "0:L1ID 1:L1JID 1:L1ID");
+  EXPECT_EQ(Text(DataPath(), indexes), "LOG1_k0 LOG1_k0_bynumber LOG1_k1 LOG1_k1_bynumber");
+  const QString before = Text(DataPath(), columns);
+  {
+    // Another log in the slot, of another kind of column: the upgrade
+    // builds the table anew.
+    LogManager setup(LogManager::Setup, 1);
+    ASSERT_EQ(setup.Open(LogManager::kOpenExisting), kLogFilesOpen);
+    ASSERT_EQ(setup.DeleteLog("Permits"), kLogOk);
+  }
+  Design("Visits", {{LogColumnType::Number, "Visitors"}});
+  Upgrade();
+  ASSERT_NE(Text(DataPath(), columns), before) << "the table was built anew";
+  EXPECT_EQ(Text(DataPath(), keys), "0:L1ID 1:L1JID 1:L1ID");
+  EXPECT_EQ(Text(DataPath(), indexes), "LOG1_k0 LOG1_k0_bynumber LOG1_k1 LOG1_k1_bynumber");
+}
+
 TEST_F(LogManagerTest, TheHookActsOnlyOnceAndKeepsDesignsADictionaryLacks) {
   UpgradeCallInfo other;
   other.stage = 2;

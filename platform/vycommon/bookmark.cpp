@@ -2,6 +2,7 @@
 
 #include "vycommon/cursor.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/keyorder.h"
 #include "vycommon/openfile.h"
 
 namespace {
@@ -25,6 +26,7 @@ vyioBookmark::vyioBookmark(const vyioCursor& cursor, bool withPrimaryKey)
   if (!cursor.hasCurrent_) return;
   row_ = cursor.row_;
   key_ = cursor.key_;
+  order_ = cursor.order_;
   if (!withPrimaryKey || !cursor.table_) return;
   const vyioIndexInfo* primary = cursor.table_->Index(0) ? cursor.table_->Index(0) : cursor.index_;
   const std::vector<int>& positions = primary->positions;
@@ -43,6 +45,10 @@ vyioStatus::Status vyioBookmark::GoTo() const {
 bool operator==(const vyioBookmark& a, const vyioBookmark& b) { return a.table_ == b.table_ && a.row_ == b.row_; }
 
 bool operator<(const vyioBookmark& a, const vyioBookmark& b) {
+  if (a.order_) {
+    if (const int order = a.order_->Compare(a.key_, b.key_)) return order < 0;
+    return a.row_ < b.row_;
+  }
   const size_t n = std::min(a.key_.size(), b.key_.size());
   for (size_t i = 0; i < n; ++i) {
     const int order = vyioCompare(a.key_[i], b.key_[i]);

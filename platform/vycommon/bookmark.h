@@ -9,6 +9,7 @@
 #include <vector>
 
 class vyioCursor;
+class vyioKeyOrder;
 
 class vyioBookmark {
  public:
@@ -27,7 +28,8 @@ class vyioBookmark {
 
   // The same record of the same table.
   friend bool operator==(const vyioBookmark& a, const vyioBookmark& b);
-  // Orders marks of one index by key, then by record.
+  // Orders marks of one index by key, as the index orders it (keyorder.h),
+  // then by record.
   friend bool operator<(const vyioBookmark& a, const vyioBookmark& b);
 
  private:
@@ -37,5 +39,6 @@ class vyioBookmark {
   short table_ = 0;
   qint64 row_ = 0;
   std::vector<vyioValue> key_;
+  std::shared_ptr<const vyioKeyOrder> order_;  // of the cursor's index
   QByteArray primaryKey_;
 };

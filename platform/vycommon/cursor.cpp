@@ -5,6 +5,7 @@
 #include "vycommon/conditions.h"
 #include "vycommon/damage.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/keyorder.h"
 #include "vycommon/misfits.h"
 #include "vycommon/openfile.h"
 #include "vycommon/ranges.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kSlotById = 8;
 // The kinds of statement shared by the cursors of one open (see
 // vyioOpenFile::PrepareShaped).
 enum StatementShape { kShapeQuery, kShapeById, kShapeInsert, kShapeUpdate, kShapeDelete, kShapeOnFile };
@@ -97,6 +97,7 @@ vyioCursor::vyioCursor(const vyioDataFile& file, short table, short index)
   if (open_ && open_->IsOpen()) {
     table_ = open_->Dictionary().Table(table);
     index_ = table_ ? table_->Index(index) : nullptr;
+    if (index_) order_ = vyioKeyOrder::Of(open_->Code(), *table_, *index_);
   }
   if (table_) {
     std::vector<vyioValue> empty;
@@ -268,7 +269,7 @@ vyioStatus::Status vyioCursor::SetBuffer() {
 
 // ---- queries
 
-sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
+sqlite3_stmt* vyioCursor::Query(Kind kind, size_t arm, const std::vector<Equal>* equal) {
   if (rangeHandle_ != 0) {
     vyioRangeBounds bounds;
     if (!vyioRangeBoundsOf(rangeHandle_, bounds)) bounds.version = 1;  // an ended range limits nothing
@@ -298,13 +299,17 @@ sqlite3_stmt* vyioCursor::Query(Kind kind, const std::vector<Equal>* equal) {
     hintsInQueries_ = hints;
   }
   const int slot = static_cast<int>(kind);
-  if (!equal && queries_[slot]) return queries_[slot];
-  std::vector<int> shape{kShapeQuery, slot, index_->number, hints ? 1 : 0};
+  std::vector<sqlite3_stmt*>& cached = queries_[slot];
+  if (!equal && arm < cached.size() && cached[arm]) return cached[arm];
+  std::vector<int> shape{kShapeQuery, slot, index_->number, hints ? 1 : 0, static_cast<int>(arm)};
   if (equal)
     for (const auto& e : *equal) shape.push_back(e.position);
-  sqlite3_stmt* stmt =
-      open_->PrepareShaped({table_, std::move(shape), FilterSql()}, [&] { return QuerySql(kind, hints, equal); });
-  if (!equal) queries_[slot] = stmt;
+  sqlite3_stmt* stmt = open_->PrepareShaped({table_, std::move(shape), FilterSql()},
+                                            [&] { return QuerySql(order_->Arms(kind)[arm], hints, equal); });
+  if (!equal) {
+    if (cached.size() <= arm) cached.resize(arm + 1, nullptr);
+    cached[arm] = stmt;
+  }
   return stmt;
 }
 
@@ -313,30 +318,10 @@ QByteArray vyioCursor::FilterSql() const {
   return rangeSql_ + '\0' + conditionSql_.MayFail().sql + '\0' + conditionSql_.MayPass().sql;
 }
 
-QByteArray vyioCursor::QuerySql(Kind kind, bool hints, const std::vector<Equal>* equal) const {
-  // Records are ordered by the index's key columns and, unless the index is
-  // unique, by row id among records with the same key.
-  QByteArray key;
-  QByteArray params;
-  QByteArray order;
-  const bool backward = kind == Kind::Last || kind == Kind::Prev;
-  for (int position : index_->positions) {
-    const QByteArray column = vyiosql::Quote(table_->fields[static_cast<size_t>(position)].name);
-    if (!key.isEmpty()) {
-      key += ',';
-      params += ',';
-      order += ", ";
-    }
-    key += column;
-    params += '?';
-    order += column + (backward ? " DESC" : " ASC");
-  }
-  const QByteArray keyOnly = '(' + key + ')';
-  const QByteArray paramsOnly = '(' + params + ')';
-  const QByteArray keyAndRow = index_->unique ? keyOnly : '(' + key + ",\"_vyrow\")";
-  const QByteArray paramsAndRow = index_->unique ? paramsOnly : '(' + params + ",?)";
-  if (!index_->unique) order += backward ? ", \"_vyrow\" DESC" : ", \"_vyrow\" ASC";
-
+// Records are ordered as the index orders them (keyorder.h): by the key
+// columns and, unless the index is unique, by row id among records with
+// the same key.
+QByteArray vyioCursor::QuerySql(const vyioKeyOrder::Arm& arm, bool hints, const std::vector<Equal>* equal) const {
   QByteArray sql = "SELECT \"_vyrow\"";
   for (const auto& field : table_->fields) sql += ',' + vyiosql::Quote(field.name);
   // The conditions go into the query; a last column tells the records that
@@ -350,53 +335,42 @@ QByteArray vyioCursor::QuerySql(Kind kind, bool hints, const std::vector<Equal>*
     sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_notes") + ofRecord;
     sql += ",EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_links") + ofRecord;
   }
-  sql += " FROM " + table + " WHERE 1";
-  switch (kind) {
-    case Kind::First:
-    case Kind::Last: break;
-    case Kind::Next: sql += " AND " + keyAndRow + " > " + paramsAndRow; break;
-    case Kind::Prev: sql += " AND " + keyAndRow + " < " + paramsAndRow; break;
-    case Kind::EQ: sql += " AND " + keyOnly + " = " + paramsOnly; break;
-    case Kind::GE: sql += " AND " + keyOnly + " >= " + paramsOnly; break;
-    case Kind::GT: sql += " AND " + keyOnly + " > " + paramsOnly; break;
-    case Kind::EQNext:
-      sql += " AND " + keyOnly + " = " + paramsOnly + " AND " + keyAndRow + " > " + paramsAndRow;
-      break;
-  }
+  sql += " FROM " + table + " WHERE 1" + arm.where;
   sql += rangeSql_;
   if (conditionSql_.Active()) sql += " AND (" + conditionSql_.MayPass().sql + ") IS NOT 0";
   if (equal)
     for (const auto& e : *equal)
       sql += " AND " + vyiosql::Quote(table_->fields[static_cast<size_t>(e.position)].name) + " = ?";
-  sql += " ORDER BY " + order + " LIMIT ?";
+  sql += " ORDER BY " + arm.order + " LIMIT ?";
   return sql;
 }
 
+// Reads up to `limit` records, the arms of the seek one after another
+// (each finds records that follow those of the arm before).
 bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow,
                           const std::vector<Equal>* equal, int limit, RowQueue& rows) {
-  sqlite3_stmt* stmt = Query(kind, equal);
+  int read = 0;
+  const size_t arms = order_->Arms(kind).size();
+  for (size_t arm = 0; arm < arms && read < limit; ++arm)
+    read += ReadArm(kind, arm, fromKey, fromRow, equal, limit - read, rows);
+  return read > 0;
+}
+
+int vyioCursor::ReadArm(Kind kind, size_t arm, const std::vector<vyioValue>& fromKey, qint64 fromRow,
+                        const std::vector<Equal>* equal, int limit, RowQueue& rows) {
+  sqlite3_stmt* stmt = Query(kind, arm, equal);
   vyiosql::ResetOnExit reset(stmt);
   int parameter = 1;
   const bool conditions = conditionSql_.Active();
   if (conditions)
     for (const auto& value : conditionSql_.MayFail().values) vyiosql::Bind(stmt, parameter++, value);
-  auto bindKey = [&](bool withRow) {
-    for (size_t i = 0; i < fromKey.size(); ++i)
-      BindStored(stmt, parameter++, fromKey[i], table_->fields[static_cast<size_t>(index_->positions[i])]);
-    if (withRow && !index_->unique) sqlite3_bind_int64(stmt, parameter++, fromRow);
-  };
-  switch (kind) {
-    case Kind::First:
-    case Kind::Last: break;
-    case Kind::Next:
-    case Kind::Prev: bindKey(true); break;
-    case Kind::EQ:
-    case Kind::GE:
-    case Kind::GT: bindKey(false); break;
-    case Kind::EQNext:
-      bindKey(false);
-      bindKey(true);
-      break;
+  for (const int key : order_->Arms(kind)[arm].binds) {
+    if (key == vyioKeyOrder::kRecord) {
+      sqlite3_bind_int64(stmt, parameter++, fromRow);
+    } else {
+      const size_t place = static_cast<size_t>(key);
+      BindStored(stmt, parameter++, fromKey[place], table_->fields[static_cast<size_t>(index_->positions[place])]);
+    }
   }
   for (const auto& value : rangeValues_) vyiosql::Bind(stmt, parameter++, value);
   if (conditions)
@@ -409,7 +383,8 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
   const int notesColumn = columns + (conditions ? 2 : 1);
   const quint64 serial = open_->WriteSerial();
   const qint64 readMs = vyioCoarseNowMs();
-  for (;;) {
+  int read = 0;
+  for (;; ++read) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records");
@@ -422,11 +397,11 @@ bool vyioCursor::ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint
       open_->AttachmentHints().Remember(tableId_, row.id, sqlite3_column_int(stmt, notesColumn) != 0,
                                         sqlite3_column_int(stmt, notesColumn + 1) != 0, serial, readMs);
   }
-  return !rows.Empty();
+  return read;
 }
 
 bool vyioCursor::ReadRowById(qint64 id, Row& row) {
-  sqlite3_stmt*& stmt = queries_[kSlotById];
+  sqlite3_stmt*& stmt = queryById_;
   if (!stmt) {
     stmt = open_->PrepareShaped({table_, {kShapeById}, {}}, [&] {
       QByteArray sql = "SELECT \"_vyrow\"";
@@ -780,7 +755,9 @@ void vyioCursor::RefreshConditionSql() {
   ForgetReadAhead();
 }
 
-void vyioCursor::ForgetQueries() { std::fill(std::begin(queries_), std::begin(queries_) + kSlotById, nullptr); }
+void vyioCursor::ForgetQueries() {
+  for (auto& arms : queries_) arms.clear();
+}
 
 void vyioCursor::RangeChanged() {
   rangeVersion_ = 0;

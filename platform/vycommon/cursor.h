@@ -35,6 +35,7 @@
 #include "vycommon/conditionsql.h"
 #include "vycommon/misfits.h"
 #include "vycommon/datafile.h"
+#include "vycommon/keyorder.h"
 #include "vycommon/status.h"
 #include "vycommon/storedrecord.h"
 #include "vycommon/values.h"
@@ -197,7 +198,7 @@ class vyioCursor {
  private:
   friend class vyioBookmark;
   friend class vyioCursorRow;
-  enum class Kind { First, Last, Next, Prev, EQ, GE, GT, EQNext };
+  using Kind = vyioKeyOrder::Seek;
   short FieldNumberNow(const vyioDictionary& now, const vyioTableInfo* current, size_t position) const;
   struct Row {
     qint64 id = 0;
@@ -232,8 +233,11 @@ class vyioCursor {
   vyioStatus::Status NotFoundStatus(Kind kind) const;
   bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
                 int limit, RowQueue& rows);
-  sqlite3_stmt* Query(Kind kind, const std::vector<Equal>* equal);
-  QByteArray QuerySql(Kind kind, bool hints, const std::vector<Equal>* equal) const;
+  // The records one arm of the seek (vyioKeyOrder::Arms) finds; how many.
+  int ReadArm(Kind kind, size_t arm, const std::vector<vyioValue>& fromKey, qint64 fromRow,
+              const std::vector<Equal>* equal, int limit, RowQueue& rows);
+  sqlite3_stmt* Query(Kind kind, size_t arm, const std::vector<Equal>* equal);
+  QByteArray QuerySql(const vyioKeyOrder::Arm& arm, bool hints, const std::vector<Equal>* equal) const;
   // What the ranges and conditions add to the queries, as one text that
   // tells apart the statements made for different filters.
   QByteArray FilterSql() const;
@@ -273,6 +277,7 @@ class vyioCursor {
   short indexId_;
   const vyioTableInfo* table_ = nullptr;
   const vyioIndexInfo* index_ = nullptr;
+  std::shared_ptr<const vyioKeyOrder> order_;  // of index_
 
   vyioStoredRecord buffer_;
   std::vector<vyData*> bound_;  // by place; null where no value is bound
@@ -319,7 +324,8 @@ class vyioCursor {
   quint64 rangeVersion_ = 0;
   QByteArray rangeSql_;
   std::vector<vyioValue> rangeValues_;
-  sqlite3_stmt* queries_[9] = {};  // by Kind, then the read by row id
+  std::vector<sqlite3_stmt*> queries_[static_cast<int>(Kind::EQNext) + 1];  // by Kind, one by arm
+  sqlite3_stmt* queryById_ = nullptr;
   bool hintsInQueries_ = false;     // the queries tell each record's notes and links
   sqlite3_stmt* writes_[3] = {};   // insert, update, delete
 

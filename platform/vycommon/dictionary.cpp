@@ -1,5 +1,6 @@
 #include "vycommon/dictionary.h"
 
+#include "vycommon/keyorder.h"
 #include "vycommon/sqlitecall.h"
 
 #include <QFileInfo>
@@ -42,6 +43,8 @@ bool TableIsSound(const vyioTableDecl& table) {
     if (index.columns.isEmpty() || !numbers.insert(index.number).second) return false;
     for (const auto& column : index.columns)
       if (!ids.count(column.toUpper())) return false;
+    for (const auto& column : index.numberTexts)
+      if (!index.columns.contains(column, Qt::CaseInsensitive)) return false;
   }
   return true;
 }
@@ -102,6 +105,18 @@ bool vyioFileKinds::Lacking(const QString& code, const vyioDictionary& dictionar
 }
 
 quint64 vyioFileKinds::Declarations() { return declarations.load(); }
+
+QStringList vyioFileKinds::NumberTexts(const QString& code, short table, short index) {
+  return WithKind(code, [table, index](const vyioFileDecl* kind) {
+    if (!kind) return QStringList();
+    for (const auto& declared : kind->tables) {
+      if (declared.number != table) continue;
+      for (const auto& key : declared.indexes)
+        if (key.number == index) return key.numberTexts;
+    }
+    return QStringList();
+  });
+}
 
 QString vyioFileKinds::SecurityColumn(const QString& code, short table) {
   return WithKind(code, [table](const vyioFileDecl* kind) {
@@ -202,6 +217,13 @@ void AddField(sqlite3* db, short table, int seq, qint64 fieldNumber, const vyioC
              {Int(fieldNumber), Int(item++), Txt(code), Txt(text)});
 }
 
+// The SQL index that serves an index's number order, where it has one.
+void AddNumberIndex(sqlite3* db, const vyioTableDecl& table, const vyioIndexDecl& index) {
+  if (index.numberTexts.isEmpty()) return;
+  Run(db, vyioKeyOrder::NumberIndexSql({}, table.name, index.number, index.columns, index.numberTexts),
+      "creating an index");
+}
+
 void AddIndex(sqlite3* db, const vyioTableDecl& table, const vyioIndexDecl& index) {
   QByteArray columns;
   int seq = 0;
@@ -218,6 +240,7 @@ void AddIndex(sqlite3* db, const vyioTableDecl& table, const vyioIndexDecl& inde
       (index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + IndexName(table, index.number) + " ON " +
           Quote(table.name) + '(' + columns + ')',
       "creating an index");
+  AddNumberIndex(db, table, index);
 }
 
 void AddTable(sqlite3* db, const vyioTableDecl& table) {
@@ -293,8 +316,12 @@ bool vyioDictionary::Extend(sqlite3* db, const vyioFileDecl& decl) {
       changed = true;
     }
     for (const auto& index : table.indexes) {
-      if (info->Index(index.number)) continue;
-      AddIndex(db, table, index);
+      if (info->Index(index.number)) {
+        if (present.HasNumberIndex(table, index)) continue;
+        AddNumberIndex(db, table, index);
+      } else {
+        AddIndex(db, table, index);
+      }
       changed = true;
     }
   }
@@ -346,6 +373,7 @@ bool vyioDictionary::Load(sqlite3* db, const QString& schema) {
   // The items first: a field's item count is the length of its list.
   if (!LoadTables(db) || !LoadRecordDefs(db) || !LoadItems(db) || !LoadFields(db) || !LoadKeys(db)) return false;
   LoadFieldExtras(db);
+  LoadNumberIndexes(db);
   if (!MatchesStoredTables(db)) return false;
   schemaVersion_ = StoredSchemaVersion(db, schema_);
   return true;
@@ -507,6 +535,21 @@ bool vyioDictionary::LoadKeys(sqlite3* db) {
   return true;
 }
 
+// The names of the SQL indexes of number orders that the file holds.
+void vyioDictionary::LoadNumberIndexes(sqlite3* db) {
+  numberIndexes_.clear();
+  vyiosql::Statement indexes(db, "SELECT name FROM " + schema_ +
+                                     ".sqlite_master WHERE type = 'index' AND name LIKE '%\\_bynumber' ESCAPE '\\'");
+  if (!indexes.Valid()) return;
+  while (sqlite3_step(indexes.Get()) == SQLITE_ROW)
+    numberIndexes_.insert(vyiosql::ReadText(indexes.Get(), 0).toUpper());
+}
+
+bool vyioDictionary::HasNumberIndex(const vyioTableDecl& table, const vyioIndexDecl& index) const {
+  return index.numberTexts.isEmpty() ||
+         numberIndexes_.contains(vyioKeyOrder::NumberIndexName(table.name, index.number).toUpper());
+}
+
 bool vyioDictionary::LoadItems(sqlite3* db) {
   vyiosql::Statement items(db, Sql("SELECT fnum, code, text FROM vyio_items ORDER BY fnum, item"));
   if (!items.Valid()) return Damaged(QStringLiteral("the file has no item list"));
@@ -558,7 +601,7 @@ bool vyioDictionary::Lacks(const vyioFileDecl& decl) const {
     for (const auto& column : table.columns)
       if (info->Position(column.id) < 0) return true;
     for (const auto& index : table.indexes)
-      if (!info->Index(index.number)) return true;
+      if (!info->Index(index.number) || !HasNumberIndex(table, index)) return true;
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "vycommon/values.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -73,6 +74,10 @@ struct vyioIndexDecl {
   short number = 0;     // 0 is the table's primary key
   QStringList columns;  // key columns in key order
   bool unique = false;
+  // Key columns that hold whole numbers written as text: the index orders
+  // them by their numbers ("9" before "10"), see keyorder.h.  The file keeps
+  // their texts; a second SQL index serves the order.
+  QStringList numberTexts = {};
 };
 
 struct vyioTableDecl {
@@ -122,6 +127,9 @@ class vyioFileKinds {
   static QString CodeOfPath(const QString& path);
   // The security column declared for a table of a code; empty when none.
   static QString SecurityColumn(const QString& code, short table);
+  // The key columns that an index of a table of a code orders by number
+  // (vyioIndexDecl::numberTexts); empty when none.
+  static QStringList NumberTexts(const QString& code, short table, short index);
   // Whether a dictionary lacks part of what its code's kind declares (false
   // for an unknown code), read without copying the declaration.
   static bool Lacking(const QString& code, const vyioDictionary& dictionary);
@@ -222,7 +230,8 @@ class vyioDictionary {
   bool Fits(const vyioFileDecl& decl);
   const QString& Damage() const { return damage_; }
   // Whether a declaration holds tables, columns or indexes this dictionary
-  // lacks, or a later schema version than the file records.
+  // lacks (an index's SQL index of the number order too), or a later schema
+  // version than the file records.
   bool Lacks(const vyioFileDecl& decl) const;
   // The schema version the file records; 0 when it records none.
   short SchemaVersion() const { return schemaVersion_; }
@@ -254,7 +263,10 @@ class vyioDictionary {
   void LoadFieldExtras(sqlite3* db);
   bool LoadKeys(sqlite3* db);
   bool LoadItems(sqlite3* db);
+  void LoadNumberIndexes(sqlite3* db);
   bool MatchesStoredTables(sqlite3* db);
+  // Whether the file holds the SQL index of a declared index's number order.
+  bool HasNumberIndex(const vyioTableDecl& table, const vyioIndexDecl& index) const;
   QByteArray Sql(const char* text) const;
 
   std::map<short, vyioTableInfo> tables_;
@@ -263,6 +275,7 @@ class vyioDictionary {
   QByteArray schema_ = "\"main\"";
   QString schemaName_ = QStringLiteral("main");
   std::map<short, std::vector<std::pair<QString, QString>>> items_;
+  QSet<QString> numberIndexes_;  // the file's SQL indexes of number orders, by name in upper case
   short schemaVersion_ = 0;
   QString damage_;
 };

@@ -3,6 +3,7 @@
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/keyorder.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/sqlitecall.h"
@@ -159,11 +160,17 @@ class Conversion {
          ") WHERE name = " + "'" + from.name.toUtf8() + "'");
     for (const auto& index : to.indexes) {
       QByteArray keys;
-      for (int position : index.positions)
-        keys += (keys.isEmpty() ? "" : ",") + vyiosql::Quote(to.fields[static_cast<size_t>(position)].name);
+      QStringList columns;
+      for (int position : index.positions) {
+        columns << to.fields[static_cast<size_t>(position)].name;
+        keys += (keys.isEmpty() ? "" : ",") + vyiosql::Quote(columns.back());
+      }
       Exec((index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
            Data(vyiosql::Quote(to.name + QStringLiteral("_k") + QString::number(index.number))) + " ON " +
            to.sqlName + '(' + keys + ')');
+      const QStringList numberTexts = vyioFileKinds::NumberTexts(data_.Code(), to.number, index.number);
+      if (!numberTexts.isEmpty())
+        Exec(vyioKeyOrder::NumberIndexSql(data_.Schema() + '.', to.name, index.number, columns, numberTexts));
     }
   }
 

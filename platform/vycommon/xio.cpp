@@ -5,6 +5,7 @@
 #include "vycommon/dictionary.h"
 #include "vycommon/fieldvalue.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/keyorder.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/recordsecurity.h"
@@ -450,13 +451,9 @@ short xio_rls_status(short file, short, short* status) {
 
 namespace {
 
-QByteArray KeyColumns(const vyioTableInfo& table, const vyioIndexInfo& index) {
-  QByteArray columns;
-  for (int position : index.positions) {
-    if (!columns.isEmpty()) columns += ',';
-    columns += vyiosql::Quote(table.fields[static_cast<size_t>(position)].name);
-  }
-  return columns + ",\"_vyrow\"";
+// The index's order as SQL terms (keyorder.h), the record last.
+QByteArray KeyColumns(const vyioOpenFile& open, const vyioTableInfo& table, const vyioIndexInfo& index) {
+  return vyioKeyOrder::Of(open.Code(), table, index)->TermsAndRecord();
 }
 
 qint64 Count(vyioOpenFile& open, const vyioTableInfo& table) {
@@ -478,7 +475,7 @@ short xio_get_relative_position(short file, short table, short index, const void
   if (!key || row == 0) return 0;
   const qint64 total = Count(*open, *info);
   if (total <= 1) return 0;
-  const QByteArray columns = KeyColumns(*info, *key);
+  const QByteArray columns = KeyColumns(*open, *info, *key);
   sqlite3_stmt* stmt = open->Prepare("SELECT COUNT(*) FROM " + open->Qualified(info->sqlName) + " WHERE (" + columns +
                                      ") < (SELECT " + columns + " FROM " + open->Qualified(info->sqlName) +
                                      " WHERE \"_vyrow\" = ?)");
@@ -499,7 +496,7 @@ short xio_set_relative_position(short file, short table, short index, unsigned s
   const qint64 total = Count(*open, *info);
   if (total == 0) return vyioStatus::EndOfFile;
   const qint64 offset = std::min<qint64>(percent, 100) * (total - 1) / 100;
-  QByteArray order = KeyColumns(*info, *key);
+  QByteArray order = KeyColumns(*open, *info, *key);
   sqlite3_stmt* stmt = open->Prepare("SELECT \"_vyrow\" FROM " + open->Qualified(info->sqlName) + " ORDER BY " + order +
                                      " LIMIT 1 OFFSET ?");
   vyiosql::ResetOnExit reset(stmt);

@@ -12,6 +12,7 @@
 #include "hqm/messagebox.h"
 #include "mfc/afxwin.h"
 #include "mfc/vygetapp.h"
+#include "qzfilespecs.h"
 #include "platform/host/tests/desktopsession.h"
 #include "testsupport/dropdownactions.h"
 #include "testsupport/pdftools.h"
@@ -158,11 +159,25 @@ class CustomLogDesktop : public ::testing::Test {
     const int number = design.LogNumber();
     const QString joined = customlogtest::Sql(
         FileManager::DataFilePath(),
-        QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3' ORDER BY L%2ID)")
+        QStringLiteral("SELECT group_concat(%1, '|') FROM (SELECT %1 FROM LOG%2 WHERE L%2JID = '%3'"
+                       " ORDER BY CAST(L%2ID AS INTEGER))")
             .arg(field)
             .arg(number)
             .arg(job));
     return joined.isEmpty() ? QStringList() : joined.split(u'|');
+  }
+
+  // The key factory's last id of the entries' record ids, as in a company
+  // that has made that many.
+  static void SetLastRecordId(long id) {
+    vyioDataFile master;
+    ASSERT_EQ(master.OpenPrenamed(QStringLiteral("QZM")), vyioStatus::Success);
+    vyioCursor keys(master, QZM_KEY_FACTORY, 0);
+    vyAlpha name(QStringLiteral("QZ Document"));
+    vyNum<long> last(id);
+    ASSERT_EQ(keys.AttachColumn(QStringLiteral("KFNAME"), name), vyioStatus::Success);
+    ASSERT_EQ(keys.AttachColumn(QStringLiteral("KFID"), last), vyioStatus::Success);
+    ASSERT_EQ(keys.Insert(), vyioStatus::Success);
   }
 
   // Prints through the next save dialog (accepting the file it proposes,
@@ -272,6 +287,57 @@ TEST_F(CustomLogDesktop, ALogsPrintWritesItsPdfWhereItSays) {
   EXPECT_EQ(fromDesktop.proposed, pdf);
   EXPECT_EQ(fromDesktop.said, QStringLiteral("\"Permits\" was printed to the PDF file\n%1").arg(again));
   EXPECT_EQ(PdfLines(again), lines);
+}
+
+// Permits Entry of the sample company past a job's ninth entry: each entry
+// typed and saved with Down is the last above the new row, and both prints,
+// the window's and the desktop's, list the job's entries in the order of
+// their ids, the ninth before the tenth.
+TEST_F(CustomLogDesktop, EntriesPastTheNinthKeepTheOrderOfTheirIdsOnScreenAndInBothPrints) {
+  if (!vytest::HasPdfTools()) GTEST_SKIP() << vytest::kPdfToolsMissing;
+  const QString log = QStringLiteral("Permits"), first = QStringLiteral("Permit No.");
+  QWidget* entry = OpenEntry(log);
+  ASSERT_NE(entry, nullptr);
+  entry->resize(1100, 600);  // every entry in sight
+  // Nine entries of J-100 saved before, with the ids the key factory made.
+  QStringList expected;
+  for (int id = 1; id <= 9; ++id) {
+    expected << QStringLiteral("BP-%1").arg(id);
+    customlogtest::AddEntry(log, expected.last(), id);
+  }
+  SetLastRecordId(9);
+  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
+  const EntryGrid grid(entry);
+  ASSERT_TRUE(grid.Found());
+  ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 9; }));
+  grid.ClickCell(9, first);
+  for (int id = 10; id <= 11; ++id) {
+    expected << QStringLiteral("BP-%1").arg(id);
+    Type(expected.last());
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(WaitFor([&grid, id] { return grid.NewRowLine() == id; })) << "saved, on the new row";
+    EXPECT_EQ(grid.Shown(id - 1, first), expected.last()) << "above the new row";
+    EXPECT_EQ(grid.Shown(8, first), QStringLiteral("BP-9"));
+  }
+  EXPECT_EQ(Stored(log, first, 1), expected);
+  EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-permits-by-id.png"));
+
+  const auto entries = [](const QStringList& lines) {
+    QStringList numbers;
+    for (const QString& line : lines)
+      if (line.simplified().startsWith(QStringLiteral("BP-"))) numbers << line.simplified().section(u' ', 0, 0);
+    return numbers;
+  };
+  const QString printed = PrintFrom(entry, QStringLiteral("Permits by id"));
+  EXPECT_EQ(entries(printed.split(u'\n')), expected) << printed.toStdString();
+  Printed fromDesktop;
+  AnswerPrint(&fromDesktop, QStringLiteral("Permits by id again.pdf"));
+  ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Permits Print")));
+  ASSERT_TRUE(WaitFor([&] { return !fromDesktop.said.isEmpty(); }, 15000));
+  ASSERT_TRUE(WaitForNoModal());
+  const QString again = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                            .filePath(QStringLiteral("Permits by id again.pdf"));
+  EXPECT_EQ(entries(PdfLines(again)), expected);
 }
 
 }  // namespace
