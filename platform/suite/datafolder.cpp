@@ -52,10 +52,10 @@ bool diskIsFull(const QString& folder) {
 }
 
 // Why the data files of some kinds could not be opened in the folder: the
-// status, and what stands in the way of one that is write-protected.
+// status, and what stands in the way of one that is refused for it.
 QString whyNotOpened(const QString& folder, const QStringList& codes, vyioStatus::Status status) {
   QString why = vyioStatus::Describe(status) + u'.';
-  if (status != vyioStatus::WriteProtected) return why;
+  if (!vyioInTheWayTells(status)) return why;
   for (const QString& code : codes) {
     const QString inTheWay = vyioInTheWay(QDir(folder).filePath(vyioFileKinds::FileName(code)));
     if (!inTheWay.isEmpty()) return why + u' ' + inTheWay;

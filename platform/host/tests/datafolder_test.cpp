@@ -175,7 +175,7 @@ TEST(NamedDataFolder, ALinkWhereAJournalBelongsIsNamedWhenTheStartRefusesTheFold
     EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("The data file master.qzm could not be created: the data file is "
                                                    "write-protected. \"%1\" stands in its way: the data file keeps its "
-                                                   "journal under that name, and a link is there")
+                                                   "journal under that name, and a link of ")
                                         .arg(journal)))
         << run.errors.toStdString();
     QFile kept(letter);
