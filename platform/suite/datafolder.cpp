@@ -11,6 +11,7 @@
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
 #include "vycommon/rightsfile.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +62,12 @@ QString whyNotOpened(const QString& folder, const QStringList& codes, vyioStatus
     if (!inTheWay.isEmpty()) return why + u' ' + inTheWay;
   }
   return why;
+}
+
+// Why the settings file at `path` is not to be read nor written; empty
+// when nothing stands against it.
+QString settingsRefusal(const QString& path) {
+  return vyioSettingsFiles::Refusal(path, vyioSettingsFiles::Use::Write);
 }
 
 // Creates, in the folder, each declared kind that is missing.
@@ -130,7 +137,10 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
   }
   const RightsStore rights(folder);
   if (!rights.Exists() && !rights.GrantEveryRight(CurrentUserName())) {
-    setError(error, QStringLiteral("The rights store could not be written in \"%1\".").arg(folder));
+    const QString refused = settingsRefusal(rights.FilePath());
+    setError(error, refused.isEmpty()
+                        ? QStringLiteral("The rights store could not be written in \"%1\".").arg(folder)
+                        : QStringLiteral("The rights store could not be written in \"%1\": %2").arg(folder, refused));
     return false;
   }
   return true;

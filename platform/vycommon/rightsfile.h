@@ -40,8 +40,9 @@ struct Held {
 // Why the rights file of `folder` grants no right, and how to mend it: it
 // says who may do what, so one that users other than its owner may write
 // (its group, everyone), or a link in its place, is refused, as a careful
-// server refuses a key file that others can write.  Empty when the file is
-// missing or may be trusted.
+// server refuses a key file that others can write; so is anything but a
+// plain file there, or a file too large to read (settingsfiles.h).  Empty
+// when the file is missing or may be trusted.
 QString Refusal(const QString& folder);
 
 // Makes the rights file at `path`, when it is the running user's, writable
