@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -173,15 +174,84 @@ TEST(NamedDataFolder, ALinkWhereAJournalBelongsIsNamedWhenTheStartRefusesTheFold
     env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
     const HostRun run = runHost({QStringLiteral("--list")}, false, env, limits);
     EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("The data file master.qzm could not be created: the data file is "
-                                                   "write-protected. \"%1\" stands in its way: the data file keeps its "
-                                                   "journal under that name, and a link of ")
-                                        .arg(journal)))
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("The data folder \"%1\" cannot be used: \"%2\" stands in its way: "
+                                                   "the data file keeps its journal under that name, and a link of ")
+                                        .arg(folder, journal)))
         << run.errors.toStdString();
     QFile kept(letter);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "Dear Sir");
     EXPECT_TRUE(QFileInfo(journal).isSymLink());
+  }
+}
+
+// A company of the group's, as one member made it: a data folder the test
+// makes, its files given to the second ordinary user with the modes a umask
+// of 002 leaves, in a folder that the group shares.
+QString AGroupsCompany() {
+  static const QString made = [] {
+    const QString folder = vytest::MakeTestFolder(QStringLiteral("made company"));
+    const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return folder;
+  }();
+  const QString company =
+      QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 02775)).canonicalFilePath();
+  for (const QFileInfo& file : QDir(made).entryInfoList(QDir::Files | QDir::Hidden)) {
+    const QString copy = QDir(company).filePath(file.fileName());
+    EXPECT_TRUE(QFile::copy(file.filePath(), copy)) << copy.toStdString();
+    EXPECT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::WriteGroup | QFileDevice::ReadOther));
+  }
+  EXPECT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, company));
+  return company;
+}
+
+// A member of a group that shares a company puts a named pipe or a folder
+// at a name that another member's start opens (a data file's journal, the
+// group's anchor, a settings file): that start ends at once with exit code
+// 3 and says what stands where and whose it is, whether the company is the
+// member's default data folder (which a start brings up to date) or one
+// named, on which the desktop would open.
+TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const auto pipe = [](const QByteArray& path) { return ::mkfifo(path.constData(), 0664) == 0; };
+  const auto folder = [](const QByteArray& path) { return ::mkdir(path.constData(), 0775) == 0; };
+  enum Start { kDefault, kNamed };
+  const struct {
+    const char* name;
+    const char* what;
+    std::function<bool(const QByteArray&)> plant;
+    Start start;
+  } cases[] = {
+      {"master.qzm-journal", "a named pipe", pipe, kNamed},
+      {"master.qzm-journal", "a folder", folder, kNamed},
+      {"document.qzd-journal", "a named pipe", pipe, kDefault},
+      {"views.qzv-journal", "a named pipe", pipe, kDefault},
+      {"groups.vyio", "a named pipe", pipe, kNamed},
+      {"vysuite.ini", "a named pipe", pipe, kDefault},
+      {"vysuite.ini", "a folder", folder, kDefault},
+      {"vyrights.ini", "a named pipe", pipe, kDefault},
+      {"control.xcf", "a named pipe", pipe, kNamed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at " + c.name + (c.start == kNamed ? ", named" : ", the default"));
+    const QString company = AGroupsCompany();
+    const QString path = QDir(company).filePath(QLatin1String(c.name));
+    QFile::remove(path);
+    ASSERT_TRUE(c.plant(QFile::encodeName(path)));
+    ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, path));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (c.start == kDefault) env.insert(QStringLiteral("VY_DATA_ROOT"), company);
+    const HostRun run = c.start == kDefault
+                            ? runHost({QStringLiteral("--list")}, false, env, {true, -1})
+                            : runHost({QStringLiteral("--data-folder"), company}, true, env, {true, -1});
+    if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
+    for (const QString& part : {QStringLiteral("\"%1\"").arg(path), QString::fromLatin1(c.what),
+                                vytest::AccountNameOf(vytest::OrdinaryUser::Second) + QStringLiteral("'s")})
+      EXPECT_TRUE(run.errors.contains(part)) << run.errors.toStdString() << "\nlacks: " << part.toStdString();
   }
 }
 
