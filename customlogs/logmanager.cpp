@@ -181,19 +181,11 @@ QString WhatStandsInTheWay() {
   return {};
 }
 
-// The path of a data file that cannot be written, and, below it, what
-// stands in its way when the layer can tell.
+// The path of a data file that cannot be opened or written, and, below it,
+// what stands in its way when the layer can tell.
 QString WithWhatStandsInTheWay(const QString& path) {
   const QString why = WhatStandsInTheWay();
   return why.isEmpty() ? path : path + QStringLiteral("\n\n") + why;
-}
-
-// The words of the error message for a status: what stands in the way of
-// the files when that is why (no file at a name they are opened through),
-// else the layer's text for the status.
-QString WhyNotOpened(vyioStatus::Status status) {
-  const QString why = status == vyioStatus::NotPlainFile ? WhatStandsInTheWay() : QString();
-  return why.isEmpty() ? vyioStatus::Describe(status) : why;
 }
 
 }  // namespace
@@ -207,8 +199,10 @@ LogManagerStatus LogManager::ReportFailure() {
     message.Set(kStringRestricted, WithWhatStandsInTheWay(path));
   else if (m_nLastStatus == vyioStatus::NotDataFile)
     message.Set(kStringCorrupt, path);
+  else if (m_nLastStatus == vyioStatus::NotPlainFile)
+    message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::NotPlainFile), WithWhatStandsInTheWay(path));
   else
-    message.Set(kStringIoError, WhyNotOpened(vyioStatus::Convert(m_nLastStatus)), path);
+    message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::Convert(m_nLastStatus)), path);
   (void)message.Display(hqmStyleError);
   return m_Status;
 }
