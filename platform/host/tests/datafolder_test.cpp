@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <vector>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,52 +208,77 @@ QString AGroupsCompany() {
   return company;
 }
 
-// A member of a group that shares a company puts a named pipe or a folder
-// at a name that another member's start opens (a data file's journal, the
-// group's anchor, a settings file): that start ends at once with exit code
-// 3 and says what stands where and whose it is, whether the company is the
-// member's default data folder (which a start brings up to date) or one
-// named, on which the desktop would open.
+// What a member of a group puts at a name that another member's start
+// opens, as the refusal says it.
+struct Planting {
+  const char* what;
+  std::function<bool(const QString& path)> plant;
+};
+
+bool MakePipe(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0664) == 0; }
+
+const Planting kPipe{"a named pipe", MakePipe};
+const Planting kFolder{"a folder", [](const QString& path) { return QDir().mkdir(path); }};
+// A link at the name, to a pipe of the member's elsewhere.
+const Planting kLinkToAPipe{"a link", [](const QString& path) {
+                              const QString pipe = QDir(vytest::MakeSharedTestFolder(QStringLiteral("his pipes")))
+                                                       .filePath(QStringLiteral("pipe"));
+                              return MakePipe(pipe) && QFile::link(pipe, path);
+                            }};
+// A file far larger than any settings (its blocks never written).
+const Planting kHuge{"more than a settings file takes", [](const QString& path) {
+                       QFile file(path);
+                       return file.open(QIODevice::WriteOnly) && file.resize(qint64{64} << 20);
+                     }};
+
+// A member of a group that shares a company puts a named pipe, a folder or
+// a link to a pipe at a name that another member's start opens (a data
+// file's own name or its journal's, the group's anchor or its journal, a
+// settings file), or a file far too large at a settings file's name: that
+// start ends at once with exit code 3 and says what stands where and whose
+// it is, whether the company is one named, on which the desktop would open,
+// or the member's default data folder, which a start brings up to date.
+// A start that waited on the name would be ended as never ending.
 TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
-  const auto pipe = [](const QByteArray& path) { return ::mkfifo(path.constData(), 0664) == 0; };
-  const auto folder = [](const QByteArray& path) { return ::mkdir(path.constData(), 0775) == 0; };
-  enum Start { kDefault, kNamed };
+  const std::vector<Planting> notAFile{kPipe, kFolder, kLinkToAPipe};
+  const std::vector<Planting> notSettings{kPipe, kFolder, kLinkToAPipe, kHuge};
   const struct {
     const char* name;
-    const char* what;
-    std::function<bool(const QByteArray&)> plant;
-    Start start;
-  } cases[] = {
-      {"master.qzm-journal", "a named pipe", pipe, kNamed},
-      {"master.qzm-journal", "a folder", folder, kNamed},
-      {"document.qzd-journal", "a named pipe", pipe, kDefault},
-      {"views.qzv-journal", "a named pipe", pipe, kDefault},
-      {"groups.vyio", "a named pipe", pipe, kNamed},
-      {"vysuite.ini", "a named pipe", pipe, kDefault},
-      {"vysuite.ini", "a folder", folder, kDefault},
-      {"vyrights.ini", "a named pipe", pipe, kDefault},
-      {"control.xcf", "a named pipe", pipe, kNamed},
+    const std::vector<Planting>& plantings;
+  } names[] = {
+      {"master.qzm", notAFile},         {"master.qzm-journal", notAFile},  {"document.qzd-journal", notAFile},
+      {"views.qzv-journal", notAFile},  {"jobcost.jcm-journal", notAFile}, {"addressbook.vab-journal", notAFile},
+      {"groups.vyio", notAFile},        {"groups.vyio-journal", notAFile}, {"vysuite.ini", notSettings},
+      {"control.xcf", notSettings},     {"lookuplists.ini", notSettings},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + " at " + c.name + (c.start == kNamed ? ", named" : ", the default"));
+  enum Start { kNamed, kDefault };
+  const auto refusesTheStart = [](const char* name, const Planting& planting, Start start) {
+    SCOPED_TRACE(std::string(planting.what) + " at " + name + (start == kNamed ? ", named" : ", the default"));
     const QString company = AGroupsCompany();
-    const QString path = QDir(company).filePath(QLatin1String(c.name));
+    const QString path = QDir(company).filePath(QLatin1String(name));
     QFile::remove(path);
-    ASSERT_TRUE(c.plant(QFile::encodeName(path)));
+    ASSERT_TRUE(planting.plant(path));
     ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, path));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (c.start == kDefault) env.insert(QStringLiteral("VY_DATA_ROOT"), company);
-    const HostRun run = c.start == kDefault
+    if (start == kDefault) env.insert(QStringLiteral("VY_DATA_ROOT"), company);
+    const HostRun run = start == kDefault
                             ? runHost({QStringLiteral("--list")}, false, env, {true, -1})
                             : runHost({QStringLiteral("--data-folder"), company}, true, env, {true, -1});
     if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
     EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
-    for (const QString& part : {QStringLiteral("\"%1\"").arg(path), QString::fromLatin1(c.what),
+    for (const QString& part : {QStringLiteral("\"%1\"").arg(path), QString::fromLatin1(planting.what),
                                 vytest::AccountNameOf(vytest::OrdinaryUser::Second) + QStringLiteral("'s")})
       EXPECT_TRUE(run.errors.contains(part)) << run.errors.toStdString() << "\nlacks: " << part.toStdString();
+  };
+  for (const auto& name : names) {
+    for (const Planting& planting : name.plantings) refusesTheStart(name.name, planting, kNamed);
+    refusesTheStart(name.name, kPipe, kDefault);
   }
+  // The rights store refused so grants no right (a task then says why); a
+  // start that would write it ends.
+  refusesTheStart("vyrights.ini", kPipe, kDefault);
 }
 
 }  // namespace
