@@ -254,9 +254,11 @@ TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
       {"control.xcf", notSettings},     {"lookuplists.ini", notSettings},
   };
   enum Start { kNamed, kDefault };
-  const auto refusesTheStart = [](const char* name, const Planting& planting, Start start) {
+  const auto refusesTheStart = [](const char* name, const Planting& planting, Start start,
+                                  vytest::OrdinaryUser folderOwner = vytest::OrdinaryUser::Second) {
     SCOPED_TRACE(std::string(planting.what) + " at " + name + (start == kNamed ? ", named" : ", the default"));
     const QString company = AGroupsCompany();
+    if (folderOwner != vytest::OrdinaryUser::Second) ASSERT_TRUE(vytest::GiveTo(folderOwner, company));
     const QString path = QDir(company).filePath(QLatin1String(name));
     QFile::remove(path);
     ASSERT_TRUE(planting.plant(path));
@@ -276,9 +278,10 @@ TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
     for (const Planting& planting : name.plantings) refusesTheStart(name.name, planting, kNamed);
     refusesTheStart(name.name, kPipe, kDefault);
   }
-  // The rights store refused so grants no right (a task then says why); a
-  // start that would write it ends.
-  refusesTheStart("vyrights.ini", kPipe, kDefault);
+  // The rights store refused so grants no right (a task then says why).  A
+  // start of the folder's owner, who gives the rights there, would write
+  // it: that start ends.
+  refusesTheStart("vyrights.ini", kPipe, kDefault, vytest::OrdinaryUser::First);
 }
 
 }  // namespace
