@@ -1,6 +1,7 @@
 #include "customlogs/logmanager.h"
 
 #include "customlogs/dictionarychange.h"
+#include "customlogs/logcolumntype.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logdictionary.h"
 #include "customlogs/logupgrader.h"
@@ -10,6 +11,8 @@
 #include "mfc/vytask.h"
 #include "suite/messageservice.h"
 #include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
 #include "vycommon/rundict.h"
 #include "vycommon/suitelog.h"
 
@@ -162,11 +165,26 @@ LogManagerStatus LogManager::ReportNeverUsed() {
 
 namespace {
 
-// The path of a data file that cannot be written, and, below it, what
-// stands in its way when the layer can tell (a link at its name, a journal
-// of another user's, whose file it is and what to change).
+// What stands in the way of the files a log's open opens (the log file,
+// the suite's global file, the dictionary), as the layer tells it for the
+// first of them it can tell of: a link or no file at all at a name the file
+// is opened through, a journal of another user's, whose file it is and what
+// to change.  Empty when it can tell of none.
+QString WhatStandsInTheWay() {
+  const QString globalFile = vyioFileKinds::FileName(QStringLiteral("SDM"));
+  const QString paths[] = {FileManager::DataFilePath(), vyPath::Dictionaries(QLatin1String(kDictionaryFileName)),
+                           globalFile.isEmpty() ? QString() : vyPath::Join(vyPath::DataFolder(), globalFile)};
+  for (const QString& path : paths) {
+    const QString why = path.isEmpty() ? QString() : vyioInTheWay(path);
+    if (!why.isEmpty()) return why;
+  }
+  return {};
+}
+
+// The path of a data file that cannot be opened or written, and, below it,
+// what stands in its way when the layer can tell.
 QString WithWhatStandsInTheWay(const QString& path) {
-  const QString why = vyioInTheWay(path);
+  const QString why = WhatStandsInTheWay();
   return why.isEmpty() ? path : path + QStringLiteral("\n\n") + why;
 }
 
@@ -181,6 +199,8 @@ LogManagerStatus LogManager::ReportFailure() {
     message.Set(kStringRestricted, WithWhatStandsInTheWay(path));
   else if (m_nLastStatus == vyioStatus::NotDataFile)
     message.Set(kStringCorrupt, path);
+  else if (m_nLastStatus == vyioStatus::NotPlainFile)
+    message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::NotPlainFile), WithWhatStandsInTheWay(path));
   else
     message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::Convert(m_nLastStatus)), path);
   (void)message.Display(hqmStyleError);

@@ -47,6 +47,10 @@ bool qzHostSession::OpenNamedFolder(const CString& dataFolder) {
     return !m_sDataFolder.isEmpty();
   }
   m_sDataFolder = QFileInfo(dataFolder).absoluteFilePath();
+  // A data folder is used as it is, unless a member of its group put
+  // something in the way of its files, which would keep the start waiting.
+  m_sError = vysuite::WhatStandsInTheWay(m_sDataFolder);
+  if (!m_sError.isEmpty()) return false;
   vyPath::SetDataFolder(m_sDataFolder);
   return true;
 }

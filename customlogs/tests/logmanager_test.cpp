@@ -14,6 +14,7 @@
 #include "suite/datafolder.h"
 #include "suite/messageservice.h"
 #include "suite/rightsstore.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "vycommon/dictionary.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -189,8 +191,11 @@ TEST_F(LogManagerTest, AFailedOpenTellsWhyWithTheDataFilesPath) {
     const char* text;
     const char* why = "";  // what stands in its way, below the path
   } cases[] = {
-      // The lock file beside the data file cannot be made: the file cannot be written.
-      {"write-protected", [](const QString& path) { return QFile::remove(path + ".lck") && QDir().mkdir(path + ".lck"); },
+      // The lock file beside the data file is a link, never followed: the file cannot be written.
+      {"write-protected",
+       [](const QString& path) {
+         return QFile::remove(path + ".lck") && QFile::link(path + ".elsewhere", path + ".lck");
+       },
        1140, "QZ Log file access is restricted.", "the data file keeps its lock file under that name"},
       // A link at its name (to a log file elsewhere) is never followed.
       {"a link",
@@ -231,6 +236,61 @@ TEST_F(LogManagerTest, AFailedOpenTellsWhyWithTheDataFilesPath) {
         << c.what << ": " << sink.messages[0].text.toStdString();
     EXPECT_TRUE(sink.messages[0].text.contains(QString::fromLatin1(c.why)))
         << c.what << ": " << sink.messages[0].text.toStdString();
+  }
+}
+
+// Opens a log for entry in the folder the test names, as a member of the
+// group: refused at once, and the box says each part the test names.
+VYTEST_ACT_F(LogManagerTest, IsToldWhatStandsInTheWayOfTheLogFiles) {
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  LogManager entry(LogManager::Entry, 2);
+  EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kDataFileFailed);
+  EXPECT_EQ(entry.ReportOpenStatus(), kDataFileFailed);
+  ASSERT_EQ(sink.Ids(), QList<UINT>{1141});
+  for (const QString& part : vytest::ActValue("why").split(u'|'))
+    EXPECT_TRUE(sink.messages[0].text.contains(part))
+        << sink.messages[0].text.toStdString() << "\nlacks: " << part.toStdString();
+  vytest::internal::ActDone();
+}
+
+// A member of the group puts a named pipe or a folder where a custom-log
+// file keeps its journal (the log file, the dictionary): no other member's
+// entry window waits on it, and the box says so, with the log file's path
+// and below it what stands there and whose it is.
+TEST_F(LogManagerTest, NothingAMemberPutsAtTheLogFilesJournalsKeepsAnEntryWaiting) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const struct {
+    const char* what;
+    std::function<bool(const QByteArray&)> plant;
+  } plantings[] = {{"a named pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0664) == 0; }},
+                   {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0775) == 0; }}};
+  for (const char* name : {"log.qzl-journal", "QZL.DCT-journal"}) {
+    for (const auto& planting : plantings) {
+      SCOPED_TRACE(std::string(planting.what) + " at " + name);
+      const QString folder =
+          QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 02775)).canonicalFilePath();
+      vyPath::SetDataFolder(folder);
+      Design("Permits", {{LogColumnType::Text, "Permit"}});
+      Upgrade();
+      // The company as the member made it, which the group writes.
+      ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, folder));
+      for (const QFileInfo& made : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        ASSERT_EQ(::chmod(QFile::encodeName(made.filePath()).constData(), 0664), 0) << made.filePath().toStdString();
+      const QString path = QDir(folder).filePath(QLatin1String(name));
+      QFile::remove(path);
+      ASSERT_TRUE(planting.plant(QFile::encodeName(path)));
+      ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, path));
+      EXPECT_TRUE(vytest::PassesAs(
+          vytest::OrdinaryUser::First, "IsToldWhatStandsInTheWayOfTheLogFiles",
+          {{"folder", folder},
+           {"why", QStringLiteral("%5\n\n%4\n\n\"%1\" stands in its way|%2 of %3's")
+                       .arg(path, QLatin1String(planting.what), vytest::AccountNameOf(vytest::OrdinaryUser::Second),
+                            QDir(folder).filePath(QStringLiteral("log.qzl")),
+                            vyioStatus::Describe(vyioStatus::NotPlainFile))}}));
+    }
   }
 }
 

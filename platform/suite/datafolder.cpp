@@ -7,10 +7,13 @@
 #include "suite/options.h"
 #include "suite/rightsstore.h"
 #include "suite/suitestore.h"
+#include "vycommon/customlists.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
+#include "vycommon/plainnames.h"
 #include "vycommon/rightsfile.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,15 +55,45 @@ bool diskIsFull(const QString& folder) {
 }
 
 // Why the data files of some kinds could not be opened in the folder: the
-// status, and what stands in the way of one that is write-protected.
+// status, and what stands in the way of one that is refused for it.
 QString whyNotOpened(const QString& folder, const QStringList& codes, vyioStatus::Status status) {
   QString why = vyioStatus::Describe(status) + u'.';
-  if (status != vyioStatus::WriteProtected) return why;
+  if (!vyioInTheWayTells(status)) return why;
   for (const QString& code : codes) {
     const QString inTheWay = vyioInTheWay(QDir(folder).filePath(vyioFileKinds::FileName(code)));
     if (!inTheWay.isEmpty()) return why + u' ' + inTheWay;
   }
   return why;
+}
+
+// The settings files of a data folder that the start and the tasks read
+// and write; the rights store aside, for which a refused task says why.
+QStringList settingsFileNames() {
+  return {SuiteStore::FileName(), QStringLiteral("control.xcf"), QString::fromLatin1(kCustomListFile)};
+}
+
+// The data files that a start opens: the module's and the job-cost files.
+QStringList startDataFileCodes() {
+  return dataFileCodes() << QString::fromLatin1(jc::kJobCostFile) << QString::fromLatin1(jc::kAddressBookFile);
+}
+
+// Why the settings file at `path` is not to be read nor written; empty
+// when nothing stands against it.
+QString settingsRefusal(const QString& path) {
+  return vyioSettingsFiles::Refusal(path, vyioSettingsFiles::Use::Write);
+}
+
+// What stands first in the way of the files of the folder that a start
+// opens, for a person; empty when nothing does.
+QString firstInTheWay(const QString& folder) {
+  for (const QString& name : settingsFileNames())
+    if (QString why = settingsRefusal(QDir(folder).filePath(name)); !why.isEmpty()) return why;
+  for (const QString& code : startDataFileCodes()) {
+    const QString name = vyioFileKinds::FileName(code);
+    if (name.isEmpty()) continue;
+    if (const auto obstacle = vyioPlainNames::Find(QDir(folder).filePath(name))) return obstacle->why;
+  }
+  return {};
 }
 
 // Creates, in the folder, each declared kind that is missing.
@@ -111,6 +144,10 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
     setError(error, QStringLiteral("The data folder \"%1\" could not be made.").arg(folder));
     return false;
   }
+  if (const QString blocked = WhatStandsInTheWay(folder); !blocked.isEmpty()) {
+    setError(error, blocked);
+    return false;
+  }
   if (!writeDefaultSettings(folder)) {
     // The settings file does not say why it was not written; a disk with
     // no room left for it is what a person can mend.
@@ -132,10 +169,18 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
   // a folder without a store to its owner.
   const RightsStore rights(folder);
   if (!rights.Exists() && rights.MayWrite() && !rights.GrantEveryRight(CurrentUserName())) {
-    setError(error, QStringLiteral("The rights store could not be written in \"%1\".").arg(folder));
+    const QString refused = settingsRefusal(rights.FilePath());
+    setError(error, refused.isEmpty()
+                        ? QStringLiteral("The rights store could not be written in \"%1\".").arg(folder)
+                        : QStringLiteral("The rights store could not be written in \"%1\": %2").arg(folder, refused));
     return false;
   }
   return true;
+}
+
+QString WhatStandsInTheWay(const QString& folder) {
+  const QString why = firstInTheWay(folder);
+  return why.isEmpty() ? QString() : QStringLiteral("The data folder \"%1\" cannot be used: %2").arg(folder, why);
 }
 
 QString EnsureDataFolder(const QString& folder, QString* error) {

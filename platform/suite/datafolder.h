@@ -15,8 +15,18 @@ QString CurrentUserName();
 // suite's settings at their defaults where they are not set, and, when the
 // folder has no rights store yet, one that grants every right to the
 // current user.  What is there already is kept.  False, with the reason in
-// `error`, when the folder or a store cannot be written.
+// `error`, when the folder or a store cannot be written, or something stands
+// in its way (WhatStandsInTheWay).
 bool InitializeDataFolder(const QString& folder, QString* error = nullptr);
+
+// Why the data folder cannot be used for what a member of a group that
+// shares it may have put at a name that a start opens: anything but a plain
+// file (a named pipe, a folder, a device, a link) at the name of a settings
+// file (vyioSettingsFiles::Refusal; the rights store aside, which grants no
+// right then) or at a name that opening a data file of the start opens
+// (vyioPlainNames), or a settings file too large to be one.  Empty when
+// nothing stands in its way.
+QString WhatStandsInTheWay(const QString& folder);
 
 // Makes `folder` a data folder (see InitializeDataFolder), with an empty
 // data file, with its dictionary, of every kind of data file that the loaded

@@ -1,5 +1,7 @@
 #include "suite/suitestore.h"
 
+#include "vycommon/settingsfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -13,10 +15,11 @@ QString settingsKey(const QString& group, const QString& key) { return group + u
 
 bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write) {
   if (!QFileInfo(folder).isDir()) return false;
-  QSettings settings(path, QSettings::IniFormat);
-  write(settings);
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+  const auto settings = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+  if (!settings) return false;
+  write(*settings);
+  settings->sync();
+  return settings->status() == QSettings::NoError;
 }
 
 QString SuiteStore::FilePath() const { return QDir(folder_).filePath(FileName()); }
@@ -25,8 +28,9 @@ bool SuiteStore::Exists() const { return QFileInfo(FilePath()).isFile(); }
 
 std::optional<QVariant> SuiteStore::Value(const QString& group, const QString& key) const {
   if (!Exists()) return std::nullopt;
-  const QSettings settings(FilePath(), QSettings::IniFormat);
-  const QVariant value = settings.value(settingsKey(group, key));
+  const auto settings = vyioSettingsFiles::Open(FilePath());
+  if (!settings) return std::nullopt;
+  const QVariant value = settings->value(settingsKey(group, key));
   if (!value.isValid()) return std::nullopt;
   return value;
 }

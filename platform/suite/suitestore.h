@@ -14,7 +14,8 @@ class QSettings;
 namespace vysuite {
 
 // Runs `write` on the settings file at `path` in the existing `folder` and
-// saves it; false when the folder is missing or the file cannot be written.
+// saves it; false when the folder is missing or the file cannot be written,
+// or is not to be (vyioSettingsFiles::Refusal says why).
 bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write);
 
 class SuiteStore {
@@ -25,7 +26,8 @@ class SuiteStore {
   QString FilePath() const;
   bool Exists() const;
 
-  // The value under group/key; nothing when it is not set.
+  // The value under group/key; nothing when it is not set, or the store is
+  // not to be read (vyioSettingsFiles::Refusal).
   std::optional<QVariant> Value(const QString& group, const QString& key) const;
   // False when the store cannot be written.
   bool SetValue(const QString& group, const QString& key, const QVariant& value) const;

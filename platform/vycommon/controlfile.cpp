@@ -4,6 +4,7 @@
 #include "vycommon/customlists.h"
 #include "vycommon/filestamp.h"
 #include "vycommon/paths.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QDir>
 #include <algorithm>
@@ -69,15 +70,15 @@ struct OpenControlFile {
 
 std::unique_ptr<OpenControlFile> LoadControlFile(const QString& path, short mode) {
   if (path.isEmpty() || !QFileInfo(QFileInfo(path).path()).isDir()) return nullptr;
-  QSettings file(path, QSettings::IniFormat);
-  if (file.status() != QSettings::NoError) return nullptr;
+  const auto file = vyioSettingsFiles::Open(path);
+  if (!file || file->status() != QSettings::NoError) return nullptr;
   auto open = std::make_unique<OpenControlFile>();
   open->path = path;
   open->mode = mode;
-  for (const QString& group : file.childGroups()) {
+  for (const QString& group : file->childGroups()) {
     bool number = false;
     const short code = static_cast<short>(group.mid(7).toShort(&number));
-    if (group.startsWith(QStringLiteral("section")) && number) open->sections[code] = ReadSection(file, code);
+    if (group.startsWith(QStringLiteral("section")) && number) open->sections[code] = ReadSection(*file, code);
   }
   return open;
 }
@@ -86,16 +87,18 @@ std::unique_ptr<OpenControlFile> LoadControlFile(const QString& path, short mode
 // comma-separated items of its text.
 short WriteCustomLists(const QString& folder, const std::map<short, QString>& lists) {
   if (lists.empty()) return kSuccess;
-  QSettings file(QDir(folder).filePath(QString::fromLatin1(kCustomListFile)), QSettings::IniFormat);
+  const auto file = vyioSettingsFiles::Open(QDir(folder).filePath(QString::fromLatin1(kCustomListFile)),
+                                            vyioSettingsFiles::Use::Write);
+  if (!file) return kCannotWrite;
   for (const auto& [list, text] : lists) {
-    file.remove(QString::number(list));
-    file.beginGroup(QString::number(list));
+    file->remove(QString::number(list));
+    file->beginGroup(QString::number(list));
     const QStringList items = text.split(QLatin1Char(','));
-    for (int item = 0; item < items.size(); ++item) file.setValue(QString::number(item + 1), items[item]);
-    file.endGroup();
+    for (int item = 0; item < items.size(); ++item) file->setValue(QString::number(item + 1), items[item]);
+    file->endGroup();
   }
-  file.sync();
-  return file.status() == QSettings::NoError ? kSuccess : kCannotWrite;
+  file->sync();
+  return file->status() == QSettings::NoError ? kSuccess : kCannotWrite;
 }
 
 void WriteKeyFormat(QSettings& file, short code, const xk_key_format& format) {
@@ -109,12 +112,13 @@ void WriteKeyFormat(QSettings& file, short code, const xk_key_format& format) {
 
 short WriteControlFile(const OpenControlFile& open) {
   if (open.mode != kOpenToWrite) return kControlFileNotOpen;
-  QSettings file(open.path, QSettings::IniFormat);
-  for (const auto& [code, def] : open.sections) WriteSection(file, code, def);
-  if (open.companyName) file.setValue(kCompanyNameKey, *open.companyName);
-  for (const auto& [code, format] : open.keyFormats) WriteKeyFormat(file, code, format);
-  file.sync();
-  if (file.status() != QSettings::NoError) return kCannotWrite;
+  const auto file = vyioSettingsFiles::Open(open.path, vyioSettingsFiles::Use::Write);
+  if (!file) return kCannotWrite;
+  for (const auto& [code, def] : open.sections) WriteSection(*file, code, def);
+  if (open.companyName) file->setValue(kCompanyNameKey, *open.companyName);
+  for (const auto& [code, format] : open.keyFormats) WriteKeyFormat(*file, code, format);
+  file->sync();
+  if (file->status() != QSettings::NoError) return kCannotWrite;
   return WriteCustomLists(QFileInfo(open.path).path(), open.customLists);
 }
 
@@ -220,16 +224,17 @@ short xcf_term_handle(xcf_handle* handle) {
 short xc_get_control_def(xc_control_def& def) {
   const QString path = ControlFilePath();
   if (path.isEmpty() || !QFileInfo(QFileInfo(path).path()).isDir()) return kControlFileNotOpened;
-  QSettings file(path, QSettings::IniFormat);
-  if (file.status() != QSettings::NoError) return kControlFileNotOpened;
-  QString guid = file.value(kFolderGuidKey).toString();
+  const auto file = vyioSettingsFiles::Open(path);
+  if (!file || file->status() != QSettings::NoError) return kControlFileNotOpened;
+  QString guid = file->value(kFolderGuidKey).toString();
   if (guid.isEmpty()) {
+    if (!vyioSettingsFiles::Refusal(path, vyioSettingsFiles::Use::Write).isEmpty()) return kControlFileNotOpened;
     guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    file.setValue(kFolderGuidKey, guid);
-    file.sync();
-    if (file.status() != QSettings::NoError) return kControlFileNotOpened;
+    file->setValue(kFolderGuidKey, guid);
+    file->sync();
+    if (file->status() != QSettings::NoError) return kControlFileNotOpened;
   }
-  def.companyName = file.value(kCompanyNameKey).toString();
+  def.companyName = file->value(kCompanyNameKey).toString();
   def.dataFolderGUID = guid;
   return kSuccess;
 }
@@ -239,9 +244,8 @@ short xc_get_file_control_def(const QString& code, xc_file_control_def& def) {
   if (path.isEmpty()) return kControlFileNotOpened;
   QString folder;
   if (QFileInfo::exists(path))
-    folder = QSettings(path, QSettings::IniFormat)
-                 .value(QStringLiteral("filecontrol%1/folder").arg(code.toUpper()))
-                 .toString();
+    if (const auto file = vyioSettingsFiles::Open(path))
+      folder = file->value(QStringLiteral("filecontrol%1/folder").arg(code.toUpper())).toString();
   def.folder = folder.isEmpty() ? QFileInfo(path).path() : folder;
   return kSuccess;
 }
@@ -277,9 +281,10 @@ class KeyFormatSettings {
   static std::shared_ptr<const Values> Load(const QString& path) {
     auto values = std::make_shared<Values>();
     if (path.isEmpty() || !QFileInfo::exists(path)) return values;
-    const QSettings file(path, QSettings::IniFormat);
-    for (const QString& key : file.allKeys())
-      if (key.startsWith(QStringLiteral("keyformat"))) (*values)[key] = file.value(key);
+    const auto file = vyioSettingsFiles::Open(path);
+    if (!file) return values;
+    for (const QString& key : file->allKeys())
+      if (key.startsWith(QStringLiteral("keyformat"))) (*values)[key] = file->value(key);
     return values;
   }
 

@@ -1,6 +1,7 @@
 #include "vycommon/customlists.h"
 
 #include "vycommon/paths.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,12 +10,13 @@
 std::optional<QStringList> xk_read_custom_list(const QString& folder, long list) {
   const QString file = QDir(folder).filePath(QString::fromLatin1(kCustomListFile));
   if (!QFileInfo::exists(file)) return std::nullopt;
-  QSettings lists(file, QSettings::IniFormat);
+  const auto lists = vyioSettingsFiles::Open(file);
   const QString group = QString::number(list);
-  if (!lists.childGroups().contains(group)) return std::nullopt;
-  lists.beginGroup(group);
+  if (!lists || !lists->childGroups().contains(group)) return std::nullopt;
+  lists->beginGroup(group);
   QStringList texts;
-  for (int item = 1; lists.contains(QString::number(item)); ++item) texts << lists.value(QString::number(item)).toString();
+  for (int item = 1; lists->contains(QString::number(item)); ++item)
+    texts << lists->value(QString::number(item)).toString();
   return texts;
 }
 

@@ -7,6 +7,7 @@
 #include "vycommon/journals.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
+#include "vycommon/plainnames.h"
 #include "vycommon/recordsecurity.h"
 #include "vycommon/upgradefile.h"
 
@@ -15,17 +16,13 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <mutex>
-#include <sys/stat.h>
 #include <tuple>
 
 namespace {
 
-// The files the layer keeps beside a data file, by the suffix of their names.
-struct Companion {
-  const char* suffix;
-  const char* what;
-};
-constexpr Companion kCompanions[] = {{"-journal", "journal"}, {".lck", "lock file"}};
+// The suffixes of the names of the files the layer keeps beside a data
+// file: its journal and its lock file.
+constexpr const char* kCompanionSuffixes[] = {"-journal", ".lck"};
 
 }  // namespace
 
@@ -36,29 +33,18 @@ QString vyioInTheWay(const QString& dataFilePath) {
   const QFileInfo folder(file.absolutePath());
   const QString path = QDir(folder.exists() ? folder.canonicalFilePath() : folder.absoluteFilePath())
                            .filePath(vyPath::ResolveExisting(file.absoluteFilePath()).section(u'/', -1));
-  const QFileInfo named(path);
-  if (named.isSymLink())
-    return QStringLiteral("\"%1\" is a link to \"%2\", which is never opened as a data file: a link at a data file's "
-                          "name could lead its writes anywhere. Move it away and start again.")
-        .arg(path, named.symLinkTarget());
-  for (const Companion& companion : kCompanions) {
-    const QString name = path + QLatin1String(companion.suffix);
-    struct stat entry {};
-    if (::lstat(QFile::encodeName(name).constData(), &entry) != 0 || S_ISREG(entry.st_mode)) continue;
-    return QStringLiteral("\"%1\" stands in its way: the data file keeps its %2 under that name, and %3 is there, which "
-                          "is never written through. Move it away and start again.")
-        .arg(name, QLatin1String(companion.what),
-             S_ISLNK(entry.st_mode)  ? QStringLiteral("a link")
-             : S_ISDIR(entry.st_mode) ? QStringLiteral("a folder")
-                                      : QStringLiteral("something other than a file"));
-  }
+  if (const auto obstacle = vyioPlainNames::Find(path)) return obstacle->why;
   const QString foreign = vyioJournals::ForeignJournal(path);
   if (!foreign.isEmpty()) return foreign;
   // The file's modes, then its companions'.
   QString why = vyioModes::WhyNotWritable(path);
-  for (const Companion& companion : kCompanions)
-    if (why.isEmpty()) why = vyioModes::WhyNotWritable(path + QLatin1String(companion.suffix));
+  for (const char* suffix : kCompanionSuffixes)
+    if (why.isEmpty()) why = vyioModes::WhyNotWritable(path + QLatin1String(suffix));
   return why.isEmpty() ? QString() : why + u'.';
+}
+
+bool vyioInTheWayTells(vyioStatus::Status status) {
+  return status == vyioStatus::WriteProtected || status == vyioStatus::NotPlainFile;
 }
 
 // ---- vyioDataFile
@@ -103,7 +89,7 @@ vyioStatus::Status vyioDataFile::Remove() {
   connection.reset();
   vyioGroups::ForgetFile(path);
   QFile::remove(path);
-  for (const Companion& companion : kCompanions) QFile::remove(path + QLatin1String(companion.suffix));
+  for (const char* suffix : kCompanionSuffixes) QFile::remove(path + QLatin1String(suffix));
   return QFileInfo::exists(path) ? vyioStatus::WriteProtected : vyioStatus::Success;
 }
 

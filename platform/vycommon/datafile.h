@@ -6,7 +6,9 @@
 // full path, or by its code ("QZM" opens "master.qzm" in the data folder,
 // see vyioFileKinds).  Opening answers a status: 0 success, 3 no such file,
 // 17 no such folder, 2 not a data file, 4 a data file of another kind,
-// 16 opened exclusively elsewhere.
+// 16 opened exclusively elsewhere, 6 a link at a name it is opened through
+// (or another reason it cannot be written), 22 something else that is no
+// file there (a folder, a pipe); vyioInTheWay says what stands in the way.
 #pragma once
 
 #include "vycommon/status.h"
@@ -29,15 +31,19 @@ enum RLS_AUTH_POLICY : short {
 void vyioSetBusyTimeout(int milliseconds);
 
 // What keeps a data file from being opened or written when the layer
-// answers 6 (write-protected) though the folder may be written: a link at
-// the file's name, or something other than a plain file (a link, a folder)
-// where the layer keeps the file's journal or its lock file, which it never
-// writes through; a journal of another user's beside it, which is never
-// played back into it (journals.h); or the modes of the file, its journal
-// or its lock file, which keep the user who runs the program from writing
-// them (whose file it is, and what to change).  A sentence saying so, for
-// the person to mend it; empty when nothing of that stands there.
+// answers 6 (write-protected) though the folder may be written, or 22: a
+// link, or anything else but a plain file (a folder, a pipe, a device), at
+// a name the file is opened through (its own, its journal's, its lock
+// file's, its group's anchor's, or a name its journal's unfinished commit
+// names: see plainnames.h), naming whose it is; a journal of another
+// user's beside it, which is never played back into it (journals.h); or
+// the modes of the file, its journal or its lock file, which keep the user
+// who runs the program from writing them (whose file it is, and what to
+// change).  A sentence saying so, for the person to mend it; empty when
+// nothing of that stands there.
 QString vyioInTheWay(const QString& dataFilePath);
+// Whether vyioInTheWay may tell why an open or a write answered `status`.
+bool vyioInTheWayTells(vyioStatus::Status status);
 
 // Names a kind of data file by its code; the two numbers are kept for the
 // suite's callers (the second is the record length of the suite's files).

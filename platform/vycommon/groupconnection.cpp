@@ -18,10 +18,6 @@
 
 namespace {
 
-// The anchor: the connection's main database, an empty file in the data
-// folder that is never written.  SQLite makes the super-journal of a group's
-// commit beside it ("groups.vyio-mj...").
-const char* const kAnchorName = "groups.vyio";
 // How many groups keep an idle connection: the least recently idle goes
 // first, so that groups used once do not keep their files open.
 constexpr size_t kMostIdleConnections = 4;
@@ -60,7 +56,7 @@ void MakeAnchor(const QString& anchor) {
 sqlite3* OpenAnchor(const QString& folder, QString* anchor) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   sqlite3* db = nullptr;
-  *anchor = QDir(folder).absoluteFilePath(QString::fromLatin1(kAnchorName));
+  *anchor = QDir(folder).absoluteFilePath(QString::fromLatin1(vyioGroupConnection::kAnchorName));
   MakeAnchor(*anchor);
   if (sqlite3_open_v2(anchor->toUtf8().constData(), &db, flags, nullptr) == SQLITE_OK) return db;
   sqlite3_close_v2(db);

@@ -56,6 +56,10 @@ class vyioDictionary;
 
 class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnection> {
  public:
+  // The anchor's name in the data folder.  SQLite names the super-journal
+  // of a group's commit after it ("groups.vyio-mj...").
+  static constexpr char kAnchorName[] = "groups.vyio";
+
   // A data file as it is attached to the connection.
   struct Attached {
     QByteArray schema;  // quoted schema name

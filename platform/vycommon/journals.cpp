@@ -3,6 +3,7 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/filestamp.h"
+#include "vycommon/plainnames.h"
 #include "vycommon/sqlitecall.h"
 
 #include <QFile>
@@ -114,16 +115,12 @@ void EmptyJournal(const DataFolder& folder, const QByteArray& dataFileName) {
   if (journal.Valid()) (void)::ftruncate(journal.Get(), 0);
 }
 
-// A super-journal holds the path of each journal of a group's commit, and a
-// group attaches a bounded number of files: a file larger than all their
-// paths together is no super-journal SQLite made.
-constexpr qint64 kLargestSuperJournal = 1024 * 1024;
-
 // The journals a super-journal names (NUL-separated paths); nothing when it
 // cannot be read whole, or is too large to be one.
 std::optional<QStringList> NamedJournals(const DataFolder& folder, const QByteArray& superJournal) {
   struct stat info {};
-  if (folder.Holds(superJournal, &info) != DataFolder::Entry::PlainFile || info.st_size > kLargestSuperJournal)
+  if (folder.Holds(superJournal, &info) != DataFolder::Entry::PlainFile ||
+      info.st_size > vyioJournals::kLargestSuperJournal)
     return std::nullopt;
   const qint64 size = info.st_size;
   const vyDescriptor file = folder.OpenPlain(superJournal, O_RDONLY);
@@ -204,9 +201,11 @@ void TidySuperJournal(const DataFolder& folder, const QByteArray& superJournal) 
   const std::optional<QStringList> journals = NamedJournals(folder, superJournal);
   QList<QByteArray> files;
   if (!journals || !OwnDataFiles(folder, *journals, &files)) return;
-  // A lock plays a file's journal back: never one of another user's.
+  // A lock plays a file's journal back: never one of another user's, nor
+  // one that names anything but plain files (a pipe would keep the lock
+  // waiting for ever).
   for (const QByteArray& file : files)
-    if (!ForeignJournalIn(folder, file).isEmpty()) return;
+    if (!ForeignJournalIn(folder, file).isEmpty() || vyioPlainNames::Find(folder.PathOf(file))) return;
   std::vector<std::unique_ptr<WriteLock>> locks;
   for (const QByteArray& file : files) {
     locks.push_back(std::make_unique<WriteLock>(folder.PathOf(file)));

@@ -16,8 +16,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace vyioJournals {
+
+// A super-journal holds the path of each journal of a group's commit, and a
+// group attaches a bounded number of files: a file larger than all their
+// paths together is no super-journal SQLite made.
+inline constexpr qint64 kLargestSuperJournal = 1024 * 1024;
 
 // Tidies the journal of one data file and the super-journals of its folder;
 // does nothing when there is nothing to tidy or another writer is at work.

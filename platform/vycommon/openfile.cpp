@@ -7,6 +7,7 @@
 #include "vycommon/groupconnection.h"
 #include "vycommon/journals.h"
 #include "vycommon/paths.h"
+#include "vycommon/plainnames.h"
 #include "vycommon/sqlitecall.h"
 
 #include <QDir>
@@ -154,11 +155,17 @@ std::shared_ptr<vyioOpenFile> vyioOpenFile::Open(const QString& requestedPath, c
                                                  vyioStatus::Status& status) {
   const QString path = vyPath::ResolveExisting(QDir::cleanPath(QDir::fromNativeSeparators(requestedPath)));
   const QFileInfo info(path);
-  // A link at a data file's name is never followed (a user who may write
-  // the folder could lead another's writes to a file of that user's own),
-  // nor is a file opened that a journal of another user's would be played
-  // back into: vyioInTheWay says why.
-  if (info.isSymLink() || !vyioJournals::ForeignJournal(path).isEmpty()) {
+  // Only a plain file is opened at a name the file is opened through: a
+  // link there is never followed (a user who may write the folder could
+  // lead another's writes to a file of that user's own), and a pipe would
+  // keep the open waiting for ever (plainnames.h).  Nor is a file opened
+  // that a journal of another user's would be played back into.
+  // vyioInTheWay says why.
+  if (const auto obstacle = vyioPlainNames::Find(path)) {
+    status = obstacle->link ? vyioStatus::WriteProtected : vyioStatus::NotPlainFile;
+    return nullptr;
+  }
+  if (!vyioJournals::ForeignJournal(path).isEmpty()) {
     status = vyioStatus::WriteProtected;
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #include "vycommon/datafile.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -28,17 +29,18 @@ QString vyioRecordGate::EnabledKey(const QString& code) {
 
 bool vyioRecordGate::Enabled(const QString& code) {
   const QString path = RlsControlFile();
-  return !path.isEmpty() && QSettings(path, QSettings::IniFormat).value(EnabledKey(code), 0).toInt() != 0;
+  const auto settings = path.isEmpty() ? nullptr : vyioSettingsFiles::Open(path);
+  return settings && settings->value(EnabledKey(code), 0).toInt() != 0;
 }
 
 bool vyioRecordGate::EnabledAnywhere() {
   const QString path = RlsControlFile();
-  if (path.isEmpty()) return false;
-  QSettings settings(path, QSettings::IniFormat);
-  settings.beginGroup(QLatin1String(kEnabledGroup));
-  const QStringList codes = settings.childKeys();
+  const auto settings = path.isEmpty() ? nullptr : vyioSettingsFiles::Open(path);
+  if (!settings) return false;
+  settings->beginGroup(QLatin1String(kEnabledGroup));
+  const QStringList codes = settings->childKeys();
   return std::any_of(codes.begin(), codes.end(),
-                     [&](const QString& code) { return settings.value(code, 0).toInt() != 0; });
+                     [&](const QString& code) { return settings->value(code, 0).toInt() != 0; });
 }
 
 void vyioRecordGate::Apply(vyioOpenFile& file, short policy) {

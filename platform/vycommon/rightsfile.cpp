@@ -2,6 +2,7 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +67,8 @@ QString Refusal(const QString& folder) {
     return QStringLiteral("The rights store \"%1\" is a link, which is never followed: it grants no right. Put the "
                           "store itself in its place.")
         .arg(path);
+  if (const QString unusable = vyioSettingsFiles::Refusal(path); !unusable.isEmpty())
+    return QStringLiteral("The rights store grants no right: ") + unusable;
   struct stat place {};
   if (::stat(QFile::encodeName(folder).constData(), &place) != 0)
     return QStringLiteral("The data folder \"%1\" cannot be looked at, so its rights store grants no right.")
@@ -109,13 +112,15 @@ bool KeepToItsOwner(const QString& path) {
 
 std::optional<Held> Read(const QString& folder, const QString& user, const QString& kind) {
   const QString path = QDir(folder).filePath(FileName());
-  if (!QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) return std::nullopt;
+  const QFileInfo store(path);
+  if (!store.exists() && !store.isSymLink()) return std::nullopt;
   if (!Refusal(folder).isEmpty()) return Held{};
-  const QSettings settings(path, QSettings::IniFormat);
+  const auto settings = vyioSettingsFiles::Open(path);
+  if (!settings) return Held{};
   Held held;
-  held.everyRight = settings.value(EveryRightKey(user), false).toBool();
-  held.granted = settings.value(ListKey(user, kind, true)).toStringList();
-  held.denied = settings.value(ListKey(user, kind, false)).toStringList();
+  held.everyRight = settings->value(EveryRightKey(user), false).toBool();
+  held.granted = settings->value(ListKey(user, kind, true)).toStringList();
+  held.denied = settings->value(ListKey(user, kind, false)).toStringList();
   return held;
 }
 

@@ -44,7 +44,8 @@ struct Held {
 // anyone but the folder's owner (or root), one that users other than its
 // owner may write (its group, everyone), and one in a folder where others
 // may remove it or put another in its place (a folder they may write that
-// is not sticky).  Empty when the file is missing or may be trusted.
+// is not sticky).  So is anything but a plain file there, or a file too
+// large to read (settingsfiles.h).  Empty when the file is missing or may be trusted.
 QString Refusal(const QString& folder);
 // Why the rights file of `folder` may be missing without its owner knowing:
 // others may remove it (see Refusal).  Empty when they may not.

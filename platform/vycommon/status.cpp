@@ -37,6 +37,7 @@ QString vyioStatus::Describe(Status status) {
     case TransactionActive: return QStringLiteral("a transaction is already open");
     case NoTransaction: return QStringLiteral("no transaction is open");
     case HiddenBySecurity: return QStringLiteral("the record is hidden by record-level security");
+    case NotPlainFile: return QStringLiteral("something other than a file stands at a name the file is opened through");
   }
   return QStringLiteral("data-file status %1").arg(static_cast<int>(status));
 }

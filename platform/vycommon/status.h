@@ -33,6 +33,7 @@ class vyioStatus {
     TransactionActive = 19,  // a transaction of the group is already open, or another writer holds the file; try again
     NoTransaction = 20,    // commit or roll back without an open transaction
     HiddenBySecurity = 21,  // the record is hidden by record-level security
+    NotPlainFile = 22,     // a folder, a pipe or a device stands at a name that opening the file opens (vyioInTheWay)
   };
 
   // The status that a short code of an xio_ call stands for.

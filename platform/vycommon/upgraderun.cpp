@@ -3,6 +3,7 @@
 #include "vycommon/datafile.h"
 #include "vycommon/header.h"
 #include "vycommon/paths.h"
+#include "vycommon/settingsfiles.h"
 #include "vycommon/suitedll.h"
 #include "vycommon/textvalues.h"
 #include "vycommon/xio.h"
@@ -74,15 +75,18 @@ QString x_data_version_text(const x_data_version& version) {
 
 std::optional<x_data_version> x_folder_data_version(const QString& folder) {
   if (!QFileInfo::exists(ControlFile(folder))) return std::nullopt;
-  return x_parse_data_version(QSettings(ControlFile(folder), QSettings::IniFormat).value(kFolderVersionKey).toString());
+  const auto control = vyioSettingsFiles::Open(ControlFile(folder));
+  if (!control) return std::nullopt;
+  return x_parse_data_version(control->value(kFolderVersionKey).toString());
 }
 
 bool x_set_folder_data_version(const QString& folder, const x_data_version& version) {
   if (!QFileInfo(folder).isDir()) return false;
-  QSettings control(ControlFile(folder), QSettings::IniFormat);
-  control.setValue(kFolderVersionKey, x_data_version_text(version));
-  control.sync();
-  return control.status() == QSettings::NoError;
+  const auto control = vyioSettingsFiles::Open(ControlFile(folder), vyioSettingsFiles::Use::Write);
+  if (!control) return false;
+  control->setValue(kFolderVersionKey, x_data_version_text(version));
+  control->sync();
+  return control->status() == QSettings::NoError;
 }
 
 vyUpgradeRun::vyUpgradeRun(const x_data_version& current) : current_(current) {}

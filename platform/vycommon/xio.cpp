@@ -9,6 +9,7 @@
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
 #include "vycommon/recordsecurity.h"
+#include "vycommon/settingsfiles.h"
 #include "vycommon/sqlitecall.h"
 
 #include <QFileInfo>
@@ -527,8 +528,9 @@ short xio_rls_get_enabled_state(xio_rls_enabled_def& def, bool) {
 short xio_rls_set_enabled_def(const xio_rls_enabled_def& def) {
   const QString path = ControlFileOfDataFolder();
   if (path.isEmpty()) return vyioStatus::PathNotFound;
-  QSettings file(path, QSettings::IniFormat);
-  file.setValue(vyioRecordGate::EnabledKey(def.code), def.state ? 1 : 0);
-  file.sync();
-  return file.status() == QSettings::NoError ? vyioStatus::Success : vyioStatus::WriteProtected;
+  const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+  if (!file) return vyioStatus::WriteProtected;
+  file->setValue(vyioRecordGate::EnabledKey(def.code), def.state ? 1 : 0);
+  file->sync();
+  return file->status() == QSettings::NoError ? vyioStatus::Success : vyioStatus::WriteProtected;
 }

@@ -15,7 +15,9 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <vector>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -180,16 +182,113 @@ TEST(NamedDataFolder, ALinkWhereAJournalBelongsIsNamedWhenTheStartRefusesTheFold
     env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
     const HostRun run = runHost({QStringLiteral("--list")}, false, env, limits);
     EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("The data file master.qzm could not be created: the data file is "
-                                                   "write-protected. \"%1\" stands in its way: the data file keeps its "
-                                                   "journal under that name, and a link is there")
-                                        .arg(journal)))
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("The data folder \"%1\" cannot be used: \"%2\" stands in its way: "
+                                                   "the data file keeps its journal under that name, and a link of ")
+                                        .arg(folder, journal)))
         << run.errors.toStdString();
     QFile kept(letter);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "Dear Sir");
     EXPECT_TRUE(QFileInfo(journal).isSymLink());
   }
+}
+
+// A company of the group's, as one member made it: a data folder the test
+// makes, its files given to the second ordinary user with the modes a umask
+// of 002 leaves, in a folder that the group shares.
+QString AGroupsCompany() {
+  static const QString made = [] {
+    const QString folder = vytest::MakeTestFolder(QStringLiteral("made company"));
+    const HostRun run = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return folder;
+  }();
+  const QString company =
+      QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 02775)).canonicalFilePath();
+  for (const QFileInfo& file : QDir(made).entryInfoList(QDir::Files | QDir::Hidden)) {
+    const QString copy = QDir(company).filePath(file.fileName());
+    EXPECT_TRUE(QFile::copy(file.filePath(), copy)) << copy.toStdString();
+    EXPECT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::WriteGroup | QFileDevice::ReadOther));
+  }
+  EXPECT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, company));
+  return company;
+}
+
+// What a member of a group puts at a name that another member's start
+// opens, as the refusal says it.
+struct Planting {
+  const char* what;
+  std::function<bool(const QString& path)> plant;
+};
+
+bool MakePipe(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0664) == 0; }
+
+const Planting kPipe{"a named pipe", MakePipe};
+const Planting kFolder{"a folder", [](const QString& path) { return QDir().mkdir(path); }};
+// A link at the name, to a pipe of the member's elsewhere.
+const Planting kLinkToAPipe{"a link", [](const QString& path) {
+                              const QString pipe = QDir(vytest::MakeSharedTestFolder(QStringLiteral("his pipes")))
+                                                       .filePath(QStringLiteral("pipe"));
+                              return MakePipe(pipe) && QFile::link(pipe, path);
+                            }};
+// A file far larger than any settings (its blocks never written).
+const Planting kHuge{"more than a settings file takes", [](const QString& path) {
+                       QFile file(path);
+                       return file.open(QIODevice::WriteOnly) && file.resize(qint64{64} << 20);
+                     }};
+
+// A member of a group that shares a company puts a named pipe, a folder or
+// a link to a pipe at a name that another member's start opens (a data
+// file's own name or its journal's, the group's anchor or its journal, a
+// settings file), or a file far too large at a settings file's name: that
+// start ends at once with exit code 3 and says what stands where and whose
+// it is, whether the company is one named, on which the desktop would open,
+// or the member's default data folder, which a start brings up to date.
+// A start that waited on the name would be ended as never ending.
+TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const std::vector<Planting> notAFile{kPipe, kFolder, kLinkToAPipe};
+  const std::vector<Planting> notSettings{kPipe, kFolder, kLinkToAPipe, kHuge};
+  const struct {
+    const char* name;
+    const std::vector<Planting>& plantings;
+  } names[] = {
+      {"master.qzm", notAFile},         {"master.qzm-journal", notAFile},  {"document.qzd-journal", notAFile},
+      {"views.qzv-journal", notAFile},  {"jobcost.jcm-journal", notAFile}, {"addressbook.vab-journal", notAFile},
+      {"groups.vyio", notAFile},        {"groups.vyio-journal", notAFile}, {"vysuite.ini", notSettings},
+      {"control.xcf", notSettings},     {"lookuplists.ini", notSettings},
+  };
+  enum Start { kNamed, kDefault };
+  const auto refusesTheStart = [](const char* name, const Planting& planting, Start start,
+                                  vytest::OrdinaryUser folderOwner = vytest::OrdinaryUser::Second) {
+    SCOPED_TRACE(std::string(planting.what) + " at " + name + (start == kNamed ? ", named" : ", the default"));
+    const QString company = AGroupsCompany();
+    if (folderOwner != vytest::OrdinaryUser::Second) ASSERT_TRUE(vytest::GiveTo(folderOwner, company));
+    const QString path = QDir(company).filePath(QLatin1String(name));
+    QFile::remove(path);
+    ASSERT_TRUE(planting.plant(path));
+    ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, path));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (start == kDefault) env.insert(QStringLiteral("VY_DATA_ROOT"), company);
+    const HostRun run = start == kDefault
+                            ? runHost({QStringLiteral("--list")}, false, env, {true, -1})
+                            : runHost({QStringLiteral("--data-folder"), company}, true, env, {true, -1});
+    if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
+    for (const QString& part : {QStringLiteral("\"%1\"").arg(path), QString::fromLatin1(planting.what),
+                                vytest::AccountNameOf(vytest::OrdinaryUser::Second) + QStringLiteral("'s")})
+      EXPECT_TRUE(run.errors.contains(part)) << run.errors.toStdString() << "\nlacks: " << part.toStdString();
+  };
+  for (const auto& name : names) {
+    for (const Planting& planting : name.plantings) refusesTheStart(name.name, planting, kNamed);
+    refusesTheStart(name.name, kPipe, kDefault);
+  }
+  // The rights store refused so grants no right (a task then says why).  A
+  // start of the folder's owner, who gives the rights there, would write
+  // it: that start ends.
+  refusesTheStart("vyrights.ini", kPipe, kDefault, vytest::OrdinaryUser::First);
 }
 
 }  // namespace

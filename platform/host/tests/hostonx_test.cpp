@@ -2,7 +2,9 @@
 // and how it ends count: a paste from an empty clipboard in a task's text
 // box leaves it running (its main() guards every editor's paste), and the X
 // server going away under its desktop, as when a person logs out, ends it
-// with the lost display's exit status, without a crash.
+// with the lost display's exit status, without a crash; and what a member
+// of a group puts in the way of a company's files refuses the start in a
+// box, where it would have kept the start from ever showing a window.
 
 #include "hostonx.h"
 
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -102,6 +106,46 @@ TEST(HostOnX, ARefusedStartIsShownInABoxBeforeTheHostEnds) {
   EXPECT_EQ(end.exitCode, 3) << end.errors.toStdString();
   EXPECT_TRUE(end.errors.contains(QStringLiteral("Cannot upgrade the data folder"))) << end.errors.toStdString();
   EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+}
+
+// Something at a name that the start opens, where a member of the group
+// put it: a named pipe at the master file's journal, which the desktop's
+// first open of the master file waited on for ever with no window shown,
+// and a folder at the suite's store, which ended the start with "could
+// not be written" and no reason.  The start is refused in a box that says
+// what stands where; its OK ends the host with status 3.
+TEST(HostOnX, WhatAMemberPutsInTheWayOfTheFilesRefusesTheStartInABox) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
+  const struct {
+    const char* name;
+    const char* what;
+    std::function<bool(const QByteArray&)> plant;
+  } cases[] = {
+      {"master.qzm-journal", "a named pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0664) == 0; }},
+      {"vysuite.ini", "a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0775) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at " + c.name);
+    const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+    const HostRun made = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    const QString path = QDir(folder).filePath(QLatin1String(c.name));
+    QFile::remove(path);
+    ASSERT_TRUE(c.plant(QFile::encodeName(path)));
+
+    HostOnX host(qEnvironmentVariable("DISPLAY"), {QStringLiteral("--data-folder"), folder});
+    ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << "no box; the keyboard is on \""
+                                                  << host.KeyboardWindowTitle().toStdString() << "\"";
+    host.Key(XKey::Return);  // the box's OK
+    const HostOnX::End end = host.WaitForEnd();
+    ASSERT_TRUE(end.ended) << "the host runs on: not a box but the desktop had the keyboard";
+    EXPECT_FALSE(end.crashed) << end.errors.toStdString();
+    EXPECT_EQ(end.exitCode, 3) << end.errors.toStdString();
+    EXPECT_TRUE(end.errors.contains(QStringLiteral("\"%1\"").arg(path))) << end.errors.toStdString();
+    EXPECT_TRUE(end.errors.contains(QLatin1String(c.what))) << end.errors.toStdString();
+    EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+  }
 }
 
 }  // namespace

@@ -18,9 +18,17 @@ HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironm
   host.setProcessEnvironment(env);
   vytest::StartUnderLimits(host, limits);
   host.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), arguments);
-  host.waitForFinished(120000);
-  return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput()),
-          QString::fromUtf8(host.readAllStandardError())};
+  // A host that never ends by itself (one waiting for ever) is ended, and
+  // says so.
+  const bool ended = host.waitForFinished(kLongestRunMs);
+  if (!ended) {
+    host.kill();
+    (void)host.waitForFinished();
+  }
+  HostRun run{ended ? host.exitCode() : kNeverEnded, QString::fromUtf8(host.readAllStandardOutput()),
+              QString::fromUtf8(host.readAllStandardError())};
+  if (!ended) run.errors += QStringLiteral("\n(the host did not end by itself within %1 s)").arg(kLongestRunMs / 1000);
+  return run;
 }
 
 HostRun runHost(const QStringList& arguments, bool withDisplay) {

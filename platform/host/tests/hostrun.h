@@ -7,8 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+// How long a run may take before it is taken to wait for ever, and ended.
+constexpr int kLongestRunMs = 120000;
+// The exit code of a run that was ended so.
+constexpr int kNeverEnded = -2;
+
 struct HostRun {
-  int exitCode = -1;  // vytest::kLimitsNotTaken: the limits could not be taken
+  int exitCode = -1;  // vytest::kLimitsNotTaken: the limits could not be taken; kNeverEnded
   QString output;
   QString errors;
 };

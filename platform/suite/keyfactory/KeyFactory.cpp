@@ -47,10 +47,10 @@ vyioStatus::Status takeNextId(const vyioDataFile& file, const QString& row, long
   return status;
 }
 
-// What keeps a write-protected master file from being written, after a
-// space; empty for any other status.
+// What keeps a refused master file from being written, after a space;
+// empty for any other status.
 QString InTheWay(vyioStatus::Status status, const QString& path) {
-  if (status != vyioStatus::WriteProtected) return {};
+  if (!vyioInTheWayTells(status)) return {};
   const QString why = vyioInTheWay(path);
   return why.isEmpty() ? QString() : u' ' + why;
 }

@@ -84,7 +84,7 @@ TEST(DataFiles, OpeningAnswersWhyAFileCannotBeUsed) {
       {"/empty.dat", vyioStatus::NotDataFile},
       {"/foreign.db", vyioStatus::WrongFileKind},
       {"/master.qzm", vyioStatus::WrongFileKind},
-      {"", vyioStatus::NotDataFile},  // the folder itself
+      {"", vyioStatus::NotPlainFile},  // the folder itself: no file at all
       {"/TESTS.TST", vyioStatus::Success},  // names are found without regard to case
   };
   // A refused open leaves nothing attached to its group's connection: the
