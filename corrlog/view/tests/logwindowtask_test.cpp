@@ -241,8 +241,9 @@ TEST_F(LogWindowTask, ANewRowWhoseTypingWasErasedIsLetGoForTheRowClicked) {
 }
 
 // An entry another user holds cannot be written: every way of leaving its
-// row (a click on another row, Search Now, Close answered Yes) says so and
-// keeps the row as typed; once the other user lets go, leaving writes it.
+// row (a click on another row, Search Now, Page Up, Page Down, Ctrl+Home,
+// Ctrl+End, Close answered Yes) says so and keeps the row as typed; once the
+// other user lets go, leaving writes it.
 TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
   QProcess holder;
   holder.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer")),
@@ -261,6 +262,15 @@ TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
   ASSERT_NE(searchFor, nullptr);
 
   const QString why = QStringLiteral("Unable to save Correspondence Log entry.");
+  // A key pressed in the entry's Subject cell.
+  const auto byKey = [this, row](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    return [this, row, key, modifiers](user::ModalSeen* refused) {
+      log.ClickCell(row, QStringLiteral("Subject"));
+      ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
+      user::AnswerNextModal(QStringLiteral("OK"), refused);
+      user::Key(key, modifiers);
+    };
+  };
   const struct {
     const char* way;
     std::function<void(user::ModalSeen* refused)> leave;
@@ -275,6 +285,10 @@ TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
          user::AnswerNextModal(QStringLiteral("OK"), refused, QStringLiteral("logwindow-refused-search.png"));
          log.Press(QStringLiteral("Search Now"));
        }},
+      {"Page Up", byKey(Qt::Key_PageUp, Qt::NoModifier)},
+      {"Page Down", byKey(Qt::Key_PageDown, Qt::NoModifier)},
+      {"Ctrl+Home", byKey(Qt::Key_Home, Qt::ControlModifier)},
+      {"Ctrl+End", byKey(Qt::Key_End, Qt::ControlModifier)},
       {"Close, saving",
        [this](user::ModalSeen* refused) {
          user::OnNextModal([refused](QWidget* question) {
