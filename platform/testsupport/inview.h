@@ -1,8 +1,9 @@
 // Whether what a person must see lies where it is seen: a grid's cell or
-// editor whole inside the grid's viewport, a drop-down whole on the screen
-// and beside the field it dropped from (GoogleTest assertions that name the
-// rectangles when they fail); and a grid's view scrolled away and clicked
-// where it shows a cell in part, as a person does.
+// editor whole inside the grid's viewport, a grid's rows filling it, a
+// drop-down whole on the screen and beside the field it dropped from
+// (GoogleTest assertions that name the rectangles when they fail); and a
+// grid's view scrolled away and clicked where it shows a cell in part, as a
+// person does.
 #pragma once
 
 #include "testsupport/useractions.h"
@@ -28,6 +29,22 @@ inline std::string RectText(const QRect& rect) {
 inline ::testing::AssertionResult LiesInside(const QRect& inner, const QRect& outer) {
   if (inner.isValid() && outer.contains(inner)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << RectText(inner) << " is not inside " << RectText(outer);
+}
+
+// The rows of a view fill its rows area down to `row`, which shows whole
+// at the area's foot: less than a row's room is left empty above the first
+// row and below `row`.
+inline ::testing::AssertionResult FillsViewDownTo(const QTableView* view, int row) {
+  const int height = view->viewport()->height();
+  const int top = view->rowViewportPosition(row);
+  const int room = view->rowHeight(row);
+  const int first = view->rowViewportPosition(0);  // above the area when scrolled away
+  if (row >= 0 && top >= 0 && top + room <= height && height - (top + room) < room && first < room) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "row " << row << " of " << view->model()->rowCount() << " at " << top
+                                       << " (the first row at " << first << ", rows " << room
+                                       << " high) does not end the rows filling an area " << height << " high";
 }
 
 // A drop-down (in screen pixels) touches the field's top or bottom edge and

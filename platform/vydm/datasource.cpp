@@ -71,13 +71,17 @@ bool vydmDataSource::AtStart() const {
   return *atStart_;
 }
 
+int vydmDataSource::StoredRows() const { return NumRows() - (newRow_ ? 1 : 0); }
+
 void vydmDataSource::SetWindowSize(int rows) {
   const int previous = windowSize_;
   windowSize_ = rows < 1 ? 1 : rows;
   if (windowSize_ <= previous || NumRows() == 0) return;
   // A taller window shows more of the rows: those after it (unless a new
-  // row ends it), then those before it.
-  const int wanted = windowSize_ - NumRows();
+  // row ends it), then those before it.  A new row is not one of the
+  // window's rows: it stands after them, as it does after a read from the
+  // bottom.
+  const int wanted = windowSize_ - StoredRows();
   int added = 0;
   if (wanted > 0 && !newRow_ && !atEnd_) added = ReadAfter(wanted);
   if (wanted > added && !AtStart()) {
@@ -314,8 +318,8 @@ bool vydmDataSource::ScrollWindowToEnd() {
 }
 
 bool vydmDataSource::FillWindow() {
-  if (NumRows() == 0 || NumRows() >= windowSize_ || !atEnd_ || AtStart()) return false;
-  const int added = ReadBefore(windowSize_ - NumRows());
+  if (StoredRows() <= 0 || StoredRows() >= windowSize_ || !atEnd_ || AtStart()) return false;
+  const int added = ReadBefore(windowSize_ - StoredRows());
   if (added == 0) return false;
   if (focus_ >= 0) focus_ += added;
   Notify(vydmDataSourceListener::Change::Rows);

@@ -183,6 +183,8 @@ class vydmDataSource {
   const std::vector<Row>& Rows() const { return rows_; }
   void Notify(vydmDataSourceListener::Change change);
   void StartNewRow();
+  // The window's stored rows (a new row after them not counted).
+  int StoredRows() const;
   // Whether a row read from where the source keeps its rows is shown: the
   // row-fetch call-back (vydmCB_ROWFETCH) may leave it out.
   bool KeepsFetchedRow(const QStringList& values);

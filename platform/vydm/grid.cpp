@@ -74,6 +74,11 @@ class vydmGridModel : public QAbstractTableModel {
 };
 
 namespace {
+// Whether a key is pressed with exactly these modifiers (the keypad's aside).
+bool OnlyModifier(const QKeyEvent& key, Qt::KeyboardModifiers modifiers) {
+  return (key.modifiers() & ~Qt::KeypadModifier) == modifiers;
+}
+
 bool IsAccessKey(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
   const bool letterOrDigit =
@@ -85,7 +90,9 @@ bool IsAccessKey(const QKeyEvent& key) {
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
 // Return in a check box as Tab does (the window's Return-to-Tab leaves a
 // button alone); Up and Down between rows (in editors that do not use them
-// themselves; Down opens a closed list); Escape takes back the cell's edit;
+// themselves; Down opens a closed list), Page Up and Page Down by a page,
+// Ctrl+Home and Ctrl+End to the first and the last rows, as in the grid
+// itself; Escape takes back the cell's edit;
 // an access key no button took types nothing.  The keys of an editor's open
 // drop-down are the drop-down's own.  A right click in an editor opens the
 // grid's menu, as on any cell of the row.
@@ -130,6 +137,18 @@ class vydmGridKeys : public QObject {
         (void)grid_->MoveToRow(grid_->source_->FocusRow() + (key->key() == Qt::Key_Down ? 1 : -1));
         return true;
       }
+      // The grid's own moves, which an editor would take for its text or
+      // its list.
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        if (QApplication::activePopupWidget() || !OnlyModifier(*key, Qt::NoModifier)) return false;
+        (void)grid_->MoveByPage(key->key() == Qt::Key_PageDown);
+        return true;
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        if (QApplication::activePopupWidget() || !OnlyModifier(*key, Qt::ControlModifier)) return false;
+        (void)grid_->MoveToEnd(key->key() == Qt::Key_End);
+        return true;
       default:
         return false;
     }
@@ -141,7 +160,7 @@ class vydmGridKeys : public QObject {
 
 // The view's own events: a disabled grid hides its editor, and the focus
 // given to the grid goes on to the active cell's editor.  The clicks on its
-// rows area (its viewport) go to the grid too.
+// rows area (its viewport) go to the grid too, and so does a new size of it.
 class vydmGridViewEvents : public QObject {
  public:
   vydmGridViewEvents(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
@@ -151,6 +170,7 @@ class vydmGridViewEvents : public QObject {
       if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
         grid_->OnRowsClick(*static_cast<QMouseEvent*>(event));
       }
+      if (type == QEvent::Resize) grid_->OnRowsAreaResized();
       return false;
     }
     if (type == QEvent::EnabledChange || type == QEvent::FocusIn) grid_->PlaceEditor();
@@ -534,6 +554,43 @@ int vydmGridWnd::DisplayRows() const { return source_->NumRows() + (ShowsNewRowL
 void vydmGridWnd::FitWindowToHeight() {
   // An edited grid keeps a row of the view for the new-row line.
   source_->SetWindowSize(std::max(1, VisibleRows() - (IsEdited() ? 1 : 0)));
+  // A window the source kept taller than the view (for its new or changed
+  // focus row) is scrolled by the view from now on, one that now fits by
+  // the source; a window the source read or dropped rows of was shown so.
+  if (!locked_) ShowRowsPlace();
+  PlaceEditor();
+}
+
+void vydmGridWnd::OnRowsAreaResized() {
+  if (fillQueued_ || !viewEvents_) return;
+  fillQueued_ = true;
+  // Once the view has laid itself out at its new size.
+  QMetaObject::invokeMethod(
+      viewEvents_,
+      [this] {
+        fillQueued_ = false;
+        FillView();
+      },
+      Qt::QueuedConnection);
+}
+
+void vydmGridWnd::FillView() {
+  if (locked_ || !ImplWindow()) return;
+  FitWindowToHeight();
+  KeepFocusRowInView();
+}
+
+void vydmGridWnd::KeepFocusRowInView() {
+  QTableView* view = ImplWindow();
+  if (!view || locked_ || !view->isVisible() || !source_->HasFocusRow()) return;
+  const int row = source_->FocusRow();
+  const int top = view->rowViewportPosition(row);
+  if (top >= 0 && top + view->rowHeight(row) <= view->viewport()->height()) return;
+  // Up or down only: the columns stay where they were scrolled to.
+  QScrollBar* across = view->horizontalScrollBar();
+  const int left = across->value();
+  view->scrollTo(model_->index(row, std::max(0, view->currentIndex().column())));
+  across->setValue(left);
   PlaceEditor();
 }
 
@@ -806,6 +863,26 @@ bool vydmGridWnd::MoveToRow(int row) {
   return moved;
 }
 
+bool vydmGridWnd::LeaveFocusRow() { return LeaveActiveCell() && source_->ValidateRow(0, true); }
+
+bool vydmGridWnd::LeaveRowAndMove(const std::function<bool()>& move) {
+  if (!LeaveFocusRow()) return false;
+  moving_ = true;
+  const bool moved = move();
+  moving_ = false;
+  ShowFocusRow();
+  ScrollActiveCellIntoView();
+  return moved;
+}
+
+bool vydmGridWnd::MoveByPage(bool down) {
+  return LeaveRowAndMove([this, down] { return down ? source_->PageDown() : source_->PageUp(); });
+}
+
+bool vydmGridWnd::MoveToEnd(bool last) {
+  return LeaveRowAndMove([this, last] { return last ? source_->MoveToBottom() : source_->MoveToTop(); });
+}
+
 // Tab stops on the cells the user types or ticks; a bitmap check box (a
 // picture that the user clicks) is reached by a click only.
 bool vydmGridWnd::IsTabStop(int column) const {
@@ -936,22 +1013,17 @@ BOOL vydmGridWnd::PreTranslateMessage(MSG* message) {
       (void)MoveToRow(source_->FocusRow() + (message->wParam == VK_DOWN ? 1 : -1));
       return TRUE;
     case VK_NEXT:
-      if (source_->ValidateRow(0, true)) source_->PageDown();
-      return TRUE;
     case VK_PRIOR:
-      if (source_->ValidateRow(0, true)) source_->PageUp();
+      (void)MoveByPage(message->wParam == VK_NEXT);
       return TRUE;
     case VK_DELETE:
       if (!allowRowDelete_) return FALSE;
       (void)DeleteFocusRow();
       return TRUE;
     case VK_HOME:
-      if (!control) return FALSE;
-      if (source_->ValidateRow(0, true)) source_->MoveToTop();
-      return TRUE;
     case VK_END:
       if (!control) return FALSE;
-      if (source_->ValidateRow(0, true)) source_->MoveToBottom();
+      (void)MoveToEnd(message->wParam == VK_END);
       return TRUE;
     default:
       return FALSE;

@@ -1,8 +1,10 @@
 // Grids of the data manager: a table of a data source's window of rows, the
 // focus row current.  The grid moves the source, not a copy of its rows:
 // arrow keys move the focus row, Page Up and Page Down a window, Ctrl+Home
-// and Ctrl+End to the first and the last rows; a click makes a row the
-// focus row.  The source's window is as tall as the grid.
+// and Ctrl+End to the first and the last rows, in the grid and in a cell
+// being edited alike; a click makes a row the focus row.  The source's
+// window is as tall as the grid, whenever the grid's rows area changes size:
+// its rows fill the view, wherever the source read them.
 //
 // A column added with a control is edited in place: the active cell (a
 // column of the focus row) shows the column's control over it, and the
@@ -239,6 +241,13 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   // The next or previous cell of the row, else the first or last of the next
   // or previous row.
   bool MoveToNextCell(bool backwards = false);
+  // Page Down and Page Up: the window a page further down or up, the focus
+  // keeping its place in it; Ctrl+End and Ctrl+Home: the last rows (with a
+  // new row after them, where the source makes new rows) or the first.
+  // The focus row is left as any move leaves it (written first when
+  // changed); false when the focus had to stay or did not move.
+  bool MoveByPage(bool down);
+  bool MoveToEnd(bool last);
   // Deletes the focus row, asking the source's call-back (GRID_ALLOWROWDELETE).
   bool DeleteFocusRow();
   void SetAllowRowDelete(bool allow) { allowRowDelete_ = allow; }
@@ -333,6 +342,22 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   bool IsPlainView(const QTableView* view) const;
   int SourceColumn(int column) const;
   void FitWindowToHeight();
+  // The rows area took a new size (the grid's, or its headings or a scroll
+  // bar came or went): the view is filled once it has laid itself out.
+  void OnRowsAreaResized();
+  // The window holds the rows the view shows, read where they lie, and the
+  // focus row is in view.
+  void FillView();
+  // A window holding more rows than the view shows (kept for its new or
+  // changed focus row when the grid shrank) is scrolled by the view: the
+  // focus row is brought into view, the rows before it above it.
+  void KeepFocusRowInView();
+  // Leaves the active cell and writes a changed focus row; false when the
+  // focus must stay.
+  bool LeaveFocusRow();
+  // Leaves the focus row, then moves the source and shows where it went;
+  // the move's answer (false when the row had to stay).
+  bool LeaveRowAndMove(const std::function<bool()>& move);
   bool ColumnsOverflow() const;
   // The width a column is shown with: its width in characters, never
   // narrower than its heading.
@@ -414,6 +439,7 @@ class vydmGridWnd : public CWnd, public vydmDataSourceListener {
   vydmGridViewEvents* viewEvents_ = nullptr;
   bool locked_ = false;
   bool filling_ = false;
+  bool fillQueued_ = false;
   int preferredWidth_ = 0;
   SortCallback onSort_;
   ContextMenuCallback onContextMenu_;

@@ -79,7 +79,25 @@ void vydmGridView::scrollContentsBy(int dx, int dy) { QTableView::scrollContents
 
 void vydmGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   QTableView::scrollTo(index, hint);
-  ApplyRowsPlace();
+  if (ScrollsWindow()) {
+    ApplyRowsPlace();
+  } else {
+    FollowBar();
+  }
+}
+
+// The bar's signal moves the rows only to a value other than the one the
+// view took last, which a value set quietly (while the bar showed the
+// window's place) leaves behind: the rows are put where the bar says, as
+// the view puts them (the last row at the foot when the bar is at its end).
+void vydmGridView::FollowBar() {
+  const QScrollBar* bar = verticalScrollBar();
+  if (bar->maximum() > 0 && bar->value() == bar->maximum()) {
+    verticalHeader()->setOffsetToLastSection();
+  } else {
+    verticalHeader()->setOffsetToSectionPosition(bar->value());
+  }
+  viewport()->update();
 }
 
 void vydmGridView::wheelEvent(QWheelEvent* event) {

@@ -41,6 +41,7 @@ class vydmGridView : public QTableView {
  private:
   bool ScrollsWindow() const { return place_ != RowsPlace::All; }
   void ApplyRowsPlace();
+  void FollowBar();
   void OnBarAction(int action);
   int PageRows() const;
 

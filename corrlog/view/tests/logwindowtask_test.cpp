@@ -5,10 +5,7 @@
 // entry's notes from the grid's context menu and sorts from a heading's
 // menu; a paste from an empty clipboard changes no cell and the log stays.
 // Everything is done with keys and clicks sent to the windows.
-#include "logfolder.h"
-#include "logwindowuser.h"
-
-#include "platform/host/tests/desktopsession.h"
+#include "logwindowtask.h"
 
 #include "com/bstr.h"
 #include "com/runtime.h"
@@ -45,8 +42,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <vector>
 
@@ -54,97 +49,6 @@ namespace {
 
 using namespace logtest;
 namespace user = vytest::user;
-
-QString Component(const char* name) {
-  return QDir(vytest::ComponentFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".so"));
-}
-
-class LogWindowTask : public LogFolder {
- protected:
-  void SetUp() override {
-    LogFolder::SetUp();
-    if (HasFatalFailure()) return;
-    ShowMessages();
-    GiveTheSuiteSecurity();
-    roof = SavedEntry(kHarbour, "Roof samples", 46000.0);
-    bricks = SavedEntry(kHarbour, "Bricks delivered", 46001.0);
-    windows = SavedEntry(kHarbour, "Window schedule", 46002.0);
-    (void)SavedEntry(kTunnel, "Tunnel lining", 46000.0);
-    ASSERT_TRUE(desktop.LoadFrame(1));
-    ASSERT_GE(desktop.LoadTaskComponents({Component("Letterview"), Component("Phrasebank")}), 1);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(unexpected.Texts().isEmpty()) << unexpected.Texts().join(u'\n').toStdString();
-    // A row a failed case left changed is dropped.
-    vytest::ScriptedSink dropChanges;
-    dropChanges.answers = {hqmAnswerNo};
-    const hqmScopedMessageSink scoped(dropChanges);
-    for (QMainWindow* frame : LogFrames()) frame->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    LogFolder::TearDown();
-  }
-
-  // Chooses the log in the desktop's task list with a double click, as a
-  // user does, and answers its frame once it is the active window.
-  QMainWindow* OpenFromDesktop() {
-    EXPECT_TRUE(user::ShowActive(desktop.GetSafeHwnd()));
-    EXPECT_TRUE(vytest::SaveScreenshot(desktop.GetSafeHwnd(), QStringLiteral("logwindow-desktop.png")));
-    if (!vytest::ChooseTask(desktop, QStringLiteral("Correspondence Log"))) return nullptr;
-    log = LogWindowUser(LogWindowUser::WaitForFrame());
-    return log.Frame();
-  }
-
-  // The suite's object services hold the user's security object, as the
-  // host's do: the log window asks it for the user's right to delete entries.
-  void GiveTheSuiteSecurity() {
-    CComPtr<IDataConnection> connection;
-    ASSERT_EQ(S_OK, CoCreateInstance(vyDataConnection::CLSID_DataConnection, nullptr, CLSCTX_ALL, &connection));
-    ASSERT_EQ(S_OK, connection->Connect(CComBSTR(Folder())));
-    CComPtr<ISecurity> security;
-    ASSERT_EQ(S_OK, CoCreateInstance(vyAuthInterfaces::CLSID_Security, nullptr, CLSCTX_ALL, &security));
-    ASSERT_EQ(S_OK, CComQIPtr<vyDataConnection::IRequireDataConnection>(security.p)->put_DataConnection(connection));
-    CComPtr<IObjectInitializer> services;
-    ASSERT_EQ(S_OK, FactoryManager()->GetInitializer(
-                        CComBSTR(QString::fromLatin1(vyOrmoObjInitializer::kObjInitializerProgId)), &services));
-    ASSERT_EQ(S_OK, CComQIPtr<vyAuthInterfaces::IRequireSecurity>(services.p)->SetSecurityManager(security));
-    // The user holds the rights to run the log and to delete entries.
-    for (const char* right : {"QZ:3111", "QZ:3077"}) {
-      ASSERT_TRUE(vysuite::RightsStore(Folder()).Grant(vysuite::CurrentUserName(),
-                                                       QString::fromLatin1(vyAuthInterfaces::kTaskRight),
-                                                       QString::fromLatin1(right)));
-    }
-  }
-
-  // The ids of the log's stored entries.
-  std::vector<long> StoredIds() const {
-    std::vector<long> ids;
-    const QStringList files = QDir(Folder()).entryList({QStringLiteral("*.qzd")}, QDir::Files);
-    if (files.size() != 1) return ids;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QDir(Folder()).filePath(files.first()).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-      sqlite3_stmt* rows = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT CLID FROM CORRLOG ORDER BY CLID", -1, &rows, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(rows) == SQLITE_ROW) ids.push_back(static_cast<long>(sqlite3_column_int64(rows, 0)));
-      }
-      sqlite3_finalize(rows);
-    }
-    sqlite3_close(db);
-    return ids;
-  }
-  void ExpectStored(long id, const QStringList& lines) {
-    const QStringList stored = PeerReads(id);
-    for (const QString& line : lines)
-      EXPECT_TRUE(stored.contains(line)) << line.toStdString() << "\n" << stored.join(u'\n').toStdString();
-  }
-
-  vytest::user::UnansweredBoxes unexpected;
-  vyTaskDesktop desktop;
-  LogWindowUser log{nullptr};
-  long roof = 0;
-  long bricks = 0;
-  long windows = 0;
-};
 
 TEST_F(LogWindowTask, TheDesktopOpensTheLogWhereAJobsEntriesAreListedSearchedEditedAndDeleted) {
   ASSERT_NE(OpenFromDesktop(), nullptr);
@@ -338,8 +242,9 @@ TEST_F(LogWindowTask, ANewRowWhoseTypingWasErasedIsLetGoForTheRowClicked) {
 }
 
 // An entry another user holds cannot be written: every way of leaving its
-// row (a click on another row, Search Now, Close answered Yes) says so and
-// keeps the row as typed; once the other user lets go, leaving writes it.
+// row (a click on another row, Search Now, Page Up, Page Down, Ctrl+Home,
+// Ctrl+End, Close answered Yes) says so and keeps the row as typed; once the
+// other user lets go, leaving writes it.
 TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
   QProcess holder;
   holder.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("corrlog_entrypeer")),
@@ -358,6 +263,15 @@ TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
   ASSERT_NE(searchFor, nullptr);
 
   const QString why = QStringLiteral("Unable to save Correspondence Log entry.");
+  // A key pressed in the entry's Subject cell.
+  const auto byKey = [this, row](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    return [this, row, key, modifiers](user::ModalSeen* refused) {
+      log.ClickCell(row, QStringLiteral("Subject"));
+      ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
+      user::AnswerNextModal(QStringLiteral("OK"), refused);
+      user::Key(key, modifiers);
+    };
+  };
   const struct {
     const char* way;
     std::function<void(user::ModalSeen* refused)> leave;
@@ -372,6 +286,10 @@ TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
          user::AnswerNextModal(QStringLiteral("OK"), refused, QStringLiteral("logwindow-refused-search.png"));
          log.Press(QStringLiteral("Search Now"));
        }},
+      {"Page Up", byKey(Qt::Key_PageUp, Qt::NoModifier)},
+      {"Page Down", byKey(Qt::Key_PageDown, Qt::NoModifier)},
+      {"Ctrl+Home", byKey(Qt::Key_Home, Qt::ControlModifier)},
+      {"Ctrl+End", byKey(Qt::Key_End, Qt::ControlModifier)},
       {"Close, saving",
        [this](user::ModalSeen* refused) {
          user::OnNextModal([refused](QWidget* question) {

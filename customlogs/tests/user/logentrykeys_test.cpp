@@ -180,8 +180,10 @@ TEST_F(LogEntryKeysTest, ANewRowWhoseTypingWasErasedIsLetGoForTheRowClicked) {
   EXPECT_EQ(Stored("Number"), QStringList{"S-001"});
 }
 
-// An entry whose record another user holds cannot be written: leaving its
-// row says why, and the row keeps what was typed until it can be written.
+// An entry whose record another user holds cannot be written: every way of
+// leaving its row (a click on the new row, Page Up, Page Down, Ctrl+Home,
+// Ctrl+End) says why, and the row keeps what was typed until it can be
+// written.
 TEST_F(LogEntryKeysTest, ARowTheDataFileRefusesToWriteSaysWhyAndIsKept) {
   user::Type("S-001");
   for (int cell = 0; cell < 4; ++cell) user::Key(Qt::Key_Tab);
@@ -194,16 +196,32 @@ TEST_F(LogEntryKeysTest, ARowTheDataFileRefusesToWriteSaysWhyAndIsKept) {
   ClickCell(0, "Description");
   ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }));
   user::Type("Footing rebar");
-  ClickCell(NewRowLine(), "Number");
-  ASSERT_EQ(sink.messages.size(), 1);
-  EXPECT_TRUE(sink.messages.first().text.startsWith("Entry Not Saved")) << sink.messages.first().text.toStdString();
-  EXPECT_TRUE(sink.messages.first().text.contains("locked by another user")) << sink.messages.first().text.toStdString();
-  EXPECT_EQ(window->DataSource()->FocusRow(), 0);
-  EXPECT_EQ(window->Grid()->CellText(0, GridColumn("Description")), "Footing rebar");
+  const struct {
+    const char* way;
+    std::function<void()> leave;
+  } ways[] = {
+      {"a click on the new row", [this] { ClickCell(NewRowLine(), "Number"); }},
+      {"Page Up", [] { user::Key(Qt::Key_PageUp); }},
+      {"Page Down", [] { user::Key(Qt::Key_PageDown); }},
+      {"Ctrl+Home", [] { user::Key(Qt::Key_Home, Qt::ControlModifier); }},
+      {"Ctrl+End", [] { user::Key(Qt::Key_End, Qt::ControlModifier); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }));
+    sink.messages.clear();
+    way.leave();
+    ASSERT_TRUE(user::WaitFor([this] { return !sink.messages.isEmpty(); })) << "nothing said why";
+    EXPECT_TRUE(sink.messages.first().text.startsWith("Entry Not Saved")) << sink.messages.first().text.toStdString();
+    EXPECT_TRUE(sink.messages.first().text.contains("locked by another user")) << sink.messages.first().text.toStdString();
+    EXPECT_EQ(window->DataSource()->FocusRow(), 0);
+    EXPECT_EQ(window->Grid()->CellText(0, GridColumn("Description")), "Footing rebar");
+  }
 
   held.reset();
   other.reset();
-  ClickCell(NewRowLine(), "Number");
+  user::Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_TRUE(user::WaitFor([this] { return window->DataSource()->IsNewRow(); }));
   EXPECT_EQ(Stored("Description"), QStringList{"Footing rebar"});
 }
 

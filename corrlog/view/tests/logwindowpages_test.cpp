@@ -1,0 +1,214 @@
+// A job with more entries than the log's window shows, as a user meets it:
+// however the window was last left (bigger or smaller than at first, or
+// maximised) and whenever its rows are read (the log opened on the last job
+// used, or the job chosen once the window shows and the window then sized
+// again), the job's last entries fill the view above the new row; and in a
+// cell being edited Page Up and Page Down move through the entries by a
+// page, Ctrl+Home and Ctrl+End to the first entry and to the new row,
+// writing a changed entry as they leave it.
+#include "logwindowtask.h"
+
+#include "core/contacts/windowplacement.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/tests/uselastjob.h"
+#include "suite/folderfile.h"
+#include "testsupport/inview.h"
+#include "vycommon/status.h"
+#include "vydm/grid.h"
+#include "win/registry.h"
+
+#include <QLineEdit>
+#include <QTableView>
+
+#include <functional>
+
+namespace {
+
+using namespace logtest;
+namespace user = vytest::user;
+
+constexpr int kMany = 40;
+const QString kHarbourNumber = QStringLiteral("100007");
+// Where the log's frame keeps its place.
+const QString kPlacementKey = QStringLiteral(
+    "SOFTWARE\\Brackwater\\WindowPlacement\\CCorrespondenceLogEntryDlg<class CCorrespondenceLogEntry> *");
+
+QString EntrySubject(int n) { return QStringLiteral("Entry %1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// Harbour's three entries and forty more after them, "Entry 01" to
+// "Entry 40"; the company fills job fields with the last job used.
+class ManyEntriesLog : public LogWindowTask {
+ protected:
+  void SetUp() override {
+    LogWindowTask::SetUp();
+    if (HasFatalFailure()) return;
+    for (int n = 1; n <= kMany; ++n) (void)SavedEntry(kHarbour, EntrySubject(n).toUtf8().constData(), 46010.0 + n);
+    UseTheLastJob();
+  }
+
+ public:  // the cases of the tables act through these
+  using LogWindowTask::log;
+
+  void UseTheLastJob() {
+    vysuite::FolderDataFile master;
+    ASSERT_EQ(vyioStatus::Success, master.OpenIn(Folder(), QStringLiteral("QZM"), true));
+    vytest::UseTheLastJob(master);
+  }
+  // The log's frame as the user last left it: at `normal`, maximised or not.
+  static void KeepPlacement(const QRect& normal, bool maximised) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kPlacementKey, &key), ERROR_SUCCESS);
+    const int values[CWindowPlacement::kValueCount] = {
+        0, maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL, -1, -1, -1, -1, normal.left(), normal.right() + 1,
+        normal.top(), normal.bottom() + 1};
+    for (int at = 0; at < CWindowPlacement::kValueCount; ++at) {
+      (void)RegSetValueEx(key, QString::fromLatin1(CWindowPlacement::ValueNames()[at]), QString::number(values[at]));
+    }
+    RegCloseKey(key);
+  }
+  // The log's frame opens where it opens at first.
+  static void ForgetPlacement() { (void)RegDeleteTree(HKEY_CURRENT_USER, kPlacementKey); }
+  // The log opened on Harbour, the last job used: its rows are read before
+  // its window shows.
+  void OpenOnTheJob() {
+    qzPreferredJob::Instance()->UpdatePreferredJob(kHarbour, QStringLiteral("Harbour Offices"), kHarbourNumber);
+    ASSERT_NE(OpenFromDesktop(), nullptr);
+  }
+  // The log opened without a job, Harbour then typed into its job field.
+  void OpenAndChooseTheJob() {
+    qzPreferredJob::Instance()->Clear();
+    ASSERT_NE(OpenFromDesktop(), nullptr);
+    ASSERT_TRUE(user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; }));
+    user::Type(kHarbourNumber);
+    user::Key(Qt::Key_Tab);
+  }
+  void Close() {
+    log.Press(QStringLiteral("Close"));
+    ASSERT_TRUE(user::WaitFor([] { return LogFrames().isEmpty(); }));
+  }
+
+  vydmGridWnd* Grid() const { return log.GridWindow(); }
+  vydmDataSource* Source() const { return Grid()->DataSource(); }
+  QString FocusSubject() const { return Source()->NewValueAsString(Source()->IndexForColumn(QStringLiteral("Subject"))); }
+  // The log's rows fill its view above the new row.
+  bool Filled() const { return Source()->IsNewRow() && vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()); }
+  // The subjects of the rows above the new row that the view shows, whole
+  // or in part.
+  QStringList SubjectsInView() const {
+    QStringList subjects;
+    const QTableView* view = log.Grid();
+    for (int row = 0; row < Source()->FocusRow(); ++row) {
+      if (view->visualRect(view->model()->index(row, 0)).intersects(view->viewport()->rect())) {
+        subjects << log.Shown(row, QStringLiteral("Subject"));
+      }
+    }
+    return subjects;
+  }
+  // The focus row's active cell shows its editor, in view.
+  bool EditorInView() const {
+    const CWnd* editor = Grid()->ColumnControl(Grid()->ActiveColumn());
+    return editor && editor->GetSafeHwnd()->isVisible() &&
+           log.Grid()->viewport()->rect().contains(editor->GetSafeHwnd()->geometry());
+  }
+  // The keys go to the active cell of the entry of `subject`, in view.
+  bool Edits(const QString& subject) const { return log.FocusInGrid() && FocusSubject() == subject && EditorInView(); }
+};
+
+TEST_F(ManyEntriesLog, ItOpensWithTheJobsLastEntriesFillingTheViewAboveTheNewRow) {
+  const auto openSearch = [](ManyEntriesLog& test) {
+    const int height = test.log.Grid()->height();
+    test.log.Press(QStringLiteral("Search"));
+    ASSERT_TRUE(user::WaitFor([&test, height] { return test.log.Grid()->height() < height; }));
+  };
+  const struct {
+    const char* how;
+    std::function<void(ManyEntriesLog&)> open;
+  } openings[] = {
+      {"on the job, its window left bigger than at first",
+       [](ManyEntriesLog& test) {
+         KeepPlacement(QRect(20, 20, 1000, 760), false);
+         test.OpenOnTheJob();
+       }},
+      {"on the job, its window left smaller than at first",
+       [](ManyEntriesLog& test) {
+         KeepPlacement(QRect(20, 20, 500, 300), false);
+         test.OpenOnTheJob();
+       }},
+      {"on the job, its window left maximised",
+       [](ManyEntriesLog& test) {
+         KeepPlacement(QRect(20, 20, 900, 600), true);
+         test.OpenOnTheJob();
+         ASSERT_TRUE(user::WaitFor([&test] { return test.log.Frame()->isMaximized(); }));
+       }},
+      {"the job chosen once the window shows, the search panel then opened",
+       [&openSearch](ManyEntriesLog& test) {
+         ForgetPlacement();
+         test.OpenAndChooseTheJob();
+         ASSERT_TRUE(user::WaitFor([&test] { return test.Filled(); }));
+         openSearch(test);
+       }},
+      {"the job chosen once the window shows maximised, the search panel then opened",
+       [&openSearch](ManyEntriesLog& test) {
+         KeepPlacement(QRect(20, 20, 900, 600), true);
+         test.OpenAndChooseTheJob();
+         ASSERT_TRUE(user::WaitFor([&test] { return test.log.Frame()->isMaximized() && test.Filled(); }));
+         openSearch(test);
+       }},
+      {"the job chosen once the window shows, the window then made taller",
+       [](ManyEntriesLog& test) {
+         ForgetPlacement();
+         test.OpenAndChooseTheJob();
+         ASSERT_TRUE(user::WaitFor([&test] { return test.Filled(); }));
+         const int rows = test.Source()->NumRows();
+         test.log.Frame()->resize(test.log.Frame()->width(), test.log.Frame()->height() + 300);
+         ASSERT_TRUE(user::WaitFor([&test, rows] { return test.Source()->NumRows() > rows; }));
+       }},
+  };
+  for (const auto& opening : openings) {
+    SCOPED_TRACE(opening.how);
+    opening.open(*this);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
+    ASSERT_TRUE(Source()->IsNewRow());
+    EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
+    EXPECT_TRUE(EditorInView()) << "the new row's first cell is edited in view";
+    const QStringList shown = SubjectsInView();
+    QStringList last;
+    for (int n = kMany - static_cast<int>(shown.size()) + 1; n <= kMany; ++n) last << EntrySubject(n);
+    EXPECT_EQ(shown, last);
+    EXPECT_GT(shown.size(), 5);
+    Close();
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(ManyEntriesLog, PageUpPageDownCtrlHomeAndCtrlEndMoveThroughTheEntriesFromACellBeingEdited) {
+  OpenAndChooseTheJob();
+  ASSERT_TRUE(user::WaitFor([this] { return Filled() && log.FocusInGrid(); }));
+  // The job's entries in the log's order, by date.
+  QStringList entries{"Roof samples", "Bricks delivered", "Window schedule"};
+  for (int n = 1; n <= kMany; ++n) entries << EntrySubject(n);
+  const int page = Source()->WindowSize();
+
+  user::Key(Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_TRUE(user::WaitFor([this] { return Edits("Roof samples"); })) << FocusSubject().toStdString();
+  user::Key(Qt::Key_PageDown);
+  ASSERT_TRUE(user::WaitFor([&] { return Edits(entries[page]); })) << FocusSubject().toStdString();
+  user::Key(Qt::Key_PageUp);
+  ASSERT_TRUE(user::WaitFor([this] { return Edits("Roof samples"); })) << FocusSubject().toStdString();
+  user::Key(Qt::Key_End, Qt::ControlModifier);
+  ASSERT_TRUE(user::WaitFor([this] { return Filled() && log.FocusInGrid() && EditorInView(); }));
+  EXPECT_EQ(SubjectsInView().value(SubjectsInView().size() - 1), EntrySubject(kMany));
+
+  // An entry changed and left with one of them is written.
+  user::Key(Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_TRUE(user::WaitFor([this] { return Edits("Roof samples"); }));
+  log.ClickCell(Source()->FocusRow(), QStringLiteral("Subject"));
+  user::Type(QStringLiteral("Roof samples tested"));
+  user::Key(Qt::Key_PageDown);
+  ASSERT_TRUE(user::WaitFor([&] { return Edits(entries[page]); })) << FocusSubject().toStdString();
+  ExpectStored(roof, {QStringLiteral("Subject=Roof samples tested")});
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-paged.png")));
+}
+
+}  // namespace
