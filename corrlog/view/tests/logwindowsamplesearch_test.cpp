@@ -88,10 +88,15 @@ TEST_F(SampleCompanySearch, BeforeAColumnIsChosenSearchForShowsItTakesNothing) {
 TEST_F(SampleCompanySearch, APastedSearchTextIsKeptToWhatItsSearchCanUse) {
   const QString pasted(32767, u'7');
   QGuiApplication::clipboard()->setText(pasted);
+  // What each field keeps, and the box that says what became of the paste.
   const struct {
     const char* column;
     int kept;
-  } fields[] = {{"Subject", 30}, {"From", 60}, {"Due By", 10}, {"Time", 0}};  // digits alone are no time
+    const char* said;
+  } fields[] = {{"Subject", 30, "Paste Cut Short"},
+                {"From", 60, "Paste Cut Short"},
+                {"Due By", 10, "Paste Cut Short"},
+                {"Time", 0, "Paste Refused"}};  // digits alone are no time
   log_->Press(QStringLiteral("Search"));
   for (const auto& field : fields) {
     SCOPED_TRACE(field.column);
@@ -99,8 +104,13 @@ TEST_F(SampleCompanySearch, APastedSearchTextIsKeptToWhatItsSearchCanUse) {
     ASSERT_NE(searchFor, nullptr);
     user::Click(searchFor);
     user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::ModalSeen seen;
+    user::AnswerNextModal(Qt::Key_Return, &seen);
     user::Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(user::WaitFor([&seen] { return seen.shown == 1; }));
+    EXPECT_EQ(seen.title, field.said);
     EXPECT_EQ(searchFor->text(), pasted.left(field.kept));
+    EXPECT_TRUE(user::WaitFor([searchFor] { return user::FocusWidget() == searchFor; }));
   }
 }
 
