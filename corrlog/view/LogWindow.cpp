@@ -2,6 +2,7 @@
 
 #include "ccledger/scrolldialog.h"
 #include "com/bstr.h"
+#include "core/datafiles/qzdatafilenotopened.h"
 #include "core/lookups/qzextdbcombo.h"
 #include "core/lookups/qzjobdbcombo.h"
 #include "core/suite/qzpreferredjob.h"
@@ -124,6 +125,14 @@ CCorrespondenceLogEntryDlgBase::~CCorrespondenceLogEntryDlgBase() {
 
 BOOL CCorrespondenceLogEntryDlgBase::OnInitDialog() {
   vyDialog::OnInitDialog();
+  // Without the jobs of the master file and the entries of the document
+  // file the window would list nothing and do nothing: it says which file
+  // it cannot open, and closes.
+  if (!qzDataFilesOpen({QStringLiteral("QZM"), QStringLiteral("QZD")})) {
+    closing_ = true;
+    PostMessage(WM_CLOSE);
+    return TRUE;
+  }
   try {
     StartUp();
   } catch (const letterview::ComError& error) {
