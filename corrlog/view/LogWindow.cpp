@@ -38,6 +38,7 @@ constexpr int kLineHeight = 5;
 constexpr int kSearchGroupHeight = 34;
 // Letterview's messages.
 constexpr UINT kLaunchFailed = 111;
+constexpr UINT kSearchFailed = 118;
 constexpr UINT kListJobs = 103;
 // Phrasebank's question when a changed row would be left.
 constexpr UINT kSaveChanges = 1721;
@@ -347,8 +348,14 @@ void CCorrespondenceLogEntryDlgBase::OnSearchPanelClosed() {
   Relayout();
 }
 
+// A search the log cannot run is said, with the reason the refusing layer
+// gave (a row left unwritten said why already).
 void CCorrespondenceLogEntryDlgBase::OnSearch(bool userSearch) {
-  (void)RefreshEntries(currentJobId_.toLong(), userSearch);
+  const HRESULT hr = RefreshEntries(currentJobId_.toLong(), userSearch);
+  if (FAILED(hr) && hr != E_ABORT) {
+    letterview::DisplayHRError(
+        letterview::JoinedReason(letterview::LetterviewString(kSearchFailed), letterview::TakeErrorDescription()), hr);
+  }
 }
 
 HRESULT CCorrespondenceLogEntryDlgBase::RefreshEntries(long job, bool userSearch) {
