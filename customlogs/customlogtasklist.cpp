@@ -6,6 +6,7 @@
 #include "customlogs/logdictionary.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logmessages.h"
+#include "vycommon/datafile.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
 #include "mfc/version.h"
@@ -32,14 +33,15 @@ void TellSkipped(const QString& why) {
   if (QFileInfo::exists(ShippedDictionary())) ShowDefaultLogsNotInstalled(ShippedDictionary(), why);
 }
 
-// Why the company's dictionary could not be opened, as far as can be told.
+// Why the company's dictionary could not be opened, as far as can be told:
+// what stands in its way (a link at its name, whatever it leads to, is never
+// followed), else only that it cannot be.
 QString CompanyDictionaryNotOpened() {
-  const QFileInfo own(vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName)));
-  if (own.isSymLink())
-    return QStringLiteral("the company's custom-log dictionary \"%1\" is a link to \"%2\", which cannot be opened as "
-                          "one")
-        .arg(own.filePath(), own.symLinkTarget());
-  return QStringLiteral("the company's custom-log dictionary \"%1\" cannot be opened").arg(own.filePath());
+  const QString own = vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName));
+  QString inTheWay = vyioInTheWay(own);
+  if (inTheWay.endsWith(u'.')) inTheWay.chop(1);
+  if (!inTheWay.isEmpty()) return QStringLiteral("the company's custom-log dictionary cannot be opened: %1").arg(inTheWay);
+  return QStringLiteral("the company's custom-log dictionary \"%1\" cannot be opened").arg(own);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbcombo.h"
 #include "core/datafiles/datafilemanagerhelper.h"
+#include "core/datafiles/qzdatafilenotopened.h"
 #include "core/dialogs/qztaskframe.h"
 #include "core/lookups/qzcategorycombo.h"
 #include "core/lookups/qzcommitmentcombo.h"
@@ -224,7 +225,10 @@ bool LogEntryDlg::OpenLog() {
     (void)ShowLogMessage(kMessageFileMissing, hqmStyleOK, {QStringLiteral("QZM")});
     return false;
   }
-  if (master != vyioStatus::Success) return false;
+  if (master != vyioStatus::Success) {
+    qzShowDataFileNotOpened(qzDataFilePath(QStringLiteral("QZM")), master);
+    return false;
+  }
   if (qzUtilsTestProgramLock(m_MasterFile.FileNum(), kCustomLogProgramLock,
                              hqmRepTermCode(hqmRCString("Phrasebank").Get(kMessageMoveTask)),
                              QStringLiteral("Custom Logs")) != 0) {

@@ -9,6 +9,7 @@
 #include "hqm/rcstring.h"
 #include "mfc/vygetapp.h"
 #include "mfc/vytask.h"
+#include "suite/datafolder.h"
 #include "suite/messageservice.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
@@ -67,13 +68,18 @@ void LogManager::Close() {
 LogManagerStatus LogManager::OpenFiles(int openKind) {
   const bool print = m_Mode == Print;
   const bool setup = m_Mode == Setup;
+  m_sFailedFile.clear();
   m_nLastStatus = m_Files.OpenDataFile(print || setup ? 0 : 1, setup ? 1 : 0, static_cast<unsigned>(openKind));
   LogManagerStatus status = DataFileStatus(m_nLastStatus);
   if (status != kLogFilesOpen || print) return status;
   m_nLastStatus = m_Files.OpenGlobalFile();
-  if ((status = DataFileStatus(m_nLastStatus)) != kLogFilesOpen) return status;
+  if ((status = DataFileStatus(m_nLastStatus)) != kLogFilesOpen) {
+    m_sFailedFile = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")));
+    return status;
+  }
   m_nLastStatus = setup ? m_Files.OpenDictionary(0, 1) : m_Files.OpenDictionary(1, 0);
   m_sRefusedLock = m_Files.RefusedLockPath();
+  if (m_nLastStatus != 0) m_sFailedFile = vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName));
   return DictionaryStatus(m_nLastStatus);
 }
 
@@ -190,8 +196,18 @@ QString WithWhatStandsInTheWay(const QString& path) {
 
 }  // namespace
 
+QString LogManager::FailedFile() const {
+  return m_sFailedFile.isEmpty() ? FileManager::DataFilePath() : m_sFailedFile;
+}
+
+QString LogManager::WhyNotOpen() const {
+  const QString path = FailedFile();
+  return QStringLiteral("The custom-log file %1 cannot be opened: %2")
+      .arg(path, vysuite::WhyDataFileNotOpened(path, vyioStatus::Convert(m_nLastStatus)));
+}
+
 LogManagerStatus LogManager::ReportFailure() {
-  const QString path = FileManager::DataFilePath();
+  const QString path = FailedFile();
   hqmRCString message("Tallykit");
   if (!m_sRefusedLock.isEmpty())
     message.Set(kStringLockRefused, m_sRefusedLock);

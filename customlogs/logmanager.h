@@ -42,6 +42,9 @@ class LogManager {
 
   LogManagerStatus Open(int openKind);
   LogManagerStatus ReportOpenStatus();
+  // Why the files did not open, for a task that says so in a text of its
+  // own: which file, and what its open answered.
+  QString WhyNotOpen() const;
   void Close();
   LogManagerStatus Status() const { return m_Status; }
 
@@ -76,6 +79,8 @@ class LogManager {
   LogManagerStatus ReportDesignsDiffer();
   LogManagerStatus ReportNeverUsed();
   LogManagerStatus ReportFailure();
+  // The file whose open failed last.
+  QString FailedFile() const;
   LogManagerStatus AfterRepair(short result, int openKind);
   void TakeOutOfSecurity(unsigned short log, const QString& name);
 
@@ -84,6 +89,7 @@ class LogManager {
   unsigned short m_nTaskId;
   short m_nLastStatus = 0;
   QString m_sRefusedLock;  // the dictionary lock's path when its file was refused
+  QString m_sFailedFile;   // the file whose open failed last (empty: the data file)
   FileManager m_Files;
   LogDictionary* m_pDictionary = nullptr;
   std::unique_ptr<LogDesign> m_pDesign;

@@ -1,5 +1,6 @@
 #include "customlogs/logsetupdlg.h"
 
+#include "core/datafiles/qzdatafilenotopened.h"
 #include "core/dialogs/qztaskframe.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/suite/qzlocks.h"
@@ -217,9 +218,10 @@ bool LogSetupDlg::Load() {
     vyioDataFile master;
     const short status = master.OpenPrenamed(QStringLiteral("QZM"));
     if (status == kFileMissing) {
-      const QString path = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("QZM")));
-      (void)ShowLogMessage(kMessageFileMissing, 103, {path});
-    } else if (status == 0) {
+      (void)ShowLogMessage(kMessageFileMissing, 103, {qzDataFilePath(QStringLiteral("QZM"))});
+    } else if (status != 0) {
+      qzShowDataFileNotOpened(qzDataFilePath(QStringLiteral("QZM")), vyioStatus::Convert(status));
+    } else {
       loaded = qzUtilsTestProgramLock(master.FileNum(), kCustomLogProgramLock, hqmRCString("Phrasebank").Get(kStringMoveText),
                                       TallykitText(kStringSetupTitle)) == 0;
     }

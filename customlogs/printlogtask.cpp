@@ -85,7 +85,7 @@ short PrintLogTask::PrintPages(short context) {
   context_ = context;
   LogManager manager(LogManager::Print, static_cast<unsigned short>(taskId_));
   if (manager.Open(LogManager::kOpenAsking) != kLogFilesOpen) {
-    (void)xp_note_nothing_printed(context_, QStringLiteral("The custom-log files cannot be opened."));
+    (void)xp_note_nothing_printed(context_, manager.WhyNotOpen());
     return 1;
   }
   if (task_->AllowBackground() || data_->columns.empty()) return 1;

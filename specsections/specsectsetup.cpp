@@ -1,6 +1,7 @@
 #include "specsections/specsectsetup.h"
 
 #include "ccledger/scrolldialog.h"
+#include "core/datafiles/qzdatafilenotopened.h"
 #include "core/dialogs/qztaskframe.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/records/sectionrecords.h"
@@ -85,7 +86,11 @@ bool SpecSectData::OpenFiles() {
     return qzUtilsTestProgramLock(files_->File(QZM).FileNum(), kMasterFileProgramLock, moveTask,
                                   hqmRepTermCode(kTaskName)) == 0;
   }
-  if (status == vyioStatus::FileNotFound) (void)ShowPhrase(kMessageFileMissing, QStringLiteral("QZM"), hqmStyleOK);
+  if (status == vyioStatus::FileNotFound) {
+    (void)ShowPhrase(kMessageFileMissing, QStringLiteral("QZM"), hqmStyleOK);
+  } else {
+    qzShowDataFileNotOpened(qzDataFilePath(QZM.Code()), status);
+  }
   return false;
 }
 

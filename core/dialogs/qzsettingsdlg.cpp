@@ -1,5 +1,6 @@
 #include "core/dialogs/qzsettingsdlg.h"
 
+#include "core/datafiles/qzdatafilenotopened.h"
 #include "core/dialogs/qzsettingspages.h"
 #include "hqm/sizer.h"
 #include "qzfilespecs.h"
@@ -47,11 +48,23 @@ void qzSettingsDlg::DiscardCreatedFile(const vyioFileSpec& spec) {
   if (!path.isEmpty()) QFile::remove(path);
 }
 
+namespace {
+
+// A file that is there and cannot be opened (or cannot be made) is said,
+// and kept as it is: the settings do not open.
+bool Opened(const vyioFileSpec& spec, int status) {
+  if (status == vyioStatus::Success) return true;
+  qzShowDataFileNotOpened(qzDataFilePath(spec.Code()), vyioStatus::Convert(static_cast<short>(status)));
+  return false;
+}
+
+}  // namespace
+
 bool qzSettingsDlg::OpenFiles() {
   vyioDataFile document;
   const int documentStatus = OpenStandAlone(document, QStringLiteral("document"), QZD.Code());
   if (documentStatus == vyioStatus::FileNotFound || documentStatus == vyioStatus::PathNotFound) {
-    if (m_fileManager.Open(QZD, kCreateMissing, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
+    if (!Opened(QZD, m_fileManager.Open(QZD, kCreateMissing, 0, 0, 0, 0, false))) return false;
     if (documentStatus == vyioStatus::FileNotFound) {
       if (!SubscribeCanDeleteToABTable() || !SubscribeCompatibilityToABTable()) {
         DiscardCreatedFile(QZD);
@@ -59,7 +72,7 @@ bool qzSettingsDlg::OpenFiles() {
       }
       SetCustomDescriptionDefaults();
     }
-  } else if (documentStatus != vyioStatus::Success) {
+  } else if (!Opened(QZD, documentStatus)) {
     return false;
   }
 
@@ -70,12 +83,12 @@ bool qzSettingsDlg::OpenFiles() {
     if (qzUtilsTestProgramLock(master.FileNum(), kSettingsProgram, holder.Get(kSettingsLockHolder),
                                m_pTask ? m_pTask->Name() : QString()) != 0)
       return false;
-    if (m_fileManager.Open(QZM, 0, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
+    if (!Opened(QZM, m_fileManager.Open(QZM, 0, 0, 0, 0, 0, false))) return false;
     m_bFilesOpen = true;
     return true;
   }
-  if (masterStatus != vyioStatus::FileNotFound && masterStatus != vyioStatus::PathNotFound) return false;
-  if (m_fileManager.Open(QZM, kCreateMissing, 0, 0, 0, 0, false) != vyioStatus::Success) return false;
+  if (masterStatus != vyioStatus::FileNotFound && masterStatus != vyioStatus::PathNotFound) return Opened(QZM, masterStatus);
+  if (!Opened(QZM, m_fileManager.Open(QZM, kCreateMissing, 0, 0, 0, 0, false))) return false;
   if (masterStatus == vyioStatus::FileNotFound) m_bMasterFileCreated = true;
   m_bFilesOpen = true;
   return true;

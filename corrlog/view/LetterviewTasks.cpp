@@ -2,6 +2,7 @@
 // log's window (the log-window control, which the desktop hosts), and a new
 // correspondence-log entry entered in the entry form and saved to the log.
 #include "com/ptr.h"
+#include "core/datafiles/qzdatafilenotopened.h"
 #include "core/suite/qzsuitemanager.h"
 #include "corrlog/view/EntryDetailsWindows.h"
 #include "corrlog/view/ErrorDisplay.h"
@@ -63,7 +64,10 @@ void RunEntryDetailsTask() {
   } catch (const std::string&) {
     return;  // the suite said why already
   }
-  if (const vyTask* found = LetterviewApp().FindTask(kEntryDetailsTask)) {
+  // An entry is saved to the document file, for a job of the master file:
+  // a file that cannot be opened is said before anything is entered.
+  const vyTask* found = LetterviewApp().FindTask(kEntryDetailsTask);
+  if (found && qzDataFilesOpen({QStringLiteral("QZM"), QStringLiteral("QZD")})) {
     vyTask task = *found;
     EntryDetailsWindows windows(task);
     EnterAndSave(windows);

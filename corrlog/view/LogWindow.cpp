@@ -2,6 +2,7 @@
 
 #include "ccledger/scrolldialog.h"
 #include "com/bstr.h"
+#include "core/datafiles/qzdatafilenotopened.h"
 #include "core/lookups/qzextdbcombo.h"
 #include "core/lookups/qzjobdbcombo.h"
 #include "core/suite/qzpreferredjob.h"
@@ -37,6 +38,7 @@ constexpr int kLineHeight = 5;
 constexpr int kSearchGroupHeight = 34;
 // Letterview's messages.
 constexpr UINT kLaunchFailed = 111;
+constexpr UINT kSearchFailed = 118;
 constexpr UINT kListJobs = 103;
 // Phrasebank's question when a changed row would be left.
 constexpr UINT kSaveChanges = 1721;
@@ -124,6 +126,14 @@ CCorrespondenceLogEntryDlgBase::~CCorrespondenceLogEntryDlgBase() {
 
 BOOL CCorrespondenceLogEntryDlgBase::OnInitDialog() {
   vyDialog::OnInitDialog();
+  // Without the jobs of the master file and the entries of the document
+  // file the window would list nothing and do nothing: it says which file
+  // it cannot open, and closes.
+  if (!qzDataFilesOpen({QStringLiteral("QZM"), QStringLiteral("QZD")})) {
+    closing_ = true;
+    PostMessage(WM_CLOSE);
+    return TRUE;
+  }
   try {
     StartUp();
   } catch (const letterview::ComError& error) {
@@ -338,8 +348,14 @@ void CCorrespondenceLogEntryDlgBase::OnSearchPanelClosed() {
   Relayout();
 }
 
+// A search the log cannot run is said, with the reason the refusing layer
+// gave (a row left unwritten said why already).
 void CCorrespondenceLogEntryDlgBase::OnSearch(bool userSearch) {
-  (void)RefreshEntries(currentJobId_.toLong(), userSearch);
+  const HRESULT hr = RefreshEntries(currentJobId_.toLong(), userSearch);
+  if (FAILED(hr) && hr != E_ABORT) {
+    letterview::DisplayHRError(
+        letterview::JoinedReason(letterview::LetterviewString(kSearchFailed), letterview::TakeErrorDescription()), hr);
+  }
 }
 
 HRESULT CCorrespondenceLogEntryDlgBase::RefreshEntries(long job, bool userSearch) {

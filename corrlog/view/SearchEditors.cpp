@@ -22,6 +22,7 @@
 #include "vydm/calendarcombo.h"
 #include "vydm/controls.h"
 #include "vydm/dropdownlist.h"
+#include "vydm/pastewatch.h"
 #include "vydm/stringmem.h"
 #include "vydm/strformatter.h"
 #include "vydm/timeformatter.h"
@@ -140,7 +141,11 @@ bool CSearchFor::Show(bool show) {
   }
   window_ = CreateEditor();
   if (!window_) return false;
-  for (QLineEdit* line : TypedLines(window_->GetSafeHwnd())) line->setMaxLength(SearchLength());
+  // A paste cut to the length is said.
+  for (QLineEdit* line : TypedLines(window_->GetSafeHwnd())) {
+    line->setMaxLength(SearchLength());
+    (void)vydmPasteWatch::Of(line);
+  }
   window_->SetWindowContextHelpId((majorHelpId_ << 16) | controlId_);
   window_->ShowWindow(SW_SHOW);
   return true;

@@ -565,7 +565,8 @@ TEST_F(TaskList, AColumnOneMemberDesignsTheOthersFindAndChange) {
 // link to the person's own dictionary elsewhere (a path he can guess but
 // not read): her desktop's start never opens it, so her own logs are
 // never changed there, nothing is made beside it, and she is told that it
-// is a link.
+// is a link, which is never followed (not that what it leads to is no
+// dictionary: it is a sound one).
 TEST_F(TaskList, TheCompanysDictionaryALinkIsNeverOpened) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
@@ -584,7 +585,8 @@ TEST_F(TaskList, TheCompanysDictionaryALinkIsNeverOpened) {
                                {{"folder", company},
                                 {"defaults", vyPath::DefaultData()},
                                 {"names", QString()},
-                                {"reason", QStringLiteral("is a link to")}}));
+                                {"reason", QStringLiteral("is a link to \"%1\", which is never opened as a data file")
+                                               .arg(own)}}));
   EXPECT_EQ(vytest::HashOfFile(own), before);
   EXPECT_EQ(EntriesOf(hers), QStringList({"QZL.DCT"}));
   EXPECT_TRUE(QFileInfo(QDir(company).filePath(QStringLiteral("QZL.DCT"))).isSymLink());

@@ -6,6 +6,7 @@
 #include "vycommon/cursor.h"
 #include "vycommon/datetime.h"
 #include "vycommon/xio.h"
+#include "vyComErrorImpl.h"
 
 #include <QXmlStreamReader>
 #include <vector>
@@ -194,29 +195,67 @@ bool StoredValue(const XmlCondition& condition, vyioValue* stored) {
   return read;
 }
 
-// Whether the parentheses of the conditions balance, each condition opening
-// and closing no more than there are conditions, and never more open at a
-// time than there are conditions or than kMostNestedGroups: the groups they
-// make then number no more than the conditions and nest no deeper than that,
-// whatever counts the text asks for.
-bool ParenthesesFit(const std::vector<XmlCondition>& conditions) {
+// Why the parentheses of the conditions do not fit (empty when they do):
+// they must balance, each condition opening and closing no more than there
+// are conditions, and never more open at a time than there are conditions
+// or than kMostNestedGroups: the groups they make then number no more than
+// the conditions and nest no deeper than that, whatever counts the text
+// asks for.
+QString ParenthesesMisfit(const std::vector<XmlCondition>& conditions) {
   const auto most = static_cast<qint64>(conditions.size());
   qint64 open = 0;
-  for (const XmlCondition& condition : conditions) {
-    if (condition.open < 0 || condition.close < 0 || condition.open > most || condition.close > most) return false;
+  for (size_t at = 0; at < conditions.size(); ++at) {
+    const XmlCondition& condition = conditions[at];
+    const auto number = static_cast<qint64>(at + 1);
+    if (condition.open < 0 || condition.close < 0)
+      return QStringLiteral("condition %1 opens or closes a negative number of parentheses").arg(number);
+    if (condition.open > most || condition.close > most) {
+      const bool opens = condition.open > most;
+      return QStringLiteral("condition %1 %2 %3 parentheses, and a condition may open or close no more than there are "
+                            "conditions (%4). Take out the parentheses it does not need")
+          .arg(number)
+          .arg(opens ? QStringLiteral("opens") : QStringLiteral("closes"))
+          .arg(opens ? condition.open : condition.close)
+          .arg(most);
+    }
     open += condition.open;
-    if (open > most || open > kMostNestedGroups) return false;
+    if (open > most || open > kMostNestedGroups) {
+      return QStringLiteral("at condition %1, %2 parentheses are open at once, more than %3. Take out the parentheses "
+                            "that are not needed")
+          .arg(number)
+          .arg(open)
+          .arg(std::min<qint64>(most, kMostNestedGroups));
+    }
     open -= condition.close;
-    if (open < 0) return false;
+    if (open < 0) return QStringLiteral("condition %1 closes a parenthesis that no condition opened").arg(number);
   }
-  return open == 0;
+  if (open != 0) return QStringLiteral("%1 of their parentheses %2 never closed").arg(open).arg(open == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+  return {};
+}
+
+// Refuses the conditions XML, saying why.
+HRESULT Refused(const QString& why) {
+  return ErrorNoClass(E_INVALIDARG, QStringLiteral("The search cannot use these conditions: %1.").arg(why));
+}
+
+// Why a condition cannot be put on the table's columns (empty when it can);
+// its value as its column stores it.
+QString ConditionMisfit(const XmlCondition& condition, qint64 number, short fileNum, short table, vyioValue* value) {
+  if (xio_num(fileNum, 2, table, condition.column) == 0)
+    return QStringLiteral("condition %1 is on \"%2\", which the log does not hold").arg(number).arg(condition.column);
+  if (condition.operation < XC_EQ || condition.operation > XC_GE)
+    return QStringLiteral("condition %1 compares in no way the log knows").arg(number);
+  if (!StoredValue(condition, value))
+    return QStringLiteral("the value \"%1\" of condition %2 does not read as its field's").arg(condition.value).arg(number);
+  return {};
 }
 
 }  // namespace
 
 HRESULT XmlConditions(const QString& xml, short fileNum, short table, vyioConditionList* conditions) {
   std::vector<XmlCondition> read;
-  if (!ReadXml(xml, &read) || !ParenthesesFit(read)) return E_INVALIDARG;
+  if (!ReadXml(xml, &read)) return Refused(QStringLiteral("they could not be read"));
+  if (const QString misfit = ParenthesesMisfit(read); !misfit.isEmpty()) return Refused(misfit);
   // Each open parenthesis starts a group that joins the one around it, as
   // one operand, when it closes.
   struct Group {
@@ -225,12 +264,11 @@ HRESULT XmlConditions(const QString& xml, short fileNum, short table, vyioCondit
   };
   std::vector<Group> open(1);
   open.reserve(read.size() + 1);
+  qint64 number = 0;
   for (const XmlCondition& condition : read) {
     vyioValue value;
-    if (xio_num(fileNum, 2, table, condition.column) == 0 || condition.operation < XC_EQ ||
-        condition.operation > XC_GE || !StoredValue(condition, &value)) {
-      return E_INVALIDARG;
-    }
+    if (const QString misfit = ConditionMisfit(condition, ++number, fileNum, table, &value); !misfit.isEmpty())
+      return Refused(misfit);
     short connector = condition.connector == XC_OR ? XC_OR : XC_AND;
     for (int i = 0; i < condition.open; ++i) {
       open.push_back({{}, open.back().list.IsEmpty() ? short{XC_FIRST} : connector});

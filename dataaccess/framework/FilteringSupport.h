@@ -27,6 +27,9 @@ namespace vyFiltering {
 inline constexpr long kNoFilter = -1;
 inline constexpr long kMessageFilterNotApplied = 320;
 inline constexpr long kMessageFilterNotRecognised = 321;
+// Module message: a data source's own words for a filter it could not
+// apply, which tell no more than message 320.
+inline constexpr long kMessageSourceFilterNotApplied = 114;
 }  // namespace vyFiltering
 
 // One item of a filter-template text:
@@ -67,10 +70,12 @@ class CDataSourceSupportFilteringImpl {
         const HRESULT hr = filter->Copy(&copy);
         if (FAILED(hr)) return hr;
       }
+      (void)SetErrorInfo(0, nullptr);  // a reason found afterwards is the failing step's
       const HRESULT hr = Self().OnPutFilter(filter, filterId);
       if (FAILED(hr)) {
+        const QString why = vyErrorReport::CurrentErrorDescription();
         RestoreHeldFilter();
-        return Report(hr, vyFiltering::kMessageFilterNotApplied, kMethod);
+        return ReportWithReason(hr, vyFiltering::kMessageFilterNotApplied, kMethod, why);
       }
       Self().IDataSourceImpl<T>::FireFilterChangedEvent();
       heldFilter_ = copy;
@@ -86,6 +91,15 @@ class CDataSourceSupportFilteringImpl {
   T& Self() { return static_cast<T&>(*this); }
   static HRESULT Report(HRESULT hr, long id, const char* method) {
     return T::template ReportMiddleLayerError<ISupportFiltering>(hr, id, method);
+  }
+  // The message, followed by why the step that failed failed, when it said
+  // more than that it could not apply the filter.
+  static HRESULT ReportWithReason(HRESULT hr, long id, const char* method, const QString& why) {
+    QString own;
+    (void)T::GetModuleErrorText(hr, vyFiltering::kMessageSourceFilterNotApplied, &own);
+    QString text;
+    if (why.isEmpty() || why == own || !T::GetMiddleLayerErrorText(hr, id, &text)) return Report(hr, id, method);
+    return T::template ReportError<ISupportFiltering>(hr, text + QStringLiteral("  ") + why, method);
   }
   template <class Body>
   static HRESULT Guarded(const char* method, Body&& body) {

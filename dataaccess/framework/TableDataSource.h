@@ -31,7 +31,7 @@ inline constexpr char kDocumentFile[] = "QZD";
 // Module messages shared by the table data sources.
 inline constexpr long kMessageFileNotOpened = 103;
 inline constexpr long kMessageNoTranslator = 113;
-inline constexpr long kMessageFilterNotApplied = 114;
+inline constexpr long kMessageFilterNotApplied = vyFiltering::kMessageSourceFilterNotApplied;
 // Middle-layer messages: the transaction group cannot be read; an exception.
 inline constexpr long kMessageNoTransactionGroup = 117;
 inline constexpr long kMessageException = 151;

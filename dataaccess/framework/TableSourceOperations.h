@@ -7,6 +7,7 @@
 #include "dataaccess/framework/CursorFilter.h"
 #include "dataaccess/framework/FilteringSupport.h"
 #include "dataaccess/framework/PropertyHandler.h"
+#include "vyComErrorImpl.h"
 #include "vyDataAccess.h"
 
 #include <initializer_list>
@@ -52,7 +53,8 @@ HRESULT ReopenForSort(long sort, long currentSort, Reopen&& reopen) {
 
 // Translates a filter onto the cursor: `noTranslator` (module message) when
 // the filter id has none, `notApplied` when the cursor is missing or the
-// translation fails.
+// translation fails; a translation that said why it failed (such as which
+// search condition the file cannot use) is reported with its reason.
 template <class Source>
 HRESULT ApplyTranslatedFilter(std::unique_ptr<CFilterTranslator> translator, CCursorFilter* cursorFilter,
                               vyioCursor* cursor, vyMiddleLayer::IFilterItemCollection* filter, long sort,
@@ -60,9 +62,12 @@ HRESULT ApplyTranslatedFilter(std::unique_ptr<CFilterTranslator> translator, CCu
   using vyMiddleLayerDataAccess::IDataSource;
   if (!translator) return Source::template ReportModuleError<IDataSource>(E_FAIL, noTranslator, method);
   if (!cursor || !cursorFilter) return Source::template ReportModuleError<IDataSource>(E_FAIL, notApplied, method);
+  (void)SetErrorInfo(0, nullptr);  // a reason found afterwards is the translation's
   const HRESULT hr = cursorFilter->Apply(filter, sort, cursor, translator.get());
-  if (FAILED(hr)) return Source::template ReportModuleError<IDataSource>(hr, notApplied, method);
-  return S_OK;
+  if (SUCCEEDED(hr)) return S_OK;
+  const QString why = vyErrorReport::CurrentErrorDescription();
+  if (!why.isEmpty()) return Source::template ReportError<IDataSource>(hr, why, method);
+  return Source::template ReportModuleError<IDataSource>(hr, notApplied, method);
 }
 
 // Puts a plain number object id into the find value of the "ID" property.

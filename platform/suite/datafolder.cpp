@@ -55,13 +55,12 @@ bool diskIsFull(const QString& folder) {
 }
 
 // Why the data files of some kinds could not be opened in the folder: the
-// status, and what stands in the way of one that is refused for it.
+// status, and what stands in the way of the first one it can tell of.
 QString whyNotOpened(const QString& folder, const QStringList& codes, vyioStatus::Status status) {
-  QString why = vyioStatus::Describe(status) + u'.';
-  if (!vyioInTheWayTells(status)) return why;
+  const QString why = vyioStatus::Describe(status) + u'.';
   for (const QString& code : codes) {
-    const QString inTheWay = vyioInTheWay(QDir(folder).filePath(vyioFileKinds::FileName(code)));
-    if (!inTheWay.isEmpty()) return why + u' ' + inTheWay;
+    const QString told = WhyDataFileNotOpened(QDir(folder).filePath(vyioFileKinds::FileName(code)), status);
+    if (told != why) return told;
   }
   return why;
 }
@@ -96,15 +95,25 @@ QString firstInTheWay(const QString& folder) {
   return {};
 }
 
-// Creates, in the folder, each declared kind that is missing.
+// Whether something stands at a name (a link, also one that leads nowhere).
+bool somethingAt(const QString& path) {
+  const QFileInfo at(path);
+  return at.exists() || at.isSymLink();
+}
+
+// Opens, in the folder, each declared kind, creating those that are
+// missing; a file that is there and cannot be opened is named as such.
 bool createMissingDataFiles(const QString& folder, QString* error) {
   for (const QString& code : dataFileCodes()) {
     if (!vyioFileKinds::Find(code)) continue;
+    const QString name = vyioFileKinds::FileName(code);
+    const bool there = somethingAt(QDir(folder).filePath(name));
     FolderDataFile file;
     const vyioStatus::Status status = file.OpenIn(folder, code, true);
     if (status != vyioStatus::Success) {
-      setError(error, QStringLiteral("The data file %1 could not be created: %2")
-                          .arg(vyioFileKinds::FileName(code), whyNotOpened(folder, {code}, status)));
+      setError(error, (there ? QStringLiteral("The data file %1 cannot be opened: %2")
+                             : QStringLiteral("The data file %1 could not be created: %2"))
+                          .arg(name, whyNotOpened(folder, {code}, status)));
       return false;
     }
   }
@@ -134,6 +143,12 @@ QString namesForMessage(const QStringList& names) {
 }
 
 }  // namespace
+
+QString WhyDataFileNotOpened(const QString& path, vyioStatus::Status status) {
+  const QString why = vyioStatus::Describe(status) + u'.';
+  const QString inTheWay = vyioInTheWayTells(status) ? vyioInTheWay(path) : QString();
+  return inTheWay.isEmpty() ? why : why + u' ' + inTheWay;
+}
 
 QString CurrentDataFolder() { return vyPath::DataFolder(); }
 

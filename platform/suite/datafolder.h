@@ -2,9 +2,17 @@
 // it, and the making of a new one with the suite's stores.
 #pragma once
 
+#include "vycommon/status.h"
+
 #include <QString>
 
 namespace vysuite {
+
+// Why the data file at `path` could not be opened, as the open answered
+// (`status`): what that status means, and, for a file that cannot be
+// written, what stands in its way where that can be told (a link at its
+// name, a journal of another user's, whose file it is and what to change).
+QString WhyDataFileNotOpened(const QString& path, vyioStatus::Status status);
 
 // The process's data folder (the data-file layer's).
 QString CurrentDataFolder();

@@ -4,6 +4,7 @@
 #include "vydm/beep.h"
 #include "vydm/comboparts.h"
 #include "vydm/dropdownkeys.h"
+#include "vydm/pastewatch.h"
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ vydmEditLine::vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attr
   vyEdit::Create((attribs.style & ~ES_MULTILINE) | WS_BORDER, attribs.rect, parent, id);  // a line, always
   SetFormatter(formatter);
   if (auto* line = qobject_cast<QLineEdit*>(GetSafeHwnd())) {
+    (void)vydmPasteWatch::Of(line);
     QObject::connect(line, &QLineEdit::textEdited, line, [this, line](const QString& text) {
       if (reading_ || !TakeEdit(*line, text)) return;
       edited_ = true;
@@ -47,6 +49,23 @@ void vydmEditLine::Read() {
   reading_ = false;
 }
 
+namespace {
+
+// A key refused gets a beep; a paste refused, a box that says why, with
+// what the formatter says of the text it would have left.
+void TellRefused(QLineEdit& line, const vyEditFormatter& formatter, const QString& text) {
+  vydmPasteWatch* watch = vydmPasteWatch::Of(&line);
+  if (!watch->Pasting()) {
+    xw_beep();
+    return;
+  }
+  QString why = formatter.Refusal(text);
+  if (why.isEmpty()) why = QStringLiteral("\"%1\" is not what this field holds.").arg(text.trimmed());
+  watch->SayRefused(why);
+}
+
+}  // namespace
+
 // A text shown as it was stored, which the formatter would not take, is
 // edited freely: the check when the field is left decides.
 bool vydmEditLine::TakeEdit(QLineEdit& line, const QString& text) {
@@ -61,7 +80,7 @@ bool vydmEditLine::TakeEdit(QLineEdit& line, const QString& text) {
   line.setText(shown_);
   line.setCursorPosition(static_cast<int>(std::clamp<qsizetype>(cursor, 0, shown_.size())));
   reading_ = false;
-  xw_beep();
+  TellRefused(line, *formatter, text);
   return false;
 }
 

@@ -19,7 +19,8 @@
 
 // Shows the exchange's value and writes what the user types back to it.
 // A keystroke or a paste that would leave a text its formatter does not
-// accept is refused with a beep: the field keeps what it showed.  A text
+// accept is refused: the field keeps what it showed, and a key gets a beep,
+// a paste a box that says why (vydmPasteWatch).  A text
 // that its formatter takes for no value is not written: it stays on screen
 // to be put right, and the window's check of the field (or of the cell, its
 // vydmCTL_EVT_VALIDATE call-back) tells the user why, from InvalidReason.

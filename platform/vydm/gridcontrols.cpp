@@ -5,6 +5,7 @@
 #include "vycommon/paths.h"
 #include "vydm/comboparts.h"
 #include "vydm/dropdownkeys.h"
+#include "vydm/pastewatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 bool vydmIsChecked(const QString& value) {
   const QString plain = value.trimmed().toLower();
@@ -140,6 +142,7 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
   layout->setSpacing(0);
   edit_ = new QLineEdit(window);
   edit_->setMaxLength(maxLength_);
+  (void)vydmPasteWatch::Of(edit_);
   button_ = new QToolButton(window);
   button_->setArrowType(Qt::DownArrow);
   button_->setFocusPolicy(Qt::NoFocus);
@@ -155,6 +158,7 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
   popupLayout->setContentsMargins(0, 0, 0, 0);
   box_ = new QPlainTextEdit(popup_);
   popupLayout->addWidget(box_);
+  (void)vydmPasteWatch::Of(box_);
   TakeWindow(window, parent, id, attribs.style);
   QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
     if (!reading_) OnEdited(text);
@@ -193,7 +197,8 @@ void vydmMultiLineEditCombo::Show(const QString& text) {
 }
 
 // The box refuses what goes past its length, as the line does: the text
-// just put in before the cursor loses its end, and the cursor stays.
+// just put in before the cursor loses its end, and the cursor stays; a
+// paste cut so is said.
 void vydmMultiLineEditCombo::RefuseExcess() {
   const int excess = box_->toPlainText().size() - maxLength_;
   QTextCursor cursor = box_->textCursor();
@@ -208,6 +213,7 @@ void vydmMultiLineEditCombo::RefuseExcess() {
   }
   cursor.removeSelectedText();
   reading_ = false;
+  if (vydmPasteWatch* watch = vydmPasteWatch::Of(box_); watch->Pasting()) watch->SayCut(maxLength_);
 }
 
 void vydmMultiLineEditCombo::Write(const QString& text) {
@@ -339,14 +345,34 @@ bool vyNumEditFormatter::IsValid(const QString& text) const {
   return number && std::isfinite(value) && Accepts(text);
 }
 
-bool vyNumEditFormatter::Accepts(const QString& text) const {
+namespace {
+
+// How many whole digits a text holds that is written as a number is (a
+// sign, digits with thousands commas, a decimal point and its decimals);
+// none for a text written otherwise.
+std::optional<qsizetype> WholeDigitsOf(const QString& text) {
   static const QRegularExpression kNumberLike(QStringLiteral("^\\s*[-+]?([0-9,]*)(\\.[0-9]*)?\\s*$"));
   const QRegularExpressionMatch match = kNumberLike.match(text);
-  if (!match.hasMatch()) return false;
+  if (!match.hasMatch()) return std::nullopt;
   const QString whole = match.captured(1);
-  return std::count_if(whole.begin(), whole.end(), [](QChar c) { return c.isDigit(); }) <= WholeDigits();
+  return std::count_if(whole.begin(), whole.end(), [](QChar c) { return c.isDigit(); });
+}
+
+}  // namespace
+
+bool vyNumEditFormatter::Accepts(const QString& text) const {
+  const std::optional<qsizetype> whole = WholeDigitsOf(text);
+  return whole && *whole <= WholeDigits();
 }
 
 QString vyNumEditFormatter::Refusal(const QString& text) const {
-  return IsValid(text) ? QString() : QStringLiteral("\"%1\" is not a number.").arg(text.trimmed());
+  if (IsValid(text)) return {};
+  if (const std::optional<qsizetype> whole = WholeDigitsOf(text); whole && *whole > WholeDigits()) {
+    return QStringLiteral("\"%1\" has more digits before its decimal point than this field holds (%2).")
+        .arg(text.trimmed())
+        .arg(WholeDigits());
+  }
+  return QStringLiteral("\"%1\" is not a number. Enter it with digits, a decimal point before its decimals and, "
+                        "if you like, commas between its thousands.")
+      .arg(text.trimmed());
 }

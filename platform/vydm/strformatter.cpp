@@ -2,6 +2,7 @@
 
 #include "mfc/afxdlg.h"
 #include "mfc/vygetapp.h"
+#include "vydm/pastewatch.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,15 +20,18 @@ vyButton::vyButton() {
 
 void vyStrEditFormatter::Attach(vyEdit& edit) {
   edit.SetFormatter(this);
+  // A paste cut to the length is said (a line says so on its own).
+  vydmPasteWatch* watch = vydmPasteWatch::Of(edit.GetSafeHwnd());
   if (auto* line = qobject_cast<QLineEdit*>(edit.GetSafeHwnd())) line->setMaxLength(maxLength_);
   auto* text = qobject_cast<QPlainTextEdit*>(edit.GetSafeHwnd());
   if (!text) return;
   // A multi-line edit has no length of its own: what goes beyond is cut
   // off again, the cursor kept where it was.
   const int maxLength = maxLength_;
-  QObject::connect(text, &QPlainTextEdit::textChanged, text, [text, maxLength] {
+  QObject::connect(text, &QPlainTextEdit::textChanged, text, [text, maxLength, watch] {
     const QString value = text->toPlainText();
     if (value.size() <= maxLength) return;
+    if (watch->Pasting()) watch->SayCut(maxLength);
     QTextCursor cursor = text->textCursor();
     const int position = std::min(cursor.position(), maxLength);
     text->setPlainText(value.left(maxLength));

@@ -565,13 +565,26 @@ TEST_F(CorrLogEntries, TheLogWindowsSearchNarrowsAJobsEntries) {
     EXPECT_EQ(search.expected, Walk(set)) << search.name;
   }
 
-  // A filter that cannot be applied is refused and the one before stays.
+  // A filter that cannot be applied is refused, saying why, and the one
+  // before stays.
   ASSERT_EQ(S_OK, filtering->put_Filter(LogFilter(kJob, "Subject", CComVariant("%samples%")))) << ErrorText();
-  for (const QString& bad : {ConditionsXml({ConditionXml("NOSUCH", 0, XC_EQ, 0, "x")}),
-                             ConditionsXml({ConditionXml("CLSUBJ", 0, XC_EQ, 0, "x", 1)}),
-                             ConditionsXml({ConditionXml("CLDATE", 3, XC_EQ, 0, "not a date")}),
-                             QStringLiteral("<C3Condtion><Conditions>")}) {
-    EXPECT_TRUE(FAILED(filtering->put_Filter(LogFilter(kJob, nullptr, CComVariant(), bad)))) << bad.toStdString();
+  const struct {
+    QString conditions;
+    const char* why;
+  } bad[] = {
+      {ConditionsXml({ConditionXml("NOSUCH", 0, XC_EQ, 0, "x")}), "condition 1 is on \"NOSUCH\", which the log does not hold"},
+      {ConditionsXml({ConditionXml("CLSUBJ", 0, XC_EQ, 0, "x", 1)}), "1 of their parentheses is never closed"},
+      {ConditionsXml({ConditionXml("CLSUBJ", 0, XC_EQ, 0, "x", 2, 2)}), "condition 1 opens 2 parentheses"},
+      {ConditionsXml({ConditionXml("CLDATE", 3, XC_EQ, 0, "not a date")}),
+       "the value \"not a date\" of condition 1 does not read as its field's"},
+      {QStringLiteral("<C3Condtion><Conditions>"), "they could not be read"},
+  };
+  for (const auto& refused : bad) {
+    EXPECT_TRUE(FAILED(filtering->put_Filter(LogFilter(kJob, nullptr, CComVariant(), refused.conditions))))
+        << refused.conditions.toStdString();
+    const QString said = QString::fromStdString(ErrorText());
+    EXPECT_TRUE(said.contains(QStringLiteral("The search cannot use these conditions: ") + refused.why))
+        << said.toStdString();
   }
   EXPECT_TRUE(FAILED(filtering->put_Filter(LogFilter(kJob, "Notes", CComVariant("%x%")))));
   EXPECT_EQ((std::vector<long>{ids[0], ids[2]}), Walk(set));

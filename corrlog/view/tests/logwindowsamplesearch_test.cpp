@@ -1,7 +1,9 @@
 // The search panel of the sample company's log as a newcomer uses it:
 // Return in "Search for" goes on to Search Now, and Return there searches;
 // before a column is chosen "Search for" shows that it takes nothing; what
-// is pasted into a search field is kept to what its search can use.
+// is pasted into a search field is kept to what its search can use, and
+// what it could not keep is said; conditions the log cannot use are said
+// to be so when Search Now is pressed.
 #include "samplelog.h"
 
 #include "mfc/icons.h"
@@ -14,7 +16,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QSpinBox>
 #include <QPalette>
 #include <QStyleOptionComboBox>
 
@@ -88,10 +93,15 @@ TEST_F(SampleCompanySearch, BeforeAColumnIsChosenSearchForShowsItTakesNothing) {
 TEST_F(SampleCompanySearch, APastedSearchTextIsKeptToWhatItsSearchCanUse) {
   const QString pasted(32767, u'7');
   QGuiApplication::clipboard()->setText(pasted);
+  // What each field keeps, and the box that says what became of the paste.
   const struct {
     const char* column;
     int kept;
-  } fields[] = {{"Subject", 30}, {"From", 60}, {"Due By", 10}, {"Time", 0}};  // digits alone are no time
+    const char* said;
+  } fields[] = {{"Subject", 30, "Paste Cut Short"},
+                {"From", 60, "Paste Cut Short"},
+                {"Due By", 10, "Paste Cut Short"},
+                {"Time", 0, "Paste Refused"}};  // digits alone are no time
   log_->Press(QStringLiteral("Search"));
   for (const auto& field : fields) {
     SCOPED_TRACE(field.column);
@@ -99,8 +109,13 @@ TEST_F(SampleCompanySearch, APastedSearchTextIsKeptToWhatItsSearchCanUse) {
     ASSERT_NE(searchFor, nullptr);
     user::Click(searchFor);
     user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::ModalSeen seen;
+    user::AnswerNextModal(Qt::Key_Return, &seen);
     user::Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(user::WaitFor([&seen] { return seen.shown == 1; }));
+    EXPECT_EQ(seen.title, field.said);
     EXPECT_EQ(searchFor->text(), pasted.left(field.kept));
+    EXPECT_TRUE(user::WaitFor([searchFor] { return user::FocusWidget() == searchFor; }));
   }
 }
 
@@ -191,6 +206,68 @@ TEST_F(SampleCompanySearch, TheConditionDialogOffersTheLogsHeadingsAndSearchesBy
   log_->Press(QStringLiteral("Search Now"));
   EXPECT_TRUE(user::WaitFor([this] { return log_->Subjects() == QStringList{"Roof samples"}; }))
       << log_->Subjects().join(", ").toStdString();
+}
+
+// Conditions the condition dialog takes and the log cannot use (one
+// condition in two pairs of parentheses, which the log refuses to nest
+// deeper than there are conditions), entered and searched with keys: Search
+// Now says that the log cannot search and why, in a box of the log's
+// window; the grid keeps what it listed, and the keys are back in the
+// window.
+TEST_F(SampleCompanySearch, SearchNowWithConditionsTheLogCannotUseSaysWhy) {
+  TypeEntry(*log_, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  const QStringList listed = log_->Subjects();
+  log_->Press(QStringLiteral("Search"));
+  bool set = false;
+  user::OnNextModal([&set](QWidget* dialog) {
+    user::Click(dialog->findChild<QSpinBox*>(QStringLiteral("open")));
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Type(QStringLiteral("2"));
+    user::Key(Qt::Key_Tab);  // the field
+    auto* field = dialog->findChild<QComboBox*>(QStringLiteral("field"));
+    ASSERT_NE(field, nullptr);
+    user::Key(Qt::Key_Home);
+    for (int item = 0; item < field->count() && field->currentText() != QStringLiteral("Date"); ++item)
+      user::Key(Qt::Key_Down);
+    ASSERT_EQ(field->currentText(), QStringLiteral("Date"));
+    user::Key(Qt::Key_Tab);  // the operation: =
+    user::Key(Qt::Key_Tab);
+    user::Type(QStringLiteral("12/12/2025"));
+    user::Key(Qt::Key_Tab);
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Type(QStringLiteral("2"));
+    user::Key(Qt::Key_Tab);  // Add
+    EXPECT_EQ(user::FocusWidget(), dialog->findChild<QWidget*>(QStringLiteral("add")));
+    user::Key(Qt::Key_Space);
+    auto* conditions = dialog->findChild<QListWidget*>(QStringLiteral("conditionList"));
+    ASSERT_NE(conditions, nullptr);
+    auto* error = dialog->findChild<QLabel*>(QStringLiteral("error"));
+    ASSERT_EQ(conditions->count(), 1) << (error ? error->text().toStdString() : std::string());
+    EXPECT_EQ(conditions->item(0)->text(), QStringLiteral("((Date = \"12/12/2025\"))"));
+    user::ClickButton(dialog, QStringLiteral("OK"));
+    set = true;
+  });
+  log_->Press(QStringLiteral("Advanced..."));
+  ASSERT_TRUE(user::WaitFor([&set] { return set; }));
+  ASSERT_TRUE(user::WaitForNoModal());
+  QWidget* owner = nullptr;
+  QString said;
+  user::OnNextModal([&](QWidget* box) {
+    owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    if (auto* message = qobject_cast<QMessageBox*>(box)) said = message->text();
+    EXPECT_TRUE(vytest::SaveScreenshot(box, QStringLiteral("samplelog-search-refused.png")));
+    user::Key(Qt::Key_Return);
+  });
+  user::Key(Qt::Key_E, Qt::AltModifier);  // S&earch Now
+  ASSERT_TRUE(user::WaitFor([&] { return !said.isEmpty(); }));
+  EXPECT_TRUE(said.startsWith(QStringLiteral("Unable to search the Correspondence Log.  "))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("The search cannot use these conditions: condition 1 opens 2 parentheses, "
+                                           "and a condition may open or close no more than there are conditions (1). "
+                                           "Take out the parentheses it does not need.")))
+      << said.toStdString();
+  EXPECT_EQ(owner, log_->Frame()) << "a box of the log's window";
+  EXPECT_TRUE(user::WaitFor([this] { return user::FocusWidget() && user::FocusWidget()->window() == log_->Frame(); }));
+  EXPECT_EQ(log_->Subjects(), listed);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "testsupport/useractions.h"
 #include "vydm/gridcontrols.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
@@ -224,7 +226,8 @@ TEST_F(LogEntryCellsTest, EscapeTakesBackTheEditOfEveryKindOfCell) {
 }
 
 // A number, time or phone cell takes only what such a value is written
-// with: letters typed or pasted are refused as they come, the beginning of
+// with: letters typed or pasted are refused as they come (a paste with a
+// box that says why), the beginning of
 // a value left unfinished is refused when the cell is left (with the
 // column's message), here and from New; a value is shown as it is stored
 // as its cell is left (a number rounded to the column's places) and the
@@ -258,7 +261,13 @@ TEST_F(LogEntryCellsTest, ANumberTimeOrPhoneCellTakesOnlyWhatItsColumnHolds) {
     QWidget* field = user::FocusWidget();
     user::Type(QString::fromLatin1(cell.letters));
     EXPECT_EQ(user::EditorText(field), "") << "letters typed";
+    user::ModalSeen pasted;
+    user::AnswerNextModal(Qt::Key_Return, &pasted);
     user::Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(user::WaitFor([&] { return pasted.shown == 1; }));
+    EXPECT_EQ(pasted.title, "Paste Refused");
+    EXPECT_TRUE(pasted.text.contains("\"Tab text row\" is not a")) << pasted.text.toStdString();
+    EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field; }));
     EXPECT_EQ(user::EditorText(field), "") << "a text pasted";
     EXPECT_EQ(Held(heading), "");
 
@@ -292,6 +301,36 @@ TEST_F(LogEntryCellsTest, ANumberTimeOrPhoneCellTakesOnlyWhatItsColumnHolds) {
   EXPECT_EQ(Stored("Phone"), QStringList{"5550142"});
   EXPECT_EQ(Stored("At").size(), 1);
   EXPECT_EQ(unanswered.Texts(), QStringList());
+}
+
+// A paste longer than a text cell holds (the cell's column holds 20
+// characters) keeps what fits, and a box of the window says it was cut;
+// the entry is written with what the cell kept.
+TEST_F(LogEntryCellsTest, APasteLongerThanATextCellHoldsIsCutAndSaid) {
+  const QString pasted = QStringLiteral("PRM-").repeated(750);  // 3,000 characters
+  QGuiApplication::clipboard()->setText(pasted);
+  ClickCell(NewRowLine(), "Note");
+  ASSERT_TRUE(user::WaitFor([&] { return FocusIn("Note"); }));
+  QWidget* field = user::FocusWidget();
+  user::ModalSeen cut;
+  QWidget* owner = nullptr;
+  user::OnNextModal([&](QWidget* box) {
+    owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    cut.title = box->windowTitle();
+    if (auto* message = qobject_cast<QMessageBox*>(box)) cut.text = message->text();
+    EXPECT_TRUE(vytest::SaveScreenshot(box, "customlog-entry-paste-cut.png"));
+    ++cut.shown;
+    user::Key(Qt::Key_Return);
+  });
+  user::Key(Qt::Key_Insert, Qt::ShiftModifier);
+  ASSERT_TRUE(user::WaitFor([&] { return cut.shown == 1; }));
+  EXPECT_EQ(cut.title, "Paste Cut Short");
+  EXPECT_TRUE(cut.text.contains("holds no more than 20 characters")) << cut.text.toStdString();
+  EXPECT_EQ(owner, frame->GetSafeHwnd()) << "a box of the entry window";
+  EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field; })) << "the keys are back in the cell";
+  EXPECT_EQ(user::EditorText(field), pasted.left(20));
+  user::ClickButton(frame->GetSafeHwnd(), "New");
+  EXPECT_EQ(Stored("Note"), QStringList{pasted.left(20)});
 }
 
 TEST_F(LogEntryCellsTest, AClickAnywhereInACheckBoxCellTicksIt) {

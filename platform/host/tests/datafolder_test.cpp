@@ -291,4 +291,36 @@ TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
   refusesTheStart("vyrights.ini", kPipe, kDefault, vytest::OrdinaryUser::First);
 }
 
+// A data file of the user's data folder that is there and cannot be opened
+// (its bytes are no data file's) keeps the start from using the folder: the
+// start says which file cannot be opened and why, and leaves it as it was
+// (it never makes a new one in its place).
+TEST(DefaultDataFolder, AFileThatCannotBeOpenedIsNamedAsSuchAndKept) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("garbled"));
+  ASSERT_EQ(runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false).exitCode, 0);
+  for (const char* file : {"master.qzm", "document.qzd"}) {
+    SCOPED_TRACE(file);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(file));
+    const QString kept = path + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(path, kept));
+    QFile garbled(path);
+    ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
+    ASSERT_EQ(garbled.write(QByteArray(4096, '\x5a')), 4096);
+    garbled.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
+    const HostRun run = runHost({QStringLiteral("--list")}, false, env);
+    EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("The data file %1 cannot be opened: the file is not a data file.")
+                                        .arg(QString::fromLatin1(file))))
+        << run.errors.toStdString();
+    QFile left(path);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), QByteArray(4096, '\x5a'));
+    left.close();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(kept, path));
+  }
+}
+
 }  // namespace

@@ -11,7 +11,9 @@
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "customlogs/logupgrader.h"
+#include "customlogs/printlogdata.h"
 #include "customlogs/recdef.h"
+#include "hqm/messagebox.h"
 #include "suite/rightsstore.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
@@ -24,7 +26,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -34,6 +40,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include <functional>
+#include <iostream>
 #include <sys/stat.h>
 
 namespace {
@@ -367,6 +375,187 @@ TEST(SharedCompany, AnEntryRefusedByAFilesModesSaysWhoseFileItIs) {
 
 TEST(DesktopProgram, TheTestsRunUnderTheHostProgramsName) {
   EXPECT_EQ(GetModuleHandleA("QZ.exe"), GetModuleHandleA(nullptr));
+}
+
+// ---- data files a task cannot open
+
+// Starts the desktop on the company the test names, as a user starts the
+// host on it, and chooses each task the test names: each says, in a box of
+// its window or of the desktop, which file it cannot open (the test's
+// "file") and why (each of the parts of "why"), and once that is answered
+// no window of the task is left.
+VYTEST_ACT(EachTaskSaysWhichFileItCannotOpenAndWhy) {
+  // The module's messages as boxes, as the user sees them (an act runs
+  // offscreen, where they would be answered unseen).
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink shown(boxes);
+  DesktopSession session{DesktopSession::AsTheHost{vytest::ActValue("folder")}};
+  ASSERT_TRUE(session.Started()) << session.Error().toStdString();
+  // The print the log's entry window last kept ("entry task id|field"),
+  // which the log's print task prints again.
+  if (const QStringList kept = vytest::ActValue("keptPrint").split(u'|'); kept.size() == 2) {
+    PrintLogData print(kept[0].toShort(), QStringLiteral("1"), QStringLiteral("J-1"), kLog);
+    print.columns = {{kept[1], 10}};
+    ASSERT_EQ(print.Store(print.PrintTaskId()), 0);
+  }
+  QWidget* desktop = session.Desktop().MainWindow();
+  for (const QString& task : vytest::ActValue("tasks").split(u'|')) {
+    SCOPED_TRACE(task.toStdString());
+    // A print asks first where to write.
+    if (task.endsWith(QStringLiteral(" Print"))) {
+      user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
+                            [](QWidget*) { user::Key(Qt::Key_Return); });
+    }
+    QString said;
+    QWidget* owner = nullptr;
+    user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                          [&](QWidget* box) {
+                            owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                            said = box->windowTitle() + u'\n' + qobject_cast<QMessageBox*>(box)->text();
+                            user::Key(Qt::Key_Return);
+                          });
+    ASSERT_TRUE(session.ChooseTask(task));
+    ASSERT_TRUE(user::WaitFor([&] { return !said.isEmpty(); }));
+    EXPECT_TRUE(said.contains(vytest::ActValue("file"))) << said.toStdString();
+    for (const QString& part : vytest::ActValue("why").split(u'|'))
+      EXPECT_TRUE(said.contains(part)) << said.toStdString() << "\nlacks: " << part.toStdString();
+    EXPECT_TRUE(owner == desktop || (owner && owner->windowTitle().contains(task)))
+        << "a box of " << (owner ? owner->windowTitle().toStdString() : "no window");
+    EXPECT_TRUE(user::WaitForNoModal());
+    EXPECT_TRUE(user::WaitFor([&] { return session.Desktop().RunningTasks().empty(); })) << "the task ended";
+  }
+}
+
+// A copy of a folder and of all in it.
+::testing::AssertionResult CopyFolder(const QString& from, const QString& to) {
+  for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QString target = QDir(to).filePath(entry.fileName());
+    if (entry.isDir()) {
+      if (!QDir().mkpath(target)) return ::testing::AssertionFailure() << "cannot make " << target.toStdString();
+      if (const auto copied = CopyFolder(entry.filePath(), target); !copied) return copied;
+    } else if (!QFile::copy(entry.filePath(), target)) {
+      return ::testing::AssertionFailure() << "cannot copy " << entry.filePath().toStdString();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// How a data file is broken, and what a task then says of it.
+struct Fault {
+  const char* name;
+  bool needsASecondUser;
+  // Breaks the file at a path; false when it cannot.
+  std::function<bool(const QString& file)> make;
+  // Why the file cannot be opened, given what is said of bytes that are
+  // no data file's.
+  std::function<QString(const char* notADataFile)> why;
+};
+
+bool Unreadable(const QString& file) { return ::chmod(QFile::encodeName(file).constData(), 0) == 0; }
+
+bool Garbled(const QString& file) {
+  QFile garbled(file);
+  return garbled.open(QIODevice::WriteOnly | QIODevice::Truncate) && garbled.write(QByteArray(8192, 'Z')) == 8192;
+}
+
+// A journal beside the file that the second user left, holding pages that
+// would be played back into it.
+bool ForeignJournal(const QString& file) {
+  QFile journal(file + QStringLiteral("-journal"));
+  if (!journal.open(QIODevice::WriteOnly) || journal.write(QByteArray(4096, 'j')) != 4096) return false;
+  journal.close();
+  return vytest::GiveTo(vytest::OrdinaryUser::Second, journal.fileName());
+}
+
+// What a file and its journal hold and what their modes are, to see that
+// nothing of them was changed.
+QByteArray StateOf(const QString& file) {
+  QByteArray state;
+  for (const QString& path : {file, file + QStringLiteral("-journal")}) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) continue;
+    const bool readable = ::chmod(QFile::encodeName(path).constData(), info.st_mode | S_IRUSR) == 0;
+    state += path.toUtf8() + QByteArray::number(info.st_mode, 8) + QByteArray::number(info.st_uid) +
+             (readable ? vytest::HashOfFile(path) : QByteArray());
+    (void)::chmod(QFile::encodeName(path).constData(), info.st_mode);
+  }
+  return state;
+}
+
+// Every task of the desktop that opens a data file, chosen with that file
+// unreadable to its user, not a data file, or held by a journal another
+// user left beside it, in a data folder named on the start: the task says
+// which file it cannot open and why, opens no window that would do
+// nothing, and the file is left as it was.
+TEST(BrokenDataFiles, EachTaskSaysWhichFileItCannotOpenAndWhyAndLosesNothing) {
+  const QString company = vytest::MakeSharedTestFolder(QStringLiteral("company"));
+  QString keptPrint;
+  {
+    DesktopSession made{DesktopSession::AsTheHost{company}};
+    ASSERT_TRUE(made.Started()) << made.Error().toStdString();
+    QString right;
+    MakeLog(kLog, &right);
+    FileManager files(1);
+    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
+    LogDesign design(kLog, &files);
+    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
+    keptPrint = QStringLiteral("%1|%2")
+                    .arg(LogManager::kEntryTaskBase + design.LogNumber())
+                    .arg(design.OrderedColumnAt(1)->FieldName());
+  }
+  ASSERT_TRUE(vysuite::RightsStore(company).GrantEveryRight(vytest::AccountNameOf(vytest::OrdinaryUser::First)));
+  const QString entry = kLog + QStringLiteral(" Entry");
+  const struct {
+    const char* file;
+    QStringList tasks;
+    const char* notADataFile;  // what the tasks say of bytes that are no data file's
+  } opened[] = {
+      {"master.qzm",
+       {"QZ Settings", "Correspondence Log", "Correspondence Log Entry Details", "Custom Log Setup", entry,
+        "Standard Specification Section Setup"},
+       "the file is not a data file"},
+      {"document.qzd", {"QZ Settings", "Correspondence Log", "Correspondence Log Entry Details"},
+       "the file is not a data file"},
+      {"log.qzl", {"Custom Log Setup", entry}, "may be corrupt"},
+      // A print tells what kept it from printing in its closing box.
+      {"log.qzl", {kLog + QStringLiteral(" Print")}, "the file is not a data file"},
+      {"global.sdm", {"Custom Log Setup", entry}, "may be corrupt"},
+      // A dictionary that cannot be opened lists no log, so no log's task.
+      {"QZL.DCT", {"Custom Log Setup"}, "may be corrupt"},
+  };
+  const QString first = vytest::AccountNameOf(vytest::OrdinaryUser::First);
+  const QString second = vytest::AccountNameOf(vytest::OrdinaryUser::Second);
+  const Fault faults[] = {
+      {"unreadable", false, Unreadable,
+       [&](const char*) { return QStringLiteral("cannot be written by %1").arg(first); }},
+      {"not a data file", false, Garbled, [](const char* notADataFile) { return QString::fromLatin1(notADataFile); }},
+      {"held by another user's journal", true, ForeignJournal,
+       [&](const char*) { return QStringLiteral("that %1 left").arg(second); }},
+  };
+  for (const Fault& fault : faults) {
+    if (fault.needsASecondUser && !vytest::CanActAs(vytest::OrdinaryUser::Second)) {
+      std::cerr << "skipped: a file " << fault.name << " needs two ordinary users: run as the superuser\n";
+      continue;
+    }
+    for (const auto& c : opened) {
+      SCOPED_TRACE(std::string(c.file) + " " + fault.name);
+      const QString folder = vytest::MakeSharedTestFolder(QStringLiteral("broken company"));
+      ASSERT_TRUE(CopyFolder(company, folder));
+      ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, folder));
+      const QString file = QDir(folder).filePath(QString::fromLatin1(c.file));
+      ASSERT_TRUE(QFileInfo::exists(file));
+      ASSERT_TRUE(fault.make(file));
+      const QByteArray before = StateOf(file);
+      EXPECT_TRUE(vytest::PassesAs(
+          vytest::OrdinaryUser::First, "EachTaskSaysWhichFileItCannotOpenAndWhy",
+          {{"folder", folder},
+           {"tasks", c.tasks.join(u'|')},
+           {"keptPrint", keptPrint},
+           {"file", file},
+           {"why", fault.why(c.notADataFile)}}));
+      EXPECT_EQ(StateOf(file), before) << "the file and its journal are as they were";
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Number, time and phone fields as a person types into them, in a grid's
 // cells and in a window's fields: what is no part of such a value is
-// refused as it is typed or pasted (the field keeps what it showed), a
-// beginning that is no value yet is refused when the field is left (the
+// refused as it is typed or pasted (the field keeps what it showed; a paste
+// refused is said in a box of the window, which gives the keys back to the
+// field), a beginning that is no value yet is refused when the field is left (the
 // window is told why and the field keeps the focus), Escape in a cell takes
 // back what a paste put in, and a value left shows as it is stored.
 #include "testsupport/clipboardactions.h"
@@ -17,9 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -264,7 +270,12 @@ TEST(FormattedFieldsTest, AFieldTakesOnlyWhatItsValueIsWrittenWithAndShowsWhatIs
 
       TypeOverField(kind.letters);
       EXPECT_EQ(FocusFieldText(), kind.shownBefore) << "letters typed";
+      user::ModalSeen refused;
+      user::AnswerNextModal(Qt::Key_Return, &refused);
       PasteOverField();
+      ASSERT_TRUE(user::WaitFor([&] { return refused.shown == 1; }));
+      EXPECT_EQ(refused.title, "Paste Refused");
+      EXPECT_TRUE(user::WaitFor([&] { return window->In(kind.column); }));
       EXPECT_EQ(FocusFieldText(), kind.shownBefore) << kPasted.toStdString() << " pasted";
       EXPECT_EQ(window->Held(kind.column), kind.before);
 
@@ -289,6 +300,68 @@ TEST(FormattedFieldsTest, AFieldTakesOnlyWhatItsValueIsWrittenWithAndShowsWhatIs
       EXPECT_EQ(window->Shown(kind.column), kind.shown);
     }
     EXPECT_TRUE(vytest::SaveScreenshot(window->Window(), QStringLiteral("formatted-%1.png").arg(window->Name())));
+  }
+}
+
+// What a person pastes into a number, time or phone field that is no such
+// value (a sum with its currency, a time in words, a number with its
+// country code and extension), with Ctrl+V or Shift+Insert, over what the
+// field shows or into its middle: nothing is pasted, and a box owned by the
+// field's window says what was refused and why.  Once it is answered the
+// keys are back in the field, which shows and holds what it did before.
+TEST(FormattedFieldsTest, APasteThatIsNoValueIsRefusedWithABoxOfTheWindowThatSaysWhy) {
+  const struct {
+    const char* column;
+    const char* pasted;
+    bool over;  // pasted over the whole field, or at its end
+    const char* why;
+  } cases[] = {
+      {"FEE", "$1,200.00", true, "\"$1,200.00\" is not a number."},
+      {"FEE", "1200 USD", true, "\"1200 USD\" is not a number."},
+      {"FEE", " USD", false, "\"12.50 USD\" is not a number."},
+      {"FEE", "9999999999999999", true, "\"9999999999999999\" has more digits before its decimal point"},
+      {"AT", "noon", true, "\"noon\" is not a time."},
+      {"AT", " tomorrow", false, "\"8:00 AM tomorrow\" is not a time."},
+      {"PHONE", "+1 (555) 987-6543 ext. 12", true, "\"+1 (555) 987-6543 ext. 12\" is not a phone number."},
+  };
+  for (const auto& window : BothWindows()) {
+    SCOPED_TRACE(window->Name());
+    ASSERT_TRUE(user::ShowActive(window->Window()));
+    for (const auto& c : cases) {
+      const Kind& kind = *std::find_if(std::begin(kKinds), std::end(kKinds),
+                                       [&](const Kind& k) { return QString::fromLatin1(k.column) == c.column; });
+      for (const bool shiftInsert : {false, true}) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.pasted + (shiftInsert ? " with Shift+Insert" : " with Ctrl+V"));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        window->Enter(c.column);
+        user::Key(c.over ? Qt::Key_A : Qt::Key_End, c.over ? Qt::ControlModifier : Qt::NoModifier);
+        QWidget* owner = nullptr;
+        user::ModalSeen refused;
+        user::OnNextModal([&](QWidget* box) {
+          owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+          refused.title = box->windowTitle();
+          if (auto* message = qobject_cast<QMessageBox*>(box)) refused.text = message->text();
+          ++refused.shown;
+          user::Key(Qt::Key_Return);
+        });
+        user::Key(shiftInsert ? Qt::Key_Insert : Qt::Key_V, shiftInsert ? Qt::ShiftModifier : Qt::ControlModifier);
+        ASSERT_TRUE(user::WaitFor([&] { return refused.shown == 1; }));
+        EXPECT_EQ(refused.title, "Paste Refused");
+        EXPECT_TRUE(refused.text.startsWith(QStringLiteral("Nothing was pasted: %1").arg(c.why)))
+            << refused.text.toStdString();
+        EXPECT_EQ(owner, window->Window()) << "a box of the field's window";
+        EXPECT_TRUE(user::WaitFor([&] { return window->In(c.column); })) << "the keys are back in the field";
+        EXPECT_EQ(FocusFieldText(), kind.shownBefore);
+        EXPECT_EQ(window->Held(c.column), kind.before);
+        // The keys typed next go on into the field.
+        user::Key(Qt::Key_End);
+        user::Key(Qt::Key_Backspace);
+        EXPECT_EQ(FocusFieldText(), QString::fromLatin1(kind.shownBefore).chopped(1));
+        user::Key(Qt::Key_Escape);
+        if (!window->TakesBackWithEscape()) TypeOverField(kind.shownBefore);
+      }
+    }
+    EXPECT_TRUE(vytest::SaveScreenshot(window->Window(), QStringLiteral("paste-refused-%1.png").arg(window->Name())));
   }
 }
 

@@ -1,0 +1,34 @@
+#include "core/datafiles/qzdatafilenotopened.h"
+
+#include "hqm/rcstring.h"
+#include "suite/datafolder.h"
+#include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
+
+namespace {
+
+// Fieldcore: "Cannot Open Data File" (#file path#, #reason#).
+constexpr UINT kStringDataFileNotOpened = 13031;
+
+}  // namespace
+
+QString qzDataFilePath(const QString& code) { return vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(code)); }
+
+void qzShowDataFileNotOpened(const QString& path, vyioStatus::Status status) {
+  hqmRCString message("Fieldcore");
+  message.Set(kStringDataFileNotOpened, path, vysuite::WhyDataFileNotOpened(path, status));
+  (void)message.Display(hqmStyleError);
+}
+
+bool qzDataFilesOpen(const QStringList& codes) {
+  for (const QString& code : codes) {
+    vyioDataFile file;
+    const vyioStatus::Status status = file.OpenPrenamed(code);
+    if (status != vyioStatus::Success && status != vyioStatus::FileNotFound) {
+      qzShowDataFileNotOpened(qzDataFilePath(code), status);
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,98 @@
+#include "vydm/pastewatch.h"
+
+#include "mfc/msgbox.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+const char kWatchName[] = "vydmPasteWatch";
+
+// Whether an input event may put in a paste; empty when the event is no
+// input that changes an editor's text.
+std::optional<bool> PastesIn(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress: {
+      const auto& key = static_cast<const QKeyEvent&>(event);
+      // Ctrl+Shift+Insert pastes the selection, as the editors do.
+      return key.matches(QKeySequence::Paste) ||
+             (key.key() == Qt::Key_Insert && key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      return false;
+    case QEvent::MouseButtonRelease:
+      return static_cast<const QMouseEvent&>(event).button() == Qt::MiddleButton;
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+      return true;
+    case QEvent::InputMethod:
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+vydmPasteWatch* vydmPasteWatch::Of(QWidget* editor) {
+  if (!editor) return nullptr;
+  if (auto* watch = editor->findChild<vydmPasteWatch*>(QString::fromLatin1(kWatchName), Qt::FindDirectChildrenOnly))
+    return watch;
+  return new vydmPasteWatch(editor);
+}
+
+vydmPasteWatch::vydmPasteWatch(QWidget* editor) : QObject(editor), editor_(editor) {
+  setObjectName(QString::fromLatin1(kWatchName));
+  editor->installEventFilter(this);
+  // A text box takes the mouse, drops and its menu in its viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(editor)) area->viewport()->installEventFilter(this);
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    // Emitted when a line takes less than was put in: a paste longer than
+    // the room left is cut to it.
+    QObject::connect(line, &QLineEdit::inputRejected, this, [this, line] {
+      if (pasting_) SayCut(line->maxLength());
+    });
+  }
+}
+
+bool vydmPasteWatch::eventFilter(QObject*, QEvent* event) {
+  if (const std::optional<bool> pastes = PastesIn(*event)) pasting_ = *pastes;
+  return false;
+}
+
+void vydmPasteWatch::SayRefused(const QString& why) {
+  Say(true, QStringLiteral("Paste Refused"),
+      QStringLiteral("Nothing was pasted: %1 The field keeps what it showed.").arg(why));
+}
+
+void vydmPasteWatch::SayCut(int maxLength) {
+  Say(false, QStringLiteral("Paste Cut Short"),
+      QStringLiteral("Only part of the text pasted was put in: this field holds no more than %1 characters, and "
+                     "the rest of the text was left out.")
+          .arg(maxLength));
+}
+
+void vydmPasteWatch::Say(bool refused, const QString& caption, const QString& text) {
+  if (!editor_) return;
+  const bool coming = !caption_.isEmpty();
+  if (coming && refused_ && !refused) return;
+  refused_ = refused;
+  caption_ = caption;
+  text_ = text;
+  if (coming) return;
+  QTimer::singleShot(0, this, [this] {
+    const QString caption = std::exchange(caption_, QString());
+    const QString text = std::exchange(text_, QString());
+    QWidget* window = editor_ ? editor_->window() : nullptr;
+    (void)MessageBoxW(window, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  });
+}
