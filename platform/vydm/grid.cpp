@@ -1,5 +1,6 @@
 #include "vydm/grid.h"
 
+#include "mfc/windowlink.h"
 #include "vydm/controls.h"
 #include "vydm/events.h"
 #include "vydm/exchange.h"
@@ -73,15 +74,6 @@ class vydmGridModel : public QAbstractTableModel {
   int rows_ = 0;
 };
 
-namespace {
-bool IsAccessKey(const QKeyEvent& key) {
-  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-  const bool letterOrDigit =
-      (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) || (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
-  return modifiers == Qt::AltModifier && letterOrDigit;
-}
-}  // namespace
-
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
 // Return in a check box as Tab does (the window's Return-to-Tab leaves a
 // button alone); Up and Down between rows (in editors that do not use them
@@ -105,7 +97,7 @@ class vydmGridKeys : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     // Alt with a letter or a digit is a window's access key, never text: one
     // that no button of the window took does nothing in a cell.
-    if (inCell && IsAccessKey(*key)) return true;
+    if (inCell && vyIsAccessKey(*key)) return true;
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
