@@ -448,6 +448,60 @@ QWidget* CcEdit(CCorrLogEntryDetailsDlg& form) { return form.CcField()->ImplWind
 
 }  // namespace
 
+// Return in every open list of the form, a look-up's or a plain one's,
+// takes the row the keys moved to and then does what Return does in every
+// field of the form: the keys go on to the next field in Tab order, so that
+// a name typed next never lands in the field just chosen.
+TEST_F(EntryFormUser, ReturnInEveryOpenListTakesTheChoiceAndMovesToTheNextField) {
+  // The sections of the job that the job list's second row names.
+  corrlogtest::AddJobSection(8, "03 30 00", "Cast-in-place concrete");
+  corrlogtest::AddJobSection(8, "05 12 00", "Structural steel framing");
+  using Part = std::function<CWnd*(CCorrLogEntryDetailsDlg&)>;
+  using Area = std::function<QWidget*(CCorrLogEntryDetailsDlg&)>;
+  const auto list = [](UINT id) -> Part { return [id](CCorrLogEntryDetailsDlg& form) { return form.List(id); }; };
+  const auto listArea = [](UINT id) -> Area {
+    return [id](CCorrLogEntryDetailsDlg& form) { return form.List(id)->GetSafeHwnd(); };
+  };
+  const struct {
+    const char* name;
+    Part field;
+    const char* next;
+    Area nextArea;
+  } lists[] = {
+      {"Job", [](CCorrLogEntryDetailsDlg& form) { return form.JobField()->GetDBCombo()->GetQZDBCombo(); }, "From",
+       [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->Control()->GetSafeHwnd(); }},
+      {"From", [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->GetQZDBCombo(); }, "To", ToEdit},
+      {"Status", list(kStatus), "Specification section",
+       [](CCorrLogEntryDetailsDlg& form) { return form.SpecSectionField()->GetQZDBCombo()->GetSafeHwnd(); }},
+      {"Specification section", [](CCorrLogEntryDetailsDlg& form) { return form.SpecSectionField()->GetQZDBCombo(); },
+       "Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField()->GetSafeHwnd(); }},
+      {"Type", list(kType), "Urgency", listArea(kUrgency)},
+      {"Urgency", list(kUrgency), "Sent via", listArea(kSentVia)},
+      {"Sent via", list(kSentVia), "OK", [](CCorrLogEntryDetailsDlg& form) { return Button(form, IDOK); }},
+  };
+  user::UnansweredBoxes stray([](const QDialog&) { return true; });
+  Run([&](CCorrLogEntryDetailsDlg& form) {
+    for (const auto& c : lists) {
+      SCOPED_TRACE(c.name);
+      const user::DropDownField field = user::FormDropDown(c.field(form), QString::fromLatin1(c.name));
+      field.reach();
+      ASSERT_TRUE(user::WaitFor(field.focused)) << "the keys are in " << Describe(user::FocusWidget());
+      user::Key(Qt::Key_Down, Qt::AltModifier);
+      ASSERT_TRUE(user::WaitFor(field.open)) << "Alt+Down opens no list";
+      user::Key(Qt::Key_Down);
+      const QString reached = field.onRow();
+      user::Key(Qt::Key_Return);
+      EXPECT_TRUE(user::WaitFor([&] { return !field.open(); })) << "Return does not close the list";
+      EXPECT_EQ(field.value(), reached) << "Return did not take the row reached";
+      QWidget* next = c.nextArea(form);
+      EXPECT_TRUE(user::WaitFor([next] { return Holds(next, user::FocusWidget()); }))
+          << "after Return the keys are in " << Describe(user::FocusWidget()) << ", not in " << c.next;
+      EXPECT_EQ(QApplication::activeModalWidget(), form.Dialog());
+    }
+  });
+  EXPECT_TRUE(stray.Texts().isEmpty()) << stray.Texts().join(u'\n').toStdString();
+}
+
 // An access key (Alt with a letter) that no button of the form takes types
 // nothing in any field that takes text, the contact fields as the others;
 // the keys stay in the field.
