@@ -170,7 +170,7 @@ int _qzMultiContactEditBoxImpl::OnKeyDownHook(UINT key, UINT repeat, UINT flags)
     ShowReadOnlyNotice();
     return 1;
   }
-  return key == VK_ESCAPE ? 1 : 0;
+  return 0;
 }
 
 int _qzMultiContactEditBoxImpl::OnCharHook(UINT character, UINT repeat, UINT flags) {
@@ -184,7 +184,6 @@ int _qzMultiContactEditBoxImpl::OnCharHook(UINT character, UINT repeat, UINT fla
     handled = Fire(kChar, typed);
     if (!handled) SetSelection(selection);
   }
-  if (!handled && character == kEscapeCharacter) return 1;
   const bool extended = flags != 0;
   if (!handled && IsReadOnlyStyle() && !extended && character != kTabCharacter) {
     ShowReadOnlyNotice();
@@ -197,6 +196,9 @@ bool _qzMultiContactEditBoxImpl::HandleKeyPress(QKeyEvent* key) {
   const UINT flags = IsExtendedKey(key->key()) ? 1u : 0u;
   const auto repeat = static_cast<UINT>(std::max(1, key->count()));
   if (OnKeyDownHook(static_cast<UINT>(VirtualKeyOf(key->key())), repeat, flags)) return true;
+  // Escape is the window's, as in its other fields (a form's Cancel), and
+  // types nothing.
+  if (key->key() == Qt::Key_Escape) return false;
   const QString text = key->text();
   // Keys that type no character (arrows, Ctrl+C) go to the edit as they are.
   if (text.isEmpty() || (key->modifiers() & Qt::ControlModifier)) return false;

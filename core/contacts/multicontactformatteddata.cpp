@@ -232,6 +232,11 @@ bool qzMultiContactFormattedData::Validate(CString& text, CString* message) {
   return valid;
 }
 
+QString qzMultiContactFormattedData::Refused() const {
+  const qzTextRange failed = editing_.Selection();
+  return editing_.Text().Text().mid(failed.begin, failed.Length());
+}
+
 bool qzMultiContactFormattedData::ToContactsXML(CString& xml) { return editing_.Text().ToContactsXML(&xml); }
 
 CString qzMultiContactFormattedData::FromContactsXML(const CString& xml) {
@@ -307,4 +312,14 @@ void qzMultiContactFormattedData::SelectContacts() {
 bool qzMultiContactEditFormatter::IsValid(const QString& text) const {
   CString checked = text;
   return data_ && data_->Validate(checked);
+}
+
+QString qzMultiContactEditFormatter::Refusal(const QString& text) const {
+  if (!data_) return vyEditFormatter::Refusal(text);
+  CString checked = text;
+  CString tooLong;
+  if (data_->Validate(checked, &tooLong)) return {};
+  if (!tooLong.isEmpty()) return fieldName_.isEmpty() ? tooLong : fieldName_ + QStringLiteral(": ") + tooLong;
+  const QString where = fieldName_.isEmpty() ? QString() : QStringLiteral(" in ") + fieldName_;
+  return QStringLiteral("\"%1\"%2 is not a contact in the address book.").arg(data_->Refused().trimmed(), where);
 }

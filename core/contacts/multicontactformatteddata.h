@@ -50,6 +50,8 @@ class qzMultiContactFormattedData {
   // Resolves and spaces the text; false with the failing range selected
   // (and the over-length message in `message`).
   virtual bool Validate(CString& text, CString* message = nullptr);
+  // What the last check refused: the text of the failing range.
+  QString Refused() const;
   virtual void Cut(CEdit* window = nullptr);
   virtual void Copy(CEdit* window = nullptr);
   virtual void Paste(CEdit* window = nullptr);
@@ -79,7 +81,13 @@ class qzMultiContactEditFormatter : public vyEditFormatter {
  public:
   explicit qzMultiContactEditFormatter(qzMultiContactFormattedData* data) : data_(data) {}
   bool IsValid(const QString& text) const override;
+  // Names the field and what of its text was refused (a name that is no
+  // contact); the text is checked once.
+  QString Refusal(const QString& text) const override;
+  // The field's name as its label shows it ("Cc"), for the refusal.
+  void SetFieldName(const QString& name) { fieldName_ = name; }
 
  private:
   qzMultiContactFormattedData* data_;
+  QString fieldName_;
 };

@@ -151,6 +151,8 @@ void qzMultiContactEditBox::SetReadOnly(bool readOnly, bool) {
   if (button_) button_->EnableWindow(!readOnly);
 }
 
+void qzMultiContactEditBox::SetFieldName(const QString& name) { formatter_->SetFieldName(name); }
+
 void qzMultiContactEditBox::OnFindBtnClick() {
   model_->SelectContacts();
   window_->SetFocus();

@@ -51,6 +51,9 @@ class qzMultiContactEditBox {
   CString GetDSValueUnparsed() const { return proxy_.Value(); }
   CString CtrlValue() const;
   void SetReadOnly(bool readOnly, bool notify = false);
+  // The field's name as its label shows it ("Cc"): a refusal of its text
+  // names it.
+  void SetFieldName(const QString& name);
   // The address book's choice of contacts, then the focus back.
   void OnFindBtnClick();
   // A command of the field's context menu (101 undo to 106 select all).

@@ -164,6 +164,14 @@ QString LetterviewText(UINT id, const QString& replacement = hqmReplacementNotSe
 
 QWidget* WidgetOf(CWnd* window) { return window ? window->GetSafeHwnd() : nullptr; }
 
+// A field's name as its label shows it, without the colon.
+QString FieldName(CWnd* label) {
+  QString text = label ? label->GetWindowText() : QString();
+  text.remove(QLatin1Char('&'));
+  if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+  return text.trimmed();
+}
+
 }  // namespace
 
 CCorrLogEntryDetailsDlg::CCorrLogEntryDetailsDlg(ICorrLogEntry* entry, CWnd* parent, vyTask& task, bool viewOnly)
@@ -285,6 +293,7 @@ void CCorrLogEntryDetailsDlg::CreateContactFields() {
                      {}});
   to_ = std::make_unique<qzMultiContactEditBox>(this, kTo, kToButton, vydmControlAttribs(), vydmDEXProxy(&toValue_),
                                                 *contacts_, kContactsLength);
+  to_->SetFieldName(FieldName(GetDlgItem(kToLabel)));
   fields_.push_back({kTo, WidgetOf(to_->ImplWindow()), [this] { return to_->CtrlValue(); },
                      [this] {
                        if (!to_->WriteToDS()) return E_INVALIDARG;
@@ -293,6 +302,7 @@ void CCorrLogEntryDetailsDlg::CreateContactFields() {
                      {}});
   cc_ = std::make_unique<qzMultiContactEditBox>(this, kCc, kCcButton, vydmControlAttribs(), vydmDEXProxy(&ccValue_),
                                                 *contacts_, kContactsLength);
+  cc_->SetFieldName(FieldName(GetDlgItem(kCcLabel)));
   fields_.push_back({kCc, WidgetOf(cc_->ImplWindow()), [this] { return cc_->CtrlValue(); },
                      [this] {
                        if (!cc_->WriteToDS()) return E_INVALIDARG;

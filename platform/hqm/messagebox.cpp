@@ -127,6 +127,7 @@ int hqmMessageBoxSink::Answer(const hqmMessage& message) {
     });
   }
 
+  vyFitBoxToTitle(box);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (int answer : answers) {

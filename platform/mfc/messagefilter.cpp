@@ -1,7 +1,8 @@
 // The framework's part of the message loop: key presses are offered to
 // PreTranslateMessage of the windows from the focused one up to its
 // top-level window before the control handles them; F1 that none takes
-// asks the focused control for help (WM_HELP).
+// asks the focused control for help (WM_HELP); an access key that no
+// button took types nothing.
 
 #include "mfc/windowlink.h"
 
@@ -10,6 +11,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+
+bool vyIsAccessKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const bool letterOrDigit =
+      (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) || (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
+  return modifiers == Qt::AltModifier && letterOrDigit;
+}
 
 namespace {
 
@@ -27,6 +35,13 @@ constexpr KeyName kKeys[] = {
     {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Delete, VK_DELETE},
     {Qt::Key_F1, VK_F1},          {Qt::Key_F4, VK_F4},          {Qt::Key_F6, VK_F6},
 };
+
+// A button or a label of the window takes its access key (as a shortcut)
+// before the key reaches its control; one that reaches it was taken by
+// none.  In an open menu it picks an item, as the letter does.
+bool IsUntakenAccessKey(const QKeyEvent& key, const QWidget& widget) {
+  return vyIsAccessKey(key) && widget.window()->windowType() != Qt::Popup;
+}
 
 WPARAM VirtualKey(int qtKey) {
   for (const KeyName& name : kKeys) {
@@ -96,6 +111,7 @@ class MessageFilter : public QObject {
     currentModifiers = saved;
     if (handled) return true;
     if (down && virtualKey == VK_F1 && key->modifiers() == Qt::NoModifier) return AskForHelp(widget);
+    if (down && widget && IsUntakenAccessKey(*key, *widget)) return true;
     if (message.wParam != virtualKey && widget) return Redeliver(widget, key, message.wParam);
     return false;
   }

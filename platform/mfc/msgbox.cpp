@@ -172,6 +172,7 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
       }
     });
   }
+  vyFitBoxToTitle(box);
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   // As the system's boxes do, the window the box was over is active again
   // once it closes (with or without a window manager to see to it).

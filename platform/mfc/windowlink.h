@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QKeyEvent;
+
 class vyWindowEvents : public QObject {
  public:
   vyWindowEvents(QWidget* window, CWnd* owner);
@@ -29,6 +31,10 @@ class vyWindowEvents : public QObject {
   bool closeFromQt_ = false;
   bool closeAccepted_ = false;
 };
+
+// Alt with a letter or a digit (Shift aside): a window's access key, which
+// presses a button or reaches a field and is never text.
+bool vyIsAccessKey(const QKeyEvent& key);
 
 // Offers key presses to PreTranslateMessage of the focused window and its
 // parents; installed on the application once.

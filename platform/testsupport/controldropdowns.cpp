@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QTableView>
@@ -24,18 +25,50 @@ struct Parts {
   std::function<bool()> open;
   std::function<QString()> value;
   QWidget* edit = nullptr;  // clicked to reach it in a form
+  std::function<QStringList()> rows = {};
+  std::function<QString()> onRow = {};
 };
 
 Parts ListBoxParts(QComboBox* box, bool closed) {
+  const auto rows = [box] {
+    QStringList texts;
+    for (int row = 0; row < box->count(); ++row) texts << box->itemText(row);
+    return texts;
+  };
+  // The row the open list shows as chosen: its current row, selected.
+  const auto onRow = [box] {
+    const QModelIndex current = box->view()->currentIndex();
+    const bool shown = current.isValid() && box->view()->selectionModel()->isSelected(current);
+    return shown ? current.data().toString() : QString();
+  };
   return {closed ? DropDownField::ClosedList : DropDownField::List, [box] { return box->view()->isVisible(); },
-          [box] { return box->currentText(); }, box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box};
+          [box] { return box->currentText(); }, box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box,
+          rows, onRow};
+}
+
+// A look-up's list: its rows' texts in its display column, and its focus row.
+Parts LookUpParts(vydmDBComboBox* combo) {
+  const auto displayed = [combo](int row) {
+    vydmDataSource* list = combo->DropDown()->DataSource();
+    return list->RowValue(row, list->IndexForColumn(combo->ImplControl()->DisplayColumn()));
+  };
+  const auto rows = [combo, displayed] {
+    QStringList texts;
+    for (int row = 0; combo->DropDown() && row < combo->DropDown()->DataSource()->NumRows(); ++row)
+      texts << displayed(row);
+    return texts;
+  };
+  const auto onRow = [combo, displayed] {
+    vydmDataSource* list = combo->DropDown() ? combo->DropDown()->DataSource() : nullptr;
+    return list && list->HasFocusRow() ? displayed(list->FocusRow()) : QString();
+  };
+  return {combo->IsClosedList() ? DropDownField::ClosedList : DropDownField::List,
+          [combo] { return combo->IsDroppedDown(); }, [combo] { return combo->CtrlValue(); }, combo->Edit(), rows,
+          onRow};
 }
 
 Parts PartsOf(CWnd* control) {
-  if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) {
-    return {combo->IsClosedList() ? DropDownField::ClosedList : DropDownField::List,
-            [combo] { return combo->IsDroppedDown(); }, [combo] { return combo->CtrlValue(); }, combo->Edit()};
-  }
+  if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) return LookUpParts(combo);
   if (auto* date = dynamic_cast<vydmCalendarCombo*>(control)) {
     return {DropDownField::Calendar, [date] { return date->IsDroppedDown(); }, [date] { return date->Text(); },
             date->Edit()};
@@ -80,8 +113,8 @@ void ScrollByHandTo(QTableView* view, const QModelIndex& cell) {
 DropDownField FormDropDown(CWnd* control, const QString& name) {
   const Parts parts = PartsOf(control);
   QWidget* edit = parts.edit;
-  return {name,     parts.kind, [edit] { Click(edit); }, [control] { return HoldsFocus(control); }, parts.open,
-          parts.value, false};
+  return {name,        parts.kind, [edit] { Click(edit); }, [control] { return HoldsFocus(control); }, parts.open,
+          parts.value, false,      Qt::Key_Down,           parts.rows,                                  parts.onRow};
 }
 
 DropDownField CellDropDown(vydmGridWnd* grid, const QString& columnId) {
@@ -97,8 +130,13 @@ DropDownField CellDropDown(vydmGridWnd* grid, const QString& columnId) {
     ScrollByHandTo(view, cell);
     Click(view->viewport(), view->visualRect(cell).center());
   };
-  return {grid->ColumnLabel(column), parts.kind, reach, [control] { return HoldsFocus(control); }, parts.open,
-          parts.value, true};
+  return {grid->ColumnLabel(column), parts.kind, reach, [control] { return HoldsFocus(control); },
+          parts.open,
+          parts.value,
+          true,
+          Qt::Key_Down,
+          parts.rows,
+          parts.onRow};
 }
 
 }  // namespace vytest::user

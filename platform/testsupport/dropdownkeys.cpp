@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,32 @@ bool CloseWith(const DropDownField& field, const Press& press, const QString& be
   return true;
 }
 
+// The row a list opens on: the field's value's, or its first when the
+// field is empty or holds a text the list does not.
+QString OpeningRow(const QStringList& rows, const QString& value) {
+  if (!value.isEmpty() && rows.contains(value)) return value;
+  return rows.isEmpty() ? QString() : rows.first();
+}
+
+// A list the field opened is on its opening row; what it is on (nothing
+// for a field that is no list).
+QString ExpectOnOpeningRow(const DropDownField& field, const QString& value, const char* opened) {
+  if (!field.rows || !field.onRow) return {};
+  const QString expected = OpeningRow(field.rows(), value);
+  EXPECT_TRUE(WaitFor([&] { return field.onRow() == expected; }))
+      << opened << " opened the list on \"" << field.onRow().toStdString() << "\", not on \""
+      << expected.toStdString() << "\" (the field holds \"" << value.toStdString() << "\")";
+  return field.onRow();
+}
+
+// The row one key away from `from` in the list (the list's end stays).
+QString RowBeside(const QStringList& rows, const QString& from, Qt::Key move) {
+  const qsizetype at = rows.indexOf(from);
+  if (at < 0) return from;
+  const qsizetype next = std::clamp<qsizetype>(at + (move == Qt::Key_Up ? -1 : 1), 0, rows.size() - 1);
+  return rows[next];
+}
+
 }  // namespace
 
 namespace {
@@ -64,7 +91,9 @@ void CheckKeys(const DropDownField& field) {
   std::vector<Press> opening{kAltDown, kF4};
   if (field.kind == DropDownField::ClosedList) opening.push_back(kDown);
   for (const Press& press : opening) {
-    if (!OpenWith(field, press) || !CloseWith(field, kEscape, before, press.name)) return;
+    if (!OpenWith(field, press)) return;
+    (void)ExpectOnOpeningRow(field, before, press.name);
+    if (!CloseWith(field, kEscape, before, press.name)) return;
   }
   for (const Press& press : {kF4, kAltUp, kAltDown}) {
     if (!OpenWith(field, kAltDown) || !CloseWith(field, press, before, kAltDown.name)) return;
@@ -78,10 +107,16 @@ void CheckKeys(const DropDownField& field) {
   move();
   if (!CloseWith(field, kEscape, before, move.name)) return;
   if (!OpenWith(field, kF4)) return;
+  const QString opened = ExpectOnOpeningRow(field, before, kF4.name);
+  const QStringList rows = field.rows ? field.rows() : QStringList();
   move();
   kReturn();
   EXPECT_TRUE(WaitFor([&field] { return !field.open(); })) << "Return does not close the drop-down";
   EXPECT_NE(field.value(), before) << "Return after " << move.name << " took nothing";
+  if (field.rows) {
+    EXPECT_EQ(field.value(), RowBeside(rows, opened, field.move))
+        << move.name << " from \"" << opened.toStdString() << "\" and Return took another row";
+  }
   if (!field.inGridCell) return;
   // The cell keeps the keys: Escape now takes back its edit.
   ASSERT_TRUE(WaitFor(field.focused)) << "after the choice the keys are not in the cell";

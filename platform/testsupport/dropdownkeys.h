@@ -2,12 +2,14 @@
 // way in every field that has one, in a form and in a grid cell: Alt+Down,
 // F4 (and Down in a list that takes no typing) open it; Escape, F4 and
 // Alt+Up close it with the field's value as it was and the keys still in
-// the field; in a list or a calendar Down moves and Return takes what it
-// reached.  Each step is a user action (useractions.h); a failure names the
-// field and the key.
+// the field; a list opens on the field's value (or its first row); in a
+// list or a calendar Down moves and Return takes what it reached.  Each
+// step is a user action (useractions.h); a failure names the field and the
+// key.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <functional>
@@ -37,11 +39,18 @@ struct DropDownField {
   // The key that moves from the field's value to another choice in the
   // open drop-down (Up where the value is the list's last).
   Qt::Key move = Qt::Key_Down;
+  // A list's rows as its open drop-down shows them, in order, and the row
+  // it is on (highlighted; "" when on none).  None for a calendar or a box.
+  std::function<QStringList()> rows = {};
+  std::function<QString()> onRow = {};
 };
 
 // Runs the checks above on a field whose drop-down offers another choice
-// than the one the field holds (after it, or before it with `move` Up).  Leaves the field holding what it
-// held, except a form's list, which keeps the choice taken.
+// than the one the field holds (after it, or before it with `move` Up).  A
+// list (whose rows are known) opens on the field's value, or on its first
+// row when the field is empty or holds a text the list does not; `move`
+// goes one row from there and Return takes that row.  Leaves the field
+// holding what it held, except a form's list, which keeps the choice taken.
 void ExpectDropDownKeys(const DropDownField& field);
 
 }  // namespace vytest::user

@@ -109,6 +109,10 @@ void OnNextPopup(std::function<void(QWidget* popup)> act, int timeoutMs = -1);
 // `timeoutMs`.
 QWidget* WaitForWindow(const QString& title, int timeoutMs = 15000);
 
+// The width a window needs to show its whole title: the title bar's bold
+// text beside its icon and three buttons.
+int TitleBarWidthNeeded(const QWidget* window);
+
 // Lets the event loop run until `done`, or until `timeoutMs` pass (by
 // default the patience of the user actions, 10 s unless set); `done`'s
 // answer.

@@ -11,10 +11,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -235,6 +237,14 @@ QWidget* WaitForWindow(const QString& title, int timeoutMs) {
   ADD_FAILURE() << "no window \"" << title.toStdString() << "\" showed within " << timeoutMs
                 << " ms; shown: " << shown.join(QStringLiteral(", ")).toStdString();
   return nullptr;
+}
+
+int TitleBarWidthNeeded(const QWidget* window) {
+  QFont font = window->font();
+  font.setBold(true);
+  constexpr int kIconAndButtons = 4;
+  return QFontMetrics(font).horizontalAdvance(window->windowTitle()) +
+         kIconAndButtons * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
 }
 
 bool AWatchIsArmedOrActing() {

@@ -109,9 +109,10 @@ void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
   if (change != Change::Values || !GetSafeHwnd() || !GetSafeHwnd()->hasFocus()) Read();
 }
 
-// The keys of a dropped list: Enter takes the focus row; Escape, F4, Alt+Up
-// and Alt+Down close the list without taking anything.  The list closed
-// otherwise (a click outside it) takes nothing either.
+// The keys of a dropped list: Enter takes the focus row and is then the
+// field's (vydmPassOnReturn); Escape, F4, Alt+Up and Alt+Down close the list
+// without taking anything.  The list closed otherwise (a click outside it)
+// takes nothing either.
 class vydmDropDownKeys : public QObject {
  public:
   explicit vydmDropDownKeys(vydmDBComboBox* combo) : combo_(combo) {}
@@ -122,8 +123,8 @@ class vydmDropDownKeys : public QObject {
     }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      (void)combo_->ChooseFocusRow();
+    if (vydmTakesFromList(*key)) {
+      if (combo_->PickFocusRow()) vydmPassOnReturn(combo_->Edit());
       return true;
     }
     if (!vydmClosesDropDown(*key)) return false;
@@ -262,7 +263,7 @@ void vydmDBComboBox::DropDownGrid(bool drop) {
   listOpen_ = true;
   // Shown first: the list then reads as many rows as its grid shows.
   popup_->show();
-  dropDown_->DataSource()->MoveToTop();
+  OpenOnValue();
   // As wide as its columns need for those rows, within the screen.
   if (const int fitting = dropDown_->FitColumnsToRows(); fitting > rect.width()) {
     rect = vydmDropDownRect(GetSafeHwnd(), QSize(fitting, rect.height()));
@@ -270,6 +271,17 @@ void vydmDBComboBox::DropDownGrid(bool drop) {
   }
   combo_.SetDroppedControlRect(rect);
   dropDown_->SetFocus();
+}
+
+// The list opens on the row that shows the field's text (found as typing
+// finds it), or on its first row when the field is empty or no row shows
+// its text.
+void vydmDBComboBox::OpenOnValue() {
+  vydmDataSource* list = dropDown_->DataSource();
+  const QString value = formatter_ ? formatter_->Unformat(CtrlValue()) : CtrlValue();
+  const int column = list->IndexForColumn(combo_.DisplayColumn());
+  if (!value.isEmpty() && FindText(value) && list->ColValue(column).compare(value, Qt::CaseInsensitive) == 0) return;
+  list->MoveToTop();
 }
 
 bool vydmDBComboBox::FindText(const QString& text) {

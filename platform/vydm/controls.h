@@ -111,7 +111,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   void Show(bool show) { ShowWindow(show ? SW_SHOW : SW_HIDE); }
   void Move(const QRect& rect) { MoveWindow(rect); }
   // Drops the grid down under the edit, or closes it (Alt+Down, Alt+Up and
-  // F4 in the field do too, and Down in a closed list).  Closed without a
+  // F4 in the field do too, and Down in a closed list).  It opens on the row
+  // of the field's value, or on its first row.  Closed without a
   // pick (Escape, F4, a click outside), the list's focus row goes back to
   // the row it had when it opened, so the field's value stays as it was.
   void DropDownGrid(bool drop);
@@ -121,8 +122,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   bool FindText(const QString& text);
   // Takes the drop-down's focus row's display column and closes it.
   bool PickFocusRow();
-  // The user's choice of the focus row (a click on it, Enter): taken, and
-  // the focus moves on to the next field.
+  // The user's click on the focus row: taken, and the focus moves on to the
+  // next field.
   bool ChooseFocusRow();
   QLineEdit* Edit() const { return edit_; }
 
@@ -147,6 +148,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   void UserChanged();
   // The list closed: without a pick, its focus row as it was on opening.
   void ListClosed();
+  // Puts the opening list on the row of the field's value, or its first.
+  void OpenOnValue();
   // The field takes typing unless it is read-only or a closed list.
   void ShowEntryAllowed();
   vydmEventCallbacks events_;

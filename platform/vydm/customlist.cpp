@@ -1,6 +1,7 @@
 #include "vydm/customlist.h"
 
 #include "vydm/dropdownkeys.h"
+#include "vydm/listbox.h"
 #include "vydm/gridcontrols.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ vydmCustomListDropdownCtrl::vydmCustomListDropdownCtrl(CWnd* parent, UINT id, co
 }
 
 void vydmCustomListDropdownCtrl::Build(const vydmControlAttribs& attribs, CWnd* parent, UINT id) {
-  auto* box = new QComboBox;
+  auto* box = new vydmListBox;
   box->setEditable(false);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->setGeometry(attribs.rect);

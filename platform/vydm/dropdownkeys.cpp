@@ -1,6 +1,7 @@
 #include "vydm/dropdownkeys.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPointer>
@@ -26,6 +27,19 @@ vydmDropKey vydmDropDownKey(const QKeyEvent& key, bool closedList) {
 
 bool vydmClosesDropDown(const QKeyEvent& key) {
   return key.key() == Qt::Key_Escape || IsAltArrow(key) || IsPlainF4(key);
+}
+
+bool vydmTakesFromList(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
+
+void vydmPassOnReturn(QWidget* field) {
+  if (!field) return;
+  for (QWidget* above = field->parentWidget(); above; above = above->parentWidget()) {
+    if (qobject_cast<QAbstractItemView*>(above)) return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && (focus == field || field->isAncestorOf(focus)) ? focus : field;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(target, &press);
 }
 
 bool vydmDropDownOpener::eventFilter(QObject*, QEvent* event) {
@@ -54,15 +68,28 @@ class ListBoxKeys : public vydmDropDownOpener {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     if (!list_ || watched != list_) return vydmDropDownOpener::eventFilter(watched, event);
-    if (!box_ || !vydmClosesDropDown(*static_cast<QKeyEvent*>(event))) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (box_ && !taking_ && vydmTakesFromList(*key)) return Take(key);
+    if (!box_ || !vydmClosesDropDown(*key)) return false;
     box_->hidePopup();
     return true;
   }
   QAbstractItemView* List() const { return list_; }
 
  private:
+  // The box's own Return takes the item (and closes the list); then the
+  // field has the Return.
+  bool Take(QKeyEvent* key) {
+    taking_ = true;
+    QApplication::sendEvent(list_, key);
+    taking_ = false;
+    if (box_ && list_ && !list_->isVisible()) vydmPassOnReturn(box_);
+    return true;
+  }
+
   QPointer<QComboBox> box_;
   QPointer<QAbstractItemView> list_;
+  bool taking_ = false;
 };
 
 }  // namespace

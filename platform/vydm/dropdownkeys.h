@@ -4,7 +4,10 @@
 // field that takes no typing (a closed list), where it would otherwise
 // change the value unseen.  In the open drop-down its own keys move and
 // choose (Up, Down, Return); Escape, F4, Alt+Up and Alt+Down close it and
-// leave the field's value as it was.
+// leave the field's value as it was.  Return in an open list, a look-up's
+// or a plain one's, takes the item it is on and then is the field's Return:
+// the window does with it what it does with Return in that field (a form
+// that reads Return as Tab moves on to the next field).
 #pragma once
 
 #include <QObject>
@@ -14,6 +17,7 @@
 
 class QComboBox;
 class QKeyEvent;
+class QWidget;
 
 enum class vydmDropKey {
   None,
@@ -26,6 +30,13 @@ vydmDropKey vydmDropDownKey(const QKeyEvent& key, bool closedList);
 // Whether a key pressed in an open drop-down closes it without taking
 // anything from it.
 bool vydmClosesDropDown(const QKeyEvent& key);
+// Whether a key pressed in an open list takes the item it is on (Return).
+bool vydmTakesFromList(const QKeyEvent& key);
+// After Return took an item from a field's open list: the field gets the
+// Return, as if pressed in it, so that the field's window does with it what
+// it does with every Return there.  A grid's cell keeps the keys: its grid
+// moves on by keys of its own.
+void vydmPassOnReturn(QWidget* field);
 
 // Opens and closes a field's drop-down on the keys above: installed on the
 // window that takes the field's keys (its edit, or the list box itself).

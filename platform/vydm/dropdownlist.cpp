@@ -1,6 +1,7 @@
 #include "vydm/dropdownlist.h"
 
 #include "vydm/dropdownkeys.h"
+#include "vydm/listbox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -12,7 +13,7 @@
 vydmDropDownList::vydmDropDownList(CWnd* parent, UINT id, const vydmControlAttribs& attribs, bool allowTyping,
                                    vydmDEXBase* dex)
     : allowTyping_(allowTyping), dex_(dex) {
-  auto* box = new QComboBox;
+  auto* box = new vydmListBox;
   // Always an edit, so that a text outside the list can be shown; a
   // list-only field's edit takes no typing.
   box->setEditable(true);

@@ -1,5 +1,6 @@
 #include "vydm/grid.h"
 
+#include "mfc/windowlink.h"
 #include "vydm/controls.h"
 #include "vydm/events.h"
 #include "vydm/exchange.h"
@@ -78,13 +79,6 @@ namespace {
 bool OnlyModifier(const QKeyEvent& key, Qt::KeyboardModifiers modifiers) {
   return (key.modifiers() & ~Qt::KeypadModifier) == modifiers;
 }
-
-bool IsAccessKey(const QKeyEvent& key) {
-  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-  const bool letterOrDigit =
-      (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) || (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
-  return modifiers == Qt::AltModifier && letterOrDigit;
-}
 }  // namespace
 
 // The keys of the cell editors: Tab and Shift+Tab move between cells, and
@@ -112,7 +106,7 @@ class vydmGridKeys : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     // Alt with a letter or a digit is a window's access key, never text: one
     // that no button of the window took does nothing in a cell.
-    if (inCell && IsAccessKey(*key)) return true;
+    if (inCell && vyIsAccessKey(*key)) return true;
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:

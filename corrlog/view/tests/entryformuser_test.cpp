@@ -437,3 +437,168 @@ TEST_F(EntryFormUser, SetupPersonListsTheCompaniesByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys of the field the form's tests type into: the edit inside it
+// that takes them.
+QWidget* SubjectEdit(CCorrLogEntryDetailsDlg& form) { return form.GetDlgItem(kSubject)->GetSafeHwnd(); }
+QWidget* ToEdit(CCorrLogEntryDetailsDlg& form) { return form.ToField()->ImplWindow()->GetSafeHwnd(); }
+QWidget* CcEdit(CCorrLogEntryDetailsDlg& form) { return form.CcField()->ImplWindow()->GetSafeHwnd(); }
+
+}  // namespace
+
+// Return in every open list of the form, a look-up's or a plain one's,
+// takes the row the keys moved to and then does what Return does in every
+// field of the form: the keys go on to the next field in Tab order, so that
+// a name typed next never lands in the field just chosen.
+TEST_F(EntryFormUser, ReturnInEveryOpenListTakesTheChoiceAndMovesToTheNextField) {
+  // The sections of the job that the job list's second row names.
+  corrlogtest::AddJobSection(8, "03 30 00", "Cast-in-place concrete");
+  corrlogtest::AddJobSection(8, "05 12 00", "Structural steel framing");
+  using Part = std::function<CWnd*(CCorrLogEntryDetailsDlg&)>;
+  using Area = std::function<QWidget*(CCorrLogEntryDetailsDlg&)>;
+  const auto list = [](UINT id) -> Part { return [id](CCorrLogEntryDetailsDlg& form) { return form.List(id); }; };
+  const auto listArea = [](UINT id) -> Area {
+    return [id](CCorrLogEntryDetailsDlg& form) { return form.List(id)->GetSafeHwnd(); };
+  };
+  const struct {
+    const char* name;
+    Part field;
+    const char* next;
+    Area nextArea;
+  } lists[] = {
+      {"Job", [](CCorrLogEntryDetailsDlg& form) { return form.JobField()->GetDBCombo()->GetQZDBCombo(); }, "From",
+       [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->Control()->GetSafeHwnd(); }},
+      {"From", [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->GetQZDBCombo(); }, "To", ToEdit},
+      {"Status", list(kStatus), "Specification section",
+       [](CCorrLogEntryDetailsDlg& form) { return form.SpecSectionField()->GetQZDBCombo()->GetSafeHwnd(); }},
+      {"Specification section", [](CCorrLogEntryDetailsDlg& form) { return form.SpecSectionField()->GetQZDBCombo(); },
+       "Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField()->GetSafeHwnd(); }},
+      {"Type", list(kType), "Urgency", listArea(kUrgency)},
+      {"Urgency", list(kUrgency), "Sent via", listArea(kSentVia)},
+      {"Sent via", list(kSentVia), "OK", [](CCorrLogEntryDetailsDlg& form) { return Button(form, IDOK); }},
+  };
+  user::UnansweredBoxes stray([](const QDialog&) { return true; });
+  Run([&](CCorrLogEntryDetailsDlg& form) {
+    for (const auto& c : lists) {
+      SCOPED_TRACE(c.name);
+      const user::DropDownField field = user::FormDropDown(c.field(form), QString::fromLatin1(c.name));
+      field.reach();
+      ASSERT_TRUE(user::WaitFor(field.focused)) << "the keys are in " << Describe(user::FocusWidget());
+      user::Key(Qt::Key_Down, Qt::AltModifier);
+      ASSERT_TRUE(user::WaitFor(field.open)) << "Alt+Down opens no list";
+      user::Key(Qt::Key_Down);
+      const QString reached = field.onRow();
+      user::Key(Qt::Key_Return);
+      EXPECT_TRUE(user::WaitFor([&] { return !field.open(); })) << "Return does not close the list";
+      EXPECT_EQ(field.value(), reached) << "Return did not take the row reached";
+      QWidget* next = c.nextArea(form);
+      EXPECT_TRUE(user::WaitFor([next] { return Holds(next, user::FocusWidget()); }))
+          << "after Return the keys are in " << Describe(user::FocusWidget()) << ", not in " << c.next;
+      EXPECT_EQ(QApplication::activeModalWidget(), form.Dialog());
+    }
+  });
+  EXPECT_TRUE(stray.Texts().isEmpty()) << stray.Texts().join(u'\n').toStdString();
+}
+
+// An access key (Alt with a letter) that no button of the form takes types
+// nothing in any field that takes text, the contact fields as the others;
+// the keys stay in the field.
+TEST_F(EntryFormUser, AnAccessKeyNoButtonTakesTypesNothingInAnyField) {
+  using Area = std::function<QWidget*(CCorrLogEntryDetailsDlg&)>;
+  const struct {
+    const char* name;
+    Area edit;
+  } fields[] = {
+      {"Job", [](CCorrLogEntryDetailsDlg& form) { return form.JobField()->GetDBCombo()->GetQZDBCombo()->Edit(); }},
+      {"From", [](CCorrLogEntryDetailsDlg& form) { return form.FromField()->Control()->Edit(); }},
+      {"To", ToEdit},
+      {"Cc", CcEdit},
+      {"Subject", SubjectEdit},
+      {"Comments", [](CCorrLogEntryDetailsDlg& form) { return form.GetDlgItem(kComments)->GetSafeHwnd(); }},
+      {"Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField()->Edit(); }},
+  };
+  Run([&](CCorrLogEntryDetailsDlg& form) {
+    for (const auto& field : fields) {
+      QWidget* edit = field.edit(form);
+      user::Click(edit);
+      ASSERT_TRUE(user::WaitFor([edit] { return user::FocusWidget() == edit; }))
+          << field.name << ": the keys are in " << Describe(user::FocusWidget());
+      const QString before = user::EditorText(edit);
+      for (const Qt::Key key : {Qt::Key_Y, Qt::Key_Q, Qt::Key_Z}) user::Key(key, Qt::AltModifier);
+      EXPECT_EQ(user::EditorText(edit), before) << field.name;
+      EXPECT_EQ(user::FocusWidget(), edit) << field.name << ": the keys went to " << Describe(user::FocusWidget());
+      EXPECT_EQ(QApplication::activeModalWidget(), form.Dialog()) << field.name;
+      // Whatever was typed is taken back, so that the field may be left.
+      user::Key(Qt::Key_A, Qt::ControlModifier);
+      user::Key(Qt::Key_Backspace);
+    }
+  });
+}
+
+// Escape with a change typed asks whether to drop the changes, from the
+// contact fields as from the others (No keeps the form and what was typed).
+TEST_F(EntryFormUser, EscapeAsksToCancelTheChangesFromEveryField) {
+  using Area = std::function<QWidget*(CCorrLogEntryDetailsDlg&)>;
+  const struct {
+    const char* name;
+    Area edit;
+  } fields[] = {{"Subject", SubjectEdit}, {"To", ToEdit}, {"Cc", CcEdit}};
+  Run([&](CCorrLogEntryDetailsDlg& form) {
+    for (const auto& field : fields) {
+      QWidget* edit = field.edit(form);
+      user::Click(edit);
+      ASSERT_TRUE(user::WaitFor([edit] { return user::FocusWidget() == edit; })) << field.name;
+      user::Type("Zz");
+      const QString typed = user::EditorText(edit);
+      user::ModalSeen asked;
+      user::AnswerNextModal(QStringLiteral("No"), &asked);
+      user::Key(Qt::Key_Escape);
+      EXPECT_TRUE(user::WaitFor([&asked] { return asked.shown > 0; })) << field.name << ": Escape asked nothing";
+      EXPECT_TRUE(asked.text.startsWith("Cancel Changes?")) << field.name << ": " << asked.text.toStdString();
+      EXPECT_TRUE(form.Dialog()->isVisible()) << field.name;
+      EXPECT_EQ(user::EditorText(edit), typed) << field.name;
+      // Taken back, so that the field may be left (a name that is no
+      // contact would be asked about).
+      user::Key(Qt::Key_A, Qt::ControlModifier);
+      user::Key(Qt::Key_Backspace);
+      EXPECT_EQ(user::EditorText(edit), QString()) << field.name;
+    }
+  });
+}
+
+// A name in Cc that is no contact (and that the user may not add to the
+// address book) is refused when the field is left, in a box that names the
+// field and the name and shows its whole title; the name stays, with the
+// keys.
+TEST_F(EntryFormUser, ANameInCcThatIsNoContactIsRefusedNamingTheFieldAndTheName) {
+  Run([](CCorrLogEntryDetailsDlg& form) {
+    QWidget* cc = CcEdit(form);
+    user::Click(cc);
+    user::Type("Zed Nobody");
+    QString title;
+    QString text;
+    int room = 0;
+    int needed = 0;
+    user::OnNextModal([&](QWidget* box) {
+      title = box->windowTitle();
+      if (auto* message = qobject_cast<QMessageBox*>(box)) text = message->text();
+      needed = user::TitleBarWidthNeeded(box);
+      room = box->width();
+      EXPECT_TRUE(vytest::SaveScreenshot(box, "entryform-cc-refused.png"));
+      user::Key(Qt::Key_Return);
+    });
+    user::Click(SubjectEdit(form));  // leaves Cc
+    ASSERT_FALSE(title.isEmpty()) << "no refusal";
+    EXPECT_EQ(title, "QZ Correspondence Logs");
+    EXPECT_GE(room, needed) << "the box cuts its title";
+    EXPECT_TRUE(text.startsWith("Invalid Entry\n\nReason:  ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Cc")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"Zed Nobody\"")) << text.toStdString();
+    EXPECT_TRUE(user::WaitFor([cc] { return user::FocusWidget() == cc; })) << Describe(user::FocusWidget());
+    EXPECT_EQ(user::EditorText(cc), "Zed Nobody");
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Key(Qt::Key_Backspace);
+  });
+}

@@ -22,8 +22,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace user = vytest::user;
 
 namespace {
@@ -86,10 +84,8 @@ class LogEntryDropDownsTest : public customlogtest::LogEntryUserTest {
 TEST_F(LogEntryDropDownsTest, EveryDropDownOfTheEntryWindowOpensAndClosesFromTheKeyboard) {
   for (const char* heading :
        {"Note", "State", "Due", "Supplier", "Section", "Urgency", "Order", "Extra", "Code", "Category"}) {
-    user::DropDownField cell = user::CellDropDown(window->Grid(), FieldOf(heading));
-    // A new row's list is on its blank, its last choice.
-    if (heading == std::string("State")) cell.move = Qt::Key_Up;
-    user::ExpectDropDownKeys(cell);
+    // A new row's list opens on its first choice, not on its blank (its last).
+    user::ExpectDropDownKeys(user::CellDropDown(window->Grid(), FieldOf(heading)));
   }
   EXPECT_FALSE(window->DataSource()->IsRowChanged()) << "the second Escapes took back every edit";
   EXPECT_TRUE(vytest::SaveScreenshot(frame->GetSafeHwnd(), "customlog-dropdowns-from-the-keyboard.png"));

@@ -37,7 +37,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 
 #include <functional>
@@ -279,11 +278,7 @@ TEST_F(DesktopTasksTest, ARefusalShowsItsWholeTitle) {
   int needed = 0;
   user::OnNextModal([&](QWidget* box) {
     title = box->windowTitle();
-    QFont font = box->font();
-    font.setBold(true);
-    constexpr int kIconAndButtons = 4;
-    needed = QFontMetrics(font).horizontalAdvance(title) +
-             kIconAndButtons * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    needed = user::TitleBarWidthNeeded(box);
     room = box->width();
     EXPECT_TRUE(vytest::SaveScreenshot(box, "desktop-task-denied-long.png"));
     user::Key(Qt::Key_Return);

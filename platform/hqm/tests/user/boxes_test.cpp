@@ -50,4 +50,30 @@ TEST(Boxes, AreNeverMinimisedOutOfSight) {
   }
 }
 
+// A box is as wide as its title needs, however short the text under it, so
+// that a person reads whose box it is.
+TEST(Boxes, ShowTheirWholeTitle) {
+  hqmMessageBoxSink boxes;
+  const hqmScopedMessageSink shown(boxes);
+  const QString title = QStringLiteral("QZ Correspondence Logs");
+  const Box kinds[] = {
+      {"a box of the window library",
+       [&title] { return MessageBoxW(nullptr, QStringLiteral("No."), title, MB_OK | MB_ICONSTOP); }, IDOK},
+      {"a box of the message display",
+       [&title] { return hqmMessageBox(QStringLiteral("No."), title, hqmStyleOK); }, hqmAnswerOK},
+  };
+  for (const Box& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    int room = 0;
+    int needed = 0;
+    const bool opened = user::RunModal([&kind] { (void)kind.show(); }, [&](QWidget* box) {
+      needed = user::TitleBarWidthNeeded(box);
+      room = box->width();
+      user::Key(Qt::Key_Return);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_GE(room, needed) << "the box cuts its title";
+  }
+}
+
 }  // namespace

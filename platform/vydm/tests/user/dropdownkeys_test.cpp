@@ -3,7 +3,9 @@
 // Down in a list that takes no typing) open it, Escape, F4 and Alt+Up close
 // it leaving the field's value as it was, Down and Return choose in it, and
 // in a grid cell a second Escape takes back the cell's edit.
+#include "testsupport/controldropdowns.h"
 #include "testsupport/dropdownkeys.h"
+#include "testsupport/readiness.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/calendarcombo.h"
@@ -129,15 +131,24 @@ class DropDownKeysTest : public ::testing::Test {
 
   // A field of the form, reached with a click on its edit (a list box:
   // on itself, which opens no list in a box that takes typing).
-  Field FormField(const char* name, Field::Kind kind, CWnd* control, QWidget* clicked, std::function<bool()> open,
-                  std::function<QString()> value) {
-    return {name, kind, [clicked] { user::Click(clicked); }, [control] { return Holds(control); }, std::move(open),
-            std::move(value), false};
+  static Field FormField(const char* name, Field::Kind kind, CWnd* control, QWidget* clicked,
+                         std::function<bool()> open, std::function<QString()> value) {
+    return WithRowsOf(control, {name, kind, [clicked] { user::Click(clicked); }, [control] { return Holds(control); },
+                                std::move(open), std::move(value), false});
   }
   Field CellField(const char* column, Field::Kind kind, std::function<bool()> open) {
     CWnd* control = grid->ColumnControl(static_cast<int>(kDropColumns.indexOf(column)));
-    return {column, kind, [this, column] { ClickCell(column); }, [control] { return Holds(control); },
-            std::move(open), [this, column] { return Held(column); }, true};
+    return WithRowsOf(control, {column, kind, [this, column] { ClickCell(column); },
+                                [control] { return Holds(control); }, std::move(open),
+                                [this, column] { return Held(column); }, true});
+  }
+  // A list's rows and the row its open list is on, as the table reads them
+  // of every control of the library.
+  static Field WithRowsOf(CWnd* control, Field field) {
+    const Field shared = user::FormDropDown(control, field.name);
+    field.rows = shared.rows;
+    field.onRow = shared.onRow;
+    return field;
   }
   static std::function<bool()> ListShown(QComboBox* box) {
     return [box] { return box->view()->isVisible(); };
@@ -204,6 +215,99 @@ TEST_F(DropDownKeysTest, EveryKindOfDropDownInAGridCellOpensAndClosesFromTheKeyb
   user::Key(Qt::Key_Down);
   EXPECT_EQ(row.FocusRow(), 1);
   EXPECT_TRUE(vytest::SaveScreenshot(&window, "dropdown-keys-grid.png"));
+}
+
+// Every kind of list, in a form and in a grid cell, opens on the field's
+// value, or on its first item when the field is empty (also where its blank
+// choice is its last item): the first Down goes to the item after it, and
+// Return takes that one.
+TEST_F(DropDownKeysTest, EveryListOpensOnItsValueOrOnItsFirstItemWhenEmpty) {
+  row.AppendRow({"", "", "", "", "", ""});  // row 2: every list empty
+  const auto formList = [](vydmDropDownList* list, const char* value) {
+    return [list, value] { list->SetText(QString::fromLatin1(value)); };
+  };
+  const auto formLookUp = [this](const char* column, const char* value) {
+    return [this, column, value] { form.SetNewValue(form.IndexForColumn(column), QString::fromLatin1(value)); };
+  };
+  struct Case {
+    const char* name;
+    std::function<Field()> field;
+    std::function<void()> hold;  // gives the field its value
+    const char* opensOn;
+    const char* taken;
+  };
+  const auto formCase = [](const char* name, std::function<Field()> field, std::function<void()> hold,
+                           const char* opensOn, const char* taken) {
+    return Case{name, std::move(field), std::move(hold), opensOn, taken};
+  };
+  const auto typed = [this] {
+    return FormField("an editable list", Field::List, typedList, typedList->ImplWindow()->lineEdit(),
+                     ListShown(typedList->ImplWindow()), [this] { return typedList->Text(); });
+  };
+  const auto closed = [this] {
+    return FormField("a list-only list", Field::ClosedList, closedList, closedList->ImplWindow()->lineEdit(),
+                     ListShown(closedList->ImplWindow()), [this] { return closedList->Text(); });
+  };
+  const auto typedLookUp = [this] {
+    return FormField("a look-up that takes typing", Field::List, typedCode, typedCode->Edit(),
+                     [this] { return typedCode->IsDroppedDown(); }, [this] { return typedCode->CtrlValue(); });
+  };
+  const auto closedLookUp = [this] {
+    return FormField("a look-up that takes none", Field::ClosedList, closedCode, closedCode->Edit(),
+                     [this] { return closedCode->IsDroppedDown(); }, [this] { return closedCode->CtrlValue(); });
+  };
+  // The cell of a column on row `at`, reached with a click on it.
+  const auto cell = [this](const char* column, Field::Kind kind, int at) {
+    return [this, column, kind, at] {
+      CWnd* control = grid->ColumnControl(static_cast<int>(kDropColumns.indexOf(column)));
+      std::function<bool()> open = [control] {
+        if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) return combo->IsDroppedDown();
+        return dynamic_cast<vydmCustomListDropdownCtrl*>(control)->ImplWindow()->view()->isVisible();
+      };
+      Field field = CellField(column, kind, open);
+      field.reach = [this, column, at] {
+        const QModelIndex cell = View()->model()->index(at, static_cast<int>(kDropColumns.indexOf(column)));
+        user::Click(View()->viewport(), View()->visualRect(cell).center());
+      };
+      return field;
+    };
+  };
+  const auto nothing = [] {};
+  const Case cases[] = {
+      formCase("an empty editable list", typed, formList(typedList, ""), "Open", "Pending"),
+      formCase("an editable list on Pending", typed, formList(typedList, "Pending"), "Pending", "Closed"),
+      formCase("an empty list-only list", closed, formList(closedList, ""), "Open", "Pending"),
+      formCase("a list-only list on Pending", closed, formList(closedList, "Pending"), "Pending", "Closed"),
+      formCase("a list-only list on a text it does not list", closed, formList(closedList, "Draft"), "Open",
+               "Pending"),
+      formCase("an empty look-up that takes typing", typedLookUp, formLookUp("CODE", ""), "A-1", "B-2"),
+      formCase("a look-up that takes typing on B-2", typedLookUp, formLookUp("CODE", "B-2"), "B-2", "C-3"),
+      formCase("an empty look-up that takes none", closedLookUp, formLookUp("GROUP", ""), "A-1", "B-2"),
+      formCase("a look-up that takes none on B-2", closedLookUp, formLookUp("GROUP", "B-2"), "B-2", "C-3"),
+      {"an empty list cell with a blank choice last", cell("KIND", Field::List, 2), nothing, "Open", "Closed"},
+      {"a list cell on Closed", cell("KIND", Field::List, 1), nothing, "Closed", ""},
+      {"an empty list-only cell", cell("STATE", Field::ClosedList, 2), nothing, "Open", "Closed"},
+      {"an empty look-up cell that takes typing", cell("CODE", Field::List, 2), nothing, "A-1", "B-2"},
+      {"a look-up cell that takes typing on B-2", cell("CODE", Field::List, 1), nothing, "B-2", "C-3"},
+      {"an empty look-up cell that takes none", cell("GROUP", Field::ClosedList, 2), nothing, "A-1", "B-2"},
+      {"a look-up cell that takes none on B-2", cell("GROUP", Field::ClosedList, 1), nothing, "B-2", "C-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.hold();
+    const Field field = c.field();
+    field.reach();
+    ASSERT_TRUE(user::WaitFor(field.focused)) << "the keys are in " << user::Describe(user::FocusWidget());
+    user::Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(user::WaitFor(field.open)) << "Alt+Down opens no list";
+    EXPECT_TRUE(user::WaitFor([&] { return field.onRow() == QLatin1String(c.opensOn); }))
+        << "the list opened on \"" << field.onRow().toStdString() << "\"";
+    user::Key(Qt::Key_Down);
+    user::Key(Qt::Key_Return);
+    ASSERT_TRUE(user::WaitFor([&] { return !field.open(); })) << "Return does not close the list";
+    EXPECT_EQ(field.value(), QLatin1String(c.taken));
+    if (field.inGridCell) user::Key(Qt::Key_Escape);  // the cell's edit taken back
+  }
 }
 
 }  // namespace
