@@ -3,10 +3,12 @@
 // it offers for a list, a date, a contact and a section, and every cell of
 // an entry's row (the columns that start hidden shown) open on Alt+Down and
 // F4 (a list that takes no typing on Down too), close on Escape, F4 and
-// Alt+Up with the value as it was, and choose with Down and Return; a
-// second Escape in a cell takes back the cell's edit.
+// Alt+Up with the value as it was (the job list so closed leaves the log
+// on the job shown), and choose with Down and Return; a second Escape in a
+// cell takes back the cell's edit.
 #include "samplelog.h"
 
+#include "core/lookups/qzextdbcombo.h"
 #include "testsupport/controldropdowns.h"
 #include "testsupport/readiness.h"
 #include "vydm/calendarcombo.h"
@@ -46,6 +48,15 @@ vydmDBComboBox* JobFieldWithTheKeys() {
   auto* job = edit ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(edit->parentWidget())) : nullptr;
   EXPECT_NE(job, nullptr) << "the keys are in " << user::Describe(edit);
   return job;
+}
+
+// The button beside the job field that opens the find-job dialog.
+QWidget* ListJobsButton(const vydmDBComboBox* job) {
+  for (QWidget* widget : job->GetSafeHwnd()->parentWidget()->findChildren<QWidget*>()) {
+    if (dynamic_cast<qzListButton*>(CWnd::FromHandlePermanent(widget))) return widget;
+  }
+  ADD_FAILURE() << "the job field has no list button";
+  return nullptr;
 }
 
 // Chooses the column to search with the keys: its list opened with F4,
@@ -122,6 +133,44 @@ TEST_F(SampleCompanyLog, AJobTypedOverOnePickedFromTheListIsTheJobOfTheLog) {
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
   TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
   EXPECT_EQ(log.Held(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("JobID")), "1");
+}
+
+// The job list closed without a pick leaves the log on the job its field
+// shows: the row the keys moved to in the list is not taken for the job
+// when the field is left, nor by the find-job dialog, which opens on the
+// job shown (OK keeps it); and a new entry is the shown job's.
+TEST_F(SampleCompanyLog, AJobListClosedWithoutAPickLeavesTheLogOnTheJobShown) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  vydmDBComboBox* job = JobFieldWithTheKeys();
+  ASSERT_NE(job, nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  const QString shown = job->CtrlValue();
+  for (const Qt::Key closing : {Qt::Key_Escape, Qt::Key_F4}) {
+    SCOPED_TRACE(closing == Qt::Key_Escape ? "Escape" : "F4");
+    user::Click(job->Edit());
+    user::Key(Qt::Key_F4);
+    ASSERT_TRUE(user::WaitFor([job] { return job->IsDroppedDown(); }));
+    user::Key(Qt::Key_Down);  // the list's second job, J-200
+    user::Key(closing);
+    ASSERT_TRUE(user::WaitFor([job] { return !job->IsDroppedDown(); }));
+    EXPECT_EQ(job->CtrlValue(), shown);
+    user::ModalSeen find;
+    user::AnswerNextModal(QStringLiteral("OK"), &find);
+    user::Click(ListJobsButton(job));
+    ASSERT_TRUE(user::WaitForNoModal());
+    EXPECT_EQ(find.shown, 1);
+    EXPECT_EQ(job->CtrlValue(), shown);
+    EXPECT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }))
+        << log.Subjects().join(", ").toStdString();
+    user::Click(job->Edit());
+    user::Key(Qt::Key_Tab);
+    EXPECT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+    EXPECT_EQ(log.Subjects(), QStringList{"Crane permit"});
+  }
+  TypeEntry(log, QStringLiteral("03/09/2026"), QStringLiteral("Roof samples"));
+  EXPECT_EQ(log.Held(log.RowOf(QStringLiteral("Roof samples")), QStringLiteral("JobID")), "1");
 }
 
 }  // namespace

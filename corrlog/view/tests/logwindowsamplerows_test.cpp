@@ -1,8 +1,9 @@
 // Rows typed into the sample company's log as a newcomer types them: the
 // job chosen with Tab hands the keys to the new row; a sender picked from
-// From's list or typed is kept with its row; a due date that is no date is
-// refused in its cell with the reason and kept there, and no row is written,
-// searched or closed past it; a row's file links and notes are marked each
+// From's list or typed is kept with its row; a due date that is no date,
+// and a time left half typed, is refused in its cell with the reason and
+// kept there, and no row is written, searched or closed past a date that is
+// no date; a row's file links and notes are marked each
 // in a column of its own; the lists offer each of their values once.
 // However a typed row is written the new row shows under the job's entries,
 // and a column that starts hidden is shown from the heading's menu, typed
@@ -99,47 +100,82 @@ TEST_F(SampleCompanyLog, ASenderPickedOrTypedInItsCellIsKeptWithTheRow) {
   EXPECT_TRUE(vytest::SaveScreenshot(again.Frame(), QStringLiteral("samplelog-senders-reopened.png")));
 }
 
-TEST_F(SampleCompanyLog, ADueDateThatIsNoDateIsRefusedInItsCellWithTheReasonAndKept) {
+// A due date that is no date, and a time left half typed (a column that
+// starts hidden, shown from the heading's menu), are each refused in their
+// cell with the reason and kept there; put right, the row is written with
+// the value.
+TEST_F(SampleCompanyLog, ADateOrTimeThatIsNoneIsRefusedInItsCellWithTheReasonAndKept) {
+  const struct {
+    const char* column;
+    const char* typed;
+    const char* reason;
+    const char* putRight;
+    const char* shown;
+    const char* subject;
+  } cells[] = {
+      {"DueBy", "13/45/2026", "\"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.", "03/20/2026",
+       "03/20/2026", "Crane permit"},
+      {"Time", "9:", "\"9:\" is not a time. Enter a time as H:MM with AM or PM, such as 9:30 AM.", "9:30 am", "9:30 AM",
+       "Roof samples"},
+  };
   const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
-  log.Press(QStringLiteral("New"));
-  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
-  user::Type(QStringLiteral("03/02/2026"));
-  for (int cell = 0; cell < 3; ++cell) user::Key(Qt::Key_Tab);  // From, To, Subject
-  user::Type(QStringLiteral("Crane permit"));
-  user::Key(Qt::Key_Tab);  // Status
-  user::Key(Qt::Key_Tab);  // Due By
-  QWidget* dueBy = user::FocusWidget();
-  user::Type(QStringLiteral("13/45/2026"));
+  (void)user::UseHeadingMenu(log.Grid(), log.Column(QStringLiteral("Date")), QStringLiteral("Time"));
+  ASSERT_FALSE(log.Grid()->isColumnHidden(log.Column(QStringLiteral("Time"))));
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.column);
+    const QString column = QString::fromLatin1(cell.column);
+    const QString subject = QString::fromLatin1(cell.subject);
+    bool subjectTyped = false;
+    // Tab on through the row being typed to the cell of a column, typing
+    // the subject on the way.
+    const auto tabTo = [&](const QString& to) {
+      for (int step = 0; step < 16 && log.GridWindow()->ActiveColumnId() != to; ++step) {
+        if (log.GridWindow()->ActiveColumnId() == QStringLiteral("Subject") && !subjectTyped) {
+          user::Type(subject);
+          subjectTyped = true;
+        }
+        user::Key(Qt::Key_Tab);
+      }
+      return log.GridWindow()->ActiveColumnId() == to;
+    };
+    log.Press(QStringLiteral("New"));
+    ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+    user::Type(QStringLiteral("03/02/2026"));
+    ASSERT_TRUE(tabTo(column));
+    const int rows = log.Grid()->model()->rowCount();
+    QWidget* field = user::FocusWidget();
+    user::Type(QString::fromLatin1(cell.typed));
 
-  const QString reason =
-      QStringLiteral("Invalid Entry\n\nReason:  \"13/45/2026\" is not a valid date. Enter a date as MM/DD/YYYY.");
-  user::ModalSeen leaving;
-  user::AnswerNextModal(QStringLiteral("OK"), &leaving, QStringLiteral("samplelog-duedate-refused.png"));
-  user::Key(Qt::Key_Tab);
-  EXPECT_EQ(leaving.shown, 1);
-  EXPECT_EQ(leaving.text, reason);
-  EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
-  EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
+    const QString reason = QStringLiteral("Invalid Entry\n\nReason:  ") + QString::fromLatin1(cell.reason);
+    user::ModalSeen leaving;
+    user::AnswerNextModal(QStringLiteral("OK"), &leaving,
+                          QStringLiteral("samplelog-%1-refused.png").arg(column.toLower()));
+    user::Key(Qt::Key_Tab);
+    EXPECT_EQ(leaving.shown, 1);
+    EXPECT_EQ(leaving.text, reason);
+    EXPECT_TRUE(user::WaitFor([field] { return user::FocusWidget() == field; }));
+    EXPECT_EQ(field->property("text").toString(), cell.typed);
 
-  // Nor is the row written past it: New says so too and starts no row.
-  user::ModalSeen newRow;
-  user::AnswerNextModal(QStringLiteral("OK"), &newRow, QStringLiteral("samplelog-duedate-new.png"));
-  log.Press(QStringLiteral("New"));
-  EXPECT_EQ(newRow.shown, 1);
-  EXPECT_EQ(newRow.text, reason);
-  EXPECT_TRUE(user::WaitFor([dueBy] { return user::FocusWidget() == dueBy; }));
-  EXPECT_EQ(dueBy->property("text").toString(), QStringLiteral("13/45/2026"));
-  EXPECT_EQ(log.Rows(), 1);  // the row being typed, no other
+    // Nor is the row written past it: New says so too and starts no row.
+    user::ModalSeen newRow;
+    user::AnswerNextModal(QStringLiteral("OK"), &newRow, QStringLiteral("samplelog-%1-new.png").arg(column.toLower()));
+    log.Press(QStringLiteral("New"));
+    EXPECT_EQ(newRow.shown, 1);
+    EXPECT_EQ(newRow.text, reason);
+    EXPECT_TRUE(user::WaitFor([field] { return user::FocusWidget() == field; }));
+    EXPECT_EQ(field->property("text").toString(), cell.typed);
+    EXPECT_EQ(log.Grid()->model()->rowCount(), rows);  // the row being typed, no other
 
-  // Put right, the date is taken and the row written with it.
-  user::Key(Qt::Key_A, Qt::ControlModifier);
-  user::Type(QStringLiteral("03/20/2026"));
-  user::Key(Qt::Key_Tab);
-  log.Press(QStringLiteral("New"));
-  ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }));
-  EXPECT_EQ(log.Shown(log.RowOf(QStringLiteral("Crane permit")), QStringLiteral("Due By")), QStringLiteral("03/20/2026"));
+    // Put right, the value is taken and the row written with it.
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    user::Type(QString::fromLatin1(cell.putRight));
+    ASSERT_TRUE(tabTo(QStringLiteral("Comments")));
+    log.Press(QStringLiteral("New"));
+    ASSERT_TRUE(user::WaitFor([&log, subject] { return log.Subjects().contains(subject); }));
+    EXPECT_EQ(log.GridWindow()->CellText(log.RowOf(subject), log.GridWindow()->GridColFromLabel(column)), cell.shown);
+  }
 }
 
 // A search reads the rows again and Close drops the window: past a date

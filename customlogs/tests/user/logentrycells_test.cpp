@@ -3,8 +3,9 @@
 // each lands in it; past the last cell the entry is written and the next
 // row begins past the attachments column; Escape takes back a cell's edit,
 // typed or pasted; a number, time or phone cell takes only what its column
-// holds, and shows a value as it is stored once left; a click anywhere in a
-// check-box cell ticks it.
+// holds, and shows a value as it is stored once left (a number the data
+// file cannot keep exactly is named when the entry is written); a click
+// anywhere in a check-box cell ticks it.
 #include "customlogs/logdesign.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/logentrydlg.h"
@@ -340,6 +341,43 @@ TEST_F(LogEntryCellsTest, AClickAnywhereInACheckBoxCellTicksIt) {
   EXPECT_TRUE(user::WaitFor([&] { return Held("Done") == "Yes"; })) << Held("Done").toStdString();
   ClickCell(0, "Done", 3);
   EXPECT_TRUE(user::WaitFor([&] { return Held("Done") == "No"; })) << Held("Done").toStdString();
+}
+
+// A log whose number column keeps 15 decimal places: its cell takes one
+// whole digit, yet a number above 9.007199254740992 has more of its smallest
+// units than the data file keeps exactly.
+class LogEntryFineNumberTest : public customlogtest::LogEntryUserTest {
+ protected:
+  void SetUp() override {
+    LogEntryTest::SetUp();
+    MakeLog(kFineLog, {{LogColumnType::Text, "Gauge"}, {LogColumnType::Number, "Reading"}}, 15);
+    OpenAndChooseTheJob(kFineLog, QSize(900, 420));
+  }
+  const QString kFineLog = QStringLiteral("Readings");
+};
+
+// Such a number, typed into its cell, is refused when the entry is written:
+// the message names the column and the number, the entry stays as typed
+// with the number's cell active, and once put right the entry is written.
+TEST_F(LogEntryFineNumberTest, ANumberItsColumnCannotKeepExactlyIsNamedAndKeepsTheEntry) {
+  ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }));
+  user::Type("North");  // the keys are in the new row's first cell
+  user::Key(Qt::Key_Tab);
+  user::Type("9.5");
+  user::Key(Qt::Key_Tab);  // past the row's last cell: the entry is written
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_TRUE(sink.messages[0].text.startsWith("Entry Not Saved")) << sink.messages[0].text.toStdString();
+  EXPECT_TRUE(sink.messages[0].text.contains("does not fit the column Reading")) << sink.messages[0].text.toStdString();
+  EXPECT_TRUE(sink.messages[0].text.contains("\"9.5")) << sink.messages[0].text.toStdString();
+  EXPECT_TRUE(window->DataSource()->IsNewRow());
+  EXPECT_EQ(window->Grid()->ActiveColumn(), GridColumn("Reading"));
+  EXPECT_EQ(Stored("Gauge", 1, kFineLog), QStringList());
+
+  user::Key(Qt::Key_A, Qt::ControlModifier);
+  user::Type("2.5");
+  user::Key(Qt::Key_Tab);
+  EXPECT_EQ(Stored("Gauge", 1, kFineLog), QStringList{"North"});
+  EXPECT_EQ(sink.messages.size(), 1);
 }
 
 }  // namespace

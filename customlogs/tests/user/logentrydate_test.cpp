@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 namespace user = vytest::user;
@@ -118,9 +119,10 @@ TEST_F(DateCellTest, ADateThatIsNoDateIsRefusedWithItsReasonAndStaysInItsCell) {
 }
 
 // Delete and Help are reached from a cell whose text is no date: Delete
-// asks about the row, Help names the window's topic.  Every other control
-// checks the cell first: the refusal says why, the cell keeps the focus and
-// the text, and the control does nothing; so does Close after Help.
+// asks about the row, Help names the window's topic.  Every other control,
+// clicked or pressed by its access key, checks the cell first: the refusal
+// says why, the cell keeps the focus and the text, and the control does
+// nothing; so does Close after Help.
 TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherControlIs) {
   user::Type("13/45/2026");
 
@@ -141,18 +143,24 @@ TEST_F(DateCellTest, DeleteAndHelpAreReachedPastADateThatIsNoDateAndNoOtherContr
   EXPECT_EQ(asked.title, "Delete This Row");
   EXPECT_TRUE(window->DataSource()->IsRowChanged());  // No kept the row
 
+  const auto click = [](QWidget* control) { return [control] { user::Click(control); }; };
+  // A button's access key presses it with the focus still in the cell: the
+  // button itself checks the cell before it acts.
+  const auto accessKey = [](Qt::Key key) { return [key] { user::Key(key, Qt::AltModifier); }; };
   struct Refusing {
     const char* name;
-    QWidget* control;
-  } const refusing[] = {{"New", window->NewButton()->GetSafeHwnd()},
-                        {"Print", window->PrintButton()->GetSafeHwnd()},
-                        {"Close", window->CloseButton()->GetSafeHwnd()},
-                        {"job field", window->JobCombo()->GetQZDBCombo()->Edit()}};
+    std::function<void()> reach;
+  } const refusing[] = {{"New", click(window->NewButton()->GetSafeHwnd())},
+                        {"Print", click(window->PrintButton()->GetSafeHwnd())},
+                        {"Close", click(window->CloseButton()->GetSafeHwnd())},
+                        {"job field", click(window->JobCombo()->GetQZDBCombo()->Edit())},
+                        {"Alt+P (Print)", accessKey(Qt::Key_P)},
+                        {"Alt+C (Close)", accessKey(Qt::Key_C)}};
   for (const Refusing& other : refusing) {
     SCOPED_TRACE(other.name);
     asked = {};
     user::AnswerNextModal(Qt::Key_Return, &asked);
-    user::Click(other.control);
+    other.reach();
     EXPECT_TRUE(user::WaitFor([&] { return asked.shown > 0; }));
     EXPECT_EQ(asked.shown, 1);
     EXPECT_EQ(asked.title, "Invalid Date");

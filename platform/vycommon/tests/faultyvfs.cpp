@@ -1,9 +1,12 @@
 #include "faultyvfs.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace vytestfiles {
 
@@ -14,6 +17,9 @@ struct Shared {
   QByteArray failing;  // the path whose writes fail; empty: none
   QByteArray full;      // the folder (ending in a separator) whose disk is full; empty: none
   QByteArray readOnly;  // the path that opens for reading only; empty: none
+  QByteArray swapAt;    // the path that becomes a link to `swapTo` when SQLite asks for its full name
+  QByteArray swapTo;
+  QStringList opened;   // the databases opened, by the names SQLite opened them with
   std::atomic<int> failures{0};
   sqlite3_vfs* real = nullptr;
   sqlite3_vfs vfs{};
@@ -101,6 +107,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   ours->base.pMethods = nullptr;
   if (ours->name) {
     std::lock_guard lock(State().mutex);
+    State().opened << QString::fromUtf8(name);
     if (!State().readOnly.isEmpty() && State().readOnly == name)
       flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
   }
@@ -108,6 +115,21 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   if (rc != SQLITE_OK) return rc;
   ours->base.pMethods = &kMethods;
   return SQLITE_OK;
+}
+
+// The name becomes the link just before SQLite looks at it (and, without
+// SQLITE_OPEN_NOFOLLOW, resolves it to the link's target).
+int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+  {
+    std::lock_guard lock(State().mutex);
+    Shared& state = State();
+    if (!state.swapAt.isEmpty() && state.swapAt == name) {
+      (void)std::rename(name, (state.swapAt + ".moved").constData());
+      (void)::symlink(state.swapTo.constData(), name);
+      state.swapAt.clear();
+    }
+  }
+  return State().real->xFullPathname(State().real, name, size, out);
 }
 
 }  // namespace
@@ -119,6 +141,7 @@ FaultyDisk::FaultyDisk() {
   state.vfs.zName = "faulty";
   state.vfs.szOsFile = static_cast<int>(sizeof(File)) + state.real->szOsFile;
   state.vfs.xOpen = Open;
+  state.vfs.xFullPathname = FullPathname;
   state.vfs.pAppData = nullptr;
   sqlite3_vfs_register(&state.vfs, 1);
 }
@@ -144,13 +167,26 @@ void FaultyDisk::MakeReadOnly(const QString& path) {
   State().readOnly = path.toUtf8();
 }
 
+void FaultyDisk::SwapInLinkAt(const QString& path, const QString& target) {
+  std::lock_guard lock(State().mutex);
+  State().swapAt = QFile::encodeName(path);
+  State().swapTo = QFile::encodeName(target);
+}
+
 void FaultyDisk::Heal() {
   std::lock_guard lock(State().mutex);
   State().failing.clear();
   State().full.clear();
   State().readOnly.clear();
+  State().swapAt.clear();
+  State().opened.clear();
 }
 
 int FaultyDisk::Failures() const { return State().failures.load(); }
+
+QStringList FaultyDisk::Opened() const {
+  std::lock_guard lock(State().mutex);
+  return State().opened;
+}
 
 }  // namespace vytestfiles

@@ -1,12 +1,14 @@
 // A storage fault on demand: an SQLite file system that passes everything
 // to the real one, except that writes to one chosen file fail with a disk
 // error while the fault is armed, that the disk of one folder can be full,
-// and that one chosen file opens for reading only, as a read-only file does
-// for a user who may not write it (whoever runs the test).  Registered as the default, so every connection
-// opened afterwards goes through it.
+// that one chosen file opens for reading only (as a read-only file does for
+// a user who may not write it, whoever runs the test), and that a name
+// becomes a link just as SQLite looks at it.  Registered as the default, so
+// every connection opened afterwards goes through it.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vytestfiles {
 
@@ -26,9 +28,18 @@ class FaultyDisk {
   void FillDisk(const QString& folder);
   // The file at this path opens for reading only from now on.
   void MakeReadOnly(const QString& path);
+  // The next time SQLite asks for the full name of `path`, before it looks
+  // at it, whatever stands there is moved aside (to the name with ".moved"
+  // added) and a link to `target` is put in its place: as a member of a
+  // group who may write the folder swaps one in after the program checked
+  // the name, before it opened it.
+  void SwapInLinkAt(const QString& path, const QString& target);
   void Heal();
   // How many writes failed.
   int Failures() const;
+  // The names of the main databases (and attached ones) SQLite opened
+  // since the last Heal, as it opened them (links resolved).
+  QStringList Opened() const;
 };
 
 }  // namespace vytestfiles

@@ -1,10 +1,11 @@
 // Number, time and phone fields as a person types into them, in a grid's
-// cells and in a window's fields: what is no part of such a value is
-// refused as it is typed or pasted (the field keeps what it showed; a paste
-// refused is said in a box of the window, which gives the keys back to the
-// field), a beginning that is no value yet is refused when the field is left (the
-// window is told why and the field keeps the focus), Escape in a cell takes
-// back what a paste put in, and a value left shows as it is stored.
+// cells and in a window's fields: what is no part of such a value, and a
+// digit past what such a value keeps, is refused as it is typed or pasted
+// (the field keeps what it showed; a paste refused is said in a box of the
+// window, which gives the keys back to the field), a beginning that is no
+// value yet is refused when the field is left (the window is told why and
+// the field keeps the focus), Escape in a cell takes back what a paste put
+// in, and a value left shows as it is stored.
 #include "testsupport/clipboardactions.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -300,6 +301,38 @@ TEST(FormattedFieldsTest, AFieldTakesOnlyWhatItsValueIsWrittenWithAndShowsWhatIs
       EXPECT_EQ(window->Shown(kind.column), kind.shown);
     }
     EXPECT_TRUE(vytest::SaveScreenshot(window->Window(), QStringLiteral("formatted-%1.png").arg(window->Name())));
+  }
+}
+
+// A number field takes no more whole digits than a number of its places
+// keeps exactly (a double holds 15 digits: 13 before 2 decimals), and a
+// phone field no more digits than a phone number has: the digit past them
+// is refused as it is typed, and the field is left with the value before it.
+TEST(FormattedFieldsTest, ADigitPastWhatItsValueKeepsIsRefusedAsItIsTyped) {
+  const struct {
+    const char* column;
+    const char* typed;
+    const char* kept;
+    const char* stored;
+  } cases[] = {
+      {"FEE", "12345678901234", "1234567890123", "1234567890123.00"},
+      {"FEE", "-12345678901234.5", "-1234567890123.5", "-1234567890123.50"},
+      {"PHONE", "(555) 555-01429", "(555) 555-0142", "5555550142"},
+  };
+  for (const auto& window : BothWindows()) {
+    SCOPED_TRACE(window->Name());
+    ASSERT_TRUE(user::ShowActive(window->Window()));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.typed);
+      window->Enter(c.column);
+      TypeOverField(c.typed);
+      EXPECT_EQ(FocusFieldText(), QString::fromLatin1(c.kept));
+      window->refusals.clear();
+      user::Key(Qt::Key_Tab);
+      EXPECT_TRUE(user::WaitFor([&] { return !window->In(c.column); }));
+      EXPECT_EQ(window->refusals, QStringList());
+      EXPECT_EQ(window->Held(c.column), QString::fromLatin1(c.stored));
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The columns a person hides and shows from a grid's heading menu
 // (GRID_ALLOW_HIDESHOW_COLS_UI): the menu lists every column with a heading
-// but one taken out of it, ticked while shown; a column shown from it is
+// but one taken out of it (which a kept choice does not hide either),
+// ticked while shown; a column shown from it is
 // typed into as the others are; hiding the column being edited moves the
 // cell on; the last column shown stays; and the choice is kept under the
 // grid's registry key, so that a grid made again opens with it.
@@ -24,8 +25,8 @@ namespace {
 class GridColumnsMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rows.AppendRow({"No", "Anchor", "Bolts", "A-1", ""});
-    rows.AppendRow({"No", "Quay", "Rebar", "B-2", ""});
+    rows.AppendRow({"No", "R-1", "Anchor", "Bolts", "A-1", ""});
+    rows.AppendRow({"No", "R-2", "Quay", "Rebar", "B-2", ""});
     window.resize(640, 240);
     windowWnd.Attach(&window);
     MakeGrid();
@@ -37,7 +38,8 @@ class GridColumnsMenuTest : public ::testing::Test {
   }
 
   // The grid as a log window makes it: the files column out of the menu,
-  // Due made hidden.
+  // Due made hidden; and a column with a heading taken out of the menu,
+  // the row's reference, which always shows.
   void MakeGrid() {
     grid = std::make_unique<vydmGridWnd>(&windowWnd, 300, vydmControlAttribs(10, 10, 620, 220),
                                          vydmGridAttribs(STD_GRID_STYLE | GRID_ALLOW_HIDESHOW_COLS_UI), &rows);
@@ -46,12 +48,15 @@ class GridColumnsMenuTest : public ::testing::Test {
     vydmGridColAttribs files(QString(), 4, 4, 32512, 0x241, 0xFFFFFF);
     files.SetHideColumnUIEnabled(false);
     grid->AddColumn(new vydmBmpCheckBox(grid.get(), 100, {}, QString(), at("ATT"), 19907, 19906), files);
+    vydmGridColAttribs reference(QStringLiteral("Ref"), 4, 6, 32512, 0x241, 0xFFFFFF);
+    reference.SetHideColumnUIEnabled(false);
+    grid->AddColumn(new vydmEditLine(grid.get(), 200, {}, at("REF")), reference);
     for (const char* column : {"NAME", "NOTE", "CODE", "DUE"}) {
       const QString heading = QString::fromLatin1(column).left(1) + QString::fromLatin1(column).mid(1).toLower();
       grid->AddColumn(new vydmEditLine(grid.get(), 201, {}, at(column)),
                       vydmGridColAttribs(heading, 8, 12, 32512, 0x241, 0xFFFFFF));
     }
-    grid->SetColsLive({"ATT", "NAME", "NOTE", "CODE"});
+    grid->SetColsLive({"ATT", "REF", "NAME", "NOTE", "CODE"});
   }
 
   QTableView* View() const { return grid->ImplWindow(); }
@@ -76,7 +81,7 @@ class GridColumnsMenuTest : public ::testing::Test {
                        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
   QWidget window;
   CWnd windowWnd;
-  vydmStringMemDataSource rows{0, {"ATT", "NAME", "NOTE", "CODE", "DUE"}, {}, "columns"};
+  vydmStringMemDataSource rows{0, {"ATT", "REF", "NAME", "NOTE", "CODE", "DUE"}, {}, "columns"};
   std::unique_ptr<vydmGridWnd> grid;
 };
 
@@ -131,6 +136,28 @@ TEST_F(GridColumnsMenuTest, HidingTheColumnBeingEditedMovesTheCellOnAndTheLastCo
   EXPECT_EQ(last.ticked, QStringList{"Name"});
   EXPECT_EQ(last.grey, QStringList{"Name"}) << "the last column shown cannot be hidden";
   EXPECT_TRUE(grid->IsColumnShown(Column("NAME")));
+}
+
+// A column with a heading taken out of the menu is not listed, not even in
+// its own heading's menu, keeps no choice, and shows whatever choice was
+// kept for it (as from when it was listed): nothing could show it again.
+TEST_F(GridColumnsMenuTest, AHeadedColumnTakenOutOfTheMenuIsNotListedAndAlwaysShows) {
+  const user::MenuSeen own = UseHeadingMenu("REF", QStringLiteral("Note"));
+  EXPECT_EQ(own.items, (QStringList{"Name", "Note", "Code", "Due"}));
+  EXPECT_EQ(Kept("NOTE"), 0u);
+  EXPECT_FALSE(Kept("REF").has_value());
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, VYGetApp()->RegistryPath() + "\\" + kKey + "\\Shown Columns", &key),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, QStringLiteral("REF"), DWORD{0}), ERROR_SUCCESS);
+  RegCloseKey(key);
+  grid.reset();
+  MakeGrid();
+  ASSERT_TRUE(user::WaitFor([this] { return View()->isVisible(); }));
+  EXPECT_TRUE(grid->IsColumnShown(Column("REF")));
+  EXPECT_FALSE(View()->isColumnHidden(Column("REF")));
+  EXPECT_TRUE(View()->isColumnHidden(Column("NOTE")));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // in a grid wider than its window: Tab past the last column shown,
 // Shift+Tab back, the arrow keys after the view was scrolled away by hand
 // (also where the window reads on under a focus row that keeps its place),
-// a click on a half-shown cell, a row saved and the new row after it, and
+// the active cell made active again after such a scroll, a click on a
+// half-shown cell, a row saved and the new row after it, and
 // Home, End, the arrows, Page Down and Ctrl+Home in a list without editors
 // that holds more rows than it shows.  A cell's drop-down
 // opens beside its cell and on the screen, above or to the left of it where
@@ -217,6 +218,15 @@ TEST_F(GridInViewTest, TheActiveCellAndItsEditorStayInViewWhateverMovesThem) {
          user::Key(Qt::Key_Down);
          ASSERT_EQ(test.source->FocusRow(), place) << "the window moved, not the focus row's place in it";
          test.ExpectActiveCellInView("Down");
+       }},
+      {"the active cell made active again, the view scrolled away by hand",
+       [&](GridInViewTest& test) {
+         tabToTheEnd(test);
+         vytest::ScrollToLeftByHand(test.View());
+         // As a window sends the person back to a cell that a check refused
+         // (a value its column cannot keep): the cell the keys are in.
+         ASSERT_TRUE(test.grid->SetActiveCell(test.grid->ActiveColumnId()));
+         test.ExpectActiveCellInView("SetActiveCell");
        }},
       {"a click on a half-shown cell",
        [](GridInViewTest& test) {
