@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
@@ -26,9 +28,22 @@ constexpr short kTextKeyType = 1;
 const QString kCompanyNameKey = QStringLiteral("control/companyname");
 const QString kFolderGuidKey = QStringLiteral("control/datafolderguid");
 
-QString ControlFilePath() {
-  const QString folder = vyPath::DataFolder();
+QString ControlFileIn(const QString& folder) {
   return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("control.xcf"));
+}
+
+QString ControlFilePath() { return ControlFileIn(vyPath::DataFolder()); }
+
+// Counts this process's writes of control files: the key formats are read
+// again after each, whatever the file's stamp shows.
+std::atomic<quint64>& ControlFileWrites() {
+  static std::atomic<quint64> writes{0};
+  return writes;
+}
+
+short Written(short status) {
+  ++ControlFileWrites();
+  return status;
 }
 
 QString SectionGroup(short code) { return QStringLiteral("section%1").arg(code); }
@@ -149,7 +164,7 @@ short xc_put_section_def(short code, short, const xc_section_def& def) {
   return kSuccess;
 }
 
-short xc_write_control_file() { return Open() ? WriteControlFile(*Open()) : kControlFileNotOpen; }
+short xc_write_control_file() { return Open() ? Written(WriteControlFile(*Open())) : kControlFileNotOpen; }
 
 short xc_close_control_file() {
   if (!Open()) return kControlFileNotOpen;
@@ -205,7 +220,7 @@ short xcf_info_put_key_format(xcf_handle handle, short code, const xk_key_format
 }
 
 short xcf_write(xcf_handle handle) {
-  return handle && handle->open ? WriteControlFile(*handle->open) : kControlFileNotOpen;
+  return handle && handle->open ? Written(WriteControlFile(*handle->open)) : kControlFileNotOpen;
 }
 
 short xcf_close(xcf_handle handle) {
@@ -253,8 +268,12 @@ short xc_get_file_control_def(const QString& code, xc_file_control_def& def) {
 namespace {
 
 // The key-format settings of the data folder's control file, read again
-// whenever the file's stamp does not show it unchanged (a change by any
-// process is read again; so is a file changed too lately to tell).
+// after this process wrote a control file, and else when the file's stamp
+// (the folder's while it has none) does not show it unchanged.  A stamp that
+// has settled is looked at again only once kRecheck has passed, so that
+// formatting many keys costs no look at the file each: a change by another
+// process is seen within that time, or at once while the file changed too
+// lately to tell (an unsettled stamp matches nothing).
 class KeyFormatSettings {
  public:
   using Values = std::map<QString, QVariant>;
@@ -266,16 +285,30 @@ class KeyFormatSettings {
   }
 
  private:
+  static constexpr std::chrono::milliseconds kRecheck{100};
+
   std::shared_ptr<const Values> Read() {
-    const QString path = ControlFilePath();
-    const vyioFileStamp stamp = path.isEmpty() ? vyioFileStamp() : vyioFileStamp::Of(path);
+    const QString folder = vyPath::DataFolder();
+    const quint64 writes = ControlFileWrites();
+    const auto now = std::chrono::steady_clock::now();
     const std::lock_guard<std::mutex> lock(guard_);
-    if (!values_ || path != path_ || !stamp.Matches(stamp_)) {
-      path_ = path;
-      stamp_ = stamp;
-      values_ = Load(path);
-    }
+    const bool same = values_ && folder == folder_ && writes == writes_;
+    if (same && stamp_.known && now - checkedAt_ < kRecheck) return values_;
+    const QString path = ControlFileIn(folder);
+    const vyioFileStamp stamp = StampOf(path, folder);
+    if (!same || !stamp.Matches(stamp_)) values_ = Load(path);
+    folder_ = folder;
+    writes_ = writes;
+    stamp_ = stamp;
+    checkedAt_ = now;
     return values_;
+  }
+
+  // A missing file's stamp is its folder's, which shows when one is made.
+  static vyioFileStamp StampOf(const QString& path, const QString& folder) {
+    if (path.isEmpty()) return {};
+    const vyioFileStamp stamp = vyioFileStamp::Of(path);
+    return stamp.known || QFileInfo::exists(path) ? stamp : vyioFileStamp::Of(folder);
   }
 
   static std::shared_ptr<const Values> Load(const QString& path) {
@@ -289,8 +322,10 @@ class KeyFormatSettings {
   }
 
   std::mutex guard_;
-  QString path_;
+  QString folder_;
+  quint64 writes_ = 0;
   vyioFileStamp stamp_;
+  std::chrono::steady_clock::time_point checkedAt_;
   std::shared_ptr<const Values> values_;
 };
 

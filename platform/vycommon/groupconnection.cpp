@@ -175,23 +175,37 @@ qint64 vyioGroupConnection::DataVersion(const QByteArray& schema, sqlite3_stmt*&
   return sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : -1;
 }
 
-bool vyioGroupConnection::Sound(const QString& path, const Entry& entry, bool writer, bool untouched) const {
-  if (writer && !entry.writable) return false;
-  if (entry.dataVersion < 0) return false;
+vyioGroupConnection::Standing vyioGroupConnection::Look(const QString& path, const Entry& entry, bool writer,
+                                                        bool untouched) const {
+  if (writer && !entry.writable) return Standing::Unsound;
+  if (entry.dataVersion < 0) return Standing::Unsound;
   if (!untouched) {
     dev_t device = 0;
     ino_t inode = 0;
-    if (!Identity(path, &device, &inode) || device != entry.device || inode != entry.inode) return false;
-    if (DataVersion(entry.attached.schema, entry.dataVersionQuery) != entry.dataVersion) return false;
+    if (!Identity(path, &device, &inode) || device != entry.device || inode != entry.inode) return Standing::Unsound;
+    if (DataVersion(entry.attached.schema, entry.dataVersionQuery) != entry.dataVersion) return Standing::Changed;
   }
-  if (!writer) return true;
+  if (!writer) return Standing::Sound;
   // A writer's open brings the file up to its declared kind.  The attached
   // dictionary does not change, so it is checked again only once more kinds
   // were declared.
   const quint64 declarations = vyioFileKinds::Declarations();
-  if (entry.completeAt == declarations) return true;
-  if (vyioFileKinds::Lacking(entry.attached.code, *entry.attached.dictionary)) return false;
+  if (entry.completeAt == declarations) return Standing::Sound;
+  if (vyioFileKinds::Lacking(entry.attached.code, *entry.attached.dictionary)) return Standing::Unsound;
   entry.completeAt = declarations;
+  return Standing::Sound;
+}
+
+bool vyioGroupConnection::KeepChanged(const QString& path, Entry& entry, Unclaimed* changed) {
+  if (!changed || inTransaction_ || !sqlite3_get_autocommit(db_)) return false;
+  const QByteArray& schema = entry.attached.schema;
+  if (Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) != 0) return false;
+  const qint64 dataVersion = DataVersion(schema, entry.dataVersionQuery);
+  if (dataVersion < 0) return false;
+  // Statements made for the definitions it had go with them.
+  for (auto& [sql, stmt] : entry.statements) sqlite3_finalize(stmt);
+  entry.statements.clear();
+  *changed = Unclaimed{path, schema, dataVersion};
   return true;
 }
 
@@ -210,7 +224,7 @@ void vyioGroupConnection::Forget(const QString& path) {
   else it->second.dataVersion = -1;  // not sound once idle: detached then
 }
 
-const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& path, bool writer) {
+const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& path, bool writer, Unclaimed* changed) {
   auto it = files_.find(path);
   if (it == files_.end()) return nullptr;
   // A file in use, or taking part in the open transaction, is shared as it is.
@@ -227,12 +241,13 @@ const vyioGroupConnection::Attached* vyioGroupConnection::Find(const QString& pa
   // looked at: inside the group's open transaction the look begins the
   // file's read, which keeps its pages to its end.
   if (!stamp.Matches(it->second.idleStamp)) DropCachedPages(it->second);
-  if (!Sound(path, it->second, writer, untouched)) {
-    Detach(it);
-    return nullptr;
+  const Standing standing = Look(path, it->second, writer, untouched);
+  if (standing == Standing::Sound) {
+    it->second.checkedStamp = stamp;
+    return &it->second.attached;
   }
-  it->second.checkedStamp = stamp;
-  return &it->second.attached;
+  if (standing == Standing::Unsound || !KeepChanged(path, it->second, changed)) Detach(it);
+  return nullptr;
 }
 
 vyioGroupConnection::Statements vyioGroupConnection::TakeStatements(const QString& path) {
@@ -273,7 +288,9 @@ vyioStatus::Status vyioGroupConnection::AttachUnclaimed(const QString& path, boo
 }
 
 void vyioGroupConnection::DetachUnclaimed(const Unclaimed& unclaimed) {
-  vyiosql::Exec(db_, ("DETACH DATABASE " + unclaimed.schema).constData());
+  const auto kept = files_.find(unclaimed.path);
+  if (kept != files_.end() && kept->second.attached.schema == unclaimed.schema) Detach(kept);
+  else vyiosql::Exec(db_, ("DETACH DATABASE " + unclaimed.schema).constData());
 }
 
 vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QString& code,
@@ -291,6 +308,13 @@ vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QStrin
     entry.dataVersion = made.dataVersion;
     if (!Identity(path, &entry.device, &entry.inode)) entry.dataVersion = -1;
     it = files_.emplace(path, std::move(entry)).first;
+  } else if (unclaimed && unclaimed->path == path && unclaimed->schema == it->second.attached.schema) {
+    // A changed file kept attached takes what was found in it now.
+    Entry& entry = it->second;
+    entry.attached = Attached{unclaimed->schema, code, std::move(dictionary)};
+    entry.dataVersion = unclaimed->dataVersion;
+    entry.completeAt = 0;
+    entry.shapeTexts.clear();
   }
   Entry& entry = it->second;
   entry.lastUse = ++uses_;

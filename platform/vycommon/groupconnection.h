@@ -22,8 +22,9 @@
 // and inode of its path), no other connection has committed to it since it
 // was attached (SQLite's data_version), a writer finds it checked for
 // writing and its dictionary holds what its kind declares; else it is
-// detached and attached anew.  The first two are not looked at again while
-// the file's stamp (times, size, device and inode, taken only once it was
+// detached and attached anew, except that the same file another connection
+// committed to stays attached and is looked at afresh, as at an attach.
+// The first two are not looked at again while the file's stamp (times, size, device and inode, taken only once it was
 // left alone for a while) stands as it was when they were last looked at:
 // a write since then would show in it.  Its cached pages are dropped, so that it is
 // read from the file again, unless the file was last changed well before it
@@ -77,10 +78,6 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   sqlite3* Db() const { return db_; }
   short Group() const { return group_; }
 
-  // The attachment of a file that another open of the group made, or an
-  // idle one that is still sound for the open (see above); null when the
-  // file is not attached.
-  const Attached* Find(const QString& path, bool writer);
   // A file attached but not yet taken into use by an open: the caller
   // looks at it through the connection (SQLite reads its schema once, when
   // it is attached), then takes it with Attach or gives it up with
@@ -90,12 +87,21 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     QByteArray schema;  // quoted schema name
     qint64 dataVersion = -1;
   };
+  // The attachment of a file that another open of the group made, or an
+  // idle one that is still sound for the open (see above); null when the
+  // file is not attached.  An idle file that another connection has
+  // committed to since stays attached, outside a transaction, while it is
+  // the same file in the journal mode the group's commit needs: null, and
+  // `changed` names it, to be looked at afresh and taken as an unclaimed one
+  // (its statements are gone).
+  const Attached* Find(const QString& path, bool writer, Unclaimed* changed = nullptr);
   // Attaches a file that is not attached yet, as Attach would (a writer's
   // only in the rollback-journal mode a group's commit needs).
   [[nodiscard]] vyioStatus::Status AttachUnclaimed(const QString& path, bool writer, Unclaimed* unclaimed);
   void DetachUnclaimed(const Unclaimed& unclaimed);
   // Attaches a data file (checked by the caller) for one more open, or
-  // takes the unclaimed attachment of it; a writer's file is locked for
+  // takes the unclaimed attachment of it (a changed one with the definitions
+  // found now); a writer's file is locked for
   // writing at once when the group's transaction is open.
   [[nodiscard]] vyioStatus::Status Attach(const QString& path, const QString& code,
                                           std::shared_ptr<const vyioDictionary> dictionary, bool writer,
@@ -171,9 +177,14 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   bool AnchorSound() const;
   // Whether an idle connection may serve an open in the folder.
   bool Serves(const QString& folder) const;
-  // Whether an idle file may serve an open; an untouched one (its stamp
-  // standing since it was last checked) is not looked at again.
-  bool Sound(const QString& path, const Entry& entry, bool writer, bool untouched) const;
+  // How an idle file stands for an open: it serves as it is, it is the same
+  // file but another connection has committed to it, or it must go.  An
+  // untouched one (its stamp standing since it was last checked) is not
+  // looked at again.
+  enum class Standing { Sound, Changed, Unsound };
+  Standing Look(const QString& path, const Entry& entry, bool writer, bool untouched) const;
+  // Keeps a changed idle file attached to be looked at afresh (see Find).
+  bool KeepChanged(const QString& path, Entry& entry, Unclaimed* changed);
   // The file's data version (-1 when it cannot be read); the query is
   // prepared into `query` when it is not yet.
   qint64 DataVersion(const QByteArray& schema, sqlite3_stmt*& query) const;

@@ -327,6 +327,8 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
 // The usual inspection, of a file not yet attached while the group's
 // connection has no transaction open: the file is attached first and looked
 // at through the group's connection, so that SQLite reads its schema once.
+// A file kept attached after another connection changed it (`unclaimed`
+// names it already) is looked at the same way.
 // False, with nothing left attached, for anything out of the ordinary (no
 // data file, a hot journal SQLite cannot roll back here, a file that stays
 // in WAL mode, a damaged dictionary, one lacking declared tables that a
@@ -334,9 +336,14 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
 bool InspectAttached(vyioGroupConnection& connection, const QString& path, const vyioOpenFile::Options& options,
                      Inspection& found, vyioGroupConnection::Unclaimed& unclaimed) {
   sqlite3* db = connection.Db();
-  if (connection.InTransaction() || !sqlite3_get_autocommit(db)) return false;
   const bool writer = options.openMode != 1;
-  if (connection.AttachUnclaimed(path, writer, &unclaimed) != vyioStatus::Success) return false;
+  if (connection.InTransaction() || !sqlite3_get_autocommit(db)) {
+    if (!unclaimed.schema.isEmpty()) connection.DetachUnclaimed(unclaimed);
+    unclaimed = {};
+    return false;
+  }
+  if (unclaimed.schema.isEmpty() && connection.AttachUnclaimed(path, writer, &unclaimed) != vyioStatus::Success)
+    return false;
   const QByteArray schema = unclaimed.schema;
   const bool sound = [&] {
     int rc = SQLITE_OK;
@@ -385,12 +392,12 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   vyioStatus::Status status = vyioStatus::Success;
   auto connection = vyioGroupConnection::Of(options.group, QFileInfo(path).path(), status);
   if (!connection) return status;
-  const vyioGroupConnection::Attached* attached = connection->Find(path, !ReadOnly());
+  vyioGroupConnection::Unclaimed unclaimed;  // or a changed file kept attached
+  const vyioGroupConnection::Attached* attached = connection->Find(path, !ReadOnly(), &unclaimed);
   // A writer tidies what dead writers left: a reader leaves the folder as
   // it finds it.
   if (!ReadOnly()) vyioJournals::Tidy(path);
   Inspection found;
-  vyioGroupConnection::Unclaimed unclaimed;
   if (attached) {
     found.code = attached->code;
   } else if (!InspectAttached(*connection, path, options, found, unclaimed) &&

@@ -306,9 +306,13 @@ short Convert(vyioDataFile& data, vyioDataFile& dictionary, PluginCalls calls) {
 
 QString DictionaryOf(const QString& code) { return vyPath::Dictionaries(code + QStringLiteral(".DCT")); }
 
+// Where a converted file goes: it stays where it is, or it is put in place
+// of another file later.
+enum class Destination { InPlace, PutInPlaceLater };
+
 // Converts the open data file to its kind's dictionary (made, with every
 // slot free, when `create` and it is missing), then closes the file.
-short ConvertAndClose(vyioDataFile& data, bool create, PluginCalls calls) {
+short ConvertAndClose(vyioDataFile& data, bool create, PluginCalls calls, Destination destination) {
   const QString code = data.Code();
   vyioDataFile dictionary(1, 0, 0, kUpgradeGroup);
   const auto status = dictionary.OpenAs(DictionaryOf(code), code, create);
@@ -316,8 +320,11 @@ short ConvertAndClose(vyioDataFile& data, bool create, PluginCalls calls) {
   const QString dataPath = data.Path();
   dictionary.Close();
   data.Close();
-  // The next open reads the file's definitions afresh, whatever became of them.
-  vyioGroups::ForgetFile(dataPath);
+  // The next open reads the file's definitions afresh, whatever became of
+  // them.  A file converted in place stays attached: the upgrade's
+  // connection holds the definitions it committed, and every other one sees
+  // the commit and looks at the file afresh.
+  if (result != vyioStatus::Success || destination != Destination::InPlace) vyioGroups::ForgetFile(dataPath);
   return result;
 }
 
@@ -338,7 +345,7 @@ short x_upgrade_file(short, const QString& path, short) {
   const auto status = data.Open(path);
   if (status != vyioStatus::Success)
     return status == vyioStatus::FileInUse ? short(vyioStatus::RecordLocked) : short(status);
-  return ConvertAndClose(data, true, PluginCalls::Run);
+  return ConvertAndClose(data, true, PluginCalls::Run, Destination::InPlace);
 }
 
 short vyio_create_from_dictionary(const QString& path, const QString& code) {
@@ -352,7 +359,8 @@ short vyio_create_from_dictionary(const QString& path, const QString& code) {
   {
     vyioDataFile data(0, 1, 0, kUpgradeGroup);
     status = data.Create(building, code);
-    if (status == vyioStatus::Success) status = ConvertAndClose(data, false, PluginCalls::Skip);
+    if (status == vyioStatus::Success)
+      status = ConvertAndClose(data, false, PluginCalls::Skip, Destination::PutInPlaceLater);
   }
   if (status == vyioStatus::Success) status = vyioPutInPlace(building, path);
   removeBuilding();

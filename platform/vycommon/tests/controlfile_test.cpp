@@ -3,12 +3,16 @@
 
 #include "testfiles.h"
 #include "vycommon/controlfile.h"
+#include "vycommon/filestamp.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
+#include <functional>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -139,14 +143,16 @@ TEST(ControlFile, KeyFieldsAreFormattedAndUnformattedByTheirCodesFormat) {
   EXPECT_EQ(out, "c-12");
 }
 
+// "ab1234" as the key format of code 16 shows it.
+QString ShownKey() {
+  QString text;
+  return xk_format_field(16, 0, QStringLiteral("ab1234"), text) == 0 ? text : QStringLiteral("too long");
+}
+
 TEST(ControlFile, AKeyFormatChangedByAnotherWriterIsReadAgain) {
   DataFolder folder;
   const QString path = QDir(folder.Path()).filePath(QStringLiteral("control.xcf"));
-  const auto shown = [] {
-    QString text;
-    return xk_format_field(16, 0, QStringLiteral("ab1234"), text) == 0 ? text : QStringLiteral("too long");
-  };
-  EXPECT_EQ(shown(), "ab1234");  // no control file: plain text
+  EXPECT_EQ(ShownKey(), "ab1234");  // no control file: plain text
   struct Step {
     QString punctuation;  // empty: the format is taken out again
     QString shown;
@@ -161,11 +167,56 @@ TEST(ControlFile, AKeyFormatChangedByAnotherWriterIsReadAgain) {
       control.setValue(QStringLiteral("keyformat16/punctuation"), step.punctuation);
     }
     control.sync();
-    EXPECT_EQ(shown(), step.shown) << step.punctuation.toStdString();
+    EXPECT_EQ(ShownKey(), step.shown) << step.punctuation.toStdString();
     EXPECT_EQ(xk_capitals(16), !step.punctuation.isEmpty());
   }
   ASSERT_TRUE(QFile::remove(path));
   EXPECT_EQ(xk_width(16), 25);
+}
+
+// Waits until `done` holds, at most as long as a file's times take to
+// settle many times over.
+bool Eventually(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::yieldCurrentThread();
+  }
+  return true;
+}
+
+// Key formats are not read at each call once the control file (or, while it
+// has none, the folder) has been left alone for a while; a change by another
+// writer is still seen, and a change this process writes at once.
+TEST(ControlFile, ASettledControlFileChangedByAnotherWriterOrThisProcessIsReadAgain) {
+  DataFolder folder;
+  const QString path = QDir(folder.Path()).filePath(QStringLiteral("control.xcf"));
+  const auto settled = [](const QString& file) { return [file] { return vyioFileStamp::Of(file).known; }; };
+  const auto writeAsAnotherProcess = [&path](const QString& punctuation) {
+    QSettings control(path, QSettings::IniFormat);
+    control.setValue(QStringLiteral("keyformat16/punctuation"), punctuation);
+    control.sync();
+  };
+  ASSERT_TRUE(Eventually(settled(folder.Path())));
+  EXPECT_EQ(ShownKey(), "ab1234");  // no control file yet
+  writeAsAnotherProcess(QStringLiteral("##-####"));
+  EXPECT_TRUE(Eventually([] { return ShownKey() == "ab-1234"; }));
+  ASSERT_TRUE(Eventually(settled(path)));
+  EXPECT_EQ(ShownKey(), "ab-1234");
+  writeAsAnotherProcess(QStringLiteral("####-##"));
+  EXPECT_TRUE(Eventually([] { return ShownKey() == "ab12-34"; }));
+
+  xcf_handle handle = nullptr;
+  ASSERT_EQ(xcf_init_handle(&handle), 0);
+  ASSERT_EQ(xcf_open(handle, folder.Path(), 1, 1), 0);
+  xk_key_format format;
+  format.punctuation = QStringLiteral("#-#####");
+  ASSERT_EQ(xcf_info_put_key_format(handle, 16, format), 0);
+  ASSERT_TRUE(Eventually(settled(path)));
+  EXPECT_EQ(ShownKey(), "ab12-34");
+  ASSERT_EQ(xcf_write(handle), 0);  // this process: seen at once
+  EXPECT_EQ(ShownKey(), "a-b1234");
+  ASSERT_EQ(xcf_term_handle(&handle), 0);
 }
 
 TEST(ControlFile, AHandleChangesTheCustomDescriptionsOfTheFolderItNames) {

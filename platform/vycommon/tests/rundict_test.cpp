@@ -8,6 +8,7 @@
 #include "testfiles.h"
 #include "testsupport/killcount.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/openfile.h"
 #include "vycommon/rundict.h"
 #include "vycommon/upgradefile.h"
 
@@ -354,6 +355,35 @@ TEST_F(RunTimeDictionary, AnOpenSeesDefinitionsChangedElsewhereAfterItsFileWasRe
     ASSERT_EQ(xio_add_field(writer.FileNum(), Field("C01A001", kText, 1, 10)), 0);
   }
   EXPECT_TRUE(hasField());
+}
+
+// A closed file that another connection changed stays attached to its group:
+// the next open reads the definitions as they now are through the same
+// attachment, and one that is no data file any more is refused.
+TEST_F(RunTimeDictionary, AFileChangedByAnotherConnectionStaysAttachedAndIsReadAsItIsNow) {
+  MakeDataFile();
+  constexpr short kReaders = 11;
+  QByteArray attachedAs;
+  {
+    vyioDataFile data(1, 0, 0, kReaders);
+    ASSERT_EQ(data.Open(DataPath()), vyioStatus::Success);
+    EXPECT_EQ(xio_num(data.FileNum(), 2, 1, "C01A001"), 0);
+    attachedAs = data.OpenFile()->Schema();
+  }
+  {
+    vyioDataFile writer(0, 0, 0, kReaders + 1);  // another group: another connection
+    ASSERT_EQ(writer.Open(DataPath()), vyioStatus::Success);
+    ASSERT_EQ(xio_add_field(writer.FileNum(), Field("C01A001", kText, 1, 10)), 0);
+  }
+  {
+    vyioDataFile data(1, 0, 0, kReaders);
+    ASSERT_EQ(data.Open(DataPath()), vyioStatus::Success);
+    EXPECT_NE(xio_num(data.FileNum(), 2, 1, "C01A001"), 0);
+    EXPECT_EQ(data.OpenFile()->Schema(), attachedAs);
+  }
+  ASSERT_TRUE(RawFile(DataPath()).Run(QStringLiteral("DROP TABLE vyio_file")));
+  vyioDataFile data(1, 0, 0, kReaders);
+  EXPECT_EQ(data.Open(DataPath()), vyioStatus::NotDataFile);
 }
 
 // ---- upgrades
