@@ -257,8 +257,8 @@ VYTEST_ACT_F(LogManagerTest, IsToldWhatStandsInTheWayOfTheLogFiles) {
 
 // A member of the group puts a named pipe or a folder where a custom-log
 // file keeps its journal (the log file, the dictionary): no other member's
-// entry window waits on it, and the box says so, with the log file's path
-// and below it what stands there and whose it is.
+// entry window waits on it, and the box says so, with the path of the file
+// whose journal it is and below it what stands there and whose it is.
 TEST_F(LogManagerTest, NothingAMemberPutsAtTheLogFilesJournalsKeepsAnEntryWaiting) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
@@ -288,7 +288,7 @@ TEST_F(LogManagerTest, NothingAMemberPutsAtTheLogFilesJournalsKeepsAnEntryWaitin
           {{"folder", folder},
            {"why", QStringLiteral("%5\n\n%4\n\n\"%1\" stands in its way|%2 of %3's")
                        .arg(path, QLatin1String(planting.what), vytest::AccountNameOf(vytest::OrdinaryUser::Second),
-                            QDir(folder).filePath(QStringLiteral("log.qzl")),
+                            QDir(folder).filePath(QString::fromLatin1(name).remove(QStringLiteral("-journal"))),
                             vyioStatus::Describe(vyioStatus::NotPlainFile))}}));
     }
   }

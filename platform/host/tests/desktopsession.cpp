@@ -83,7 +83,7 @@ DesktopSession::DesktopSession(const QStringList& components, const QString& fol
 // its folder anew, as a new run of the host does.
 DesktopSession::DesktopSession(const AsTheHost& start)
     : comStarted_(SUCCEEDED(CoInitialize(nullptr))), desktop_(std::make_unique<vyTaskDesktop>()) {
-  (void)UseShippedDefaultData(ComponentFolder());
+  shippedDefaultData_ = UseShippedDefaultData(ComponentFolder());
   if (start.dataFolder.isEmpty()) {
     // A new user: the per-user folders lead to a default data folder not
     // made yet, of this test's own.
@@ -129,6 +129,9 @@ DesktopSession::~DesktopSession() {
   host_.reset();
   vyPath::SetDataFolder(folderAfter_);
   if (dataRootBefore_) qputenv("VY_DATA_ROOT", *dataRootBefore_);
+  // The later sessions of the run start without the host's default data
+  // (its default custom logs), as they would had this one not run.
+  if (shippedDefaultData_) vyPath::SetDefaultDataFolder(QString());
   CoFreeUnusedLibraries();
   if (comStarted_) CoUninitialize();
 }

@@ -102,6 +102,7 @@ class DesktopSession {
   std::unique_ptr<DataUpgradeComponents> upgraders_;
   std::unique_ptr<vyTaskDesktop> desktop_;
   std::optional<QByteArray> dataRootBefore_;  // the run's, while a new user's is in use
+  bool shippedDefaultData_ = false;  // the host's default data set for this session
 };
 
 }  // namespace vytest

@@ -15,6 +15,7 @@
 #include "customlogs/recdef.h"
 #include "hqm/messagebox.h"
 #include "suite/rightsstore.h"
+#include "testsupport/scriptedsink.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
@@ -329,24 +330,27 @@ TEST_F(DesktopTasksTest, HelpInATaskWindowNamesItsTopic) {
 
 // Starts the desktop on the company the test names, as a user starts the
 // host on it, with the umask the test names (a first start makes its data
-// files); then, when the test names a task, chooses it and expects a box
-// whose text holds each part the test names.
+// files); then, when the test names a task, chooses it and expects a
+// message whose text holds each part the test names.
 VYTEST_ACT(StartsTheDesktopOnTheCompany) {
   ::umask(vytest::ActValue("umask").toUInt(nullptr, 8));
+  // The module's messages, answered as a person answers them.
+  vytest::ScriptedSink said;
+  hqmScopedMessageSink scope(said);
   DesktopSession session{DesktopSession::AsTheHost{vytest::ActValue("folder")}};
   ASSERT_TRUE(session.Started()) << session.Error().toStdString();
   if (vytest::ActValue("task").isEmpty()) return;
-  user::ModalSeen refused;
-  user::AnswerNextModal(QStringLiteral("OK"), &refused);
+  said.messages.clear();
   ASSERT_TRUE(session.ChooseTask(vytest::ActValue("task")));
-  ASSERT_TRUE(user::WaitFor([&] { return refused.shown > 0; }));
+  ASSERT_TRUE(user::WaitFor([&] { return !said.messages.isEmpty(); }));
+  const QString text = said.messages.first().text;
   for (const QString& part : vytest::ActValue("why").split(u'|'))
-    EXPECT_TRUE(refused.text.contains(part)) << refused.text.toStdString() << "\nlacks: " << part.toStdString();
+    EXPECT_TRUE(text.contains(part)) << text.toStdString() << "\nlacks: " << part.toStdString();
 }
 
 // A member of a group whose umask keeps the others out (022) made the
-// company: another member's new correspondence-log entry is refused, and
-// the box says whose file could not be written and what to change.
+// company: another member's entry window is refused its data file, and the
+// box says whose file cannot be written and what to change.
 TEST(SharedCompany, AnEntryRefusedByAFilesModesSaysWhoseFileItIs) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
@@ -362,8 +366,7 @@ TEST(SharedCompany, AnEntryRefusedByAFilesModesSaysWhoseFileItIs) {
       {{"folder", company},
        {"umask", "002"},
        {"task", "Correspondence Log Entry Details"},
-       {"why", QStringLiteral("Unable to save Correspondence Log entry.|is owned by %1 and cannot be written by "
-                              "%2|chmod g+w")
+       {"why", QStringLiteral("master.qzm cannot be opened|is owned by %1 and cannot be written by %2|chmod g+w")
                    .arg(vytest::AccountNameOf(vytest::OrdinaryUser::First),
                         vytest::AccountNameOf(vytest::OrdinaryUser::Second))}}));
 }
@@ -537,6 +540,9 @@ TEST(BrokenDataFiles, EachTaskSaysWhichFileItCannotOpenAndWhyAndLosesNothing) {
       const QString folder = vytest::MakeSharedTestFolder(QStringLiteral("broken company"));
       ASSERT_TRUE(CopyFolder(company, folder));
       ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, folder));
+      // Sticky, as a shared company is kept: its rights store is then not
+      // replaceable, and grants the rights it holds.
+      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
       const QString file = QDir(folder).filePath(QString::fromLatin1(c.file));
       ASSERT_TRUE(QFileInfo::exists(file));
       ASSERT_TRUE(fault.make(file));

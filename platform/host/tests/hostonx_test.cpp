@@ -82,9 +82,10 @@ TEST(HostOnX, TheDisplayGoingAwayUnderTheDesktopEndsTheHostWithItsStatusAndNoCra
 // A start the host refuses is seen where the person who started it looks:
 // a box says why (titled as the program) before the host ends with status
 // 3, and the reason is on its standard error as well.  A person who starts
-// the program from a menu has no terminal to read.  Here the data folder
-// of an earlier version cannot be brought up to date: a link stands at the
-// name of its master file's journal.
+// the program from a menu has no terminal to read.  Here a data folder of
+// an earlier version, which the start would bring up to date, has a link at
+// the name of its master file's journal: the start refuses it before it
+// opens a file.
 TEST(HostOnX, ARefusedStartIsShownInABoxBeforeTheHostEnds) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
@@ -104,7 +105,8 @@ TEST(HostOnX, ARefusedStartIsShownInABoxBeforeTheHostEnds) {
   ASSERT_TRUE(end.ended);
   EXPECT_FALSE(end.crashed) << end.errors.toStdString();
   EXPECT_EQ(end.exitCode, 3) << end.errors.toStdString();
-  EXPECT_TRUE(end.errors.contains(QStringLiteral("Cannot upgrade the data folder"))) << end.errors.toStdString();
+  EXPECT_TRUE(end.errors.contains(QStringLiteral("\"%1\" stands in its way").arg(journal)))
+      << end.errors.toStdString();
   EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
 }
 
