@@ -15,8 +15,8 @@
 #include "customlogs/recdef.h"
 #include "hqm/messagebox.h"
 #include "suite/rightsstore.h"
-#include "testsupport/scriptedsink.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -32,7 +32,6 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
