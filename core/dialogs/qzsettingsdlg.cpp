@@ -87,7 +87,8 @@ bool qzSettingsDlg::OpenFiles() {
     m_bFilesOpen = true;
     return true;
   }
-  if (masterStatus != vyioStatus::FileNotFound && masterStatus != vyioStatus::PathNotFound) return Opened(QZM, masterStatus);
+  if (masterStatus != vyioStatus::FileNotFound && masterStatus != vyioStatus::PathNotFound)
+    return Opened(QZM, masterStatus);
   if (!Opened(QZM, m_fileManager.Open(QZM, kCreateMissing, 0, 0, 0, 0, false))) return false;
   if (masterStatus == vyioStatus::FileNotFound) m_bMasterFileCreated = true;
   m_bFilesOpen = true;
