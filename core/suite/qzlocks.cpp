@@ -3,6 +3,7 @@
 #include "hqm/rcstring.h"
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
 
@@ -55,11 +56,15 @@ bool isPlainFileName(const QString& name) {
          !name.contains(u'/') && !name.contains(u'\\');
 }
 
-// Makes the folder `folder` when it is missing, as folders are made: with
-// what the umask leaves of 0777, and the group of a data folder that hands
-// its group down (set-group-id), so that the users who share the data
-// folder can take locks in it as their umask says.
-void makeFolder(const QString& folder) { (void)::mkdir(QFile::encodeName(folder).constData(), 0777); }
+// Makes the folder `name` of the data folder when it is missing, as
+// folders are made in a data folder (vyioModes::MakeFolderAt), so that the
+// users who share the data folder can take locks in it as their umask
+// says, and none may remove another's lock file where the data folder
+// keeps them from removing each other's files.
+void makeFolder(const QString& data, const char* name) {
+  const vyDescriptor folder(::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Valid()) (void)vyioModes::MakeFolderAt(folder.Get(), name);
+}
 
 // The lock file `name` in the folder open at `folder`, opened for reading
 // only and made as the umask allows, so that every user who may read it
@@ -67,13 +72,13 @@ void makeFolder(const QString& folder) { (void)::mkdir(QFile::encodeName(folder)
 // (the lock is the descriptor's, not the mode's).  Opened as it is when it
 // is there, and made only when it is not: in a folder with the sticky bit,
 // an open that may create is refused on another user's file.  -1 with
-// errno set when it cannot be opened; a link is never followed.
-int openLockFile(int folder, const char* name) {
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+// errno set when it cannot be opened (and `refusal` filled when anything but
+// a plain file of one name stands there: a link is never followed).
+int openLockFile(int folder, const char* name, vyGuardedOpen::Refusal* refusal) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int file = ::openat(folder, name, kFlags);
+    int file = vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refusal).Release();
     if (file >= 0 || errno != ENOENT) return file;
-    file = ::openat(folder, name, kFlags | O_CREAT | O_EXCL, 0666);
+    file = vyGuardedOpen::OpenAt(folder, name, O_RDONLY | O_CREAT | O_EXCL, 0666, refusal).Release();
     if (file >= 0 || errno != EEXIST) return file;  // made by another meanwhile: opened as it is
   }
   return -1;
@@ -111,7 +116,7 @@ CString qzMiscellaneousFolder() {
   const QString data = vyPath::DataFolder();
   const QString folder = vyPath::Join(data, QStringLiteral("misc"));
   QDir().mkpath(data);
-  makeFolder(folder);
+  makeFolder(data, "misc");
   return folder + u'/';
 }
 
@@ -165,7 +170,8 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
                         .arg(QFile::decodeName(folderPath), vySystemError(error));
     return link ? Refused : Failed;
   }
-  vyDescriptor file(openLockFile(folder.Get(), fileName.constData()));
+  vyGuardedOpen::Refusal refusal;
+  vyDescriptor file(openLockFile(folder.Get(), fileName.constData(), &refusal));
   const int openError = errno;
   struct stat opened {}, current {};
   const bool plain = file.Valid() && ::fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode);
@@ -180,7 +186,7 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
     m_sWhy.clear();
     return Held;
   }
-  const bool refused = !file.Valid() ? openError == ELOOP || openError == EISDIR : !plain;
+  const bool refused = !file.Valid() ? !refusal.path.isEmpty() : !plain;
   const QString others =
       !file.Valid() && openError == EACCES ? othersLockFile(folder.Get(), m_sPath, fileName) : QString();
   if (refused)

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,7 +24,23 @@ void SyncFolder(const QString& folder) {
 }  // namespace
 
 BuildingFolder::BuildingFolder(const QString& target)
-    : target_(QFileInfo(target).absoluteFilePath()), folder_(target_, QLatin1String(kBuildingInfix)) {}
+    : target_(QFileInfo(target).absoluteFilePath()), folder_(target_, QLatin1String(kBuildingInfix)) {
+  TakeOnTheGroupOfTheTarget();
+}
+
+void BuildingFolder::TakeOnTheGroupOfTheTarget() {
+  struct stat place {};
+  if (!IsValid() || ::lstat(QFile::encodeName(target_).constData(), &place) != 0 || !S_ISDIR(place.st_mode)) return;
+  targetMode_ = place.st_mode & 07777;
+  // Still private while it is built; what is made in it takes the group
+  // (a group the user is not in cannot be given, and the folder keeps the
+  // user's).
+  struct stat building {};
+  if (::fstat(folder_.Descriptor(), &building) != 0) return;
+  if (building.st_gid != place.st_gid && ::fchown(folder_.Descriptor(), static_cast<uid_t>(-1), place.st_gid) != 0)
+    return;
+  (void)::fchmod(folder_.Descriptor(), (building.st_mode & 07777) | S_ISGID);
+}
 
 BuildingFolder::MoveIn BuildingFolder::MoveInPlace() {
   if (!IsValid()) return MoveIn::Failed;
@@ -32,6 +49,7 @@ BuildingFolder::MoveIn BuildingFolder::MoveInPlace() {
   if (::renameat(AT_FDCWD, QFile::encodeName(Path()).constData(), AT_FDCWD, QFile::encodeName(target_).constData()) ==
       0) {
     folder_.MovedAway();
+    if (targetMode_) (void)::fchmod(folder_.Descriptor(), *targetMode_);
     SyncFolder(QFileInfo(target_).absolutePath());
     return MoveIn::Done;
   }

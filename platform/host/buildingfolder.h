@@ -14,10 +14,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <sys/types.h>
+
 class BuildingFolder {
  public:
   // Makes a new, locked building folder beside `target` (a path whose last
-  // name is not a link); IsValid() tells whether it was made.
+  // name is not a link); IsValid() tells whether it was made.  Where a
+  // person made an empty folder for the data folder at `target` (a group's,
+  // say: set-group-id and sticky), the new one takes its group at once, so
+  // that all made in it does too, and its mode once moved in.
   explicit BuildingFolder(const QString& target);
 
   bool IsValid() const { return folder_.IsValid(); }
@@ -40,7 +46,13 @@ class BuildingFolder {
   static QStringList RemoveDeadBuilds(const QString& target);
 
  private:
+  // Takes on the group of the folder a person made at the target, if any.
+  void TakeOnTheGroupOfTheTarget();
+
   QString target_;
+  // The mode of the empty folder a person made at the target; none when
+  // there was none (the folder then gets the mode a folder made there gets).
+  std::optional<mode_t> targetMode_;
   vyWorkFolder folder_;  // removed when this goes, unless it was moved in
   QString error_;
 };

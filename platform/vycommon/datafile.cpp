@@ -4,6 +4,7 @@
 #include "vycommon/filemodes.h"
 #include "vycommon/globalfiles.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/journals.h"
 #include "vycommon/openfile.h"
 #include "vycommon/paths.h"
@@ -34,6 +35,8 @@ QString vyioInTheWay(const QString& dataFilePath) {
   const QString path = QDir(folder.exists() ? folder.canonicalFilePath() : folder.absoluteFilePath())
                            .filePath(vyPath::ResolveExisting(file.absoluteFilePath()).section(u'/', -1));
   if (const auto obstacle = vyioPlainNames::Find(path)) return obstacle->why;
+  // What the storage engine's own open met there, if it is gone by now.
+  if (const auto refusal = vyGuardedOpen::TakeEngineRefusalIn(QFileInfo(path).path())) return refusal->Why();
   const QString foreign = vyioJournals::ForeignJournal(path);
   if (!foreign.isEmpty()) return foreign;
   // The file's modes, then its companions'.

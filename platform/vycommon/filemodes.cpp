@@ -65,6 +65,21 @@ mode_t vyioModes::Umask() {
 
 mode_t vyioModes::OfNewFolder() { return kNewFolder & ~Umask(); }
 
+bool vyioModes::MakeFolderAt(int parent, const QByteArray& name) {
+  if (::mkdirat(parent, name.constData(), kNewFolder) != 0) return errno == EEXIST;
+  struct stat place {};
+  if (::fstat(parent, &place) != 0 || (place.st_mode & S_ISVTX) == 0) return true;
+  // Only the folder just made, reached without following a link put in
+  // its place meanwhile, and only while it is still this user's.
+  const int made = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (made < 0) return false;
+  struct stat info {};
+  const bool given = ::fstat(made, &info) == 0 && info.st_uid == ::geteuid() &&
+                     ::fchmod(made, (info.st_mode & 07777) | S_ISVTX) == 0;
+  ::close(made);
+  return given;
+}
+
 bool vyioModes::GiveFolderTheMadeMode(int folder) {
   struct stat info {};
   if (::fstat(folder, &info) != 0) return false;

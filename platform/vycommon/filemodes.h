@@ -6,6 +6,7 @@
 // whose file it is and what to change.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -22,6 +23,14 @@ mode_t OfNewFolder();
 // the umask leaves of 0777, and the set-group-id bit it took from its
 // parent.  False when its mode cannot be changed.
 [[nodiscard]] bool GiveFolderTheMadeMode(int folder);
+
+// Makes the folder `name` in the folder open at `parent` as a folder made
+// in place is made (0777 less the umask, the set-group-id bit handed down),
+// and gives it the parent's sticky bit too: in a folder a group shares,
+// members then may not remove or replace each other's files in the new
+// folder either.  Success too when a folder is there already (left as it
+// is); errno tells why otherwise.
+[[nodiscard]] bool MakeFolderAt(int parent, const QByteArray& name);
 
 // The account name of a user; the number where the system knows no name.
 QString UserName(uid_t user);

@@ -2,6 +2,7 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/openfile.h"
 #include "vycommon/sqlitecall.h"
 
@@ -47,7 +48,7 @@ std::map<short, GroupState>& Groups() {
 // umask leaves of 0666, so that every user of a group's folder can open it
 // as the others do.  Nothing at its name is followed or changed.
 void MakeAnchor(const QString& anchor) {
-  const vyDescriptor made(::open(anchor.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  const vyDescriptor made = vyGuardedOpen::Open(anchor, O_WRONLY | O_CREAT | O_EXCL);
 }
 
 // The anchor's path in `anchor`; empty when the private main database serves.

@@ -3,6 +3,7 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/filestamp.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/plainnames.h"
 #include "vycommon/sqlitecall.h"
 
@@ -80,10 +81,7 @@ class DataFolder {
   // Opens a plain file of the folder, never through a link, nor waiting on
   // a pipe put in its place; an invalid descriptor for anything else.
   vyDescriptor OpenPlain(const QByteArray& name, int access) const {
-    vyDescriptor file(::openat(fd_.Get(), name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))) return vyDescriptor();
-    return file;
+    return vyGuardedOpen::OpenAt(fd_.Get(), name, access);
   }
   void Remove(const QByteArray& name) const { (void)::unlinkat(fd_.Get(), name.constData(), 0); }
 

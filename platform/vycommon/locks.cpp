@@ -1,5 +1,7 @@
 #include "vycommon/locks.h"
 
+#include "vycommon/guardedopen.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +11,7 @@ vyioLockFile::vyioLockFile(const QString& dataFilePath) {
   // A link in the lock file's place is never followed: it could make the
   // open create or truncate a file outside the data folder.  Nor is
   // anything but a plain file taken for it (a pipe or a device put there).
-  const QByteArray path = (dataFilePath + QStringLiteral(".lck")).toLocal8Bit();
-  fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
-  struct stat opened {};
-  if (fd_ >= 0 && (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode))) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_ = vyGuardedOpen::Open(dataFilePath + QStringLiteral(".lck"), O_RDWR | O_CREAT).Release();
 }
 
 vyioLockFile::~vyioLockFile() {

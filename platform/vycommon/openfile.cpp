@@ -5,6 +5,7 @@
 #include "vycommon/damage.h"
 #include "vycommon/descriptor.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/journals.h"
 #include "vycommon/paths.h"
 #include "vycommon/plainnames.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -104,7 +107,7 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
   // storage engine's own files are 0644 whatever the umask, which keeps a
   // group that shares the folder from writing them), and never through a
   // link; the engine's journals take the file's mode.
-  vyDescriptor made(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  vyDescriptor made = vyGuardedOpen::Open(temporaryName, O_WRONLY | O_CREAT | O_EXCL);
   if (!made.Valid()) return errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
   made.Reset();
   sqlite3* db = nullptr;
@@ -137,6 +140,15 @@ vyioStatus::Status CreateFile(const QString& path, const vyioFileDecl& decl) {
 vyioStatus::Status vyioPutInPlace(const QString& temporary, const QString& path) {
   const QByteArray temporaryName = temporary.toLocal8Bit();
   const QByteArray finalName = path.toLocal8Bit();
+  // Moved in place in one step, and only where nothing is: a hard link
+  // would give the file a second name for a moment, and an open of it
+  // meanwhile would refuse it as a file of several names.
+  if (::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, finalName.constData(), RENAME_NOREPLACE) == 0 ||
+      errno == EEXIST)
+    return vyioStatus::Success;
+  // A file system that cannot: linked in place, then its temporary name removed by the caller.
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+    return errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
   if (::link(temporaryName.constData(), finalName.constData()) == 0 || errno == EEXIST) return vyioStatus::Success;
   // A file system without hard links: move the new file into place unless one is there by now.
   const bool linksUnsupported = errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP;

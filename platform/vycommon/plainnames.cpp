@@ -3,6 +3,7 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/journals.h"
 
 #include <QDir>
@@ -43,9 +44,8 @@ Obstacle At(const QString& path, const struct stat& entry, const QString& why) {
 // A plain file opened to be read: never through a link, nor waiting on
 // anything put in its place meanwhile.  Invalid for anything else.
 vyDescriptor OpenPlain(const QString& path, struct stat* opened) {
-  vyDescriptor file(
-      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Valid() && (::fstat(file.Get(), opened) != 0 || !S_ISREG(opened->st_mode))) return vyDescriptor();
+  vyDescriptor file = vyGuardedOpen::Open(path, O_RDONLY);
+  if (file.Valid() && ::fstat(file.Get(), opened) != 0) return vyDescriptor();
   return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/settingsfiles.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ bool MayWrite(const QString& folder) {
 }
 
 bool KeepToItsOwner(const QString& path) {
-  const vyDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const vyDescriptor file = vyGuardedOpen::Open(path, O_RDONLY);
   struct stat info {};
   if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
     return false;

@@ -1,5 +1,6 @@
 #include "vycommon/sqlitecall.h"
 
+#include "vycommon/guardedopen.h"
 #include "vycommon/storedrecord.h"
 
 #include <sqlite3.h>
@@ -27,6 +28,19 @@ bool IsSafeName(const QString& name) {
   }
   return true;
 }
+
+namespace {
+
+// A file the engine could not open: something its guarded open refused
+// stood at the name (a link, which is never followed, or no plain file of
+// one name), or else no file is there to be opened.
+vyioStatus::Status RefusedOpenStatus() {
+  const auto refusal = vyGuardedOpen::TakeEngineRefusal();
+  if (!refusal) return vyioStatus::FileNotFound;
+  return refusal->link ? vyioStatus::WriteProtected : vyioStatus::NotPlainFile;
+}
+
+}  // namespace
 
 bool IsHardFailure(int resultCode) {
   switch (resultCode & 0xFF) {
@@ -57,13 +71,15 @@ vyioStatus::Status StatusOf(int resultCode) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return vyioStatus::TransactionActive;
     case SQLITE_NOTADB: return vyioStatus::NotDataFile;
-    case SQLITE_CANTOPEN: return vyioStatus::FileNotFound;
+    case SQLITE_CANTOPEN: return RefusedOpenStatus();
     case SQLITE_CONSTRAINT: return vyioStatus::DuplicateKey;
     default: return vyioStatus::Failed;
   }
 }
 
 void Abort(sqlite3* db, int resultCode, const char* doing) {
+  if ((resultCode & 0xFF) == SQLITE_CANTOPEN)
+    if (const auto refusal = vyGuardedOpen::TakeEngineRefusal()) AbortWith(resultCode, refusal->Why(), doing);
   AbortWith(resultCode, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode)),
             doing);
 }

@@ -385,6 +385,20 @@ TEST_F(SystemFileLocks, EveryUserOfASharedDataFolderTakesTheLock) {
   }
 }
 
+// The miscellaneous folder, made by a member, takes the sticky bit of a
+// data folder that has it: there no member removes or replaces another's
+// lock files either.
+TEST_F(SystemFileLocks, TheMiscellaneousFolderTakesTheStickyBitOfItsDataFolder) {
+  for (const mode_t mode : {02775, 03775}) {
+    SCOPED_TRACE(mode);
+    const QString folder = vytest::MakeGroupFolder(QStringLiteral("shared data"), mode);
+    ASSERT_TRUE(PassesAs(OrdinaryUser::First, "MakesTheMiscellaneousFolder", {{"folder", folder}, {"umask", "002"}}));
+    struct stat misc {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QDir(folder).filePath(QStringLiteral("misc"))).constData(), &misc), 0);
+    EXPECT_EQ(misc.st_mode & 07777, mode);
+  }
+}
+
 // A lock file that another user's killed holder made for that user alone
 // (a umask of 077) keeps the lock from everyone else until it is removed,
 // whoever starts again: the refusal says whose file it is, and that it may

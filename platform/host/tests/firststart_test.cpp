@@ -261,6 +261,32 @@ TEST(FirstStart, MakesTheFolderWithTheModesTheUmaskGives) {
   EXPECT_EQ(modeOf(QDir(user.data).filePath(QStringLiteral("vyrights.ini"))), 0644u);
 }
 
+// An empty folder that a person made for the company (a group's, with the
+// set-group-id and sticky bits) keeps its mode and group when the first
+// start makes the sample company in it, and so does all made in it: the
+// members' rights depend on them.
+TEST(FirstStart, OnAnEmptyFolderAPersonMadeKeepsItsModeAndGroup) {
+  const NewUser user(QStringLiteral("group's folder"));
+  ASSERT_TRUE(QDir().mkpath(user.data));
+  const QByteArray data = QFile::encodeName(user.data);
+  const gid_t group = vytest::GroupOfOrdinaryUsers();
+  ASSERT_EQ(::chown(data.constData(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(::chmod(data.constData(), 03775), 0);
+  const mode_t before = ::umask(002);
+  const HostRun run = StartHost(user);
+  ::umask(before);
+  ExpectTheSampleCompany(run, user.data);
+  const auto entryOf = [](const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+  };
+  EXPECT_EQ(entryOf(user.data).st_mode & 07777, 03775u);
+  EXPECT_EQ(entryOf(user.data).st_gid, group);
+  for (const char* name : {"master.qzm", "vysuite.ini"})
+    EXPECT_EQ(entryOf(QDir(user.data).filePath(QLatin1String(name))).st_gid, group) << name;
+}
+
 // A start removes what killed starts left beside the folder, and never what
 // a start that runs is building, nor anything of that form that no start
 // made: a person's copies ("data.new-backup", "data.new-old123") and a link

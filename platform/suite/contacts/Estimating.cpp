@@ -5,6 +5,7 @@
 #include "suite/datafolder.h"
 #include "suite/options.h"
 #include "vycommon/descriptor.h"
+#include "vycommon/filemodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ vyDescriptor OpenEstimatesFolder(const QByteArray& data) {
   constexpr char kFolder[] = "Estimates";
   vyDescriptor folder = vyDescriptor::OpenFolderAt(dataFolder.Get(), kFolder);
   if (folder.Valid() || errno != ENOENT) return folder;
-  if (::mkdirat(dataFolder.Get(), kFolder, 0777) != 0 && errno != EEXIST) return vyDescriptor();
+  if (!vyioModes::MakeFolderAt(dataFolder.Get(), kFolder)) return vyDescriptor();
   return vyDescriptor::OpenFolderAt(dataFolder.Get(), kFolder);
 }
 

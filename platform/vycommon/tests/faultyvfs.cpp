@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vytestfiles {
 
@@ -19,6 +20,8 @@ struct Shared {
   QByteArray readOnly;  // the path that opens for reading only; empty: none
   QByteArray swapAt;    // the path that becomes a link to `swapTo` when SQLite asks for its full name
   QByteArray swapTo;
+  QByteArray plantAt;  // the start of the name at whose next open `plant` runs
+  std::function<void(const QString&)> plant;
   QStringList opened;   // the databases opened, by the names SQLite opened them with
   std::atomic<int> failures{0};
   sqlite3_vfs* real = nullptr;
@@ -105,6 +108,15 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   ours->name = (flags & SQLITE_OPEN_MAIN_DB) != 0 ? name : nullptr;
   ours->path = name;
   ours->base.pMethods = nullptr;
+  std::function<void(const QString&)> plant;
+  {
+    std::lock_guard lock(State().mutex);
+    if (name && !State().plantAt.isEmpty() && QByteArray(name).startsWith(State().plantAt)) {
+      plant = std::exchange(State().plant, {});
+      State().plantAt.clear();
+    }
+  }
+  if (plant) plant(QFile::decodeName(name));
   if (ours->name) {
     std::lock_guard lock(State().mutex);
     State().opened << QString::fromUtf8(name);
@@ -173,8 +185,16 @@ void FaultyDisk::SwapInLinkAt(const QString& path, const QString& target) {
   State().swapTo = QFile::encodeName(target);
 }
 
+void FaultyDisk::PlantAtOpenOf(const QString& path, std::function<void(const QString&)> plant) {
+  std::lock_guard lock(State().mutex);
+  State().plantAt = QFile::encodeName(path);
+  State().plant = std::move(plant);
+}
+
 void FaultyDisk::Heal() {
   std::lock_guard lock(State().mutex);
+  State().plantAt.clear();
+  State().plant = {};
   State().failing.clear();
   State().full.clear();
   State().readOnly.clear();

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vytestfiles {
 
 class FaultyDisk {
@@ -34,6 +36,11 @@ class FaultyDisk {
   // group who may write the folder swaps one in after the program checked
   // the name, before it opened it.
   void SwapInLinkAt(const QString& path, const QString& target);
+  // Runs `plant` with the name of the next file SQLite opens whose name
+  // starts with `path`, just before the open: as a member of a group who
+  // may write the folder puts something at a journal's name, after every
+  // look at the names and before the storage engine opens it.
+  void PlantAtOpenOf(const QString& path, std::function<void(const QString& name)> plant);
   void Heal();
   // How many writes failed.
   int Failures() const;

@@ -1,0 +1,69 @@
+// The one open of every file in a data folder and beside it: the data files,
+// their journals and lock files (the storage engine's own opens included,
+// at every transaction), the settings files and their lock files, the log.
+//
+// A group's members share the folder, so any of them may put something at a
+// name another's program opens: a link that leads its writes into a file of
+// that member's choosing, a hard link to a third member's file, a named pipe
+// or a socket that keeps an open or a read waiting for ever, a folder.  A
+// look at the name before the open cannot keep that out, for the name may
+// change between the look and the open.  So the file is opened without
+// following a link and without waiting, and then the descriptor itself is
+// checked: only a plain file with one link is used (and then blocks as any
+// file does); anything else is closed at once and refused, saying what
+// stood there and whose it was.
+#pragma once
+
+#include "vycommon/descriptor.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace vyGuardedOpen {
+
+// What stood at a name that was refused.
+struct Refusal {
+  QString path;
+  // What was there, in a person's words: "a link", "a named pipe", "a
+  // folder", "a socket", "a device", "a file with 2 links".
+  QString what;
+  uid_t owner = 0;
+  bool ownerKnown = false;
+  bool link = false;  // a symbolic link: never followed
+
+  // Why the file was not opened, for the person who mends it: the name,
+  // what stands there, whose it is, and what to do.
+  QString Why() const;
+};
+
+// Opens `path` (or `name` in the folder open at `folder`) with `flags` (the
+// access mode, O_CREAT, O_EXCL, O_TRUNC, O_APPEND) and, for a file it makes,
+// `mode` less the umask.  Invalid, with errno set and `refusal` filled when
+// something other than a plain file of one link stands there (errno is then
+// ELOOP for a link, EMLINK for a hard link, EINVAL for anything else).
+vyDescriptor Open(const QByteArray& path, int flags, mode_t mode = 0666, Refusal* refusal = nullptr);
+vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode = 0666, Refusal* refusal = nullptr);
+inline vyDescriptor Open(const QString& path, int flags, mode_t mode = 0666, Refusal* refusal = nullptr) {
+  return Open(QFile::encodeName(path), flags, mode, refusal);
+}
+
+// Makes the storage engine open every file through Open (once a process;
+// every connection of the process, the layer's and any other, is then
+// guarded).  The layer calls it before it opens a connection.
+void GuardStorageEngine();
+
+// The last refusal that an open of the storage engine met on this thread,
+// taken (the next call answers nothing until another is refused): a call
+// of the engine that failed to open a file asks whether this is why.
+std::optional<Refusal> TakeEngineRefusal();
+// The last refusal that an open of the storage engine met at a name in the
+// folder `folder` (as the engine names it, every link resolved), taken: a
+// person asks why a file of that folder could not be used, maybe after
+// what stood in the way was moved.
+std::optional<Refusal> TakeEngineRefusalIn(const QString& folder);
+
+}  // namespace vyGuardedOpen
