@@ -59,6 +59,17 @@ function(vy_test_code target)
   target_precompile_headers(${target} REUSE_FROM vy_pch_test)
 endfunction()
 
+# vy_light_code(<target>)
+#   Marks a library whose code the tests drive little, but whose templates
+#   take a large share of the build (the business objects' COM classes and
+#   their maps): in the Sanitize build it is compiled as the tests' code is,
+#   without optimisation, in a third of the time.  The sanitizers check it
+#   all the same.
+function(vy_light_code target)
+  target_compile_options(${target} PRIVATE ${VY_TEST_CODE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM vy_pch_light)
+endfunction()
+
 # vy_reach_through_vtables(<target>)
 #   For tests that call a component's implementation class, which lives in
 #   the component loaded at run time, through the object a QueryInterface
