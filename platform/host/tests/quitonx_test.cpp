@@ -1,10 +1,13 @@
 // Quit as a person uses it on the host program itself, under a window
 // manager: each task window with a changed row asks what its own Close asks
-// before anything closes, and the program ends once every window closed; a
-// question answered Cancel keeps every window open and the program running.
+// before anything closes (Yes saves the row, No drops it), and the program
+// ends once every window closed; a question answered Cancel keeps every
+// window open and the program running.
 // The desktop closed by its title bar ends the program the same way.
 
 #include "hostonx.h"
+
+#include "hostrun.h"
 
 #include "testsupport/testenv.h"
 
@@ -15,6 +18,8 @@
 
 #include <functional>
 
+// Named, as the files of a unity build share their unnamed namespace.
+namespace quitonx {
 namespace {
 
 using hosttest::HostOnX;
@@ -26,15 +31,19 @@ const QString kDesktop = QStringLiteral("Corvell (QZ)");
 // in a default data folder of the case's own.
 class NewUser {
  public:
-  NewUser() : before_(qgetenv("VY_DATA_ROOT")) {
-    qputenv("VY_DATA_ROOT", QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
+  NewUser()
+      : before_(qgetenv("VY_DATA_ROOT")),
+        dataFolder_(QDir(vytest::MakeTestFolder(QStringLiteral("user"))).filePath("data")) {
+    qputenv("VY_DATA_ROOT", dataFolder_.toUtf8());
   }
   ~NewUser() { qputenv("VY_DATA_ROOT", before_); }
   NewUser(const NewUser&) = delete;
   NewUser& operator=(const NewUser&) = delete;
+  QString DataFile(const char* name) const { return QDir(dataFolder_).filePath(QString::fromLatin1(name)); }
 
  private:
   QByteArray before_;
+  QString dataFolder_;
 };
 
 std::string KeyboardOn(HostOnX& host) { return "the keyboard is on \"" + host.KeyboardWindowTitle().toStdString() + "\""; }
@@ -59,6 +68,9 @@ struct ChangedWindow {
   const char* cell;                     // typed in the first cell of the new row
   const char* question;                 // the title of its Close's question
   std::function<void(HostOnX&)> answer;  // the final answer to it
+  const char* dataFile;                 // where the row is kept
+  const char* table;
+  int rowsAtTheEnd;                     // 1: saved; 0: dropped
 };
 
 TEST(QuitOnX, QuitWithAChangedWindowAsksAsItsCloseDoesAndCancelKeepsEveryWindow) {
@@ -67,8 +79,8 @@ TEST(QuitOnX, QuitWithAChangedWindowAsksAsItsCloseDoesAndCancelKeepsEveryWindow)
   const auto yes = [](HostOnX& host) { host.Key(XKey::Return); };  // Yes is the question's default
   const auto no = [](HostOnX& host) { host.Key(XKey::N, hosttest::kAlt); };
   const ChangedWindow windows[] = {
-      {"Permits Entry", 6, "J-100", "B-1", "Save Changes", yes},
-      {"Correspondence Log", 1, "J-100", "1/5/2026", "Save Changes?", no},
+      {"Permits Entry", 6, "J-100", "B-1", "Save Changes", yes, "log.qzl", "LOG1", 1},
+      {"Correspondence Log", 1, "J-100", "1/5/2026", "Save Changes?", no, "document.qzd", "CORRLOG", 0},
   };
   for (const ChangedWindow& window : windows) {
     SCOPED_TRACE(window.task);
@@ -100,6 +112,7 @@ TEST(QuitOnX, QuitWithAChangedWindowAsksAsItsCloseDoesAndCancelKeepsEveryWindow)
     EXPECT_FALSE(end.crashed) << end.errors.toStdString();
     EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
     EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+    EXPECT_EQ(RowsOf(user.DataFile(window.dataFile), window.table), window.rowsAtTheEnd);
   }
 }
 
@@ -121,3 +134,4 @@ TEST(QuitOnX, TheDesktopClosedByItsTitleBarClosesTheTaskWindowsAndEndsTheProgram
 }
 
 }  // namespace
+}  // namespace quitonx
