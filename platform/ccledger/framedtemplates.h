@@ -162,6 +162,15 @@ class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data
       CloseAsked();
       return 0;
     });
+    // Before the program ends the dialog asks what its close would ask.
+    OnMessage(WM_QUERYENDSESSION, [this](WPARAM, LPARAM) -> LRESULT {
+      this->SetEndAgreed(this->dialog_.CanClose());
+      return this->EndAgreed() ? TRUE : FALSE;
+    });
+    OnMessage(WM_ENDSESSION, [this](WPARAM ending, LPARAM) -> LRESULT {
+      if (ending == FALSE) this->SetEndAgreed(false);
+      return 0;
+    });
   }
 
   bool IsModal() const override { return false; }
@@ -217,9 +226,10 @@ class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data
   }
 
  private:
-  // WM_CLOSE: the frame closes only when its dialog agrees.
+  // WM_CLOSE: the frame closes only when its dialog agrees (or agreed to
+  // the program's end).
   void CloseAsked() {
-    if (this->dialog_.CanClose()) OnClose();
+    if (this->EndAgreed() || this->dialog_.CanClose()) OnClose();
   }
 };
 

@@ -181,13 +181,19 @@ void vyControlTaskFrame::CloseAsAsked() {
   PostMessage(WM_CLOSE);
 }
 
+// The control says whether its window may close; a failing answer is yes.
+bool vyControlTaskFrame::ControlMayClose() const {
+  VARIANT_BOOL mayClose = VARIANT_TRUE;
+  return !queries_ || FAILED(queries_->get_MayClose(&mayClose)) || mayClose == VARIANT_TRUE;
+}
+
 LRESULT vyControlTaskFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION) {
+    SetEndAgreed(!askBeforeClosing_ || ControlMayClose());
+    return EndAgreed() ? TRUE : FALSE;
+  }
   if (message == WM_CLOSE) {
-    // The control says whether its window may close; a failing answer is yes.
-    VARIANT_BOOL mayClose = VARIANT_TRUE;
-    if (askBeforeClosing_ && queries_ && SUCCEEDED(queries_->get_MayClose(&mayClose)) && mayClose != VARIANT_TRUE) {
-      return 0;
-    }
+    if (askBeforeClosing_ && !EndAgreed() && !ControlMayClose()) return 0;
     placement_.reset();  // remembers where the frame was
     events_.Disconnect();
     ReleaseControlWindow();

@@ -39,6 +39,7 @@ class vyControlTaskFrame : public qzTaskFrame {
   void ApplyPreferredSize();
   void ApplyCaption();
   void OnControlEvent(DISPID id, const DISPPARAMS& params);
+  bool ControlMayClose() const;
   // Closes the frame without asking the control.
   void CloseAsAsked();
   // The control's window leaves the frame (it is the control's to end).

@@ -11,6 +11,7 @@
 #include "host/defaultdata.h"
 #include "host/hostreport.h"
 #include "host/hostusage.h"
+#include "host/runtimefolder.h"
 #include "host/startfailure.h"
 #include "host/taskdesktop.h"
 #include "mfc/pasteguard.h"
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
   if (!argumentsAreText(argc, argv)) return HostExit::kUsage;
   const bool headless = !hasDisplay();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Before Qt first looks for the runtime folder (and warns that none is named).
+  if (const RuntimeFolderChoice runtime = UsePrivateRuntimeFolder(); !runtime.refusal.isEmpty())
+    std::fprintf(stderr, "%s\n", runtime.refusal.toLocal8Bit().constData());
   QApplication app(argc, argv);
   vyInstallPasteGuard();  // before any window: a paste from an empty clipboard would end the program
   QApplication::setApplicationName(QStringLiteral("qzhost"));

@@ -5,6 +5,7 @@
 #include "host/controltask.h"
 #include "host/programicon.h"
 #include "host/taskrights.h"
+#include "host/windowsending.h"
 #include "mfc/icons.h"
 #include "mfc/msgbox.h"
 #include "mfc/vytask.h"
@@ -59,11 +60,6 @@ void KeepComponentReportShown(bool shown) {
   RegCloseKey(key);
 }
 
-bool AnyWindowVisible() {
-  const QWidgetList windows = QApplication::topLevelWidgets();
-  return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) { return window->isVisible(); });
-}
-
 }  // namespace
 
 QString vyTaskDesktop::ModuleName() { return QStringLiteral("Corvell"); }
@@ -104,6 +100,9 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   relistSoon_->setInterval(kRelistAgainMs);
   QObject::connect(relistSoon_, &QTimer::timeout, window, [this] { RelistTasks(); });
   ShowTasksOrEmptyState();
+  // Closed by its title bar, the desktop ends the program as Quit does: a
+  // host never runs on without a window.
+  SetCanClose([this] { return EndProgram(); });
   VYGetApp()->SetMainFrame(this);
   auto item = std::make_unique<qzPreferredJobItem>(nullptr);
   jobItem_ = item.get();
@@ -399,21 +398,24 @@ bool vyTaskDesktop::OpenDataFolder(const QString& folder) {
   if (!folderOpener_) return false;
   // The windows close first: one with unsaved work may refuse, and then this
   // run goes on as it was.
-  QApplication::closeAllWindows();
-  if (AnyWindowVisible()) return false;
+  if (!WindowsEnding(MainWindow()).CloseAll()) return false;
   if (!folderOpener_(folder)) {
-    ShowWindow(SW_SHOW);
     QMessageBox::critical(MainWindow(), QStringLiteral("Open Data Folder"),
                           QStringLiteral("The host could not be started on \"%1\".").arg(folder));
     return false;
   }
-  QCoreApplication::quit();
-  return true;
+  return Quit();
 }
 
 bool vyTaskDesktop::Quit() {
-  QApplication::closeAllWindows();
-  if (AnyWindowVisible()) return false;
+  if (!MainWindow()->isVisible()) return EndProgram();
+  // The desktop's close asks the task windows first (EndProgram).
+  MainWindow()->close();
+  return !MainWindow()->isVisible();
+}
+
+bool vyTaskDesktop::EndProgram() {
+  if (!WindowsEnding(MainWindow()).CloseAll()) return false;
   QCoreApplication::quit();
   return true;
 }

@@ -81,8 +81,9 @@ class vyTaskDesktop : public CFrameWnd {
   // folder is refused with a message box saying why; otherwise the windows
   // are closed (each may refuse) and the host started anew on it.
   bool OpenDataFolder(const QString& folder);
-  // Closes every window (each may refuse) and ends the program when all
-  // closed; false when one stayed open.
+  // Closes every window, the desktop last, and ends the program; each task
+  // window first asks what its own Close asks, and one that refuses keeps
+  // every window open (windowsending.h).  False when the program runs on.
   bool Quit();
 
   // The task list: the module's group, and a row for each task in it.
@@ -115,6 +116,8 @@ class vyTaskDesktop : public CFrameWnd {
   void PostNcDestroy() override {}  // the program owns the desktop
 
  private:
+  // Ends the task windows and then the program; false when one refused.
+  bool EndProgram();
   void CreateMenus();
   void ChooseDataFolder();
   void ShowAbout();

@@ -8,6 +8,8 @@
 
 #include "mfc/afxdlg.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,18 +62,33 @@ class CFrameWnd : public CWnd {
   CStatusBarPanes* GetStatusBar() const { return statusBar_.get(); }
   // The client window (the frame's central widget).
   void SetClient(CWnd* client);
-  // Asked before the frame closes (WM_CLOSE); false keeps it open.
+  // Asked before the frame closes (WM_CLOSE) and before the program ends
+  // (WM_QUERYENDSESSION); false keeps it open.  Not asked again at the close
+  // that follows an end the frame agreed to.
   void SetCanClose(std::function<bool()> canClose) { canClose_ = std::move(canClose); }
+  // A frame shown inside this one: closed first when this one closes (this
+  // one stays open while it does), and asked first when the program ends.
+  void SetInnerFrame(CWnd* inner);
 
  protected:
   void OnWindowDestroyed() override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Called when the window is gone; a frame deletes itself here.
   virtual void PostNcDestroy();
+  // Whether the frame agreed to the program's end (WM_QUERYENDSESSION), so
+  // that its close asks nothing more; a frame that answers the question
+  // itself records its answer.
+  bool EndAgreed() const { return endAgreed_; }
+  void SetEndAgreed(bool agreed) { endAgreed_ = agreed; }
 
  private:
+  bool AgreesToEnd();
+  bool CloseInnerFrame();
+
   std::unique_ptr<CStatusBarPanes> statusBar_;
   std::function<bool()> canClose_;
+  QPointer<QWidget> innerFrame_;
+  bool endAgreed_ = false;
 };
 
 class CMDIFrameWnd : public CFrameWnd {};

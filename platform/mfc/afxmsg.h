@@ -37,6 +37,13 @@ constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_CLOSE = 0x0010;
+// Asked of a frame before the program ends: the frame asks what its close
+// would ask (saving or dropping changes) and answers TRUE when it may then
+// close without asking again.  WM_ENDSESSION follows: wParam TRUE when the
+// program ends, FALSE when another frame refused and it runs on (the frame
+// asks again at its next close).
+constexpr UINT WM_QUERYENDSESSION = 0x0011;
+constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_NEXTDLGCTL = 0x0028;

@@ -77,12 +77,45 @@ void CFrameWnd::SetClient(CWnd* client) {
 
 void CFrameWnd::OnWindowDestroyed() { PostNcDestroy(); }
 
+void CFrameWnd::SetInnerFrame(CWnd* inner) { innerFrame_ = inner ? inner->GetSafeHwnd() : nullptr; }
+
 LRESULT CFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE && canClose_) {
-    const std::function<bool()> canClose = canClose_;
-    if (!canClose()) return 0;
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      endAgreed_ = AgreesToEnd();
+      return endAgreed_ ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam == FALSE) endAgreed_ = false;
+      if (CWnd* inner = innerFrame_ ? CWnd::FromHandlePermanent(innerFrame_) : nullptr)
+        inner->SendMessage(WM_ENDSESSION, wParam, lParam);
+      return 0;
+    case WM_CLOSE:
+      if (!CloseInnerFrame()) return 0;
+      if (canClose_ && !endAgreed_) {
+        const std::function<bool()> canClose = canClose_;
+        if (!canClose()) return 0;
+      }
+      break;
+    default:
+      break;
   }
   return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+bool CFrameWnd::AgreesToEnd() {
+  if (CWnd* inner = innerFrame_ ? CWnd::FromHandlePermanent(innerFrame_) : nullptr) {
+    if (inner->SendMessage(WM_QUERYENDSESSION, 0, 0) == FALSE) return false;
+  }
+  if (!canClose_) return true;
+  const std::function<bool()> canClose = canClose_;
+  return canClose();
+}
+
+// The inner frame asks (or not) as its own close does.
+bool CFrameWnd::CloseInnerFrame() {
+  if (innerFrame_.isNull()) return true;
+  if (CWnd* inner = CWnd::FromHandlePermanent(innerFrame_)) inner->SendMessage(WM_CLOSE, 0, 0);
+  return innerFrame_.isNull() || innerFrame_->isHidden();
 }
 
 void CFrameWnd::PostNcDestroy() { delete this; }
@@ -136,11 +169,7 @@ BOOL CMDIChildWnd::Create(const QString*, const QString* windowName, DWORD style
       parent->CenterWindow();
     }
     // The frame around closes only when this one did.
-    const QPointer<QWidget> child = window;
-    parent->SetCanClose([child] {
-      if (CWnd* object = child ? CWnd::FromHandlePermanent(child) : nullptr) object->SendMessage(WM_CLOSE, 0, 0);
-      return child.isNull() || child->isHidden();
-    });
+    parent->SetInnerFrame(this);
   }
   if (style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return TRUE;

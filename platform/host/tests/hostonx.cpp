@@ -98,8 +98,38 @@ class HostOnX::XConnection {
   // Whether a window titled `title` is on the screen.
   bool Shows(const QString& title) { return ShowsBelow(root_, title); }
 
-  void SendKey(XKey key, unsigned short modifiers) {
-    const xcb_keycode_t code = KeyCode(static_cast<xcb_keysym_t>(key));
+  void SendKey(XKey key, unsigned short modifiers) { SendKeysym(static_cast<xcb_keysym_t>(key), modifiers); }
+
+  // A printable ASCII character (its keysym is its code), with Shift where
+  // the keyboard gives it shifted.
+  void SendCharacter(char16_t character) {
+    const auto keysym = static_cast<xcb_keysym_t>(character);
+    const bool shifted = KeyCode(keysym, 0) == 0;
+    SendKeysym(keysym, shifted ? kShift : kNoModifier);
+  }
+
+  // Sends the window manager a request about the window titled `title`
+  // (_NET_ACTIVE_WINDOW, _NET_CLOSE_WINDOW), as a pager does.
+  bool AskWindowManager(const char* request, const QString& title) {
+    const xcb_window_t window = FindBelow(root_, title);
+    if (window == XCB_NONE) return false;
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(request);
+    event.data.data32[0] = 2;  // from a pager: the request is the person's
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+    return true;
+  }
+
+ private:
+  void SendKeysym(xcb_keysym_t keysym, unsigned short modifiers) {
+    const xcb_keycode_t code = KeyCode(keysym, (modifiers & kShift) ? 1 : 0);
     const xcb_window_t window = Focus();
     if (code == 0 || window == XCB_NONE) return;
     for (const uint8_t type : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
@@ -119,7 +149,6 @@ class HostOnX::XConnection {
     xcb_flush(connection_);
   }
 
- private:
   xcb_atom_t Atom(const char* name) {
     const auto reply = Take(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
@@ -157,16 +186,20 @@ class HostOnX::XConnection {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
   }
 
-  bool ShowsBelow(xcb_window_t parent, const QString& title) {
+  bool ShowsBelow(xcb_window_t parent, const QString& title) { return FindBelow(parent, title) != XCB_NONE; }
+
+  xcb_window_t FindBelow(xcb_window_t parent, const QString& title) {
     for (const xcb_window_t child : Children(parent)) {
       if (!Viewable(child)) continue;
-      if (Title(child) == title || ShowsBelow(child, title)) return true;
+      if (Title(child) == title) return child;
+      if (const xcb_window_t found = FindBelow(child, title); found != XCB_NONE) return found;
     }
-    return false;
+    return XCB_NONE;
   }
 
-  // The key that gives `keysym` unshifted on the server's keyboard; 0 for none.
-  xcb_keycode_t KeyCode(xcb_keysym_t keysym) {
+  // The key that gives `keysym` on the server's keyboard, unshifted (level
+  // 0) or shifted (level 1); 0 for none.
+  xcb_keycode_t KeyCode(xcb_keysym_t keysym, int level = 0) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
     const auto reply = Take(xcb_get_keyboard_mapping_reply(
@@ -174,7 +207,7 @@ class HostOnX::XConnection {
     if (!reply || reply->keysyms_per_keycode == 0) return 0;
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
     for (int key = 0; key < count; ++key)
-      if (keysyms[key * reply->keysyms_per_keycode] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + key);
+      if (level < reply->keysyms_per_keycode && keysyms[key * reply->keysyms_per_keycode + level] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + key);
     return 0;
   }
 
@@ -228,6 +261,16 @@ bool HostOnX::WaitForKeyboardOn(const QString& title, int ms) {
 QString HostOnX::KeyboardWindowTitle() { return x_->KeyboardWindowTitle(); }
 
 void HostOnX::Key(XKey key, unsigned short modifiers) { x_->SendKey(key, modifiers); }
+
+void HostOnX::Type(const QString& text) {
+  for (const QChar character : text) x_->SendCharacter(character.unicode());
+}
+
+bool HostOnX::Activate(const QString& title) { return x_->AskWindowManager("_NET_ACTIVE_WINDOW", title); }
+
+bool HostOnX::Close(const QString& title) { return x_->AskWindowManager("_NET_CLOSE_WINDOW", title); }
+
+bool HostOnX::Running() const { return host_.state() == QProcess::Running; }
 
 HostOnX::End HostOnX::WaitForEnd(int ms) {
   End end;

@@ -40,10 +40,10 @@ class OwnXServer {
 };
 
 // Some keys, as the X server names them (keysyms).
-enum class XKey : unsigned { C = 0x63, Q = 0x71, V = 0x76, Tab = 0xff09, Return = 0xff0d, Escape = 0xff1b,
+enum class XKey : unsigned { C = 0x63, N = 0x6e, Q = 0x71, V = 0x76, Tab = 0xff09, Return = 0xff0d, Escape = 0xff1b,
                              Insert = 0xff63, Down = 0xff54 };
 // The modifier keys held with a key (the X server's masks).
-enum XModifier : unsigned short { kNoModifier = 0, kShift = 1, kControl = 4 };
+enum XModifier : unsigned short { kNoModifier = 0, kShift = 1, kControl = 4, kAlt = 8 };
 
 // The host program (qzhost, built beside the test program) running on a
 // display, with the arguments given.  Ended when the object goes, if it
@@ -67,6 +67,17 @@ class HostOnX {
   // Presses and releases `key` with `modifiers` held, in the window that
   // has the keyboard, as a keyboard's keys reach it through the server.
   void Key(XKey key, unsigned short modifiers = kNoModifier);
+  // Types printable ASCII text, key by key (Shift held where a character
+  // needs it), in the window that has the keyboard.
+  void Type(const QString& text);
+  // Asks the window manager to give the keyboard to the window titled
+  // `title`, as a click on it does (the desktop's "active window" request);
+  // and to close it, as its title bar's close button does.  False when no
+  // such window is on the screen.
+  bool Activate(const QString& title);
+  bool Close(const QString& title);
+  // Whether the host still runs.
+  bool Running() const;
 
   struct End {
     bool ended = false;    // within the time given
