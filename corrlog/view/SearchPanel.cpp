@@ -54,13 +54,14 @@ vyDialogTemplate PanelTemplate() {
 const vyDialogTemplates::Registration panelTemplate(kTemplate, PanelTemplate());
 
 // Where Tab stops in an editor's window, in the window's tab order: the
-// window itself, or the fields inside it (a combo's line, a strip's combo).
+// window itself, or the fields inside it (a combo's line, a strip's combo),
+// wherever an earlier placing of the editor moved them in the order.
 QList<QWidget*> TabStops(QWidget* window) {
   if (window->focusPolicy() & Qt::TabFocus) return {window};
   QList<QWidget*> stops;
-  for (QWidget* next = window->nextInFocusChain(); next != window && window->isAncestorOf(next);
-       next = next->nextInFocusChain()) {
-    if ((next->focusPolicy() & Qt::TabFocus) && next->window() == window->window()) stops << next;
+  for (QWidget* next = window->nextInFocusChain(); next && next != window; next = next->nextInFocusChain()) {
+    if (window->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->window() == window->window())
+      stops << next;
   }
   return stops;
 }

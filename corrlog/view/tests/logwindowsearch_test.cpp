@@ -124,6 +124,9 @@ TEST_F(LogWindowSearch, AColumnChosenWithTheKeysHandsThemToItsSearchFor) {
        {"Bricks delivered"}},
       {"another column's search and Clear", [this] { log.Press(QStringLiteral("Clear")); }, "Date", "12/10/2025",
        {"Bricks delivered"}},
+      // A field of parts (a date's line and its button), shown again.
+      {"a search of the same column and Clear", [this] { log.Press(QStringLiteral("Clear")); }, "Date",
+       "12/11/2025", {"Window schedule"}},
       {"a change of job", [this] { ASSERT_TRUE(ChangeJob(QStringLiteral("100008"), 1)); }, "Subject", "lining",
        {"Tunnel lining"}},
   };
