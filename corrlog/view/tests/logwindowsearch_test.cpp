@@ -6,6 +6,7 @@
 // a box of the log's window and keeps the grid as it was.
 #include "logwindowtask.h"
 
+#include "testsupport/clipboardactions.h"
 #include "testsupport/readiness.h"
 #include "testsupport/useractions.h"
 
