@@ -102,7 +102,9 @@ void vydmPasteWatch::Say(bool refused, const QString& caption, const QString& te
   QTimer::singleShot(0, this, [this] {
     const QString caption = std::exchange(caption_, QString());
     const QString text = std::exchange(text_, QString());
-    QWidget* popup = editor_ && editor_->window()->windowType() == Qt::Popup ? editor_->window() : nullptr;
+    // Held weakly: the box runs the event loop, in which the pop-up may go.
+    const QPointer<QWidget> popup =
+        editor_ && editor_->window()->windowType() == Qt::Popup ? editor_->window() : nullptr;
     (void)MessageBoxW(WindowBelowPopups(editor_), text, caption, MB_OK | MB_ICONEXCLAMATION);
     // A field of a pop-up (the box a cell opens) is open again, with the
     // keys, once the box that took them from it is answered.
