@@ -4,6 +4,7 @@
 #include "suite/datafolder.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/filemodes.h"
 #include "vycommon/paths.h"
 
 namespace {
@@ -24,7 +25,11 @@ void qzShowDataFileNotOpened(const QString& path, vyioStatus::Status status) {
 bool qzDataFilesOpen(const QStringList& codes) {
   for (const QString& code : codes) {
     vyioDataFile file;
-    const vyioStatus::Status status = file.OpenPrenamed(code);
+    vyioStatus::Status status = file.OpenPrenamed(code);
+    // A file the user may read and not write opens, and refuses each
+    // write later: the window would keep nothing of what is typed in it.
+    if (status == vyioStatus::Success && !vyioModes::WhyNotWritable(file.Path()).isEmpty())
+      status = vyioStatus::WriteProtected;
     if (status != vyioStatus::Success && status != vyioStatus::FileNotFound) {
       qzShowDataFileNotOpened(qzDataFilePath(code), status);
       return false;

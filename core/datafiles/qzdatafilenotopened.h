@@ -19,7 +19,8 @@ QString qzDataFilePath(const QString& code);
 void qzShowDataFileNotOpened(const QString& path, vyioStatus::Status status);
 
 // Opens and closes again, one after another, the data files of the codes
-// that a window cannot do without; at the first that is there and cannot
-// be opened, says which and why (as above) and answers false.  A missing
-// file passes: the window makes it, or says so, as it always does.
+// that a window cannot do without and writes; at the first that is there
+// and cannot be opened, or may be read and not written, says which and why
+// (as above) and answers false.  A missing file passes: the window makes
+// it, or says so, as it always does.
 bool qzDataFilesOpen(const QStringList& codes);

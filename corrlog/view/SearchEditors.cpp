@@ -177,6 +177,8 @@ void CSearchForEditLine::Clear() {
 
 QString CSearchForEditLine::Shown() const { return edit_ ? edit_->GetWindowText() : QString(); }
 
+QString CSearchForEditLine::Refusal() const { return formatter_ ? formatter_->Refusal(Shown()) : QString(); }
+
 CSearchForText::CSearchForText(const QString& property, UINT controlId, UINT majorHelpId, CWnd* parent, int maxLength)
     : CSearchForEditLine(property, controlId, majorHelpId, parent, std::make_unique<vyStrEditFormatter>(maxLength, 0, 0)) {}
 
@@ -202,6 +204,8 @@ void CSearchForDate::Clear() {
   value_.Set(QString());
   if (combo_) combo_->Read();
 }
+
+QString CSearchForDate::Refusal() const { return combo_ ? combo_->InvalidReason() : QString(); }
 
 // The day shown, from its midnight; empty when no day is shown.
 CComVariant CSearchForDate::GetValue() const {
@@ -491,6 +495,8 @@ CSearchFor* CSearchForControl::Editor(const QString& label) const {
 QString CSearchForControl::GetColumn() const { return current_ ? current_->GetName() : QString(); }
 
 CComVariant CSearchForControl::GetValue() const { return current_ ? current_->GetValue() : CComVariant(); }
+
+QString CSearchForControl::Refusal() const { return current_ ? current_->Refusal() : QString(); }
 
 void CSearchForControl::ClearAll() {
   for (const auto& [label, editor] : columns_) editor->Clear();

@@ -99,6 +99,10 @@ class CSearchFor {
   // The longest text the editor's search can use: typing (or a paste)
   // stops there.
   virtual int SearchLength() const { return searchpanel::kTextLength; }
+  // Why the text the editor shows is nothing its column can be searched
+  // for (a date that is no date), quoting it; empty when it is something
+  // (or empty).
+  virtual QString Refusal() const { return {}; }
 
  protected:
   // Makes the editor's control; its window, or null when it could not be made.
@@ -122,6 +126,7 @@ class CSearchForEditLine : public CSearchFor {
                      std::unique_ptr<vyEditFormatter> formatter);
   ~CSearchForEditLine() override;
   void Clear() override;
+  QString Refusal() const override;
 
  protected:
   CWnd* CreateEditor() override;
@@ -155,6 +160,7 @@ class CSearchForDate : public CSearchFor {
   void Clear() override;
   CComVariant GetValue() const override;
   int SearchLength() const override { return searchpanel::kDateLength; }
+  QString Refusal() const override;
 
  protected:
   CWnd* CreateEditor() override;
@@ -279,6 +285,8 @@ class CSearchForControl {
   virtual QStringList GetLabels() const;
   virtual QString GetColumn() const;
   virtual CComVariant GetValue() const;
+  // The current editor's refusal of what it shows (empty when none).
+  QString Refusal() const;
   virtual void ClearAll();
   // Makes the editor of a label current; the same label again changes nothing.
   virtual void Select(const QString& label);

@@ -3,10 +3,12 @@
 #include "ccledger/percentsizer.h"
 #include "core/suite/qzsuitemanager.h"
 #include "corrlog/view/ErrorDisplay.h"
+#include "corrlog/view/InvalidEntry.h"
 #include "corrlog/view/LetterviewConstants.h"
 #include "dataaccess/framework/DataConnectionScope.h"
 #include "hqm/rcstring.h"
 #include "hqm/sizer.h"
+#include "mfc/msgbox.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/conditions.h"
 #include "vycommon/status.h"
@@ -34,6 +36,8 @@ constexpr int kColumnLabelWidth = 65;
 // The value half's label, and the least its editor keeps: a date whole.
 constexpr int kValueLabelWidth = 43;
 constexpr int kValueEditorLeast = 58;
+// Letterview: Search Now with no column chosen and no conditions.
+constexpr UINT kNoColumnToSearch = 119;
 
 vyDialogTemplate PanelTemplate() {
   vyDialogTemplate dialog;
@@ -50,13 +54,14 @@ vyDialogTemplate PanelTemplate() {
 const vyDialogTemplates::Registration panelTemplate(kTemplate, PanelTemplate());
 
 // Where Tab stops in an editor's window, in the window's tab order: the
-// window itself, or the fields inside it (a combo's line, a strip's combo).
+// window itself, or the fields inside it (a combo's line, a strip's combo),
+// wherever an earlier placing of the editor moved them in the order.
 QList<QWidget*> TabStops(QWidget* window) {
   if (window->focusPolicy() & Qt::TabFocus) return {window};
   QList<QWidget*> stops;
-  for (QWidget* next = window->nextInFocusChain(); next != window && window->isAncestorOf(next);
-       next = next->nextInFocusChain()) {
-    if ((next->focusPolicy() & Qt::TabFocus) && next->window() == window->window()) stops << next;
+  for (QWidget* next = window->nextInFocusChain(); next && next != window; next = next->nextInFocusChain()) {
+    if (window->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->window() == window->window())
+      stops << next;
   }
   return stops;
 }
@@ -210,7 +215,16 @@ void CCLSearchCtrl::PlaceEditor(CWnd* window) {
   Invalidate();
 }
 
-void CCLSearchCtrl::OnColumnSelected() { driver_->Select(columnList_->Text()); }
+// The chosen column's editor takes input and follows the column list in
+// the tab order before the keys move on (Return after a choice moves on as
+// Tab does), whether it was made now or before.
+void CCLSearchCtrl::OnColumnSelected() {
+  driver_->Select(columnList_->Text());
+  CSearchFor* editor = driver_->Current();
+  if (!editor || !editor->GetWindow()) return;
+  if (!driver_->CurrentLabel().isEmpty()) editor->Enable(columnList_->IsWindowEnabled());
+  PlaceEditor(editor->GetWindow());
+}
 
 void CCLSearchCtrl::SetJob(long job) {
   driver_->SetJob(job);
@@ -234,9 +248,24 @@ void CCLSearchCtrl::Clear() {
 }
 
 void CCLSearchCtrl::SearchNow() {
+  if (!HoldsASearch()) return;
   clear_.EnableWindow(TRUE);
   vyWaitCursor wait;
   if (search_) search_(true);
+}
+
+bool CCLSearchCtrl::HoldsASearch() {
+  if (GetColumn().isEmpty() && !ConditionsExist()) {
+    (void)MessageBoxW(GetSafeHwnd(), hqmRCString("Letterview").Get(kNoColumnToSearch),
+                      QString::fromLatin1(letterview::kMessageCaption), MB_ICONINFORMATION | MB_TOPMOST);
+    columnList_->SetFocus();
+    return false;
+  }
+  const QString why = driver_->Refusal();
+  if (why.isEmpty()) return true;
+  letterview::ShowInvalidEntry(GetSafeHwnd(), why);
+  if (CWnd* editor = EditorWindow()) editor->SetFocus();
+  return false;
 }
 
 void CCLSearchCtrl::OnCloseButton() {

@@ -89,6 +89,9 @@ class CCLSearchCtrl : public vyDialog {
 
  private:
   void SearchNow();
+  // Whether the panel holds a search to run; when not, says why in a box
+  // of the window and gives the keys to the field that is to change.
+  bool HoldsASearch();
   void OnCloseButton();
   short OnConditionsWindow(short window, short code);
   void EndConditions();

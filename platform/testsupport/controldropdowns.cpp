@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QItemSelectionModel>
 #include <QComboBox>
 #include <QScrollBar>
@@ -70,8 +71,12 @@ Parts LookUpParts(vydmDBComboBox* combo) {
 Parts PartsOf(CWnd* control) {
   if (auto* combo = dynamic_cast<vydmDBComboBox*>(control)) return LookUpParts(combo);
   if (auto* date = dynamic_cast<vydmCalendarCombo*>(control)) {
+    // The day the open calendar is on, as the field shows a day.
+    const auto onDay = [date] {
+      return date->IsDroppedDown() ? vyDate::FromQDate(date->Calendar()->selectedDate()).Format() : QString();
+    };
     return {DropDownField::Calendar, [date] { return date->IsDroppedDown(); }, [date] { return date->Text(); },
-            date->Edit()};
+            date->Edit(),           {},                                     onDay};
   }
   if (auto* text = dynamic_cast<vydmMultiLineEditCombo*>(control)) {
     return {DropDownField::Box, [text] { return text->IsDroppedDown(); }, [text] { return text->Text(); },

@@ -110,9 +110,13 @@ void CheckKeys(const DropDownField& field) {
   const QString opened = ExpectOnOpeningRow(field, before, kF4.name);
   const QStringList rows = field.rows ? field.rows() : QStringList();
   move();
+  const QString reached = field.onRow ? field.onRow() : QString();
   kReturn();
   EXPECT_TRUE(WaitFor([&field] { return !field.open(); })) << "Return does not close the drop-down";
   EXPECT_NE(field.value(), before) << "Return after " << move.name << " took nothing";
+  if (field.kind == DropDownField::Calendar && field.onRow) {
+    EXPECT_EQ(field.value(), reached) << "Return took another day than the one " << move.name << " reached";
+  }
   if (field.rows) {
     EXPECT_EQ(field.value(), RowBeside(rows, opened, field.move))
         << move.name << " from \"" << opened.toStdString() << "\" and Return took another row";

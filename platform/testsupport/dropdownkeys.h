@@ -40,8 +40,10 @@ struct DropDownField {
   // open drop-down (Up where the value is the list's last).
   Qt::Key move = Qt::Key_Down;
   // A list's rows as its open drop-down shows them, in order, and the row
-  // it is on (highlighted; "" when on none).  None for a calendar or a box.
+  // it is on (highlighted; "" when on none); none for a calendar or a box.
   std::function<QStringList()> rows = {};
+  // The row the open list is on, or the day the open calendar is on as the
+  // field shows a day; none for a box.
   std::function<QString()> onRow = {};
 };
 

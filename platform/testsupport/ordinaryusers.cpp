@@ -131,7 +131,8 @@ QString ActValue(const char* name) { return qEnvironmentVariable((QByteArray(kVa
   if (!process.waitForFinished(kActMs)) {
     process.kill();
     (void)process.waitForFinished();
-    return ::testing::AssertionFailure() << "the act " << act << " " << NameOf(user) << " did not end in time";
+    return ::testing::AssertionFailure() << "the act " << act << " " << NameOf(user) << " did not end in time:\n"
+                                         << process.readAll().toStdString();
   }
   const QString why = WhyNotPassed(process, user, QString::fromLocal8Bit(process.readAll()));
   if (why.isEmpty()) return ::testing::AssertionSuccess();

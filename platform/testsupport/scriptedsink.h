@@ -6,6 +6,8 @@
 #include "hqm/messagebox.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 namespace vytest {
 
@@ -20,6 +22,13 @@ class ScriptedSink : public hqmMessageSink {
     QList<UINT> ids;
     for (const hqmMessage& message : messages) ids << (message.ids.isEmpty() ? 0 : message.ids.first());
     return ids;
+  }
+
+  // The texts of the messages shown, one a line, for a failure to quote.
+  QString Said() const {
+    QStringList texts;
+    for (const hqmMessage& message : messages) texts << message.text;
+    return texts.join(u'\n');
   }
 
   QList<hqmMessage> messages;

@@ -5,6 +5,7 @@
 #include "vydm/dropdownkeys.h"
 #include "vydm/vywin.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -35,12 +36,22 @@ QString ShownValue(const QString& value) {
   return value;
 }
 
-// The keys of the open calendar that close it with the date as it was.
+// The keys of the open calendar that close it: Return in its days takes
+// the day and is then the field's Return, as in every open list; the
+// others leave the date as it was.
 class CalendarKeys : public QObject {
  public:
   explicit CalendarKeys(vydmCalendarCombo& combo) : combo_(combo) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !vydmClosesDropDown(*static_cast<QKeyEvent*>(event))) return false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    // The year being typed takes its own Return.
+    if (vydmTakesFromList(key) && qobject_cast<QAbstractItemView*>(watched)) {
+      combo_.Pick(combo_.Calendar()->selectedDate());
+      vydmPassOnReturn(combo_.Edit());
+      return true;
+    }
+    if (!vydmClosesDropDown(key)) return false;
     combo_.DropDown(false);
     combo_.Edit()->setFocus(Qt::PopupFocusReason);  // the keys go on in the field
     return true;

@@ -1,11 +1,12 @@
 // A date field with a calendar that drops down from its button (and on
 // Alt+Down, Alt+Up and F4 in the field): the user types a date ("M/D/YYYY")
-// or picks a day, with a click or with the arrow keys and Return; Escape,
-// F4, Alt+Up and Alt+Down in the calendar close it with the date as it was.  Over an exchange, the field
-// shows the exchange's value and writes a typed or picked date back to it
-// as "MM/DD/YYYY" (empty: no date); text that is no date is shown in red,
-// kept for correcting and not written, and refused when the field is
-// verified (vyWM_VERIFY) with the reason.
+// or picks a day, with a click or with the arrow keys and Return (which is
+// then the field's Return, as after a choice in any open list); Escape, F4,
+// Alt+Up and Alt+Down in the calendar close it with the date as it was.
+// Over an exchange, the field shows the exchange's value and writes a typed
+// or picked date back to it as "MM/DD/YYYY" (empty: no date); text that is
+// no date is shown in red, kept for correcting and not written, and refused
+// when the field is verified (vyWM_VERIFY) with the reason.
 #pragma once
 
 #include "vycommon/datetime.h"

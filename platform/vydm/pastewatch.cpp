@@ -41,6 +41,16 @@ std::optional<bool> PastesIn(const QEvent& event) {
   }
 }
 
+// The window a field belongs to as the person sees it: the window of the
+// field that a pop-up holding it drops down from, not the pop-up, which
+// closes when the box takes the keys.
+QWidget* WindowBelowPopups(QWidget* editor) {
+  QWidget* window = editor ? editor->window() : nullptr;
+  while (window && window->windowType() == Qt::Popup && window->parentWidget())
+    window = window->parentWidget()->window();
+  return window;
+}
+
 }  // namespace
 
 vydmPasteWatch* vydmPasteWatch::Of(QWidget* editor) {
@@ -92,7 +102,14 @@ void vydmPasteWatch::Say(bool refused, const QString& caption, const QString& te
   QTimer::singleShot(0, this, [this] {
     const QString caption = std::exchange(caption_, QString());
     const QString text = std::exchange(text_, QString());
-    QWidget* window = editor_ ? editor_->window() : nullptr;
-    (void)MessageBoxW(window, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    // Held weakly: the box runs the event loop, in which the pop-up may go.
+    const QPointer<QWidget> popup =
+        editor_ && editor_->window()->windowType() == Qt::Popup ? editor_->window() : nullptr;
+    (void)MessageBoxW(WindowBelowPopups(editor_), text, caption, MB_OK | MB_ICONEXCLAMATION);
+    // A field of a pop-up (the box a cell opens) is open again, with the
+    // keys, once the box that took them from it is answered.
+    if (!popup || !editor_ || !popup->isHidden()) return;
+    popup->show();
+    editor_->setFocus(Qt::PopupFocusReason);
   });
 }

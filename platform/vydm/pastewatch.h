@@ -5,7 +5,8 @@
 // keeps what it showed), and holds no more of a paste than its length (the
 // rest is cut off).  Either way a box owned by the field's window says so,
 // and why, once the paste is done; when it closes the keys go back to that
-// window.  A key typed and refused is no paste: the field says nothing of it
+// window.  A field in a pop-up (a cell's box of several lines) is of the
+// window the pop-up drops down from: the pop-up opens again with the keys.  A key typed and refused is no paste: the field says nothing of it
 // (a beep, where the field gives one).
 #pragma once
 

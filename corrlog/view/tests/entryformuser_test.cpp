@@ -448,10 +448,11 @@ QWidget* CcEdit(CCorrLogEntryDetailsDlg& form) { return form.CcField()->ImplWind
 
 }  // namespace
 
-// Return in every open list of the form, a look-up's or a plain one's,
-// takes the row the keys moved to and then does what Return does in every
-// field of the form: the keys go on to the next field in Tab order, so that
-// a name typed next never lands in the field just chosen.
+// Return in every open list of the form, a look-up's or a plain one's, and
+// in the open calendar of the due date takes the row (the day) the keys
+// moved to and then does what Return does in every field of the form: the
+// keys go on to the next field in Tab order, so that a name typed next
+// never lands in the field just chosen.
 TEST_F(EntryFormUser, ReturnInEveryOpenListTakesTheChoiceAndMovesToTheNextField) {
   // The sections of the job that the job list's second row names.
   corrlogtest::AddJobSection(8, "03 30 00", "Cast-in-place concrete");
@@ -475,6 +476,7 @@ TEST_F(EntryFormUser, ReturnInEveryOpenListTakesTheChoiceAndMovesToTheNextField)
        [](CCorrLogEntryDetailsDlg& form) { return form.SpecSectionField()->GetQZDBCombo()->GetSafeHwnd(); }},
       {"Specification section", [](CCorrLogEntryDetailsDlg& form) { return form.SpecSectionField()->GetQZDBCombo(); },
        "Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField()->GetSafeHwnd(); }},
+      {"Due by", [](CCorrLogEntryDetailsDlg& form) { return form.DueByField(); }, "Type", listArea(kType)},
       {"Type", list(kType), "Urgency", listArea(kUrgency)},
       {"Urgency", list(kUrgency), "Sent via", listArea(kSentVia)},
       {"Sent via", list(kSentVia), "OK", [](CCorrLogEntryDetailsDlg& form) { return Button(form, IDOK); }},

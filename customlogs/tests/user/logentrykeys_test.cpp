@@ -212,6 +212,9 @@ TEST_F(LogEntryKeysTest, ARowTheDataFileRefusesToWriteSaysWhyAndIsKept) {
     sink.messages.clear();
     way.leave();
     ASSERT_TRUE(user::WaitFor([this] { return !sink.messages.isEmpty(); })) << "nothing said why";
+    // Said once: the keys are back in the row with no second box on the way.
+    EXPECT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }));
+    ASSERT_EQ(sink.messages.size(), 1) << sink.Said().toStdString();
     EXPECT_TRUE(sink.messages.first().text.startsWith("Entry Not Saved")) << sink.messages.first().text.toStdString();
     EXPECT_TRUE(sink.messages.first().text.contains("locked by another user")) << sink.messages.first().text.toStdString();
     EXPECT_EQ(window->DataSource()->FocusRow(), 0);
@@ -223,6 +226,9 @@ TEST_F(LogEntryKeysTest, ARowTheDataFileRefusesToWriteSaysWhyAndIsKept) {
   user::Key(Qt::Key_End, Qt::ControlModifier);
   EXPECT_TRUE(user::WaitFor([this] { return window->DataSource()->IsNewRow(); }));
   EXPECT_EQ(Stored("Description"), QStringList{"Footing rebar"});
+  // The last refusal said once, and the write that then went through
+  // nothing.
+  EXPECT_EQ(sink.messages.size(), 1) << sink.Said().toStdString();
 }
 
 }  // namespace

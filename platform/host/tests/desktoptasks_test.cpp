@@ -558,4 +558,40 @@ TEST(BrokenDataFiles, EachTaskSaysWhichFileItCannotOpenAndWhyAndLosesNothing) {
   }
 }
 
+// A member of a company's group who may read the log's data files but not
+// write them (their owner keeps the others to reading): the log lists its
+// entries to edit and add to in place, which nothing could keep, so it
+// opens no window; it says which file and why, in a box of the desktop,
+// and the files are left as they were.
+TEST(SharedCompany, TheLogSaysWhichFileAMemberMayReadButNotWrite) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString company = vytest::MakeGroupFolder(QStringLiteral("read-only company"), 03775);
+  ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "StartsTheDesktopOnTheCompany",
+                               {{"folder", company}, {"umask", "002"}}));
+  ASSERT_TRUE(vysuite::RightsStore(company).GrantEveryRight(vytest::AccountNameOf(vytest::OrdinaryUser::Second)));
+  const QString master = QDir(company).filePath(QStringLiteral("master.qzm"));
+  const QString document = QDir(company).filePath(QStringLiteral("document.qzd"));
+  // Each file in turn the one the member may only read.
+  const struct {
+    const QString& readOnly;
+    const QString& writable;
+  } cases[] = {{master, document}, {document, master}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.readOnly.toStdString());
+    ASSERT_EQ(::chmod(QFile::encodeName(c.readOnly).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(c.writable).constData(), 0664), 0);
+    const QByteArray before = StateOf(c.readOnly);
+    EXPECT_TRUE(vytest::PassesAs(
+        vytest::OrdinaryUser::Second, "EachTaskSaysWhichFileItCannotOpenAndWhy",
+        {{"folder", company},
+         {"tasks", QStringLiteral("Correspondence Log")},
+         {"file", c.readOnly},
+         {"why", QStringLiteral("write-protected|is owned by %1 and cannot be written by %2")
+                     .arg(vytest::AccountNameOf(vytest::OrdinaryUser::First),
+                          vytest::AccountNameOf(vytest::OrdinaryUser::Second))}}));
+    EXPECT_EQ(StateOf(c.readOnly), before) << "the file is as it was";
+  }
+}
+
 }  // namespace

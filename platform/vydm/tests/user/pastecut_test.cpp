@@ -1,8 +1,8 @@
-// A paste longer than a text field holds, in a grid's cell and in a
-// window's fields: the field keeps what fits, and a box owned by the
-// window says that the paste was cut and to how many characters; once it
-// is answered the keys are back in the field.  A key typed past the length
-// is refused without a box.
+// A paste longer than a text field holds, in a grid's cell (its line and
+// the box of several lines it opens) and in a window's fields: the field
+// keeps what fits, and a box owned by the window says that the paste was
+// cut and to how many characters; once it is answered the keys are back in
+// the field.  A key typed past the length is refused without a box.
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -69,6 +69,18 @@ class PasteCutTest : public ::testing::Test {
             [this] { return static_cast<QWidget*>(cell->Edit()); },
             [this] { return row.NewValueAsString(0); }};
   }
+  // The box of several lines that the cell's editor opens (Alt+Down).
+  Field CellBox() {
+    return {"a grid cell's box of several lines",
+            [this] {
+              if (cell->IsDroppedDown()) return;
+              Cell().enter();
+              ASSERT_TRUE(user::WaitFor([this] { return user::FocusWidget() == cell->Edit(); }));
+              user::Key(Qt::Key_Down, Qt::AltModifier);
+              ASSERT_TRUE(user::WaitFor([this] { return cell->IsDroppedDown(); }));
+            },
+            [this] { return static_cast<QWidget*>(cell->Box()); }, [this] { return row.NewValueAsString(0); }};
+  }
   Field LineField() {
     return {"a window's field", [this] { user::Click(line.GetSafeHwnd()); }, [this] { return line.GetSafeHwnd(); },
             [this] { return line.GetWindowText(); }};
@@ -111,7 +123,7 @@ void AnswerAndKeep(BoxSeen* seen) {
 TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow) {
   const QString pasted = QStringLiteral("0123456789").repeated(300);  // 3,000 characters
   const QString kept = kHeld + pasted.left(kLength - kHeld.size());
-  for (const Field& field : {Cell(), LineField(), BoxField()}) {
+  for (const Field& field : {Cell(), CellBox(), LineField(), BoxField()}) {
     for (const bool shiftInsert : {false, true}) {
       SCOPED_TRACE(std::string(field.name) + (shiftInsert ? ", Shift+Insert" : ", Ctrl+V"));
       QGuiApplication::clipboard()->setText(pasted);
@@ -137,6 +149,9 @@ TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow)
       user::Type(kHeld);
       EXPECT_EQ(field.held(), kHeld);
     }
+    // The cell's box is closed again for the next field's click.
+    if (cell->IsDroppedDown()) user::Key(Qt::Key_Escape);
+    ASSERT_TRUE(user::WaitFor([this] { return !cell->IsDroppedDown(); }));
   }
   EXPECT_TRUE(vytest::SaveScreenshot(&window, "paste-cut.png"));
 }

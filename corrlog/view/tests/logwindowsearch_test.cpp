@@ -1,0 +1,219 @@
+// The log's search panel worked with the keys, as a person goes through it:
+// a column chosen in "Column to search" with Alt+Down, Down and Return
+// hands the keys to its "Search for", whatever the panel went through
+// before (just opened, cleared, or cleared by a change of job); Search Now
+// with no column, or with a text its column cannot search for, says why in
+// a box of the log's window and keeps the grid as it was.
+#include "logwindowtask.h"
+
+#include "testsupport/clipboardactions.h"
+#include "testsupport/readiness.h"
+#include "testsupport/useractions.h"
+
+#include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <functional>
+
+namespace {
+
+using namespace logtest;
+namespace user = vytest::user;
+
+// The panel's controls: "Column to search" (205) and "Search for" (207).
+constexpr unsigned kColumnList = 205;
+constexpr unsigned kSearchFor = 207;
+// The job field of the log window.
+constexpr unsigned kJobField = 212;
+
+// The shown widget of the log's window that is control `id`, or lies in it.
+bool InControl(const QWidget* widget, unsigned id) {
+  for (const QWidget* at = widget; at; at = at->parentWidget()) {
+    if (at->property("vyCtrlId").toUInt() == id) return at->isVisible();
+  }
+  return false;
+}
+
+class LogWindowSearch : public LogWindowTask {
+ protected:
+  void SetUp() override {
+    LogWindowTask::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(OpenFromDesktop(), nullptr);
+    ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+    log.Press(QStringLiteral("Search"));
+    ASSERT_NE(ColumnList(), nullptr);
+  }
+
+  QComboBox* ColumnList() const {
+    for (QComboBox* combo : log.Children<QComboBox>())
+      if (InControl(combo, kColumnList)) return combo;
+    return nullptr;
+  }
+  // Whether the keys are in "Search for".
+  static bool InSearchFor() { return InControl(user::FocusWidget(), kSearchFor); }
+
+  // Chooses a column as a person does with the keys: a click on the
+  // column's field, Alt+Down, Down (or Up) to the column, and Return.
+  void ChooseColumnByKeys(const QString& column) {
+    QComboBox* columns = ColumnList();
+    ASSERT_NE(columns, nullptr);
+    user::Click(columns->lineEdit());
+    ASSERT_TRUE(user::WaitFor([columns] { return columns->isAncestorOf(user::FocusWidget()); }));
+    user::Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(user::WaitFor([columns] { return columns->view()->isVisible(); }));
+    EXPECT_EQ(columns->view()->currentIndex().data().toString(), columns->currentText())
+        << "the list opens on another column than the one chosen";
+    const int target = columns->findText(column);
+    ASSERT_GE(target, 0) << column.toStdString();
+    const Qt::Key toward = target < columns->view()->currentIndex().row() ? Qt::Key_Up : Qt::Key_Down;
+    for (int step = 0; step < columns->count() && columns->view()->currentIndex().row() != target; ++step)
+      user::Key(toward);
+    ASSERT_EQ(columns->view()->currentIndex().data().toString(), column);
+    user::Key(Qt::Key_Return);
+    ASSERT_TRUE(user::WaitFor([columns] { return !columns->view()->isVisible(); }));
+  }
+
+  // Types a job into the job field and leaves it with Tab; true once the
+  // grid lists `entries` rows of it.
+  bool ChangeJob(const QString& number, int entries) {
+    QLineEdit* job = nullptr;
+    for (QLineEdit* edit : log.Children<QLineEdit>())
+      if (InControl(edit, kJobField)) job = edit;
+    if (!job) {
+      ADD_FAILURE() << "no job field";
+      return false;
+    }
+    user::Click(job);
+    user::Key(Qt::Key_A, Qt::ControlModifier);
+    return log.ChooseJob(number, entries);
+  }
+
+  // Presses Search Now and answers the box it shows; what the box said
+  // (empty when none came), its window's owner in `owner`.
+  QString SearchNowAndAnswer(QWidget** owner) {
+    QString said;
+    user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                          [&](QWidget* box) {
+                            *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                            said = box->windowTitle() + u'\n' + qobject_cast<QMessageBox*>(box)->text();
+                            user::Key(Qt::Key_Return);
+                          });
+    user::Key(Qt::Key_E, Qt::AltModifier);  // S&earch Now
+    (void)user::WaitFor([&said] { return !said.isEmpty(); });
+    EXPECT_TRUE(user::WaitForNoModal());
+    return said;
+  }
+};
+
+// Whatever the panel went through, a column chosen with the keys takes the
+// next keys in its "Search for", enabled by then; Return goes on to Search
+// Now, and Return there searches.
+TEST_F(LogWindowSearch, AColumnChosenWithTheKeysHandsThemToItsSearchFor) {
+  const struct {
+    const char* before;
+    std::function<void()> prepare;
+    const char* column;
+    const char* typed;
+    QStringList found;
+  } cases[] = {
+      {"the panel just opened", [] {}, "Subject", "roof", {"Roof samples"}},
+      {"a search and Clear", [this] { log.Press(QStringLiteral("Clear")); }, "Subject", "bricks",
+       {"Bricks delivered"}},
+      {"another column's search and Clear", [this] { log.Press(QStringLiteral("Clear")); }, "Date", "12/10/2025",
+       {"Bricks delivered"}},
+      // A field of parts (a date's line and its button), shown again.
+      {"a search of the same column and Clear", [this] { log.Press(QStringLiteral("Clear")); }, "Date",
+       "12/11/2025", {"Window schedule"}},
+      {"a change of job", [this] { ASSERT_TRUE(ChangeJob(QStringLiteral("100008"), 1)); }, "Subject", "lining",
+       {"Tunnel lining"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    c.prepare();
+    if (HasFatalFailure()) return;
+    ChooseColumnByKeys(QString::fromLatin1(c.column));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(user::WaitFor(InSearchFor)) << "the keys are in " << user::Describe(user::FocusWidget());
+    EXPECT_TRUE(user::FocusWidget()->isEnabled());
+    user::Type(QString::fromLatin1(c.typed));
+    EXPECT_EQ(user::EditorText(user::FocusWidget()), c.typed);
+    user::Key(Qt::Key_Return);
+    QAbstractButton* searchNow = user::ButtonNamed(log.Frame(), QStringLiteral("Search Now"));
+    ASSERT_TRUE(user::WaitFor([searchNow] { return user::FocusWidget() == searchNow; }))
+        << "the keys are in " << user::Describe(user::FocusWidget());
+    user::Key(Qt::Key_Return);
+    EXPECT_TRUE(user::WaitFor([&] { return log.Subjects() == c.found; })) << log.Subjects().join(", ").toStdString();
+  }
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-search-keys.png")));
+}
+
+// Search Now with no column to search (and no conditions) searches nothing:
+// it says so in a box of the log's window, and the grid keeps its rows.
+TEST_F(LogWindowSearch, SearchNowWithNoColumnSaysWhy) {
+  const QStringList listed = log.Subjects();
+  QWidget* owner = nullptr;
+  const QString said = SearchNowAndAnswer(&owner);
+  EXPECT_TRUE(said.contains(QStringLiteral("Column to search"))) << said.toStdString();
+  EXPECT_EQ(owner, log.Frame()) << "a box of the log's window";
+  EXPECT_EQ(log.Subjects(), listed);
+  EXPECT_TRUE(user::WaitFor([this] { return ColumnList()->isAncestorOf(user::FocusWidget()); }))
+      << "the keys are in " << user::Describe(user::FocusWidget());
+}
+
+// A text that its column cannot search for (a date that is no date, a time
+// that is no time) is refused by Search Now with a box that quotes it; the
+// grid keeps its rows and the keys go back to "Search for" with the text
+// kept for correcting.
+TEST_F(LogWindowSearch, SearchNowRefusesATextItsColumnCannotSearchForAndSaysWhy) {
+  const QStringList listed = log.Subjects();
+  const struct {
+    const char* column;
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {"Date", "abc", "\"abc\" is not a valid date"},
+      {"Due By", "2/30/2026", "\"2/30/2026\" is not a valid date"},
+      {"Completed On", "13/01/2026", "\"13/01/2026\" is not a valid date"},
+      {"Time", "9:", "\"9:\" is not a time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    ChooseColumnByKeys(QString::fromLatin1(c.column));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(user::WaitFor(InSearchFor)) << "the keys are in " << user::Describe(user::FocusWidget());
+    QWidget* searchFor = user::FocusWidget();
+    user::Type(QString::fromLatin1(c.typed));
+    QWidget* owner = nullptr;
+    const QString said = SearchNowAndAnswer(&owner);
+    EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
+    EXPECT_EQ(owner, log.Frame()) << "a box of the log's window";
+    EXPECT_EQ(log.Subjects(), listed);
+    EXPECT_TRUE(user::WaitFor([searchFor] { return user::FocusWidget() == searchFor; }))
+        << "the keys are in " << user::Describe(user::FocusWidget());
+    EXPECT_EQ(user::EditorText(searchFor), c.typed);
+  }
+}
+
+// Any text is something to search for in a text column, signs of the
+// search's own patterns too: Search Now runs it, and says when nothing
+// holds it.
+TEST_F(LogWindowSearch, AnyTextIsSearchedForInATextColumn) {
+  for (const char* typed : {"50%", "'", "Roof_samples", "\\"}) {
+    SCOPED_TRACE(typed);
+    ChooseColumnByKeys(QStringLiteral("Subject"));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(user::WaitFor(InSearchFor)) << "the keys are in " << user::Describe(user::FocusWidget());
+    user::Type(QString::fromLatin1(typed));
+    QWidget* owner = nullptr;
+    const QString said = SearchNowAndAnswer(&owner);
+    EXPECT_TRUE(said.contains(QStringLiteral("No matches were found"))) << said.toStdString();
+    log.Press(QStringLiteral("Clear"));
+    EXPECT_TRUE(user::WaitFor([this] { return log.Subjects().size() == 3; }));
+  }
+}
+
+}  // namespace
