@@ -2,7 +2,8 @@
 // however the window was last left (bigger or smaller than at first, or
 // maximised) and whenever its rows are read (the log opened on the last job
 // used, or the job chosen once the window shows and the window then sized
-// again), the job's last entries fill the view above the new row; and in a
+// again), the job's last entries fill the view above the new row, drawn on
+// the screen wherever the window stands; and in a
 // cell being edited Page Up and Page Down move through the entries by a
 // page, Ctrl+Home and Ctrl+End to the first entry and to the new row,
 // writing a changed entry as they leave it.
@@ -17,10 +18,14 @@
 #include "vydm/grid.h"
 #include "win/registry.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -104,6 +109,12 @@ class ManyEntriesLog : public LogWindowTask {
     }
     return subjects;
   }
+  // The rows down to the new row are drawn on the screen, once the window
+  // has had the time to draw them.
+  ::testing::AssertionResult DrawsTheRows() const {
+    (void)user::WaitFor([this] { return vytest::ShowsRowsDownTo(log.Grid(), Source()->FocusRow()); });
+    return vytest::ShowsRowsDownTo(log.Grid(), Source()->FocusRow());
+  }
   // The focus row's active cell shows its editor, in view.
   bool EditorInView() const {
     const CWnd* editor = Grid()->ColumnControl(Grid()->ActiveColumn());
@@ -171,6 +182,7 @@ TEST_F(ManyEntriesLog, ItOpensWithTheJobsLastEntriesFillingTheViewAboveTheNewRow
     EXPECT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
     ASSERT_TRUE(Source()->IsNewRow());
     EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
+    EXPECT_TRUE(DrawsTheRows());
     EXPECT_TRUE(EditorInView()) << "the new row's first cell is edited in view";
     const QStringList shown = SubjectsInView();
     QStringList last;
@@ -179,6 +191,62 @@ TEST_F(ManyEntriesLog, ItOpensWithTheJobsLastEntriesFillingTheViewAboveTheNewRow
     EXPECT_GT(shown.size(), 5);
     Close();
     if (HasFatalFailure()) return;
+  }
+}
+
+// Where the window stands on the screen, and its size, decide nothing: the
+// job's entries are drawn above the new row whether the window opens where
+// it opens at first or was left at the top of the screen, low on it or
+// between, at a smaller or a bigger size, and whether the job is typed or
+// picked from its list.  Some entries are dated back and forth, so that
+// the log's order (by date) is not the order they were written in.
+TEST_F(ManyEntriesLog, ItsEntriesAreDrawnWhereverTheWindowStandsAndWhateverItsSize) {
+  for (int n = 1; n <= 20; ++n) {
+    (void)SavedEntry(kHarbour, QStringLiteral("Dated %1").arg(n).toUtf8().constData(), 45500.0 + (n * 37) % 73);
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  // Room for the window manager's frame around the window.
+  const QSize frame(20, 40);
+  const auto at = [&screen](int x, int y) { return screen.topLeft() + QPoint(x, y); };
+  const auto lowRight = [&screen, &frame](QSize size) {
+    return screen.bottomRight() - QPoint(size.width() + frame.width(), size.height() + frame.height());
+  };
+  const struct {
+    const char* where;
+    std::optional<QRect> kept;  // none: where the window opens at first
+  } places[] = {
+      {"where it opens at first", std::nullopt},
+      {"at the top left, smaller", QRect(at(20, 20), QSize(600, 360))},
+      {"a little down and across", QRect(at(300, 200), QSize(772, 484))},
+      {"further down and across, smaller", QRect(at(500, 300), QSize(600, 360))},
+      {"low in the middle", QRect(at(415, 400), QSize(772, 484))},
+      {"low at the right, bigger", QRect(lowRight(QSize(900, 560)), QSize(900, 560))},
+      {"low at the right, smaller", QRect(lowRight(QSize(600, 360)), QSize(600, 360))},
+  };
+  for (const bool picked : {false, true}) {
+    for (const auto& place : places) {
+      SCOPED_TRACE(std::string(place.where) + (place.kept ? " " + vytest::RectText(*place.kept) : std::string()) +
+                   (picked ? ", the job picked from its list" : ", the job typed"));
+      if (place.kept) {
+        KeepPlacement(*place.kept, false);
+      } else {
+        ForgetPlacement();
+      }
+      qzPreferredJob::Instance()->Clear();
+      ASSERT_NE(OpenFromDesktop(), nullptr);
+      ASSERT_TRUE(user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; }));
+      if (picked) {
+        ASSERT_TRUE(log.PickFromList(QStringLiteral("Harbour Offices (100007)")));
+      } else {
+        user::Type(kHarbourNumber);
+        user::Key(Qt::Key_Tab);
+      }
+      EXPECT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
+      EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
+      EXPECT_TRUE(DrawsTheRows());
+      Close();
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
