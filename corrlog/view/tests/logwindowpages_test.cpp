@@ -6,7 +6,8 @@
 // the screen wherever the window stands; and in a
 // cell being edited Page Up and Page Down move through the entries by a
 // page, Ctrl+Home and Ctrl+End to the first entry and to the new row,
-// writing a changed entry as they leave it.
+// writing a changed entry as they leave it.  Maximised and restored, the
+// window draws the new row's editor on its row.
 #include "logwindowtask.h"
 
 #include "core/contacts/windowplacement.h"
@@ -248,6 +249,41 @@ TEST_F(ManyEntriesLog, ItsEntriesAreDrawnWhereverTheWindowStandsAndWhateverItsSi
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// Maximised and restored once its entries show, the window draws them
+// above the new row, whose editor stands on the new row as drawn, in its
+// active cell.
+TEST_F(ManyEntriesLog, MaximisedOrRestoredItDrawsTheNewRowsEditorOnItsRow) {
+  ForgetPlacement();
+  OpenAndChooseTheJob();
+  ASSERT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
+  const auto editorOnItsRow = [this] {
+    const CWnd* editor = Grid()->ColumnControl(Grid()->ActiveColumn());
+    const QModelIndex cell = log.Grid()->model()->index(Source()->FocusRow(), Grid()->ActiveColumn());
+    return editor && editor->GetSafeHwnd()->geometry() == log.Grid()->visualRect(cell);
+  };
+  const struct {
+    const char* how;
+    std::function<void(QWidget*)> size;
+    std::function<bool(const QWidget*)> done;
+  } sizings[] = {
+      {"maximised", [](QWidget* frame) { frame->showMaximized(); },
+       [](const QWidget* frame) { return frame->isMaximized(); }},
+      {"restored", [](QWidget* frame) { frame->showNormal(); },
+       [](const QWidget* frame) { return !frame->isMaximized(); }},
+  };
+  for (const auto& sizing : sizings) {
+    SCOPED_TRACE(sizing.how);
+    const int height = log.Grid()->height();
+    sizing.size(log.Frame());
+    ASSERT_TRUE(user::WaitFor([&] { return sizing.done(log.Frame()) && log.Grid()->height() != height; }));
+    EXPECT_TRUE(user::WaitFor([&] { return Filled() && EditorInView() && editorOnItsRow(); }));
+    EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
+    EXPECT_TRUE(DrawsTheRows());
+    EXPECT_TRUE(editorOnItsRow()) << "the editor stands off its row";
+  }
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-restored.png")));
 }
 
 TEST_F(ManyEntriesLog, PageUpPageDownCtrlHomeAndCtrlEndMoveThroughTheEntriesFromACellBeingEdited) {
