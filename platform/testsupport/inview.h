@@ -1,9 +1,9 @@
 // Whether what a person must see lies where it is seen: a grid's cell or
 // editor whole inside the grid's viewport, a grid's rows filling it and
-// drawn on the screen there, a drop-down whole on the screen and beside the field it dropped from
-// (GoogleTest assertions that name the rectangles when they fail); and a
-// grid's view scrolled away and clicked where it shows a cell in part, as a
-// person does.
+// drawn on the screen there, a drop-down whole on the screen and beside the
+// field it dropped from (GoogleTest assertions that name the rectangles when
+// they fail); and a grid's view scrolled away and clicked where it shows a
+// cell in part, as a person does.
 #pragma once
 
 #include "testsupport/useractions.h"
@@ -91,6 +91,12 @@ inline ::testing::AssertionResult ShowsRowsDownTo(QTableView* view, int row) {
                                        << " high (the first row at " << view->rowViewportPosition(0) << "), "
                                        << (blank.empty() ? "none lies in the area" : "rows " + blank + " are blank")
                                        << " on the screen";
+}
+
+// ShowsRowsDownTo once the window has had the time to draw its rows.
+inline ::testing::AssertionResult DrawsRowsDownTo(QTableView* view, int row) {
+  (void)user::WaitFor([view, row] { return ShowsRowsDownTo(view, row); });
+  return ShowsRowsDownTo(view, row);
 }
 
 // A drop-down (in screen pixels) touches the field's top or bottom edge and

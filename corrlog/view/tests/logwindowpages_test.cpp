@@ -110,12 +110,6 @@ class ManyEntriesLog : public LogWindowTask {
     }
     return subjects;
   }
-  // The rows down to the new row are drawn on the screen, once the window
-  // has had the time to draw them.
-  ::testing::AssertionResult DrawsTheRows() const {
-    (void)user::WaitFor([this] { return vytest::ShowsRowsDownTo(log.Grid(), Source()->FocusRow()); });
-    return vytest::ShowsRowsDownTo(log.Grid(), Source()->FocusRow());
-  }
   // The focus row's active cell shows its editor, in view.
   bool EditorInView() const {
     const CWnd* editor = Grid()->ColumnControl(Grid()->ActiveColumn());
@@ -183,7 +177,7 @@ TEST_F(ManyEntriesLog, ItOpensWithTheJobsLastEntriesFillingTheViewAboveTheNewRow
     EXPECT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
     ASSERT_TRUE(Source()->IsNewRow());
     EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
-    EXPECT_TRUE(DrawsTheRows());
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(log.Grid(), Source()->FocusRow()));
     EXPECT_TRUE(EditorInView()) << "the new row's first cell is edited in view";
     const QStringList shown = SubjectsInView();
     QStringList last;
@@ -244,7 +238,7 @@ TEST_F(ManyEntriesLog, ItsEntriesAreDrawnWhereverTheWindowStandsAndWhateverItsSi
       }
       EXPECT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
       EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
-      EXPECT_TRUE(DrawsTheRows());
+      EXPECT_TRUE(vytest::DrawsRowsDownTo(log.Grid(), Source()->FocusRow()));
       Close();
       if (HasFatalFailure()) return;
     }
@@ -280,7 +274,7 @@ TEST_F(ManyEntriesLog, MaximisedOrRestoredItDrawsTheNewRowsEditorOnItsRow) {
     ASSERT_TRUE(user::WaitFor([&] { return sizing.done(log.Frame()) && log.Grid()->height() != height; }));
     EXPECT_TRUE(user::WaitFor([&] { return Filled() && EditorInView() && editorOnItsRow(); }));
     EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
-    EXPECT_TRUE(DrawsTheRows());
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(log.Grid(), Source()->FocusRow()));
     EXPECT_TRUE(editorOnItsRow()) << "the editor stands off its row";
   }
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-restored.png")));

@@ -111,12 +111,6 @@ class LogEntryFillTest : public customlogtest::LogEntryUserTest {
     }
     return notes;
   }
-  // The rows down to the new row are drawn on the screen, once the window
-  // has had the time to draw them.
-  ::testing::AssertionResult DrawsTheRows() const {
-    (void)user::WaitFor([this] { return vytest::ShowsRowsDownTo(View(), Source()->FocusRow()); });
-    return vytest::ShowsRowsDownTo(View(), Source()->FocusRow());
-  }
   // The keys go to the new row's first cell, in view.
   bool TypesIntoTheNewRow() const {
     const CWnd* editor = window->Grid()->ColumnControl(window->Grid()->ActiveColumn());
@@ -170,7 +164,7 @@ TEST_F(LogEntryFillTest, TheJobsEntriesFillTheViewAboveTheNewRowWhateverTheWindo
     EXPECT_TRUE(user::WaitFor([this] { return Filled() && TypesIntoTheNewRow(); }));
     ASSERT_TRUE(Source()->IsNewRow());
     EXPECT_TRUE(vytest::FillsViewDownTo(View(), Source()->FocusRow()));
-    EXPECT_TRUE(DrawsTheRows());
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(View(), Source()->FocusRow()));
     EXPECT_TRUE(TypesIntoTheNewRow());
     // Entries of the job each, and each once.
     const QStringList notes = NotesInView();
@@ -214,7 +208,7 @@ TEST_F(LogEntryFillTest, TheJobsEntriesAreDrawnWhereverTheWindowStandsAndWhateve
       if (HasFatalFailure()) return;
       EXPECT_TRUE(user::WaitFor([this] { return Filled() && TypesIntoTheNewRow(); }));
       EXPECT_TRUE(vytest::FillsViewDownTo(View(), Source()->FocusRow()));
-      EXPECT_TRUE(DrawsTheRows());
+      EXPECT_TRUE(vytest::DrawsRowsDownTo(View(), Source()->FocusRow()));
       CloseWindow();
     }
   }

@@ -74,12 +74,6 @@ class GridFillTest : public ::testing::Test {
   void SizeTo(int height) { View()->setGeometry(10, 10, 400, height); }
 
   QTableView* View() const { return grid->ImplWindow(); }
-  // The rows down to the focus row are drawn on the screen, once the window
-  // has had the time to draw them.
-  ::testing::AssertionResult DrawsTheRows() const {
-    (void)user::WaitFor([this] { return vytest::ShowsRowsDownTo(View(), Focus()); });
-    return vytest::ShowsRowsDownTo(View(), Focus());
-  }
   QString Name(int row) const { return grid->CellText(row, 0); }
   int Focus() const { return source->FocusRow(); }
   QLineEdit* Editor() const { return qobject_cast<QLineEdit*>(grid->ColumnControl(grid->ActiveColumn())->GetSafeHwnd()); }
@@ -177,7 +171,7 @@ TEST_F(GridFillTest, ItsLastRowsFillTheViewAboveTheNewRowWhateverItsSizeWhenThey
     ASSERT_TRUE(source->IsNewRow());
     const bool filled = user::WaitFor([this] { return vytest::FillsViewDownTo(View(), Focus()); });
     EXPECT_TRUE(vytest::FillsViewDownTo(View(), Focus()));
-    EXPECT_TRUE(DrawsTheRows());
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(View(), Focus()));
     EXPECT_EQ(Name(Focus() - 1), "Name 00200");
     if (filled) {
       // What is typed goes into the new row, in view.
