@@ -248,6 +248,10 @@ bool CCLEntryGrid::StampJob() {
     const bool changed = source_->IsRowChanged();
     source_->SetNewValue(source_->IndexForColumn(QStringLiteral("JobID")), QString::number(job_));
     source_->SetRowChanged(changed);
+    // The source told of a changed row while it stamped it: the window's
+    // buttons follow the row as it is again (an untyped new row has nothing
+    // to delete).
+    if (!changed) NotifySelection();
   }
   return true;
 }

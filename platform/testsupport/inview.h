@@ -1,14 +1,17 @@
 // Whether what a person must see lies where it is seen: a grid's cell or
-// editor whole inside the grid's viewport, a grid's rows filling it, a
-// drop-down whole on the screen and beside the field it dropped from
-// (GoogleTest assertions that name the rectangles when they fail); and a
-// grid's view scrolled away and clicked where it shows a cell in part, as a
-// person does.
+// editor whole inside the grid's viewport, a grid's rows filling it and
+// drawn on the screen there, a drop-down whole on the screen and beside the
+// field it dropped from (GoogleTest assertions that name the rectangles when
+// they fail); and a grid's view scrolled away and clicked where it shows a
+// cell in part, as a person does.
 #pragma once
 
 #include "testsupport/useractions.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QRect>
 #include <QScrollBar>
 #include <QTableView>
@@ -32,19 +35,68 @@ inline ::testing::AssertionResult LiesInside(const QRect& inner, const QRect& ou
 }
 
 // The rows of a view fill its rows area down to `row`, which shows whole
-// at the area's foot: less than a row's room is left empty above the first
-// row and below `row`.
+// at the area's foot: the first row starts at the area's top (or above it,
+// scrolled away), and less than a row's room is left empty below `row`.
 inline ::testing::AssertionResult FillsViewDownTo(const QTableView* view, int row) {
   const int height = view->viewport()->height();
   const int top = view->rowViewportPosition(row);
   const int room = view->rowHeight(row);
   const int first = view->rowViewportPosition(0);  // above the area when scrolled away
-  if (row >= 0 && top >= 0 && top + room <= height && height - (top + room) < room && first < room) {
+  if (row >= 0 && top >= 0 && top + room <= height && height - (top + room) < room && first <= 0) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "row " << row << " of " << view->model()->rowCount() << " at " << top
                                        << " (the first row at " << first << ", rows " << room
                                        << " high) does not end the rows filling an area " << height << " high";
+}
+
+// The rows of a view that lie in its rows area, down to `row`, are on the
+// screen: each shows something (its text, its grid lines, its highlight)
+// in what the screen shows of the rows area, not the bare background.  A
+// view whose rows are laid out where its painting does not look for them
+// shows a person an empty grid, however right its rows and their places
+// are.  (Offscreen, the screen is the window's own picture.)
+inline ::testing::AssertionResult ShowsRowsDownTo(QTableView* view, int row) {
+  QWidget* area = view->viewport();
+  QWidget* window = area->window();
+  const QPoint at = area->mapTo(window, QPoint(0, 0));
+  QScreen* screen = window->screen();
+  if (!screen) return ::testing::AssertionFailure() << "the view's window is on no screen";
+  const QImage picture = screen->grabWindow(window->winId(), at.x(), at.y(), area->width(), area->height()).toImage();
+  const qreal ratio = picture.devicePixelRatio();
+  const QRgb background = area->palette().color(area->backgroundRole()).rgb();
+  const auto shows = [&](const QRect& band) {
+    const QRect pixels(QPoint(qRound(band.left() * ratio), qRound(band.top() * ratio)), band.size() * ratio);
+    const QRect inside = pixels & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        if (picture.pixel(x, y) != background) return true;
+      }
+    }
+    return false;
+  };
+  std::string blank;
+  int shown = 0;
+  for (int at = 0; at <= row && at < view->model()->rowCount(); ++at) {
+    const QRect band = QRect(0, view->rowViewportPosition(at), area->width(), view->rowHeight(at)) & area->rect();
+    if (band.isEmpty()) continue;  // scrolled out of the area
+    if (shows(band)) {
+      ++shown;
+    } else {
+      blank += (blank.empty() ? "" : ", ") + std::to_string(at);
+    }
+  }
+  if (blank.empty() && shown > 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "of the rows down to row " << row << " in an area " << area->height()
+                                       << " high (the first row at " << view->rowViewportPosition(0) << "), "
+                                       << (blank.empty() ? "none lies in the area" : "rows " + blank + " are blank")
+                                       << " on the screen";
+}
+
+// ShowsRowsDownTo once the window has had the time to draw its rows.
+inline ::testing::AssertionResult DrawsRowsDownTo(QTableView* view, int row) {
+  (void)user::WaitFor([view, row] { return ShowsRowsDownTo(view, row); });
+  return ShowsRowsDownTo(view, row);
 }
 
 // A drop-down (in screen pixels) touches the field's top or bottom edge and

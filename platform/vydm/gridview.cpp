@@ -59,15 +59,25 @@ void vydmGridView::ShowRowsPlace(RowsPlace place) {
 }
 
 // The bar shows the window's place; its signals stay quiet, so that the view
-// does not take the value for a scroll of its own rows.
+// does not take the value for a scroll of its own rows.  The rows, which
+// the view holds all of, stand from its top: the table's own layout reads
+// the bar's value as a scroll of them, and a bar at its end as the last row
+// at the foot, which puts the first row below the top where the rows do not
+// fill the view, and the table then paints none of them.
 void vydmGridView::ApplyRowsPlace() {
   if (!ScrollsWindow()) return;
   QScrollBar* bar = verticalScrollBar();
-  const QSignalBlocker quiet(bar);
-  bar->setRange(kBarStart, kBarEnd);
-  bar->setSingleStep(1);
-  bar->setPageStep(1);
-  bar->setValue(static_cast<int>(place_) - 1);
+  {
+    const QSignalBlocker quiet(bar);
+    bar->setRange(kBarStart, kBarEnd);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(static_cast<int>(place_) - 1);
+  }
+  if (verticalHeader()->offset() != 0) {
+    verticalHeader()->setOffset(0);
+    viewport()->update();
+  }
 }
 
 void vydmGridView::updateGeometries() {

@@ -2,10 +2,12 @@
 // however the window was last left (bigger or smaller than at first, or
 // maximised) and whenever its rows are read (the log opened on the last job
 // used, or the job chosen once the window shows and the window then sized
-// again), the job's last entries fill the view above the new row; and in a
+// again), the job's last entries fill the view above the new row, drawn on
+// the screen wherever the window stands; and in a
 // cell being edited Page Up and Page Down move through the entries by a
 // page, Ctrl+Home and Ctrl+End to the first entry and to the new row,
-// writing a changed entry as they leave it.
+// writing a changed entry as they leave it.  Maximised and restored, the
+// window draws the new row's editor on its row.
 #include "logwindowtask.h"
 
 #include "core/contacts/windowplacement.h"
@@ -17,10 +19,14 @@
 #include "vydm/grid.h"
 #include "win/registry.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -171,6 +177,7 @@ TEST_F(ManyEntriesLog, ItOpensWithTheJobsLastEntriesFillingTheViewAboveTheNewRow
     EXPECT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
     ASSERT_TRUE(Source()->IsNewRow());
     EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(log.Grid(), Source()->FocusRow()));
     EXPECT_TRUE(EditorInView()) << "the new row's first cell is edited in view";
     const QStringList shown = SubjectsInView();
     QStringList last;
@@ -180,6 +187,97 @@ TEST_F(ManyEntriesLog, ItOpensWithTheJobsLastEntriesFillingTheViewAboveTheNewRow
     Close();
     if (HasFatalFailure()) return;
   }
+}
+
+// Where the window stands on the screen, and its size, decide nothing: the
+// job's entries are drawn above the new row whether the window opens where
+// it opens at first or was left at the top of the screen, low on it or
+// between, at a smaller or a bigger size, and whether the job is typed or
+// picked from its list.  Some entries are dated back and forth, so that
+// the log's order (by date) is not the order they were written in.
+TEST_F(ManyEntriesLog, ItsEntriesAreDrawnWhereverTheWindowStandsAndWhateverItsSize) {
+  for (int n = 1; n <= 20; ++n) {
+    (void)SavedEntry(kHarbour, QStringLiteral("Dated %1").arg(n).toUtf8().constData(), 45500.0 + (n * 37) % 73);
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  // Room for the window manager's frame around the window.
+  const QSize frame(20, 40);
+  const auto at = [&screen](int x, int y) { return screen.topLeft() + QPoint(x, y); };
+  const auto lowRight = [&screen, &frame](QSize size) {
+    return screen.bottomRight() - QPoint(size.width() + frame.width(), size.height() + frame.height());
+  };
+  const struct {
+    const char* where;
+    std::optional<QRect> kept;  // none: where the window opens at first
+  } places[] = {
+      {"where it opens at first", std::nullopt},
+      {"at the top left, smaller", QRect(at(20, 20), QSize(600, 360))},
+      {"a little down and across", QRect(at(300, 200), QSize(772, 484))},
+      {"further down and across, smaller", QRect(at(500, 300), QSize(600, 360))},
+      {"low in the middle", QRect(at(415, 400), QSize(772, 484))},
+      {"low at the right, bigger", QRect(lowRight(QSize(900, 560)), QSize(900, 560))},
+      {"low at the right, smaller", QRect(lowRight(QSize(600, 360)), QSize(600, 360))},
+  };
+  for (const bool picked : {false, true}) {
+    for (const auto& place : places) {
+      SCOPED_TRACE(std::string(place.where) + (place.kept ? " " + vytest::RectText(*place.kept) : std::string()) +
+                   (picked ? ", the job picked from its list" : ", the job typed"));
+      if (place.kept) {
+        KeepPlacement(*place.kept, false);
+      } else {
+        ForgetPlacement();
+      }
+      qzPreferredJob::Instance()->Clear();
+      ASSERT_NE(OpenFromDesktop(), nullptr);
+      ASSERT_TRUE(user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; }));
+      if (picked) {
+        ASSERT_TRUE(log.PickFromList(QStringLiteral("Harbour Offices (100007)")));
+      } else {
+        user::Type(kHarbourNumber);
+        user::Key(Qt::Key_Tab);
+      }
+      EXPECT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
+      EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
+      EXPECT_TRUE(vytest::DrawsRowsDownTo(log.Grid(), Source()->FocusRow()));
+      Close();
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Maximised and restored once its entries show, the window draws them
+// above the new row, whose editor stands on the new row as drawn, in its
+// active cell.
+TEST_F(ManyEntriesLog, MaximisedOrRestoredItDrawsTheNewRowsEditorOnItsRow) {
+  ForgetPlacement();
+  OpenAndChooseTheJob();
+  ASSERT_TRUE(user::WaitFor([this] { return Filled() && EditorInView(); }));
+  const auto editorOnItsRow = [this] {
+    const CWnd* editor = Grid()->ColumnControl(Grid()->ActiveColumn());
+    const QModelIndex cell = log.Grid()->model()->index(Source()->FocusRow(), Grid()->ActiveColumn());
+    return editor && editor->GetSafeHwnd()->geometry() == log.Grid()->visualRect(cell);
+  };
+  const struct {
+    const char* how;
+    std::function<void(QWidget*)> size;
+    std::function<bool(const QWidget*)> done;
+  } sizings[] = {
+      {"maximised", [](QWidget* frame) { frame->showMaximized(); },
+       [](const QWidget* frame) { return frame->isMaximized(); }},
+      {"restored", [](QWidget* frame) { frame->showNormal(); },
+       [](const QWidget* frame) { return !frame->isMaximized(); }},
+  };
+  for (const auto& sizing : sizings) {
+    SCOPED_TRACE(sizing.how);
+    const int height = log.Grid()->height();
+    sizing.size(log.Frame());
+    ASSERT_TRUE(user::WaitFor([&] { return sizing.done(log.Frame()) && log.Grid()->height() != height; }));
+    EXPECT_TRUE(user::WaitFor([&] { return Filled() && EditorInView() && editorOnItsRow(); }));
+    EXPECT_TRUE(vytest::FillsViewDownTo(log.Grid(), Source()->FocusRow()));
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(log.Grid(), Source()->FocusRow()));
+    EXPECT_TRUE(editorOnItsRow()) << "the editor stands off its row";
+  }
+  EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-restored.png")));
 }
 
 TEST_F(ManyEntriesLog, PageUpPageDownCtrlHomeAndCtrlEndMoveThroughTheEntriesFromACellBeingEdited) {

@@ -8,11 +8,13 @@
 // However a typed row is written the new row shows under the job's entries,
 // and a column that starts hidden is shown from the heading's menu, typed
 // into and searched by, and shows again when the log is opened again.
+// Delete is off while a search leaves only the new row.
 #include "samplelog.h"
 
 #include "testsupport/menuactions.h"
 #include "vydm/grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -414,6 +416,33 @@ TEST_F(SampleCompanyLog, AColumnShownFromTheHeadingsMenuIsTypedIntoSearchedAndSh
   ASSERT_NE(again.Grid(), nullptr);
   EXPECT_FALSE(again.Grid()->isColumnHidden(again.Column(kResolution)));
   EXPECT_EQ(again.Shown(again.RowOf(QStringLiteral("Crane permit")), kResolution), QStringLiteral("Permit granted"));
+}
+
+// Delete is on only while there is an entry to delete: a search that finds
+// none leaves the new row alone, untyped, and Delete off; a search that
+// finds the entry turns it on again.
+TEST_F(SampleCompanyLog, DeleteStaysOffWhileASearchLeavesOnlyTheNewRow) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
+  QAbstractButton* remove = user::ButtonNamed(log.Frame(), QStringLiteral("Delete"));
+  ASSERT_NE(remove, nullptr);
+  QLineEdit* searchFor = log.OpenSearch(kSubject);
+  ASSERT_NE(searchFor, nullptr);
+
+  user::ModalSeen none;
+  user::AnswerNextModal(QStringLiteral("OK"), &none, QStringLiteral("samplelog-search-none.png"));
+  log.SearchFor(searchFor, QStringLiteral("kestrel"));
+  EXPECT_EQ(none.shown, 1);
+  ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects().isEmpty() && log.Rows() == 1; }))
+      << log.Subjects().join(", ").toStdString();
+  EXPECT_FALSE(remove->isEnabled()) << "Delete is on with only the new row left";
+
+  log.SearchFor(searchFor, QStringLiteral("crane"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.Subjects() == QStringList{"Crane permit"}; }))
+      << log.Subjects().join(", ").toStdString();
+  EXPECT_TRUE(user::WaitFor([remove] { return remove->isEnabled(); })) << "Delete is off with the entry found";
 }
 
 }  // namespace

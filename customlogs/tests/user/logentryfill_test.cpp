@@ -2,8 +2,8 @@
 // however the window was last left (bigger or smaller than at first) and
 // whenever the job's entries are read (the window opened on the last job
 // used, or the job chosen once it shows and the window then sized again),
-// the job's entries fill the view above the new row, whose first cell takes
-// the keys.
+// the job's entries fill the view above the new row, drawn on the screen
+// wherever the window stands, and the new row's first cell takes the keys.
 #include "core/suite/qzpreferredjob.h"
 #include "core/suite/tests/uselastjob.h"
 #include "customlogs/filemanager.h"
@@ -18,12 +18,15 @@
 #include "win/registry.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QSet>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace user = vytest::user;
 
@@ -161,6 +164,7 @@ TEST_F(LogEntryFillTest, TheJobsEntriesFillTheViewAboveTheNewRowWhateverTheWindo
     EXPECT_TRUE(user::WaitFor([this] { return Filled() && TypesIntoTheNewRow(); }));
     ASSERT_TRUE(Source()->IsNewRow());
     EXPECT_TRUE(vytest::FillsViewDownTo(View(), Source()->FocusRow()));
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(View(), Source()->FocusRow()));
     EXPECT_TRUE(TypesIntoTheNewRow());
     // Entries of the job each, and each once.
     const QStringList notes = NotesInView();
@@ -171,6 +175,42 @@ TEST_F(LogEntryFillTest, TheJobsEntriesFillTheViewAboveTheNewRowWhateverTheWindo
           << note.toStdString();
     }
     CloseWindow();
+  }
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+}
+
+// Where the window stands on the screen, and its size, decide nothing: the
+// job's entries chosen in it are drawn above the new row whether it stands
+// at the top of the screen, low on it or between, at its opening size, a
+// smaller or a bigger one.
+TEST_F(LogEntryFillTest, TheJobsEntriesAreDrawnWhereverTheWindowStandsAndWhateverItsSize) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize sizes[] = {{577, 350}, {560, 300}, {700, 400}};
+  // Room for the window manager's frame around the window.
+  const QSize frame(20, 40);
+  const struct {
+    const char* where;
+    std::function<QPoint(QSize)> place;
+  } places[] = {
+      {"at the top left", [&](QSize) { return screen.topLeft() + QPoint(30, 30); }},
+      {"a little down and across", [&](QSize) { return screen.topLeft() + QPoint(300, 200); }},
+      {"further down and across", [&](QSize) { return screen.topLeft() + QPoint(500, 300); }},
+      {"low in the middle", [&](QSize) { return screen.topLeft() + QPoint(651, 440); }},
+      {"low at the right",
+       [&](QSize size) { return screen.bottomRight() - QPoint(size.width() + frame.width(), size.height() + frame.height()); }},
+  };
+  for (const QSize& size : sizes) {
+    for (const auto& place : places) {
+      const QRect kept(place.place(size), size);
+      SCOPED_TRACE(std::string(place.where) + " " + vytest::RectText(kept));
+      KeepWindowState(kept);
+      OpenAndChooseTheJob();
+      if (HasFatalFailure()) return;
+      EXPECT_TRUE(user::WaitFor([this] { return Filled() && TypesIntoTheNewRow(); }));
+      EXPECT_TRUE(vytest::FillsViewDownTo(View(), Source()->FocusRow()));
+      EXPECT_TRUE(vytest::DrawsRowsDownTo(View(), Source()->FocusRow()));
+      CloseWindow();
+    }
   }
   EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
 }

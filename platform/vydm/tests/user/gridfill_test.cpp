@@ -171,6 +171,7 @@ TEST_F(GridFillTest, ItsLastRowsFillTheViewAboveTheNewRowWhateverItsSizeWhenThey
     ASSERT_TRUE(source->IsNewRow());
     const bool filled = user::WaitFor([this] { return vytest::FillsViewDownTo(View(), Focus()); });
     EXPECT_TRUE(vytest::FillsViewDownTo(View(), Focus()));
+    EXPECT_TRUE(vytest::DrawsRowsDownTo(View(), Focus()));
     EXPECT_EQ(Name(Focus() - 1), "Name 00200");
     if (filled) {
       // What is typed goes into the new row, in view.
