@@ -34,6 +34,19 @@ std::function<void(Step, const QString&)>& StepHook() {
 // name (and said what), rather than failing as opens fail.
 bool MetSomethingElse(const vyGuardedOpen::Refusal& refused) { return !refused.path.isEmpty(); }
 
+// Opens `name` with `flags` through the guarded open.  When the open fails
+// as opens fail (this user may not write what is there, say), an open to
+// read tells whether something other than a plain file of one name stands
+// there, so that the refusal can say what and whose it is.
+vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused) {
+  vyDescriptor file = vyGuardedOpen::OpenAt(folder, name, flags, 0666, refused);
+  if (file.Valid() || MetSomethingElse(*refused) || errno == ENOENT) return file;
+  const int error = errno;
+  (void)vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refused);
+  errno = error;
+  return file;
+}
+
 // Writes all of `bytes` through `file` and flushes them to the disk; false,
 // with errno set, when it cannot.
 bool WriteAndFlush(int file, const QByteArray& bytes) {
@@ -76,11 +89,11 @@ void RemoveNewFile(int folder, const QByteArray& name, int file) {
 }
 
 // Writes `bytes` through a guarded descriptor of the settings file itself,
-// emptied only once it is known to be a plain file of one name.
+// emptied only once it is known to be a plain file of one name.  Never
+// made here: a write comes here for a file that is there.
 QString WriteInPlace(int folder, const QString& path, const QByteArray& bytes) {
   vyGuardedOpen::Refusal refused;
-  const vyDescriptor file =
-      vyGuardedOpen::OpenAt(folder, NameInFolder(path), O_WRONLY | O_CREAT | O_TRUNC, 0666, &refused);
+  const vyDescriptor file = OpenSayingWhatIsThere(folder, NameInFolder(path), O_WRONLY | O_TRUNC, &refused);
   if (!file.Valid())
     return MetSomethingElse(refused) ? Refusals::NotASettingsFile(path, refused) : Refusals::NotWritten(path, errno);
   return WriteAndFlush(file.Get(), bytes) ? QString() : Refusals::NotWritten(path, errno);
@@ -106,7 +119,7 @@ QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
   // member's umask left theirs alone to write still serves.  Its content
   // (a lock file of an earlier version holds text) is never looked at.
   vyGuardedOpen::Refusal refused;
-  vyDescriptor file = vyGuardedOpen::OpenAt(folder, NameInFolder(lockFile), O_RDONLY | O_CREAT, 0666, &refused);
+  vyDescriptor file = OpenSayingWhatIsThere(folder, NameInFolder(lockFile), O_RDONLY | O_CREAT, &refused);
   if (!file.Valid())
     return MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused) : Refusals::NotWritten(lockFile, errno);
   const auto started = std::chrono::steady_clock::now();
