@@ -18,8 +18,7 @@ bool WriteSettingsFile(const QString& folder, const QString& path, const std::fu
   const auto settings = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
   if (!settings) return false;
   write(*settings);
-  settings->sync();
-  return settings->status() == QSettings::NoError;
+  return settings->Save();
 }
 
 QString SuiteStore::FilePath() const { return QDir(folder_).filePath(FileName()); }

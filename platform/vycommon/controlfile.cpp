@@ -112,8 +112,7 @@ short WriteCustomLists(const QString& folder, const std::map<short, QString>& li
     for (int item = 0; item < items.size(); ++item) file->setValue(QString::number(item + 1), items[item]);
     file->endGroup();
   }
-  file->sync();
-  return file->status() == QSettings::NoError ? kSuccess : kCannotWrite;
+  return file->Save() ? kSuccess : kCannotWrite;
 }
 
 void WriteKeyFormat(QSettings& file, short code, const xk_key_format& format) {
@@ -132,8 +131,7 @@ short WriteControlFile(const OpenControlFile& open) {
   for (const auto& [code, def] : open.sections) WriteSection(*file, code, def);
   if (open.companyName) file->setValue(kCompanyNameKey, *open.companyName);
   for (const auto& [code, format] : open.keyFormats) WriteKeyFormat(*file, code, format);
-  file->sync();
-  if (file->status() != QSettings::NoError) return kCannotWrite;
+  if (!file->Save()) return kCannotWrite;
   return WriteCustomLists(QFileInfo(open.path).path(), open.customLists);
 }
 
@@ -243,11 +241,16 @@ short xc_get_control_def(xc_control_def& def) {
   if (!file || file->status() != QSettings::NoError) return kControlFileNotOpened;
   QString guid = file->value(kFolderGuidKey).toString();
   if (guid.isEmpty()) {
-    if (!vyioSettingsFiles::Refusal(path, vyioSettingsFiles::Use::Write).isEmpty()) return kControlFileNotOpened;
-    guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    file->setValue(kFolderGuidKey, guid);
-    file->sync();
-    if (file->status() != QSettings::NoError) return kControlFileNotOpened;
+    // Read again under the lock: another program may have given the folder
+    // its id meanwhile.
+    const auto written = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+    if (!written) return kControlFileNotOpened;
+    guid = written->value(kFolderGuidKey).toString();
+    if (guid.isEmpty()) {
+      guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+      written->setValue(kFolderGuidKey, guid);
+      if (!written->Save()) return kControlFileNotOpened;
+    }
   }
   def.companyName = file->value(kCompanyNameKey).toString();
   def.dataFolderGUID = guid;

@@ -1,80 +1,213 @@
 #include "vycommon/settingsfiles.h"
 
 #include "vycommon/descriptor.h"
-#include "vycommon/filemodes.h"
-#include "vycommon/plainnames.h"
+#include "vycommon/guardedopen.h"
+#include "vycommon/settingsrefusals.h"
+#include "vycommon/settingswriteback.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vyioSettingsFiles {
+
+struct File::Held {
+  QString path;
+  Use use = Use::Read;
+  vyDescriptor folder;                  // the settings file's folder, where each of its names is opened
+  vyDescriptor lock;                    // its lock file, locked, while opened to write
+  std::optional<struct stat> replaced;  // the file as read, or last written; none while there is none
+  QByteArray bytes;                     // its settings as read, or last written
+  QString copy;                         // the private copy that QSettings works on
+  bool saveTried = false;
+  QString failure;  // why the last save failed
+
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    if (!copy.isEmpty()) QFile::remove(copy);
+  }
+};
+
 namespace {
 
-// The name of the lock file QSettings writes a settings file under.
-QString LockFileOf(const QString& path) { return path + QStringLiteral(".lock"); }
+// The folder of this process's private copies, which it alone may enter
+// (made 0700), removed when the process ends.
+const QTemporaryDir& PrivateFolder() {
+  static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vysettings-XXXXXX"));
+  return folder;
+}
 
-QString Whose(const struct stat& entry) { return vyioModes::UserName(entry.st_uid); }
+// A name for a new private copy.  QSettings keeps what it read of a file by
+// the file's name, so no name is used twice.
+QString NewCopyName() {
+  static std::atomic<quint64> made{0};
+  return PrivateFolder().filePath(QStringLiteral("%1.ini").arg(++made));
+}
 
-// Why what stands at the settings file's name is not read: a link, no file
-// at all, or a file too large; empty for a plain file of a fitting size.
-QString RefusalOf(const QString& path, const struct stat& entry) {
-  if (S_ISLNK(entry.st_mode))
-    return QStringLiteral("\"%1\" is a link of %2's, which is never followed to read or write settings: it could lead "
-                          "them anywhere. Move it away and put the settings file itself in its place.")
-        .arg(path, Whose(entry));
-  if (!S_ISREG(entry.st_mode))
-    return QStringLiteral("\"%1\" is %2 of %3's, not a settings file, and is never opened as one: only a plain file "
-                          "is. Move it away and start again.")
-        .arg(path, vyioPlainNames::WhatIsAt(entry.st_mode), Whose(entry));
-  if (entry.st_size > kLargestSettingsFile)
-    return QStringLiteral("\"%1\" is %2's and holds %3 bytes, more than a settings file takes (%4 bytes at most), "
-                          "so it is never read. Move it away and start again.")
-        .arg(path, Whose(entry))
-        .arg(entry.st_size)
-        .arg(kLargestSettingsFile);
+vyDescriptor FolderOf(const QString& path) {
+  return vyDescriptor(
+      ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The settings file opened through the guarded open in the folder open at
+// `folder`, and checked: a plain file of one name, of a size that settings
+// take.  Invalid otherwise, with why in `why`; `why` stays empty when
+// nothing is there or the file cannot be opened (errno says which).
+vyDescriptor OpenChecked(int folder, const QString& path, struct stat* opened, QString* why) {
+  WriteBack::BeforeStep(Step::Read, path);
+  vyGuardedOpen::Refusal refused;
+  vyDescriptor file =
+      vyGuardedOpen::OpenAt(folder, WriteBack::NameInFolder(path), O_RDONLY, 0666, &refused);
+  if (!file.Valid()) {
+    const int error = errno;
+    if (!refused.path.isEmpty()) *why = Refusals::NotASettingsFile(path, refused);
+    errno = error;
+    return file;
+  }
+  if (::fstat(file.Get(), opened) != 0) {
+    *why = Refusals::CannotBeRead(path, errno);
+    return vyDescriptor();
+  }
+  if (opened->st_size > kLargestSettingsFile) {
+    *why = Refusals::TooLarge(path, opened->st_uid, opened->st_size);
+    return vyDescriptor();
+  }
+  return file;
+}
+
+// All of the file open as `file`, read through that descriptor; none when it
+// cannot be read or has grown larger than a settings file, with why.
+std::optional<QByteArray> ReadWhole(int file, const QString& path, const struct stat& opened, QString* why) {
+  QByteArray bytes;
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(file, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *why = Refusals::CannotBeRead(path, errno);
+      return std::nullopt;
+    }
+    if (got == 0) return bytes;
+    bytes.append(buffer, got);
+    if (bytes.size() > kLargestSettingsFile) {
+      *why = Refusals::TooLarge(path, opened.st_uid, bytes.size());
+      return std::nullopt;
+    }
+  }
+}
+
+// Reads the settings file into `held` (nothing when none is there); why
+// not, when it cannot be.
+QString ReadInto(File::Held& held) {
+  struct stat opened {};
+  QString why;
+  const vyDescriptor file = OpenChecked(held.folder.Get(), held.path, &opened, &why);
+  if (!file.Valid()) return why.isEmpty() && errno != ENOENT ? Refusals::CannotBeRead(held.path, errno) : why;
+  std::optional<QByteArray> bytes = ReadWhole(file.Get(), held.path, opened, &why);
+  if (!bytes) return why;
+  held.bytes = std::move(*bytes);
+  held.replaced = opened;
   return {};
 }
 
-// What stands at the settings file's name, looked at through a descriptor
-// of the file itself once it is seen to be a plain file: never opened
-// through a link, nor waiting on a pipe put in its place meanwhile (a
-// device is never opened at all).
-QString FileRefusal(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  struct stat entry {};
-  if (::lstat(name.constData(), &entry) != 0) return {};  // nothing there, or nothing this user may open
-  if (const QString why = RefusalOf(path, entry); !why.isEmpty()) return why;
-  const vyDescriptor file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  // A link put in its place meanwhile is looked at again.
-  if (!file.Valid()) return errno == ELOOP && ::lstat(name.constData(), &entry) == 0 ? RefusalOf(path, entry) : QString();
-  return ::fstat(file.Get(), &entry) == 0 ? RefusalOf(path, entry) : QString();
+QString MakePrivateCopy(File::Held& held) {
+  if (!PrivateFolder().isValid()) return Refusals::NoPrivateCopy(held.path, PrivateFolder().errorString());
+  held.copy = NewCopyName();
+  QFile copy(held.copy);
+  if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) || copy.write(held.bytes) != held.bytes.size())
+    return Refusals::NoPrivateCopy(held.path, copy.errorString());
+  return {};
 }
 
-QString LockFileRefusal(const QString& path) {
-  const QString lockFile = LockFileOf(path);
-  struct stat entry {};
-  if (::lstat(QFile::encodeName(lockFile).constData(), &entry) != 0 || S_ISREG(entry.st_mode)) return {};
-  return QStringLiteral("\"%1\" stands in its way: settings are written under a lock file of that name, and %2 of "
-                        "%3's is there, which is never opened as one. Move it away and start again.")
-      .arg(lockFile, vyioPlainNames::WhatIsAt(entry.st_mode), Whose(entry));
+// Opens the file to `held.use` it: takes its lock when it is to be written,
+// reads it, and makes the private copy.  Why not, when it cannot be.
+QString Prepare(File::Held& held) {
+  held.folder = FolderOf(held.path);
+  if (held.folder.Valid()) {
+    if (held.use == Use::Write)
+      if (const QString why = WriteBack::TakeLock(held.folder.Get(), held.path, &held.lock); !why.isEmpty())
+        return why;
+    if (const QString why = ReadInto(held); !why.isEmpty()) return why;
+  } else if (held.use == Use::Write || errno != ENOENT) {
+    return held.use == Use::Write ? Refusals::NotWritten(held.path, errno) : Refusals::CannotBeRead(held.path, errno);
+  }
+  return MakePrivateCopy(held);
 }
 
 }  // namespace
 
 QString Refusal(const QString& path, Use use) {
-  QString why = FileRefusal(path);
-  if (why.isEmpty() && use == Use::Write) why = LockFileRefusal(path);
+  const vyDescriptor folder = FolderOf(path);
+  if (!folder.Valid()) return {};
+  struct stat opened {};
+  QString why;
+  (void)OpenChecked(folder.Get(), path, &opened, &why);
+  if (why.isEmpty() && use == Use::Write) why = WriteBack::LockFileRefusal(folder.Get(), path);
   return why;
 }
 
-std::unique_ptr<QSettings> Open(const QString& path, Use use, QString* refusal) {
-  const QString why = Refusal(path, use);
+std::unique_ptr<File> Open(const QString& path, Use use, QString* refusal) {
+  auto held = std::make_unique<File::Held>();
+  held->path = path;
+  held->use = use;
+  const QString why = Prepare(*held);
   if (refusal) *refusal = why;
   if (!why.isEmpty()) return nullptr;
-  return std::make_unique<QSettings>(path, QSettings::IniFormat);
+  return std::unique_ptr<File>(new File(std::move(held)));
 }
+
+File::File(std::unique_ptr<Held> held) : QSettings(held->copy, QSettings::IniFormat), held_(std::move(held)) {}
+
+File::~File() {
+  if (held_->use == Use::Write && !held_->saveTried) {
+    (void)Save();
+  } else {
+    sync();  // into the private copy, before it goes: QSettings would write it again when it goes itself
+  }
+}
+
+bool File::Save() {
+  Held& held = *held_;
+  held.saveTried = true;
+  held.failure.clear();
+  if (held.use != Use::Write) {
+    held.failure = Refusals::OpenedToRead(held.path);
+    return false;
+  }
+  sync();
+  QFile copy(held.copy);
+  if (status() == QSettings::FormatError) {
+    held.failure = Refusals::NoSettingsIn(held.path);
+    return false;
+  }
+  if (status() != QSettings::NoError || !copy.open(QIODevice::ReadOnly)) {
+    held.failure = Refusals::NoPrivateCopy(held.path, copy.errorString());
+    return false;
+  }
+  const QByteArray bytes = copy.readAll();
+  if (bytes == held.bytes) return true;
+  const QString why = WriteBack::Put(held.folder.Get(), held.path, bytes, held.replaced ? &*held.replaced : nullptr);
+  if (!why.isEmpty()) {
+    held.failure = why;
+    return false;
+  }
+  held.bytes = bytes;
+  struct stat written {};
+  if (::fstatat(held.folder.Get(), WriteBack::NameInFolder(held.path).constData(), &written,
+                AT_SYMLINK_NOFOLLOW) == 0)
+    held.replaced = written;
+  return true;
+}
+
+const QString& File::Failure() const { return held_->failure; }
 
 }  // namespace vyioSettingsFiles

@@ -1,20 +1,26 @@
 // The settings files of a data folder: the suite's store ("vysuite.ini"),
 // the rights store ("vyrights.ini"), the control file ("control.xcf") and
-// the custom lists ("lookuplists.ini").  QSettings reads such a file whole,
-// and its open of a pipe put at the file's name waits for ever; in a folder
-// that a group shares any member may put one there, or a file of
-// gigabytes.  So a settings file is opened as a data file is: only while a
-// plain file stands at its name (never a link, a folder, a pipe or a
-// device), and only when it is of a size that settings take.  A write looks
-// at the name of the lock file that QSettings writes under as well.
+// the custom lists ("lookuplists.ini").  In a folder that a group shares any
+// member may put something else at such a name at any moment: a named pipe
+// or a socket that an open or a read would wait on for ever, a link that
+// would lead the writes anywhere, a hard link to a third member's file that
+// a write would empty, a file of gigabytes.  So a settings file is opened
+// only through the guarded open (vycommon/guardedopen.h), which checks the
+// descriptor it opened: only a plain file of one name, of a size that
+// settings take, is read, whole, through that descriptor.  QSettings then
+// works on a private copy that no other user can reach, never on the
+// shared name.  A write takes the file's lock file through the same open,
+// and puts the changes back in a new file beside it renamed over the name
+// (or, where the folder refuses the rename, through a guarded descriptor of
+// the file itself).
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
-
-class QSettings;
 
 namespace vyioSettingsFiles {
 
@@ -30,9 +36,46 @@ enum class Use { Read, Write };
 // plain files and the file is of a size that settings take.
 QString Refusal(const QString& path, Use use = Use::Read);
 
-// QSettings (in the INI format) over the settings file at `path` once
-// Refusal finds nothing against it; otherwise null, with the refusal in
-// `refusal`.
-std::unique_ptr<QSettings> Open(const QString& path, Use use = Use::Read, QString* refusal = nullptr);
+// The settings of one settings file, as QSettings (in the INI format) over
+// a private copy of the file.  Opened to write, it holds the file's lock
+// from its read until it goes, so that no other program's change is lost
+// between the read and the write; Save writes the changes back.
+class File : public QSettings {
+ public:
+  struct Held;  // what the open holds: the copy, the lock, the file as read
+
+  ~File() override;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Writes what was changed since the file was read (or last saved) over
+  // the settings file, which must have been opened to write: true when it
+  // is written, or nothing changed.  Otherwise false, and Failure says why
+  // (what stands at the name, a full disk, a refusal of the folder).  A
+  // File opened to write that was never saved is saved when it goes,
+  // unreported.
+  [[nodiscard]] bool Save();
+  const QString& Failure() const;
+
+ private:
+  friend std::unique_ptr<File> Open(const QString& path, Use use, QString* refusal);
+  explicit File(std::unique_ptr<Held> held);
+
+  std::unique_ptr<Held> held_;
+};
+
+// The settings of the file at `path` (empty when nothing is there), read
+// through the guarded open; opened to write, once its lock is taken (a
+// lock held by another program is waited for a moment, then the file is
+// said to be in use).  Null when it cannot be, with why in `refusal`.
+std::unique_ptr<File> Open(const QString& path, Use use = Use::Read, QString* refusal = nullptr);
+
+// The steps at which a settings file's names are opened or replaced.
+enum class Step { TakeLock, Read, WriteBack };
+// For tests: `hook` runs with each step and the name it opens (the lock
+// file's, or the settings file's), just before that open, so that a test
+// can put something at the name after every look at it.  Set it while no
+// other thread opens settings files; an empty one takes it away.
+void SetBeforeStepForTests(std::function<void(Step, const QString& path)> hook);
 
 }  // namespace vyioSettingsFiles

@@ -85,8 +85,7 @@ bool x_set_folder_data_version(const QString& folder, const x_data_version& vers
   const auto control = vyioSettingsFiles::Open(ControlFile(folder), vyioSettingsFiles::Use::Write);
   if (!control) return false;
   control->setValue(kFolderVersionKey, x_data_version_text(version));
-  control->sync();
-  return control->status() == QSettings::NoError;
+  return control->Save();
 }
 
 vyUpgradeRun::vyUpgradeRun(const x_data_version& current) : current_(current) {}

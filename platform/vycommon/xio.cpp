@@ -531,6 +531,5 @@ short xio_rls_set_enabled_def(const xio_rls_enabled_def& def) {
   const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
   if (!file) return vyioStatus::WriteProtected;
   file->setValue(vyioRecordGate::EnabledKey(def.code), def.state ? 1 : 0);
-  file->sync();
-  return file->status() == QSettings::NoError ? vyioStatus::Success : vyioStatus::WriteProtected;
+  return file->Save() ? vyioStatus::Success : vyioStatus::WriteProtected;
 }

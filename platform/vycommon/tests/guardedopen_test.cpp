@@ -25,12 +25,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace vytestfiles;
@@ -55,16 +52,6 @@ Hers MakeHers() {
 QByteArray ContentOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool MakeSocket(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (static_cast<size_t>(name.size()) >= sizeof(address.sun_path)) return false;
-  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-  const vyDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return socket.Valid() && ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 // What a member puts at a name, as the refusal says it.

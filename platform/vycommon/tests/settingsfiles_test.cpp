@@ -4,23 +4,35 @@
 // that a member of the group puts there is read as no settings at all, at
 // once, and the refusal names the file, what stands there and whose it is;
 // a write refuses what stands at the name of the lock file it takes, too.
-// Each read runs as another member in a process of its own, which the test
-// ends when it never ends by itself (a hang fails the test).
+// The check is the descriptor's: what a member puts at a name after every
+// look at it (at each step of a read and a write) is refused the same way,
+// and nothing is written through it.  Each case runs as a member in a
+// process of its own, which the test ends when it never ends by itself (a
+// hang fails the test).  Members of a group write one settings file in
+// turn and at once, and no write is lost.
 
+#include "testfiles.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/customlists.h"
+#include "vycommon/paths.h"
+#include "vycommon/recordsecurity.h"
 #include "vycommon/rightsfile.h"
 #include "vycommon/settingsfiles.h"
 #include "vycommon/upgraderun.h"
+#include "vycommon/xio.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using vytest::OrdinaryUser;
 
@@ -152,6 +164,236 @@ TEST(SettingsFiles, AWriteIsRefusedWhatStandsAtItsLockFilesName) {
       {{"folder", folder},
        {"why",
         QStringLiteral("\"%1\"|a named pipe|%2's").arg(lockFile, vytest::AccountNameOf(OrdinaryUser::Second))}}));
+}
+
+// ---- what is put at a name after every look at it
+
+using vyioSettingsFiles::Step;
+
+// What a member puts at a name while another member's program reads or
+// writes the settings file, made beforehand in a folder of the test's and
+// moved there at that moment: as the refusal says it, and whose it is.
+struct PutLater {
+  const char* what;
+  std::function<bool(const QString& path, const QString& hers)> make;
+  bool hers = false;  // the third user's file itself (a hard link to it), else the member's own
+};
+
+const PutLater kPutLater[] = {
+    {"a named pipe", [](const QString& path, const QString&) { return MakePipe(path); }},
+    {"a socket", [](const QString& path, const QString&) { return vytestfiles::MakeSocket(path); }},
+    {"a folder",
+     [](const QString& path, const QString&) {
+       return QDir().mkdir(path) && ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
+     }},
+    {"a link", [](const QString& path, const QString& hers) { return QFile::link(hers, path); }},
+    {"a hard link",
+     [](const QString& path, const QString& hers) {
+       return ::link(QFile::encodeName(hers).constData(), QFile::encodeName(path).constData()) == 0;
+     },
+     true},
+};
+
+// A step of a read or a write, the name it opens, and how the refusal
+// comes back.
+struct StepCase {
+  const char* name;
+  Step step;
+  vyioSettingsFiles::Use use;
+  bool lockFile;  // the step opens the lock file's name, else the settings file's
+};
+
+const StepCase kSteps[] = {
+    {"the file as it is read", Step::Read, vyioSettingsFiles::Use::Read, false},
+    {"the file as a write reads it", Step::Read, vyioSettingsFiles::Use::Write, false},
+    {"the lock file as a write takes it", Step::TakeLock, vyioSettingsFiles::Use::Write, true},
+    {"the file as a write puts its changes back", Step::WriteBack, vyioSettingsFiles::Use::Write, false},
+};
+
+// The member opens the settings file to read or to write (and then saves a
+// change), while the test's planting is moved to the name of the step at
+// that step: the file is refused, or the save fails, at once, saying what
+// stands there and whose it is.
+VYTEST_ACT(MeetsWhatIsPutAtANameAfterEveryLook) {
+  ::umask(002);
+  const QString path = vytest::ActValue("path");
+  const QString target = vytest::ActValue("target");
+  const QString planting = vytest::ActValue("planting");
+  const Step wanted = static_cast<Step>(vytest::ActValue("step").toInt());
+  bool planted = false;
+  vyioSettingsFiles::SetBeforeStepForTests([&](Step step, const QString& name) {
+    if (planted || step != wanted || name != target) return;
+    planted = true;
+    (void)::unlink(QFile::encodeName(target).constData());  // the member's own file, where one is there
+    EXPECT_EQ(std::rename(QFile::encodeName(planting).constData(), QFile::encodeName(target).constData()), 0);
+  });
+  const auto use = vytest::ActValue("use") == QStringLiteral("write") ? vyioSettingsFiles::Use::Write
+                                                                      : vyioSettingsFiles::Use::Read;
+  QString why;
+  if (const auto file = vyioSettingsFiles::Open(path, use, &why)) {
+    file->setValue(QStringLiteral("control/companyname"), QStringLiteral("Planted Ltd"));
+    EXPECT_FALSE(file->Save());
+    why = file->Failure();
+  }
+  vyioSettingsFiles::SetBeforeStepForTests({});
+  EXPECT_TRUE(planted) << "nothing opened the name at that step";
+  for (const QString& part : vytest::ActValue("why").split(u'|'))
+    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+}
+
+TEST(SettingsFiles, WhatIsPutAtTheirNamesAfterEveryLookIsRefusedAtOnceAndNothingIsWrittenThrough) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  // The third user's file, which the member may write: nothing is written
+  // through any name into it.
+  const QString hers = In(vytest::MakeSharedTestFolder(QStringLiteral("her folder")), QStringLiteral("hers.txt"));
+  QFile herFile(hers);
+  ASSERT_TRUE(herFile.open(QIODevice::WriteOnly) && herFile.write("her own figures\n") == 16);
+  herFile.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(hers).constData(), 0666), 0);
+  const QByteArray herContent = vytest::HashOfFile(hers);
+  for (const StepCase& at : kSteps) {
+    for (const PutLater& put : kPutLater) {
+      SCOPED_TRACE(std::string(put.what) + " put at " + at.name);
+      // The member's own settings file in the group's sticky company.
+      const QString folder =
+          QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
+      const QString path = In(folder, QStringLiteral("control.xcf"));
+      QFile settings(path);
+      ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.write(Named(QStringLiteral("control.xcf")).text) > 0);
+      settings.close();
+      ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::First, path));
+      const QString planting = In(vytest::MakeSharedTestFolder(QStringLiteral("planted")), QStringLiteral("it"));
+      ASSERT_TRUE(put.make(planting, hers));
+      if (!put.hers) ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::Second, planting));
+      const QString target = at.lockFile ? path + QStringLiteral(".lock") : path;
+      const QString whose = put.hers ? QStringLiteral("root") : vytest::AccountNameOf(OrdinaryUser::Second);
+      EXPECT_TRUE(vytest::PassesAs(
+          OrdinaryUser::First, "MeetsWhatIsPutAtANameAfterEveryLook",
+          {{"path", path},
+           {"target", target},
+           {"planting", planting},
+           {"step", QString::number(static_cast<int>(at.step))},
+           {"use", at.use == vyioSettingsFiles::Use::Write ? QStringLiteral("write") : QStringLiteral("read")},
+           {"why", QStringLiteral("\"%1\"|%2|%3's").arg(target, QLatin1String(put.what), whose)}}));
+      EXPECT_EQ(vytest::HashOfFile(hers), herContent) << "written through";
+    }
+  }
+}
+
+// ---- members writing one settings file
+
+// The member enables record-level security for each code the test names,
+// one write of the company's control file a code, as the group's members
+// run their programs (umask 002).
+VYTEST_ACT(EnablesRecordSecurityForEachCode) {
+  ::umask(002);
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  for (const QString& code : vytest::ActValue("codes").split(u','))
+    EXPECT_EQ(xio_rls_set_enabled_def(xio_rls_enabled_def(code, 1, 1)), vyioStatus::Success) << code.toStdString();
+}
+
+// The codes the test hands a member, for the member's writes.
+QStringList CodesOf(const char* member, int count) {
+  QStringList codes;
+  for (int code = 1; code <= count; ++code) codes << QStringLiteral("%1%2").arg(QLatin1String(member)).arg(code);
+  return codes;
+}
+
+// Two members of a group write the company's control file in its sticky
+// folder, in turn (each writing over the file the other made, which the
+// folder keeps the other from replacing) and at once: each write lands,
+// none is lost, and the file stays a plain file of the group that both
+// may write, beside a lock file of the group.
+TEST(SettingsFiles, MembersOfAGroupWritingOneFileInTurnAndAtOnceLoseNoWrite) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString folder = QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
+  QStringList written;
+  for (const auto& [member, codes] : {std::pair{OrdinaryUser::First, CodesOf("FIRST", 1)},
+                                      std::pair{OrdinaryUser::Second, CodesOf("SECOND", 1)},
+                                      std::pair{OrdinaryUser::First, CodesOf("THIRD", 1)}}) {
+    ASSERT_TRUE(vytest::PassesAs(member, "EnablesRecordSecurityForEachCode",
+                                 {{"folder", folder}, {"codes", codes.join(u',')}}));
+    written << codes;
+  }
+  const QStringList firsts = CodesOf("FIRSTATONCE", 10);
+  const QStringList seconds = CodesOf("SECONDATONCE", 10);
+  ::testing::AssertionResult secondPassed = ::testing::AssertionSuccess();
+  std::thread second([&] {
+    secondPassed = vytest::PassesAs(OrdinaryUser::Second, "EnablesRecordSecurityForEachCode",
+                                    {{"folder", folder}, {"codes", seconds.join(u',')}});
+  });
+  EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::First, "EnablesRecordSecurityForEachCode",
+                               {{"folder", folder}, {"codes", firsts.join(u',')}}));
+  second.join();
+  EXPECT_TRUE(secondPassed);
+  written << firsts << seconds;
+
+  vyPath::SetDataFolder(folder);
+  for (const QString& code : written) EXPECT_TRUE(vyioRecordGate::Enabled(code)) << code.toStdString() << " lost";
+  for (const char* name : {"control.xcf", "control.xcf.lock"}) {
+    SCOPED_TRACE(name);
+    struct stat file {};
+    ASSERT_EQ(::lstat(QFile::encodeName(In(folder, QLatin1String(name))).constData(), &file), 0);
+    EXPECT_TRUE(S_ISREG(file.st_mode));
+    EXPECT_EQ(file.st_nlink, 1u);
+    EXPECT_EQ(file.st_gid, vytest::GroupOfOrdinaryUsers());
+    EXPECT_EQ(file.st_mode & 0660, 0660u) << "not the group's to write";
+  }
+}
+
+// A write keeps the mode of the user's own settings file that it replaces,
+// and gives a file it makes the umask's.
+TEST(SettingsFiles, AWriteKeepsTheModeOfTheFileItReplaces) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  const QString path = In(folder, QStringLiteral("control.xcf"));
+  const mode_t umask = ::umask(022);
+  ASSERT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 4}));
+  const auto modeOf = [&] {
+    struct stat file {};
+    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 ? file.st_mode & 07777 : mode_t(0);
+  };
+  EXPECT_EQ(modeOf(), 0644u);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+  ASSERT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 5}));
+  EXPECT_EQ(modeOf(), 0600u);
+  EXPECT_EQ(x_data_version_text(*x_folder_data_version(folder)), QStringLiteral("1.2.3.5"));
+  ::umask(umask);
+}
+
+// The lock that a write holds: a lock file that an earlier version left
+// with text in it serves as any other; a lock that another program holds
+// is waited for a moment, and then the file is said to be in use and is
+// left as it was.
+VYTEST_ACT(HoldsTheControlFilesLock) {
+  const auto file =
+      vyioSettingsFiles::Open(In(vytest::ActValue("folder"), QStringLiteral("control.xcf")), vyioSettingsFiles::Use::Write);
+  ASSERT_TRUE(file);
+  vytest::internal::ActDone();
+}
+
+TEST(SettingsFiles, AWriteTakesTheLockOfAnyLockFileAndSaysWhenAnotherHoldsIt) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  const QString path = In(folder, QStringLiteral("control.xcf"));
+  const QString lockFile = path + QStringLiteral(".lock");
+  const QByteArray earlier = "4711\nqzhost\nanother-machine\n";
+  QFile left(lockFile);
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly) && left.write(earlier) == earlier.size());
+  left.close();
+  ASSERT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 4}));
+  EXPECT_EQ(vytest::HashOfFile(lockFile), QCryptographicHash::hash(earlier, QCryptographicHash::Sha256));
+
+  const QByteArray before = vytest::HashOfFile(path);
+  EXPECT_TRUE(vytest::RunAndKill("HoldsTheControlFilesLock", {{"folder", folder}}, [&] {
+    QString why;
+    const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write, &why);
+    EXPECT_FALSE(file);
+    for (const QString& part : {QStringLiteral("\"%1\" is in use").arg(path), QStringLiteral("\"%1\"").arg(lockFile)})
+      EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+  }));
+  EXPECT_EQ(vytest::HashOfFile(path), before);
+  // The holder is gone, and its lock with it.
+  ASSERT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 5}));
+  EXPECT_EQ(x_data_version_text(*x_folder_data_version(folder)), QStringLiteral("1.2.3.5"));
 }
 
 }  // namespace settingsfilestest

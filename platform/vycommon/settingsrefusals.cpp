@@ -1,0 +1,72 @@
+#include "vycommon/settingsrefusals.h"
+
+#include "vycommon/descriptor.h"
+#include "vycommon/filemodes.h"
+#include "vycommon/guardedopen.h"
+#include "vycommon/settingsfiles.h"
+
+namespace vyioSettingsFiles::Refusals {
+namespace {
+
+QString WhoseIs(const vyGuardedOpen::Refusal& refused) {
+  return refused.ownerKnown ? vyioModes::UserName(refused.owner) : QStringLiteral("someone");
+}
+
+}  // namespace
+
+QString NotASettingsFile(const QString& path, const vyGuardedOpen::Refusal& refused) {
+  if (refused.link)
+    return QStringLiteral("\"%1\" is a link of %2's, which is never followed to read or write settings: it could lead "
+                          "them anywhere. Move it away and put the settings file itself in its place.")
+        .arg(path, WhoseIs(refused));
+  return QStringLiteral("\"%1\" is %2 of %3's, not a settings file, and is never opened as one: only a plain file "
+                        "of one name is. Move it away and start again.")
+      .arg(path, refused.what, WhoseIs(refused));
+}
+
+QString TooLarge(const QString& path, uid_t owner, qint64 size) {
+  return QStringLiteral("\"%1\" is %2's and holds %3 bytes, more than a settings file takes (%4 bytes at most), "
+                        "so it is never read. Move it away and start again.")
+      .arg(path, vyioModes::UserName(owner))
+      .arg(size)
+      .arg(kLargestSettingsFile);
+}
+
+QString CannotBeRead(const QString& path, int error) {
+  return QStringLiteral("\"%1\" cannot be read: %2.").arg(path, vySystemError(error));
+}
+
+QString NotALockFile(const QString& lockFile, const vyGuardedOpen::Refusal& refused) {
+  return QStringLiteral("\"%1\" stands in its way: settings are written under a lock file of that name, and %2 of "
+                        "%3's is there, which is never opened as one. Move it away and start again.")
+      .arg(lockFile, refused.link ? QStringLiteral("a link") : refused.what, WhoseIs(refused));
+}
+
+QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited) {
+  return QStringLiteral("\"%1\" is in use: another program is writing its settings, and held its lock file \"%2\" "
+                        "for all of %3 seconds that this one waited. Its settings were not written; try again.")
+      .arg(path, lockFile)
+      .arg(static_cast<double>(waited.count()) / 1000.0);
+}
+
+QString NotWritten(const QString& path, int error) {
+  return QStringLiteral("\"%1\" could not be written: %2.").arg(path, vySystemError(error));
+}
+
+QString NoPrivateCopy(const QString& path, const QString& why) {
+  return QStringLiteral("The settings of \"%1\" could not be worked on: no copy of them could be made in a folder "
+                        "of this program's own (%2).")
+      .arg(path, why);
+}
+
+QString NoSettingsIn(const QString& path) {
+  return QStringLiteral("\"%1\" holds text that is not settings, so it is not written over. Mend it, or move it "
+                        "away, and try again.")
+      .arg(path);
+}
+
+QString OpenedToRead(const QString& path) {
+  return QStringLiteral("\"%1\" was opened to be read, not written.").arg(path);
+}
+
+}  // namespace vyioSettingsFiles::Refusals

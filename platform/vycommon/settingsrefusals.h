@@ -1,0 +1,39 @@
+// What the settings files (settingsfiles.h) say when one is not read or not
+// written: the file, what stands at its name or its lock file's, whose that
+// is, and what to do.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+#include <sys/types.h>
+
+namespace vyGuardedOpen {
+struct Refusal;
+}
+
+namespace vyioSettingsFiles::Refusals {
+
+// Something other than a plain file of one name at the settings file's
+// name (`refused` is what the guarded open met there).
+QString NotASettingsFile(const QString& path, const vyGuardedOpen::Refusal& refused);
+// A plain file larger than any settings file.
+QString TooLarge(const QString& path, uid_t owner, qint64 size);
+// A file that could not be opened or read (`error` is errno).
+QString CannotBeRead(const QString& path, int error);
+// Something other than a plain file of one name at the lock file's name.
+QString NotALockFile(const QString& lockFile, const vyGuardedOpen::Refusal& refused);
+// The lock held by another program for all of `waited`.
+QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited);
+// A write that failed (`error` is errno).
+QString NotWritten(const QString& path, int error);
+// No private copy of the file could be made for its settings to be worked
+// on (`why` in the words of the file system).
+QString NoPrivateCopy(const QString& path, const QString& why);
+// A file whose text holds no settings that can be read, never written over.
+QString NoSettingsIn(const QString& path);
+// A save of a file opened to be read.
+QString OpenedToRead(const QString& path);
+
+}  // namespace vyioSettingsFiles::Refusals

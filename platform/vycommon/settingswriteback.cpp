@@ -1,0 +1,174 @@
+#include "vycommon/settingswriteback.h"
+
+#include "vycommon/guardedopen.h"
+#include "vycommon/settingsrefusals.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace vyioSettingsFiles {
+namespace WriteBack {
+namespace {
+
+// How long a write waits for another program's write of the same file.  A
+// write takes milliseconds: a lock held longer is held by a program that
+// hangs, or by a person, and the write is refused as in use.
+constexpr std::chrono::milliseconds kLongestLockWait{2000};
+constexpr std::chrono::milliseconds kLockRetry{10};
+
+std::function<void(Step, const QString&)>& StepHook() {
+  static std::function<void(Step, const QString&)> hook;
+  return hook;
+}
+
+// Whether the guarded open met something other than a plain file of one
+// name (and said what), rather than failing as opens fail.
+bool MetSomethingElse(const vyGuardedOpen::Refusal& refused) { return !refused.path.isEmpty(); }
+
+// Opens `name` with `flags` through the guarded open.  When the open fails
+// as opens fail (this user may not write what is there, say), an open to
+// read tells whether something other than a plain file of one name stands
+// there, so that the refusal can say what and whose it is.
+vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused) {
+  vyDescriptor file = vyGuardedOpen::OpenAt(folder, name, flags, 0666, refused);
+  if (file.Valid() || MetSomethingElse(*refused) || errno == ENOENT) return file;
+  const int error = errno;
+  (void)vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refused);
+  errno = error;
+  return file;
+}
+
+// Writes all of `bytes` through `file` and flushes them to the disk; false,
+// with errno set, when it cannot.
+bool WriteAndFlush(int file, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(file, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    done += written;
+  }
+  return ::fsync(file) == 0;
+}
+
+// A new file of a name no other file has beside the settings file `name`
+// (made, never taken over), with that name in `made`.
+vyDescriptor MakeNewFileBeside(int folder, const QByteArray& name, QByteArray* made) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr int kTries = 100;
+  for (int tried = 0; tried < kTries; ++tried) {
+    QByteArray candidate = name + '.';
+    for (int letter = 0; letter < 6; ++letter)
+      candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    vyDescriptor file = vyGuardedOpen::OpenAt(folder, candidate, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (file.Valid() || errno != EEXIST) {
+      *made = candidate;
+      return file;
+    }
+  }
+  return vyDescriptor();
+}
+
+// Removes the new file open as `file`, while it is still the one at `name`
+// (never what another user may have put there since).
+void RemoveNewFile(int folder, const QByteArray& name, int file) {
+  struct stat made {};
+  struct stat there {};
+  if (::fstat(file, &made) == 0 && ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      made.st_dev == there.st_dev && made.st_ino == there.st_ino)
+    (void)::unlinkat(folder, name.constData(), 0);
+}
+
+// Writes `bytes` through a guarded descriptor of the settings file itself,
+// emptied only once it is known to be a plain file of one name.  Never
+// made here: a write comes here for a file that is there.
+QString WriteInPlace(int folder, const QString& path, const QByteArray& bytes) {
+  vyGuardedOpen::Refusal refused;
+  const vyDescriptor file = OpenSayingWhatIsThere(folder, NameInFolder(path), O_WRONLY | O_TRUNC, &refused);
+  if (!file.Valid())
+    return MetSomethingElse(refused) ? Refusals::NotASettingsFile(path, refused) : Refusals::NotWritten(path, errno);
+  return WriteAndFlush(file.Get(), bytes) ? QString() : Refusals::NotWritten(path, errno);
+}
+
+}  // namespace
+
+QByteArray NameInFolder(const QString& path) { return QFile::encodeName(QFileInfo(path).fileName()); }
+
+QString LockFileOf(const QString& path) { return path + QStringLiteral(".lock"); }
+
+QString LockFileRefusal(int folder, const QString& path) {
+  const QString lockFile = LockFileOf(path);
+  vyGuardedOpen::Refusal refused;
+  const vyDescriptor file = vyGuardedOpen::OpenAt(folder, NameInFolder(lockFile), O_RDONLY, 0666, &refused);
+  return !file.Valid() && MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused) : QString();
+}
+
+QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
+  const QString lockFile = LockFileOf(path);
+  BeforeStep(Step::TakeLock, lockFile);
+  // Open to read: a lock needs no more, so a lock file that another
+  // member's umask left theirs alone to write still serves.  Its content
+  // (a lock file of an earlier version holds text) is never looked at.
+  vyGuardedOpen::Refusal refused;
+  vyDescriptor file = OpenSayingWhatIsThere(folder, NameInFolder(lockFile), O_RDONLY | O_CREAT, &refused);
+  if (!file.Valid())
+    return MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused) : Refusals::NotWritten(lockFile, errno);
+  const auto started = std::chrono::steady_clock::now();
+  while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return Refusals::NotWritten(lockFile, errno);
+    if (std::chrono::steady_clock::now() - started >= kLongestLockWait)
+      return Refusals::InUse(path, lockFile, kLongestLockWait);
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  *lock = std::move(file);
+  return {};
+}
+
+QString Put(int folder, const QString& path, const QByteArray& bytes, const struct stat* replaced) {
+  BeforeStep(Step::WriteBack, path);
+  QByteArray newName;
+  const vyDescriptor made = MakeNewFileBeside(folder, NameInFolder(path), &newName);
+  if (!made.Valid()) {
+    // A folder that takes no new file of this user's may still let the
+    // file in it be written.
+    const int error = errno;
+    return replaced && (error == EACCES || error == EPERM) ? WriteInPlace(folder, path, bytes)
+                                                           : Refusals::NotWritten(path, error);
+  }
+  if (replaced && replaced->st_uid == ::geteuid()) (void)::fchmod(made.Get(), replaced->st_mode & 07777);
+  if (!WriteAndFlush(made.Get(), bytes)) {
+    const int error = errno;
+    RemoveNewFile(folder, newName, made.Get());
+    return Refusals::NotWritten(path, error);
+  }
+  if (::renameat(folder, newName.constData(), folder, NameInFolder(path).constData()) == 0) {
+    (void)::fsync(folder);  // the new name, kept through a power loss
+    return {};
+  }
+  // A sticky folder keeps another member's file from being replaced (and no
+  // file replaces a folder): the file itself is written, where it may be.
+  RemoveNewFile(folder, newName, made.Get());
+  return WriteInPlace(folder, path, bytes);
+}
+
+void BeforeStep(Step step, const QString& path) {
+  if (const auto& hook = StepHook()) hook(step, path);
+}
+
+}  // namespace WriteBack
+
+void SetBeforeStepForTests(std::function<void(Step, const QString& path)> hook) {
+  WriteBack::StepHook() = std::move(hook);
+}
+
+}  // namespace vyioSettingsFiles

@@ -1,0 +1,44 @@
+// The writing side of the settings files (settingsfiles.h): the lock that a
+// write holds from its read to its end, and the write of the changes back
+// over the file.  Every name is opened through the guarded open, in the
+// folder open at `folder`; `path` names the settings file for a person.
+#pragma once
+
+#include "vycommon/descriptor.h"
+#include "vycommon/settingsfiles.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+namespace vyioSettingsFiles::WriteBack {
+
+// The name of the settings file (or lock file) at `path` in its folder.
+QByteArray NameInFolder(const QString& path);
+
+// The name of the lock file that the settings file at `path` is written
+// under.
+QString LockFileOf(const QString& path);
+
+// Why what stands at the lock file's name would not be taken as one;
+// empty when a plain file of one name is there, or nothing.  Makes none.
+QString LockFileRefusal(int folder, const QString& path);
+
+// Takes the lock file of the settings file (made when missing), and its
+// lock: a lock that another program holds is waited for a moment, never
+// longer.  Why not, when it is not taken.
+QString TakeLock(int folder, const QString& path, vyDescriptor* lock);
+
+// Puts `bytes` in place of the settings file: a new file beside it, with
+// the mode of `replaced` (the file as it was read, when there was one and it
+// is the user's own) or else the umask's, written, flushed to the disk and
+// renamed over the name; where the rename is refused (another member's file
+// in a sticky folder), written through a guarded descriptor of the file
+// itself.  Why not, when it is not written.
+QString Put(int folder, const QString& path, const QByteArray& bytes, const struct stat* replaced);
+
+// Runs the tests' hook, when one is set, before `step` opens `path`.
+void BeforeStep(Step step, const QString& path);
+
+}  // namespace vyioSettingsFiles::WriteBack
