@@ -12,14 +12,22 @@
 // chosen names its last entry above the new row: "entry 100000" in the big
 // job, whose ids run from 1 to 100000 (ordered as texts it would be "entry
 // 99999").
+//
+// Beside those, the first open for entry of a file of that log made by an
+// earlier version, which had no SQL index of the ids' number order in any of
+// the file's fifty tables: the open builds the indexes where they serve (the
+// label says how many, and the file's size before and after).  A person
+// waits on it once, told what is being done.
 
 #include "core/lookups/qzrangefilter.h"
 #include "customlogs/logcolumn.h"
+#include "customlogs/logcolumntype.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "mfc/vytask.h"
 #include "ratioreporter.h"
 #include "vycommon/datafile.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/ranges.h"
 #include "vycommon/suitedll.h"
@@ -29,6 +37,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -214,9 +224,69 @@ void SaveAnEntryAtTheBottom(benchmark::State& state) {
   state.SetLabel(window.FocusNote().toStdString());
 }
 
+// The log's file as an earlier version left it: a copy of the fixture's
+// without the SQL indexes of the number order, made once.
+QString FileMadeBefore() {
+  static const QString copy = [] {
+    const QString path = FileManager::DataFilePath();
+    const QString made = path + QStringLiteral(".before");
+    QFile::remove(made);
+    Require(QFile::copy(path, made), "the copy");
+    sqlite3* db = nullptr;
+    Require(sqlite3_open(made.toUtf8().constData(), &db) == SQLITE_OK, "the copy's open");
+    for (short log = 1; log <= kLogCapacity; ++log)
+      for (int index = 0; index < 2; ++index)
+        Require(sqlite3_exec(db, QStringLiteral("DROP INDEX IF EXISTS LOG%1_k%2_bynumber").arg(log).arg(index)
+                                     .toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK, "drop");
+    Require(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK, "vacuum");
+    sqlite3_close(db);
+    return made;
+  }();
+  return copy;
+}
+
+int NumberOrderIndexes(const QString& path) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%bynumber'",
+        [](void* out, int, char** values, char**) {
+          *static_cast<int*>(out) = std::atoi(values[0]);
+          return 0;
+        },
+        &count, nullptr);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+double Megabytes(const QString& path) { return double(QFileInfo(path).size()) / 1e6; }
+
+void OpenAFileMadeBefore(benchmark::State& state) {
+  Fixture::Get();
+  const QString path = FileManager::DataFilePath();
+  const QString before = FileMadeBefore();
+  for (auto _ : state) {
+    state.PauseTiming();
+    vyioGroups::ForgetFile(path);
+    QFile::remove(path);
+    Require(QFile::copy(before, path), "the file made before in place");
+    state.ResumeTiming();
+    LogManager manager(LogManager::Entry, kEntryTask);
+    Require(manager.Open(LogManager::kOpenExisting) == kLogFilesOpen, "the open of the file made before");
+  }
+  char label[160];
+  std::snprintf(label, sizeof label, "%d number-order indexes built; %.1f MB before, %.1f MB after",
+                NumberOrderIndexes(path), Megabytes(before), Megabytes(path));
+  state.SetLabel(label);
+}
+
 BENCHMARK(ChooseTheJob)->Arg(kSmallJob)->Arg(kBigJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageUpFromTheBottom)->Arg(kSmallJob)->Arg(kBigJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAnEntryAtTheBottom)->Arg(kSmallJob)->Arg(kBigJob)->Unit(benchmark::kMillisecond);
+// Last: it leaves the file as the open made it.
+BENCHMARK(OpenAFileMadeBefore)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,10 +18,14 @@
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
 #include "vycommon/groupconnection.h"
+#include "vycommon/longstep.h"
 #include "vycommon/paths.h"
 #include "vycommon/rundict.h"
 #include "vycommon/suitelog.h"
+#include "vycommon/textvalues.h"
 #include "vycommon/tests/faultyvfs.h"
 #include "vycommon/upgradefile.h"
 
@@ -664,6 +668,66 @@ TEST_F(LogManagerTest, EntryIdsStayTextAndTheSqlIndexOfTheirOrderOutlivesARebuil
   ASSERT_NE(Text(DataPath(), columns), before) << "the table was built anew";
   EXPECT_EQ(Text(DataPath(), keys), "0:L1ID 1:L1JID 1:L1ID");
   EXPECT_EQ(Text(DataPath(), indexes), "LOG1_k0 LOG1_k0_bynumber LOG1_k1 LOG1_k1_bynumber");
+}
+
+// A file made by a version before the entry ids' number order: no SQL
+// index of that order in any of its fifty tables, one log's table holding
+// entries, another log's none.  Its first writer builds the index only over
+// the table with entries, and says so while it does; the other log's table
+// gets its own with its first entry, and the free slots none.  The entries
+// read in the order of their ids' numbers all along.
+TEST_F(LogManagerTest, AFileMadeBeforeTheIdOrderGetsItsIndexesOnlyWhereTheyServe) {
+  const QString numberIndexes = QStringLiteral(
+      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index'"
+      " AND name LIKE '%\\_bynumber' ESCAPE '\\' ORDER BY name)");
+  const QString jobOne = QStringLiteral(
+      "SELECT group_concat(L%1ID, ' ') FROM (SELECT L%1ID FROM LOG%1 WHERE L%1JID = '1'"
+      " ORDER BY CAST(L%1ID AS INTEGER))");
+  Design("Permits", {{LogColumnType::Text, "Permit"}});
+  Design("Visits", {{LogColumnType::Text, "Visitor"}});
+  Upgrade();
+  ASSERT_EQ(Text(DataPath(), "INSERT INTO LOG1(L1ID, L1JID) VALUES('100', '1'), ('9', '1'), ('10', '1')"), "");
+  for (int log = 1; log <= kLogCapacity; ++log)
+    for (int index = 0; index < 2; ++index)
+      ASSERT_EQ(Text(DataPath(), QStringLiteral("DROP INDEX IF EXISTS LOG%1_k%2_bynumber").arg(log).arg(index)), "");
+  ASSERT_EQ(Text(DataPath(), numberIndexes), "");
+  vyioGroups::ForgetFile(DataPath());
+
+  std::vector<QString> said;
+  const auto reporter = vyioLongStep::SetReporter([&said](const QString& doing) { said.push_back(doing); });
+  const auto openForEntry = [] {
+    LogManager entry(LogManager::Entry, 2);
+    ASSERT_EQ(entry.Open(LogManager::kOpenExisting), kLogFilesOpen);
+  };
+  openForEntry();
+  EXPECT_EQ(Text(DataPath(), numberIndexes), "LOG1_k0_bynumber LOG1_k1_bynumber");
+  EXPECT_EQ(said, (std::vector<QString>{"Building the indexes of log.qzl for this version (done once)", ""}));
+  {
+    vyioDataFile file;
+    ASSERT_EQ(file.OpenPrenamed(QString::fromLatin1(kLogFileCode)), vyioStatus::Success);
+    vyioCursor entries(file, 2, 0);
+    entries.Initialize();
+    for (const QString id : {"10", "9"}) {
+      ASSERT_EQ(entries.SetColumnData(QStringLiteral("L2ID"), vyAlpha(id)), vyioStatus::Success);
+      ASSERT_EQ(entries.SetColumnData(QStringLiteral("L2JID"), vyAlpha(QStringLiteral("1"))), vyioStatus::Success);
+      ASSERT_EQ(entries.Insert(), vyioStatus::Success) << id.toStdString();
+    }
+    QStringList read;
+    for (auto status = entries.FetchFirst(); status == vyioStatus::Success; status = entries.FetchNext()) {
+      vyAlpha id;
+      ASSERT_EQ(entries.GetColumnData(QStringLiteral("L2ID"), id), vyioStatus::Success);
+      read << id.Format();
+    }
+    EXPECT_EQ(read, (QStringList{"9", "10"}));
+  }
+  EXPECT_EQ(Text(DataPath(), numberIndexes), "LOG1_k0_bynumber LOG1_k1_bynumber LOG2_k0_bynumber LOG2_k1_bynumber");
+  said.clear();
+  vyioGroups::ForgetFile(DataPath());
+  openForEntry();
+  EXPECT_EQ(said, std::vector<QString>{}) << "nothing left to build";
+  (void)vyioLongStep::SetReporter(reporter);
+  EXPECT_EQ(Text(DataPath(), numberIndexes), "LOG1_k0_bynumber LOG1_k1_bynumber LOG2_k0_bynumber LOG2_k1_bynumber");
+  EXPECT_EQ(Text(DataPath(), jobOne.arg(1)), "9 10 100");
 }
 
 TEST_F(LogManagerTest, TheHookActsOnlyOnceAndKeepsDesignsADictionaryLacks) {

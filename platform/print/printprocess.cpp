@@ -4,6 +4,7 @@
 #include "mfc/msgbox.h"
 #include "mfc/vytask.h"
 #include "print/printcontext.h"
+#include "vycommon/longstep.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,8 @@ void RunPrint(const QString& documentName, xh_print_call print, void* data) {
   int pages = 0;
   QString note;
   {
+    // A large listing takes a while to lay out and write.
+    const vyioLongStep said(QStringLiteral("Printing %1").arg(documentName));
     xpPrintContext context(*device);
     (void)print(context.Handle(), data);
     context.Finish();

@@ -271,12 +271,13 @@ short xc_get_file_control_def(const QString& code, xc_file_control_def& def) {
 namespace {
 
 // The key-format settings of the data folder's control file, read again
-// after this process wrote a control file, and else when the file's stamp
-// (the folder's while it has none) does not show it unchanged.  A stamp that
-// has settled is looked at again only once kRecheck has passed, so that
-// formatting many keys costs no look at the file each: a change by another
-// process is seen within that time, or at once while the file changed too
-// lately to tell (an unsettled stamp matches nothing).
+// at once after this process wrote a control file, and else looked at again
+// only once kRecheck has passed since the last look, so that formatting
+// many keys costs no look at the file each: a change by another process is
+// seen within that time.  A look reads the file again unless its stamp
+// shows it unchanged: a file missing then as before has nothing to read,
+// and one whose times have not settled is read at every look, since a
+// change made within a tick of the last one may leave them as they were.
 class KeyFormatSettings {
  public:
   using Values = std::map<QString, QVariant>;
@@ -296,10 +297,10 @@ class KeyFormatSettings {
     const auto now = std::chrono::steady_clock::now();
     const std::lock_guard<std::mutex> lock(guard_);
     const bool same = values_ && folder == folder_ && writes == writes_;
-    if (same && stamp_.known && now - checkedAt_ < kRecheck) return values_;
+    if (same && now - checkedAt_ < kRecheck) return values_;
     const QString path = ControlFileIn(folder);
-    const vyioFileStamp stamp = StampOf(path, folder);
-    if (!same || !stamp.Matches(stamp_)) values_ = Load(path);
+    const vyioFileStamp stamp = path.isEmpty() ? vyioFileStamp{} : vyioFileStamp::Of(path);
+    if (!same || !Unchanged(stamp)) values_ = Load(path, stamp);
     folder_ = folder;
     writes_ = writes;
     stamp_ = stamp;
@@ -307,16 +308,14 @@ class KeyFormatSettings {
     return values_;
   }
 
-  // A missing file's stamp is its folder's, which shows when one is made.
-  static vyioFileStamp StampOf(const QString& path, const QString& folder) {
-    if (path.isEmpty()) return {};
-    const vyioFileStamp stamp = vyioFileStamp::Of(path);
-    return stamp.known || QFileInfo::exists(path) ? stamp : vyioFileStamp::Of(folder);
+  // Whether a look at the file finds it as the last look did.
+  bool Unchanged(const vyioFileStamp& stamp) const {
+    return stamp.Matches(stamp_) || (!stamp.exists && !stamp_.exists);
   }
 
-  static std::shared_ptr<const Values> Load(const QString& path) {
+  static std::shared_ptr<const Values> Load(const QString& path, const vyioFileStamp& stamp) {
     auto values = std::make_shared<Values>();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return values;
+    if (!stamp.exists) return values;
     const auto file = vyioSettingsFiles::Open(path);
     if (!file) return values;
     for (const QString& key : file->allKeys())

@@ -929,9 +929,11 @@ vyioStatus::Status vyioCursor::Insert(short* index) {
   for (size_t i = 0; i < buffer_.size(); ++i) BindStored(stmt, static_cast<int>(i) + 1, buffer_[i], table_->fields[i]);
   const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_DONE) return WriteStatus(rc, index);
+  const qint64 row = sqlite3_last_insert_rowid(open_->Db());
+  open_->IndexNumberOrders(table_->number);
   open_->NoteWrite();
   ForgetReadAhead();
-  Position(sqlite3_last_insert_rowid(open_->Db()), true);
+  Position(row, true);
   return vyioStatus::Success;
 }
 

@@ -299,6 +299,7 @@ void vyioDictionary::Create(sqlite3* db, const vyioFileDecl& decl) {
 bool vyioDictionary::Extend(sqlite3* db, const vyioFileDecl& decl) {
   vyioDictionary present;
   if (!present.Load(db)) return false;
+  present.NoteUnwrittenTables(db, decl);
   bool changed = false;
   for (const auto& table : decl.tables) {
     const vyioTableInfo* info = present.Table(table.number);
@@ -317,7 +318,7 @@ bool vyioDictionary::Extend(sqlite3* db, const vyioFileDecl& decl) {
     }
     for (const auto& index : table.indexes) {
       if (info->Index(index.number)) {
-        if (present.HasNumberIndex(table, index)) continue;
+        if (present.HasNumberIndex(table, index) || present.Unwritten(table.number)) continue;
         AddNumberIndex(db, table, index);
       } else {
         AddIndex(db, table, index);
@@ -367,6 +368,7 @@ bool vyioDictionary::Load(sqlite3* db, const QString& schema) {
   fields_.clear();
   fileFields_.clear();
   items_.clear();
+  unwritten_.clear();
   damage_.clear();
   schema_ = Quote(schema);
   schemaName_ = schema;
@@ -545,6 +547,27 @@ void vyioDictionary::LoadNumberIndexes(sqlite3* db) {
     numberIndexes_.insert(vyiosql::ReadText(indexes.Get(), 0).toUpper());
 }
 
+void vyioDictionary::NoteUnwrittenTables(sqlite3* db, const vyioFileDecl& decl) {
+  unwritten_.clear();
+  for (const auto& table : decl.tables) {
+    const vyioTableInfo* info = Table(table.number);
+    const auto indexed = [&](const vyioIndexDecl& index) { return HasNumberIndex(table, index); };
+    if (!info || std::all_of(table.indexes.begin(), table.indexes.end(), indexed)) continue;
+    vyiosql::Statement row(db, "SELECT 1 FROM " + schema_ + '.' + info->sqlName + " LIMIT 1");
+    if (row.Valid() && sqlite3_step(row.Get()) == SQLITE_DONE) unwritten_.insert(table.number);
+  }
+}
+
+bool vyioDictionary::IndexesRows(const vyioFileDecl& decl) const {
+  for (const auto& table : decl.tables) {
+    const vyioTableInfo* info = Table(table.number);
+    if (!info || Unwritten(table.number)) continue;
+    for (const auto& index : table.indexes)
+      if (!info->Index(index.number) || !HasNumberIndex(table, index)) return true;
+  }
+  return false;
+}
+
 bool vyioDictionary::HasNumberIndex(const vyioTableDecl& table, const vyioIndexDecl& index) const {
   return index.numberTexts.isEmpty() ||
          numberIndexes_.contains(vyioKeyOrder::NumberIndexName(table.name, index.number).toUpper());
@@ -601,7 +624,7 @@ bool vyioDictionary::Lacks(const vyioFileDecl& decl) const {
     for (const auto& column : table.columns)
       if (info->Position(column.id) < 0) return true;
     for (const auto& index : table.indexes)
-      if (!info->Index(index.number) || !HasNumberIndex(table, index)) return true;
+      if (!info->Index(index.number) || (!HasNumberIndex(table, index) && !Unwritten(table.number))) return true;
   }
   return false;
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -230,9 +231,21 @@ class vyioDictionary {
   bool Fits(const vyioFileDecl& decl);
   const QString& Damage() const { return damage_; }
   // Whether a declaration holds tables, columns or indexes this dictionary
-  // lacks (an index's SQL index of the number order too), or a later schema
-  // version than the file records.
+  // lacks (an index's SQL index of the number order too, but for a table
+  // noted as unwritten), or a later schema version than the file records.
   bool Lacks(const vyioFileDecl& decl) const;
+  // Notes, among the declared tables that lack the SQL index of a declared
+  // number order (a file made before such orders), those that hold no
+  // rows: the index would serve nothing there yet, so Lacks and Extend pass
+  // over them, and the table's first row written brings it
+  // (vyioOpenFile::IndexNumberOrders).  Readers read the same order without
+  // it.
+  void NoteUnwrittenTables(sqlite3* db, const vyioFileDecl& decl);
+  bool Unwritten(short table) const { return unwritten_.count(table) > 0; }
+  // Whether bringing the file up to a declaration builds SQL indexes over
+  // a table that holds rows (or may: one not noted unwritten), which takes
+  // a while on a large table.
+  bool IndexesRows(const vyioFileDecl& decl) const;
   // The schema version the file records; 0 when it records none.
   short SchemaVersion() const { return schemaVersion_; }
 
@@ -276,6 +289,7 @@ class vyioDictionary {
   QString schemaName_ = QStringLiteral("main");
   std::map<short, std::vector<std::pair<QString, QString>>> items_;
   QSet<QString> numberIndexes_;  // the file's SQL indexes of number orders, by name in upper case
+  std::set<short> unwritten_;    // tables without rows or their number orders' SQL indexes
   short schemaVersion_ = 0;
   QString damage_;
 };

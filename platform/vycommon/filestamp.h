@@ -3,14 +3,16 @@
 // change made within a tick of the last one may leave them as they were.  A
 // stamp taken that soon is unknown and matches nothing; a known stamp that
 // still matches means the file has not been written (a folder: no entry
-// added, removed or renamed) since it was taken.
+// added, removed or renamed) since it was taken.  Whether the file is there
+// at all is known either way.
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
 
 struct vyioFileStamp {
-  bool known = false;
+  bool exists = false;  // something stands at the path
+  bool known = false;   // its times have settled: the fields below are set
   quint64 device = 0;
   quint64 inode = 0;
   qint64 modifiedNs = 0;

@@ -7,6 +7,8 @@
 #include "vycommon/groupconnection.h"
 #include "vycommon/guardedopen.h"
 #include "vycommon/journals.h"
+#include "vycommon/keyorder.h"
+#include "vycommon/longstep.h"
 #include "vycommon/paths.h"
 #include "vycommon/plainnames.h"
 #include "vycommon/sqlitecall.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,7 +299,10 @@ bool RollBackHotJournal(const QString& path) {
 // what is wrong with a file that fails.
 bool LoadDictionary(sqlite3* db, const std::optional<vyioFileDecl>& decl, vyioDictionary& dictionary,
                     const QString& path) {
-  if (dictionary.Load(db) && (!decl || dictionary.Fits(*decl))) return true;
+  if (dictionary.Load(db) && (!decl || dictionary.Fits(*decl))) {
+    if (decl) dictionary.NoteUnwrittenTables(db, *decl);
+    return true;
+  }
   if (!dictionary.Damage().isEmpty()) vyioDamage::Report(path, dictionary.Damage());
   return false;
 }
@@ -330,6 +336,10 @@ vyioStatus::Status Inspect(const QString& path, const vyioOpenFile::Options& opt
     if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
   }
   if (!readOnly && decl && found.dictionary->Lacks(*decl)) {
+    std::optional<vyioLongStep> said;
+    if (found.dictionary->IndexesRows(*decl))
+      said.emplace(QStringLiteral("Building the indexes of %1 for this version (done once)")
+                       .arg(QFileInfo(path).fileName()));
     if (const auto status = ExtendDictionary(db, *decl)) return status;
     if (!LoadDictionary(db, decl, *found.dictionary, path)) return vyioStatus::NotDataFile;
   }
@@ -366,7 +376,9 @@ bool InspectAttached(vyioGroupConnection& connection, const QString& path, const
     if (found.code.isEmpty()) return false;
     const auto decl = vyioFileKinds::Find(found.code);
     if (!found.dictionary->Load(db, vyiosql::Unquote(schema))) return false;
-    return !decl || (found.dictionary->Fits(*decl) && !(writer && found.dictionary->Lacks(*decl)));
+    if (!decl) return true;
+    found.dictionary->NoteUnwrittenTables(db, *decl);
+    return found.dictionary->Fits(*decl) && !(writer && found.dictionary->Lacks(*decl));
   }();
   if (sound) return true;
   connection.DetachUnclaimed(unclaimed);
@@ -505,6 +517,20 @@ vyioOpenFile::Position vyioOpenFile::Requested(short table) const {
 }
 
 // ---- run-time changes of the dictionary
+
+void vyioOpenFile::IndexNumberOrders(short table) {
+  if (!dictionary_ || !dictionary_->Unwritten(table) || !numberOrdersIndexed_.insert(table).second) return;
+  const auto decl = vyioFileKinds::Find(code_);
+  if (!decl) return;
+  for (const auto& declared : decl->tables) {
+    if (declared.number != table) continue;
+    for (const auto& index : declared.indexes)
+      if (!index.numberTexts.isEmpty())
+        (void)vyiosql::Exec(Db(), vyioKeyOrder::NumberIndexSql(schema_ + '.', declared.name, index.number,
+                                                               index.columns, index.numberTexts)
+                                      .constData());
+  }
+}
 
 vyioStatus::Status vyioOpenFile::ReloadDictionary() {
   if (!connection_) return vyioStatus::FileNotOpen;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -110,6 +111,12 @@ class vyioOpenFile {
     vyioAttachmentHints::NoteWrite();
   }
 
+  // Makes the SQL indexes of a table's number orders where the file was
+  // found without them and without rows (vyioDictionary::NoteUnwrittenTables),
+  // as a row is written into it; once for each table.  One that cannot be
+  // made is left to the next writer that opens the file.
+  void IndexNumberOrders(short table);
+
   // Whether the file's group has its transaction open: every write through
   // this open is part of it.
   bool InTransaction() const;
@@ -163,6 +170,7 @@ class vyioOpenFile {
   vyioGroupConnection::ShapeTexts shapeTexts_;  // for dictionary_, kept by the connection between opens
   std::vector<Position> current_;  // by table number
   std::map<short, Position> requested_;
+  std::set<short> numberOrdersIndexed_;  // tables that IndexNumberOrders dealt with
   // By slot: every fetch asks for the record-security one.
   std::array<std::shared_ptr<void>, kExtensionSlots> extensions_;
   vyioAttachmentHints attachmentHints_;

@@ -5,6 +5,7 @@
 #include "print/printprocess.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/testenv.h"
+#include "vycommon/longstep.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -186,6 +187,23 @@ TEST_F(PrintLibTest, MeasuringAlonePrintsNothingAndTheFontFitsTheColumns) {
     EXPECT_EQ(xpf_font_modify(sample->font, 5), kPrintBadValue);
   }));
   EXPECT_FALSE(QFile::exists(pdf_));
+}
+
+// A print is said while it runs (a large listing takes a while): the
+// step starts before the first line is laid out and ends once the file is
+// written.
+TEST_F(PrintLibTest, APrintIsSaidWhileItRuns) {
+  std::vector<QString> said;
+  bool saidWhilePrinting = false;
+  const auto reporter = vyioLongStep::SetReporter([&said](const QString& doing) { said.push_back(doing); });
+  ASSERT_TRUE(Print([&](short context) {
+    saidWhilePrinting = said.size() == 1;
+    PrintTexts(context, {QStringLiteral("Harbour Bridge")});
+  }));
+  (void)vyioLongStep::SetReporter(reporter);
+  EXPECT_TRUE(saidWhilePrinting);
+  EXPECT_EQ(said, (std::vector<QString>{"Printing Task 7", ""}));
+  EXPECT_TRUE(QFile::exists(pdf_));
 }
 
 TEST_F(PrintLibTest, AHandleWithoutALiveContextIsRefused) {

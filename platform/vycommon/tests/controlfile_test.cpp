@@ -149,6 +149,20 @@ QString ShownKey() {
   return xk_format_field(16, 0, QStringLiteral("ab1234"), text) == 0 ? text : QStringLiteral("too long");
 }
 
+// Waits until `done` holds, at most as long as a file's times take to
+// settle many times over.
+bool Eventually(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::yieldCurrentThread();
+  }
+  return true;
+}
+
+// A control file made, changed again before its times settle, and removed
+// by another writer: each change is seen (within the recheck time of the
+// key formats, however often keys are formatted meanwhile).
 TEST(ControlFile, AKeyFormatChangedByAnotherWriterIsReadAgain) {
   DataFolder folder;
   const QString path = QDir(folder.Path()).filePath(QStringLiteral("control.xcf"));
@@ -167,27 +181,16 @@ TEST(ControlFile, AKeyFormatChangedByAnotherWriterIsReadAgain) {
       control.setValue(QStringLiteral("keyformat16/punctuation"), step.punctuation);
     }
     control.sync();
-    EXPECT_EQ(ShownKey(), step.shown) << step.punctuation.toStdString();
+    EXPECT_TRUE(Eventually([&step] { return ShownKey() == step.shown; })) << step.punctuation.toStdString();
     EXPECT_EQ(xk_capitals(16), !step.punctuation.isEmpty());
   }
   ASSERT_TRUE(QFile::remove(path));
   EXPECT_EQ(xk_width(16), 25);
 }
 
-// Waits until `done` holds, at most as long as a file's times take to
-// settle many times over.
-bool Eventually(const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(10000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QThread::yieldCurrentThread();
-  }
-  return true;
-}
-
-// Key formats are not read at each call once the control file (or, while it
-// has none, the folder) has been left alone for a while; a change by another
-// writer is still seen, and a change this process writes at once.
+// Key formats are not read at each call; a change by another writer is
+// still seen, after the control file has been left alone for a while too,
+// and a change this process writes at once.
 TEST(ControlFile, ASettledControlFileChangedByAnotherWriterOrThisProcessIsReadAgain) {
   DataFolder folder;
   const QString path = QDir(folder.Path()).filePath(QStringLiteral("control.xcf"));

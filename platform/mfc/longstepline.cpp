@@ -1,0 +1,77 @@
+#include "mfc/longstepline.h"
+
+#include "mfc/vygetapp.h"
+#include "vycommon/longstep.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+struct Shown {
+  int depth = 0;  // steps within steps share one line
+  std::unique_ptr<QLabel> line;
+};
+
+Shown& Now() {
+  static Shown shown;
+  return shown;
+}
+
+// Where the line stands: over the middle of the active window, else of
+// the screen.
+QRect Area() {
+  if (const QWidget* active = QApplication::activeWindow()) return active->frameGeometry();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+void Show(const QString& doing) {
+  auto line = std::make_unique<QLabel>(doing, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+  line->setObjectName(QString::fromLatin1(vyLongStepLine::kObjectName));
+  line->setAttribute(Qt::WA_ShowWithoutActivating);
+  line->setFrameStyle(QFrame::Box | QFrame::Plain);
+  line->setMargin(12);
+  line->adjustSize();
+  QRect place(QPoint(), line->size());
+  place.moveCenter(Area().center());
+  line->move(place.topLeft());
+  line->show();
+  line->repaint();
+  Now().line = std::move(line);
+  // The line and the cursor reach the screen before the work holds the
+  // program; what a person types meanwhile waits for the work.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool ShowsWindows() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Set as the library loads: every program that shows windows links it.
+[[maybe_unused]] const bool kSet = [] {
+  (void)vyioLongStep::SetReporter(&vyLongStepLine::Say);
+  return true;
+}();
+
+}  // namespace
+
+void vyLongStepLine::Say(const QString& doing) {
+  if (!ShowsWindows()) return;
+  Shown& shown = Now();
+  if (!doing.isEmpty()) {
+    if (shown.depth++ > 0) return;
+    VYGetApp()->BeginWaitCursor();
+    Show(doing);
+    return;
+  }
+  if (shown.depth == 0 || --shown.depth > 0) return;
+  shown.line.reset();
+  VYGetApp()->EndWaitCursor();
+}
