@@ -1,5 +1,7 @@
 #include "readiness.h"
 
+#include "windowmanagersync.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -151,6 +153,23 @@ QWidget* StillArriving() {
   return Arriving()->Next();
 }
 
+// How often the program's focus window changed, so that the focus found
+// settled is not settled again while it stays where it was.
+int& FocusChanges() {
+  static int changes = 0;
+  return changes;
+}
+
+// The window last found to keep the keyboard focus, and when.
+struct SettledFocus {
+  QPointer<QWindow> window;
+  int focusChanges = -1;
+};
+SettledFocus& Settled() {
+  static SettledFocus settled;
+  return settled;
+}
+
 // What the previous action left: the windows shown and the focus window.
 struct AfterAction {
   std::vector<QPointer<QWidget>> shown;
@@ -190,6 +209,7 @@ struct Verdict {
   QWindow* window = nullptr;  // set when ready
   std::string waitingFor;
   std::string expected;
+  bool hopeless = false;  // it will not become ready: fail at once
 };
 
 Verdict JudgeKey(const ServerFocus& server) {
@@ -216,6 +236,10 @@ Verdict JudgeKey(const ServerFocus& server) {
 
 Verdict JudgePointer(QWidget* widget) {
   QWidget* top = widget->window();
+  // A pop-up that closed unanswered (it closes as its window loses the
+  // keyboard focus, say) does not open again by itself.
+  if (top->windowType() == Qt::Popup && !top->isVisible())
+    return {nullptr, "the pop-up, which closed before this action reached it", Describe(top), true};
   if (!widget->isVisible()) return {nullptr, "the widget to be shown", Describe(top)};
   if (!OnScreen(top)) return {nullptr, "its window to be on the screen", Describe(top)};
   if (!QApplication::activePopupWidget()) {
@@ -236,7 +260,7 @@ Verdict Await(Judge judge) {
   Verdict verdict = judge();
   QElapsedTimer waited;
   waited.start();
-  while (!verdict.window && waited.elapsed() < Patience::Milliseconds()) {
+  while (!verdict.window && !verdict.hopeless && waited.elapsed() < Patience::Milliseconds()) {
     QEventLoop pause;
     QTimer::singleShot(kPollMs, &pause, &QEventLoop::quit);
     pause.exec();
@@ -246,14 +270,51 @@ Verdict Await(Judge judge) {
 }
 
 void Fail(const char* action, const Verdict& verdict, const ServerFocus& server) {
-  std::string said = std::string(action) + ": waited " + std::to_string(Patience::Milliseconds()) + " ms for " +
-                     verdict.waitingFor + ".\n  expected: " + verdict.expected +
+  const std::string waited =
+      verdict.hopeless ? ": gave up on " : ": waited " + std::to_string(Patience::Milliseconds()) + " ms for ";
+  std::string said = std::string(action) + waited + verdict.waitingFor + ".\n  expected: " + verdict.expected +
                      "\n  keyboard focus: " + Describe(QGuiApplication::focusWindow());
   if (server.asked) said += " (the X server gives it to " + Describe(server.window) + ")";
   if (QWidget* modal = QApplication::activeModalWidget()) said += "\n  active modal window: " + Describe(modal);
   if (QWidget* popup = QApplication::activePopupWidget()) said += "\n  open pop-up: " + Describe(popup);
   ADD_FAILURE() << said;
 }
+
+// Whether `target` has the keyboard focus to stay.  The program learns that
+// a window has it before the window manager is done: it may yet move the
+// focus for what it has not read (a window closed or mapped, an activation
+// asked for), and a pop-up opened meanwhile closes as the focus leaves.  So
+// once the server gives `target` the focus, the window manager is asked for
+// a round trip (windowmanagersync.h); once it answered, the server is asked
+// again (this call's own round trip, made after the answer arrived): the
+// focus still there has stayed.  A focus that moved meanwhile starts it over.
+class FocusSettling {
+ public:
+  explicit FocusSettling(QWindow* target) : target_(target) {}
+
+  Verdict operator()(ServerFocus& server) {
+    if (!target_) return {nullptr, "the window, which was deleted", "the window to take the keyboard focus"};
+    server = AskTheServer();
+    if (QGuiApplication::focusWindow() != target_ || (server.asked && server.window != target_)) {
+      asked_ = false;
+      return {nullptr, "the window to take the keyboard focus", Describe(target_.data())};
+    }
+    ready::WindowManagerSync* windowManager = ready::WindowManagerSync::OfThisDisplay();
+    if (!windowManager) return {target_, {}, {}};
+    if (!asked_) {
+      windowManager->Ask();
+      asked_ = true;
+    }
+    if (!windowManager->Answered())
+      return {nullptr, "the window manager to finish what it was asked before, with the focus kept",
+              Describe(target_.data())};
+    return {target_, {}, {}};
+  }
+
+ private:
+  QPointer<QWindow> target_;
+  bool asked_ = false;
+};
 
 }  // namespace
 
@@ -277,6 +338,20 @@ int Patience::Milliseconds() { return patienceMs; }
 
 namespace ready {
 
+bool FocusSettledOn(QWindow* window, const char* action) {
+  SettledFocus& settled = Settled();
+  if (window && settled.window == window && settled.focusChanges == FocusChanges()) return true;
+  ServerFocus server;
+  FocusSettling settling(window);
+  const Verdict verdict = Await([&] { return settling(server); });
+  if (!verdict.window) {
+    Fail(action, verdict, server);
+    return false;
+  }
+  settled = {window, FocusChanges()};
+  return true;
+}
+
 QWindow* ForKey(const char* action) {
   ServerFocus server;
   const Verdict verdict = Await([&server] {
@@ -284,7 +359,9 @@ QWindow* ForKey(const char* action) {
     return JudgeKey(server);
   });
   if (!verdict.window) Fail(action, verdict, server);
-  return verdict.window;
+  // The open pop-up holds the keyboard whatever the window manager does.
+  if (!verdict.window || QApplication::activePopupWidget()) return verdict.window;
+  return FocusSettledOn(verdict.window, action) ? verdict.window : nullptr;
 }
 
 QWindow* ForPointer(QWidget* widget, const char* action) {
@@ -301,9 +378,10 @@ QWindow* ForPointer(QWidget* widget, const char* action) {
 }
 
 bool ActivateForPress(QWindow* window, const char* action) {
-  if (!window || window == QGuiApplication::focusWindow() || QApplication::activePopupWidget()) return true;
+  if (!window || QApplication::activePopupWidget()) return true;
   if (window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint)) return true;
   if (window->type() == Qt::ToolTip || window->type() == Qt::Popup) return true;
+  if (window == QGuiApplication::focusWindow()) return FocusSettledOn(window, action);
   window->requestActivate();
   const QPointer<QWindow> target = window;
   ServerFocus server;
@@ -315,11 +393,13 @@ bool ActivateForPress(QWindow* window, const char* action) {
     return {target, {}, {}};
   });
   if (!verdict.window) Fail(action, verdict, server);
-  return verdict.window != nullptr;
+  return verdict.window && FocusSettledOn(verdict.window, action);
 }
 
 void WatchWindowsShown() {
-  if (!Arriving()) Arriving() = new ArrivingWindows(qApp);
+  if (Arriving()) return;
+  Arriving() = new ArrivingWindows(qApp);
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, Arriving(), [] { ++FocusChanges(); });
 }
 
 void NoteAfterAction() {

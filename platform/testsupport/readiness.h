@@ -77,6 +77,14 @@ QWindow* ForPointer(QWidget* widget, const char* action);
 // False, and a failure naming the windows, when it is not in time.
 bool ActivateForPress(QWindow* window, const char* action);
 
+// Waits until `window`, which has the keyboard focus in the program's view,
+// has it to stay: the X server gives it the keyboard, and the window
+// manager has handled all it was asked before and left it there (see
+// FocusSettling in readiness.cpp).  Quick while the focus has not moved
+// since it was last found settled.  False, and a failure naming the
+// windows, when it is not in time.
+bool FocusSettledOn(QWindow* window, const char* action);
+
 // Follows from now on the windows shown, so that an action waits for one
 // that the window manager is yet to give the keyboard (on an X server a
 // window comes on the screen before it gets the keyboard, and the window

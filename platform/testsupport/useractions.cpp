@@ -44,7 +44,11 @@ bool ShowActive(QWidget* widget) {
   top->show();
   top->raise();
   top->activateWindow();
-  return QTest::qWaitForWindowActive(top, Patience::Milliseconds());
+  // Active in the program's view; the window manager may still move the
+  // keyboard for what it has not yet read, and a pop-up opened at once
+  // would close as the window loses it.
+  return QTest::qWaitForWindowActive(top, Patience::Milliseconds()) &&
+         ready::FocusSettledOn(top->windowHandle(), "ShowActive");
 }
 
 void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -30,8 +30,9 @@ class QWindow;
 namespace vytest::user {
 
 // Shows the window of `widget`, asks for it to be activated and waits until
-// the window system made it the active window; false when it did not within
-// the actions' patience.
+// the window system made it the active window and the window manager has
+// left it the keyboard (ready::FocusSettledOn); false when it did not
+// within the actions' patience.
 [[nodiscard]] bool ShowActive(QWidget* widget);
 
 // Presses and releases `key` in the window that has the keyboard focus
