@@ -2,6 +2,7 @@
 
 #include "customlogs/logcolumntype.h"
 #include "vycommon/descriptor.h"
+#include "vycommon/guardedopen.h"
 #include "vycommon/paths.h"
 
 #include <QFile>
@@ -67,8 +68,7 @@ bool DefaultDictionaryCopy::Take(const QString& shipped, QString* why) {
   // read-only, and the company's dictionary is written when its logs are
   // designed, by every user who shares the company).
   const QByteArray name = QFile::encodeName(QString::fromLatin1(kDictionaryFileName));
-  vyDescriptor made(
-      ::openat(folder_.Descriptor(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  vyDescriptor made = vyGuardedOpen::OpenAt(folder_.Descriptor(), name, O_WRONLY | O_CREAT | O_EXCL);
   if (!made.Valid()) {
     *why = QStringLiteral("the copy %1 cannot be made (%2)").arg(File(), vySystemError(errno));
     return false;

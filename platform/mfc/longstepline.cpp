@@ -54,11 +54,16 @@ bool ShowsWindows() {
          QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Set as the library loads: every program that shows windows links it.
-[[maybe_unused]] const bool kSet = [] {
-  (void)vyioLongStep::SetReporter(&vyLongStepLine::Say);
-  return true;
-}();
+// Set as the library loads (every program that shows windows links it),
+// and taken back as it unloads: a library loaded again with a component
+// would otherwise meet a reporter whose code went with the first load.
+struct ReporterSet {
+  ReporterSet() { (void)vyioLongStep::SetReporter(&vyLongStepLine::Say); }
+  ~ReporterSet() { (void)vyioLongStep::SetReporter({}); }
+  ReporterSet(const ReporterSet&) = delete;
+  ReporterSet& operator=(const ReporterSet&) = delete;
+};
+const ReporterSet kReporterSet;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "suite/options.h"
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
+#include "vycommon/guardedopen.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,7 +94,7 @@ bool EstimateStore::Write(const QString& name, const QByteArray& content) const 
   // Whoever can write in a shared data folder may put a link at the folder's
   // or the estimate's name, at any moment: neither is followed.  The
   // estimate is written whole under a hidden name (no estimate's: those
-  // never start with a full stop) made new, then linked to its own name,
+  // never start with a full stop) made new, then moved to its own name,
   // which fails on anything there.
   const vyDescriptor folder(OpenEstimatesFolder(QFile::encodeName(dataFolder_)));
   if (!folder.Valid()) return false;
@@ -101,12 +103,14 @@ bool EstimateStore::Write(const QString& name, const QByteArray& content) const 
       '.' + fileName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
   bool written = false;
   {
-    const vyDescriptor file(
-        ::openat(folder.Get(), hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const vyDescriptor file = vyGuardedOpen::OpenAt(folder.Get(), hidden, O_WRONLY | O_CREAT | O_EXCL);
     if (!file.Valid()) return false;
     written = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
   }
-  const bool named = written && ::linkat(folder.Get(), hidden.constData(), folder.Get(), fileName.constData(), 0) == 0;
+  // Moved to its name in one step, and only where nothing is: a link would
+  // give it a second name for a moment, which a reader's open refuses.
+  const bool named = written && ::renameat2(folder.Get(), hidden.constData(), folder.Get(), fileName.constData(),
+                                            RENAME_NOREPLACE) == 0;
   (void)::unlinkat(folder.Get(), hidden.constData(), 0);
   return named;
 }
