@@ -216,7 +216,7 @@ LogManagerStatus LogManager::ReportFailure() {
   else if (m_nLastStatus == vyioStatus::NotDataFile)
     message.Set(kStringCorrupt, path);
   else if (m_nLastStatus == vyioStatus::NotPlainFile)
-    message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::NotPlainFile), WithWhatStandsInTheWay(path));
+    message.Set(kStringFileNotOpened, path, WhatStandsInTheWay());
   else
     message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::Convert(m_nLastStatus)), path);
   (void)message.Display(hqmStyleError);
