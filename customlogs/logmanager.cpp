@@ -28,6 +28,9 @@ constexpr UINT kStringRestricted = 1140;
 constexpr UINT kStringIoError = 1141;
 constexpr UINT kStringCorrupt = 1142;
 constexpr UINT kStringLockRefused = 1161;
+// "Cannot Open Data File": a file that something other than a plain file of
+// one name keeps from being opened (#file path#, #reason#).
+constexpr UINT kStringFileNotOpened = 1173;
 constexpr char kTaskListChanged[] = "TaskInfo.Changed.QZ.CustomLogs";
 
 LogManagerStatus DataFileStatus(short status) {

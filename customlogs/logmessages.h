@@ -30,9 +30,6 @@ constexpr UINT kStringDesignsBeingChanged = 1171;
 // The line listed in their place while their dictionary cannot be opened
 // (#reason#: what stands in its way).
 constexpr UINT kStringLogsNotListed = 1172;
-// The box of a custom-log file that something other than a plain file of
-// one name keeps from being opened (#file path#, #reason#).
-constexpr UINT kStringFileNotOpened = 1173;
 
 // Shows Phrasebank message `id` in a box of `style`, with the help ids
 // 605 / id when `withHelp`; answers the user's choice (hqmAnswer...).
