@@ -33,18 +33,16 @@ void TellSkipped(const QString& why) {
   if (QFileInfo::exists(ShippedDictionary())) ShowDefaultLogsNotInstalled(ShippedDictionary(), why);
 }
 
-// Why the company's dictionary could not be opened, as far as can be told:
-// what stands in its way (a link at its name, whatever it leads to, is never
-// followed), else only that it cannot be.
-QString CompanyDictionaryNotOpened() {
+}  // namespace
+
+// A link at its name, whatever it leads to, is never followed.
+QString qzCustomLogTaskList::WhyDictionaryNotOpened() {
   const QString own = vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName));
   QString inTheWay = vyioInTheWay(own);
   if (inTheWay.endsWith(u'.')) inTheWay.chop(1);
   if (!inTheWay.isEmpty()) return QStringLiteral("the company's custom-log dictionary cannot be opened: %1").arg(inTheWay);
   return QStringLiteral("the company's custom-log dictionary \"%1\" cannot be opened").arg(own);
 }
-
-}  // namespace
 
 qzCustomLogTaskInfo::qzCustomLogTaskInfo(const QString& name, unsigned short number)
     : m_sTaskName(name),
@@ -99,7 +97,7 @@ void qzCustomLogTaskList::CheckForDefault() {
   }
   const short handle = OpenDictionary("");
   if (handle == 0) {
-    TellSkipped(CompanyDictionaryNotOpened());
+    TellSkipped(WhyDictionaryNotOpened());
     return;
   }
   const bool unused = LogDictionary(handle).IsUnused();

@@ -39,6 +39,10 @@ class qzCustomLogTaskList {
   // and no custom-log data exists); false, with an empty list, when the
   // dictionary cannot be opened.
   bool LoadTasks(DefaultLogOption option);
+  // Why the company's dictionary could not be opened, as far as can be
+  // told: what stands in its way (at its name or at a name its open opens,
+  // such as its journal), else only that it cannot be.
+  static QString WhyDictionaryNotOpened();
   unsigned short NumTasks() const { return static_cast<unsigned short>(m_Tasks.size()); }
   // Entry `index` (from 0); the invalid task info beyond the end.
   const qzCustomLogTaskInfo& GetTaskInfo(unsigned short index) const;

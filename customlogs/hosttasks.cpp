@@ -11,9 +11,17 @@
 #include "customlogs/logmessages.h"
 #include "customlogs/logsetupdlg.h"
 #include "host/vytaskentry.h"
+#include "hqm/rcstring.h"
 #include "vycommon/rundict.h"
 
 namespace {
+
+// A line of the desktop that no key or click runs.
+void AddNotice(vyTaskSink add, void* context, const QString& notice) {
+  const auto* text = reinterpret_cast<const char16_t*>(notice.utf16());
+  const vyListedTask line{0, text, text, nullptr, 0, nullptr};
+  add(context, &line);
+}
 
 constexpr DWORD kTaskFrameStyle = 0x50CF0000;
 // The set-up's command id: the custom-log tasks' own range holds it, as the
@@ -59,16 +67,18 @@ TALLYKIT_EXPORT int vyListTasks(vyTaskSink add, void* context) {
   add(context, &setup);
   int listed = 1;
   // While another program changes the logs' designs (it has the dictionary
-  // to itself), reading them would wait for it: the user is told, and the
-  // desktop asks again a moment later.
+  // to itself), reading them would wait for it; while the dictionary cannot
+  // be opened (something a member put at a name its open opens), they
+  // cannot be read.  Either way the user is told, and the desktop asks
+  // again a moment later, so the logs come back once the way is clear.
   const QString dictionary = QString::fromLatin1(kLogFileCode);
   qzCustomLogTaskList list;
-  if (xio_dictionary_held(dictionary) ||
-      (!list.LoadTasks(qzCustomLogTaskList::CheckDefault) && xio_dictionary_held(dictionary))) {
-    const QString notice = TallykitText(kStringDesignsBeingChanged);
-    const auto* text = reinterpret_cast<const char16_t*>(notice.utf16());
-    const vyListedTask line{0, text, text, nullptr, 0, nullptr};
-    add(context, &line);
+  const bool held = xio_dictionary_held(dictionary);
+  if (held || !list.LoadTasks(qzCustomLogTaskList::CheckDefault)) {
+    AddNotice(add, context,
+              held || xio_dictionary_held(dictionary)
+                  ? TallykitText(kStringDesignsBeingChanged)
+                  : hqmRCString("Tallykit").Get(kStringLogsNotListed, qzCustomLogTaskList::WhyDictionaryNotOpened()));
     return vyListTasksAgain;
   }
   for (unsigned short index = 0; index < list.NumTasks(); ++index) {

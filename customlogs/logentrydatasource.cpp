@@ -17,6 +17,7 @@
 #include "suite/vyMiddleLayerBusiness.h"
 #include "suite/vyObjectFactory.h"
 #include "vyDataAccess.h"
+#include "vycommon/datafile.h"
 #include "vycommon/status.h"
 #include "vydm/grid.h"
 
@@ -71,10 +72,20 @@ short LogEntryDataSource::SaveRow() {
   const QString reason =
       status == vydmStatusBadValue
           ? QStringLiteral("\"%1\" does not fit the column %2").arg(RefusedValue(), ColHeading(RefusedColumn()))
-          : vyioStatus::Describe(vyioStatus::Convert(status));
+          : WhyNotWritten(vyioStatus::Convert(status));
   (void)ShowTallykitMessage(kStringEntryNotSaved, hqmStyleOK, {reason});
   if (status == vydmStatusBadValue) ShowCell(m_pWindow->Grid(), ColID(RefusedColumn()));
   return status;
+}
+
+// A file that could not be opened or written: what stands in its way (at
+// its name or at a name the write opens, such as its journal) says more
+// than the status it made the write answer.
+QString LogEntryDataSource::WhyNotWritten(vyioStatus::Status status) const {
+  if (!vyioInTheWayTells(status) && status != vyioStatus::FileNotFound) return vyioStatus::Describe(status);
+  QString inTheWay = vyioInTheWay(File().Path());
+  if (inTheWay.endsWith(u'.')) inTheWay.chop(1);
+  return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
 }
 
 bool LogEntryDataSource::JobExists() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/ptr.h"
+#include "vycommon/status.h"
 #include "vydm/bufferedfile.h"
 
 class LogEntryDlg;
@@ -44,6 +45,8 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   bool MakeEntryId();
   // Each check tells the user what stopped the write and shows its cell.
   bool ContactsAreValid();
+  // Why a write of the file answered `status`, for the person.
+  QString WhyNotWritten(vyioStatus::Status status) const;
   // Whether the current job is still on file (read without a lock).
   bool JobExists() const;
   bool CostCodesAreValid();

@@ -28,6 +28,9 @@ constexpr UINT kStringRestricted = 1140;
 constexpr UINT kStringIoError = 1141;
 constexpr UINT kStringCorrupt = 1142;
 constexpr UINT kStringLockRefused = 1161;
+// "Cannot Open Data File": a file that something other than a plain file of
+// one name keeps from being opened (#file path#, #reason#).
+constexpr UINT kStringFileNotOpened = 1173;
 constexpr char kTaskListChanged[] = "TaskInfo.Changed.QZ.CustomLogs";
 
 LogManagerStatus DataFileStatus(short status) {
@@ -216,7 +219,7 @@ LogManagerStatus LogManager::ReportFailure() {
   else if (m_nLastStatus == vyioStatus::NotDataFile)
     message.Set(kStringCorrupt, path);
   else if (m_nLastStatus == vyioStatus::NotPlainFile)
-    message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::NotPlainFile), WithWhatStandsInTheWay(path));
+    message.Set(kStringFileNotOpened, path, WhatStandsInTheWay());
   else
     message.Set(kStringIoError, vyioStatus::Describe(vyioStatus::Convert(m_nLastStatus)), path);
   (void)message.Display(hqmStyleError);

@@ -27,6 +27,9 @@ constexpr UINT kStringWhatsThis = 1113;
 // Tallykit string: the line the desktop lists in place of the logs' tasks
 // while another program changes their designs.
 constexpr UINT kStringDesignsBeingChanged = 1171;
+// The line listed in their place while their dictionary cannot be opened
+// (#reason#: what stands in its way).
+constexpr UINT kStringLogsNotListed = 1172;
 
 // Shows Phrasebank message `id` in a box of `style`, with the help ids
 // 605 / id when `withHelp`; answers the user's choice (hqmAnswer...).

@@ -8,12 +8,14 @@
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTreeWidgetItem>
 #include <QMainWindow>
 #include <QUuid>
@@ -127,6 +129,39 @@ TEST(HostDesktop, WhileAnotherProgramChangesTheDesignsItSaysSoAndListsTheLogsOnc
   }));
   EXPECT_TRUE(vytest::user::WaitFor([&] { return Rows(desktop).size() == 3; })) << Rows(desktop).join(", ").toStdString();
   EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "Permits Entry", "Permits Print"}));
+}
+
+// What a member of the group puts at the name of the dictionary's journal
+// (which every listing's open of the dictionary opens) takes the logs off
+// the desktop, never its start: a line that no key or click runs says what
+// stands where, and the logs' tasks are listed once it is gone.
+TEST(HostDesktop, WhileSomethingStandsAtTheDictionarysJournalItSaysWhatAndListsTheLogsOnceItIsGone) {
+  const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
+  ASSERT_FALSE(hers.path.isEmpty());
+  for (const vytest::Planting& planting : vytest::kPlantings) {
+    SCOPED_TRACE(planting.what);
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    AddLog("Permits");
+    const QString journal = QFileInfo(vyPath::Dictionaries("QZL.DCT")).canonicalFilePath() + "-journal";
+    ASSERT_TRUE(vytest::PlantAt(journal, planting, hers));
+    vyTaskDesktop desktop;
+    ASSERT_TRUE(desktop.LoadFrame(1));
+    (void)desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")});
+    const QStringList rows = Rows(desktop);
+    ASSERT_EQ(rows.size(), 2) << rows.join(", ").toStdString();
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("Custom logs: ")) && rows[1].contains(QStringLiteral("\"%1\"").arg(journal)) &&
+                rows[1].contains(QLatin1String(planting.what)))
+        << rows[1].toStdString();
+    const QTreeWidgetItem* line = desktop.TaskItem(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->flags() & Qt::ItemIsEnabled);
+
+    ASSERT_TRUE(vytest::ClearPlanting(journal));
+    EXPECT_TRUE(vytest::user::WaitFor([&] { return Rows(desktop).size() == 3; }))
+        << Rows(desktop).join(", ").toStdString();
+    EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "Permits Entry", "Permits Print"}));
+    EXPECT_EQ(vytest::ContentOf(hers.path), hers.content);
+  }
 }
 
 }  // namespace

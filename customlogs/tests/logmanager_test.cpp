@@ -252,7 +252,7 @@ VYTEST_ACT_F(LogManagerTest, IsToldWhatStandsInTheWayOfTheLogFiles) {
   LogManager entry(LogManager::Entry, 2);
   EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kDataFileFailed);
   EXPECT_EQ(entry.ReportOpenStatus(), kDataFileFailed);
-  ASSERT_EQ(sink.Ids(), QList<UINT>{1141});
+  ASSERT_EQ(sink.Ids(), QList<UINT>{1173});
   for (const QString& part : vytest::ActValue("why").split(u'|'))
     EXPECT_TRUE(sink.messages[0].text.contains(part))
         << sink.messages[0].text.toStdString() << "\nlacks: " << part.toStdString();
@@ -290,10 +290,10 @@ TEST_F(LogManagerTest, NothingAMemberPutsAtTheLogFilesJournalsKeepsAnEntryWaitin
       EXPECT_TRUE(vytest::PassesAs(
           vytest::OrdinaryUser::First, "IsToldWhatStandsInTheWayOfTheLogFiles",
           {{"folder", folder},
-           {"why", QStringLiteral("%5\n\n%4\n\n\"%1\" stands in its way|%2 of %3's")
+           {"why", QStringLiteral("Cannot Open Data File\n\nThe custom-log file %4 cannot be opened.\n\n\"%1\" "
+                                  "stands in its way|%2 of %3's")
                        .arg(path, QLatin1String(planting.what), vytest::AccountNameOf(vytest::OrdinaryUser::Second),
-                            QDir(folder).filePath(QString::fromLatin1(name).remove(QStringLiteral("-journal"))),
-                            vyioStatus::Describe(vyioStatus::NotPlainFile))}}));
+                            QDir(folder).filePath(QString::fromLatin1(name).remove(QStringLiteral("-journal"))))}}));
     }
   }
 }

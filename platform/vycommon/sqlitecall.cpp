@@ -94,6 +94,7 @@ void AbortWith(int resultCode, const QString& detail, const char* doing) {
     case SQLITE_ERROR:
     case SQLITE_SCHEMA: code = X_ABORT_DICTIONARY; break;
     case SQLITE_CONSTRAINT: code = X_ABORT_WRITE_REFUSED; break;
+    case SQLITE_CANTOPEN: code = X_ABORT_CANNOT_OPEN; break;
     default: break;
   }
   throw x_abort_exception(QStringLiteral("Data file error while %1: %2").arg(QString::fromUtf8(doing), detail), code);

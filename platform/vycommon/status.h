@@ -63,6 +63,11 @@ enum x_abort_code : unsigned short {
   X_ABORT_DICTIONARY = 0x1903,  // the file's dictionary does not match what a call needs
   X_ABORT_MEMORY = 0x1904,      // out of memory
   X_ABORT_WRITE_REFUSED = 0x1906,  // the storage engine refused a write (a constraint of the file)
+  // A file the storage engine opens for a read or a write (the data file, its
+  // journal, a super-journal) could not be opened: something other than a
+  // plain file of one name stood at its name (vyioInTheWay says what), or it
+  // is gone.  Nothing in the file is damaged.
+  X_ABORT_CANNOT_OPEN = 0x1907,
 };
 
 // A hard failure of the data-file layer: a damaged file, a failing disk.

@@ -7,8 +7,11 @@
 #include "vycommon/values.h"
 #include "vydm/attachmentscolumn.h"
 #include "vydm/exchange.h"
+#include "vydm/unopenedfile.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -26,6 +29,27 @@ vyioReadUnit ReadTogether(const vydmDataSource& source, const vyioCursor& cursor
       (callbacks && callbacks->HasRowCallback(source.NodeLabel(), vydmCB_ROWFETCH)) || cursor.CallsBack();
   const vyioOpenFile* open = cursor.File().OpenFile().get();
   return vyioReadUnit(open ? open->Db() : nullptr, !callsBack);
+}
+
+// Runs `use` of `file` (a read, or a write that answers 0 when it went
+// through): its answer, or nothing when a file it needs could not be
+// opened, which the person is told once (vydm/unopenedfile.h).  Any other
+// failure, a damaged file among them, goes on as it came.
+template <class Use>
+auto UnlessUnopened(const vyioDataFile& file, Use use) -> std::optional<decltype(use())> {
+  try {
+    auto answer = use();
+    if constexpr (std::is_same_v<decltype(answer), short>) {
+      if (answer == kFound) vydmFileReadAgain(file.Path());
+    } else {
+      vydmFileReadAgain(file.Path());
+    }
+    return answer;
+  } catch (const x_abort_exception& failure) {
+    if (!vydmIsUnopenedFile(failure)) throw;
+    vydmSayFileNotOpened(file.Path(), failure);
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -136,7 +160,8 @@ vydmDSColumnAttachments* vydmBufferedFileDataSource::AttachmentsColumn(int index
 
 void vydmBufferedFileDataSource::RefreshColumn(int index) {
   if (index < 0 || index >= NumColumns() || !MoveCursorToFocus()) return;
-  if (cursor_->FetchCurrent() != kFound) return;
+  const auto read = UnlessUnopened(File(), [&] { return cursor_->FetchCurrent() == kFound; });
+  if (!read.value_or(false)) return;
   Rows()[static_cast<size_t>(FocusRow())].values[index] = ColumnText(static_cast<size_t>(index));
   Notify(vydmDataSourceListener::Change::Values);
 }
@@ -194,6 +219,11 @@ bool vydmBufferedFileDataSource::ReadFirst() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
+  if (const auto read = UnlessUnopened(File(), [this] { return ReadFirstOfFile(); })) return *read;
+  return ShowNoRows();
+}
+
+bool vydmBufferedFileDataSource::ReadFirstOfFile() {
   const vyioReadUnit together = ReadTogether(*this, *cursor_);
   cursor_->SetReadAhead(WindowSize() + 1);
   bool more = cursor_->FetchFirst() == kFound;
@@ -209,6 +239,18 @@ bool vydmBufferedFileDataSource::ReadLast() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
+  if (const auto read = UnlessUnopened(File(), [this] { return ReadLastOfFile(); })) return *read;
+  return ShowNoRows();
+}
+
+bool vydmBufferedFileDataSource::ShowNoRows() {
+  Rows().clear();
+  marks_.clear();
+  SetEnds(true, true);
+  return false;
+}
+
+bool vydmBufferedFileDataSource::ReadLastOfFile() {
   const vyioReadUnit together = ReadTogether(*this, *cursor_);
   cursor_->SetReadAhead(WindowSize() + 1);
   bool more = cursor_->FetchLast() == kFound;
@@ -246,6 +288,18 @@ void vydmBufferedFileDataSource::SetWindowSize(int rows) {
 int vydmBufferedFileDataSource::ReadAfter(int count) {
   if (!cursor_) return 0;
   if (marks_.empty()) return ReadFirst() ? NumRows() : 0;
+  const size_t shown = marks_.size();
+  if (const auto added = UnlessUnopened(File(), [&] { return ReadAfterOfFile(count); })) return *added;
+  // The rows read before the failure go again: the window stays as it was.
+  while (marks_.size() > shown) {
+    Rows().pop_back();
+    marks_.pop_back();
+  }
+  SetEndsReadOn(false, true);
+  return 0;
+}
+
+int vydmBufferedFileDataSource::ReadAfterOfFile(int count) {
   const vyioReadUnit together = ReadTogether(*this, *cursor_);
   if (marks_.back().GoTo() != kFound) return ReadFirst() ? NumRows() : 0;
   int added = 0;
@@ -263,6 +317,17 @@ int vydmBufferedFileDataSource::ReadAfter(int count) {
 int vydmBufferedFileDataSource::ReadBefore(int count) {
   if (!cursor_) return 0;
   if (marks_.empty()) return ReadLast() ? NumRows() : 0;
+  const size_t shown = marks_.size();
+  if (const auto added = UnlessUnopened(File(), [&] { return ReadBeforeOfFile(count); })) return *added;
+  while (marks_.size() > shown) {
+    Rows().erase(Rows().begin());
+    marks_.pop_front();
+  }
+  SetEnds(true, AtEnd());
+  return 0;
+}
+
+int vydmBufferedFileDataSource::ReadBeforeOfFile(int count) {
   const vyioReadUnit together = ReadTogether(*this, *cursor_);
   if (marks_.front().GoTo() != kFound) return ReadFirst() ? NumRows() : 0;
   int added = 0;
@@ -289,17 +354,29 @@ void vydmBufferedFileDataSource::ReadFromCurrent() {
 
 bool vydmBufferedFileDataSource::AnyRowBeforeWindow() const {
   if (marks_.empty() || !cursor_) return false;
-  const vyioReadUnit together = ReadTogether(*this, *cursor_);
-  return cursor_->AnyBefore(marks_.front());
+  return UnlessUnopened(File(), [this] {
+           const vyioReadUnit together = ReadTogether(*this, *cursor_);
+           return cursor_->AnyBefore(marks_.front());
+         }).value_or(false);
 }
 
 void vydmBufferedFileDataSource::Requery() {
-  if (marks_.empty() || marks_.front().GoTo() != kFound) {
+  const int focus = FocusRow();
+  const auto read = UnlessUnopened(File(), [this] {
+    if (marks_.empty() || marks_.front().GoTo() != kFound) return false;
+    ReadFromCurrent();
+    return true;
+  });
+  if (!read) {
+    ShowNoRows();
+    SetFocus(-1, 0, false);
+    Notify(vydmDataSourceListener::Change::Rows);
+    return;
+  }
+  if (!*read) {
     MoveToTop();
     return;
   }
-  const int focus = FocusRow();
-  ReadFromCurrent();
   SetFocus(std::min(focus, NumRows() - 1), 0, false);
   Notify(vydmDataSourceListener::Change::Rows);
 }
@@ -343,12 +420,15 @@ bool vydmBufferedFileDataSource::FindByKey(bool after) {
 }
 
 bool vydmBufferedFileDataSource::ReadFromKey(bool after) {
-  const vyioReadUnit together = ReadTogether(*this, *cursor_);
-  cursor_->SetReadAhead(WindowSize() + 1);
-  if ((after ? cursor_->FetchGT() : cursor_->FetchGE()) != kFound) return false;
+  const auto found = UnlessUnopened(File(), [&] {
+    const vyioReadUnit together = ReadTogether(*this, *cursor_);
+    cursor_->SetReadAhead(WindowSize() + 1);
+    return (after ? cursor_->FetchGT() : cursor_->FetchGE()) == kFound;
+  });
+  if (!found.value_or(false)) return false;
   EndNewRow();
   ClearNewValues();
-  ReadFromCurrent();
+  if (!UnlessUnopened(File(), [this] { return (ReadFromCurrent(), true); })) ShowNoRows();
   return true;
 }
 
@@ -388,6 +468,13 @@ bool vydmBufferedFileDataSource::ApplyNewValues() {
 }
 
 short vydmBufferedFileDataSource::SaveRow() {
+  // A file the save needs that cannot be opened refuses the save as a file
+  // whose names hold something else does: the row stays as typed.
+  return UnlessUnopened(File(), [this] { return SaveRowToFile(); })
+      .value_or(static_cast<short>(vyioStatus::NotPlainFile));
+}
+
+short vydmBufferedFileDataSource::SaveRowToFile() {
   refusedColumn_ = -1;
   refusedValue_.clear();
   if (!cursor_) return vydmStatusNotOpen;
@@ -432,6 +519,11 @@ short vydmBufferedFileDataSource::SaveRow() {
 }
 
 short vydmBufferedFileDataSource::DeleteRow() {
+  return UnlessUnopened(File(), [this] { return DeleteRowFromFile(); })
+      .value_or(static_cast<short>(vyioStatus::NotPlainFile));
+}
+
+short vydmBufferedFileDataSource::DeleteRowFromFile() {
   if (!cursor_) return vydmStatusNotOpen;
   if (IsNewRow()) {
     CancelChanges();
@@ -449,7 +541,7 @@ short vydmBufferedFileDataSource::DeleteRow() {
 
 bool vydmBufferedFileDataSource::MoveCursorToFocus() {
   const vyioBookmark* mark = IsNewRow() ? nullptr : MarkOf(FocusRow());
-  return mark && mark->GoTo() == kFound;
+  return mark && UnlessUnopened(File(), [mark] { return mark->GoTo() == kFound; }).value_or(false);
 }
 
 const vyioDataFile& vydmBufferedFileDataSource::File() const { return files_->File(query_->Spec()); }
@@ -472,10 +564,11 @@ std::unique_ptr<vydmBookmark> vydmBufferedFileDataSource::GetFocusRowBookmark() 
 
 bool vydmBufferedFileDataSource::GoToBookmark(const vydmBookmark& mark, bool notify) {
   const auto* fileMark = dynamic_cast<const vydmFileRowBookmark*>(&mark);
-  if (!fileMark || !cursor_ || fileMark->mark.GoTo() != kFound) return false;
+  if (!fileMark || !cursor_) return false;
+  if (!UnlessUnopened(File(), [fileMark] { return fileMark->mark.GoTo() == kFound; }).value_or(false)) return false;
   EndNewRow();
   ClearNewValues();
-  ReadFromCurrent();
+  if (!UnlessUnopened(File(), [this] { return (ReadFromCurrent(), true); })) ShowNoRows();
   if (NumRows() == 0) return false;
   SetFocus(0, 0, false);
   if (notify) Notify(vydmDataSourceListener::Change::Rows);

@@ -45,6 +45,8 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   vyTask* Task() const { return task_; }
   QString ColHeading(int index) const override;
 
+  // A file the save (or the deletion) needs that cannot be opened answers
+  // vyioStatus::NotPlainFile, and the person is told what stands in its way.
   [[nodiscard]] short SaveRow() override;
   // The column (-1: none) and the new value that made the last SaveRow
   // answer vydmStatusBadValue.
@@ -105,6 +107,17 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   bool AnyRowBeforeWindow() const override;
 
  private:
+  // The reads and writes of the file; a file they need that cannot be
+  // opened ends them with x_abort_exception (X_ABORT_CANNOT_OPEN), which
+  // the calls above turn into no rows read, or a refused write.
+  bool ReadFirstOfFile();
+  bool ReadLastOfFile();
+  int ReadAfterOfFile(int count);
+  int ReadBeforeOfFile(int count);
+  short SaveRowToFile();
+  short DeleteRowFromFile();
+  // The window emptied after a read that could not be made; answers false.
+  bool ShowNoRows();
   void Open();
   void OpenCursor();
   // The window read again from the cursor's record down; whether rows lie

@@ -11,6 +11,7 @@
 #include "faultyvfs.h"
 #include "testfiles.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
 #include "vycommon/datafile.h"
 #include "vycommon/filemodes.h"
@@ -25,64 +26,33 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace vytestfiles;
 
 // Named, as the files of a unity build share their anonymous namespace.
 namespace guardedopentest {
 
-// A third member's file elsewhere, which nothing may write through.
-struct Hers {
-  QString path;
-  QByteArray content = QByteArrayLiteral("her own figures\n");
-};
+using vytest::ContentOf;
+using vytest::kPlantings;
+using vytest::Planting;
+using Hers = vytest::ThirdMembersFile;
 
 Hers MakeHers() {
-  Hers hers{QDir(vytest::MakeTestFolder(QStringLiteral("her folder"))).filePath(QStringLiteral("hers.txt"))};
-  QFile file(hers.path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  EXPECT_EQ(file.write(hers.content), hers.content.size());
+  Hers hers = vytest::MakeThirdMembersFile();
+  EXPECT_FALSE(hers.path.isEmpty());
   return hers;
 }
 
-QByteArray ContentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
+void Clear(const QString& path) { ASSERT_TRUE(vytest::ClearPlanting(path)) << path.toStdString(); }
 
-// What a member puts at a name, as the refusal says it.
-struct Planting {
-  const char* what;
-  std::function<bool(const QString& path, const Hers& hers)> plant;
-};
-
-const Planting kPlantings[] = {
-    {"a named pipe",
-     [](const QString& path, const Hers&) { return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0; }},
-    {"a socket", [](const QString& path, const Hers&) { return MakeSocket(path); }},
-    {"a folder", [](const QString& path, const Hers&) { return QDir().mkdir(path); }},
-    {"a link", [](const QString& path, const Hers& hers) { return QFile::link(hers.path, path); }},
-    {"a hard link",
-     [](const QString& path, const Hers& hers) {
-       return ::link(QFile::encodeName(hers.path).constData(), QFile::encodeName(path).constData()) == 0;
-     }},
-};
-
-// Takes away what was planted at `path`.
-void Clear(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  if (::unlink(name.constData()) != 0) ASSERT_EQ(::rmdir(name.constData()), 0) << name.constData();
-}
-
-// Puts the planting at `path` in place of what is there: the journal that
-// a file keeps between its writes is its first writer's, who may replace it.
-void PlantAt(const QString& path, const Planting& planting, const Hers& hers) {
-  (void)::unlink(QFile::encodeName(path).constData());
-  ASSERT_TRUE(planting.plant(path, hers)) << planting.what << " at " << path.toStdString();
+void Plant(const QString& path, const Planting& planting, const Hers& hers) {
+  ASSERT_TRUE(vytest::PlantAt(path, planting, hers)) << planting.what << " at " << path.toStdString();
 }
 
 VYTEST_ACT(OpensEachPlanting) {
@@ -99,7 +69,7 @@ VYTEST_ACT(OpensEachPlanting) {
     for (const Planting& planting : kPlantings) {
       SCOPED_TRACE(std::string(planting.what) + ", opened " + open.how);
       const QString path = QDir(vytest::MakeTestFolder(QStringLiteral("company"))).filePath(QStringLiteral("x.lck"));
-      PlantAt(path, planting, hers);
+      Plant(path, planting, hers);
       vyGuardedOpen::Refusal refusal;
       const vyDescriptor file = vyGuardedOpen::Open(path, open.flags, 0666, &refusal);
       EXPECT_FALSE(file.Valid());
@@ -131,10 +101,10 @@ VYTEST_ACT(OpensTheLayersFilesOverEachPlanting) {
   for (const Planting& planting : kPlantings) {
     SCOPED_TRACE(planting.what);
     const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
-    PlantAt(QDir(folder).filePath(QStringLiteral("tests.tst.lck")), planting, hers);
+    Plant(QDir(folder).filePath(QStringLiteral("tests.tst.lck")), planting, hers);
     EXPECT_FALSE(vyioLockFile(QDir(folder).filePath(QStringLiteral("tests.tst"))).IsOpen()) << "the lock file";
     vyPath::SetDataFolder(folder);
-    PlantAt(x_log_path(), planting, hers);
+    Plant(x_log_path(), planting, hers);
     EXPECT_FALSE(x_log(QStringLiteral("a line"), 1)) << "the suite's log";
     EXPECT_EQ(ContentOf(hers.path), hers.content);
   }
@@ -181,7 +151,7 @@ VYTEST_ACT(SavesOverEachPlantingAtAJournal) {
       QString planted;
       disk.PlantAtOpenOf(QDir(folder).filePath(QLatin1String(name.name)), [&](const QString& at) {
         planted = at;
-        PlantAt(at, planting, hers);
+        Plant(at, planting, hers);
       });
       vyioStatus::Status refused = vyioStatus::Success;
       EXPECT_NO_THROW(refused = save(2, "Bob"));
@@ -201,6 +171,94 @@ VYTEST_ACT(SavesOverEachPlantingAtAJournal) {
 
 TEST(GuardedOpen, AJournalPlantedAfterEveryLookAtItsNameIsRefusedAndTheSaveGoesThroughOnceItIsGone) {
   EXPECT_TRUE(vytest::PassesAs(std::nullopt, "SavesOverEachPlantingAtAJournal"));
+}
+
+// A read whose journal meets each planting (the engine opens a journal
+// that stands beside the file at every read, to see whether a writer left
+// it half done): never a wait, nothing written through, and a failure that
+// says a file could not be opened, not that the data file is damaged, so
+// that a window goes on from it.
+VYTEST_ACT(ReadsOverEachPlantingAtAJournal) {
+  DeclareTestKind();
+  const Hers hers = MakeHers();
+  for (const Planting& planting : kPlantings) {
+    SCOPED_TRACE(planting.what);
+    const QString folder = QFileInfo(vytest::MakeTestFolder(QStringLiteral("company"))).canonicalFilePath();
+    vyPath::SetDataFolder(folder);
+    vyioDataFile file(0, 0, 0, 0);
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    const QString journal = QDir(folder).filePath(QStringLiteral("tests.tst-journal"));
+    Plant(journal, planting, hers);
+    Person person;
+    vyioCursor cursor(file, kPeople, 0);
+    person.Bind(cursor);
+    try {
+      (void)cursor.FetchFirst();
+      ADD_FAILURE() << "read through what stands at the journal";
+    } catch (const x_abort_exception& failure) {
+      EXPECT_EQ(failure.Code(), X_ABORT_CANNOT_OPEN) << failure.Text().toStdString();
+      EXPECT_TRUE(failure.Text().contains(journal)) << failure.Text().toStdString();
+    }
+    EXPECT_EQ(ContentOf(hers.path), hers.content);
+    Clear(journal);
+    EXPECT_EQ(cursor.FetchFirst(), vyioStatus::Success);
+    EXPECT_EQ(person.name.Format(), QStringLiteral("Ann"));
+  }
+}
+
+TEST(GuardedOpen, AReadWhoseJournalIsPlantedFailsAsAFileNotOpenedNeverAsDamage) {
+  EXPECT_TRUE(vytest::PassesAs(std::nullopt, "ReadsOverEachPlantingAtAJournal"));
+}
+
+// Another member's program that keeps putting a planting at the journal's
+// name (a pipe, a link, a hard link to a third member's file, in turn) for
+// 2 ms of every 52, and taking it away, until it is killed.
+VYTEST_ACT(SwapsThingsAtTheJournal) {
+  const QString journal = vytest::ActValue("journal");
+  const Hers hers{vytest::ActValue("hers")};
+  std::thread([journal, hers] {
+    const Planting* swapped[] = {&kPlantings[0], &kPlantings[3], &kPlantings[4]};
+    for (unsigned turn = 0;; ++turn) {
+      (void)vytest::PlantAt(journal, *swapped[turn % 3], hers);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      (void)vytest::ClearPlanting(journal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }).detach();
+}
+
+// 20 saves beside that program: each ends, stored or refused with a
+// status; what was refused is not stored, nothing is written through.
+VYTEST_ACT(SavesBesideASwapLoop) {
+  DeclareTestKind();
+  const Hers hers = MakeHers();
+  const QString folder = QFileInfo(vytest::MakeTestFolder(QStringLiteral("company"))).canonicalFilePath();
+  vyPath::SetDataFolder(folder);
+  vyioDataFile file(0, 0, 0, 0);
+  ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  const QString journal = QDir(folder).filePath(QStringLiteral("tests.tst-journal"));
+  std::vector<vyioStatus::Status> saves;
+  EXPECT_TRUE(vytest::RunAndKill("SwapsThingsAtTheJournal", {{"journal", journal}, {"hers", hers.path}}, [&] {
+    for (long id = 1; id <= 20; ++id) {
+      const QByteArray name = "Person " + QByteArray::number(id);
+      vyioStatus::Status status = vyioStatus::Failed;
+      EXPECT_NO_THROW(status = AddPeople(file, {{id, name.constData(), "Oslo", 30}})) << "save " << id;
+      saves.push_back(status);
+    }
+  }));
+  (void)vytest::ClearPlanting(journal);
+  ASSERT_EQ(saves.size(), 20u);
+  for (long id = 1; id <= 20; ++id) {
+    const auto status = saves[static_cast<size_t>(id - 1)];
+    EXPECT_EQ(NameOf(id, 0), status == vyioStatus::Success ? QStringLiteral("Person %1").arg(id) : QString())
+        << "save " << id << ": " << vyioStatus::Describe(status).toStdString();
+  }
+  EXPECT_EQ(ContentOf(hers.path), hers.content);
+}
+
+TEST(GuardedOpen, NoSaveBesideAProgramThatKeepsSwappingThingsAtTheJournalWaits) {
+  EXPECT_TRUE(vytest::PassesAs(std::nullopt, "SavesBesideASwapLoop"));
 }
 
 }  // namespace guardedopentest

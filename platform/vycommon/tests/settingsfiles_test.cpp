@@ -13,6 +13,7 @@
 
 #include "testfiles.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
 #include "vycommon/customlists.h"
 #include "vycommon/paths.h"
@@ -181,7 +182,7 @@ struct PutLater {
 
 const PutLater kPutLater[] = {
     {"a named pipe", [](const QString& path, const QString&) { return MakePipe(path); }},
-    {"a socket", [](const QString& path, const QString&) { return vytestfiles::MakeSocket(path); }},
+    {"a socket", [](const QString& path, const QString&) { return vytest::MakeSocket(path); }},
     {"a folder",
      [](const QString& path, const QString&) {
        return QDir().mkdir(path) && ::chmod(QFile::encodeName(path).constData(), 0777) == 0;

@@ -3,15 +3,8 @@
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
 
-#include "vycommon/descriptor.h"
-
 #include <QDir>
-#include <QFile>
 #include <QUuid>
-
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 namespace vytestfiles {
 
@@ -123,16 +116,6 @@ vyioStatus::Status AddFivePeople(const vyioDataFile& file) {
                           {3, "Cid", "Oslo", 41},
                           {4, "Dan", "Aalborg", 25},
                           {5, "Eve", "Bergen", 35}});
-}
-
-bool MakeSocket(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (static_cast<size_t>(name.size()) >= sizeof(address.sun_path)) return false;
-  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-  const vyDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return socket.Valid() && ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 }  // namespace vytestfiles

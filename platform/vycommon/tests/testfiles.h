@@ -89,8 +89,4 @@ QString NameOf(long id, short group);
 // Index 1 (city, name) orders them 4, 2, 5, 1, 3; index 2 (age) 2, 4, 1, 5, 3.
 vyioStatus::Status AddFivePeople(const vyioDataFile& file);
 
-// Leaves a socket at `path`, as a member may put one at a name: bound, and
-// then closed, so that nothing listens on it.
-bool MakeSocket(const QString& path);
-
 }  // namespace vytestfiles
