@@ -66,5 +66,22 @@ bool vyEachNameIn(int folder, Each each) {
   return true;
 }
 
+// Writes all of `bytes` through the descriptor `file`, however many writes
+// that takes; false, with errno set, when it cannot.
+inline bool vyWriteAll(int file, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(file, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
 // The system's words for an error number (errno).
 inline QString vySystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

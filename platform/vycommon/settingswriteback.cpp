@@ -49,16 +49,7 @@ vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags
 
 // Writes all of `bytes` through `file` and flushes them to the disk; false,
 // with errno set, when it cannot.
-bool WriteAndFlush(int file, const QByteArray& bytes) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(file, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    done += written;
-  }
-  return ::fsync(file) == 0;
-}
+bool WriteAndFlush(int file, const QByteArray& bytes) { return vyWriteAll(file, bytes) && ::fsync(file) == 0; }
 
 // A new file of a name no other file has beside the settings file `name`
 // (made, never taken over), with that name in `made`.

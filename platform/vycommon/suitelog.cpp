@@ -17,5 +17,5 @@ bool x_log(const QString& text, short taskId) {
                               .arg(taskId)
                               .arg(text)
                               .toUtf8();
-  return ::write(log.Get(), line.constData(), static_cast<size_t>(line.size())) == line.size();
+  return vyWriteAll(log.Get(), line);
 }

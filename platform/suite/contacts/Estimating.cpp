@@ -50,17 +50,6 @@ vyDescriptor OpenEstimatesFolder(const QByteArray& data) {
   return vyDescriptor::OpenFolderAt(dataFolder.Get(), kFolder);
 }
 
-bool WriteAll(int file, const QByteArray& content) {
-  qsizetype done = 0;
-  while (done < content.size()) {
-    const ssize_t wrote = ::write(file, content.constData() + done, static_cast<size_t>(content.size() - done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += wrote;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---- the store
@@ -105,7 +94,7 @@ bool EstimateStore::Write(const QString& name, const QByteArray& content) const 
   {
     const vyDescriptor file = vyGuardedOpen::OpenAt(folder.Get(), hidden, O_WRONLY | O_CREAT | O_EXCL);
     if (!file.Valid()) return false;
-    written = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
+    written = vyWriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
   }
   // Moved to its name in one step, and only where nothing is: a link would
   // give it a second name for a moment, which a reader's open refuses.
