@@ -69,7 +69,7 @@ QString Refusal::Why() const {
       .arg(path, what, whose);
 }
 
-vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, Refusal* refusal) {
+vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, Refusal* refusal, Names names) {
   // A file is emptied only once it is known to be a plain file of its own.
   const bool truncate = (flags & O_TRUNC) != 0;
   const int guarded = (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -83,7 +83,7 @@ vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, 
   }
   struct stat opened {};
   if (::fstat(file.Get(), &opened) != 0) return vyDescriptor();
-  if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+  if (!S_ISREG(opened.st_mode) || (names == Names::One && opened.st_nlink != 1)) {
     file.Reset();
     errno = S_ISREG(opened.st_mode) ? EMLINK : EINVAL;
     Refuse(folder, name, &opened, refusal);
@@ -95,8 +95,8 @@ vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, 
   return file;
 }
 
-vyDescriptor Open(const QByteArray& path, int flags, mode_t mode, Refusal* refusal) {
-  return OpenAt(AT_FDCWD, path, flags, mode, refusal);
+vyDescriptor Open(const QByteArray& path, int flags, mode_t mode, Refusal* refusal, Names names) {
+  return OpenAt(AT_FDCWD, path, flags, mode, refusal, names);
 }
 
 // ---- the storage engine's opens

@@ -40,15 +40,28 @@ struct Refusal {
   QString Why() const;
 };
 
+// How many names the file opened may have.  A name the program makes,
+// empties or appends to (a journal, a lock file, the log, a temporary or a
+// new file) must be the file's only one: another name there may be a third
+// member's file, which the program's writes would reach.  A company's own
+// data or settings file, opened where it stands, may have names elsewhere
+// as well (a backup made with `cp -al`, a name a member keeps in his home):
+// it is still the company's file.
+enum class Names { One, Any };
+
 // Opens `path` (or `name` in the folder open at `folder`) with `flags` (the
 // access mode, O_CREAT, O_EXCL, O_TRUNC, O_APPEND) and, for a file it makes,
 // `mode` less the umask.  Invalid, with errno set and `refusal` filled when
-// something other than a plain file of one link stands there (errno is then
-// ELOOP for a link, EMLINK for a hard link, EINVAL for anything else).
-vyDescriptor Open(const QByteArray& path, int flags, mode_t mode = 0666, Refusal* refusal = nullptr);
-vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode = 0666, Refusal* refusal = nullptr);
-inline vyDescriptor Open(const QString& path, int flags, mode_t mode = 0666, Refusal* refusal = nullptr) {
-  return Open(QFile::encodeName(path), flags, mode, refusal);
+// something other than a plain file stands there, or a plain file of more
+// names than `names` allows (errno is then ELOOP for a link, EMLINK for a
+// hard link, EINVAL for anything else).
+vyDescriptor Open(const QByteArray& path, int flags, mode_t mode = 0666, Refusal* refusal = nullptr,
+                  Names names = Names::One);
+vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode = 0666, Refusal* refusal = nullptr,
+                    Names names = Names::One);
+inline vyDescriptor Open(const QString& path, int flags, mode_t mode = 0666, Refusal* refusal = nullptr,
+                         Names names = Names::One) {
+  return Open(QFile::encodeName(path), flags, mode, refusal, names);
 }
 
 // Makes the storage engine open every file through Open (once a process;

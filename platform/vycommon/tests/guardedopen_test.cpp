@@ -29,6 +29,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -92,6 +93,32 @@ VYTEST_ACT(OpensEachPlanting) {
 
 TEST(GuardedOpen, OnlyAPlainFileOfOneNameIsOpenedAndWhatElseStandsThereIsNamed) {
   EXPECT_TRUE(vytest::PassesAs(std::nullopt, "OpensEachPlanting"));
+}
+
+// A company's own file opened where it stands may have a name elsewhere
+// too (a backup made with `cp -al`): it opens, and what is written reaches
+// it; a name the program makes or empties stays the file's only one, and
+// nothing but a plain file opens either way.
+VYTEST_ACT(OpensAFileOfOtherNamesOnlyWhereAskedTo) {
+  const Hers hers = MakeHers();
+  for (const Planting& planting : kPlantings) {
+    SCOPED_TRACE(planting.what);
+    const QString path = QDir(vytest::MakeTestFolder(QStringLiteral("company"))).filePath(QStringLiteral("x.qzm"));
+    Plant(path, planting, hers);
+    const bool hardLink = std::string_view(planting.what) == "a hard link";
+    vyGuardedOpen::Refusal refusal;
+    vyDescriptor file = vyGuardedOpen::Open(path, O_RDWR, 0666, &refusal, vyGuardedOpen::Names::Any);
+    EXPECT_EQ(file.Valid(), hardLink) << refusal.Why().toStdString();
+    if (!hardLink) continue;
+    ASSERT_EQ(::pwrite(file.Get(), "ours", 4, 0), 4);
+    EXPECT_TRUE(ContentOf(hers.path).startsWith("ours")) << "written where it stands, whatever its other names";
+    EXPECT_FALSE(vyGuardedOpen::Open(path, O_RDWR | O_CREAT | O_TRUNC).Valid()) << "emptied only as one name";
+    EXPECT_EQ(errno, EMLINK);
+  }
+}
+
+TEST(GuardedOpen, AFileOfOtherNamesOpensOnlyWhereAskedToAndNothingButAPlainFileEver) {
+  EXPECT_TRUE(vytest::PassesAs(std::nullopt, "OpensAFileOfOtherNamesOnlyWhereAskedTo"));
 }
 
 // The layer's own files beside a data file, and the suite's log, go
