@@ -84,6 +84,11 @@ class DataFolder {
     return vyGuardedOpen::OpenAt(fd_.Get(), name, access);
   }
   void Remove(const QByteArray& name) const { (void)::unlinkat(fd_.Get(), name.constData(), 0); }
+  // See vyGuardedOpen::FreeNameOfSharedEmptyFile; the caller keeps every
+  // program from using the file meanwhile.
+  bool FreeNameOfSharedEmptyFile(const QByteArray& name) const {
+    return vyGuardedOpen::FreeNameOfSharedEmptyFile(fd_.Get(), name, [](int) { return true; });
+  }
 
   // Calls `each` with the name of every entry; false when the folder cannot
   // be read.  Every writer's open looks at its folder, so it is read with
@@ -111,6 +116,15 @@ class DataFolder {
 void EmptyJournal(const DataFolder& folder, const QByteArray& dataFileName) {
   const vyDescriptor journal = folder.OpenPlain(dataFileName + kJournalSuffixName, O_WRONLY);
   if (journal.Valid()) (void)::ftruncate(journal.Get(), 0);
+}
+
+// An empty journal of other names too (a copy of the folder made with
+// `cp -al` gives it one) is never written, as a journal's name keeps to one
+// file: its name is freed for the storage engine to make the journal anew,
+// while the file's write lock is held, so that no writer has it open.
+void FreeNameOfEmptyJournal(const DataFolder& folder, const QString& dataFilePath, const QByteArray& journal) {
+  const WriteLock lock(dataFilePath);
+  if (lock.Held()) (void)folder.FreeNameOfSharedEmptyFile(journal);
 }
 
 // The journals a super-journal names (NUL-separated paths); nothing when it
@@ -288,7 +302,12 @@ void vyioJournals::Tidy(const QString& dataFilePath) {
   });
   const QByteArray name = QFile::encodeName(info.fileName());
   struct stat journal {};
-  if (folder.Holds(name + kJournalSuffixName, &journal) != DataFolder::Entry::PlainFile || journal.st_size == 0) return;
+  if (folder.Holds(name + kJournalSuffixName, &journal) != DataFolder::Entry::PlainFile) return;
+  if (journal.st_size == 0) {
+    if (journal.st_nlink > 1 && journal.st_uid == ::geteuid())
+      FreeNameOfEmptyJournal(folder, dataFilePath, name + kJournalSuffixName);
+    return;
+  }
   if (!ForeignJournalIn(folder, name).isEmpty()) return;
   const WriteLock lock(dataFilePath);
   if (lock.Held()) EmptyJournal(folder, name);
