@@ -277,16 +277,37 @@ qint64 MakerOfTemporary(const QByteArray& rest) {
   return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
-// Says once in a run that another user's temporary is left as it is.
-void NameOthersTemporary(const QString& path, uid_t owner) {
+// Other users' temporaries that a listing met, by owner: how many, and
+// the first met.
+struct OthersTemporaries {
+  qsizetype count = 0;
+  QString first;
+};
+
+// Says once in a run, for each user, that the temporaries of that user's
+// with the names `prefix` starts are left as they are: one by its path,
+// more by their count (a member may leave thousands).
+void NameOthersTemporaries(const QString& prefix, const std::map<uid_t, OthersTemporaries>& byOwner) {
   static std::mutex mutex;
   static QSet<QString> named;
   const std::lock_guard guard(mutex);
-  if (named.contains(path)) return;
-  named.insert(path);
-  qWarning("\"%s\" is left as it is: it is named as the files a data file is made in, but it is %s's, not yours, "
-           "and only %s may remove it.",
-           qPrintable(path), qPrintable(vyioModes::UserName(owner)), qPrintable(vyioModes::UserName(owner)));
+  for (const auto& [owner, found] : byOwner) {
+    const QString user = vyioModes::UserName(owner);
+    const QString key = prefix + QLatin1Char('\n') + user;
+    if (named.contains(key)) continue;
+    named.insert(key);
+    const QString said =
+        found.count == 1
+            ? QStringLiteral("\"%1\" is left as it is: it is named as the files a data file is made in, but it is "
+                             "%2's, not yours, and only %2 may remove it.")
+                  .arg(found.first, user)
+            : QStringLiteral("%1 files named \"%2...\" (\"%3\" the first of them) are left as they are: they are "
+                             "named as the files a data file is made in, but they are %4's, not yours, and only %4 "
+                             "may remove them.")
+                  .arg(found.count)
+                  .arg(prefix, found.first, user);
+    qWarning("%s", qPrintable(said));
+  }
 }
 
 }  // namespace
@@ -325,7 +346,10 @@ void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
   UnlessQuiet(info.path(), prefixText, [&info, &prefixText] {
     const DataFolder folder(info.path());
     const QByteArray prefix = QFile::encodeName(prefixText);
+    // Other users' are never removed here, whatever a later listing finds:
+    // they leave nothing for one to do.
     bool leftNothing = true;
+    std::map<uid_t, OthersTemporaries> others;
     const bool read = folder.Valid() && folder.EachName([&](const QByteArray& name) {
       if (!name.startsWith(prefix)) return;
       const qint64 pid = MakerOfTemporary(name.mid(prefix.size()));
@@ -333,14 +357,15 @@ void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
       struct stat entry {};
       if (folder.Holds(name, &entry) != DataFolder::Entry::PlainFile) return;  // a link or a folder: not made here
       if (entry.st_uid != ::geteuid()) {
-        NameOthersTemporary(folder.PathOf(name), entry.st_uid);
-        leftNothing = false;
+        OthersTemporaries& found = others[entry.st_uid];
+        if (found.count++ == 0) found.first = folder.PathOf(name);
         return;
       }
       const bool gone = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
       if (gone) folder.Remove(name);
       else leftNothing = false;  // a living maker's file may be left behind later
     });
+    NameOthersTemporaries(folder.PathOf(prefix), others);
     return read && leftNothing;
   });
 }
