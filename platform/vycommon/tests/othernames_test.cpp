@@ -8,6 +8,7 @@
 
 #include "testfiles.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
 #include "vycommon/datafile.h"
 #include "vycommon/paths.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -79,10 +79,6 @@ QString MakeCompany(const QString& folder) {
   return folder;
 }
 
-bool CopyWithLinks(const QString& folder, const QString& copy) {
-  return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), folder, copy}) == 0;
-}
-
 // ---- the company's own user
 
 TEST(NamesElsewhere, TheDataFilesOpenReadAndSaveWhereverTheirOtherNamesAre) {
@@ -96,7 +92,7 @@ TEST(NamesElsewhere, TheDataFilesOpenReadAndSaveWhereverTheirOtherNamesAre) {
     const QString folder = MakeCompany(vytest::MakeTestFolder(QStringLiteral("company")));
     const QString elsewhere = QDir(vytest::MakeTestFolder(QStringLiteral("home"))).filePath(QStringLiteral("kept"));
     if (c.wholeFolder) {
-      ASSERT_TRUE(CopyWithLinks(folder, elsewhere));
+      ASSERT_TRUE(vytest::CopyWithLinks(folder, elsewhere));
     } else {
       ASSERT_TRUE(QDir().mkdir(elsewhere));
       for (const char* name : kDataFiles)
