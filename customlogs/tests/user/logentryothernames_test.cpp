@@ -4,6 +4,7 @@
 // job chosen reads its rows, and a row typed and left is saved, into the
 // file that every name of it names.
 #include "customlogs/filemanager.h"
+#include "customlogs/logentrydatasource.h"
 #include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
