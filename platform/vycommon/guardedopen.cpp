@@ -157,12 +157,13 @@ void NoteEngineRefusal(Refusal refusal) {
   LastEngineRefusal() = std::move(refusal);
 }
 
-// Whether `name` ends in `suffix` followed by `length` hexadecimal digits.
-bool EndsInNumbered(std::string_view name, std::string_view suffix, size_t length) {
-  if (name.size() < suffix.size() + length) return false;
-  const std::string_view tail = name.substr(name.size() - suffix.size() - length);
-  return tail.substr(0, suffix.size()) == suffix &&
-         std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(suffix.size()), tail.end(),
+// Whether `name` ends in a super-journal's suffix: "-mj" and hexadecimal
+// digits (nine as the engine names its own; a journal left by another
+// program may name one otherwise).
+bool EndsAsASuperJournal(std::string_view name) {
+  const size_t at = name.rfind("-mj");
+  if (at == std::string_view::npos || at + 3 == name.size()) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + 3), name.end(),
                      [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
@@ -180,7 +181,7 @@ Names NamesOfEngineFile(std::string_view path) {
   const size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const bool besideADatabase = name.ends_with("-journal") || name.ends_with("-wal") || name.ends_with("-shm") ||
-                               EndsInNumbered(name, "-mj", 9);
+                               EndsAsASuperJournal(name);
   return besideADatabase || IsTemporaryOfTheLayer(name) ? Names::One : Names::Any;
 }
 

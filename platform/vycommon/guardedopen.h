@@ -87,8 +87,8 @@ bool FreeNameOfSharedEmptyFile(int folder, const QByteArray& name, const std::fu
 // How many names a file the storage engine opens at `path` may have.  The
 // engine keeps files beside a database under names it makes of the
 // database's: its journal ("<database>-journal"; "-wal" and "-shm" for a
-// file in WAL mode) and a commit's super-journal ("-mj" and nine
-// characters); the layer builds a new data file under a temporary name
+// file in WAL mode) and a commit's super-journal ("-mj" and hexadecimal
+// digits); the layer builds a new data file under a temporary name
 // ("<file>.new-<pid>...") before it moves it in place.  Those the program
 // makes, empties and writes: one name.  Anything else the engine opens is
 // a database where it stands (a data file, a dictionary, the group's

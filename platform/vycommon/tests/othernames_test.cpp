@@ -6,6 +6,7 @@
 // anew, and another member's are refused, saying where the other names may
 // be and what to do, until that member's next use makes them anew.
 
+#include "faultyvfs.h"
 #include "testfiles.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/plantings.h"
@@ -113,6 +114,35 @@ TEST(NamesElsewhere, TheDataFilesOpenReadAndSaveWhereverTheirOtherNamesAre) {
       if (c.wholeFolder) EXPECT_EQ(NamesOf(In(elsewhere, name)), 1u) << name;
     }
   }
+}
+
+// A new data file is built under a temporary name that keeps to one file:
+// a hard link to a third member's file (an empty one, which the storage
+// engine would take for a database to build) put there after the layer
+// made it, just before the engine opens it, is refused and nothing is
+// written through; the next try makes the file.
+TEST(NamesElsewhere, ANewDataFileIsBuiltOnlyInAFileOfItsOwn) {
+  DeclareTestKind();
+  vytest::ThirdMembersFile hers{QDir(vytest::MakeTestFolder(QStringLiteral("her folder"))).filePath("hers.db"), {}};
+  ASSERT_TRUE(QFile(hers.path).open(QIODevice::WriteOnly));
+  const QString folder = QFileInfo(vytest::MakeTestFolder(QStringLiteral("company"))).canonicalFilePath();
+  vyPath::SetDataFolder(folder);
+  FaultyDisk disk;
+  QString planted;
+  disk.PlantAtOpenOf(In(folder, "tests.tst.new-"), [&](const QString& at) {
+    planted = at;
+    EXPECT_TRUE(vytest::PlantAt(at, vytest::kPlantings[4], hers));
+  });
+  {
+    vyioDataFile file;
+    EXPECT_NE(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  }
+  disk.Heal();
+  ASSERT_FALSE(planted.isEmpty()) << "no temporary was opened";
+  EXPECT_EQ(vytest::ContentOf(hers.path), hers.content) << "written through";
+  EXPECT_FALSE(QFileInfo::exists(In(folder, "tests.tst")));
+  vyioDataFile file;
+  EXPECT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
 }
 
 // ---- two members of a group
