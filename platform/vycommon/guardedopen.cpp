@@ -73,8 +73,8 @@ QString Refusal::Why() const {
   if (names > 1)
     return QStringLiteral("\"%1\" is %2%3, which is never opened in that place: the program makes, empties or "
                           "writes the file of that name, and the file's other names may be anywhere on the file "
-                          "system, another person's file among them (`find / -samefile \"%1\"` lists them; a copy "
-                          "of the folder made with `cp -al` is one). Once no program uses the company, move it away "
+                          "system, another person's file among them (the command find / -samefile \"%1\" lists them; a "
+                          "copy of the folder made with cp -al is one). Once no program uses the company, move it away "
                           "(the program makes it anew, and its other names keep what it holds) and try again.")
         .arg(path, what, whose);
   return QStringLiteral("\"%1\" is %2%3, which is never opened in that place: only a plain file%4 is. Move it away "
