@@ -1,12 +1,17 @@
 // The log's search panel worked with the keys, as a person goes through it:
 // a column chosen in "Column to search" with Alt+Down, Down and Return
 // hands the keys to its "Search for", whatever the panel went through
-// before (just opened, cleared, or cleared by a change of job); Search Now
-// with no column, or with a text its column cannot search for, says why in
-// a box of the log's window and keeps the grid as it was.
+// before (just opened, cleared, or cleared by a change of job), and every
+// kind of "Search for" takes them alike; Search Now with no column, or with
+// a text its column cannot search for, says why in a box of the log's
+// window and keeps the grid as it was.
 #include "logwindowtask.h"
 
+#include "com/bstr.h"
+#include "hqm/terminology.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "testsupport/clipboardactions.h"
+#include "testsupport/dropdownactions.h"
 #include "testsupport/readiness.h"
 #include "testsupport/useractions.h"
 
@@ -15,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegion>
 
 #include <functional>
 
@@ -42,10 +48,33 @@ class LogWindowSearch : public LogWindowTask {
   void SetUp() override {
     LogWindowTask::SetUp();
     if (HasFatalFailure()) return;
+    GiveEveryKindOfColumnAValue();
     ASSERT_NE(OpenFromDesktop(), nullptr);
     ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
     log.Press(QStringLiteral("Search"));
     ASSERT_NE(ColumnList(), nullptr);
+  }
+
+  // Each kind of column that the saved entries leave empty (each has a
+  // date, a subject and a sender) gets a value in one of them, for a search
+  // to find.
+  void GiveEveryKindOfColumnAValue() {
+    const CComBSTR owner(QString::fromLatin1(kOwner));
+    const auto store = [this](long id, const std::function<HRESULT(ICorrLogEntry*)>& set) {
+      CComPtr<ICorrLogEntry> entry = LoadedEntry(id);
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(S_OK, set(entry));
+      EXPECT_EQ(S_OK, CComQIPtr<vyMiddleLayerBusiness::IPersistentObject>(entry.p)->Save());
+    };
+    store(roof, [&owner](ICorrLogEntry* entry) {
+      const HRESULT to = entry->put_To(owner);
+      return FAILED(to) ? to : entry->put_Status(CComBSTR(QStringLiteral("Answered")));
+    });
+    store(bricks, [&owner](ICorrLogEntry* entry) { return entry->put_Cc(owner); });
+    store(windows, [](ICorrLogEntry* entry) {
+      const HRESULT time = entry->put_Time(9.0 / 24);  // 9:00 AM
+      return FAILED(time) ? time : entry->put_SpecSection(CComBSTR(QStringLiteral("03 30 00")));
+    });
   }
 
   QComboBox* ColumnList() const {
@@ -149,6 +178,69 @@ TEST_F(LogWindowSearch, AColumnChosenWithTheKeysHandsThemToItsSearchFor) {
     EXPECT_TRUE(user::WaitFor([&] { return log.Subjects() == c.found; })) << log.Subjects().join(", ").toStdString();
   }
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-search-keys.png")));
+}
+
+// Every kind of "Search for" (a text's, a date's, a time's, a contact's, a
+// section's, a list's), its column chosen with the keys (Alt+Down, Return)
+// or with the mouse (and Tab on): the keys are in the field, which is drawn
+// as high as a text's; what is typed there (or picked from a list) is what
+// it shows, and what Search Now finds.
+TEST_F(LogWindowSearch, EveryKindOfSearchForTakesTheKeysAndIsAsHighAsTheOthers) {
+  const QStringList all{"Roof samples", "Bricks delivered", "Window schedule"};
+  const struct {
+    QString column;
+    QString typed;  // a list's is picked from it
+    QStringList found;
+  } kinds[] = {
+      {"Subject", "roof", {"Roof samples"}},
+      {"Date", "12/10/2025", {"Bricks delivered"}},
+      {"Time", "9:00 AM", {"Window schedule"}},
+      {"From", "Owner", all},
+      {"To", "Owner", {"Roof samples"}},
+      {"Cc", "Owner", {"Bricks delivered"}},
+      {hqmRepTermCode(QStringLiteral("<602I>")), "03 30 00", {"Window schedule"}},
+      {hqmRepTermCode(QStringLiteral("<646I>")), "Answered", {"Roof samples"}},
+  };
+  const struct {
+    const char* way;
+    std::function<void(const QString&)> choose;
+  } ways[] = {
+      {"with the keys", [this](const QString& column) { ChooseColumnByKeys(column); }},
+      {"with the mouse", [this](const QString& column) {
+         ASSERT_NE(log.PickSearchColumn(column), nullptr);
+         user::Key(Qt::Key_Tab);
+       }},
+  };
+  QAbstractButton* searchNow = user::ButtonNamed(log.Frame(), QStringLiteral("Search Now"));
+  ASSERT_NE(searchNow, nullptr);
+  int textHeight = 0;
+  for (const auto& way : ways) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(way.way + (" " + kind.column.toStdString()));
+      way.choose(kind.column);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(user::WaitFor(InSearchFor)) << "the keys are in " << user::Describe(user::FocusWidget());
+      QWidget* field = user::FocusWidget();
+      if (textHeight == 0) textHeight = field->height();  // the text's, chosen first
+      EXPECT_EQ(field->height(), textHeight);
+      EXPECT_EQ(field->visibleRegion(), QRegion(field->rect())) << "the field is cut";
+      if (kind.column == QLatin1String("Cc"))
+        EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("logwindow-search-contact.png")));
+      if (qobject_cast<QComboBox*>(field))
+        EXPECT_TRUE(user::PickFromListBox(kind.typed));
+      else
+        user::Type(kind.typed);
+      EXPECT_EQ(user::EditorText(field), kind.typed);
+      user::Key(Qt::Key_Return);
+      ASSERT_TRUE(user::WaitFor([searchNow] { return user::FocusWidget() == searchNow; }))
+          << "the keys are in " << user::Describe(user::FocusWidget());
+      user::Key(Qt::Key_Return);
+      EXPECT_TRUE(user::WaitFor([&] { return log.Subjects() == kind.found; }))
+          << log.Subjects().join(", ").toStdString();
+      log.Press(QStringLiteral("Clear"));
+      ASSERT_TRUE(user::WaitFor([&] { return log.Subjects() == all; })) << log.Subjects().join(", ").toStdString();
+    }
+  }
 }
 
 // Search Now with no column to search (and no conditions) searches nothing:
