@@ -334,10 +334,12 @@ void CCLContactCtrl::Layout() {
   sizer_->LayoutTree();
 }
 
+// The combo shows the contact stored, in place of whatever was typed there
+// (a name typed is searched for as it is, never stored).
 void CCLContactCtrl::SetContactText(const QString& text) {
   if (!proxy_ || !combo_) return;
   (void)proxy_->SetValue(text, 0, true);
-  if (vydmDBComboBox* inner = combo_->GetQZDBCombo()) inner->Read();
+  if (TwoButtonXMLCombo* control = combo_->Control()) control->Read();
 }
 
 QString CCLContactCtrl::ContactText() const {

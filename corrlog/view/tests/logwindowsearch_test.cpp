@@ -243,6 +243,32 @@ TEST_F(LogWindowSearch, EveryKindOfSearchForTakesTheKeysAndIsAsHighAsTheOthers) 
   }
 }
 
+// Clear empties what was typed into "Search for", a contact's as a text's:
+// the column chosen again shows nothing.
+TEST_F(LogWindowSearch, ClearEmptiesWhatWasTypedInSearchFor) {
+  const struct {
+    const char* column;
+    const char* typed;
+  } kinds[] = {{"Subject", "roof"}, {"Date", "12/10/2025"}, {"Time", "9:00 AM"}, {"From", "Owner"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.column);
+    ChooseColumnByKeys(QString::fromLatin1(kind.column));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(user::WaitFor(InSearchFor)) << "the keys are in " << user::Describe(user::FocusWidget());
+    user::Type(QString::fromLatin1(kind.typed));
+    user::Key(Qt::Key_Return);
+    user::Key(Qt::Key_Return);  // Search Now, which offers Clear
+    QAbstractButton* clear = user::ButtonNamed(log.Frame(), QStringLiteral("Clear"));
+    ASSERT_TRUE(user::WaitFor([clear] { return clear && clear->isEnabled(); }));
+    log.Press(QStringLiteral("Clear"));
+    ASSERT_TRUE(user::WaitFor([this] { return log.Subjects().size() == 3; }));
+    ChooseColumnByKeys(QString::fromLatin1(kind.column));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(user::WaitFor(InSearchFor)) << "the keys are in " << user::Describe(user::FocusWidget());
+    EXPECT_EQ(user::EditorText(user::FocusWidget()), QString());
+  }
+}
+
 // Search Now with no column to search (and no conditions) searches nothing:
 // it says so in a box of the log's window, and the grid keeps its rows.
 TEST_F(LogWindowSearch, SearchNowWithNoColumnSaysWhy) {
