@@ -121,9 +121,17 @@ class LogWindowSearch : public LogWindowTask {
     return log.ChooseJob(number, entries);
   }
 
-  // Presses Search Now and answers the box it shows; what the box said
-  // (empty when none came), its window's owner in `owner`.
-  QString SearchNowAndAnswer(QWidget** owner) {
+  // Search Now pressed with its access key, the keys staying where they are.
+  static void AltE() { user::Key(Qt::Key_E, Qt::AltModifier); }
+  // Search Now reached from "Search for" with Return, and pressed with Return.
+  static void ReturnReturn() {
+    user::Key(Qt::Key_Return);
+    user::Key(Qt::Key_Return);
+  }
+
+  // Presses Search Now (`press`) and answers the box it shows; what the box
+  // said (empty when none came), its window's owner in `owner`.
+  QString SearchNowAndAnswer(QWidget** owner, void (*press)() = AltE) {
     QString said;
     user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
                           [&](QWidget* box) {
@@ -131,7 +139,7 @@ class LogWindowSearch : public LogWindowTask {
                             said = box->windowTitle() + u'\n' + qobject_cast<QMessageBox*>(box)->text();
                             user::Key(Qt::Key_Return);
                           });
-    user::Key(Qt::Key_E, Qt::AltModifier);  // S&earch Now
+    press();
     (void)user::WaitFor([&said] { return !said.isEmpty(); });
     EXPECT_TRUE(user::WaitForNoModal());
     return said;
@@ -283,20 +291,21 @@ TEST_F(LogWindowSearch, SearchNowWithNoColumnSaysWhy) {
 }
 
 // A text that its column cannot search for (a date that is no date, a time
-// that is no time) is refused by Search Now with a box that quotes it; the
-// grid keeps its rows and the keys go back to "Search for" with the text
-// kept for correcting.
+// that is no time) is refused by Search Now, pressed with its access key or
+// reached with Return, with a box that quotes it; the grid keeps its rows
+// and the keys go back to "Search for" with the text kept for correcting.
 TEST_F(LogWindowSearch, SearchNowRefusesATextItsColumnCannotSearchForAndSaysWhy) {
   const QStringList listed = log.Subjects();
   const struct {
     const char* column;
     const char* typed;
+    void (*press)();
     const char* said;
   } cases[] = {
-      {"Date", "abc", "\"abc\" is not a valid date"},
-      {"Due By", "2/30/2026", "\"2/30/2026\" is not a valid date"},
-      {"Completed On", "13/01/2026", "\"13/01/2026\" is not a valid date"},
-      {"Time", "9:", "\"9:\" is not a time"},
+      {"Date", "abc", AltE, "\"abc\" is not a valid date"},
+      {"Due By", "2/30/2026", ReturnReturn, "\"2/30/2026\" is not a valid date"},
+      {"Completed On", "13/01/2026", AltE, "\"13/01/2026\" is not a valid date"},
+      {"Time", "9:", ReturnReturn, "\"9:\" is not a time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
@@ -306,7 +315,7 @@ TEST_F(LogWindowSearch, SearchNowRefusesATextItsColumnCannotSearchForAndSaysWhy)
     QWidget* searchFor = user::FocusWidget();
     user::Type(QString::fromLatin1(c.typed));
     QWidget* owner = nullptr;
-    const QString said = SearchNowAndAnswer(&owner);
+    const QString said = SearchNowAndAnswer(&owner, c.press);
     EXPECT_TRUE(said.contains(QString::fromLatin1(c.said))) << said.toStdString();
     EXPECT_EQ(owner, log.Frame()) << "a box of the log's window";
     EXPECT_EQ(log.Subjects(), listed);
