@@ -334,8 +334,9 @@ void CCLContactCtrl::Layout() {
   sizer_->LayoutTree();
 }
 
-// The combo shows the contact stored, in place of whatever was typed there
-// (a name typed is searched for as it is, never stored).
+// The combo shows the contact stored (none after Clear), in place of what
+// was typed there: a name typed, not picked, is searched for as it is and
+// never stored.
 void CCLContactCtrl::SetContactText(const QString& text) {
   if (!proxy_ || !combo_) return;
   (void)proxy_->SetValue(text, 0, true);
