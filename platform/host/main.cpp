@@ -138,6 +138,21 @@ bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QT
   return false;
 }
 
+// Makes the data folder's first content at its first start (host/firststart.h):
+// the sample company in the default data folder, an empty company in a
+// folder named; false, once said why, when it could not be made.
+bool makeFirstContent(const QString& namedFolder, bool headless, bool* sampleMade) {
+  const bool sample = namedFolder.isEmpty();
+  const SampleCompanyResult first =
+      sample ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult{MakeNamedFolderOnFirstStart(namedFolder), {}};
+  for (const QString& notice : first.notices) QTextStream(stderr) << notice << '\n';
+  *sampleMade = sample && first.made;
+  if (first.error.isEmpty()) return true;
+  // Starting on the folder would take what is in it for a whole company.
+  TellStartFailure(FirstStartFailure(sample ? vyPath::DataFolder() : namedFolder, first, sample), !headless);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,14 +189,8 @@ int main(int argc, char** argv) {
   if (headless) out << "No display: running headless.\n";
 
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
-  const SampleCompanyResult sample = namedFolder.isEmpty() ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult();
-  for (const QString& notice : sample.notices) QTextStream(stderr) << notice << '\n';
-  if (!sample.error.isEmpty()) {
-    // Starting on the folder would make it an empty company, which every
-    // later start would take for the user's own.
-    TellStartFailure(SampleCompanyFailure(vyPath::DataFolder(), sample.error), !headless);
-    return HostExit::kStartFailed;
-  }
+  bool sampleMade = false;
+  if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
 
   ComScope com;
   qzHostSession session(namedFolder);
@@ -190,7 +199,7 @@ int main(int argc, char** argv) {
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   out << "Data folder: " << session.DataFolder() << '\n';
-  if (sample.made)
+  if (sampleMade)
     out << "It was made now as the sample company \"" << kSampleCompanyName
         << "\". To start on an empty data folder instead, name an empty folder with --data-folder.\n";
 
