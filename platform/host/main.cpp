@@ -12,6 +12,7 @@
 #include "host/hostreport.h"
 #include "host/hostusage.h"
 #include "host/runtimefolder.h"
+#include "host/sessionend.h"
 #include "host/startfailure.h"
 #include "host/taskdesktop.h"
 #include "mfc/pasteguard.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTextStream>
 
@@ -87,7 +89,7 @@ QStringList LoadedPaths(const QList<ComponentInfo>& components) {
 
 // The task desktop: the tasks of the loaded components, and the report of
 // what the host found.
-int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info) {
+int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info, SessionEnd& sessionEnd) {
   vyTaskDesktop desktop;
   if (!desktop.LoadFrame(1)) return HostExit::kStartFailed;
   desktop.ShowRunInfo(info);
@@ -98,6 +100,7 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info)
   });
   desktop.GetSafeHwnd()->resize(960, 560);
   desktop.ShowWindow(SW_SHOW);
+  sessionEnd.SetDesktop(desktop.MainWindow());
   return QApplication::exec();
 }
 
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
   if (const RuntimeFolderChoice runtime = UsePrivateRuntimeFolder(); !runtime.refusal.isEmpty())
     std::fprintf(stderr, "%s\n", runtime.refusal.toLocal8Bit().constData());
   QApplication app(argc, argv);
+  SessionEnd sessionEnd;  // SIGTERM ends the host cleanly, as a logout sends it
   vyInstallPasteGuard();  // before any window: a paste from an empty clipboard would end the program
   QApplication::setApplicationName(QStringLiteral("qzhost"));
   QApplication::setApplicationVersion(HostVersion());
@@ -191,6 +195,7 @@ int main(int argc, char** argv) {
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   bool sampleMade = false;
   if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
+  if (sessionEnd.Requested()) return HostExit::kSessionEnded;
 
   ComScope com;
   qzHostSession session(namedFolder);
@@ -210,7 +215,9 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(options.listOnly)) return HostExit::kOk;
   if (!upgradeDataFolder(components, headless, out)) return HostExit::kStartFailed;
+  if (sessionEnd.Requested()) return HostExit::kSessionEnded;
   if (headless) return HostExit::kOk;
   const DataUpgradeComponents upgraders(LoadedPaths(components));
-  return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()});
+  return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()},
+                     sessionEnd);
 }
