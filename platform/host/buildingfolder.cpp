@@ -77,14 +77,17 @@ bool BuildingFolder::IsNamedAsOne(const QString& target, const QString& name) {
   return vyWorkFolder::IsNamedAs(name, PlaceIn(target), QLatin1String(kInfix));
 }
 
-void BuildingFolder::Drop(const char* name) {
-  if (IsValid()) (void)::unlinkat(folder_->Descriptor(), name, 0);
+void BuildingFolder::Drop(const QByteArray& name) {
+  if (IsValid()) (void)::unlinkat(folder_->Descriptor(), name.constData(), 0);
 }
 
 BuildingFolder::MoveIn BuildingFolder::MoveInto(int target, const QString& targetPath,
                                                 const std::function<void()>& afterEach) {
   MoveIn result;
-  if (!IsValid()) return result;
+  if (!IsValid()) {
+    result.error = QStringLiteral("nothing was built to move into \"%1\"").arg(targetPath);
+    return result;
+  }
   const QList<QByteArray> names = folder_->ContentNames();
   for (const QByteArray& name : names) {
     if (const QString what = WhatStandsAt(target, name); !what.isEmpty()) {

@@ -38,8 +38,8 @@ class BuildingFolder {
   // Why the folder could not be made.
   QString Error() const { return error_; }
 
-  // Removes what it holds at `name`, when anything is there.
-  void Drop(const char* name);
+  // Removes the file it holds at `name`, when one is there.
+  void Drop(const QByteArray& name);
   [[nodiscard]] bool MarkWhole() { return folder_ && folder_->MarkWhole(); }
   bool IsWhole() const { return folder_ && folder_->IsWhole(); }
 

@@ -4,11 +4,12 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/rightsfile.h"
+#include "vycommon/settingswriteback.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QThread>
 
@@ -73,19 +74,31 @@ QString TakeTurn(int folder, const QString& path) {
   return {};
 }
 
-// Why a building folder at `path` that this start cannot take over stops it.
+// Why something at the name of a building folder, `path`, that this start
+// cannot take over stops it.
 QString NotTakenOver(const QString& path, vyWorkFolder::Found found) {
   struct stat info {};
-  const QString owner = ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? vyioModes::UserName(info.st_uid)
-                                                                                  : QStringLiteral("another user");
+  const bool known = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+  const QString owner = known ? vyioModes::UserName(info.st_uid) : QStringLiteral("another user");
   if (found == vyWorkFolder::Found::HeldByItsMaker)
     return QStringLiteral("\"%1\" is held by a start of %2's that is making the company there. Try again once it is "
                           "done")
         .arg(path, owner);
+  if (known && info.st_uid == ::geteuid())
+    return QStringLiteral("\"%1\" is named as the folder a first start builds the company in, but this program did not "
+                          "make it so (a link, a file, or a folder others may write in). Move it away and start again")
+        .arg(path);
   return QStringLiteral("\"%1\" is %2's: a first start of theirs that was ended before it was done made it, or it was "
                         "put there. %2's next start finishes or removes what that start left; until then the folder "
                         "is not used, as it may hold a part of a company")
       .arg(path, owner);
+}
+
+// The rights store and its lock file, which the building folder's own
+// start made in it.
+QStringList RightsStoreNames(const QString& building) {
+  const QString store = QDir(building).filePath(vyioRights::FileName());
+  return {vyioRights::FileName(), QFileInfo(vyioSettingsFiles::WriteBack::LockFileOf(store)).fileName()};
 }
 
 // A first start on the folder open at `target` (named `folder`), under its
@@ -151,7 +164,8 @@ QString FirstStart::Build(const std::function<QString(const QString&)>& build) {
   // The rights store says who may do what: its owner is the folder's
   // (vycommon/rightsfile.h), and one that another user's start made would
   // grant nothing.  The folder's owner makes it.
-  if (!vyioRights::MayWrite(folder_)) building.Drop(vyioRights::FileName().toUtf8().constData());
+  if (!vyioRights::MayWrite(folder_))
+    for (const QString& name : RightsStoreNames(building.Path())) building.Drop(QFile::encodeName(name));
   if (!building.MarkWhole())
     return QStringLiteral("the company built in \"%1\" cannot be marked whole (%2)").arg(building.Path(), vySystemError(errno));
   Reached(FirstStartStep::MarkedWhole);

@@ -7,8 +7,9 @@
 // The content is built whole in a building folder inside it
 // (host/buildingfolder.h) and then moved in, name by name.  Starts take
 // turns on a folder that has nothing in it yet, or a building folder: each
-// holds a lock on the folder itself (flock on its descriptor) from its first
-// look until it is done, and waits for another's turn a while, saying so.
+// holds a lock on the folder itself (flock on its descriptor) while it looks
+// at what is in it and builds, and waits for another's turn a while, saying
+// so.
 // A start killed at any moment leaves the folder empty but for a building
 // folder, which the next start removes and builds anew, or with the content
 // whole in a building folder marked so and partly moved, which the next

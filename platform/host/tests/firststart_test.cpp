@@ -378,7 +378,28 @@ TEST(FirstStart, InAFolderPreparedForTheGroupMakesTheCompanyInsideIt) {
       const QString path = QDir(data).filePath(name);
       if (QFileInfo(path).isDir()) EXPECT_EQ(EntryOf(path).mode & S_ISVTX, prepared.mode & S_ISVTX) << name.toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("vyrights.ini"))));
+    for (const char* name : {"vyrights.ini", "vyrights.ini.lock"})
+      EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QLatin1String(name)))) << name;
+  }
+}
+
+// A folder the first content holds takes the sticky bit of the folder it
+// is moved into, as a folder made there does, and keeps its own files.
+TEST(FirstStart, AFolderOfTheContentTakesTheStickyBitOfTheDataFolder) {
+  for (const mode_t mode : {02775, 03775}) {
+    SCOPED_TRACE(QString::number(mode, 8).toStdString());
+    const QString data = QDir(vytest::MakeTestFolder(QStringLiteral("sticky"))).filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkdir(data));
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), mode), 0);
+    const FirstStartResult result = FillOnFirstStart(data, false, [](const QString& building) {
+      QFile kept(QDir(building).filePath(QStringLiteral("Logs/kept.txt")));
+      return QDir(building).mkdir(QStringLiteral("Logs")) && kept.open(QIODevice::WriteOnly) ? QString()
+                                                                                            : QStringLiteral("not built");
+    });
+    ASSERT_TRUE(result.made) << result.error.toStdString();
+    EXPECT_EQ(EntriesOf(data), QStringList({"Logs"}));
+    EXPECT_EQ(EntriesOf(QDir(data).filePath(QStringLiteral("Logs"))), QStringList({"kept.txt"}));
+    EXPECT_EQ(EntryOf(QDir(data).filePath(QStringLiteral("Logs"))).mode & S_ISVTX, mode & S_ISVTX);
   }
 }
 
