@@ -10,6 +10,7 @@
 #include "testfiles.h"
 #include "vycommon/xio.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -182,6 +183,20 @@ std::vector<long> SavedIds(const vyioDataFile& file) {
   return ids;
 }
 
+// Whether the saver commits a group within a minute (it commits many a
+// second on an idle machine), read through a group of its own.
+bool SomeGroupIsSaved() {
+  constexpr short kWatchGroup = 10;
+  vyioDataFile file(0, 0, 0, kWatchGroup);
+  if (file.OpenPrenamed("TST") != vyioStatus::Success) return false;
+  const QDeadlineTimer patience(60000);
+  while (SavedIds(file).empty()) {
+    if (patience.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
 TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
   const int kills = vytest::KillCount(200);
   constexpr short kSaverGroup = 8;
@@ -200,6 +215,9 @@ TEST(KilledWhileSaving, NoGroupIsLeftHalfWrittenAndNoLockIsLeft) {
       ASSERT_EQ(saver.Ask(QStringLiteral("saveloop %1 %2 %3").arg(folder.Path()).arg(kSaverGroup).arg(kill * 100000L)),
                 "ok 0");
       QThread::msleep(static_cast<unsigned long>(pauseMs(random)));
+      // A loaded machine may have let no commit through in all the rounds
+      // before: the last one waits for one, so a saver at work is killed.
+      if (kill == kills - 1 && saved == 0) ASSERT_TRUE(SomeGroupIsSaved());
       saver.Kill();
     }
     vyioDataFile first(0, 0, 0, kCheckGroup);
