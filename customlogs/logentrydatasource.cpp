@@ -56,9 +56,10 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
   job.Data().JID = m_lJobId;
   if (!job.ConcurrencyCheckStart(RowDescription())) {
     m_pWindow->FocusJobSelector();
-    // A job in use by another user is only busy: the typed row stays for the
-    // user to save again.  A deleted job's entry has nowhere to go.
-    if (!JobExists()) RevertRow(0, true);
+    // A job in use by another user is only busy, and a job that cannot be
+    // read may be read again: the typed row stays for the user to save
+    // again.  A deleted job's entry has nowhere to go.
+    if (JobDeleted()) RevertRow(0, true);
     return false;
   }
   const bool written = vydmBufferedFileDataSource::ValidateRow(row, notify);
@@ -88,10 +89,10 @@ QString LogEntryDataSource::WhyNotWritten(vyioStatus::Status status) const {
   return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
 }
 
-bool LogEntryDataSource::JobExists() const {
+bool LogEntryDataSource::JobDeleted() const {
   Job reader(*m_pMasterFile, 0);
   reader.Data().JID = m_lJobId;
-  return reader.FetchEQ(false) == vyioStatus::Success;
+  return reader.FetchEQ(false) == vyioStatus::NotFound;
 }
 
 int LogEntryDataSource::OnBeforeWriteRow(vydmCallbackInfo*) {
