@@ -18,6 +18,8 @@
 #include "suite/vyObjectFactory.h"
 #include "vyDataAccess.h"
 #include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
 #include "vycommon/status.h"
 #include "vydm/grid.h"
 
@@ -89,6 +91,14 @@ QString LogEntryDataSource::WhyNotWritten(vyioStatus::Status status) const {
   return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
 }
 
+// The address book could not be asked: what stands in the way of its data
+// file, where something does.
+QString LogEntryDataSource::WhyAddressBookNotRead() {
+  const QString inTheWay =
+      vyioInTheWay(vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("VAB"))));
+  return inTheWay.isEmpty() ? QStringLiteral("the address book could not be read.") : inTheWay;
+}
+
 bool LogEntryDataSource::JobDeleted() const {
   Job reader(*m_pMasterFile, 0);
   reader.Data().JID = m_lJobId;
@@ -140,7 +150,7 @@ bool LogEntryDataSource::ContactsAreValid() {
     if (check == Check::Failed) {
       (void)ShowLogMessage(kMessageContactDeleted, hqmStyleOK, {m_pWindow->LogName()});
     } else {
-      (void)ShowTallykitMessage(kStringContactsNotChecked, hqmStyleOK);
+      (void)ShowTallykitMessage(kStringContactsNotChecked, hqmStyleOK, {WhyAddressBookNotRead()});
     }
     ShowCell(m_pWindow->Grid(), column);
     return false;

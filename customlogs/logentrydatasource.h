@@ -47,6 +47,8 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   bool ContactsAreValid();
   // Why a write of the file answered `status`, for the person.
   QString WhyNotWritten(vyioStatus::Status status) const;
+  // Why the address book could not be asked whether a contact is one.
+  static QString WhyAddressBookNotRead();
   // Whether the current job is gone from the file (read without a lock): a
   // read that fails for another reason does not say so.
   bool JobDeleted() const;
