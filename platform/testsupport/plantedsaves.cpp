@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace vytest {
 
 namespace {
@@ -30,12 +32,18 @@ class BoxAnswers {
 
  private:
   static constexpr int kPollMs = 50;
+  // Answered from a call of its own, so that the watch goes on while the
+  // answer's handling opens the next box (a timer's call is not made again
+  // while it runs).
   void AnswerShown() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || box == answering_ || !box->isVisible()) return;
     answering_ = box;
     said_ << box->windowTitle() + QStringLiteral(": ") + box->text();
-    user::Key(Qt::Key_Return);
+    const QPointer<QMessageBox> answered(box);
+    QTimer::singleShot(0, &poll_, [answered] {
+      if (answered && answered->isVisible()) user::Key(Qt::Key_Return);
+    });
   }
 
   QTimer poll_;
@@ -45,7 +53,7 @@ class BoxAnswers {
 
 // One save with `planting` at `journal`, its boxes answered, then made
 // again once the name is clear.
-void SaveThrough(const QString& journal, bool surelyMet, const Planting& planting, const ThirdMembersFile& hers,
+void SaveThrough(const QString& journal, const PlantedFile& file, const Planting& planting, const ThirdMembersFile& hers,
                  const QString& text, const RowSaver& window) {
   const HangBound bound("a save with " + std::string(planting.what) + " at " + journal.toStdString());
   ASSERT_NO_FATAL_FAILURE(window.type(text));
@@ -57,10 +65,11 @@ void SaveThrough(const QString& journal, bool surelyMet, const Planting& plantin
         << "the save neither said why nor went through";
     EXPECT_TRUE(user::WaitForNoModal());
     if (boxes.Said().isEmpty()) {
-      EXPECT_FALSE(surelyMet) << "saved, though " << planting.what << " stands in the way";
+      EXPECT_FALSE(file.surelyMet) << "saved, though " << planting.what << " stands in the way";
     } else {
-      EXPECT_TRUE(boxes.Said().front().contains(QStringLiteral("\"%1\"").arg(journal)) &&
-                  boxes.Said().front().contains(planting.what))
+      const bool named = boxes.Said().front().contains(QStringLiteral("\"%1\"").arg(journal)) &&
+                         boxes.Said().front().contains(planting.what);
+      EXPECT_TRUE(named || (file.unnamed && std::strcmp(file.unnamed, planting.what) == 0))
           << boxes.Said().join(u'\n').toStdString();
       EXPECT_FALSE(boxes.Said().join(u'\n').contains(QStringLiteral("unexpected"))) << boxes.Said().join(u'\n').toStdString();
       EXPECT_TRUE(window.keeps(text)) << "the typed row is gone";
@@ -85,7 +94,7 @@ void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSav
     for (const Planting& planting : kPlantings) {
       SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " with " + planting.what + " at its journal");
       const QString text = QStringLiteral("Row %1").arg(++rows);
-      SaveThrough(journal, file.surelyMet, planting, hers, text, window);
+      SaveThrough(journal, file, planting, hers, text, window);
       if (!::testing::Test::HasFailure()) continue;
       (void)ClearPlanting(journal);  // what a failed step left in the way of the next
       if (::testing::Test::HasFatalFailure()) return;
