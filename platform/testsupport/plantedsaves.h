@@ -39,6 +39,9 @@ struct RowSaver {
 struct PlantedFile {
   QString path;
   bool surelyMet = true;
+  // A planting whose refusal the window's box says without naming what
+  // stands where (none: every box names it).
+  const char* unnamed = nullptr;
 };
 
 // Runs the window's save with each planting at the journal of each of
