@@ -12,6 +12,7 @@
 #include "vydm/datasource.h"
 #include "vydm/grid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
