@@ -36,13 +36,14 @@ class BoxAnswers {
   // answer's handling opens the next box (a timer's call is not made again
   // while it runs).
   void AnswerShown() {
+    // A box is answered once it has the keys, as a person answers it.
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || box == answering_ || !box->isVisible()) return;
+    if (!box || box == answering_ || !box->isVisible() || !box->isActiveWindow()) return;
     answering_ = box;
     said_ << box->windowTitle() + QStringLiteral(": ") + box->text();
     const QPointer<QMessageBox> answered(box);
     QTimer::singleShot(0, &poll_, [answered] {
-      if (answered && answered->isVisible()) user::Key(Qt::Key_Return);
+      if (answered && answered->isVisible()) user::ClickButton(answered, QStringLiteral("OK"));
     });
   }
 

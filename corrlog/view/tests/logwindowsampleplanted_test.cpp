@@ -118,14 +118,14 @@ class EntryFormThroughAPlanting {
   // made again while it runs).
   void Act() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == seen_) return;
+    if (!modal || !modal->isVisible() || !modal->isActiveWindow() || modal == seen_) return;
     seen_ = modal;
     const QPointer<QWidget> window(modal);
     QTimer::singleShot(0, &poll_, [this, window] {
       if (!window || !window->isVisible()) return;
       if (auto* box = qobject_cast<QMessageBox*>(window.data())) {
         said_ << box->windowTitle() + QStringLiteral(": ") + box->text();
-        user::Key(Qt::Key_Return);
+        user::ClickButton(box, QStringLiteral("OK"));
       } else if (window->windowTitle() == QStringLiteral("Correspondence Log - Entry Form")) {
         Fill(window);
       } else {
