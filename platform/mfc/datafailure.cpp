@@ -68,8 +68,8 @@ QPointer<QWidget>& LastField() {
   return field;
 }
 
-void FollowFields() {
-  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+void FollowFields(QApplication* app) {
+  QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
     if (now && !IsButton(now)) LastField() = now;
   });
 }
@@ -192,9 +192,10 @@ bool vyGuardedEventFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void vyInstallDataFailureNet() {
-  static QPointer<QCoreApplication> installedOn;
-  if (!QCoreApplication::instance() || installedOn == QCoreApplication::instance()) return;
-  installedOn = QCoreApplication::instance();
+  static QPointer<QApplication> installedOn;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || installedOn == app) return;
+  installedOn = app;
   vySetEventNet(&TakeAtTheNet);
-  FollowFields();
+  FollowFields(app);
 }

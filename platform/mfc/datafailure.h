@@ -80,8 +80,9 @@ void vyFileReadAgain(const QString& dataFilePath);
 
 namespace vyguard {
 // Runs `body(context)` as an entry from Qt into the program; false when it
-// met a failure of the data-file layer, which is said (the keys then go
-// back to the widget that had them as it began).
+// met a failure of the data-file layer, which is said; the keys then go
+// back to the widget that had them as it began, or, where that was a button
+// pressed, to the field or cell it took them from.
 bool Run(const QObject* where, void (*body)(void*), void* context);
 }  // namespace vyguard
 

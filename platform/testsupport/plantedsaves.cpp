@@ -2,6 +2,7 @@
 
 #include "testsupport/hangbound.h"
 #include "testsupport/plantings.h"
+#include "testsupport/readiness.h"
 #include "testsupport/useractions.h"
 
 #include <QApplication>
@@ -47,6 +48,9 @@ class BoxAnswers {
     });
   }
 
+  // A box up meanwhile is one this answers, however long a busy machine
+  // makes it wait for the keys.
+  const user::ArmedWatch armed_;
   QTimer poll_;
   QPointer<QMessageBox> answering_;
   QStringList said_;

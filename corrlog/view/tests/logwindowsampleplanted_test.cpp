@@ -9,6 +9,7 @@
 #include "testsupport/hangbound.h"
 #include "testsupport/plantedsaves.h"
 #include "testsupport/plantings.h"
+#include "testsupport/readiness.h"
 #include "vydm/datasource.h"
 #include "vydm/grid.h"
 
@@ -153,6 +154,7 @@ class EntryFormThroughAPlanting {
   const vytest::Planting& planting_;
   const vytest::ThirdMembersFile& hers_;
   const QString subject_;
+  const user::ArmedWatch armed_;  // the windows that come up are this one's to answer
   QTimer poll_;
   QPointer<QWidget> seen_;
   bool planted_ = false;
