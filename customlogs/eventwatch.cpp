@@ -1,20 +1,23 @@
 #include "customlogs/eventwatch.h"
 
+#include "mfc/datafailure.h"
 #include <QWidget>
 
 namespace {
 
-class EventWatcher : public QObject {
+class EventWatcher : public vyGuardedEventFilter {
  public:
-  EventWatcher(QWidget* widget, std::function<void(QEvent::Type)> seen) : QObject(widget), seen_(std::move(seen)) {
+  EventWatcher(QWidget* widget, std::function<void(QEvent::Type)> seen)
+      : vyGuardedEventFilter(widget), seen_(std::move(seen)) {
     widget->installEventFilter(this);
   }
-  bool eventFilter(QObject*, QEvent* event) override {
+
+ private:
+  bool Filter(QObject*, QEvent* event) override {
     seen_(event->type());
     return false;
   }
 
- private:
   std::function<void(QEvent::Type)> seen_;
 };
 

@@ -18,6 +18,8 @@
 #include "suite/vyObjectFactory.h"
 #include "vyDataAccess.h"
 #include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
 #include "vycommon/status.h"
 #include "vydm/grid.h"
 
@@ -56,9 +58,10 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
   job.Data().JID = m_lJobId;
   if (!job.ConcurrencyCheckStart(RowDescription())) {
     m_pWindow->FocusJobSelector();
-    // A job in use by another user is only busy: the typed row stays for the
-    // user to save again.  A deleted job's entry has nowhere to go.
-    if (!JobExists()) RevertRow(0, true);
+    // A job in use by another user is only busy, and a job that cannot be
+    // read may be read again: the typed row stays for the user to save
+    // again.  A deleted job's entry has nowhere to go.
+    if (JobDeleted()) RevertRow(0, true);
     return false;
   }
   const bool written = vydmBufferedFileDataSource::ValidateRow(row, notify);
@@ -88,10 +91,18 @@ QString LogEntryDataSource::WhyNotWritten(vyioStatus::Status status) const {
   return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
 }
 
-bool LogEntryDataSource::JobExists() const {
+// The address book could not be asked: what stands in the way of its data
+// file, where something does.
+QString LogEntryDataSource::WhyAddressBookNotRead() {
+  const QString inTheWay =
+      vyioInTheWay(vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("VAB"))));
+  return inTheWay.isEmpty() ? QStringLiteral("the address book could not be read.") : inTheWay;
+}
+
+bool LogEntryDataSource::JobDeleted() const {
   Job reader(*m_pMasterFile, 0);
   reader.Data().JID = m_lJobId;
-  return reader.FetchEQ(false) == vyioStatus::Success;
+  return reader.FetchEQ(false) == vyioStatus::NotFound;
 }
 
 int LogEntryDataSource::OnBeforeWriteRow(vydmCallbackInfo*) {
@@ -139,7 +150,7 @@ bool LogEntryDataSource::ContactsAreValid() {
     if (check == Check::Failed) {
       (void)ShowLogMessage(kMessageContactDeleted, hqmStyleOK, {m_pWindow->LogName()});
     } else {
-      (void)ShowTallykitMessage(kStringContactsNotChecked, hqmStyleOK);
+      (void)ShowTallykitMessage(kStringContactsNotChecked, hqmStyleOK, {WhyAddressBookNotRead()});
     }
     ShowCell(m_pWindow->Grid(), column);
     return false;

@@ -47,8 +47,11 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   bool ContactsAreValid();
   // Why a write of the file answered `status`, for the person.
   QString WhyNotWritten(vyioStatus::Status status) const;
-  // Whether the current job is still on file (read without a lock).
-  bool JobExists() const;
+  // Why the address book could not be asked whether a contact is one.
+  static QString WhyAddressBookNotRead();
+  // Whether the current job is gone from the file (read without a lock): a
+  // read that fails for another reason does not say so.
+  bool JobDeleted() const;
   bool CostCodesAreValid();
   // Null when the check cannot be made.
   CComPtr<IJCValidationHelper> CreateValidationHelper() const;

@@ -14,6 +14,7 @@
 #include "customlogs/logresources.h"
 #include "hqm/ioerror.h"
 #include "hqm/rcstring.h"
+#include "mfc/datafailure.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/datafile.h"
@@ -152,8 +153,8 @@ BOOL LogSetupDlg::OnInitDialog() {
   if (auto* list = qobject_cast<QListWidget*>(m_List.GetSafeHwnd())) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(list, &QListWidget::customContextMenuRequested, list,
-                     [this](const QPoint& point) { OnListContextMenu(point); });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [this] { OnChangeColumns(); });
+                     vyGuarded(list, [this](const QPoint& point) { OnListContextMenu(point); }));
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, vyGuarded(list, [this] { OnChangeColumns(); }));
   }
   // With no log to pick, the focus goes on to New.
   WatchFocus(m_List.GetSafeHwnd(), [this](bool gained) {

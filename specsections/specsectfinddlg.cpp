@@ -6,6 +6,7 @@
 #include "hqm/customdescriptions.h"
 #include "hqm/rcstring.h"
 #include "hqm/sizer.h"
+#include "mfc/datafailure.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/modulestate.h"
 #include "mfc/vygetapp.h"
@@ -114,9 +115,9 @@ void SpecSectFindDlg::CreateControls() {
   source_->MoveToTop();
   if (!multiple_) {
     QTableView* view = grid_->ImplWindow();
-    QObject::connect(view, &QTableView::doubleClicked, view, [this, view](const QModelIndex& index) {
+    QObject::connect(view, &QTableView::doubleClicked, view, vyGuarded(view, [this, view](const QModelIndex& index) {
       (void)OnSelListDblClick(view->visualRect(index).center());
-    });
+    }));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/contacts/multicontacteditimpl.h"
 
 #include "core/fieldcoreconstants.h"
+#include "mfc/datafailure.h"
 #include "mfc/vygetapp.h"
 
 #include <QApplication>
@@ -45,12 +46,12 @@ bool IsExtendedKey(int key) {
 
 // Turns the edit's Qt events into the window's messages, offered to the
 // call-backs before the edit acts on them.
-class _qzMultiContactEditBoxImpl::EventRouter : public QObject {
+class _qzMultiContactEditBoxImpl::EventRouter : public vyGuardedEventFilter {
  public:
   explicit EventRouter(_qzMultiContactEditBoxImpl* owner) : owner_(owner) {}
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  bool Filter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::FocusIn: {
         vydmEvent gained;

@@ -1,11 +1,12 @@
 #include "core/contacts/qzmulticontacteditcombo.h"
 
+#include "core/contacts/contactclipboard.h"
 #include "core/contacts/multicontacteditimpl.h"
 #include "core/contacts/multicontactformatteddata.h"
 #include "core/contacts/multicontacttext.h"
 #include "core/contacts/qzmulticontacteditbox.h"
-#include "core/contacts/contactclipboard.h"
 #include "hqm/messagebox.h"
+#include "mfc/datafailure.h"
 #include "mfc/hostservices.h"
 #include "vydm/comboparts.h"
 #include "vydm/exchange.h"
@@ -46,10 +47,12 @@ bool OnOuterLine(const QPlainTextEdit& view, QTextCursor::MoveOperation directio
 
 // Focus coming to the line, keys that close the view, and the field shown
 // or hidden as a grid cell.
-class qzMultiContactEditCombo::Events : public QObject {
+class qzMultiContactEditCombo::Events : public vyGuardedEventFilter {
  public:
   explicit Events(qzMultiContactEditCombo& combo) : combo_(combo) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+
+ protected:
+  bool Filter(QObject* watched, QEvent* event) override {
     const bool fieldWindow = watched == combo_.Edit() || watched == combo_.Box();
     if (fieldWindow && event->type() == QEvent::FocusIn) combo_.LinkEditActions();
     // The focus leaves the field, not only its window for a menu or another window.

@@ -3,6 +3,7 @@
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactdbcombo.h"
 #include "core/contacts/qzmulticontacteditbox.h"
+#include "mfc/datafailure.h"
 #include "vydm/events.h"
 #include "vydm/stringmem.h"
 
@@ -21,10 +22,12 @@ constexpr int kCellWidth = 100;
 }  // namespace
 
 // A click in the rows, and the focus coming to or leaving the grid.
-class qzMultiContactGrid::Events : public QObject {
+class qzMultiContactGrid::Events : public vyGuardedEventFilter {
  public:
   explicit Events(qzMultiContactGrid& grid) : grid_(grid) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+
+ protected:
+  bool Filter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         if (watched != grid_.ImplWindow()->viewport()) return false;

@@ -1,17 +1,18 @@
 #include "core/dialogs/qzsettingspages.h"
 
+#include "ccledger/scrolldialog.h"
 #include "core/dialogs/qzconfirmationcheckdialog.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/fieldcoreconstants.h"
 #include "core/suite/qzsuitemanager.h"
-#include "ccledger/scrolldialog.h"
 #include "hqm/fittext.h"
 #include "hqm/rcstring.h"
 #include "hqm/reportnames.h"
+#include "mfc/datafailure.h"
 #include "suite/Costrail.h"
 #include "suite/CostrailLookups.h"
-#include "suite/vyMiddleLayerBusiness.h"
 #include "suite/options.h"
+#include "suite/vyMiddleLayerBusiness.h"
 #include "vydm/controls.h"
 #include "vydm/filechooser.h"
 #include "vydm/stringmem.h"
@@ -578,7 +579,9 @@ void qzSettingsChangeMgtPage::HideCategoryGroup() {
 void qzSettingsChangeMgtPage::TrackFocusLoss() {
   for (int position = 0; position < FormCount(); ++position) {
     auto* line = qobject_cast<QLineEdit*>(GetDlgItem(m_fields[size_t(position)].edit)->GetSafeHwnd());
-    if (line) QObject::connect(line, &QLineEdit::editingFinished, line, [this, position] { OnFormTextChanged(position); });
+    if (line)
+      QObject::connect(line, &QLineEdit::editingFinished, line,
+                       vyGuarded(line, [this, position] { OnFormTextChanged(position); }));
   }
 }
 

@@ -1,13 +1,14 @@
 #include "core/lookups/findjobdlg.h"
 
+#include "ccledger/scrolldialog.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/fieldcoreconstants.h"
 #include "core/lookups/qzjobtext.h"
 #include "core/lookups/qzlibraryresources.h"
 #include "core/utils/scopeguards.h"
-#include "ccledger/scrolldialog.h"
 #include "hqm/customdescriptions.h"
 #include "hqm/sizer.h"
+#include "mfc/datafailure.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/conditions.h"
 #include "vycommon/xio.h"
@@ -101,7 +102,7 @@ BOOL FindJobDlg::OnInitDialog() {
   LayOut();
   PrefillSelectedItems();
   if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(qzFindJobNumberEditId)->GetSafeHwnd())) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { OnNumberChange(); });
+    QObject::connect(edit, &QLineEdit::textChanged, edit, vyGuarded(edit, [this] { OnNumberChange(); }));
     edit->setFocus();
   }
   return FALSE;
@@ -158,9 +159,9 @@ void FindJobDlg::CreateGrid() {
   column(ItemNumField, QStringLiteral("Number"), &numberFormatter_);
   column(ItemDescField, vyString::ReplaceCustomDescriptions(source_->Query()->Column(ItemDescField)->Desc()), nullptr);
   QObject::connect(grid_->ImplWindow(), &QTableView::doubleClicked, grid_->ImplWindow(),
-                   [this](const QModelIndex& index) {
+                   vyGuarded(grid_->ImplWindow(), [this](const QModelIndex& index) {
                      if (index.isValid()) OnOK();
-                   });
+                   }));
 }
 
 void FindJobDlg::LayOut() {

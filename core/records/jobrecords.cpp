@@ -3,6 +3,7 @@
 #include "hqm/messagebox.h"
 #include "hqm/rcstring.h"
 #include "hqm/terminology.h"
+#include "mfc/datafailure.h"
 #include "qzcolumns.h"
 #include "qzfilespecs.h"
 
@@ -114,7 +115,10 @@ bool Job::ConcurrencyCheckStart(const QString& name) {
   vyioStatus::Status status;
   try {
     status = FetchEQ(true);
-  } catch (const x_abort_exception&) {
+  } catch (const x_abort_exception& failure) {
+    // A file that cannot be read is said by the window whose event met it,
+    // naming the file and what stands in its way (mfc/datafailure.h).
+    if (vyIsFileFailure(failure)) throw;
     status = vyioStatus::Failed;
   }
   if (status == vyioStatus::Success) return true;

@@ -5,10 +5,10 @@
 #include "com/bstr.h"
 #include "com/runtime.h"
 #include "com/variant.h"
+#include "core/contacts/multicontacteditimpl.h"
 #include "core/contacts/qzaddressbook.h"
 #include "core/contacts/qzcontactcombodataset.h"
 #include "core/contacts/qzcontactdbxmlcombo.h"
-#include "core/contacts/multicontacteditimpl.h"
 #include "core/contacts/qzmulticontacteditbox.h"
 #include "core/dialogs/qzconfirmationcheckdialog.h"
 #include "core/dialogs/qztaskframe.h"
@@ -23,6 +23,7 @@
 #include "corrlog/view/Letterview_i.h"
 #include "hqm/rcstring.h"
 #include "hqm/reportnames.h"
+#include "mfc/datafailure.h"
 #include "mfc/msgbox.h"
 #include "mfc/vytask.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -240,7 +241,7 @@ BOOL CCorrLogEntryDetailsDlg::OnInitDialog() {
   SetTabOrder();
   (void)LoadEntry(true, true);
   focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, Dialog(),
-                                 [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
+                                 vyGuarded(Dialog(), [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); }));
   if (job_) job_->GetDBCombo()->GetQZDBCombo()->SetFocus();
   return FALSE;
 }

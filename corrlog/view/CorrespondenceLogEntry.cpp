@@ -4,6 +4,7 @@
 #include "corrlog/view/LetterviewApp.h"
 #include "corrlog/view/LetterviewModule.h"
 #include "corrlog/view/PropertyTypeInfoCache.h"
+#include "mfc/datafailure.h"
 #include "mfc/modulestate.h"
 
 #include <QTimer>
@@ -114,12 +115,12 @@ HRESULT CCorrespondenceLogEntry::get_Window(HWND* window) {
     layout->addWidget(window_->GetSafeHwnd());
     window_->ShowWindow(SW_SHOW);
     // The first focus, once the host has shown the window.
-    QTimer::singleShot(0, surrogate_.data(), [this] {
+    QTimer::singleShot(0, surrogate_.data(), vyGuarded(surrogate_.data(), [this] {
       if (!window_) return;
       CWnd* target = window_->GetFocusControl();
       if (!target) target = window_->GetNextDlgTabItem(nullptr);
       if (target) target->SetFocus();
-    });
+    }));
   }
   *window = surrogate_.data();
   return S_OK;

@@ -211,7 +211,7 @@ int CCLEntryGrid::SaveNewRow() {
   HRESULT hr = entry ? entry->put_EntryType(kLogWindowEntry) : source_->LastWriteResult();
   if (SUCCEEDED(hr) && !entry) hr = E_FAIL;
   if (FAILED(hr)) {
-    letterview::DisplayHRError(kSaveFailed, hr);
+    SayNotSaved(hr);
     return 1;
   }
   return 0;
@@ -284,6 +284,12 @@ void CCLEntryGrid::OnValidationFailure(vyMiddleLayer::IValidationFailure* failur
 void CCLEntryGrid::TellWriteRefused(HRESULT why) {
   // The entry's rules have said why already.
   if (std::exchange(refusalTold_, false)) return;
+  SayNotSaved(why);
+}
+
+// The entry was not saved: why, and what stands in the way of a data file
+// that refused it.
+void CCLEntryGrid::SayNotSaved(HRESULT why) {
   const QString refused =
       letterview::JoinedReason(letterview::LetterviewString(kSaveFailed), letterview::TakeErrorDescription());
   letterview::DisplayHRError(letterview::JoinedReason(refused, letterview::WhyDataFilesRefuse(why)), why);

@@ -150,6 +150,7 @@ class CCLEntryGrid {
   void OnValidationFailure(vyMiddleLayer::IValidationFailure* failure);
   // A row the entry refused to write says why (unless its rules said so).
   void TellWriteRefused(HRESULT why);
+  void SayNotSaved(HRESULT why);
   void OnSort(int sourceColumn, bool ascending);
   void OnContextMenu(CMenu& menu, const QPoint& point);
   void OnContextMenuCommand(UINT command);

@@ -41,9 +41,7 @@ QString TakeErrorDescription() {
 }
 
 QString WhyDataFilesRefuse(HRESULT hr) {
-  if (hr != vyioStatus::ConvertToHRESULT(vyioStatus::WriteProtected) &&
-      hr != vyioStatus::ConvertToHRESULT(vyioStatus::NotPlainFile))
-    return {};
+  if (SUCCEEDED(hr)) return {};
   for (const char* code : {"QZD", "QZM"}) {
     const QString file = vyioFileKinds::FileName(QString::fromLatin1(code));
     const QString why = file.isEmpty() ? QString() : vyioInTheWay(vyPath::Join(vyPath::DataFolder(), file));

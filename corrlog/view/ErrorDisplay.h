@@ -42,9 +42,12 @@ QString JoinedReason(const QString& message, const QString& reason);
 // What the layer that refused a call left as its reason (the thread's
 // error information), taken; empty when it left none.
 QString TakeErrorDescription();
-// For a refusal that says a data file is write-protected: what keeps the
-// log's data files (its entries' and its ids') from being written, such as
-// whose file it is and what to change; empty otherwise.
+// For a save that failed: what keeps the log's data files (its entries'
+// and its ids') from being opened or written, such as what a member put at
+// a name they are opened through, or whose file it is and what to change;
+// empty when nothing does (or the call went through).  A refusal may come
+// back as any failure of the layers between (a data source that did not
+// open), so every failure is looked into.
 QString WhyDataFilesRefuse(HRESULT hr);
 // A string of Letterview's own string table; empty when it has none.
 QString LetterviewString(unsigned id);

@@ -8,6 +8,7 @@
 #include "host/taskdesktop.h"
 #include "suite/datafolder.h"
 #include "suite/rightsstore.h"
+#include "testsupport/hangbound.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
@@ -172,6 +173,8 @@ TEST(HostDesktop, WhileSomethingStandsAtTheDictionarysJournalItSaysWhatAndListsT
   ASSERT_FALSE(hers.path.isEmpty());
   for (const vytest::Planting& planting : vytest::kPlantings) {
     SCOPED_TRACE(planting.what);
+    // A listing that opened or read what stands there would wait for ever.
+    const vytest::HangBound bound(std::string("the desktop's listing with ") + planting.what + " at the journal");
     vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
     AddLog("Permits");
     const QString journal = QFileInfo(vyPath::Dictionaries("QZL.DCT")).canonicalFilePath() + "-journal";

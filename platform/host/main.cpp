@@ -15,6 +15,7 @@
 #include "host/sessionend.h"
 #include "host/startfailure.h"
 #include "host/taskdesktop.h"
+#include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
   // Before Qt first looks for the runtime folder (and warns that none is named).
   if (const RuntimeFolderChoice runtime = UsePrivateRuntimeFolder(); !runtime.refusal.isEmpty())
     std::fprintf(stderr, "%s\n", runtime.refusal.toLocal8Bit().constData());
-  QApplication app(argc, argv);
+  vyEventNetApplication app(argc, argv);  // a failure a window missed is said, not the program's end
   SessionEnd sessionEnd;  // SIGTERM ends the host cleanly, as a logout sends it
   vyInstallPasteGuard();  // before any window: a paste from an empty clipboard would end the program
   QApplication::setApplicationName(QStringLiteral("qzhost"));

@@ -6,10 +6,11 @@
 #include "host/programicon.h"
 #include "host/taskrights.h"
 #include "host/windowsending.h"
+#include "mfc/datafailure.h"
 #include "mfc/icons.h"
 #include "mfc/msgbox.h"
-#include "mfc/vytask.h"
 #include "mfc/vygetapp.h"
+#include "mfc/vytask.h"
 #include "suite/datafolder.h"
 #include "suite/messageservice.h"
 #include "win/module.h"
@@ -98,7 +99,7 @@ int vyTaskDesktop::OnCreate(CREATESTRUCT* create) {
   relistSoon_ = new QTimer(window);
   relistSoon_->setSingleShot(true);
   relistSoon_->setInterval(kRelistAgainMs);
-  QObject::connect(relistSoon_, &QTimer::timeout, window, [this] { RelistTasks(); });
+  QObject::connect(relistSoon_, &QTimer::timeout, window, vyGuarded(window, [this] { RelistTasks(); }));
   ShowTasksOrEmptyState();
   // Closed by its title bar, the desktop ends the program as Quit does: a
   // host never runs on without a window.
@@ -123,9 +124,9 @@ void vyTaskDesktop::CreateTaskList(QWidget* parent) {
   bold.setBold(true);
   moduleItem_->setFont(0, bold);
   moduleItem_->setExpanded(true);
-  QObject::connect(tasks_, &QTreeWidget::itemActivated, tasks_, [this](QTreeWidgetItem* item) {
+  QObject::connect(tasks_, &QTreeWidget::itemActivated, tasks_, vyGuarded(tasks_, [this](QTreeWidgetItem* item) {
     if (const int index = IndexOf(item); index >= 0) RunTask(index);
-  });
+  }));
 }
 
 void vyTaskDesktop::CreateComponentPane() {

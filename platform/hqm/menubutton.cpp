@@ -1,5 +1,7 @@
 #include "hqm/menubutton.h"
 
+#include "mfc/datafailure.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -16,7 +18,7 @@ void hqmMenuButton::OnClicked() {
 void hqmMenuButton::AddMenuItem(UINT command, const QString& text) {
   QAction* action = menu_->addAction(text);
   action->setData(command);
-  QObject::connect(action, &QAction::triggered, menu_.get(), [this, command] { ChooseMenuItem(command); });
+  QObject::connect(action, &QAction::triggered, menu_.get(), vyGuarded(menu_.get(), [this, command] { ChooseMenuItem(command); }));
 }
 
 void hqmMenuButton::SetMenuCallback(MenuCallback callback) { callback_ = std::move(callback); }

@@ -1,5 +1,6 @@
 #include "mfc/afxcmn.h"
 
+#include "mfc/datafailure.h"
 #include "mfc/detail.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ BOOL CComboBox::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id) {
   combo->setGeometry(rect);
   vymfc_detail::ApplyTabStop(combo, style);
   TakeWindow(combo, parent, id, style);
-  QObject::connect(combo, &QComboBox::activated, combo, [this] {
+  QObject::connect(combo, &QComboBox::activated, combo, vyGuarded(combo, [this] {
     if (CWnd* parent = GetParent()) parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), CBN_SELCHANGE), 0);
-  });
+  }));
   return TRUE;
 }
 
@@ -254,8 +255,11 @@ class vyListLabelDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     if (!edit) return;
-    if (list_->end_ && !list_->end_(index.row(), edit->text())) return;
-    if (!list_->end_) model->setData(index, edit->text());
+    if (list_->end_) {
+      vyGuardEntry(editor, [this, edit, &index] { (void)list_->end_(index.row(), edit->text()); });
+      return;
+    }
+    model->setData(index, edit->text());
   }
 
  private:
@@ -272,9 +276,9 @@ BOOL CListCtrl::Create(DWORD style, const QRect& rect, CWnd* parent, UINT id) {
   style_ = style;
   vymfc_detail::ApplyTabStop(list, style);
   TakeWindow(list, parent, id, style);
-  QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) {
+  QObject::connect(list, &QListWidget::currentRowChanged, list, vyGuarded(list, [this](int row) {
     if (selected_ && row >= 0) selected_(row);
-  });
+  }));
   return TRUE;
 }
 

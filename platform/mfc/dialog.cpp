@@ -1,5 +1,6 @@
 #include "mfc/afxdlg.h"
 
+#include "mfc/datafailure.h"
 #include "mfc/dialogowner.h"
 #include "mfc/vygetapp.h"
 
@@ -33,12 +34,15 @@ class DialogWindow : public QDialog {
   void reject() override { Route(IDCANCEL); }
 
  private:
+  // Qt calls accept and reject: entries into the program (mfc/datafailure.h).
   void Route(UINT command) {
     if (finishing_ || !owner_) {
       QDialog::done(command == IDOK ? Accepted : Rejected);
       return;
     }
-    owner_->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), BN_CLICKED), 0);
+    vyGuardEntry(this, [this, command] {
+      owner_->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), BN_CLICKED), 0);
+    });
   }
 
   CDialog* owner_;

@@ -4,6 +4,7 @@
 // asks the focused control for help (WM_HELP); an access key that no
 // button took types nothing.
 
+#include "mfc/datafailure.h"
 #include "mfc/windowlink.h"
 
 #include <QApplication>
@@ -78,7 +79,9 @@ class MessageFilter : public QObject {
     if (!widget || IsPropagation(*key, widget)) return false;
     last_ = {key, key->type(), key->key(), key->modifiers(), key->timestamp(), key->isAutoRepeat()};
     lastReceiver_ = widget;
-    return Translate(widget, key);
+    // A key whose handling met a file that could not be read does nothing
+    // more (mfc/datafailure.h).
+    return vyGuardEntry(widget, [this, widget, key] { return Translate(widget, key); }, true);
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "mfc/afxwin.h"
 
+#include "mfc/datafailure.h"
 #include "mfc/dialogowner.h"
 #include "mfc/vygetapp.h"
 #include "mfc/windowlink.h"
@@ -42,15 +43,18 @@ CWnd* NearestParentObject(const QWidget* window) {
 }
 
 // Sends a control's notification: offered to the control's own object first,
-// then to its parent as WM_COMMAND.
+// then to its parent as WM_COMMAND.  Qt's signal of the control calls it, so
+// it is an entry into the program (mfc/datafailure.h).
 void Notify(QWidget* control, WORD code) {
-  const WPARAM wParam = MAKEWPARAM(static_cast<WORD>(control->property(kControlId).toUInt()), code);
-  const LPARAM lParam = AsLParam(control);
-  if (CWnd* own = CWnd::FromHandlePermanent(control)) {
-    LRESULT result = 0;
-    if (own->OnChildNotify(WM_COMMAND, wParam, lParam, &result)) return;
-  }
-  if (CWnd* parent = NearestParentObject(control)) parent->SendMessage(WM_COMMAND, wParam, lParam);
+  vyGuardEntry(control, [control, code] {
+    const WPARAM wParam = MAKEWPARAM(static_cast<WORD>(control->property(kControlId).toUInt()), code);
+    const LPARAM lParam = AsLParam(control);
+    if (CWnd* own = CWnd::FromHandlePermanent(control)) {
+      LRESULT result = 0;
+      if (own->OnChildNotify(WM_COMMAND, wParam, lParam, &result)) return;
+    }
+    if (CWnd* parent = NearestParentObject(control)) parent->SendMessage(WM_COMMAND, wParam, lParam);
+  });
 }
 
 }  // namespace
@@ -96,6 +100,7 @@ void AfxSetWindowText(QWidget* window, const QString& text) {
 CWnd::CWnd() {
   vyInstallMessageFilter();
   vyFollowActivations();
+  vyInstallDataFailureNet();
 }
 
 CWnd::~CWnd() {
@@ -227,9 +232,11 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   QPointer<QWidget> target = widget_;
   QMetaObject::invokeMethod(
       widget_.data(),
-      [target, message, wParam, lParam] {
-        if (CWnd* object = target ? CWnd::FromHandle(target) : nullptr) object->SendMessage(message, wParam, lParam);
-      },
+      vyGuarded(widget_.data(),
+                [target, message, wParam, lParam] {
+                  if (CWnd* object = target ? CWnd::FromHandle(target) : nullptr)
+                    object->SendMessage(message, wParam, lParam);
+                }),
       Qt::QueuedConnection);
   return TRUE;
 }

@@ -53,6 +53,15 @@ void EndWatchesOfTheTest();
 // Whether a watch for a modal window or pop-up is armed, or acting on the
 // window it found: a window up meanwhile is one the test means to answer.
 bool AWatchIsArmedOrActing();
+// While it lives, a watch of the test's own counts as armed: one that
+// answers the boxes that come as they come (plantedsaves.h).
+class ArmedWatch {
+ public:
+  ArmedWatch();
+  ~ArmedWatch();
+  ArmedWatch(const ArmedWatch&) = delete;
+  ArmedWatch& operator=(const ArmedWatch&) = delete;
+};
 
 namespace ready {
 

@@ -1,9 +1,12 @@
 // Every test program starts here.  Before anything else runs, the registry
 // root and the user's state folder are moved into a fresh temporary folder,
 // so that no test sees the user's settings or another test's.  The
-// application guards its editors' paste as the host's does.
+// application guards its editors' paste as the host's does, and has the
+// host's last net for what an event's handling throws: a failure that
+// reaches it fails the test (it came through Qt's frames, past every guard).
 
 #include "buildpaths.h"
+#include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
 #include "readiness.h"
 #include "testenv.h"
@@ -37,7 +40,8 @@ int main(int argc, char** argv) {
   QDir().mkdir(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
 
-  QApplication app(argc, argv);
+  vyEventNetApplication app(argc, argv);
+  vySetEventNetWitness([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
   vyInstallPasteGuard();
   vytest::user::ready::WatchWindowsShown();
   ::testing::InitGoogleMock(&argc, argv);

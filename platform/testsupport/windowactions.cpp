@@ -252,6 +252,9 @@ bool AWatchIsArmedOrActing() {
          std::any_of(Watches().begin(), Watches().end(), [](const Watch& w) { return w.poll && w.poll->isActive(); });
 }
 
+ArmedWatch::ArmedWatch() { ++Acting(); }
+ArmedWatch::~ArmedWatch() { --Acting(); }
+
 void EndWatchesOfTheTest() {
   for (const Watch& watch : Watches()) {
     if (!watch.poll || !watch.poll->isActive()) continue;

@@ -86,7 +86,7 @@ bool vyioRecordRef::RecordExists() const {
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int64(stmt, 1, row_);
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(file_->Db(), rc, "looking for a record");
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(file_->Db(), rc, "looking for a record", file_->Path());
   return rc == SQLITE_ROW;
 }
 
@@ -117,7 +117,7 @@ class AttachmentWrite {
 vyioStatus::Status Step(vyioOpenFile& file, sqlite3_stmt* stmt) {
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return vyioStatus::Success;
-  if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(file.Db(), rc, "writing attachments");
+  if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(file.Db(), rc, "writing attachments", file.Path());
   return vyiosql::StatusOf(rc);
 }
 
@@ -151,7 +151,7 @@ vyioStatus::Status vyioNotes::Fetch(bool lock) {
     text_ = vyiosql::ReadText(stmt, 0);
     return vyioStatus::Success;
   }
-  if (rc != SQLITE_DONE) vyiosql::Abort(file.Db(), rc, "reading notes");
+  if (rc != SQLITE_DONE) vyiosql::Abort(file.Db(), rc, "reading notes", file.Path());
   text_.clear();
   return lock ? vyioStatus::Success : vyioStatus::NotFound;
 }
@@ -220,7 +220,7 @@ vyioStatus::Status vyioFileLinks::Fetch(bool lock) {
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) vyiosql::Abort(file.Db(), rc, "reading file links");
+    if (rc != SQLITE_ROW) vyiosql::Abort(file.Db(), rc, "reading file links", file.Path());
     links_.push_back(_vyioFileLink{vyiosql::ReadText(stmt, 0), vyiosql::ReadText(stmt, 1)});
   }
   return links_.empty() && !lock ? vyioStatus::NotFound : vyioStatus::Success;

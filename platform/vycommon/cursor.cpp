@@ -41,7 +41,7 @@ bool RowOnFile(vyioOpenFile& open, const vyioTableInfo& table, qint64 id) {
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int64(stmt, 1, id);
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(open.Db(), rc, "looking for a record");
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(open.Db(), rc, "looking for a record", open.Path());
   return rc == SQLITE_ROW;
 }
 
@@ -387,7 +387,7 @@ int vyioCursor::ReadArm(Kind kind, size_t arm, const std::vector<vyioValue>& fro
   for (;; ++read) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records");
+    if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading records", open_->Path());
     Row& row = rows.Append(static_cast<size_t>(columns));
     row.id = sqlite3_column_int64(stmt, 0);
     row.values.Read(stmt, 1, row.blobs, &bound_);
@@ -413,7 +413,7 @@ bool vyioCursor::ReadRowById(qint64 id, Row& row) {
   sqlite3_bind_int64(stmt, 1, id);
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_DONE) return false;
-  if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading a record");
+  if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "reading a record", open_->Path());
   const int columns = static_cast<int>(table_->fields.size());
   row.id = id;
   row.values.resize(static_cast<size_t>(columns));
@@ -706,7 +706,7 @@ bool vyioCursor::ExistsWhere(const std::vector<Equal>& equal) const {
   sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + open_->Qualified(table_->sqlName) + " WHERE 1", equal, " LIMIT 1", 1);
   vyiosql::ResetOnExit reset(stmt);
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(open_->Db(), rc, "looking for a record");
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) vyiosql::Abort(open_->Db(), rc, "looking for a record", open_->Path());
   return rc == SQLITE_ROW;
 }
 
@@ -900,7 +900,7 @@ vyioStatus::Status vyioCursor::WriteStatus(int rc, short* index) {
     if (index) *index = DuplicateIndex();
     return vyioStatus::DuplicateKey;
   }
-  if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(open_->Db(), rc, "writing a record");
+  if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(open_->Db(), rc, "writing a record", open_->Path());
   return vyiosql::StatusOf(rc);
 }
 
@@ -1066,6 +1066,6 @@ bool vyioCursor::AttachmentsExist() const {
   sqlite3_bind_int(stmt, 1, tableId_);
   sqlite3_bind_int64(stmt, 2, row_);
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "looking for attachments");
+  if (rc != SQLITE_ROW) vyiosql::Abort(open_->Db(), rc, "looking for attachments", open_->Path());
   return sqlite3_column_int(stmt, 0) != 0;
 }

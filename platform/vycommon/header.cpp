@@ -45,7 +45,7 @@ vyioStatus::Status vyioHeader::Get(bool lock) {
     if (rc == SQLITE_ROW)
       (void)vyiosql::Read(stmt, 0, stored);
     else if (rc != SQLITE_DONE)
-      vyiosql::Abort(file.Db(), rc, "reading a header");
+      vyiosql::Abort(file.Db(), rc, "reading a header", file.Path());
     value->Load(stored);
   }
   return vyioStatus::Success;
@@ -78,7 +78,7 @@ vyioStatus::Status vyioHeader::Update() {
       vyiosql::Bind(stmt, 3, stored);
       const int rc = sqlite3_step(stmt);
       if (rc != SQLITE_DONE) {
-        if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(file.Db(), rc, "writing a header");
+        if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(file.Db(), rc, "writing a header", file.Path());
         status = vyiosql::StatusOf(rc);
       }
     }

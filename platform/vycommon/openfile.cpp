@@ -480,7 +480,7 @@ sqlite3_stmt* vyioOpenFile::Prepare(const QByteArray& sql) {
                                     &stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
-    vyiosql::Abort(Db(), rc, "preparing a query");
+    vyiosql::Abort(Db(), rc, "preparing a query", path_);
   }
   statements_.emplace(sql, stmt);
   return stmt;
@@ -602,7 +602,7 @@ vyioWriteUnit::vyioWriteUnit(vyioOpenFile& file) : file_(file) {
   savepoint_ = !sqlite3_get_autocommit(db);
   const int rc = vyiosql::Exec(db, savepoint_ ? "SAVEPOINT vyio_unit" : "BEGIN");
   if (rc != SQLITE_OK) {
-    if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(db, rc, "starting a write");
+    if (vyiosql::IsHardFailure(rc)) vyiosql::Abort(db, rc, "starting a write", file.Path());
     start_ = vyiosql::StatusOf(rc);
     return;
   }

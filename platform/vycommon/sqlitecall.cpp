@@ -77,14 +77,14 @@ vyioStatus::Status StatusOf(int resultCode) {
   }
 }
 
-void Abort(sqlite3* db, int resultCode, const char* doing) {
+void Abort(sqlite3* db, int resultCode, const char* doing, const QString& dataFile) {
   if ((resultCode & 0xFF) == SQLITE_CANTOPEN)
-    if (const auto refusal = vyGuardedOpen::TakeEngineRefusal()) AbortWith(resultCode, refusal->Why(), doing);
+    if (const auto refusal = vyGuardedOpen::TakeEngineRefusal()) AbortWith(resultCode, refusal->Why(), doing, dataFile);
   AbortWith(resultCode, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode)),
-            doing);
+            doing, dataFile);
 }
 
-void AbortWith(int resultCode, const QString& detail, const char* doing) {
+void AbortWith(int resultCode, const QString& detail, const char* doing, const QString& dataFile) {
   unsigned short code = X_ABORT_STORAGE;
   switch (resultCode & 0xFF) {
     case SQLITE_CORRUPT:
@@ -95,9 +95,11 @@ void AbortWith(int resultCode, const QString& detail, const char* doing) {
     case SQLITE_SCHEMA: code = X_ABORT_DICTIONARY; break;
     case SQLITE_CONSTRAINT: code = X_ABORT_WRITE_REFUSED; break;
     case SQLITE_CANTOPEN: code = X_ABORT_CANNOT_OPEN; break;
+    case SQLITE_IOERR: code = X_ABORT_DISK; break;
     default: break;
   }
-  throw x_abort_exception(QStringLiteral("Data file error while %1: %2").arg(QString::fromUtf8(doing), detail), code);
+  throw x_abort_exception(QStringLiteral("Data file error while %1: %2").arg(QString::fromUtf8(doing), detail), code,
+                          dataFile);
 }
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }

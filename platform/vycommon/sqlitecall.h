@@ -24,11 +24,13 @@ bool IsSafeName(const QString& name);
 // Failed for codes that are hard failures (see IsHardFailure).
 vyioStatus::Status StatusOf(int resultCode);
 bool IsHardFailure(int resultCode);
-// Throws x_abort_exception for an SQLite failure, with the connection's text.
-[[noreturn]] void Abort(sqlite3* db, int resultCode, const char* doing);
+// Throws x_abort_exception for an SQLite failure, with the connection's
+// text; `dataFile` is the path of the data file the call was made on, where
+// it was one file's.
+[[noreturn]] void Abort(sqlite3* db, int resultCode, const char* doing, const QString& dataFile = {});
 // As Abort, with the failure's text kept from before (a rollback that
 // follows a failure replaces the connection's text).
-[[noreturn]] void AbortWith(int resultCode, const QString& detail, const char* doing);
+[[noreturn]] void AbortWith(int resultCode, const QString& detail, const char* doing, const QString& dataFile = {});
 
 // Runs SQL without results; the SQLite result code.
 int Exec(sqlite3* db, const char* sql);

@@ -42,7 +42,7 @@ QString vyioStatus::Describe(Status status) {
   return QStringLiteral("data-file status %1").arg(static_cast<int>(status));
 }
 
-x_abort_exception::x_abort_exception(QString text, unsigned short code)
-    : text_(std::move(text)), utf8_(text_.toUtf8()), code_(code) {}
+x_abort_exception::x_abort_exception(QString text, unsigned short code, QString dataFile)
+    : text_(std::move(text)), utf8_(text_.toUtf8()), code_(code), dataFile_(std::move(dataFile)) {}
 
 x_abort_exception::~x_abort_exception() = default;

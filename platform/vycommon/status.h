@@ -58,7 +58,7 @@ constexpr HRESULT VYIO_E_ABORT = static_cast<HRESULT>(0x80440200u);
 
 // Codes of x_abort_exception.
 enum x_abort_code : unsigned short {
-  X_ABORT_STORAGE = 0x1901,     // the storage engine failed to read or write
+  X_ABORT_STORAGE = 0x1901,     // the storage engine failed a call (misused, or its own fault)
   X_ABORT_DAMAGED = 0x1902,     // the data file is damaged
   X_ABORT_DICTIONARY = 0x1903,  // the file's dictionary does not match what a call needs
   X_ABORT_MEMORY = 0x1904,      // out of memory
@@ -68,20 +68,26 @@ enum x_abort_code : unsigned short {
   // plain file of one name stood at its name (vyioInTheWay says what), or it
   // is gone.  Nothing in the file is damaged.
   X_ABORT_CANNOT_OPEN = 0x1907,
+  X_ABORT_DISK = 0x1908,  // the disk failed a read or a write of the file (an I/O error)
 };
 
 // A hard failure of the data-file layer: a damaged file, a failing disk.
 class x_abort_exception : public std::exception {
  public:
-  x_abort_exception(QString text, unsigned short code);
+  // `dataFile`: the path of the data file the failing call was made on,
+  // where it was one file's (a read, a write); empty for a call over
+  // several (the commit of a group) or none.
+  x_abort_exception(QString text, unsigned short code, QString dataFile = {});
   ~x_abort_exception() override;
 
   virtual QString Text() const { return text_; }
   virtual unsigned short Code() const { return code_; }
   const char* what() const noexcept override { return utf8_.constData(); }
+  const QString& DataFile() const { return dataFile_; }
 
  private:
   QString text_;
   QByteArray utf8_;
   unsigned short code_;
+  QString dataFile_;
 };

@@ -461,7 +461,7 @@ qint64 Count(vyioOpenFile& open, const vyioTableInfo& table) {
   sqlite3_stmt* stmt = open.Prepare("SELECT COUNT(*) FROM " + open.Qualified(table.sqlName));
   vyiosql::ResetOnExit reset(stmt);
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_ROW) vyiosql::Abort(open.Db(), rc, "counting records");
+  if (rc != SQLITE_ROW) vyiosql::Abort(open.Db(), rc, "counting records", open.Path());
   return sqlite3_column_int64(stmt, 0);
 }
 
@@ -483,7 +483,7 @@ short xio_get_relative_position(short file, short table, short index, const void
   vyiosql::ResetOnExit reset(stmt);
   sqlite3_bind_int64(stmt, 1, row);
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_ROW) vyiosql::Abort(open->Db(), rc, "finding a relative position");
+  if (rc != SQLITE_ROW) vyiosql::Abort(open->Db(), rc, "finding a relative position", open->Path());
   const qint64 before = sqlite3_column_int64(stmt, 0);
   return static_cast<short>(before * 100 / (total - 1));
 }
@@ -504,7 +504,7 @@ short xio_set_relative_position(short file, short table, short index, unsigned s
   sqlite3_bind_int64(stmt, 1, offset);
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_DONE) return vyioStatus::EndOfFile;
-  if (rc != SQLITE_ROW) vyiosql::Abort(open->Db(), rc, "going to a relative position");
+  if (rc != SQLITE_ROW) vyiosql::Abort(open->Db(), rc, "going to a relative position", open->Path());
   open->RequestPosition(table, sqlite3_column_int64(stmt, 0));
   return vyioStatus::Success;
 }

@@ -1,5 +1,6 @@
 #include "vydm/bufferedfile.h"
 
+#include "mfc/datafailure.h"
 #include "vycommon/bookmark.h"
 #include "vycommon/cursor.h"
 #include "vycommon/fieldvalue.h"
@@ -7,7 +8,6 @@
 #include "vycommon/values.h"
 #include "vydm/attachmentscolumn.h"
 #include "vydm/exchange.h"
-#include "vydm/unopenedfile.h"
 
 #include <algorithm>
 #include <optional>
@@ -33,21 +33,22 @@ vyioReadUnit ReadTogether(const vydmDataSource& source, const vyioCursor& cursor
 
 // Runs `use` of `file` (a read, or a write that answers 0 when it went
 // through): its answer, or nothing when a file it needs could not be
-// opened, which the person is told once (vydm/unopenedfile.h).  Any other
-// failure, a damaged file among them, goes on as it came.
+// opened or read, which the person is told once (mfc/datafailure.h): the
+// source keeps the rows it shows and the row being typed.  Any other
+// failure goes on as it came.
 template <class Use>
 auto UnlessUnopened(const vyioDataFile& file, Use use) -> std::optional<decltype(use())> {
   try {
     auto answer = use();
     if constexpr (std::is_same_v<decltype(answer), short>) {
-      if (answer == kFound) vydmFileReadAgain(file.Path());
+      if (answer == kFound) vyFileReadAgain(file.Path());
     } else {
-      vydmFileReadAgain(file.Path());
+      vyFileReadAgain(file.Path());
     }
     return answer;
   } catch (const x_abort_exception& failure) {
-    if (!vydmIsUnopenedFile(failure)) throw;
-    vydmSayFileNotOpened(file.Path(), failure);
+    if (!vyIsFileFailure(failure)) throw;
+    vySayFileNotReadLater(file.Path(), failure);
     return std::nullopt;
   }
 }

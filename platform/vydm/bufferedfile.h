@@ -108,7 +108,7 @@ class vydmBufferedFileDataSource : public vydmDataSource {
 
  private:
   // The reads and writes of the file; a file they need that cannot be
-  // opened ends them with x_abort_exception (X_ABORT_CANNOT_OPEN), which
+  // opened or read ends them with x_abort_exception (vyIsFileFailure), which
   // the calls above turn into no rows read, or a refused write.
   bool ReadFirstOfFile();
   bool ReadLastOfFile();

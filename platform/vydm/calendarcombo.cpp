@@ -1,5 +1,6 @@
 #include "vydm/calendarcombo.h"
 
+#include "mfc/datafailure.h"
 #include "mfc/readonlylook.h"
 #include "vydm/comboparts.h"
 #include "vydm/dropdownkeys.h"
@@ -39,10 +40,12 @@ QString ShownValue(const QString& value) {
 // The keys of the open calendar that close it: Return in its days takes
 // the day and is then the field's Return, as in every open list; the
 // others leave the date as it was.
-class CalendarKeys : public QObject {
+class CalendarKeys : public vyGuardedEventFilter {
  public:
   explicit CalendarKeys(vydmCalendarCombo& combo) : combo_(combo) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+
+ private:
+  bool Filter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     const auto& key = *static_cast<QKeyEvent*>(event);
     // The year being typed takes its own Return.
@@ -57,7 +60,6 @@ class CalendarKeys : public QObject {
     return true;
   }
 
- private:
   vydmCalendarCombo& combo_;
 };
 
@@ -73,10 +75,10 @@ vydmCalendarCombo::vydmCalendarCombo(CWnd* parent, UINT id, const vydmControlAtt
   TakeWindow(field, parent, id, attribs.style);
   calendar_ = new QCalendarWidget(popup_);
   popup_->layout()->addWidget(calendar_);
-  QObject::connect(edit_, &QLineEdit::textEdited, field, [this](const QString& text) { UserChanged(text); });
-  QObject::connect(button_, &QToolButton::clicked, field, [this] { DropDown(!IsDroppedDown()); });
-  QObject::connect(calendar_, &QCalendarWidget::clicked, field, [this](const QDate& day) { Pick(day); });
-  QObject::connect(calendar_, &QCalendarWidget::activated, field, [this](const QDate& day) { Pick(day); });
+  QObject::connect(edit_, &QLineEdit::textEdited, field, vyGuarded(field, [this](const QString& text) { UserChanged(text); }));
+  QObject::connect(button_, &QToolButton::clicked, field, vyGuarded(field, [this] { DropDown(!IsDroppedDown()); }));
+  QObject::connect(calendar_, &QCalendarWidget::clicked, field, vyGuarded(field, [this](const QDate& day) { Pick(day); }));
+  QObject::connect(calendar_, &QCalendarWidget::activated, field, vyGuarded(field, [this](const QDate& day) { Pick(day); }));
   fieldKeys_ = std::make_unique<vydmDropDownOpener>(
       vydmDropDownOpener::Field{[this] { return IsDroppedDown(); }, [this](bool open) { DropDown(open); }, {}});
   edit_->installEventFilter(fieldKeys_.get());

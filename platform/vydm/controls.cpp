@@ -1,5 +1,6 @@
 #include "vydm/controls.h"
 
+#include "mfc/datafailure.h"
 #include "mfc/readonlylook.h"
 #include "vydm/beep.h"
 #include "vydm/comboparts.h"
@@ -25,12 +26,12 @@ vydmEditLine::vydmEditLine(CWnd* parent, UINT id, const vydmControlAttribs& attr
   SetFormatter(formatter);
   if (auto* line = qobject_cast<QLineEdit*>(GetSafeHwnd())) {
     (void)vydmPasteWatch::Of(line);
-    QObject::connect(line, &QLineEdit::textEdited, line, [this, line](const QString& text) {
+    QObject::connect(line, &QLineEdit::textEdited, line, vyGuarded(line, [this, line](const QString& text) {
       if (reading_ || !TakeEdit(*line, text)) return;
       edited_ = true;
       if (GetFormatter() && !GetFormatter()->IsValid(text)) return;  // kept on screen for correcting
       (void)dex_.SetValue(GetFormatter() ? GetFormatter()->Unformat(text) : text, 0, true);
-    });
+    }));
   }
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   Read();
@@ -113,10 +114,12 @@ void vydmEditLine::OnDataSourceChanged(vydmDataSource*, Change change) {
 // field's (vydmPassOnReturn); Escape, F4, Alt+Up and Alt+Down close the list
 // without taking anything.  The list closed otherwise (a click outside it)
 // takes nothing either.
-class vydmDropDownKeys : public QObject {
+class vydmDropDownKeys : public vyGuardedEventFilter {
  public:
   explicit vydmDropDownKeys(vydmDBComboBox* combo) : combo_(combo) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+
+ private:
+  bool Filter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Hide) {
       combo_->ListClosed();
       return false;
@@ -132,7 +135,6 @@ class vydmDropDownKeys : public QObject {
     return true;
   }
 
- private:
   vydmDBComboBox* combo_;
 };
 
@@ -145,8 +147,8 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
   button_ = parts.button;
   popup_ = parts.popup;
   TakeWindow(window, parent, id, attribs.style);
-  QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDownGrid(!IsDroppedDown()); });
-  QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
+  QObject::connect(button_, &QToolButton::clicked, window, vyGuarded(window, [this] { DropDownGrid(!IsDroppedDown()); }));
+  QObject::connect(edit_, &QLineEdit::textEdited, edit_, vyGuarded(edit_, [this](const QString& text) {
     if (reading_) return;
     // Typed with the list closed, the text no longer names the row picked
     // from it before (the owner takes the list's focus row for the row the
@@ -156,12 +158,12 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
     (void)dex_.SetValue(formatter_ ? formatter_->Unformat(text) : text, 0, true);
     UserChanged();
     if (IsDroppedDown()) FindText(formatter_ ? formatter_->Unformat(text) : text);
-  });
-  QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
+  }));
+  QObject::connect(edit_, &QLineEdit::editingFinished, edit_, vyGuarded(edit_, [this] {
     if (!validatePending_) return;
     validatePending_ = false;
     FireEvent(vydmCTL_EVT_VALIDATE);
-  });
+  }));
   fieldKeys_ = std::make_unique<vydmDropDownOpener>(vydmDropDownOpener::Field{
       [this] { return IsDroppedDown(); }, [this](bool open) { DropDownGrid(open); },
       [this] { return IsClosedList(); }});
@@ -198,8 +200,9 @@ void vydmDBComboBox::ReplaceDropDown(vydmGridWnd* grid) {
   if (!dropDown_ || !dropDown_->GetSafeHwnd() || !popup_) return;
   QTableView* view = dropDown_->ImplWindow();
   popup_->layout()->addWidget(view);
-  pickOnClick_ = QObject::connect(view, &QTableView::clicked, popup_, [this] { (void)ChooseFocusRow(); });
-  pickOnDoubleClick_ = QObject::connect(view, &QTableView::doubleClicked, popup_, [this] { (void)PickFocusRow(); });
+  pickOnClick_ = QObject::connect(view, &QTableView::clicked, popup_, vyGuarded(view, [this] { (void)ChooseFocusRow(); }));
+  pickOnDoubleClick_ =
+      QObject::connect(view, &QTableView::doubleClicked, popup_, vyGuarded(view, [this] { (void)PickFocusRow(); }));
   listView_ = view;
   view->installEventFilter(listKeys_.get());
 }

@@ -1,5 +1,6 @@
 #include "vydm/customlist.h"
 
+#include "mfc/datafailure.h"
 #include "vydm/dropdownkeys.h"
 #include "vydm/listbox.h"
 #include "vydm/gridcontrols.h"
@@ -28,16 +29,16 @@ void vydmCustomListDropdownCtrl::Build(const vydmControlAttribs& attribs, CWnd* 
   box->setGeometry(attribs.rect);
   TakeWindow(box, parent, id, attribs.style);
   settings_ = std::make_unique<vyDropEditList>(box);
-  QObject::connect(box, &QComboBox::activated, box, [this](int index) {
+  QObject::connect(box, &QComboBox::activated, box, vyGuarded(box, [this](int index) {
     if (!showing_ && source_ && source_->HasFocusRow() && index >= 0) {
       source_->SetNewValue(column_, ImplWindow()->itemText(index));
     }
-  });
-  QObject::connect(box, &QComboBox::editTextChanged, box, [this](const QString& text) {
+  }));
+  QObject::connect(box, &QComboBox::editTextChanged, box, vyGuarded(box, [this](const QString& text) {
     QComboBox* window = ImplWindow();
     if (showing_ || !source_ || !source_->HasFocusRow() || !window->isEditable() || !window->lineEdit()) return;
     if (window->lineEdit()->hasFocus()) source_->SetNewValue(column_, text);
-  });
+  }));
   keys_ = vydmWatchListBoxKeys(box, [this] { return IsClosedList(); });
   if (source_) source_->AddListener(this);
 }

@@ -42,7 +42,7 @@ void vydmPassOnReturn(QWidget* field) {
   QApplication::sendEvent(target, &press);
 }
 
-bool vydmDropDownOpener::eventFilter(QObject*, QEvent* event) {
+bool vydmDropDownOpener::Filter(QObject*, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const vydmDropKey action =
       vydmDropDownKey(*static_cast<QKeyEvent*>(event), field_.closedList && field_.closedList());
@@ -65,18 +65,19 @@ class ListBoxKeys : public vydmDropDownOpener {
                                  std::move(closedList)}),
         box_(box),
         list_(box->view()) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  QAbstractItemView* List() const { return list_; }
+
+ private:
+  bool Filter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
-    if (!list_ || watched != list_) return vydmDropDownOpener::eventFilter(watched, event);
+    if (!list_ || watched != list_) return vydmDropDownOpener::Filter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (box_ && !taking_ && vydmTakesFromList(*key)) return Take(key);
     if (!box_ || !vydmClosesDropDown(*key)) return false;
     box_->hidePopup();
     return true;
   }
-  QAbstractItemView* List() const { return list_; }
 
- private:
   // The box's own Return takes the item (and closes the list); then the
   // field has the Return.
   bool Take(QKeyEvent* key) {

@@ -10,6 +10,8 @@
 // that reads Return as Tab moves on to the next field).
 #pragma once
 
+#include "mfc/datafailure.h"
+
 #include <QObject>
 
 #include <functional>
@@ -40,7 +42,7 @@ void vydmPassOnReturn(QWidget* field);
 
 // Opens and closes a field's drop-down on the keys above: installed on the
 // window that takes the field's keys (its edit, or the list box itself).
-class vydmDropDownOpener : public QObject {
+class vydmDropDownOpener : public vyGuardedEventFilter {
  public:
   struct Field {
     std::function<bool()> isOpen;
@@ -50,7 +52,9 @@ class vydmDropDownOpener : public QObject {
     std::function<bool()> closedList;
   };
   explicit vydmDropDownOpener(Field field) : field_(std::move(field)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ protected:
+  bool Filter(QObject* watched, QEvent* event) override;
 
  private:
   Field field_;

@@ -1,5 +1,6 @@
 #include "vydm/dropdownlist.h"
 
+#include "mfc/datafailure.h"
 #include "vydm/dropdownkeys.h"
 #include "vydm/listbox.h"
 
@@ -21,8 +22,8 @@ vydmDropDownList::vydmDropDownList(CWnd* parent, UINT id, const vydmControlAttri
   box->lineEdit()->setReadOnly(!allowTyping);
   box->setGeometry(attribs.rect);
   TakeWindow(box, parent, id, attribs.style);
-  QObject::connect(box, &QComboBox::activated, box, [this](int) { UserChanged(); });
-  QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [this](const QString&) { UserChanged(); });
+  QObject::connect(box, &QComboBox::activated, box, vyGuarded(box, [this](int) { UserChanged(); }));
+  QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, vyGuarded(box, [this](const QString&) { UserChanged(); }));
   keys_ = vydmWatchListBoxKeys(box, [this] { return !allowTyping_; });
   Read();
 }

@@ -2,6 +2,8 @@
 // a window its controls lost the focus.
 #include "vydm/vywin.h"
 
+#include "mfc/datafailure.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -83,7 +85,7 @@ LRESULT vyEditValidator::OnChildKillFocus(CWnd* owner, bool beep, WPARAM wParam,
 
 vyChildFocusWatch::vyChildFocusWatch(CWnd* owner) : owner_(owner) {
   watch_ = QObject::connect(qApp, &QApplication::focusChanged, owner->GetSafeHwnd(),
-                            [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
+                            vyGuarded(owner->GetSafeHwnd(), [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); }));
 }
 
 vyChildFocusWatch::~vyChildFocusWatch() { QObject::disconnect(watch_); }

@@ -1,4 +1,5 @@
 #include "vydm/grid.h"
+#include "mfc/datafailure.h"
 
 #include "mfc/windowlink.h"
 #include "vydm/controls.h"
@@ -90,10 +91,12 @@ bool OnlyModifier(const QKeyEvent& key, Qt::KeyboardModifiers modifiers) {
 // an access key no button took types nothing.  The keys of an editor's open
 // drop-down are the drop-down's own.  A right click in an editor opens the
 // grid's menu, as on any cell of the row.
-class vydmGridKeys : public QObject {
+class vydmGridKeys : public vyGuardedEventFilter {
  public:
-  vydmGridKeys(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  vydmGridKeys(vydmGridWnd* grid, QObject* parent) : vyGuardedEventFilter(parent), grid_(grid) {}
+
+ private:
+  bool Filter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ContextMenu) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window()->windowType() == Qt::Popup) return false;
@@ -148,17 +151,18 @@ class vydmGridKeys : public QObject {
     }
   }
 
- private:
   vydmGridWnd* grid_;
 };
 
 // The view's own events: a disabled grid hides its editor, and the focus
 // given to the grid goes on to the active cell's editor.  The clicks on its
 // rows area (its viewport) go to the grid too, and so does a new size of it.
-class vydmGridViewEvents : public QObject {
+class vydmGridViewEvents : public vyGuardedEventFilter {
  public:
-  vydmGridViewEvents(vydmGridWnd* grid, QObject* parent) : QObject(parent), grid_(grid) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  vydmGridViewEvents(vydmGridWnd* grid, QObject* parent) : vyGuardedEventFilter(parent), grid_(grid) {}
+
+ private:
+  bool Filter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched != grid_->ImplWindow()) {
       if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
@@ -171,7 +175,6 @@ class vydmGridViewEvents : public QObject {
     return false;
   }
 
- private:
   vydmGridWnd* grid_;
 };
 
@@ -242,13 +245,13 @@ QTableView* vydmGridWnd::MakeView(const vydmControlAttribs& attribs, const vydmG
 void vydmGridWnd::ConnectView(QTableView* view) {
   viewLinks_ = {
       QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                       [this](const QModelIndex& current) {
+                       vyGuarded(view, [this](const QModelIndex& current) {
                          if (moving_ || !current.isValid()) return;
                          OnCellClicked(current.row(), current.column());
-                       }),
+                       })),
       QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [this] { PlaceEditor(); }),
       QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, view,
-                       [this](int column) { ClickHeading(column); }),
+                       vyGuarded(view, [this](int column) { ClickHeading(column); })),
       QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view, [this] { PlaceEditor(); }),
   };
   viewEvents_ = new vydmGridViewEvents(this, view);
@@ -257,9 +260,10 @@ void vydmGridWnd::ConnectView(QTableView* view) {
   // Connected after the view's own row selection, which makes the row the
   // focus row first.
   QObject::connect(view->verticalHeader(), &QHeaderView::sectionPressed, viewEvents_,
-                   [this](int row) { OnRowHeadingPressed(row); });
+                   vyGuarded(view, [this](int row) { OnRowHeadingPressed(row); }));
   if (auto* own = dynamic_cast<vydmGridView*>(view)) {
-    own->SetRowScrolling([this](int rows) { ScrollRows(rows); }, [this](bool end) { ScrollToEnd(end); });
+    own->SetRowScrolling(vyGuarded(view, [this](int rows) { ScrollRows(rows); }),
+                         vyGuarded(view, [this](bool end) { ScrollToEnd(end); }));
   }
   ConnectContextMenu(view);
 }
@@ -561,10 +565,11 @@ void vydmGridWnd::OnRowsAreaResized() {
   // Once the view has laid itself out at its new size.
   QMetaObject::invokeMethod(
       viewEvents_,
-      [this] {
-        fillQueued_ = false;
-        FillView();
-      },
+      vyGuarded(viewEvents_,
+                [this] {
+                  fillQueued_ = false;
+                  FillView();
+                }),
       Qt::QueuedConnection);
 }
 
@@ -937,7 +942,8 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
     // Once the view has had the release, which would take the new row's
     // selection away again.
     const int column = view->columnAt(point.x());
-    QMetaObject::invokeMethod(viewEvents_, [this, column] { OnClickBelowRows(column); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(viewEvents_, vyGuarded(viewEvents_, [this, column] { OnClickBelowRows(column); }),
+                              Qt::QueuedConnection);
     return;
   }
   // A row selected by its heading: a click on one of its cells edits it.
@@ -949,7 +955,8 @@ void vydmGridWnd::OnRowsClick(const QMouseEvent& click) {
   // Ticked once the click has been handled: a picture cell may open a
   // dialog of its own.
   if (onActiveCell && dynamic_cast<vydmCheckBox*>(ColumnControl(active_))) {
-    QMetaObject::invokeMethod(viewEvents_, [this] { ClickActiveCheckBox(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(viewEvents_, vyGuarded(viewEvents_, [this] { ClickActiveCheckBox(); }),
+                              Qt::QueuedConnection);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "vydm/gridcontrols.h"
 
+#include "mfc/datafailure.h"
 #include "vycommon/customlists.h"
 #include "vycommon/decimalround.h"
 #include "vycommon/paths.h"
@@ -40,9 +41,9 @@ vydmCheckBox::vydmCheckBox(CWnd* parent, UINT id, const vydmControlAttribs& attr
   box->setGeometry(attribs.rect);
   box->setAutoFillBackground(true);
   TakeWindow(box, parent, id, attribs.style);
-  QObject::connect(box, &QCheckBox::clicked, box, [this](bool checked) {
+  QObject::connect(box, &QCheckBox::clicked, box, vyGuarded(box, [this](bool checked) {
     if (!reading_) OnClicked(checked);
-  });
+  }));
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   Read();
 }
@@ -95,10 +96,12 @@ namespace {
 // they and Escape close it, and Tab closes it and goes on to the line
 // (which moves on as its Tab does).  The box closed by a click outside it
 // shows its text in the line.
-class DropKeys : public QObject {
+class DropKeys : public vyGuardedEventFilter {
  public:
   explicit DropKeys(vydmMultiLineEditCombo& combo) : combo_(combo) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+
+ private:
+  bool Filter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Hide) {
       if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) combo_.DropDown(false);
       return false;
@@ -121,7 +124,6 @@ class DropKeys : public QObject {
     return true;
   }
 
- private:
   vydmMultiLineEditCombo& combo_;
 };
 
@@ -160,19 +162,19 @@ vydmMultiLineEditCombo::vydmMultiLineEditCombo(CWnd* parent, UINT id, const vydm
   popupLayout->addWidget(box_);
   (void)vydmPasteWatch::Of(box_);
   TakeWindow(window, parent, id, attribs.style);
-  QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this](const QString& text) {
+  QObject::connect(edit_, &QLineEdit::textEdited, edit_, vyGuarded(edit_, [this](const QString& text) {
     if (!reading_) OnEdited(text);
-  });
+  }));
   keys_ = std::make_unique<DropKeys>(*this);
   edit_->installEventFilter(keys_.get());
   box_->installEventFilter(keys_.get());
   popup_->installEventFilter(keys_.get());
-  QObject::connect(button_, &QToolButton::clicked, window, [this] { DropDown(!IsDroppedDown()); });
-  QObject::connect(box_, &QPlainTextEdit::textChanged, box_, [this] {
+  QObject::connect(button_, &QToolButton::clicked, window, vyGuarded(window, [this] { DropDown(!IsDroppedDown()); }));
+  QObject::connect(box_, &QPlainTextEdit::textChanged, box_, vyGuarded(box_, [this] {
     if (reading_ || readOnly_) return;
     if (box_->toPlainText().size() > maxLength_) RefuseExcess();
     OnEdited(box_->toPlainText());
-  });
+  }));
   if (vydmDataSource* source = dex_.Source()) source->AddListener(this);
   Read();
 }

@@ -4,6 +4,7 @@
 #include "vydm/grid.h"
 
 #include "mfc/afxcmn.h"
+#include "mfc/datafailure.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -25,13 +26,14 @@ void vydmGridWnd::ConnectContextMenu(QTableView* view) {
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   heading->setContextMenuPolicy(Qt::CustomContextMenu);
   // Both tell the point in their viewport's coordinates.
-  viewLinks_[4] = QObject::connect(view, &QWidget::customContextMenuRequested, view, [this, view](const QPoint& at) {
-    ShowContextMenu(view->viewport()->mapTo(view, at));
-  });
-  viewLinks_[5] =
-      QObject::connect(heading, &QWidget::customContextMenuRequested, view, [this, view, heading](const QPoint& at) {
-        ShowContextMenu(heading->viewport()->mapTo(view, at));
-      });
+  viewLinks_[4] = QObject::connect(view, &QWidget::customContextMenuRequested, view,
+                                   vyGuarded(view, [this, view](const QPoint& at) {
+                                     ShowContextMenu(view->viewport()->mapTo(view, at));
+                                   }));
+  viewLinks_[5] = QObject::connect(heading, &QWidget::customContextMenuRequested, view,
+                                   vyGuarded(view, [this, view, heading](const QPoint& at) {
+                                     ShowContextMenu(heading->viewport()->mapTo(view, at));
+                                   }));
 }
 
 bool vydmGridWnd::ShowCellContextMenu(QWidget* editor, const QPoint& point) {

@@ -82,8 +82,11 @@ TEST_F(ErrorBox, TheSuitesOwnHResultsGetTheSuitesDescription) {
   EXPECT_EQ(shownFor(static_cast<long>(static_cast<HRESULT>(0x80440330u))),
             "Cannot launch QZ Settings.  The data-file operation did not complete.");
   EXPECT_EQ(shownFor(static_cast<HRESULT>(0x8044033Cu)), "Cannot launch QZ Settings.  No record has that key.");
+  // A link, a folder, a pipe or a file of several names in the way of a
+  // data file (the layer's status 22) is no failure of the layer's own.
   EXPECT_EQ(shownFor(static_cast<HRESULT>(0x80440346u)),
-            "Cannot launch QZ Settings.  The data-file layer failed unexpectedly.");
+            "Cannot launch QZ Settings.  Something other than a plain file stands at a name the data file is opened "
+            "through: move it away and try again.");
   EXPECT_EQ(sink.shown.back().style, hqmStyleOK);
   EXPECT_EQ(sink.shown.back().title, ProgramName());  // the program's name as a person knows it
 }

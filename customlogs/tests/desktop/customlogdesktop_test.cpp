@@ -16,11 +16,13 @@
 #include "platform/host/tests/desktopsession.h"
 #include "testsupport/dropdownactions.h"
 #include "testsupport/pdftools.h"
+#include "testsupport/plantedsaves.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vycommon/cursor.h"
 #include "vycommon/datafile.h"
+#include "vycommon/paths.h"
 #include "vycommon/textvalues.h"
 #include "vydm/controls.h"
 #include "vydm/grid.h"
@@ -84,6 +86,18 @@ class EntryGrid {
   // Drops the list of the combo cell being edited from its arrow and clicks
   // its row `text`; false when it has none.
   [[nodiscard]] bool PickFromList(const QString& text) const { return vytest::user::PickFromDropDown(text); }
+  // Whether the focus is on the new row, with the keys in its first cell.
+  bool OnNewRow() const {
+    const vydmDataSource* rows = grid_->DataSource();
+    return rows->IsNewRow() && rows->FocusRow() == rows->NumRows() - 1 && view_->isAncestorOf(QApplication::focusWidget());
+  }
+  // Whether the row being typed is the new row, changed and unsaved, and
+  // holds `text` under `heading`.
+  bool TypingNewRow(const QString& heading, const QString& text) const {
+    const vydmDataSource* rows = grid_->DataSource();
+    return rows->IsNewRow() && rows->IsRowChanged() &&
+           rows->NewValueAsString(rows->IndexForColumn(grid_->ColumnDataLabel(Column(heading)))) == text;
+  }
 
  private:
   int Column(const QString& heading) const {
@@ -644,6 +658,66 @@ TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsThePrograms
       << entryBox.text.toStdString();
   EXPECT_EQ(grid.Shown(1, QStringLiteral("Permit No.")), QStringLiteral("BP-4002")) << "kept to be saved again";
   (void)keys.Unlock();
+}
+
+}  // namespace
+
+namespace {
+
+// Something a member of the group puts at the journal of a data file that
+// a log's entry window reads or writes as it saves a row (a row with a
+// contact, which the save looks up): the save says in a box what stands
+// where and keeps the row as typed, the program goes on, and the row saves
+// once the name is clear.  A row is saved as a person saves it: with New,
+// or with a move to the row above.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
+  const QString folder = host_->DataFolder();
+  const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+  const struct {
+    const char* log;
+    const char* first;
+    const char* contact;
+    const char* typedContact;
+    std::function<void(QWidget* entry)> save;
+  } logs[] = {{"Permits", "Permit No.", "Issued By", "Lucia Ramos",
+               [](QWidget* entry) { ClickButton(entry, QStringLiteral("New")); }},
+              {"Inspections", "Inspection", "Inspector", "Sam Hart", [](QWidget*) { Key(Qt::Key_Up); }}};
+  for (const auto& each : logs) {
+    SCOPED_TRACE(each.log);
+    const QString log = QString::fromLatin1(each.log), first = QString::fromLatin1(each.first);
+    QWidget* entry = OpenEntry(log);
+    ASSERT_NE(entry, nullptr);
+    entry->resize(1100, 520);  // every column in sight
+    ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
+    const EntryGrid grid(entry);
+    ASSERT_TRUE(grid.Found());
+    const vytest::RowSaver saver{
+        [&](const QString& text) {
+          ClickButton(entry, QStringLiteral("New"));
+          ASSERT_TRUE(WaitFor([&] { return grid.OnNewRow(); }));
+          Type(text);
+          grid.ClickCell(grid.NewRowLine(), QString::fromLatin1(each.contact));
+          Type(QString::fromLatin1(each.typedContact));
+          Key(Qt::Key_Tab);  // the contact taken by its name
+          ASSERT_TRUE(WaitFor([&] { return grid.Shown(grid.NewRowLine(), QString::fromLatin1(each.contact)) ==
+                                           QString::fromLatin1(each.typedContact); }));
+        },
+        [&] { each.save(entry); },
+        [&](const QString& text) { return grid.TypingNewRow(first, text); },
+        [&](const QString& text) { return Stored(log, first, 1).contains(text); }};
+    vytest::SaveThroughEachPlanting({{in("master.qzm")},
+                                     {FileManager::DataFilePath()},
+                                     {in("addressbook.vab")},
+                                     // The key factory opens the master file anew only at times.
+                                     {in("groups.vyio"), false},
+                                     // Read as the window opens, or for cost codes: never by these saves.
+                                     {vyPath::Dictionaries(QStringLiteral("QZL.DCT")), false},
+                                     {in("jobcost.jcm"), false}},
+                                    saver);
+    const QPointer<QWidget> closing(entry);
+    ClickButton(entry, QStringLiteral("Close"));
+    ASSERT_TRUE(WaitFor([closing] { return !closing || !closing->isVisible(); }));
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "customlogs/filemanager.h"
 #include "customlogs/logentrydatasource.h"
 #include "customlogs/tests/user/logentryuser.h"
+#include "testsupport/hangbound.h"
 #include "testsupport/plantings.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/grid.h"
@@ -66,6 +68,10 @@ TEST_F(LogEntryPlantedTest, WhatAMemberPutsAtTheJournalIsSaidInABoxAndTheTypedRo
   int saved = 0;
   for (const vytest::Planting& planting : vytest::kPlantings) {
     SCOPED_TRACE(planting.what);
+    // An open or a read of what stands there would wait for ever, and so
+    // would a box that no step answers.
+    const vytest::HangBound bound(std::string("the entry window with ") + planting.what + " at the journal");
+    const vytest::user::UnansweredBoxes unanswered;
     const QString job = saved % 2 == 0 ? QStringLiteral("101300") : QStringLiteral("101234");
     const long jobId = saved % 2 == 0 ? kSecondJob : kFirstJob;
     ASSERT_TRUE(vytest::PlantAt(journal, planting, hers));
@@ -101,6 +107,7 @@ TEST_F(LogEntryPlantedTest, WhatAMemberPutsAtTheJournalIsSaidInABoxAndTheTypedRo
     user::Key(Qt::Key_Up);
     EXPECT_TRUE(user::WaitFor([&] { return Stored("Note", jobId, kDiary).contains(note); }))
         << Stored("Note", jobId, kDiary).join(", ").toStdString();
+    EXPECT_TRUE(unanswered.Texts().isEmpty()) << unanswered.Texts().join(u'\n').toStdString();
   }
   EXPECT_EQ(vytest::ContentOf(hers.path), hers.content);
 }

@@ -12,7 +12,9 @@
 #include "suite/folderfile.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyKeyFactory.h"
+#include "testsupport/hangbound.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
 #include "vycommon/header.h"
 #include "vycommon/paths.h"
@@ -174,6 +176,40 @@ TEST_F(KeyFactory, ANewIdRefusedByTheFilesModesSaysWhoseFileItIs) {
                                        vytest::AccountNameOf(vytest::OrdinaryUser::Second));
     EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "TakesAnId",
                                  {{"folder", folder}, {"umask", "002"}, {"why", why}}));
+  }
+}
+
+// Something a member of the group puts at the journal of the group's
+// anchor, which the key factory's transaction may open: the id is refused
+// saying what stands where (or taken, where the anchor's journal is not
+// opened), nothing is written through it, and once the name is clear the
+// very next try takes the next id.
+TEST_F(KeyFactory, TheFirstTryOnceTheAnchorsJournalIsClearTakesTheNextId) {
+  const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
+  ASSERT_FALSE(hers.path.isEmpty());
+  const QString journal = QDir(Folder()).filePath(QStringLiteral("groups.vyio-journal"));
+  factory->DisableUI();
+  factory->put_Name(Text("QZ Document"));
+  long id = 0;
+  ASSERT_EQ(S_OK, factory->GenerateKey(&id));  // the group's anchor is made
+  for (const vytest::Planting& planting : vytest::kPlantings) {
+    SCOPED_TRACE(planting.what);
+    const vytest::HangBound bound(std::string("an id with ") + planting.what + " at the anchor's journal");
+    const long before = id;
+    ASSERT_TRUE(vytest::PlantAt(journal, planting, hers));
+    if (FAILED(factory->GenerateKey(&id))) {
+      const QString why = vysuite::TakeErrorDescription();
+      EXPECT_TRUE(why.contains(journal) && why.contains(QString::fromLatin1(planting.what))) << why.toStdString();
+      EXPECT_FALSE(why.contains(QStringLiteral("unexpected"))) << why.toStdString();
+      EXPECT_EQ(id, before);
+    } else {
+      EXPECT_EQ(id, before + 1);
+    }
+    EXPECT_EQ(vytest::ContentOf(hers.path), hers.content);
+    ASSERT_TRUE(vytest::ClearPlanting(journal));
+    const long taken = id;
+    ASSERT_EQ(S_OK, factory->GenerateKey(&id)) << vysuite::TakeErrorDescription().toStdString();
+    EXPECT_EQ(id, taken + 1);
   }
 }
 

@@ -3,7 +3,9 @@
 // it; the memory source; notification and grid-lock scopes.
 
 #include "gridfixture.h"
+#include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 #include "vydm/grid.h"
 #include "vydm/stringmem.h"
 #include "vycommon/conditions.h"
@@ -15,6 +17,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTest>
 
@@ -284,6 +287,39 @@ TEST_F(BufferedSourceTest, AQueryOfAMissingFileOrTableDoesNotOpen) {
   EXPECT_NE(source.OpenStatus(), 0);
   EXPECT_FALSE(source.MoveToTop());
   EXPECT_EQ(source.SaveRow(), vydmStatusNotOpen);
+}
+
+// Something a member put at the file's journal meets the source's requery
+// (the read of its rows again after a change of its conditions or range):
+// the source shows no rows rather than what it read before, says once in a
+// box what stands where, and reads the rows again once the name is clear.
+TEST_F(BufferedSourceTest, ARequeryOfAFileThatCannotBeOpenedShowsNoRowsAndSaysWhy) {
+  const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
+  ASSERT_FALSE(hers.path.isEmpty());
+  vydmBufferedFileDataSource source(RowsQuery(objects), nullptr);
+  source.SetAutoNewRow(false);
+  source.SetWindowSize(5);
+  const QString journal = QFileInfo(source.File().Path()).canonicalFilePath() + QStringLiteral("-journal");
+  for (const vytest::Planting& planting : vytest::kPlantings) {
+    SCOPED_TRACE(planting.what);
+    ASSERT_TRUE(source.MoveToTop());
+    ASSERT_EQ(source.NumRows(), 5);
+    ASSERT_TRUE(vytest::PlantAt(journal, planting, hers));
+    vytest::user::ModalSeen seen;
+    vytest::user::AnswerNextModal(Qt::Key_Return, &seen);
+    source.Requery();
+    EXPECT_EQ(source.NumRows(), 0);
+    EXPECT_FALSE(source.HasFocusRow());
+    ASSERT_TRUE(vytest::user::WaitFor([&seen] { return seen.shown == 1; })) << "no box said why";
+    EXPECT_EQ(seen.title, QStringLiteral("Cannot Open Data File"));
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("\"%1\"").arg(journal)) && seen.text.contains(planting.what))
+        << seen.text.toStdString();
+    ASSERT_TRUE(vytest::ClearPlanting(journal));
+    source.Requery();
+    EXPECT_EQ(source.NumRows(), 5);
+    EXPECT_EQ(source.ColValue(0), QStringLiteral("1"));
+  }
+  EXPECT_EQ(vytest::ContentOf(hers.path), hers.content);
 }
 
 TEST(StringMemSourceTest, RowsOfDefaultsAndANewRowAtTheBottom) {

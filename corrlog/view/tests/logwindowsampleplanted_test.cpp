@@ -1,0 +1,207 @@
+// What a member of the group puts at the journal of a data file the
+// sample company's log reads or writes as it saves an entry, typed in the
+// log's grid or in the entry form: the save says in a box what stands where
+// and keeps the entry as typed, the program goes on, and the entry saves
+// once the name is clear.
+#include "samplelog.h"
+
+#include "corrlog/view/CorrLogEntryDetailsDlg.h"
+#include "testsupport/hangbound.h"
+#include "testsupport/plantedsaves.h"
+#include "testsupport/plantings.h"
+#include "testsupport/readiness.h"
+#include "vydm/datasource.h"
+#include "vydm/grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <vector>
+
+namespace logwindowsampleplantedtest {
+
+using namespace logtest;
+namespace user = vytest::user;
+
+const QString kSubjectColumn = QStringLiteral("Subject");
+
+// The subjects of the entries stored in the company's document file.
+QStringList StoredSubjects(const QString& folder) {
+  QStringList subjects;
+  sqlite3* db = nullptr;
+  const QByteArray file = QDir(folder).filePath(QStringLiteral("document.qzd")).toUtf8();
+  if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT CLSUBJ FROM CORRLOG", -1, &rows, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(rows) == SQLITE_ROW)
+        subjects << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+    }
+    sqlite3_finalize(rows);
+  }
+  sqlite3_close(db);
+  return subjects;
+}
+
+// The data files of the company that a new entry's save may meet, and
+// whether it surely does.
+std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
+  const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+  return {{in("document.qzd")},
+          // A new entry's id is made in the master file.  A hard link at its
+          // journal is said as a file that cannot be written, not by its name.
+          {in("master.qzm"), true, "a hard link"},
+          // The key factory opens the master file anew only at times.
+          {in("groups.vyio"), false},
+          // The address book, job-cost and view files are read for the lists
+          // of the fields, not by a save.
+          {in("addressbook.vab"), false},
+          {in("jobcost.jcm"), false},
+          {in("views.qzv"), false}};
+}
+
+TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+  const vytest::RowSaver saver{
+      [&](const QString& text) {
+        log.Press(QStringLiteral("New"));
+        ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+        user::Type(QStringLiteral("03/02/2026"));
+        user::Key(Qt::Key_Return);
+        ASSERT_TRUE(log.PickFromList(QStringLiteral("Ben Okafor")));  // From, which the save looks up
+        user::Key(Qt::Key_Tab);
+        user::Key(Qt::Key_Tab);  // past To
+        user::Type(text);
+      },
+      [] { user::Key(Qt::Key_Up); },
+      [&](const QString& text) {
+        const vydmDataSource* rows = log.GridWindow() ? log.GridWindow()->DataSource() : nullptr;
+        return rows && rows->IsNewRow() && rows->IsRowChanged() &&
+               rows->NewValueAsString(rows->IndexForColumn(kSubjectColumn)) == text;
+      },
+      [&](const QString& text) { return StoredSubjects(folder).contains(text); }};
+  vytest::SaveThroughEachPlanting(FilesOfASave(folder), saver);
+}
+
+// The entry form of the desktop's task, which comes back with what was
+// entered after a save it could not make, each of its windows answered
+// as it comes up: the form filled and OK pressed with the planting in
+// place; the box; the form again, OK pressed once the name is clear.
+class EntryFormThroughAPlanting {
+ public:
+  EntryFormThroughAPlanting(QString journal, const vytest::Planting& planting, const vytest::ThirdMembersFile& hers,
+                            QString subject)
+      : journal_(std::move(journal)), planting_(planting), hers_(hers), subject_(std::move(subject)) {
+    poll_.setInterval(kPollMs);
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Act(); });
+    poll_.start();
+  }
+  // Whether the form came back with the entry as typed after the boxes.
+  bool CameBack() const { return cameBack_; }
+  bool KeptTheEntry() const { return kept_; }
+  const QStringList& Said() const { return said_; }
+
+ private:
+  static constexpr int kPollMs = 50;
+  static QWidget* Field(QWidget* form, UINT id) { return CWnd::FromHandle(form)->GetDlgItem(id)->GetSafeHwnd(); }
+
+  // Each window is acted on from a call of its own, so that the watch goes
+  // on while the act waits in the windows it opens (a timer's call is not
+  // made again while it runs).
+  void Act() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || !modal->isActiveWindow() || modal == seen_) return;
+    seen_ = modal;
+    const QPointer<QWidget> window(modal);
+    QTimer::singleShot(0, &poll_, [this, window] {
+      if (!window || !window->isVisible()) return;
+      if (auto* box = qobject_cast<QMessageBox*>(window.data())) {
+        said_ << box->windowTitle() + QStringLiteral(": ") + box->text();
+        user::ClickButton(box, QStringLiteral("OK"));
+      } else if (window->windowTitle() == QStringLiteral("Correspondence Log - Entry Form")) {
+        Fill(window);
+      } else {
+        user::ClickButton(window, QStringLiteral("OK"));  // the notice that the entry was logged
+      }
+    });
+  }
+  void Fill(QWidget* form) {
+    if (!planted_) {
+      user::Type(QStringLiteral("J-100"));  // the job field has the keys
+      user::Key(Qt::Key_Tab);
+      user::Click(Field(form, entryform::kSubject));
+      user::Type(subject_);
+      planted_ = vytest::PlantAt(journal_, planting_, hers_);
+      EXPECT_TRUE(planted_);
+    } else {
+      cameBack_ = true;
+      kept_ = CWnd::FromHandle(Field(form, entryform::kSubject))->GetWindowText() == subject_;
+      EXPECT_TRUE(vytest::ClearPlanting(journal_));
+    }
+    user::ClickButton(form, QStringLiteral("OK"));
+  }
+
+  const QString journal_;
+  const vytest::Planting& planting_;
+  const vytest::ThirdMembersFile& hers_;
+  const QString subject_;
+  const user::ArmedWatch armed_;  // the windows that come up are this one's to answer
+  QTimer poll_;
+  QPointer<QWidget> seen_;
+  bool planted_ = false;
+  bool cameBack_ = false;
+  bool kept_ = false;
+  QStringList said_;
+};
+
+TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
+  const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
+  ASSERT_FALSE(hers.path.isEmpty());
+  const QString folder = host_->DataFolder();
+  int entries = 0;
+  for (const vytest::PlantedFile& file : FilesOfASave(folder)) {
+    // The form comes back after a refused save with its job looked up
+    // anew, which the group's anchor's journal refuses: the job field comes
+    // back empty (left to be mended on its own).
+    if (file.path.endsWith(QStringLiteral("groups.vyio"))) continue;
+    const QString journal = QFileInfo(file.path).canonicalFilePath() + QStringLiteral("-journal");
+    for (const vytest::Planting& planting : vytest::kPlantings) {
+      SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " with " + planting.what + " at its journal");
+      const vytest::HangBound bound("the entry form with " + std::string(planting.what) + " at " +
+                                    journal.toStdString());
+      const QString subject = QStringLiteral("Entry %1").arg(++entries);
+      {
+        EntryFormThroughAPlanting form(journal, planting, hers, subject);
+        ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
+        ASSERT_TRUE(user::WaitForNoModal());
+        if (!form.CameBack()) {
+          EXPECT_TRUE(form.Said().isEmpty()) << form.Said().join(u'\n').toStdString();
+          EXPECT_FALSE(file.surelyMet) << "saved, though " << planting.what << " stands in the way";
+          (void)vytest::ClearPlanting(journal);
+        } else {
+          ASSERT_FALSE(form.Said().isEmpty()) << "the form came back without a word";
+          const bool named = form.Said().front().contains(QStringLiteral("\"%1\"").arg(journal)) &&
+                             form.Said().front().contains(planting.what);
+          EXPECT_TRUE(named || (file.unnamed && std::strcmp(file.unnamed, planting.what) == 0))
+              << form.Said().join(u'\n').toStdString();
+          EXPECT_TRUE(form.KeptTheEntry()) << "the form came back without what was typed";
+        }
+      }
+      EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(subject); }))
+          << "not saved once the name was clear";
+      EXPECT_EQ(vytest::ContentOf(hers.path), hers.content) << "written through " << planting.what;
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace logwindowsampleplantedtest

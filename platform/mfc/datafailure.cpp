@@ -1,0 +1,201 @@
+#include "mfc/datafailure.h"
+
+#include "mfc/eventnet.h"
+#include "mfc/msgbox.h"
+#include "vycommon/datafile.h"
+#include "vycommon/status.h"
+#include "win/eventlog.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The files whose failure the reads of a window's rows said, until they
+// are read again.
+QSet<QString>& Said() {
+  static QSet<QString> paths;
+  return paths;
+}
+
+// The files (or, for a failure of no one file, its text) whose box is up
+// or about to come up.
+QSet<QString>& Showing() {
+  static QSet<QString> files;
+  return files;
+}
+
+QString ShownAs(const x_abort_exception& failure) {
+  return failure.DataFile().isEmpty() ? failure.Text() : failure.DataFile();
+}
+
+void ShowBox(QWidget* owner, const QString& file, const QString& text) {
+  Showing().insert(file);
+  (void)MessageBoxW(owner, text, QString::fromLatin1(kFileNotReadCaption), MB_OK | MB_ICONEXCLAMATION);
+  Showing().remove(file);
+}
+
+// The window of `where`, when it is shown: the box comes over it.
+QWidget* WindowOf(const QObject* where) {
+  for (const QObject* object = where; object; object = object->parent()) {
+    if (const auto* widget = qobject_cast<const QWidget*>(object)) {
+      QWidget* window = widget->window();
+      return window->isVisible() ? window : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// A button pressed (with the mouse, or its access key) takes the keys from
+// the field the person typed in.
+bool IsButton(const QWidget* widget) {
+  return qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget);
+}
+
+bool TakesKeys(const QWidget* widget) { return widget && widget->isVisible() && widget->isEnabled(); }
+
+// The field or cell that last had the keys (anything but a button).
+QPointer<QWidget>& LastField() {
+  static QPointer<QWidget> field;
+  return field;
+}
+
+void FollowFields(QApplication* app) {
+  QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+    if (now && !IsButton(now)) LastField() = now;
+  });
+}
+
+// The keys go back to the field or the cell the person typed in last, in
+// the window where the failed entry began: the widget that had the keys
+// then, or, when that was a button pressed, the field it took them from.
+void GiveKeysBack(const QPointer<QWidget>& focus) {
+  QWidget* keys = focus;
+  if (IsButton(keys) && TakesKeys(LastField()) && LastField()->window() == keys->window()) keys = LastField();
+  if (!TakesKeys(keys) || keys->hasFocus()) return;
+  QWidget* window = keys->window();
+  if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != window) return;
+  if (!window->isActiveWindow()) window->activateWindow();
+  keys->setFocus(Qt::OtherFocusReason);
+}
+
+// The application's last net: a failure that reached notify through Qt's
+// frames.
+bool TakeAtTheNet(QObject* receiver) {
+  try {
+    throw;
+  } catch (const x_abort_exception& failure) {
+    if (!vyIsFileFailure(failure)) vyEndForAbort(failure);
+    vyEventNetTells(QStringLiteral("A failure of the data-file layer reached the application through Qt's own "
+                                   "frames, past every guard of the program's: %1")
+                        .arg(failure.Text()));
+    vySayFileNotRead(failure, receiver);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool vyIsFileFailure(const x_abort_exception& failure) {
+  switch (failure.Code()) {
+    case X_ABORT_CANNOT_OPEN:
+    case X_ABORT_DISK:
+    case X_ABORT_DAMAGED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& failure) {
+  const QString inTheWay = dataFilePath.isEmpty() ? QString() : vyioInTheWay(dataFilePath);
+  const QString why = inTheWay.isEmpty() ? failure.Text() : inTheWay;
+  const QString keeps =
+      QStringLiteral("The window keeps the rows it shows and what you typed; try again once that is put right.");
+  if (dataFilePath.isEmpty()) return QStringLiteral("A data file cannot be read: %1\n\n%2").arg(why, keeps);
+  return QStringLiteral("The data file %1 cannot be read: %2\n\n%3").arg(dataFilePath, why, keeps);
+}
+
+void vySayFileNotRead(const x_abort_exception& failure, const QObject* where) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  const QString file = ShownAs(failure);
+  if (!failure.DataFile().isEmpty()) Said().insert(failure.DataFile());
+  if (Showing().contains(file)) return;
+  ShowBox(WindowOf(where), file, vyWhyFileNotRead(failure.DataFile(), failure));
+}
+
+void vySayFileNotReadLater(const QString& dataFilePath, const x_abort_exception& failure) {
+  if (Said().contains(dataFilePath) || !QCoreApplication::instance()) return;
+  Said().insert(dataFilePath);
+  if (Showing().contains(dataFilePath)) return;
+  Showing().insert(dataFilePath);
+  const QString text = vyWhyFileNotRead(dataFilePath, failure);
+  QTimer::singleShot(0, QCoreApplication::instance(), [dataFilePath, text] { ShowBox(nullptr, dataFilePath, text); });
+}
+
+void vyFileReadAgain(const QString& dataFilePath) {
+  if (!Said().isEmpty()) Said().remove(dataFilePath);
+}
+
+void vyEndForAbort(const x_abort_exception& failure) {
+  const QString text =
+      QStringLiteral("The program ends: %1 (abort code 0x%2)").arg(failure.Text()).arg(failure.Code(), 0, 16);
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  if (HANDLE source = RegisterEventSource(QStringLiteral("vyCommon"))) {
+    (void)ReportEvent(source, EVENTLOG_ERROR_TYPE, 0, 0, {text});
+    (void)DeregisterEventSource(source);
+  }
+  std::abort();
+}
+
+namespace vyguard {
+
+bool Run(const QObject* where, void (*body)(void*), void* context) {
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  try {
+    body(context);
+    return true;
+  } catch (const x_abort_exception& failure) {
+    if (!vyIsFileFailure(failure)) vyEndForAbort(failure);
+    vySayFileNotRead(failure, where);
+    GiveKeysBack(focus);
+    return false;
+  }
+}
+
+}  // namespace vyguard
+
+bool vyGuardedEventFilter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+      return vyGuardEntry(watched, [this, watched, event] { return Filter(watched, event); }, true);
+    default:
+      return vyGuardEntry(watched, [this, watched, event] { return Filter(watched, event); }, false);
+  }
+}
+
+void vyInstallDataFailureNet() {
+  static QPointer<QApplication> installedOn;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || installedOn == app) return;
+  installedOn = app;
+  vySetEventNet(&TakeAtTheNet);
+  FollowFields(app);
+}

@@ -1,0 +1,51 @@
+// A window's save of a row typed while a member of the group has put
+// something at the journal of a data file the window reads or writes:
+// each planting (plantings.h) at the journal of each file, in turn.  The
+// save may not end the program, wait for ever or write through what was
+// put there: where the planting is in its way the window says in a box
+// what stands where (and no box says that the program failed), and keeps
+// the row as it was typed; once the name is clear the same row is saved.
+// The boxes are answered before the name is cleared, as a person answers
+// them and then asks the member to take the thing away.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace vytest {
+
+// What a test does with the window: the steps of a row's save as a person
+// takes them.
+struct RowSaver {
+  // Types a new row that holds `text` (a text of its own each time), and
+  // leaves it unsaved with the keys in it.
+  std::function<void(const QString& text)> type;
+  // Saves the row being typed as a person does (leaves it, presses New or
+  // OK).
+  std::function<void()> save;
+  // Whether the window still holds the row typed with `text`, unsaved.
+  std::function<bool(const QString& text)> keeps;
+  // Whether a row holding `text` is stored in its data file (asked once
+  // the name is clear).
+  std::function<bool(const QString& text)> stored;
+};
+
+// A data file of the window, and whether its journal is surely in the way
+// of the save (the file is read or written by every save), or only may be
+// (the layer opens it anew only at times, as the group's anchor).
+struct PlantedFile {
+  QString path;
+  bool surelyMet = true;
+  // A planting whose refusal the window's box says without naming what
+  // stands where (none: every box names it).
+  const char* unnamed = nullptr;
+};
+
+// Runs the window's save with each planting at the journal of each of
+// `files`, checking all of the above.
+void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSaver& window);
+
+}  // namespace vytest
