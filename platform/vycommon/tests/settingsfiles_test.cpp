@@ -201,14 +201,17 @@ struct StepCase {
   const char* name;
   Step step;
   vyioSettingsFiles::Use use;
-  bool lockFile;  // the step opens the lock file's name, else the settings file's
+  const char* suffix;      // of the name the step opens: none for the settings file's
+  bool writersOwn = true;  // the settings file is the member's own, else the other member's (written over)
 };
 
 const StepCase kSteps[] = {
-    {"the file as it is read", Step::Read, vyioSettingsFiles::Use::Read, false},
-    {"the file as a write reads it", Step::Read, vyioSettingsFiles::Use::Write, false},
-    {"the lock file as a write takes it", Step::TakeLock, vyioSettingsFiles::Use::Write, true},
-    {"the file as a write puts its changes back", Step::WriteBack, vyioSettingsFiles::Use::Write, false},
+    {"the file as it is read", Step::Read, vyioSettingsFiles::Use::Read, ""},
+    {"the file as a write reads it", Step::Read, vyioSettingsFiles::Use::Write, ""},
+    {"the lock file as a write takes it", Step::TakeLock, vyioSettingsFiles::Use::Write, ".lock"},
+    {"the file as a write puts its changes back", Step::WriteBack, vyioSettingsFiles::Use::Write, ""},
+    {"the pending file as a write over another member's file makes it", Step::Pending, vyioSettingsFiles::Use::Write,
+     ".pending", false},
 };
 
 // The member opens the settings file to read or to write (and then saves a
@@ -254,6 +257,9 @@ TEST(SettingsFiles, WhatIsPutAtTheirNamesAfterEveryLookIsRefusedAtOnceAndNothing
   const QByteArray herContent = vytest::HashOfFile(hers);
   for (const StepCase& at : kSteps) {
     for (const PutLater& put : kPutLater) {
+      // A file of other names at the settings file's name when it is read
+      // is the company's (AFileOfOtherNamesIsTheCompanysToReadAndWrite).
+      if (put.hers && at.step == Step::Read) continue;
       SCOPED_TRACE(std::string(put.what) + " put at " + at.name);
       // The member's own settings file in the group's sticky company.
       const QString folder =
@@ -262,11 +268,12 @@ TEST(SettingsFiles, WhatIsPutAtTheirNamesAfterEveryLookIsRefusedAtOnceAndNothing
       QFile settings(path);
       ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.write(Named(QStringLiteral("control.xcf")).text) > 0);
       settings.close();
-      ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::First, path));
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+      ASSERT_TRUE(vytest::GiveTo(at.writersOwn ? OrdinaryUser::First : OrdinaryUser::Second, path));
       const QString planting = In(vytest::MakeSharedTestFolder(QStringLiteral("planted")), QStringLiteral("it"));
       ASSERT_TRUE(put.make(planting, hers));
       if (!put.hers) ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::Second, planting));
-      const QString target = at.lockFile ? path + QStringLiteral(".lock") : path;
+      const QString target = path + QLatin1String(at.suffix);
       const QString whose = put.hers ? QStringLiteral("root") : vytest::AccountNameOf(OrdinaryUser::Second);
       EXPECT_TRUE(vytest::PassesAs(
           OrdinaryUser::First, "MeetsWhatIsPutAtANameAfterEveryLook",
