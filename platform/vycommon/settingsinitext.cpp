@@ -124,11 +124,7 @@ QString ValueText(const QVariant& value) {
     case QMetaType::UInt:
     case QMetaType::Bool:
     case QMetaType::Float:
-    case QMetaType::Double:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar: {
+    case QMetaType::Double: {
       const QString text = value.toString();
       if (text.contains(QChar::Null)) return QStringLiteral("@String(") + text + u')';
       return text.startsWith(u'@') ? u'@' + text : text;

@@ -167,6 +167,74 @@ TEST(SettingsFiles, AWriteIsRefusedWhatStandsAtItsLockFilesName) {
         QStringLiteral("\"%1\"|a named pipe|%2's").arg(lockFile, vytest::AccountNameOf(OrdinaryUser::Second))}}));
 }
 
+// The member's write is refused for a lock file of the other member's
+// that he may not open; the refusal says whose it is and what to change.
+VYTEST_ACT(IsRefusedTheLockFileOfTheOtherMember) {
+  QString why;
+  EXPECT_FALSE(vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write, &why));
+  for (const QString& part : vytest::ActValue("why").split(u'|'))
+    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+}
+
+TEST(SettingsFiles, AWriteRefusedTheLockFileSaysWhoseItIsAndWhatToChange) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString folder = QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
+  const QString path = In(folder, QStringLiteral("vysuite.ini"));
+  const QString lockFile = path + QStringLiteral(".lock");
+  QFile made(lockFile);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0600), 0);
+  ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::Second, lockFile));
+  EXPECT_TRUE(vytest::PassesAs(
+      OrdinaryUser::First, "IsRefusedTheLockFileOfTheOtherMember",
+      {{"path", path},
+       {"why", QStringLiteral("\"%1\"|is owned by %2|chmod g+r \"%1\"")
+                   .arg(lockFile, vytest::AccountNameOf(OrdinaryUser::Second))}}));
+}
+
+// ---- a file of other names
+
+// The member reads the control file's data version, the one the test
+// names, and writes the next.
+VYTEST_ACT(ReadsAndWritesTheDataVersion) {
+  ::umask(002);
+  const QString folder = vytest::ActValue("folder");
+  const auto version = x_folder_data_version(folder);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(x_data_version_text(*version), vytest::ActValue("read"));
+  EXPECT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 5}));
+  EXPECT_EQ(vyioSettingsFiles::Refusal(In(folder, QStringLiteral("control.xcf")), vyioSettingsFiles::Use::Write),
+            QString());
+}
+
+// A settings file with a second name elsewhere (a backup made with
+// `cp -al`, a name a member keeps in his home) is the company's: it is
+// read, and written by its owner (whose write replaces the name, the other
+// name keeping what it held) and by the other member (who writes it over).
+TEST(SettingsFiles, AFileOfOtherNamesIsTheCompanysToReadAndWrite) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  for (const OrdinaryUser owner : {OrdinaryUser::First, OrdinaryUser::Second}) {
+    SCOPED_TRACE(owner == OrdinaryUser::First ? "the member's own file" : "the other member's file");
+    const QString folder =
+        QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
+    const QString path = In(folder, QStringLiteral("control.xcf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(Named(QStringLiteral("control.xcf")).text) > 0);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+    ASSERT_TRUE(vytest::GiveTo(owner, path));
+    const QString kept = In(vytest::MakeSharedTestFolder(QStringLiteral("backup")), QStringLiteral("control.xcf"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
+    EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::First, "ReadsAndWritesTheDataVersion",
+                                 {{"folder", folder}, {"read", QStringLiteral("1.2.3.4")}}));
+    EXPECT_EQ(x_data_version_text(x_folder_data_version(folder).value_or(x_data_version{})), u"1.2.3.5");
+    if (owner == OrdinaryUser::First)
+      EXPECT_EQ(x_data_version_text(x_folder_data_version(QFileInfo(kept).path()).value_or(x_data_version{})),
+                u"1.2.3.4");
+  }
+}
+
 // ---- what is put at a name after every look at it
 
 using vyioSettingsFiles::Step;
