@@ -244,13 +244,12 @@ constexpr int kReaderSections = 20;
 constexpr int kReaderKeys = 100;
 
 // The member puts the two editions the test names over the settings file
-// in turn, the number of times it names.
+// in turn, until the reader is done.
 VYTEST_ACT(PutsTwoEditionsInTurn) {
   ::umask(002);
   const QString path = vytest::ActValue("path");
   const QStringList editions = {vytest::ActValue("first"), vytest::ActValue("second")};
-  const int writes = vytest::ActValue("writes").toInt();
-  for (int write = 0; write < writes; ++write) {
+  for (int write = 0; !QFileInfo::exists(vytest::ActValue("done")); ++write) {
     const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
     ASSERT_TRUE(file);
     const Settings edition = EditionOf(editions[write % 2], kReaderSections, kReaderKeys);
@@ -259,8 +258,8 @@ VYTEST_ACT(PutsTwoEditionsInTurn) {
   }
 }
 
-// The member reads the settings file the number of times the test names:
-// each read finds one edition whole.
+// The member reads the settings file the number of times the test names,
+// and then says he is done: each read finds one edition whole.
 VYTEST_ACT(ReadsOneEditionWholeEachTime) {
   const QString path = vytest::ActValue("path");
   const Settings first = EditionOf(vytest::ActValue("first"), kReaderSections, kReaderKeys);
@@ -271,6 +270,8 @@ VYTEST_ACT(ReadsOneEditionWholeEachTime) {
     const Settings found = ReadAsTheLayerDoes(path);
     if (found != first && found != second) ++torn;
   }
+  QFile done(vytest::ActValue("done"));
+  EXPECT_TRUE(done.open(QIODevice::WriteOnly));
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
 }
 
@@ -287,8 +288,11 @@ TEST(SettingsFileReaders, BesideAMemberRewritingTheFileNeverFindItHalfWritten) {
   ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::Second, path));
 
   const vytest::ActValues values = {
-      {"path", path}, {"first", QStringLiteral("even")}, {"second", QStringLiteral("odd")},
-      {"writes", QStringLiteral("40")}, {"reads", QStringLiteral("200")}};
+      {"path", path},
+      {"first", QStringLiteral("even")},
+      {"second", QStringLiteral("odd")},
+      {"reads", QStringLiteral("300")},
+      {"done", QDir(vytest::MakeSharedTestFolder(QStringLiteral("readers"))).filePath(QStringLiteral("done"))}};
   ::testing::AssertionResult writer = ::testing::AssertionSuccess();
   std::thread writing([&] { writer = vytest::PassesAs(OrdinaryUser::First, "PutsTwoEditionsInTurn", values); });
   EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::Second, "ReadsOneEditionWholeEachTime", values));
