@@ -128,13 +128,12 @@ QString MakePrivateCopy(Held& held) {
   return {};
 }
 
-// Reads the settings, under the shared lock: those of a write that was cut
-// off while it wrote over the file, or else the file's.
+// Reads the settings while no write over the file is under way: those of a
+// write that was cut off while it wrote over the file, or else the file's.
 QString ReadShared(Held& held) {
-  vyDescriptor lock;
-  WriteBack::TakeSharedLock(held.folder.Get(), held.path, &lock);
+  vyDescriptor lock;  // kept while the file is read
   QString why;
-  if (std::optional<QByteArray> pending = Pending::Read(held.folder.Get(), held.path, &why)) {
+  if (std::optional<QByteArray> pending = Pending::Read(held.folder.Get(), held.path, &lock, &why)) {
     held.bytes = std::move(*pending);
     return {};
   }

@@ -6,8 +6,8 @@
 // would lead the writes anywhere, a file of gigabytes.  So a settings file
 // is opened only through the guarded open (vycommon/guardedopen.h), which
 // checks the descriptor it opened: only a plain file of a size that settings
-// take is read, whole, through that descriptor, under the shared lock of its
-// lock file, so that no write is under way meanwhile.  It is the company's
+// take is read, whole, through that descriptor, while no write over the
+// file is under way (settingspending.h).  It is the company's
 // file whatever other names it has (a backup made with `cp -al`); the files
 // the program makes beside it (its lock file, the new file of a write, the
 // record of a write in place) are of one name.  QSettings then works on a

@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <cerrno>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,16 @@ vyDescriptor OpenPendingFile(int folder, const QString& path, int flags, QString
   return file;
 }
 
+// Takes the lock of the pending file open as `pending` to write over the
+// settings file: readers let it go once they have read.  Why not, when a
+// reader held it all the time a write waits.
+QString LockToWrite(int pending, const QString& path) {
+  const int error = WriteBack::WaitForLock(pending, LOCK_EX);
+  if (error == 0) return {};
+  return error == EWOULDBLOCK ? Refusals::InUse(path, FileOf(path), WriteBack::kLongestLockWait)
+                              : Refusals::NotWritten(FileOf(path), error);
+}
+
 bool SameFile(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
@@ -138,30 +149,35 @@ QString WriteThrough(int folder, const QString& path, int pending, const QByteAr
   const vyDescriptor file = OpenSettingsFile(folder, path, read, &why);
   if (!file.Valid()) return why;
   if (!WriteFromStart(file.Get(), bytes, true)) return Refusals::NotWritten(path, errno);
-  // The settings are on the disk: the record is done with.  Should the
-  // emptying not reach the disk, the record read again is what the file
-  // holds.
-  return WriteFromStart(pending, {}, false) ? QString() : Refusals::NotWritten(FileOf(path), errno);
+  // The settings are on the disk: the record is done with.  Its emptying is
+  // flushed too: a record that came back after a power loss would be taken
+  // over settings that a later write (of the owner, who replaces the file)
+  // put in place.
+  return WriteFromStart(pending, {}, true) ? QString() : Refusals::NotWritten(FileOf(path), errno);
 }
 
 }  // namespace
 
 QString FileOf(const QString& path) { return path + QStringLiteral(".pending"); }
 
-std::optional<QByteArray> Read(int folder, const QString& path, QString* why) {
-  // An empty pending file (or none), as every write leaves it, need not be
-  // opened.
-  struct stat there {};
-  if (::fstatat(folder, WriteBack::NameInFolder(FileOf(path)).constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(there.st_mode) || there.st_size == 0)
-    return std::nullopt;
+std::optional<QByteArray> Read(int folder, const QString& path, vyDescriptor* lock, QString* why) {
   QString cannot;
-  const vyDescriptor file = OpenPendingFile(folder, path, O_RDONLY, &cannot);
-  // Something put there since the look holds no record of a write.
-  if (!file.Valid() && errno != EACCES) return std::nullopt;
-  const std::optional<QByteArray> record = file.Valid() ? ReadFromStart(file.Get()) : std::nullopt;
+  vyDescriptor file = OpenPendingFile(folder, path, O_RDONLY, &cannot);
+  if (!file.Valid()) {
+    // One this user may not read is of no matter while it is empty.
+    struct stat there {};
+    if (errno == EACCES &&
+        ::fstatat(folder, WriteBack::NameInFolder(FileOf(path)).constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_size > 0)
+      *why = Refusals::PendingNotRead(path, FileOf(path), EACCES);
+    return std::nullopt;
+  }
+  (void)WriteBack::WaitForLock(file.Get(), LOCK_SH);
+  const std::optional<QByteArray> record = ReadFromStart(file.Get());
+  const int error = errno;
+  *lock = std::move(file);
   if (!record) {
-    if (errno != EFBIG) *why = Refusals::PendingNotRead(path, FileOf(path), errno);
+    if (error != EFBIG) *why = Refusals::PendingNotRead(path, FileOf(path), error);
     return std::nullopt;
   }
   return SettingsOf(*record);
@@ -177,13 +193,14 @@ QString Finish(int folder, const QString& path) {
   QString why;
   const vyDescriptor pending = OpenPendingFile(folder, path, O_RDWR, &why);
   if (!pending.Valid()) return why.isEmpty() ? Refusals::NotWritten(FileOf(path), errno) : why;
+  if (const QString busy = LockToWrite(pending.Get(), path); !busy.isEmpty()) return busy;
   const std::optional<QByteArray> record = ReadFromStart(pending.Get());
   const std::optional<QByteArray> settings = record ? SettingsOf(*record) : std::nullopt;
   if (settings) {
     // The file at the name now is the one the killed write was writing.
     struct stat file {};
-    const bool there = ::fstatat(folder, WriteBack::NameInFolder(path).constData(), &file, AT_SYMLINK_NOFOLLOW) == 0;
-    return WriteThrough(folder, path, pending.Get(), *settings, there ? &file : nullptr);
+    const bool standing = ::fstatat(folder, WriteBack::NameInFolder(path).constData(), &file, AT_SYMLINK_NOFOLLOW) == 0;
+    return WriteThrough(folder, path, pending.Get(), *settings, standing ? &file : nullptr);
   }
   // An unfinished record: its write never reached the settings file.
   return WriteFromStart(pending.Get(), {}, false) ? QString() : Refusals::NotWritten(FileOf(path), errno);
@@ -193,6 +210,7 @@ QString WriteOver(int folder, const QString& path, const QByteArray& bytes, cons
   QString why;
   const vyDescriptor pending = OpenPendingFile(folder, path, O_RDWR | O_CREAT, &why);
   if (!pending.Valid()) return why.isEmpty() ? Refusals::NotWritten(FileOf(path), errno) : why;
+  if (const QString busy = LockToWrite(pending.Get(), path); !busy.isEmpty()) return busy;
   return WriteThrough(folder, path, pending.Get(), bytes, read);
 }
 

@@ -21,10 +21,6 @@ namespace vyioSettingsFiles {
 namespace WriteBack {
 namespace {
 
-// How long a write waits for another program's write of the same file.  A
-// write takes milliseconds: a lock held longer is held by a program that
-// hangs, or by a person, and the write is refused as in use.
-constexpr std::chrono::milliseconds kLongestLockWait{2000};
 constexpr std::chrono::milliseconds kLockRetry{10};
 
 std::function<void(Step, const QString&)>& StepHook() {
@@ -79,20 +75,6 @@ bool MayReplace(int folder, const struct stat* replaced) {
   return user == 0 || replaced->st_uid == user || place.st_uid == user;
 }
 
-// Waits for the lock `operation` (LOCK_EX or LOCK_SH) of the lock file open
-// as `file`, for a moment at most: 0 once it is taken, else errno
-// (EWOULDBLOCK when another program held it all that time).
-int WaitForLock(int file, int operation) {
-  const auto started = std::chrono::steady_clock::now();
-  while (::flock(file, operation | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return errno;
-    if (std::chrono::steady_clock::now() - started >= kLongestLockWait) return EWOULDBLOCK;
-    std::this_thread::sleep_for(kLockRetry);
-  }
-  return 0;
-}
-
 }  // namespace
 
 vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused,
@@ -103,6 +85,17 @@ vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags
   (void)vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refused, names);
   errno = error;
   return file;
+}
+
+int WaitForLock(int file, int operation) {
+  const auto started = std::chrono::steady_clock::now();
+  while (::flock(file, operation | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    if (std::chrono::steady_clock::now() - started >= kLongestLockWait) return EWOULDBLOCK;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return 0;
 }
 
 QByteArray NameInFolder(const QString& path) { return QFile::encodeName(QFileInfo(path).fileName()); }
@@ -131,14 +124,6 @@ QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
     return error == EWOULDBLOCK ? Refusals::InUse(path, lockFile, kLongestLockWait) : Refusals::NotWritten(lockFile, error);
   *lock = std::move(file);
   return {};
-}
-
-void TakeSharedLock(int folder, const QString& path, vyDescriptor* lock) {
-  const QString lockFile = LockFileOf(path);
-  BeforeStep(Step::TakeLock, lockFile);
-  // A reader makes none: the first write makes it.
-  vyDescriptor file = vyGuardedOpen::OpenAt(folder, NameInFolder(lockFile), O_RDONLY);
-  if (file.Valid() && WaitForLock(file.Get(), LOCK_SH) == 0) *lock = std::move(file);
 }
 
 QString Put(int folder, const QString& path, const QByteArray& bytes, const struct stat* replaced) {

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 namespace vyioSettingsFiles::WriteBack {
@@ -22,6 +24,16 @@ namespace vyioSettingsFiles::WriteBack {
 // whose it is.
 vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused,
                                    vyGuardedOpen::Names names = vyGuardedOpen::Names::One);
+
+// How long a write waits for another program's write of the same file.  A
+// write takes milliseconds: a lock held longer is held by a program that
+// hangs, or by a person.
+inline constexpr std::chrono::milliseconds kLongestLockWait{2000};
+
+// Waits for the lock `operation` (LOCK_EX or LOCK_SH) of the file open as
+// `file`, kLongestLockWait at most: 0 once it is taken, else errno
+// (EWOULDBLOCK when another program held it all that time).
+int WaitForLock(int file, int operation);
 
 // The name of the settings file (or lock file) at `path` in its folder.
 QByteArray NameInFolder(const QString& path);
@@ -38,16 +50,6 @@ QString LockFileRefusal(int folder, const QString& path);
 // lock, to write: a lock that another program holds is waited for a
 // moment, never longer.  Why not, when it is not taken.
 QString TakeLock(int folder, const QString& path, vyDescriptor* lock);
-
-// Takes the lock of the settings file to read it, shared with other
-// readers: a writer is waited for as long as TakeLock waits for one.  The
-// file is read without the lock (and `lock` stays invalid) where there is
-// none to take: where no write has made the lock file yet, where this user
-// may not open it or something else stands at its name (which keeps out
-// every write but its owner's), and where a writer holds it longer, which
-// has stopped, the pending record of its write (settingspending.h) saying
-// what it was writing.
-void TakeSharedLock(int folder, const QString& path, vyDescriptor* lock);
 
 // Puts `bytes` in place of the settings file: a new file beside it, with
 // the mode of `replaced` (the file as it was read, when there was one and it

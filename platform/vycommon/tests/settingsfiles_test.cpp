@@ -3,13 +3,15 @@
 // named pipe, a folder, a link to a pipe or a file of more than a megabyte
 // that a member of the group puts there is read as no settings at all, at
 // once, and the refusal names the file, what stands there and whose it is;
-// a write refuses what stands at the name of the lock file it takes, too.
-// The check is the descriptor's: what a member puts at a name after every
-// look at it (at each step of a read and a write) is refused the same way,
-// and nothing is written through it.  Each case runs as a member in a
-// process of its own, which the test ends when it never ends by itself (a
-// hang fails the test).  Members of a group write one settings file in
-// turn and at once, and no write is lost.
+// a write refuses what stands at the name of the lock file it takes, too,
+// and a lock file the member may not open, saying whose it is.  The check
+// is the descriptor's: what a member puts at a name after every look at it
+// (at each step of a read and a write) is refused the same way, and nothing
+// is written through it; a file of other names that stands at the settings
+// file's name when it is read is the company's, read and written.  Each
+// case runs as a member in a process of its own, which the test ends when
+// it never ends by itself (a hang fails the test).  Members of a group
+// write one settings file in turn and at once, and no write is lost.
 
 #include "testfiles.h"
 #include "testsupport/ordinaryusers.h"
@@ -68,6 +70,12 @@ const SettingsFile& Named(const QString& name) {
   return kSettingsFiles[0];
 }
 
+// In an act: `why` holds each part of the act's value "why" (between '|').
+void ExpectEachPartOfTheActsWhy(const QString& why) {
+  for (const QString& part : vytest::ActValue("why").split(u'|'))
+    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+}
+
 // What a member puts at a settings file's name.
 struct Planting {
   const char* what;  // as the refusal says it
@@ -101,8 +109,7 @@ VYTEST_ACT(ReadsNothingOfTheSettingsFile) {
   EXPECT_FALSE(file.readsIt(folder));
   for (const auto use : {vyioSettingsFiles::Use::Read, vyioSettingsFiles::Use::Write}) {
     const QString why = vyioSettingsFiles::Refusal(In(folder, QLatin1String(file.name)), use);
-    for (const QString& part : vytest::ActValue("why").split(u'|'))
-      EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+    ExpectEachPartOfTheActsWhy(why);
   }
 }
 
@@ -150,8 +157,7 @@ VYTEST_ACT(WritesNoSettingsBesideThatLockFile) {
   EXPECT_FALSE(x_set_folder_data_version(folder, {1, 2, 3, 4}));
   const QString why =
       vyioSettingsFiles::Refusal(In(folder, QStringLiteral("control.xcf")), vyioSettingsFiles::Use::Write);
-  for (const QString& part : vytest::ActValue("why").split(u'|'))
-    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+  ExpectEachPartOfTheActsWhy(why);
 }
 
 TEST(SettingsFiles, AWriteIsRefusedWhatStandsAtItsLockFilesName) {
@@ -172,8 +178,7 @@ TEST(SettingsFiles, AWriteIsRefusedWhatStandsAtItsLockFilesName) {
 VYTEST_ACT(IsRefusedTheLockFileOfTheOtherMember) {
   QString why;
   EXPECT_FALSE(vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write, &why));
-  for (const QString& part : vytest::ActValue("why").split(u'|'))
-    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+  ExpectEachPartOfTheActsWhy(why);
 }
 
 TEST(SettingsFiles, AWriteRefusedTheLockFileSaysWhoseItIsAndWhatToChange) {
@@ -309,8 +314,7 @@ VYTEST_ACT(MeetsWhatIsPutAtANameAfterEveryLook) {
   }
   vyioSettingsFiles::SetBeforeStepForTests({});
   EXPECT_TRUE(planted) << "nothing opened the name at that step";
-  for (const QString& part : vytest::ActValue("why").split(u'|'))
-    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+  ExpectEachPartOfTheActsWhy(why);
 }
 
 TEST(SettingsFiles, WhatIsPutAtTheirNamesAfterEveryLookIsRefusedAtOnceAndNothingIsWrittenThrough) {

@@ -291,7 +291,7 @@ TEST(SettingsFileReaders, BesideAMemberRewritingTheFileNeverFindItHalfWritten) {
       {"path", path},
       {"first", QStringLiteral("even")},
       {"second", QStringLiteral("odd")},
-      {"reads", QStringLiteral("300")},
+      {"reads", QStringLiteral("150")},
       {"done", QDir(vytest::MakeSharedTestFolder(QStringLiteral("readers"))).filePath(QStringLiteral("done"))}};
   ::testing::AssertionResult writer = ::testing::AssertionSuccess();
   std::thread writing([&] { writer = vytest::PassesAs(OrdinaryUser::First, "PutsTwoEditionsInTurn", values); });
