@@ -173,6 +173,19 @@ TEST(SettingsFiles, AWriteIsRefusedWhatStandsAtItsLockFilesName) {
         QStringLiteral("\"%1\"|a named pipe|%2's").arg(lockFile, vytest::AccountNameOf(OrdinaryUser::Second))}}));
 }
 
+// The control file of a new group's sticky company (03775), `owner`'s,
+// which the group may write; empty when it cannot be made.
+QString ControlFileInAStickyCompany(OrdinaryUser owner) {
+  const QString folder = QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
+  const QString path = In(folder, QStringLiteral("control.xcf"));
+  QFile file(path);
+  const QByteArray& text = Named(QStringLiteral("control.xcf")).text;
+  const bool made = file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+  file.close();
+  return made && ::chmod(QFile::encodeName(path).constData(), 0664) == 0 && vytest::GiveTo(owner, path) ? path
+                                                                                                          : QString();
+}
+
 // The member's write is refused for a lock file of the other member's
 // that he may not open; the refusal says whose it is and what to change.
 VYTEST_ACT(IsRefusedTheLockFileOfTheOtherMember) {
@@ -221,14 +234,9 @@ TEST(SettingsFiles, AFileOfOtherNamesIsTheCompanysToReadAndWrite) {
   if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
   for (const OrdinaryUser owner : {OrdinaryUser::First, OrdinaryUser::Second}) {
     SCOPED_TRACE(owner == OrdinaryUser::First ? "the member's own file" : "the other member's file");
-    const QString folder =
-        QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
-    const QString path = In(folder, QStringLiteral("control.xcf"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(Named(QStringLiteral("control.xcf")).text) > 0);
-    file.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
-    ASSERT_TRUE(vytest::GiveTo(owner, path));
+    const QString path = ControlFileInAStickyCompany(owner);
+    ASSERT_FALSE(path.isEmpty());
+    const QString folder = QFileInfo(path).path();
     const QString kept = In(vytest::MakeSharedTestFolder(QStringLiteral("backup")), QStringLiteral("control.xcf"));
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
     EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::First, "ReadsAndWritesTheDataVersion",
@@ -333,15 +341,10 @@ TEST(SettingsFiles, WhatIsPutAtTheirNamesAfterEveryLookIsRefusedAtOnceAndNothing
       // is the company's (AFileOfOtherNamesIsTheCompanysToReadAndWrite).
       if (put.hers && at.step == Step::Read) continue;
       SCOPED_TRACE(std::string(put.what) + " put at " + at.name);
-      // The member's own settings file in the group's sticky company.
-      const QString folder =
-          QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
-      const QString path = In(folder, QStringLiteral("control.xcf"));
-      QFile settings(path);
-      ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.write(Named(QStringLiteral("control.xcf")).text) > 0);
-      settings.close();
-      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
-      ASSERT_TRUE(vytest::GiveTo(at.writersOwn ? OrdinaryUser::First : OrdinaryUser::Second, path));
+      // The member's own settings file in the group's sticky company, or
+      // the other member's.
+      const QString path = ControlFileInAStickyCompany(at.writersOwn ? OrdinaryUser::First : OrdinaryUser::Second);
+      ASSERT_FALSE(path.isEmpty());
       const QString planting = In(vytest::MakeSharedTestFolder(QStringLiteral("planted")), QStringLiteral("it"));
       ASSERT_TRUE(put.make(planting, hers));
       if (!put.hers) ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::Second, planting));
