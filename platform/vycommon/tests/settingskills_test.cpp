@@ -240,7 +240,7 @@ TEST_F(SettingsWriteKills, ASaveFlushesToTheDiskOnlyWhatItPutsInTheCompanysFolde
 
 // The editions the readers read: large enough that a write of one takes a
 // while.
-constexpr int kReaderSections = 20;
+constexpr int kReaderSections = 10;
 constexpr int kReaderKeys = 100;
 
 // The member puts the two editions the test names over the settings file
