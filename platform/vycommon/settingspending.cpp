@@ -89,7 +89,7 @@ vyDescriptor OpenPendingFile(int folder, const QString& path, int flags, QString
   const QString pendingFile = FileOf(path);
   WriteBack::BeforeStep(Step::Pending, pendingFile);
   vyGuardedOpen::Refusal refused;
-  vyDescriptor file = WriteBack::OpenSayingWhatIsThere(folder, WriteBack::NameInFolder(pendingFile), flags, &refused);
+  vyDescriptor file = WriteBack::OpenFileOfTheProgram(folder, WriteBack::NameInFolder(pendingFile), flags, &refused);
   const int error = errno;
   if (!file.Valid() && error != ENOENT)
     *why = !refused.path.isEmpty() ? Refusals::NotAPendingFile(pendingFile, refused)

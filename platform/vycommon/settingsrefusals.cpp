@@ -19,13 +19,15 @@ QString WhoseIs(const vyGuardedOpen::Refusal& refused) {
 }  // namespace
 
 QString NotASettingsFile(const QString& path, const vyGuardedOpen::Refusal& refused) {
+  if (refused.names > 1) return refused.Why();
   if (refused.link)
     return QStringLiteral("\"%1\" is a link of %2's, which is never followed to read or write settings: it could lead "
                           "them anywhere. Move it away and put the settings file itself in its place.")
         .arg(path, WhoseIs(refused));
-  return QStringLiteral("\"%1\" is %2 of %3's, not a settings file, and is never opened as one: only a plain file "
-                        "of one name is. Move it away and start again.")
-      .arg(path, refused.what, WhoseIs(refused));
+  return QStringLiteral("\"%1\" is %2 of %3's, not a settings file, and is never opened as one: only a plain "
+                        "file%4 is. Move it away and start again.")
+      .arg(path, refused.what, WhoseIs(refused),
+           refused.allowed == vyGuardedOpen::Names::One ? QStringLiteral(" of one name") : QString());
 }
 
 QString TooLarge(const QString& path, uid_t owner, qint64 size) {
@@ -41,12 +43,14 @@ QString CannotBeRead(const QString& path, int error) {
 }
 
 QString NotALockFile(const QString& lockFile, const vyGuardedOpen::Refusal& refused) {
+  if (refused.names > 1) return refused.Why();
   return QStringLiteral("\"%1\" stands in its way: settings are written under a lock file of that name, and %2 of "
                         "%3's is there, which is never opened as one. Move it away and start again.")
       .arg(lockFile, refused.link ? QStringLiteral("a link") : refused.what, WhoseIs(refused));
 }
 
 QString NotAPendingFile(const QString& pendingFile, const vyGuardedOpen::Refusal& refused) {
+  if (refused.names > 1) return refused.Why();
   return QStringLiteral("\"%1\" stands in its way: settings written over another member's file are written first "
                         "into a file of that name, and %2 of %3's is there, which is never opened as one. Move it away "
                         "and start again.")

@@ -75,6 +75,16 @@ bool MayReplace(int folder, const struct stat* replaced) {
   return user == 0 || replaced->st_uid == user || place.st_uid == user;
 }
 
+// Whether the file that the guarded open refused at `name` for its other
+// names is one that OpenFileOfTheProgram makes anew: this user's, and
+// empty.
+bool MadeAnewByAWrite(int folder, const QByteArray& name, const vyGuardedOpen::Refusal& refused) {
+  struct stat there {};
+  return refused.names > 1 && !refused.link &&
+         ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+         there.st_size == 0 && there.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused,
@@ -85,6 +95,17 @@ vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags
   (void)vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refused, names);
   errno = error;
   return file;
+}
+
+vyDescriptor OpenFileOfTheProgram(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused) {
+  vyDescriptor file = OpenSayingWhatIsThere(folder, name, flags, refused);
+  if (file.Valid() || errno != EMLINK) return file;
+  // Freed here, or by another program of this user's meanwhile; anything
+  // else is refused again.
+  const auto unheld = [](int other) { return ::flock(other, LOCK_EX | LOCK_NB) == 0; };
+  (void)vyGuardedOpen::FreeNameOfSharedEmptyFile(folder, name, unheld);
+  *refused = {};
+  return OpenSayingWhatIsThere(folder, name, flags, refused);
 }
 
 int WaitForLock(int file, int operation) {
@@ -106,7 +127,9 @@ QString LockFileRefusal(int folder, const QString& path) {
   const QString lockFile = LockFileOf(path);
   vyGuardedOpen::Refusal refused;
   const vyDescriptor file = vyGuardedOpen::OpenAt(folder, NameInFolder(lockFile), O_RDONLY, 0666, &refused);
-  return !file.Valid() && MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused) : QString();
+  if (file.Valid() || !MetSomethingElse(refused) || MadeAnewByAWrite(folder, NameInFolder(lockFile), refused))
+    return {};
+  return Refusals::NotALockFile(lockFile, refused);
 }
 
 QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
@@ -116,7 +139,7 @@ QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
   // member's umask left theirs alone to write still serves.  Its content
   // (a lock file of an earlier version holds text) is never looked at.
   vyGuardedOpen::Refusal refused;
-  vyDescriptor file = OpenSayingWhatIsThere(folder, NameInFolder(lockFile), O_RDONLY | O_CREAT, &refused);
+  vyDescriptor file = OpenFileOfTheProgram(folder, NameInFolder(lockFile), O_RDONLY | O_CREAT, &refused);
   if (!file.Valid())
     return MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused)
                                      : Refusals::NotOpened(lockFile, path, errno, O_RDONLY);

@@ -25,6 +25,14 @@ namespace vyioSettingsFiles::WriteBack {
 vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused,
                                    vyGuardedOpen::Names names = vyGuardedOpen::Names::One);
 
+// Opens `name`, a file that the program makes beside the settings file and
+// keeps there (its lock file, its pending file), as OpenSayingWhatIsThere
+// does, of one name.  One of this user's that holds nothing and has other
+// names too (a copy of the folder made with `cp -al` gives each file there
+// a second name) loses its name here once no program holds it, and is
+// opened, or made, anew: the copy keeps its own.
+vyDescriptor OpenFileOfTheProgram(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused);
+
 // How long a write waits for another program's write of the same file.  A
 // write takes milliseconds: a lock held longer is held by a program that
 // hangs, or by a person.
@@ -43,7 +51,8 @@ QByteArray NameInFolder(const QString& path);
 QString LockFileOf(const QString& path);
 
 // Why what stands at the lock file's name would not be taken as one;
-// empty when a plain file of one name is there, or nothing.  Makes none.
+// empty when a plain file of one name is there, or nothing, or one that a
+// write makes anew (OpenFileOfTheProgram).  Makes none.
 QString LockFileRefusal(int folder, const QString& path);
 
 // Takes the lock file of the settings file (made when missing), and its

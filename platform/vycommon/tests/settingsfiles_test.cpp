@@ -214,14 +214,15 @@ TEST(SettingsFiles, AWriteRefusedTheLockFileSaysWhoseItIsAndWhatToChange) {
 // ---- a file of other names
 
 // The member reads the control file's data version, the one the test
-// names, and writes the next.
+// names, and writes the last part one higher.
 VYTEST_ACT(ReadsAndWritesTheDataVersion) {
   ::umask(002);
   const QString folder = vytest::ActValue("folder");
-  const auto version = x_folder_data_version(folder);
+  auto version = x_folder_data_version(folder);
   ASSERT_TRUE(version);
   EXPECT_EQ(x_data_version_text(*version), vytest::ActValue("read"));
-  EXPECT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 5}));
+  ++(*version)[3];
+  EXPECT_TRUE(x_set_folder_data_version(folder, *version));
   EXPECT_EQ(vyioSettingsFiles::Refusal(In(folder, QStringLiteral("control.xcf")), vyioSettingsFiles::Use::Write),
             QString());
 }
@@ -230,6 +231,9 @@ VYTEST_ACT(ReadsAndWritesTheDataVersion) {
 // `cp -al`, a name a member keeps in his home) is the company's: it is
 // read, and written by its owner (whose write replaces the name, the other
 // name keeping what it held) and by the other member (who writes it over).
+// The files a write keeps beside it (its lock file, and the pending file
+// of a write over the other member's file) that such a copy of the whole
+// folder gave a second name are the member's own and empty: made anew.
 TEST(SettingsFiles, AFileOfOtherNamesIsTheCompanysToReadAndWrite) {
   if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
   for (const OrdinaryUser owner : {OrdinaryUser::First, OrdinaryUser::Second}) {
@@ -245,6 +249,17 @@ TEST(SettingsFiles, AFileOfOtherNamesIsTheCompanysToReadAndWrite) {
     if (owner == OrdinaryUser::First)
       EXPECT_EQ(x_data_version_text(x_folder_data_version(QFileInfo(kept).path()).value_or(x_data_version{})),
                 u"1.2.3.4");
+
+    const QString copy = In(vytest::MakeSharedTestFolder(QStringLiteral("backups")), QStringLiteral("copy"));
+    ASSERT_TRUE(vytest::CopyWithLinks(folder, copy));
+    for (const char* beside : {".lock", ".pending"}) {
+      struct stat there {};
+      if (::lstat(QFile::encodeName(path + QLatin1String(beside)).constData(), &there) == 0)
+        EXPECT_EQ(there.st_nlink, 2u) << beside;
+    }
+    EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::First, "ReadsAndWritesTheDataVersion",
+                                 {{"folder", folder}, {"read", QStringLiteral("1.2.3.5")}}));
+    EXPECT_EQ(x_data_version_text(x_folder_data_version(folder).value_or(x_data_version{})), u"1.2.3.6");
   }
 }
 
