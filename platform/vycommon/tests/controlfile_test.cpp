@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -213,6 +214,7 @@ TEST(ControlFile, AKeyFormatChangedByAnotherProgramIsSeenATenthOfASecondAfterThe
   DataFolder folder;
   gTestNow = std::chrono::steady_clock::now();
   xk_set_clock_for_tests(&TestNow);
+  const auto steadyClockAgain = qScopeGuard([] { xk_set_clock_for_tests(nullptr); });
   EXPECT_EQ(ShownKey(), "ab1234");  // looked at now: no control file
   {
     const auto control = vyioSettingsFiles::Open(QDir(folder.Path()).filePath(QStringLiteral("control.xcf")),
@@ -222,9 +224,11 @@ TEST(ControlFile, AKeyFormatChangedByAnotherProgramIsSeenATenthOfASecondAfterThe
     control->setValue(QStringLiteral("keyformat16/punctuation"), QStringLiteral("##-####"));
     ASSERT_TRUE(control->Save());
   }
-  gTestNow += kSeenWithin;
+  // Keys formatted before then (whatever they show) put off no look.
+  gTestNow += kSeenWithin / 2;
+  (void)ShownKey();
+  gTestNow += kSeenWithin / 2;
   EXPECT_EQ(ShownKey(), "AB-1234");
-  xk_set_clock_for_tests(nullptr);
 }
 
 // Key formats are not read at each call; a change by another writer is
