@@ -111,8 +111,7 @@ TEST(HostDesktop, ListsTheLogsWhateverOtherNamesTheirFilesHave) {
     AddLog("Permits");
     const QString home = QDir(vytest::MakeTestFolder(QStringLiteral("home"))).filePath(QStringLiteral("kept"));
     if (wholeFolder) {
-      // Only the custom logs' files are at stake here.
-      ASSERT_TRUE(vytest::CopyWithLinks(vyPath::DataFolder(), home, vytest::SettingsFileNames()));
+      ASSERT_TRUE(vytest::CopyWithLinks(vyPath::DataFolder(), home));
     } else {
       ASSERT_TRUE(QDir().mkpath(home));
       for (const QString& file : {vyPath::Dictionaries("QZL.DCT"), FileManager::DataFilePath()}) {

@@ -32,12 +32,16 @@ constexpr int kActMs = 120000;
 
 bool IsSuperuser() { return ::geteuid() == 0; }
 
-// Starts the act `act` in a fresh run of this program as `user`.
-void StartAct(QProcess& process, const CaseUser& user, const char* act, const ActValues& values, bool toBeKilled) {
+// Starts the act `act` in a fresh run of this program as `user` (under
+// `tracer`, when one is named).
+void StartAct(QProcess& process, const CaseUser& user, const char* act, const ActValues& values, bool toBeKilled,
+              const QStringList& tracer = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // An act works on files: it needs no display, nor may it reach the
   // test's (an ordinary user could not).
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The leak check cannot run under a tracer.
+  if (!tracer.isEmpty()) environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   for (const auto& [name, value] : values)
     environment.insert(QLatin1String(kValuePrefix) + QString::fromStdString(name), value);
   if (toBeKilled) environment.insert(QLatin1String(kToBeKilled), QStringLiteral("1"));
@@ -51,9 +55,11 @@ void StartAct(QProcess& process, const CaseUser& user, const char* act, const Ac
       if (!BecomeOrdinaryUser(who)) ::_exit(kLimitsNotTaken);
     });
   }
-  process.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=*.DISABLED_%1").arg(QLatin1String(act)),
-                 QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_shuffle=0")});
+  QStringList command = tracer;
+  command << QCoreApplication::applicationFilePath()
+          << QStringLiteral("--gtest_filter=*.DISABLED_%1").arg(QLatin1String(act))
+          << QStringLiteral("--gtest_also_run_disabled_tests") << QStringLiteral("--gtest_shuffle=0");
+  process.start(command.takeFirst(), command);
 }
 
 // Why an act's run that ended did not pass; empty when it did.
@@ -137,6 +143,21 @@ QString ActValue(const char* name) { return qEnvironmentVariable((QByteArray(kVa
   const QString why = WhyNotPassed(process, user, QString::fromLocal8Bit(process.readAll()));
   if (why.isEmpty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << act << ": " << why.toStdString();
+}
+
+TracedRun RunTraced(const CaseUser& user, const char* act, const ActValues& values, const QStringList& tracer) {
+  QProcess process;
+  StartAct(process, user, act, values, false, tracer);
+  TracedRun run;
+  run.ended = process.waitForFinished(kActMs);
+  if (!run.ended) {
+    process.kill();
+    (void)process.waitForFinished();
+  }
+  run.killed = run.ended && process.exitStatus() == QProcess::CrashExit;
+  run.exitCode = process.exitCode();
+  run.output = QString::fromLocal8Bit(process.readAll());
+  return run;
 }
 
 ::testing::AssertionResult RunAndKill(const char* act, const ActValues& values,

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -86,6 +87,21 @@ inline ::testing::AssertionResult PassesAs(OrdinaryUser user, const char* act, c
 [[nodiscard]] ::testing::AssertionResult RunAndKill(const char* act, const ActValues& values = {},
                                                     const std::function<void()>& whileAlive = {},
                                                     const CaseUser& user = std::nullopt);
+
+// How an act run under a tracer ended.
+struct TracedRun {
+  bool ended = false;   // by itself or killed, within the time an act may take
+  bool killed = false;  // by a signal (as the tracer kills it)
+  int exitCode = 0;
+  QString output;  // the act's (the tracer's own goes where its options send it)
+};
+
+// Runs the act `act` with `values` as `user` under `tracer`, a program and
+// its options that the act's command line follows (strace and what it is
+// to trace, or to do at a call), and waits for it as long as PassesAs does
+// (a run that overruns is ended).  The leak check is off: it cannot run
+// under a tracer.
+TracedRun RunTraced(const CaseUser& user, const char* act, const ActValues& values, const QStringList& tracer);
 
 namespace internal {
 // Ends an act: one run to be killed says it is done and waits for it.

@@ -71,20 +71,8 @@ bool ClearPlanting(const QString& path) {
   return ::unlink(name.constData()) == 0 || ::rmdir(name.constData()) == 0;
 }
 
-bool CopyWithLinks(const QString& folder, const QString& copy, const QStringList& apart) {
-  if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), folder, copy}) != 0) return false;
-  for (const QString& name : apart) {
-    const QString copied = QDir(copy).filePath(name);
-    if (QFileInfo::exists(copied) && !QFile::remove(copied)) return false;
-  }
-  return true;
-}
-
-QStringList SettingsFileNames() {
-  QStringList names;
-  for (const char* file : {"vysuite.ini", "control.xcf", "lookuplists.ini", "vyrights.ini"})
-    names << QLatin1String(file) << QLatin1String(file) + QStringLiteral(".lock");
-  return names;
+bool CopyWithLinks(const QString& folder, const QString& copy) {
+  return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), folder, copy}) == 0;
 }
 
 }  // namespace vytest

@@ -45,11 +45,8 @@ extern const Planting kPlantings[5];
 [[nodiscard]] bool ClearPlanting(const QString& path);
 
 // Gives each file of `folder` (its folders' too) a second name in `copy`,
-// a new folder, as a copy made with `cp -al` does; the files named in
-// `apart` keep their one name.  False when the copy could not be made.
-[[nodiscard]] bool CopyWithLinks(const QString& folder, const QString& copy, const QStringList& apart = {});
-// The names of a company's settings files and of their lock files, for a
-// copy of the data files alone.
-QStringList SettingsFileNames();
+// a new folder, as a copy made with `cp -al` does.  False when the copy
+// could not be made.
+[[nodiscard]] bool CopyWithLinks(const QString& folder, const QString& copy);
 
 }  // namespace vytest

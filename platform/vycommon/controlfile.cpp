@@ -270,6 +270,16 @@ short xc_get_file_control_def(const QString& code, xc_file_control_def& def) {
 
 namespace {
 
+std::atomic<std::chrono::steady_clock::time_point (*)()>& TestClock() {
+  static std::atomic<std::chrono::steady_clock::time_point (*)()> clock{nullptr};
+  return clock;
+}
+
+std::chrono::steady_clock::time_point Now() {
+  const auto clock = TestClock().load();
+  return clock ? clock() : std::chrono::steady_clock::now();
+}
+
 // The key-format settings of the data folder's control file, read again
 // at once after this process wrote a control file, and else looked at again
 // only once kRecheck has passed since the last look, so that formatting
@@ -294,7 +304,7 @@ class KeyFormatSettings {
   std::shared_ptr<const Values> Read() {
     const QString folder = vyPath::DataFolder();
     const quint64 writes = ControlFileWrites();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Now();
     const std::lock_guard<std::mutex> lock(guard_);
     const bool same = values_ && folder == folder_ && writes == writes_;
     if (same && now - checkedAt_ < kRecheck) return values_;
@@ -343,6 +353,8 @@ QVariant KeyFormatValue(short code, const char* name, const QVariant& byDefault)
 }
 
 }  // namespace
+
+void xk_set_clock_for_tests(std::chrono::steady_clock::time_point (*now)()) { TestClock() = now; }
 
 short xk_width(short code) { return static_cast<short>(KeyFormatValue(code, "width", kDefaultKeyWidth).toInt()); }
 short xk_type(short code) { return static_cast<short>(KeyFormatValue(code, "type", kTextKeyType).toInt()); }

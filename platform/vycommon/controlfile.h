@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 struct xc_section_def {
   QString description;  // empty: the term has no custom description
   short width = 0;
@@ -100,6 +102,11 @@ short xcf_write(xcf_handle handle);
 short xcf_close(xcf_handle handle);
 // Frees the handle (closing its file without writing) and nulls it.
 short xcf_term_handle(xcf_handle* handle);
+
+// For tests: the clock that tells when the key formats below are looked at
+// again (the steady clock's time when null), so that a test moves the time
+// rather than wait for it.
+void xk_set_clock_for_tests(std::chrono::steady_clock::time_point (*now)());
 
 // The key format of a term's code, as the suite shows values of it: its
 // width, type, punctuation, capitals and right-justification, from the

@@ -123,26 +123,55 @@ bool vyioModes::IsPrivateGroupOf(gid_t group, uid_t user) {
   return true;
 }
 
-QString vyioModes::WhyNotWritable(const QString& path) {
+namespace {
+
+// What a refusal of `access` (R_OK, W_OK or both) says: the verb, as
+// "cannot be written", "to write", and the letters of chmod.
+struct AccessWords {
+  QString done;
+  QString verb;
+  QString able;
+  QString letters;
+  mode_t groupBits;
+};
+
+AccessWords WordsFor(int access) {
+  if (access == R_OK)
+    return {QStringLiteral("read"), QStringLiteral("read"), QStringLiteral("readable"), QStringLiteral("r"), S_IRGRP};
+  if (access == W_OK)
+    return {QStringLiteral("written"), QStringLiteral("write"), QStringLiteral("writable"), QStringLiteral("w"), S_IWGRP};
+  return {QStringLiteral("read and written"), QStringLiteral("read and write"), QStringLiteral("readable and writable"),
+          QStringLiteral("rw"), S_IRGRP | S_IWGRP};
+}
+
+QString ModeText(mode_t mode) { return QString::number(mode & 07777, 8).rightJustified(4, u'0'); }
+
+}  // namespace
+
+QString vyioModes::WhyNotOpenable(const QString& path, int access) {
   const QByteArray name = QFile::encodeName(path);
   struct stat info {};
   if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || errno != EACCES) return {};
+  if (::faccessat(AT_FDCWD, name.constData(), access, AT_EACCESS) == 0 || errno != EACCES) return {};
+  const AccessWords words = WordsFor(access);
   const QString owner = UserName(info.st_uid);
   const QString user = RunningUserName();
   const QString group = GroupName(info.st_gid);
-  const QString refused = QStringLiteral("\"%1\" is owned by %2 and cannot be written by %3: ").arg(path, owner, user);
+  const QString refused =
+      QStringLiteral("\"%1\" is owned by %2 and cannot be %3 by %4: ").arg(path, owner, words.done, user);
   if (info.st_uid == ::geteuid())
-    return refused + QStringLiteral("its owner may not write it either (chmod u+w \"%1\" lets them)").arg(path);
-  if ((info.st_mode & S_IWGRP) == 0)
-    return refused + QStringLiteral("it was made for its owner alone to write (mode %1). %2 can let the group \"%3\" "
-                                    "write it (chmod g+w \"%4\"); the users who share a data folder keep what they "
-                                    "make writable by their group with a umask of 002")
-                         .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), owner, group, path);
+    return refused + QStringLiteral("its owner may not %1 it either (chmod u+%2 \"%3\" lets them)")
+                         .arg(words.verb, words.letters, path);
+  if ((info.st_mode & words.groupBits) != words.groupBits)
+    return refused + QStringLiteral("it was made for its owner alone to %1 (mode %2). %3 can let the group \"%4\" "
+                                    "%1 it (chmod g+%5 \"%6\"); the users who share a data folder keep what they "
+                                    "make %7 by their group with a umask of 002")
+                         .arg(words.verb, ModeText(info.st_mode), owner, group, words.letters, path, words.able);
   if (!InGroup(info.st_gid))
-    return refused + QStringLiteral("only its owner and the group \"%1\" may write it, and %2 is not in that group. "
-                                    "Add %2 to the group \"%1\"")
-                         .arg(group, user);
-  return refused + QStringLiteral("its modes (%1) do not let %2 write it")
-                       .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'), user);
+    return refused + QStringLiteral("only its owner and the group \"%1\" may %2 it, and %3 is not in that group. "
+                                    "Add %3 to the group \"%1\"")
+                         .arg(group, words.verb, user);
+  return refused + QStringLiteral("its modes (%1) do not let %2 %3 it").arg(ModeText(info.st_mode), user, words.verb);
 }
+
+QString vyioModes::WhyNotWritable(const QString& path) { return WhyNotOpenable(path, W_OK); }

@@ -54,5 +54,8 @@ bool IsPrivateGroupOf(gid_t group, uid_t user);
 // its modes, and what to change: "\"...\" is owned by bob and cannot be
 // written by alice: ...".  Empty when it can be written, or is missing.
 QString WhyNotWritable(const QString& path);
+// The same for `access` (R_OK, W_OK, or both): "... cannot be read by
+// alice: ...", "... cannot be read and written by alice: ...".
+QString WhyNotOpenable(const QString& path, int access);
 
 }  // namespace vyioModes

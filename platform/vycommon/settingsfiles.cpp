@@ -2,6 +2,9 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/guardedopen.h"
+#include "vycommon/settingsinitext.h"
+#include "vycommon/settingspending.h"
+#include "vycommon/settingsprivatefolder.h"
 #include "vycommon/settingsrefusals.h"
 #include "vycommon/settingswriteback.h"
 
@@ -18,13 +21,14 @@
 
 namespace vyioSettingsFiles {
 
-struct File::Held {
+struct Held {
   QString path;
   Use use = Use::Read;
   vyDescriptor folder;                  // the settings file's folder, where each of its names is opened
   vyDescriptor lock;                    // its lock file, locked, while opened to write
   std::optional<struct stat> replaced;  // the file as read, or last written; none while there is none
-  QByteArray bytes;                     // its settings as read, or last written
+  QByteArray bytes;                     // its settings as read
+  QByteArray textAtOpen;                // their text as the File writes them, as read or last written
   QString copy;                         // the private copy that QSettings works on
   bool saveTried = false;
   QString failure;  // why the last save failed
@@ -33,18 +37,14 @@ struct File::Held {
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
   ~Held() {
-    if (!copy.isEmpty()) QFile::remove(copy);
+    // The private copy, or the folder put in its place when the File went
+    // (File::~File).
+    const QByteArray name = QFile::encodeName(copy);
+    if (!copy.isEmpty() && ::unlink(name.constData()) != 0) (void)::rmdir(name.constData());
   }
 };
 
 namespace {
-
-// The folder of this process's private copies, which it alone may enter
-// (made 0700), removed when the process ends.
-const QTemporaryDir& PrivateFolder() {
-  static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vysettings-XXXXXX"));
-  return folder;
-}
 
 // A name for a new private copy.  QSettings keeps what it read of a file by
 // the file's name, so no name is used twice.
@@ -59,14 +59,14 @@ vyDescriptor FolderOf(const QString& path) {
 }
 
 // The settings file opened through the guarded open in the folder open at
-// `folder`, and checked: a plain file of one name, of a size that settings
-// take.  Invalid otherwise, with why in `why`; `why` stays empty when
+// `folder`, and checked: a plain file (of whatever other names: it is the
+// company's own), of a size that settings take.  Invalid otherwise, with why in `why`; `why` stays empty when
 // nothing is there or the file cannot be opened (errno says which).
 vyDescriptor OpenChecked(int folder, const QString& path, struct stat* opened, QString* why) {
   WriteBack::BeforeStep(Step::Read, path);
   vyGuardedOpen::Refusal refused;
-  vyDescriptor file =
-      vyGuardedOpen::OpenAt(folder, WriteBack::NameInFolder(path), O_RDONLY, 0666, &refused);
+  vyDescriptor file = vyGuardedOpen::OpenAt(folder, WriteBack::NameInFolder(path), O_RDONLY, 0666, &refused,
+                                            vyGuardedOpen::Names::Any);
   if (!file.Valid()) {
     const int error = errno;
     if (!refused.path.isEmpty()) *why = Refusals::NotASettingsFile(path, refused);
@@ -107,7 +107,7 @@ std::optional<QByteArray> ReadWhole(int file, const QString& path, const struct 
 
 // Reads the settings file into `held` (nothing when none is there); why
 // not, when it cannot be.
-QString ReadInto(File::Held& held) {
+QString ReadInto(Held& held) {
   struct stat opened {};
   QString why;
   const vyDescriptor file = OpenChecked(held.folder.Get(), held.path, &opened, &why);
@@ -119,7 +119,7 @@ QString ReadInto(File::Held& held) {
   return {};
 }
 
-QString MakePrivateCopy(File::Held& held) {
+QString MakePrivateCopy(Held& held) {
   if (!PrivateFolder().isValid()) return Refusals::NoPrivateCopy(held.path, PrivateFolder().errorString());
   held.copy = NewCopyName();
   QFile copy(held.copy);
@@ -128,15 +128,32 @@ QString MakePrivateCopy(File::Held& held) {
   return {};
 }
 
-// Opens the file to `held.use` it: takes its lock when it is to be written,
-// reads it, and makes the private copy.  Why not, when it cannot be.
-QString Prepare(File::Held& held) {
+// Reads the settings while no write over the file is under way: those of a
+// write that was cut off while it wrote over the file, or else the file's.
+QString ReadShared(Held& held) {
+  vyDescriptor lock;  // kept while the file is read
+  QString why;
+  if (std::optional<QByteArray> pending = Pending::Read(held.folder.Get(), held.path, &lock, &why)) {
+    held.bytes = std::move(*pending);
+    return {};
+  }
+  return why.isEmpty() ? ReadInto(held) : why;
+}
+
+// Takes the lock to write, puts in place what a write that was cut off was
+// writing, and reads the settings.
+QString ReadToWrite(Held& held) {
+  if (const QString why = WriteBack::TakeLock(held.folder.Get(), held.path, &held.lock); !why.isEmpty()) return why;
+  if (const QString why = Pending::Finish(held.folder.Get(), held.path); !why.isEmpty()) return why;
+  return ReadInto(held);
+}
+
+// Opens the file to `held.use` it: takes its lock, reads it, and makes the
+// private copy.  Why not, when it cannot be.
+QString Prepare(Held& held) {
   held.folder = FolderOf(held.path);
   if (held.folder.Valid()) {
-    if (held.use == Use::Write)
-      if (const QString why = WriteBack::TakeLock(held.folder.Get(), held.path, &held.lock); !why.isEmpty())
-        return why;
-    if (const QString why = ReadInto(held); !why.isEmpty()) return why;
+    if (const QString why = held.use == Use::Write ? ReadToWrite(held) : ReadShared(held); !why.isEmpty()) return why;
   } else if (held.use == Use::Write || errno != ENOENT) {
     return held.use == Use::Write ? Refusals::NotWritten(held.path, errno) : Refusals::CannotBeRead(held.path, errno);
   }
@@ -156,7 +173,7 @@ QString Refusal(const QString& path, Use use) {
 }
 
 std::unique_ptr<File> Open(const QString& path, Use use, QString* refusal) {
-  auto held = std::make_unique<File::Held>();
+  auto held = std::make_unique<Held>();
   held->path = path;
   held->use = use;
   const QString why = Prepare(*held);
@@ -165,14 +182,21 @@ std::unique_ptr<File> Open(const QString& path, Use use, QString* refusal) {
   return std::unique_ptr<File>(new File(std::move(held)));
 }
 
-File::File(std::unique_ptr<Held> held) : QSettings(held->copy, QSettings::IniFormat), held_(std::move(held)) {}
+HeldByFile::HeldByFile(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+
+HeldByFile::~HeldByFile() = default;
+
+File::File(std::unique_ptr<Held> held) : HeldByFile(std::move(held)), QSettings(held_->copy, QSettings::IniFormat) {
+  if (held_->use == Use::Write) held_->textAtOpen = IniText(*this);
+}
 
 File::~File() {
-  if (held_->use == Use::Write && !held_->saveTried) {
-    (void)Save();
-  } else {
-    sync();  // into the private copy, before it goes: QSettings would write it again when it goes itself
-  }
+  if (held_->use == Use::Write && !held_->saveTried) (void)Save();
+  // QSettings writes what changed into its file when it goes, through a lock
+  // file and a new file, each flushed to the disk: a folder in the copy's
+  // place is a file it cannot write, and it writes nothing.
+  const QByteArray copy = QFile::encodeName(held_->copy);
+  if (::unlink(copy.constData()) == 0) (void)::mkdir(copy.constData(), 0700);
 }
 
 bool File::Save() {
@@ -183,24 +207,18 @@ bool File::Save() {
     held.failure = Refusals::OpenedToRead(held.path);
     return false;
   }
-  sync();
-  QFile copy(held.copy);
   if (status() == QSettings::FormatError) {
     held.failure = Refusals::NoSettingsIn(held.path);
     return false;
   }
-  if (status() != QSettings::NoError || !copy.open(QIODevice::ReadOnly)) {
-    held.failure = Refusals::NoPrivateCopy(held.path, copy.errorString());
-    return false;
-  }
-  const QByteArray bytes = copy.readAll();
-  if (bytes == held.bytes) return true;
+  const QByteArray bytes = IniText(*this);
+  if (bytes == held.textAtOpen) return true;
   const QString why = WriteBack::Put(held.folder.Get(), held.path, bytes, held.replaced ? &*held.replaced : nullptr);
   if (!why.isEmpty()) {
     held.failure = why;
     return false;
   }
-  held.bytes = bytes;
+  held.textAtOpen = bytes;
   struct stat written {};
   if (::fstatat(held.folder.Get(), WriteBack::NameInFolder(held.path).constData(), &written,
                 AT_SYMLINK_NOFOLLOW) == 0)

@@ -3,16 +3,22 @@
 // the custom lists ("lookuplists.ini").  In a folder that a group shares any
 // member may put something else at such a name at any moment: a named pipe
 // or a socket that an open or a read would wait on for ever, a link that
-// would lead the writes anywhere, a hard link to a third member's file that
-// a write would empty, a file of gigabytes.  So a settings file is opened
-// only through the guarded open (vycommon/guardedopen.h), which checks the
-// descriptor it opened: only a plain file of one name, of a size that
-// settings take, is read, whole, through that descriptor.  QSettings then
-// works on a private copy that no other user can reach, never on the
-// shared name.  A write takes the file's lock file through the same open,
-// and puts the changes back in a new file beside it renamed over the name
-// (or, where the folder refuses the rename, through a guarded descriptor of
-// the file itself).
+// would lead the writes anywhere, a file of gigabytes.  So a settings file
+// is opened only through the guarded open (vycommon/guardedopen.h), which
+// checks the descriptor it opened: only a plain file of a size that settings
+// take is read, whole, through that descriptor, while no write over the
+// file is under way (settingspending.h).  It is the company's
+// file whatever other names it has (a backup made with `cp -al`); the files
+// the program makes beside it (its lock file, the new file of a write, the
+// record of a write in place) are of one name.  QSettings then works on a
+// private copy that no other user can reach, never on the shared name.
+//
+// A write takes the file's lock file through the same open, and puts the
+// changes back in a new file beside it renamed over the name, or, where the
+// folder refuses the rename (another member's file in a sticky folder), over
+// the file itself through a record of the write flushed to the disk first
+// (settingspending.h): a write killed at any moment leaves the settings as
+// they were or as they were written, never less.
 #pragma once
 
 #include <QSettings>
@@ -36,14 +42,28 @@ enum class Use { Read, Write };
 // plain files and the file is of a size that settings take.
 QString Refusal(const QString& path, Use use = Use::Read);
 
-// The settings of one settings file, as QSettings (in the INI format) over
-// a private copy of the file.  Opened to write, it holds the file's lock
-// from its read until it goes, so that no other program's change is lost
-// between the read and the write; Save writes the changes back.
-class File : public QSettings {
- public:
-  struct Held;  // what the open holds: the copy, the lock, the file as read
+struct Held;  // what an open holds: the copy, the lock, the file as read
 
+// Owns what an open holds.  The first base of a File, it goes after the
+// QSettings that works on its private copy.
+class HeldByFile {
+ protected:
+  explicit HeldByFile(std::unique_ptr<Held> held);
+  ~HeldByFile();
+  HeldByFile(const HeldByFile&) = delete;
+  HeldByFile& operator=(const HeldByFile&) = delete;
+
+  std::unique_ptr<Held> held_;
+};
+
+// The settings of one settings file, as QSettings (in the INI format) over
+// a private copy of the file, which is never written: a change is held in
+// the QSettings alone until it is saved.  Opened to write, it holds the
+// file's lock from its read until it goes, so that no other program's
+// change is lost between the read and the write; Save writes the changes
+// back.
+class File : private HeldByFile, public QSettings {
+ public:
   ~File() override;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -60,8 +80,6 @@ class File : public QSettings {
  private:
   friend std::unique_ptr<File> Open(const QString& path, Use use, QString* refusal);
   explicit File(std::unique_ptr<Held> held);
-
-  std::unique_ptr<Held> held_;
 };
 
 // The settings of the file at `path` (empty when nothing is there), read
@@ -71,7 +89,7 @@ class File : public QSettings {
 std::unique_ptr<File> Open(const QString& path, Use use = Use::Read, QString* refusal = nullptr);
 
 // The steps at which a settings file's names are opened or replaced.
-enum class Step { TakeLock, Read, WriteBack };
+enum class Step { TakeLock, Read, WriteBack, Pending };
 // For tests: `hook` runs with each step and the name it opens (the lock
 // file's, or the settings file's), just before that open, so that a test
 // can put something at the name after every look at it.  Set it while no

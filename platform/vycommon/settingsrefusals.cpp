@@ -5,6 +5,10 @@
 #include "vycommon/guardedopen.h"
 #include "vycommon/settingsfiles.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vyioSettingsFiles::Refusals {
 namespace {
 
@@ -15,13 +19,15 @@ QString WhoseIs(const vyGuardedOpen::Refusal& refused) {
 }  // namespace
 
 QString NotASettingsFile(const QString& path, const vyGuardedOpen::Refusal& refused) {
+  if (refused.names > 1) return refused.Why();
   if (refused.link)
     return QStringLiteral("\"%1\" is a link of %2's, which is never followed to read or write settings: it could lead "
                           "them anywhere. Move it away and put the settings file itself in its place.")
         .arg(path, WhoseIs(refused));
-  return QStringLiteral("\"%1\" is %2 of %3's, not a settings file, and is never opened as one: only a plain file "
-                        "of one name is. Move it away and start again.")
-      .arg(path, refused.what, WhoseIs(refused));
+  return QStringLiteral("\"%1\" is %2 of %3's, not a settings file, and is never opened as one: only a plain "
+                        "file%4 is. Move it away and start again.")
+      .arg(path, refused.what, WhoseIs(refused),
+           refused.allowed == vyGuardedOpen::Names::One ? QStringLiteral(" of one name") : QString());
 }
 
 QString TooLarge(const QString& path, uid_t owner, qint64 size) {
@@ -37,9 +43,34 @@ QString CannotBeRead(const QString& path, int error) {
 }
 
 QString NotALockFile(const QString& lockFile, const vyGuardedOpen::Refusal& refused) {
+  if (refused.names > 1) return refused.Why();
   return QStringLiteral("\"%1\" stands in its way: settings are written under a lock file of that name, and %2 of "
                         "%3's is there, which is never opened as one. Move it away and start again.")
       .arg(lockFile, refused.link ? QStringLiteral("a link") : refused.what, WhoseIs(refused));
+}
+
+QString NotAPendingFile(const QString& pendingFile, const vyGuardedOpen::Refusal& refused) {
+  if (refused.names > 1) return refused.Why();
+  return QStringLiteral("\"%1\" stands in its way: settings written over another member's file are written first "
+                        "into a file of that name, and %2 of %3's is there, which is never opened as one. Move it away "
+                        "and start again.")
+      .arg(pendingFile, refused.link ? QStringLiteral("a link") : refused.what, WhoseIs(refused));
+}
+
+QString NotOpened(const QString& file, const QString& path, int error, int access) {
+  const int asked = access == O_RDONLY ? R_OK : access == O_WRONLY ? W_OK : R_OK | W_OK;
+  const QString why = error == EACCES ? vyioModes::WhyNotOpenable(file, asked) : QString();
+  if (why.isEmpty()) return NotWritten(file, error);
+  if (file == path) return QStringLiteral("The settings were not written: %1.").arg(why);
+  return QStringLiteral("The settings of \"%1\" were not written: their write needs \"%2\", and %3.")
+      .arg(path, file, why);
+}
+
+QString PendingNotRead(const QString& path, const QString& pendingFile, int error) {
+  const QString why = error == EACCES ? vyioModes::WhyNotOpenable(pendingFile, R_OK) : QString();
+  return QStringLiteral("The settings of \"%1\" cannot be read: a write of them was cut off, and what it was "
+                        "writing is in \"%2\", which cannot be read (%3).")
+      .arg(path, pendingFile, why.isEmpty() ? vySystemError(error) : why);
 }
 
 QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited) {

@@ -24,6 +24,17 @@ QString TooLarge(const QString& path, uid_t owner, qint64 size);
 QString CannotBeRead(const QString& path, int error);
 // Something other than a plain file of one name at the lock file's name.
 QString NotALockFile(const QString& lockFile, const vyGuardedOpen::Refusal& refused);
+// Something other than a plain file of one name at the pending file's name
+// (settingspending.h), where a write in place needs it.
+QString NotAPendingFile(const QString& pendingFile, const vyGuardedOpen::Refusal& refused);
+// The file `file` (the settings file at `path` itself, or its lock or
+// pending file) that the system would not open for a write of the settings
+// with the access mode `access` (O_RDONLY, O_WRONLY, O_RDWR): whose it is
+// and what to change, where its modes refuse it (`error` is errno).
+QString NotOpened(const QString& file, const QString& path, int error, int access);
+// The record of a write that was cut off (`pendingFile`) that a reader
+// cannot read (`error` is errno): the settings of `path` are not known.
+QString PendingNotRead(const QString& path, const QString& pendingFile, int error);
 // The lock held by another program for all of `waited`.
 QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited);
 // A write that failed (`error` is errno).

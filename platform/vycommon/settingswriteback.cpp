@@ -1,6 +1,7 @@
 #include "vycommon/settingswriteback.h"
 
 #include "vycommon/guardedopen.h"
+#include "vycommon/settingspending.h"
 #include "vycommon/settingsrefusals.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -19,10 +21,6 @@ namespace vyioSettingsFiles {
 namespace WriteBack {
 namespace {
 
-// How long a write waits for another program's write of the same file.  A
-// write takes milliseconds: a lock held longer is held by a program that
-// hangs, or by a person, and the write is refused as in use.
-constexpr std::chrono::milliseconds kLongestLockWait{2000};
 constexpr std::chrono::milliseconds kLockRetry{10};
 
 std::function<void(Step, const QString&)>& StepHook() {
@@ -33,19 +31,6 @@ std::function<void(Step, const QString&)>& StepHook() {
 // Whether the guarded open met something other than a plain file of one
 // name (and said what), rather than failing as opens fail.
 bool MetSomethingElse(const vyGuardedOpen::Refusal& refused) { return !refused.path.isEmpty(); }
-
-// Opens `name` with `flags` through the guarded open.  When the open fails
-// as opens fail (this user may not write what is there, say), an open to
-// read tells whether something other than a plain file of one name stands
-// there, so that the refusal can say what and whose it is.
-vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused) {
-  vyDescriptor file = vyGuardedOpen::OpenAt(folder, name, flags, 0666, refused);
-  if (file.Valid() || MetSomethingElse(*refused) || errno == ENOENT) return file;
-  const int error = errno;
-  (void)vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refused);
-  errno = error;
-  return file;
-}
 
 // Writes all of `bytes` through `file` and flushes them to the disk; false,
 // with errno set, when it cannot.
@@ -79,18 +64,60 @@ void RemoveNewFile(int folder, const QByteArray& name, int file) {
     (void)::unlinkat(folder, name.constData(), 0);
 }
 
-// Writes `bytes` through a guarded descriptor of the settings file itself,
-// emptied only once it is known to be a plain file of one name.  Never
-// made here: a write comes here for a file that is there.
-QString WriteInPlace(int folder, const QString& path, const QByteArray& bytes) {
-  vyGuardedOpen::Refusal refused;
-  const vyDescriptor file = OpenSayingWhatIsThere(folder, NameInFolder(path), O_WRONLY | O_TRUNC, &refused);
-  if (!file.Valid())
-    return MetSomethingElse(refused) ? Refusals::NotASettingsFile(path, refused) : Refusals::NotWritten(path, errno);
-  return WriteAndFlush(file.Get(), bytes) ? QString() : Refusals::NotWritten(path, errno);
+// Whether the folder lets this user replace the settings file's name (and
+// not only write the file): any name in a folder that is not sticky, in a
+// sticky one only a name of this user's own file, or any where the folder
+// is this user's (or the user is the superuser).
+bool MayReplace(int folder, const struct stat* replaced) {
+  struct stat place {};
+  if (!replaced || ::fstat(folder, &place) != 0 || (place.st_mode & S_ISVTX) == 0) return true;
+  const uid_t user = ::geteuid();
+  return user == 0 || replaced->st_uid == user || place.st_uid == user;
+}
+
+// Whether the file that the guarded open refused at `name` for its other
+// names is one that OpenFileOfTheProgram makes anew: this user's, and
+// empty.
+bool MadeAnewByAWrite(int folder, const QByteArray& name, const vyGuardedOpen::Refusal& refused) {
+  struct stat there {};
+  return refused.names > 1 && !refused.link &&
+         ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+         there.st_size == 0 && there.st_uid == ::geteuid();
 }
 
 }  // namespace
+
+vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused,
+                                   vyGuardedOpen::Names names) {
+  vyDescriptor file = vyGuardedOpen::OpenAt(folder, name, flags, 0666, refused, names);
+  if (file.Valid() || MetSomethingElse(*refused) || errno == ENOENT) return file;
+  const int error = errno;
+  (void)vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refused, names);
+  errno = error;
+  return file;
+}
+
+vyDescriptor OpenFileOfTheProgram(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused) {
+  vyDescriptor file = OpenSayingWhatIsThere(folder, name, flags, refused);
+  if (file.Valid() || errno != EMLINK) return file;
+  // Freed here, or by another program of this user's meanwhile; anything
+  // else is refused again.
+  const auto unheld = [](int other) { return ::flock(other, LOCK_EX | LOCK_NB) == 0; };
+  (void)vyGuardedOpen::FreeNameOfSharedEmptyFile(folder, name, unheld);
+  *refused = {};
+  return OpenSayingWhatIsThere(folder, name, flags, refused);
+}
+
+int WaitForLock(int file, int operation) {
+  const auto started = std::chrono::steady_clock::now();
+  while (::flock(file, operation | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    if (std::chrono::steady_clock::now() - started >= kLongestLockWait) return EWOULDBLOCK;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return 0;
+}
 
 QByteArray NameInFolder(const QString& path) { return QFile::encodeName(QFileInfo(path).fileName()); }
 
@@ -100,7 +127,9 @@ QString LockFileRefusal(int folder, const QString& path) {
   const QString lockFile = LockFileOf(path);
   vyGuardedOpen::Refusal refused;
   const vyDescriptor file = vyGuardedOpen::OpenAt(folder, NameInFolder(lockFile), O_RDONLY, 0666, &refused);
-  return !file.Valid() && MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused) : QString();
+  if (file.Valid() || !MetSomethingElse(refused) || MadeAnewByAWrite(folder, NameInFolder(lockFile), refused))
+    return {};
+  return Refusals::NotALockFile(lockFile, refused);
 }
 
 QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
@@ -110,22 +139,18 @@ QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
   // member's umask left theirs alone to write still serves.  Its content
   // (a lock file of an earlier version holds text) is never looked at.
   vyGuardedOpen::Refusal refused;
-  vyDescriptor file = OpenSayingWhatIsThere(folder, NameInFolder(lockFile), O_RDONLY | O_CREAT, &refused);
+  vyDescriptor file = OpenFileOfTheProgram(folder, NameInFolder(lockFile), O_RDONLY | O_CREAT, &refused);
   if (!file.Valid())
-    return MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused) : Refusals::NotWritten(lockFile, errno);
-  const auto started = std::chrono::steady_clock::now();
-  while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return Refusals::NotWritten(lockFile, errno);
-    if (std::chrono::steady_clock::now() - started >= kLongestLockWait)
-      return Refusals::InUse(path, lockFile, kLongestLockWait);
-    std::this_thread::sleep_for(kLockRetry);
-  }
+    return MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused)
+                                     : Refusals::NotOpened(lockFile, path, errno, O_RDONLY);
+  if (const int error = WaitForLock(file.Get(), LOCK_EX); error != 0)
+    return error == EWOULDBLOCK ? Refusals::InUse(path, lockFile, kLongestLockWait) : Refusals::NotWritten(lockFile, error);
   *lock = std::move(file);
   return {};
 }
 
 QString Put(int folder, const QString& path, const QByteArray& bytes, const struct stat* replaced) {
+  if (!MayReplace(folder, replaced)) return Pending::WriteOver(folder, path, bytes, replaced);
   BeforeStep(Step::WriteBack, path);
   QByteArray newName;
   const vyDescriptor made = MakeNewFileBeside(folder, NameInFolder(path), &newName);
@@ -133,7 +158,7 @@ QString Put(int folder, const QString& path, const QByteArray& bytes, const stru
     // A folder that takes no new file of this user's may still let the
     // file in it be written.
     const int error = errno;
-    return replaced && (error == EACCES || error == EPERM) ? WriteInPlace(folder, path, bytes)
+    return replaced && (error == EACCES || error == EPERM) ? Pending::WriteOver(folder, path, bytes, replaced)
                                                            : Refusals::NotWritten(path, error);
   }
   if (replaced && replaced->st_uid == ::geteuid()) (void)::fchmod(made.Get(), replaced->st_mode & 07777);
@@ -146,10 +171,11 @@ QString Put(int folder, const QString& path, const QByteArray& bytes, const stru
     (void)::fsync(folder);  // the new name, kept through a power loss
     return {};
   }
-  // A sticky folder keeps another member's file from being replaced (and no
-  // file replaces a folder): the file itself is written, where it may be.
+  // Something put at the name since it was read that the folder keeps
+  // from being replaced (or that no file replaces): what stands there is
+  // written over, where it may be.
   RemoveNewFile(folder, newName, made.Get());
-  return WriteInPlace(folder, path, bytes);
+  return Pending::WriteOver(folder, path, bytes, replaced);
 }
 
 void BeforeStep(Step step, const QString& path) {

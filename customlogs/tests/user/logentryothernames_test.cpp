@@ -71,8 +71,7 @@ TEST_F(LogEntryOtherNamesTest, ReadsAndSavesRowsWhateverOtherNamesTheFilesHave) 
     SCOPED_TRACE(c.how);
     const QString home = QDir(vytest::MakeTestFolder(QStringLiteral("home"))).filePath(QStringLiteral("kept"));
     if (c.wholeFolder) {
-      // Only the data files are at stake here, not the settings files.
-      ASSERT_TRUE(vytest::CopyWithLinks(Folder(), home, vytest::SettingsFileNames()));
+      ASSERT_TRUE(vytest::CopyWithLinks(Folder(), home));
     } else {
       ASSERT_TRUE(QDir().mkpath(home));
       for (const QString& file : {logFile, dictionary})

@@ -314,7 +314,7 @@ TEST(DefaultDataFolder, AStartUsesDataFilesWhateverOtherNamesTheyHave) {
     const QString folder = vytest::MakeTestFolder(QStringLiteral("copied company"));
     ASSERT_EQ(startOn(folder, {}).exitCode, 0);
     const QString copy = QDir(vytest::MakeTestFolder(QStringLiteral("backups"))).filePath(QStringLiteral("copy"));
-    ASSERT_TRUE(vytest::CopyWithLinks(folder, copy, vytest::SettingsFileNames()));
+    ASSERT_TRUE(vytest::CopyWithLinks(folder, copy));
     const HostRun run = startOn(folder, {});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     for (const char* name : dataFiles) EXPECT_EQ(namesOf(QDir(folder).filePath(QLatin1String(name))), 2u) << name;

@@ -2,12 +2,15 @@
 // written; what the calls answer with no control file open.
 
 #include "testfiles.h"
+#include "testsupport/ordinaryusers.h"
 #include "vycommon/controlfile.h"
 #include "vycommon/filestamp.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,7 +23,7 @@ using namespace vytestfiles;
 
 namespace {
 
-TEST(ControlFile, SectionDefinitionsAreKeptOnlyWhenWritten) {
+VYTEST_ACT(KeepsSectionDefinitionsOnlyWhenWritten) {
   DataFolder folder;
   ASSERT_EQ(xc_open_control_file(1), 0);
   xc_section_def def;
@@ -46,6 +49,12 @@ TEST(ControlFile, SectionDefinitionsAreKeptOnlyWhenWritten) {
   EXPECT_EQ(read.description, "revision");
   EXPECT_EQ(xc_write_control_file(), kControlFileNotOpen);  // opened to be read
   ASSERT_EQ(xc_close_control_file(), 0);
+}
+
+// In a process of its own, which the test ends when it overruns: a write
+// that waited for ever on a lock would fail the test, not hang it.
+TEST(ControlFile, SectionDefinitionsAreKeptOnlyWhenWritten) {
+  EXPECT_TRUE(vytest::PassesAs(std::nullopt, "KeepsSectionDefinitionsOnlyWhenWritten"));
 }
 
 TEST(ControlFile, WithNoControlFileOpenTheCallsAnswer15) {
@@ -171,21 +180,55 @@ TEST(ControlFile, AKeyFormatChangedByAnotherWriterIsReadAgain) {
     QString punctuation;  // empty: the format is taken out again
     QString shown;
   };
-  const std::vector<Step> steps = {{"##-####", "AB-1234"}, {"####-##", "AB12-34"}, {"", "ab1234"}};
+  const std::vector<Step> steps = {{"##-####", "AB-1234"}, {"", "ab1234"}, {"####-##", "AB12-34"}};
   for (const Step& step : steps) {
     QSettings control(path, QSettings::IniFormat);  // as another process writes it
     if (step.punctuation.isEmpty()) {
       control.remove(QStringLiteral("keyformat16"));
     } else {
       control.setValue(QStringLiteral("keyformat16/capitals"), true);
+      control.setValue(QStringLiteral("keyformat16/width"), 8);
       control.setValue(QStringLiteral("keyformat16/punctuation"), step.punctuation);
     }
     control.sync();
     EXPECT_TRUE(Eventually([&step] { return ShownKey() == step.shown; })) << step.punctuation.toStdString();
     EXPECT_EQ(xk_capitals(16), !step.punctuation.isEmpty());
+    EXPECT_EQ(xk_width(16), step.punctuation.isEmpty() ? 25 : 8);
   }
+  // The file removed while it holds a format: the code is plain text again.
   ASSERT_TRUE(QFile::remove(path));
-  EXPECT_EQ(xk_width(16), 25);
+  EXPECT_TRUE(Eventually([] { return xk_width(16) == 25 && ShownKey() == "ab1234"; }));
+}
+
+// The test's clock of the recheck of the key formats: it moves only when
+// the test moves it.
+std::chrono::steady_clock::time_point gTestNow;
+std::chrono::steady_clock::time_point TestNow() { return gTestNow; }
+
+// How soon another program's change of a key format is seen, told on a
+// clock of the test's (so that a loaded machine makes no difference): once
+// a tenth of a second has passed since the last look, however often keys
+// are formatted meanwhile.
+TEST(ControlFile, AKeyFormatChangedByAnotherProgramIsSeenATenthOfASecondAfterTheLastLook) {
+  constexpr std::chrono::milliseconds kSeenWithin{100};
+  DataFolder folder;
+  gTestNow = std::chrono::steady_clock::now();
+  xk_set_clock_for_tests(&TestNow);
+  const auto steadyClockAgain = qScopeGuard([] { xk_set_clock_for_tests(nullptr); });
+  EXPECT_EQ(ShownKey(), "ab1234");  // looked at now: no control file
+  {
+    const auto control = vyioSettingsFiles::Open(QDir(folder.Path()).filePath(QStringLiteral("control.xcf")),
+                                                  vyioSettingsFiles::Use::Write);
+    ASSERT_TRUE(control);
+    control->setValue(QStringLiteral("keyformat16/capitals"), true);
+    control->setValue(QStringLiteral("keyformat16/punctuation"), QStringLiteral("##-####"));
+    ASSERT_TRUE(control->Save());
+  }
+  // Keys formatted before then (whatever they show) put off no look.
+  gTestNow += kSeenWithin / 2;
+  (void)ShownKey();
+  gTestNow += kSeenWithin / 2;
+  EXPECT_EQ(ShownKey(), "AB-1234");
 }
 
 // Key formats are not read at each call; a change by another writer is

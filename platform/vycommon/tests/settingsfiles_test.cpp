@@ -3,13 +3,15 @@
 // named pipe, a folder, a link to a pipe or a file of more than a megabyte
 // that a member of the group puts there is read as no settings at all, at
 // once, and the refusal names the file, what stands there and whose it is;
-// a write refuses what stands at the name of the lock file it takes, too.
-// The check is the descriptor's: what a member puts at a name after every
-// look at it (at each step of a read and a write) is refused the same way,
-// and nothing is written through it.  Each case runs as a member in a
-// process of its own, which the test ends when it never ends by itself (a
-// hang fails the test).  Members of a group write one settings file in
-// turn and at once, and no write is lost.
+// a write refuses what stands at the name of the lock file it takes, too,
+// and a lock file the member may not open, saying whose it is.  The check
+// is the descriptor's: what a member puts at a name after every look at it
+// (at each step of a read and a write) is refused the same way, and nothing
+// is written through it; a file of other names that stands at the settings
+// file's name when it is read is the company's, read and written.  Each
+// case runs as a member in a process of its own, which the test ends when
+// it never ends by itself (a hang fails the test).  Members of a group
+// write one settings file in turn and at once, and no write is lost.
 
 #include "testfiles.h"
 #include "testsupport/ordinaryusers.h"
@@ -68,6 +70,12 @@ const SettingsFile& Named(const QString& name) {
   return kSettingsFiles[0];
 }
 
+// In an act: `why` holds each part of the act's value "why" (between '|').
+void ExpectEachPartOfTheActsWhy(const QString& why) {
+  for (const QString& part : vytest::ActValue("why").split(u'|'))
+    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+}
+
 // What a member puts at a settings file's name.
 struct Planting {
   const char* what;  // as the refusal says it
@@ -101,8 +109,7 @@ VYTEST_ACT(ReadsNothingOfTheSettingsFile) {
   EXPECT_FALSE(file.readsIt(folder));
   for (const auto use : {vyioSettingsFiles::Use::Read, vyioSettingsFiles::Use::Write}) {
     const QString why = vyioSettingsFiles::Refusal(In(folder, QLatin1String(file.name)), use);
-    for (const QString& part : vytest::ActValue("why").split(u'|'))
-      EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+    ExpectEachPartOfTheActsWhy(why);
   }
 }
 
@@ -150,8 +157,7 @@ VYTEST_ACT(WritesNoSettingsBesideThatLockFile) {
   EXPECT_FALSE(x_set_folder_data_version(folder, {1, 2, 3, 4}));
   const QString why =
       vyioSettingsFiles::Refusal(In(folder, QStringLiteral("control.xcf")), vyioSettingsFiles::Use::Write);
-  for (const QString& part : vytest::ActValue("why").split(u'|'))
-    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+  ExpectEachPartOfTheActsWhy(why);
 }
 
 TEST(SettingsFiles, AWriteIsRefusedWhatStandsAtItsLockFilesName) {
@@ -165,6 +171,96 @@ TEST(SettingsFiles, AWriteIsRefusedWhatStandsAtItsLockFilesName) {
       {{"folder", folder},
        {"why",
         QStringLiteral("\"%1\"|a named pipe|%2's").arg(lockFile, vytest::AccountNameOf(OrdinaryUser::Second))}}));
+}
+
+// The control file of a new group's sticky company (03775), `owner`'s,
+// which the group may write; empty when it cannot be made.
+QString ControlFileInAStickyCompany(OrdinaryUser owner) {
+  const QString folder = QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
+  const QString path = In(folder, QStringLiteral("control.xcf"));
+  QFile file(path);
+  const QByteArray& text = Named(QStringLiteral("control.xcf")).text;
+  const bool made = file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+  file.close();
+  return made && ::chmod(QFile::encodeName(path).constData(), 0664) == 0 && vytest::GiveTo(owner, path) ? path
+                                                                                                          : QString();
+}
+
+// The member's write is refused for a lock file of the other member's
+// that he may not open; the refusal says whose it is and what to change.
+VYTEST_ACT(IsRefusedTheLockFileOfTheOtherMember) {
+  QString why;
+  EXPECT_FALSE(vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write, &why));
+  ExpectEachPartOfTheActsWhy(why);
+}
+
+TEST(SettingsFiles, AWriteRefusedTheLockFileSaysWhoseItIsAndWhatToChange) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString folder = QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
+  const QString path = In(folder, QStringLiteral("vysuite.ini"));
+  const QString lockFile = path + QStringLiteral(".lock");
+  QFile made(lockFile);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0600), 0);
+  ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::Second, lockFile));
+  EXPECT_TRUE(vytest::PassesAs(
+      OrdinaryUser::First, "IsRefusedTheLockFileOfTheOtherMember",
+      {{"path", path},
+       {"why", QStringLiteral("\"%1\"|is owned by %2|chmod g+r \"%1\"")
+                   .arg(lockFile, vytest::AccountNameOf(OrdinaryUser::Second))}}));
+}
+
+// ---- a file of other names
+
+// The member reads the control file's data version, the one the test
+// names, and writes the last part one higher.
+VYTEST_ACT(ReadsAndWritesTheDataVersion) {
+  ::umask(002);
+  const QString folder = vytest::ActValue("folder");
+  auto version = x_folder_data_version(folder);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(x_data_version_text(*version), vytest::ActValue("read"));
+  ++(*version)[3];
+  EXPECT_TRUE(x_set_folder_data_version(folder, *version));
+  EXPECT_EQ(vyioSettingsFiles::Refusal(In(folder, QStringLiteral("control.xcf")), vyioSettingsFiles::Use::Write),
+            QString());
+}
+
+// A settings file with a second name elsewhere (a backup made with
+// `cp -al`, a name a member keeps in his home) is the company's: it is
+// read, and written by its owner (whose write replaces the name, the other
+// name keeping what it held) and by the other member (who writes it over).
+// The files a write keeps beside it (its lock file, and the pending file
+// of a write over the other member's file) that such a copy of the whole
+// folder gave a second name are the member's own and empty: made anew.
+TEST(SettingsFiles, AFileOfOtherNamesIsTheCompanysToReadAndWrite) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  for (const OrdinaryUser owner : {OrdinaryUser::First, OrdinaryUser::Second}) {
+    SCOPED_TRACE(owner == OrdinaryUser::First ? "the member's own file" : "the other member's file");
+    const QString path = ControlFileInAStickyCompany(owner);
+    ASSERT_FALSE(path.isEmpty());
+    const QString folder = QFileInfo(path).path();
+    const QString kept = In(vytest::MakeSharedTestFolder(QStringLiteral("backup")), QStringLiteral("control.xcf"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
+    EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::First, "ReadsAndWritesTheDataVersion",
+                                 {{"folder", folder}, {"read", QStringLiteral("1.2.3.4")}}));
+    EXPECT_EQ(x_data_version_text(x_folder_data_version(folder).value_or(x_data_version{})), u"1.2.3.5");
+    if (owner == OrdinaryUser::First)
+      EXPECT_EQ(x_data_version_text(x_folder_data_version(QFileInfo(kept).path()).value_or(x_data_version{})),
+                u"1.2.3.4");
+
+    const QString copy = In(vytest::MakeSharedTestFolder(QStringLiteral("backups")), QStringLiteral("copy"));
+    ASSERT_TRUE(vytest::CopyWithLinks(folder, copy));
+    for (const char* beside : {".lock", ".pending"}) {
+      struct stat there {};
+      if (::lstat(QFile::encodeName(path + QLatin1String(beside)).constData(), &there) == 0)
+        EXPECT_EQ(there.st_nlink, 2u) << beside;
+    }
+    EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::First, "ReadsAndWritesTheDataVersion",
+                                 {{"folder", folder}, {"read", QStringLiteral("1.2.3.5")}}));
+    EXPECT_EQ(x_data_version_text(x_folder_data_version(folder).value_or(x_data_version{})), u"1.2.3.6");
+  }
 }
 
 // ---- what is put at a name after every look at it
@@ -201,14 +297,17 @@ struct StepCase {
   const char* name;
   Step step;
   vyioSettingsFiles::Use use;
-  bool lockFile;  // the step opens the lock file's name, else the settings file's
+  const char* suffix;      // of the name the step opens: none for the settings file's
+  bool writersOwn = true;  // the settings file is the member's own, else the other member's (written over)
 };
 
 const StepCase kSteps[] = {
-    {"the file as it is read", Step::Read, vyioSettingsFiles::Use::Read, false},
-    {"the file as a write reads it", Step::Read, vyioSettingsFiles::Use::Write, false},
-    {"the lock file as a write takes it", Step::TakeLock, vyioSettingsFiles::Use::Write, true},
-    {"the file as a write puts its changes back", Step::WriteBack, vyioSettingsFiles::Use::Write, false},
+    {"the file as it is read", Step::Read, vyioSettingsFiles::Use::Read, ""},
+    {"the file as a write reads it", Step::Read, vyioSettingsFiles::Use::Write, ""},
+    {"the lock file as a write takes it", Step::TakeLock, vyioSettingsFiles::Use::Write, ".lock"},
+    {"the file as a write puts its changes back", Step::WriteBack, vyioSettingsFiles::Use::Write, ""},
+    {"the pending file as a write over another member's file makes it", Step::Pending, vyioSettingsFiles::Use::Write,
+     ".pending", false},
 };
 
 // The member opens the settings file to read or to write (and then saves a
@@ -238,8 +337,7 @@ VYTEST_ACT(MeetsWhatIsPutAtANameAfterEveryLook) {
   }
   vyioSettingsFiles::SetBeforeStepForTests({});
   EXPECT_TRUE(planted) << "nothing opened the name at that step";
-  for (const QString& part : vytest::ActValue("why").split(u'|'))
-    EXPECT_TRUE(why.contains(part)) << why.toStdString() << "\nlacks: " << part.toStdString();
+  ExpectEachPartOfTheActsWhy(why);
 }
 
 TEST(SettingsFiles, WhatIsPutAtTheirNamesAfterEveryLookIsRefusedAtOnceAndNothingIsWrittenThrough) {
@@ -254,19 +352,18 @@ TEST(SettingsFiles, WhatIsPutAtTheirNamesAfterEveryLookIsRefusedAtOnceAndNothing
   const QByteArray herContent = vytest::HashOfFile(hers);
   for (const StepCase& at : kSteps) {
     for (const PutLater& put : kPutLater) {
+      // A file of other names at the settings file's name when it is read
+      // is the company's (AFileOfOtherNamesIsTheCompanysToReadAndWrite).
+      if (put.hers && at.step == Step::Read) continue;
       SCOPED_TRACE(std::string(put.what) + " put at " + at.name);
-      // The member's own settings file in the group's sticky company.
-      const QString folder =
-          QFileInfo(vytest::MakeGroupFolder(QStringLiteral("group company"), 03775)).canonicalFilePath();
-      const QString path = In(folder, QStringLiteral("control.xcf"));
-      QFile settings(path);
-      ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.write(Named(QStringLiteral("control.xcf")).text) > 0);
-      settings.close();
-      ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::First, path));
+      // The member's own settings file in the group's sticky company, or
+      // the other member's.
+      const QString path = ControlFileInAStickyCompany(at.writersOwn ? OrdinaryUser::First : OrdinaryUser::Second);
+      ASSERT_FALSE(path.isEmpty());
       const QString planting = In(vytest::MakeSharedTestFolder(QStringLiteral("planted")), QStringLiteral("it"));
       ASSERT_TRUE(put.make(planting, hers));
       if (!put.hers) ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::Second, planting));
-      const QString target = at.lockFile ? path + QStringLiteral(".lock") : path;
+      const QString target = path + QLatin1String(at.suffix);
       const QString whose = put.hers ? QStringLiteral("root") : vytest::AccountNameOf(OrdinaryUser::Second);
       EXPECT_TRUE(vytest::PassesAs(
           OrdinaryUser::First, "MeetsWhatIsPutAtANameAfterEveryLook",
