@@ -6,6 +6,11 @@
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
+#include "testsupport/readiness.h"
+#include <QApplication>
+#include <cstdio>
+#include <QKeyEvent>
+#include <QWindow>
 #include "vydm/exchange.h"
 #include "vydm/gridcontrols.h"
 #include "vydm/stringmem.h"
@@ -26,6 +31,39 @@
 namespace user = vytest::user;
 
 namespace {
+
+QStringList& Journal() { static QStringList j; return j; }
+QString Name(QObject* o) {
+  if (!o) return "none";
+  auto* w = qobject_cast<QWidget*>(o);
+  return QString("%1(%2)%3").arg(o->metaObject()->className(), o->objectName()).arg(w && w->isWindow() ? "[win]" : "");
+}
+class Journaler : public QObject {
+ public:
+  Journaler() {
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget* a, QWidget* b) { Journal() << "focus " + Name(a) + " -> " + Name(b); });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* w) { Journal() << "focuswindow " + (w ? w->title() + "/" + QString::number(w->type()) : QString("none")); });
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show: case QEvent::Hide:
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) Journal() << QString(e->type()==QEvent::Show?"show ":"hide ") + Name(o);
+        break;
+      case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
+        Journal() << QString("mouse%1 ").arg(e->type()==QEvent::MouseButtonPress?"press":"release") + Name(o) + (e->spontaneous()?" sp":"");
+        break;
+      case QEvent::KeyPress:
+        Journal() << "key " + QString::number(static_cast<QKeyEvent*>(e)->key(), 16) + " " + Name(o);
+        break;
+      case QEvent::WindowActivate: case QEvent::WindowDeactivate:
+        Journal() << QString(e->type()==QEvent::WindowActivate?"activate ":"deactivate ") + Name(o);
+        break;
+      default: break;
+    }
+    return false;
+  }
+};
 
 // What each field holds at most (a permit number's length).
 constexpr int kLength = 20;
@@ -121,6 +159,7 @@ void AnswerAndKeep(BoxSeen* seen) {
 }
 
 TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow) {
+  Journaler journaler;
   const QString pasted = QStringLiteral("0123456789").repeated(300);  // 3,000 characters
   const QString kept = kHeld + pasted.left(kLength - kHeld.size());
   for (const Field& field : {Cell(), CellBox(), LineField(), BoxField()}) {
@@ -128,7 +167,18 @@ TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow)
       SCOPED_TRACE(std::string(field.name) + (shiftInsert ? ", Shift+Insert" : ", Ctrl+V"));
       QGuiApplication::clipboard()->setText(pasted);
       field.enter();
-      ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field.editor(); }));
+      if (!user::WaitFor([&] { return user::FocusWidget() == field.editor(); })) {
+        QWidget* f = user::FocusWidget();
+        fprintf(stderr, "DEBUG focus=%s parent=%s popup=%s modal=%s focuswindow=%s active=%s dropped=%d\n",
+                f ? f->metaObject()->className() : "none",
+                f && f->parentWidget() ? f->parentWidget()->metaObject()->className() : "none",
+                QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none",
+                QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none",
+                user::Describe(QGuiApplication::focusWindow()).c_str(), user::Describe(QApplication::activeWindow()).c_str(),
+                int(cell->IsDroppedDown()));
+        for (const QString& line : Journal().mid(std::max<qsizetype>(0, Journal().size() - 80))) fprintf(stderr, "J %s\n", qPrintable(line));
+        FAIL();
+      }
       user::Key(Qt::Key_End);
       BoxSeen seen;
       AnswerAndKeep(&seen);
