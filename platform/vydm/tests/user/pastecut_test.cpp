@@ -2,15 +2,13 @@
 // the box of several lines it opens) and in a window's fields: the field
 // keeps what fits, and a box owned by the window says that the paste was
 // cut and to how many characters; once it is answered the keys are back in
-// the field.  A key typed past the length is refused without a box.
+// the field, in the window, which is the active one again (the cell's box
+// opens again once it is), so that a click moves them to the next field.
+// A key typed past the length is refused without a box.
+#include "testsupport/readiness.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
-#include "testsupport/readiness.h"
-#include <QApplication>
-#include <cstdio>
-#include <QKeyEvent>
-#include <QWindow>
 #include "vydm/exchange.h"
 #include "vydm/gridcontrols.h"
 #include "vydm/stringmem.h"
@@ -18,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -31,39 +30,6 @@
 namespace user = vytest::user;
 
 namespace {
-
-QStringList& Journal() { static QStringList j; return j; }
-QString Name(QObject* o) {
-  if (!o) return "none";
-  auto* w = qobject_cast<QWidget*>(o);
-  return QString("%1(%2)%3").arg(o->metaObject()->className(), o->objectName()).arg(w && w->isWindow() ? "[win]" : "");
-}
-class Journaler : public QObject {
- public:
-  Journaler() {
-    qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [](QWidget* a, QWidget* b) { Journal() << "focus " + Name(a) + " -> " + Name(b); });
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* w) { Journal() << "focuswindow " + (w ? w->title() + "/" + QString::number(w->type()) : QString("none")); });
-  }
-  bool eventFilter(QObject* o, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::Show: case QEvent::Hide:
-        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) Journal() << QString(e->type()==QEvent::Show?"show ":"hide ") + Name(o);
-        break;
-      case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
-        Journal() << QString("mouse%1 ").arg(e->type()==QEvent::MouseButtonPress?"press":"release") + Name(o) + (e->spontaneous()?" sp":"");
-        break;
-      case QEvent::KeyPress:
-        Journal() << "key " + QString::number(static_cast<QKeyEvent*>(e)->key(), 16) + " " + Name(o);
-        break;
-      case QEvent::WindowActivate: case QEvent::WindowDeactivate:
-        Journal() << QString(e->type()==QEvent::WindowActivate?"activate ":"deactivate ") + Name(o);
-        break;
-      default: break;
-    }
-    return false;
-  }
-};
 
 // What each field holds at most (a permit number's length).
 constexpr int kLength = 20;
@@ -159,7 +125,6 @@ void AnswerAndKeep(BoxSeen* seen) {
 }
 
 TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow) {
-  Journaler journaler;
   const QString pasted = QStringLiteral("0123456789").repeated(300);  // 3,000 characters
   const QString kept = kHeld + pasted.left(kLength - kHeld.size());
   for (const Field& field : {Cell(), CellBox(), LineField(), BoxField()}) {
@@ -167,18 +132,7 @@ TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow)
       SCOPED_TRACE(std::string(field.name) + (shiftInsert ? ", Shift+Insert" : ", Ctrl+V"));
       QGuiApplication::clipboard()->setText(pasted);
       field.enter();
-      if (!user::WaitFor([&] { return user::FocusWidget() == field.editor(); })) {
-        QWidget* f = user::FocusWidget();
-        fprintf(stderr, "DEBUG focus=%s parent=%s popup=%s modal=%s focuswindow=%s active=%s dropped=%d\n",
-                f ? f->metaObject()->className() : "none",
-                f && f->parentWidget() ? f->parentWidget()->metaObject()->className() : "none",
-                QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none",
-                QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "none",
-                user::Describe(QGuiApplication::focusWindow()).c_str(), user::Describe(QApplication::activeWindow()).c_str(),
-                int(cell->IsDroppedDown()));
-        for (const QString& line : Journal().mid(std::max<qsizetype>(0, Journal().size() - 80))) fprintf(stderr, "J %s\n", qPrintable(line));
-        FAIL();
-      }
+      ASSERT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field.editor(); }));
       user::Key(Qt::Key_End);
       BoxSeen seen;
       AnswerAndKeep(&seen);
@@ -189,6 +143,11 @@ TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow)
           << seen.text.toStdString();
       EXPECT_EQ(seen.owner, &window) << "a box of the field's window";
       EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field.editor(); })) << "the keys are back";
+      // In the window the person works in: one the program no longer took
+      // for its active window would take no click or access key once the
+      // cell's box closed.
+      EXPECT_EQ(QApplication::activeWindow(), &window) << "the active window is "
+                                                        << user::Describe(QApplication::activeWindow());
       EXPECT_EQ(field.held(), kept);
       // A key typed past the length is refused without a word (a box would
       // take the keys that follow, and stay unanswered).
