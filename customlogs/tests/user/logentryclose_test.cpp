@@ -3,6 +3,7 @@
 // asks whether to save the row; Cancel keeps the window open, and what the
 // person types next goes on in the cell being typed, not on the button
 // that asked.
+#include "customlogs/logentrydatasource.h"
 #include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/readiness.h"
 #include "testsupport/unansweredboxes.h"
