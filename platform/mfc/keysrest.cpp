@@ -49,27 +49,29 @@ class Follower : public QObject {
 
 bool TakesKeys(const QWidget* control) { return control && control->isVisible() && control->isEnabled(); }
 
+// The control of the window `widget` belongs to where the keys rest; null
+// when none is known or it is gone.
+QWidget* RestingControl(const QWidget* widget) {
+  const QWidget* window = widget ? widget->window() : nullptr;
+  const RestingPlace* place = PlaceOf(window);
+  QWidget* control = place ? place->control.data() : nullptr;
+  return control && control->window() == window ? control : nullptr;
+}
+
 }  // namespace
 
 void vyKeysRest::Follow() {
   QCoreApplication* application = QCoreApplication::instance();
   if (!qobject_cast<QApplication*>(application)) return;
-  // Found by its name: a program may hold this code twice (in the program
-  // and in a library), and one follower is enough.
+  // Once for the program: a later call finds the follower by its name.
   if (application->findChild<QObject*>(QString::fromLatin1(kFollowerName), Qt::FindDirectChildrenOnly)) return;
   auto* follower = new Follower;
   follower->setParent(application);
   application->installEventFilter(follower);
 }
 
-QWidget* vyKeysRest::In(const QWidget* window) {
-  const RestingPlace* place = window ? PlaceOf(window->window()) : nullptr;
-  QWidget* control = place ? place->control.data() : nullptr;
-  return control && control->window() == window->window() ? control : nullptr;
-}
-
 void vyKeysRest::GiveBack(QWidget* window) {
-  QWidget* control = In(window);
+  QWidget* control = RestingControl(window);
   if (!TakesKeys(control)) return;
   const QWidget* now = control->window()->focusWidget();
   if (now == control || (TakesKeys(now) && !qobject_cast<const QPushButton*>(now))) return;

@@ -18,9 +18,6 @@ class vyKeysRest {
   // Follows from now on where the keys rest in every window (once; later
   // calls do nothing).
   static void Follow();
-  // The control of the window `window` belongs to where the keys rest; null
-  // when none is known or it is gone.
-  static QWidget* In(const QWidget* window);
   // Gives the keys back to where they rest in the window `window` belongs
   // to, when one of its push buttons holds them now (or none of its
   // controls does).  A field that holds them stays: the window put them

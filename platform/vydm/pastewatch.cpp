@@ -87,7 +87,7 @@ void ReopenOnceActive(QWidget* popup, QWidget* editor) {
     editor->setFocus(Qt::PopupFocusReason);
   };
   QWidget* window = WindowBelowPopups(editor);
-  if (!window || window == popup || window->isActiveWindow()) {
+  if (!window || window == popup || QApplication::activeWindow() == window) {
     reopen();
     return;
   }
