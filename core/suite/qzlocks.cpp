@@ -73,10 +73,21 @@ void makeFolder(const QString& data, const char* name) {
 // is there, and made only when it is not: in a folder with the sticky bit,
 // an open that may create is refused on another user's file.  -1 with
 // errno set when it cannot be opened (and `refusal` filled when anything but
-// a plain file of one name stands there: a link is never followed).
+// a plain file of one name stands there: a link is never followed).  One of
+// this user's that a killed holder left empty and that has other names too
+// (a copy of the folder made with `cp -al`) is made anew once nobody holds it.
 int openLockFile(int folder, const char* name, vyGuardedOpen::Refusal* refusal) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int file = vyGuardedOpen::OpenAt(folder, name, O_RDONLY, 0666, refusal).Release();
+    if (file < 0 && errno == EMLINK) {
+      const auto unheld = [](int lockFile) { return ::flock(lockFile, LOCK_EX | LOCK_NB) == 0; };
+      if (vyGuardedOpen::FreeNameOfSharedEmptyFile(folder, name, unheld)) {
+        if (refusal) *refusal = {};
+        continue;
+      }
+      errno = EMLINK;
+      return -1;
+    }
     if (file >= 0 || errno != ENOENT) return file;
     file = vyGuardedOpen::OpenAt(folder, name, O_RDONLY | O_CREAT | O_EXCL, 0666, refusal).Release();
     if (file >= 0 || errno != EEXIST) return file;  // made by another meanwhile: opened as it is
@@ -189,7 +200,9 @@ qzSystemFileLock::LockStatus qzSystemFileLock::TryOnce() {
   const bool refused = !file.Valid() ? !refusal.path.isEmpty() : !plain;
   const QString others =
       !file.Valid() && openError == EACCES ? othersLockFile(folder.Get(), m_sPath, fileName) : QString();
-  if (refused)
+  if (refused && refusal.names > 1)
+    m_sWhy = refusal.Why().chopped(1);
+  else if (refused)
     m_sWhy = QStringLiteral("its lock file \"%1\" is not a plain file (a link or a folder in its place is never "
                             "followed)")
                  .arg(m_sPath);

@@ -281,11 +281,14 @@ CCLContactCtrl::~CCLContactCtrl() {
   proxy_.reset();
 }
 
+// The strip is made, hidden, when its column is chosen: its field takes
+// no keys then (FALSE), which stay in the column list for Return or Tab to
+// take on to the field, as from every other column's.
 BOOL CCLContactCtrl::OnInitDialog() {
   vyDialog::OnInitDialog();
   CreateControls();
   Layout();
-  return TRUE;
+  return FALSE;
 }
 
 void CCLContactCtrl::CreateControls() {
@@ -314,6 +317,14 @@ void CCLContactCtrl::CreateControls() {
 void CCLContactCtrl::Layout() {
   if (!combo_) return;
   if (!sizer_) {
+    // Made a line of text high, as every editor is; the panel draws the
+    // others as high as they ask to be, and the strip's middle band keeps
+    // the height its field has when first laid out: so the field takes the
+    // height it asks for first.
+    if (vydmDBComboBox* inner = combo_->GetQZDBCombo()) {
+      QWidget* field = inner->GetSafeHwnd();
+      field->resize(field->width(), field->sizeHint().height());
+    }
     sizer_ = std::make_unique<ccSizer>(this, ccSizer::GRAV_FILL, 0, nullptr);
     ccSizerFactory factory(this);
     factory.Control(kContactListButton, ccSizer::GRAV_RIGHT, vyDialogUnitsX(14), sizer_.get());
@@ -323,10 +334,13 @@ void CCLContactCtrl::Layout() {
   sizer_->LayoutTree();
 }
 
+// The combo shows the contact stored (none after Clear), in place of what
+// was typed there: a name typed, not picked, is searched for as it is and
+// never stored.
 void CCLContactCtrl::SetContactText(const QString& text) {
   if (!proxy_ || !combo_) return;
   (void)proxy_->SetValue(text, 0, true);
-  if (vydmDBComboBox* inner = combo_->GetQZDBCombo()) inner->Read();
+  if (TwoButtonXMLCombo* control = combo_->Control()) control->Read();
 }
 
 QString CCLContactCtrl::ContactText() const {

@@ -2,6 +2,7 @@
 // export, and lists them anew when a log is added; no two listed tasks
 // share an id.
 
+#include "customlogs/filemanager.h"
 #include "customlogs/logdesign.h"
 #include "customlogs/logmanager.h"
 #include "host/taskdesktop.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +97,36 @@ TEST(HostDesktop, EveryListedTaskHasAnIdOfItsOwn) {
   ASSERT_TRUE(rights.Grant(user, QStringLiteral("XS_TASK"), right));
   ASSERT_EQ(setup.DeleteLog(QStringLiteral("Deliveries")), kLogOk);
   EXPECT_EQ(rights.HasRight(user, QStringLiteral("XS_TASK"), right), true);
+}
+
+// The custom-log dictionary and log file with names elsewhere as well (a
+// name of each a member keeps in his home, a copy of the whole folder made
+// with `cp -al`) are the company's all the same: the desktop lists the
+// logs' tasks, and the logs made since are listed too.
+TEST(HostDesktop, ListsTheLogsWhateverOtherNamesTheirFilesHave) {
+  for (const bool wholeFolder : {false, true}) {
+    SCOPED_TRACE(wholeFolder ? "a copy of the whole folder made with cp -al" : "names kept in a member's home");
+    vyPath::SetDataFolder(vytest::MakeTestFolder(QUuid::createUuid().toString(QUuid::Id128)));
+    AddLog("Permits");
+    const QString home = QDir(vytest::MakeTestFolder(QStringLiteral("home"))).filePath(QStringLiteral("kept"));
+    if (wholeFolder) {
+      // Only the custom logs' files are at stake here.
+      ASSERT_TRUE(vytest::CopyWithLinks(vyPath::DataFolder(), home, vytest::SettingsFileNames()));
+    } else {
+      ASSERT_TRUE(QDir().mkpath(home));
+      for (const QString& file : {vyPath::Dictionaries("QZL.DCT"), FileManager::DataFilePath()}) {
+        const QString kept = QDir(home).filePath(QFileInfo(file).fileName());
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()), 0) << kept.toStdString();
+      }
+    }
+    vyTaskDesktop desktop;
+    ASSERT_TRUE(desktop.LoadFrame(1));
+    (void)desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Tallykit.so")});
+    EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "Permits Entry", "Permits Print"}));
+    AddLog("Deliveries");
+    EXPECT_EQ(Rows(desktop), QStringList({"Custom Log Setup", "Deliveries Entry", "Deliveries Print", "Permits Entry",
+                                          "Permits Print"}));
+  }
 }
 
 // Holds the custom-log dictionary of the company the test names to itself,

@@ -37,6 +37,13 @@ QString ShippedDictionary() {
   return QDir(vytest::ComponentFolder()).filePath(QStringLiteral("defaultdata/Logs/QZL.DCT"));
 }
 
+// The shipped default dictionary in the default data of the test.
+void ShipTheDefaultLogs() {
+  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
+  ASSERT_TRUE(QDir().mkpath(logs));
+  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+}
+
 QStringList EntriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -529,6 +536,33 @@ TEST_F(TaskList, TheDefaultLogsOneUserInstallsEveryUserOfTheGroupChanges) {
   }
 }
 
+// The miscellaneous folder a member's start made before the company was
+// made sticky (the folder made first, then made sticky, as the order goes
+// wrong) takes the sticky bit at that member's next start, as one made in
+// the sticky company does, so that no member removes another's lock file
+// in it; another member's start leaves it as it is, for it is not theirs.
+TEST_F(TaskList, AMiscellaneousFolderMadeBeforeTheCompanyWasStickyTakesTheBitAtItsOwnersNextStart) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  ShipTheDefaultLogs();
+  const QString company = vytest::MakeGroupFolder(QStringLiteral("made sticky later"), 02775);
+  vytest::ActValues starts{{"folder", company}, {"defaults", vyPath::DefaultData()}, {"umask", "002"}};
+  starts["names"] = QStringLiteral("Inspections\nPermits\n");
+  const auto modeOfMisc = [&company] {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(QDir(company).filePath(QStringLiteral("misc"))).constData(), &info) == 0
+               ? info.st_mode & 07777
+               : 0u;
+  };
+  ASSERT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "StartsTheDesktop", starts));
+  ASSERT_EQ(modeOfMisc(), 02775u);
+  ASSERT_EQ(::chmod(QFile::encodeName(company).constData(), 03775), 0);
+  EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::Second, "StartsTheDesktop", starts));
+  EXPECT_EQ(modeOfMisc(), 02775u);
+  EXPECT_TRUE(vytest::PassesAs(vytest::OrdinaryUser::First, "StartsTheDesktop", starts));
+  EXPECT_EQ(modeOfMisc(), 03775u);
+}
+
 // A column that a member designs in a log of the group's company, which
 // another member made, the others find in the log, and change.
 TEST_F(TaskList, AColumnOneMemberDesignsTheOthersFindAndChange) {
@@ -570,9 +604,7 @@ TEST_F(TaskList, AColumnOneMemberDesignsTheOthersFindAndChange) {
 TEST_F(TaskList, TheCompanysDictionaryALinkIsNeverOpened) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
-  const QString logs = vyPath::DefaultData(QStringLiteral("Logs"));
-  ASSERT_TRUE(QDir().mkpath(logs));
-  ASSERT_TRUE(QFile::copy(ShippedDictionary(), QDir(logs).filePath(QStringLiteral("QZL.DCT"))));
+  ShipTheDefaultLogs();
   const QString hers = vytest::MakeGroupFolder(QStringLiteral("her company"), 0700);
   const QString own = QDir(hers).filePath(QStringLiteral("QZL.DCT"));
   ASSERT_TRUE(QFile::copy(ShippedDictionary(), own));

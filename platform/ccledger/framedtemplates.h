@@ -174,7 +174,7 @@ class ccModelessFrame : public ccMDIChildWndBase, public ccFrameCommon<Dlg, Data
       return this->EndAgreed() ? TRUE : FALSE;
     });
     OnMessage(WM_ENDSESSION, [this](WPARAM ending, LPARAM) -> LRESULT {
-      if (ending == FALSE) this->SetEndAgreed(false);
+      this->SetEndAgreed(ending != FALSE);
       return 0;
     });
   }

@@ -1,58 +1,69 @@
-// A folder in which a new data folder is built beside the place it goes to
-// ("<name>.new-XXXXXX"), and then moved into that place whole, so that the
-// place holds the whole folder or nothing of it.
+// The folder inside a data folder in which a first start builds the data
+// folder's first content (the sample company, an empty company), and from
+// which it then moves that content into the data folder, name by name: so
+// the data folder itself stays as it was (its owner, group and mode: a
+// folder an administrator prepared for a group), and the start needs no
+// right on the folder's parent.
 //
-// It is a work folder (vycommon/workfolder.h): made fresh, locked while its
-// builder lives, marked as the program's until it is moved in.  A folder
-// that a dead builder left is removed by a later start (RemoveDeadBuilds);
-// one that a running builder holds, and any of that form that the program
-// did not make (a person's "data.new-backup"), are never touched.
+// It is a work folder (vycommon/workfolder.h) named ".company.new-XXXXXX":
+// made fresh, the user's alone, locked while its builder lives, marked as
+// the program's.  Once the content is whole it is marked whole before the
+// first name moves, so that a start that finds it after its builder was
+// killed finishes the move; one that is not whole holds nothing that was
+// moved, and is removed.
 #pragma once
 
 #include "vycommon/workfolder.h"
 
 #include <QString>
-#include <QStringList>
 
-#include <optional>
-#include <sys/types.h>
+#include <functional>
+#include <memory>
 
 class BuildingFolder {
  public:
-  // Makes a new, locked building folder beside `target` (a path whose last
-  // name is not a link); IsValid() tells whether it was made.  Where a
-  // person made an empty folder for the data folder at `target` (a group's,
-  // say: set-group-id and sticky), the new one takes its group at once, so
-  // that all made in it does too, and its mode once moved in.
-  explicit BuildingFolder(const QString& target);
+  // Makes a new building folder in the data folder `target` (a folder,
+  // not a link); IsValid() tells whether it was made.
+  static BuildingFolder MakeIn(const QString& target);
+  // Takes over the building folder at `path` that a start that is gone
+  // left (see vyWorkFolder::TakeOver); `taken` holds it when it was.
+  static vyWorkFolder::Found TakeOver(const QString& path, BuildingFolder* taken);
+  // Whether `name`, in the data folder `target`, is of the form of a
+  // building folder.
+  static bool IsNamedAsOne(const QString& target, const QString& name);
 
-  bool IsValid() const { return folder_.IsValid(); }
-  QString Path() const { return folder_.Path(); }
-  // Why the folder could not be made or moved in.
-  QString Error() const { return error_.isEmpty() ? folder_.Error() : error_; }
+  BuildingFolder() = default;
+  bool IsValid() const { return folder_ && folder_->IsValid(); }
+  QString Path() const { return folder_ ? folder_->Path() : QString(); }
+  // Why the folder could not be made.
+  QString Error() const { return error_; }
 
-  enum class MoveIn {
-    Done,           // the folder is the target now
-    TargetTaken,    // the target holds something by now (another start made it): it stays, this folder goes
-    Failed,         // the target is as it was; Error() says why
+  // Removes the file it holds at `name`, when one is there.
+  void Drop(const QByteArray& name);
+  [[nodiscard]] bool MarkWhole() { return folder_ && folder_->MarkWhole(); }
+  bool IsWhole() const { return folder_ && folder_->IsWhole(); }
+
+  struct MoveIn {
+    QString error;           // why not all of it was moved; empty when it was
+    bool anyMoved = false;   // something was moved into the data folder
   };
-  // Moves the folder into the target's place, atomically: a missing target
-  // or an empty folder there is replaced, anything else is left as it is.
-  [[nodiscard]] MoveIn MoveInPlace();
+  // Moves what the folder holds into the data folder open at `target`
+  // (named `targetPath`) with the name it has here, never over anything
+  // there already: a name in the way stops the move, before anything
+  // moved when it is there first.  A folder moved into a sticky data
+  // folder takes its sticky bit, as one made there does.  Each name moved
+  // is on the disk when this answers.  `afterEach` runs after each name
+  // moved.
+  MoveIn MoveInto(int target, const QString& targetPath, const std::function<void()>& afterEach = {});
 
-  // Removes the building folders beside `target` that the program made and
-  // no living builder holds; answers those of that form it left because it
-  // did not make them.
-  static QStringList RemoveDeadBuilds(const QString& target);
+  // Leaves the folder, marks and all, for the next start to finish.
+  void LeaveForTheNextStart() {
+    if (folder_) folder_->LeaveForALaterRun();
+  }
 
  private:
-  // Takes on the group of the folder a person made at the target, if any.
-  void TakeOnTheGroupOfTheTarget();
+  explicit BuildingFolder(std::unique_ptr<vyWorkFolder> folder) : folder_(std::move(folder)) {}
 
-  QString target_;
-  // The mode of the empty folder a person made at the target; none when
-  // there was none (the folder then gets the mode a folder made there gets).
-  std::optional<mode_t> targetMode_;
-  vyWorkFolder folder_;  // removed when this goes, unless it was moved in
+  std::unique_ptr<vyWorkFolder> folder_;  // removed when this goes, unless left for the next start
   QString error_;
 };

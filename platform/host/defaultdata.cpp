@@ -1,9 +1,9 @@
 #include "host/defaultdata.h"
 
-#include "host/buildingfolder.h"
 #include "suite/datafolder.h"
 #include "suite/jobcostdata/fixture.h"
 #include "vycommon/paths.h"
+#include "vycommon/workfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +11,10 @@
 const char kSampleCompanyName[] = "Sample Company (sample data)";
 
 namespace {
+
+// Earlier versions built the sample company in a folder beside the default
+// one ("data.new-XXXXXX", vycommon/workfolder.h) and moved it in place.
+constexpr char kCopyBesideInfix[] = ".new-";
 
 // Jobs are kept in the master file (the module's jobs: what the job fields
 // offer) and, when job costing has them too ("JDUAL"), in the job-cost file
@@ -146,17 +150,9 @@ L-MILL    | Mill Street Lofts project team| 3    |           | MILL        |    
 L-RIVER   | Riverside Clinic project team | 3    |           | RIVERSIDE   |           |
 )";
 
-// A default data folder that nothing was ever put in: not there, or empty.
-bool IsMissingOrEmpty(const QString& folder) {
-  const QFileInfo info(folder);
-  if (!info.exists()) return true;
-  return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 // Where the folder a path names really is: a link in its place is
-// followed (to a folder that may not exist yet), so that the sample company
-// is built beside the folder the link names and moved into it, and the link
-// stays.
+// followed (to a folder that may not exist yet), so that the company is
+// made in the folder the link names, and the link stays.
 QString FollowLinks(const QString& path) {
   constexpr int kMostLinks = 40;  // as the kernel follows at most
   QFileInfo place(QFileInfo(path).absoluteFilePath());
@@ -164,32 +160,25 @@ QString FollowLinks(const QString& path) {
   return place.absoluteFilePath();
 }
 
-// Makes the sample company in the building folder and moves it into place;
-// the reason it could not, or an empty text.
-QString FillAndMoveIn(BuildingFolder& building, bool* made) {
+// Makes the folder `building` a data folder, with empty data files; the
+// reason it could not, or an empty text.
+QString BuildEmptyCompany(const QString& building) {
   // Making the folder makes it the process's data folder for a while.
   const struct Restore {
     ~Restore() { vyPath::SetDataFolder(QString()); }
   } restore;
   QString error;
-  if (vysuite::EnsureDataFolder(building.Path(), &error).isEmpty()) return error;
-  const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(building.Path()).LoadText(SampleCompanyFixture());
-  if (!loaded.loaded) return QStringLiteral("the sample data cannot be loaded: %1").arg(loaded.error);
-  switch (building.MoveInPlace()) {
-    case BuildingFolder::MoveIn::Done: *made = true; return {};
-    case BuildingFolder::MoveIn::TargetTaken: return {};  // another start made it meanwhile: that one is used
-    case BuildingFolder::MoveIn::Failed: break;
-  }
-  return building.Error();
+  (void)vysuite::EnsureDataFolder(building, &error);
+  return error;
 }
 
-// Builds the sample company in a folder beside `target` and moves it into
-// place; the reason it could not, or an empty text.
-QString BuildSampleCompany(const QString& target, bool* made) {
-  BuildingFolder building(target);
-  if (!building.IsValid()) return building.Error();
-  // The user knows the data folder, not the hidden one it is built in.
-  return FillAndMoveIn(building, made).replace(building.Path(), target);
+// Makes the folder `building` the sample company; the reason it could
+// not, or an empty text.
+QString BuildSampleCompany(const QString& building) {
+  if (QString error = BuildEmptyCompany(building); !error.isEmpty()) return error;
+  const vysuite::jc::FixtureResult loaded = vysuite::jc::FixtureLoader(building).LoadText(SampleCompanyFixture());
+  if (!loaded.loaded) return QStringLiteral("the sample data cannot be loaded: %1").arg(loaded.error);
+  return {};
 }
 
 }  // namespace
@@ -208,28 +197,45 @@ SampleCompanyResult MakeSampleCompanyOnFirstRun() {
   SampleCompanyResult result;
   if (vyPath::DataFolder().isEmpty()) return result;
   const QString target = FollowLinks(vyPath::DataFolder());
-  // What earlier starts that were killed left beside it goes first.
-  for (const QString& kept : BuildingFolder::RemoveDeadBuilds(target))
-    result.notices << QStringLiteral("The folder \"%1\" is named as the folders that a first start builds the sample "
-                                     "company in, but it was not made by this program for you (or it is another "
-                                     "user's): it is left as it is.")
+  // What starts of an earlier version, killed while they built the sample
+  // company beside the folder, left there goes first.
+  for (const QString& kept : vyWorkFolder::RemoveDead(target, QLatin1String(kCopyBesideInfix)).kept)
+    result.notices << QStringLiteral("The folder \"%1\" is named as the folders that a first start of an earlier "
+                                     "version built the sample company in, but it was not made by this program for "
+                                     "you (or it is another user's): it is left as it is.")
                           .arg(kept);
-  if (!IsMissingOrEmpty(target)) return result;
   const QString parent = QFileInfo(target).path();
   if (!QDir().mkpath(parent)) {
     result.error = QStringLiteral("the folder \"%1\" cannot be made").arg(parent);
     return result;
   }
-  result.error = BuildSampleCompany(target, &result.made);
+  static_cast<FirstStartResult&>(result) = FillOnFirstStart(target, true, BuildSampleCompany);
   return result;
 }
 
-QString SampleCompanyFailure(const QString& folder, const QString& reason) {
-  QString why = reason;
+FirstStartResult MakeNamedFolderOnFirstStart(const QString& folder) {
+  // A folder that cannot be a data folder is refused by the start, which
+  // says why.
+  switch (vysuite::CheckNamedDataFolder(folder).kind) {
+    case vysuite::NamedFolderKind::Missing:
+    case vysuite::NamedFolderKind::File:
+    case vysuite::NamedFolderKind::Unwritable: return {};
+    case vysuite::NamedFolderKind::EmptyFolder:
+    case vysuite::NamedFolderKind::DataFolder:
+    case vysuite::NamedFolderKind::ForeignFiles: break;
+  }
+  return FillOnFirstStart(FollowLinks(folder), false, BuildEmptyCompany);
+}
+
+QString FirstStartFailure(const QString& folder, const FirstStartResult& result, bool sample) {
+  QString why = result.error;
   if (!why.isEmpty()) why[0] = why[0].toUpper();
   if (!why.endsWith(u'.')) why += u'.';
-  return QStringLiteral("The sample company could not be made in the data folder \"%1\".\n%2\nThe folder was left as "
-                        "it was, and the next start tries again. To start on another folder, name it with "
-                        "--data-folder.")
-      .arg(folder, why);
+  QString told = sample ? QStringLiteral("The sample company could not be made in the data folder \"%1\".").arg(folder)
+                        : QStringLiteral("The folder \"%1\" could not be made a data folder.").arg(folder);
+  told += u'\n' + why + u'\n';
+  told += result.partlyMovedIn ? QStringLiteral("A part of it was moved into the folder, and the next start finishes it.")
+                               : QStringLiteral("The folder was left as it was, and the next start tries again.");
+  if (sample) told += QStringLiteral(" To start on another folder, name it with --data-folder.");
+  return told;
 }

@@ -3,8 +3,11 @@
 // the custom logs a new company starts with) and the sample company that the
 // per-user default data folder is made as on the first run, so that a
 // newcomer finds jobs, contacts, lists and sections to work with.  A folder
-// named with --data-folder is never given sample data.
+// named with --data-folder is never given sample data: an empty folder
+// named so is made an empty company.
 #pragma once
+
+#include "host/firststart.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,24 +24,28 @@ QString SampleCompanyFixture();
 // beside it.
 bool UseShippedDefaultData(const QString& programFolder);
 
-struct SampleCompanyResult {
-  bool made = false;  // the default data folder was made now, as the sample company
-  QString error;      // why it could not be made (the folder was left as it was found)
+struct SampleCompanyResult : FirstStartResult {
   // What the user is told of folders beside it that are named as the ones
-  // the sample company is built in, but were not made by the program: they
-  // are left as they are.
+  // that earlier versions built the sample company in, but were not made by
+  // the program: they are left as they are.
   QStringList notices;
 };
 
 // On the first run, when the per-user default data folder does not exist
-// yet (or is an empty folder), makes it the sample company: built whole in a
-// folder beside it (beside the folder a link in its place names) and then
-// moved in place, so that it is the sample company or as it was before.  A
-// folder that holds anything is left as it is.  Folders that earlier starts
-// were building when they were killed are removed first; others of their
-// form are left, and named in the notices.
+// yet (or is an empty folder), makes it the sample company (see
+// host/firststart.h: in the folder itself, made when missing; the folder a
+// link in its place names).  A folder that holds anything is left as it is.
+// Folders that starts of earlier versions were building beside it when
+// they were killed are removed first; others of their form are left, and
+// named in the notices.
 SampleCompanyResult MakeSampleCompanyOnFirstRun();
 
-// What the user is told when the sample company could not be made in the
-// default data folder `folder`, for `reason`.
-QString SampleCompanyFailure(const QString& folder, const QString& reason);
+// Makes a folder named with --data-folder an empty data folder on its
+// first start, when it is an empty folder (see host/firststart.h); one that
+// cannot be a data folder is left to the start to refuse, and a data folder
+// is used as it is.
+FirstStartResult MakeNamedFolderOnFirstStart(const QString& folder);
+
+// What the user is told when the first content of the data folder `folder`
+// (the sample company when `sample`) could not be made, as `result` says.
+QString FirstStartFailure(const QString& folder, const FirstStartResult& result, bool sample);

@@ -46,8 +46,10 @@ QString HostHelpEpilogue() {
       "\n"
       "Exit codes:\n"
       "  0  the host ran (or printed what was asked)\n"
-      "  1  an option, argument or environment variable cannot be used, or the display went\n"
-      "     away while the host ran (its window system's own exit code)\n"
+      "  1  an option, argument or environment variable cannot be used, or the session ended\n"
+      "     while the host ran: its display went away (the window system's own exit code) or\n"
+      "     SIGTERM came, as at a logout (the windows closed without asking, unsaved changes\n"
+      "     dropped)\n"
       "  2  the data folder named cannot be a data folder\n"
       "  3  the data folder could not be made or opened, or the suite could not start\n");
   return text;

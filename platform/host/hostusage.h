@@ -7,10 +7,12 @@
 
 namespace HostExit {
 constexpr int kOk = 0;
-// An option, argument or environment variable cannot be used.  (A display
-// that goes away while the host runs ends it with 1 as well: the window
-// system's own exit, which the host cannot change.)
+// An option, argument or environment variable cannot be used.
 constexpr int kUsage = 1;
+// The session ended while the host ran: its display went away (the window
+// system's own exit, which the host cannot change) or SIGTERM came, as at a
+// logout (sessionend.h), which takes the same code.
+constexpr int kSessionEnded = 1;
 // The data folder named cannot be a data folder (a file, missing,
 // unwritable, or holding other files).
 constexpr int kDataFolderRefused = 2;

@@ -12,6 +12,7 @@
 #include "host/hostreport.h"
 #include "host/hostusage.h"
 #include "host/runtimefolder.h"
+#include "host/sessionend.h"
 #include "host/startfailure.h"
 #include "host/taskdesktop.h"
 #include "mfc/pasteguard.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTextStream>
 
@@ -87,7 +89,7 @@ QStringList LoadedPaths(const QList<ComponentInfo>& components) {
 
 // The task desktop: the tasks of the loaded components, and the report of
 // what the host found.
-int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info) {
+int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info, SessionEnd& sessionEnd) {
   vyTaskDesktop desktop;
   if (!desktop.LoadFrame(1)) return HostExit::kStartFailed;
   desktop.ShowRunInfo(info);
@@ -98,6 +100,7 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info)
   });
   desktop.GetSafeHwnd()->resize(960, 560);
   desktop.ShowWindow(SW_SHOW);
+  sessionEnd.SetDesktop(desktop.MainWindow());
   return QApplication::exec();
 }
 
@@ -138,6 +141,21 @@ bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QT
   return false;
 }
 
+// Makes the data folder's first content at its first start (host/firststart.h):
+// the sample company in the default data folder, an empty company in a
+// folder named; false, once said why, when it could not be made.
+bool makeFirstContent(const QString& namedFolder, bool headless, bool* sampleMade) {
+  const bool sample = namedFolder.isEmpty();
+  const SampleCompanyResult first =
+      sample ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult{MakeNamedFolderOnFirstStart(namedFolder), {}};
+  for (const QString& notice : first.notices) QTextStream(stderr) << notice << '\n';
+  *sampleMade = sample && first.made;
+  if (first.error.isEmpty()) return true;
+  // Starting on the folder would take what is in it for a whole company.
+  TellStartFailure(FirstStartFailure(sample ? vyPath::DataFolder() : namedFolder, first, sample), !headless);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +166,7 @@ int main(int argc, char** argv) {
   if (const RuntimeFolderChoice runtime = UsePrivateRuntimeFolder(); !runtime.refusal.isEmpty())
     std::fprintf(stderr, "%s\n", runtime.refusal.toLocal8Bit().constData());
   QApplication app(argc, argv);
+  SessionEnd sessionEnd;  // SIGTERM ends the host cleanly, as a logout sends it
   vyInstallPasteGuard();  // before any window: a paste from an empty clipboard would end the program
   QApplication::setApplicationName(QStringLiteral("qzhost"));
   QApplication::setApplicationVersion(HostVersion());
@@ -174,14 +193,9 @@ int main(int argc, char** argv) {
   if (headless) out << "No display: running headless.\n";
 
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
-  const SampleCompanyResult sample = namedFolder.isEmpty() ? MakeSampleCompanyOnFirstRun() : SampleCompanyResult();
-  for (const QString& notice : sample.notices) QTextStream(stderr) << notice << '\n';
-  if (!sample.error.isEmpty()) {
-    // Starting on the folder would make it an empty company, which every
-    // later start would take for the user's own.
-    TellStartFailure(SampleCompanyFailure(vyPath::DataFolder(), sample.error), !headless);
-    return HostExit::kStartFailed;
-  }
+  bool sampleMade = false;
+  if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
+  if (sessionEnd.Requested()) return HostExit::kSessionEnded;
 
   ComScope com;
   qzHostSession session(namedFolder);
@@ -190,7 +204,7 @@ int main(int argc, char** argv) {
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   out << "Data folder: " << session.DataFolder() << '\n';
-  if (sample.made)
+  if (sampleMade)
     out << "It was made now as the sample company \"" << kSampleCompanyName
         << "\". To start on an empty data folder instead, name an empty folder with --data-folder.\n";
 
@@ -201,7 +215,9 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(options.listOnly)) return HostExit::kOk;
   if (!upgradeDataFolder(components, headless, out)) return HostExit::kStartFailed;
+  if (sessionEnd.Requested()) return HostExit::kSessionEnded;
   if (headless) return HostExit::kOk;
   const DataUpgradeComponents upgraders(LoadedPaths(components));
-  return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()});
+  return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()},
+                     sessionEnd);
 }

@@ -110,6 +110,14 @@ bool WindowsEnding::CloseAll() {
   return left.isEmpty();
 }
 
+void WindowsEnding::EndUnasked() {
+  for (const QPointer<QWidget>& window : TaskWindows()) {
+    if (!window) continue;
+    if (CFrameWnd* frame = FrameOf(window)) frame->SendMessage(WM_ENDSESSION, TRUE, 0);
+    if (window) window->close();
+  }
+}
+
 void WindowsEnding::TellRefusal(const QString& title) const {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Quit"),
                   QStringLiteral("The window \"%1\" did not close, so the program goes on running.").arg(title),

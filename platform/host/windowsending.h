@@ -19,6 +19,9 @@ class WindowsEnding {
   // Asks every window and closes them all when all agreed; false when one
   // stayed open (the others too).
   [[nodiscard]] bool CloseAll();
+  // Closes every window without asking, as the program ends with no one to
+  // answer (the session ends): what was not saved in them is dropped.
+  void EndUnasked();
 
  private:
   QList<QPointer<QWidget>> TaskWindows() const;

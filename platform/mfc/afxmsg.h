@@ -41,7 +41,9 @@ constexpr UINT WM_CLOSE = 0x0010;
 // would ask (saving or dropping changes) and answers TRUE when it may then
 // close without asking again.  WM_ENDSESSION follows: wParam TRUE when the
 // program ends, FALSE when another frame refused and it runs on (the frame
-// asks again at its next close).
+// asks again at its next close).  WM_ENDSESSION TRUE alone ends it with no
+// one to ask (the session ends): its close then asks nothing, and drops
+// what was not saved.
 constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SHOWWINDOW = 0x0018;

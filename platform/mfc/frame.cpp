@@ -113,7 +113,9 @@ LRESULT CFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       endAgreed_ = AgreesToEnd();
       return endAgreed_ ? TRUE : FALSE;
     case WM_ENDSESSION:
-      if (wParam == FALSE) endAgreed_ = false;
+      // The program ends (TRUE): the close that follows asks nothing, also
+      // where no one was asked, as when the session ends with no one to answer.
+      endAgreed_ = wParam != FALSE;
       if (CWnd* inner = innerFrame_ ? CWnd::FromHandlePermanent(innerFrame_) : nullptr)
         inner->SendMessage(WM_ENDSESSION, wParam, lParam);
       return 0;

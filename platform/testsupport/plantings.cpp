@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cstring>
 #include <fcntl.h>
@@ -68,6 +69,22 @@ bool PlantAt(const QString& path, const Planting& planting, const ThirdMembersFi
 bool ClearPlanting(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   return ::unlink(name.constData()) == 0 || ::rmdir(name.constData()) == 0;
+}
+
+bool CopyWithLinks(const QString& folder, const QString& copy, const QStringList& apart) {
+  if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), folder, copy}) != 0) return false;
+  for (const QString& name : apart) {
+    const QString copied = QDir(copy).filePath(name);
+    if (QFileInfo::exists(copied) && !QFile::remove(copied)) return false;
+  }
+  return true;
+}
+
+QStringList SettingsFileNames() {
+  QStringList names;
+  for (const char* file : {"vysuite.ini", "control.xcf", "lookuplists.ini", "vyrights.ini"})
+    names << QLatin1String(file) << QLatin1String(file) + QStringLiteral(".lock");
+  return names;
 }
 
 }  // namespace vytest

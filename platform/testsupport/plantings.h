@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,5 +43,13 @@ extern const Planting kPlantings[5];
 // Takes away what was planted at `path` (a file, a link, a pipe, a socket
 // or an empty folder); false when it could not.
 [[nodiscard]] bool ClearPlanting(const QString& path);
+
+// Gives each file of `folder` (its folders' too) a second name in `copy`,
+// a new folder, as a copy made with `cp -al` does; the files named in
+// `apart` keep their one name.  False when the copy could not be made.
+[[nodiscard]] bool CopyWithLinks(const QString& folder, const QString& copy, const QStringList& apart = {});
+// The names of a company's settings files and of their lock files, for a
+// copy of the data files alone.
+QStringList SettingsFileNames();
 
 }  // namespace vytest

@@ -30,6 +30,13 @@ constexpr int kLimitsNotTaken = 125;
 // folders of its own that it may write in.
 void StartUnderLimits(QProcess& process, const ChildLimits& limits);
 
+// From now on this process removes no name from a folder it holds open
+// (an unlinkat relative to a folder's descriptor fails with EPERM), as a
+// program killed before it removed anything there; removals by path (a
+// test's own folders at its end) go on.  For an act, whose process this
+// lasts for.  False where the system cannot refuse them.
+[[nodiscard]] bool RefuseRemovalsInOpenFolders();
+
 // Makes a folder read-only (nothing can be made, renamed or removed in
 // it), the test's user's own: no other user may write in it either.
 [[nodiscard]] bool MakeReadOnlyFolder(const QString& folder);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <fcntl.h>
 #include <mutex>
 #include <tuple>
 
@@ -37,6 +38,10 @@ QString vyioInTheWay(const QString& dataFilePath) {
   if (const auto obstacle = vyioPlainNames::Find(path)) return obstacle->why;
   // What the storage engine's own open met there, if it is gone by now.
   if (const auto refusal = vyGuardedOpen::TakeEngineRefusalIn(QFileInfo(path).path())) return refusal->Why();
+  // The lock file, which the layer opens itself: a file of other names there too.
+  vyGuardedOpen::Refusal lockFile;
+  (void)vyGuardedOpen::Open(path + QStringLiteral(".lck"), O_RDONLY, 0, &lockFile);
+  if (!lockFile.path.isEmpty()) return lockFile.Why();
   const QString foreign = vyioJournals::ForeignJournal(path);
   if (!foreign.isEmpty()) return foreign;
   // The file's modes, then its companions'.

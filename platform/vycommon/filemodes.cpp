@@ -1,5 +1,7 @@
 #include "vycommon/filemodes.h"
 
+#include "vycommon/descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -66,18 +68,23 @@ mode_t vyioModes::Umask() {
 mode_t vyioModes::OfNewFolder() { return kNewFolder & ~Umask(); }
 
 bool vyioModes::MakeFolderAt(int parent, const QByteArray& name) {
-  if (::mkdirat(parent, name.constData(), kNewFolder) != 0) return errno == EEXIST;
+  if (::mkdirat(parent, name.constData(), kNewFolder) == 0) return TakeParentsStickyBit(parent, name);
+  if (errno != EEXIST) return false;
+  // One made before its parent was made sticky gets the bit at its
+  // owner's next use; anything else there is left as it is.
+  (void)TakeParentsStickyBit(parent, name);
+  return true;
+}
+
+bool vyioModes::TakeParentsStickyBit(int parent, const QByteArray& name) {
   struct stat place {};
   if (::fstat(parent, &place) != 0 || (place.st_mode & S_ISVTX) == 0) return true;
-  // Only the folder just made, reached without following a link put in
-  // its place meanwhile, and only while it is still this user's.
-  const int made = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (made < 0) return false;
+  // Only the folder itself, reached without following a link put in its
+  // place meanwhile, and only while it is this user's.
+  const vyDescriptor folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
-  const bool given = ::fstat(made, &info) == 0 && info.st_uid == ::geteuid() &&
-                     ::fchmod(made, (info.st_mode & 07777) | S_ISVTX) == 0;
-  ::close(made);
-  return given;
+  if (!folder.Valid() || ::fstat(folder.Get(), &info) != 0 || info.st_uid != ::geteuid()) return false;
+  return (info.st_mode & S_ISVTX) != 0 || ::fchmod(folder.Get(), (info.st_mode & 07777) | S_ISVTX) == 0;
 }
 
 bool vyioModes::GiveFolderTheMadeMode(int folder) {

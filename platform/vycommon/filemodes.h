@@ -28,9 +28,17 @@ mode_t OfNewFolder();
 // in place is made (0777 less the umask, the set-group-id bit handed down),
 // and gives it the parent's sticky bit too: in a folder a group shares,
 // members then may not remove or replace each other's files in the new
-// folder either.  Success too when a folder is there already (left as it
-// is); errno tells why otherwise.
+// folder either.  Success too when a folder is there already: one of the
+// user's gets the parent's sticky bit then (it was made before the parent
+// was made sticky), anything else is left as it is; errno tells why
+// otherwise.
 [[nodiscard]] bool MakeFolderAt(int parent, const QByteArray& name);
+
+// Gives the folder `name` in the folder open at `parent` the parent's
+// sticky bit, when the parent has it: only a folder of the user's, reached
+// without following a link.  True when the folder has the bit now, or the
+// parent has none.
+[[nodiscard]] bool TakeParentsStickyBit(int parent, const QByteArray& name);
 
 // The account name of a user; the number where the system knows no name.
 QString UserName(uid_t user);

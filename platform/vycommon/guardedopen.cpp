@@ -3,12 +3,16 @@
 #include "vycommon/filemodes.h"
 #include "vycommon/plainnames.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace vyGuardedOpen {
@@ -22,7 +26,7 @@ std::optional<struct stat> EntryAt(int folder, const QByteArray& name) {
   return entry;
 }
 
-Refusal RefusalOf(int folder, const QByteArray& name, const struct stat& entry) {
+Refusal RefusalOf(int folder, const QByteArray& name, const struct stat& entry, Names allowed) {
   Refusal refusal;
   refusal.path = QFile::decodeName(name);
   if (folder != AT_FDCWD && !name.startsWith('/')) {
@@ -33,6 +37,8 @@ Refusal RefusalOf(int folder, const QByteArray& name, const struct stat& entry) 
   refusal.owner = entry.st_uid;
   refusal.ownerKnown = true;
   refusal.link = S_ISLNK(entry.st_mode);
+  refusal.names = S_ISREG(entry.st_mode) ? entry.st_nlink : 0;
+  refusal.allowed = allowed;
   refusal.what = S_ISREG(entry.st_mode)
                      ? QStringLiteral("a hard link (a file of %1 names)").arg(entry.st_nlink)
                      : vyioPlainNames::WhatIsAt(entry.st_mode);
@@ -44,13 +50,13 @@ Refusal RefusalOf(int folder, const QByteArray& name, const struct stat& entry) 
 // or a socket (which cannot be opened at all).
 bool MetSomethingElse(int error) { return error == ELOOP || error == EISDIR || error == ENXIO || error == ENODEV; }
 
-void Refuse(int folder, const QByteArray& name, const struct stat* opened, Refusal* refusal) {
+void Refuse(int folder, const QByteArray& name, const struct stat* opened, Refusal* refusal, Names allowed) {
   const int error = errno;
   if (refusal) {
     if (opened) {
-      *refusal = RefusalOf(folder, name, *opened);
+      *refusal = RefusalOf(folder, name, *opened, allowed);
     } else if (const auto entry = EntryAt(folder, name)) {
-      *refusal = RefusalOf(folder, name, *entry);
+      *refusal = RefusalOf(folder, name, *entry, allowed);
     }
   }
   errno = error;
@@ -64,9 +70,16 @@ QString Refusal::Why() const {
     return QStringLiteral("\"%1\" is a link%2, which is never followed: a link there could lead the program's writes "
                           "into any file. Move it away and try again.")
         .arg(path, whose);
-  return QStringLiteral("\"%1\" is %2%3, which is never opened in that place: only a plain file of one name is. Move "
-                        "it away and try again.")
-      .arg(path, what, whose);
+  if (names > 1)
+    return QStringLiteral("\"%1\" is %2%3, which is never opened in that place: the program makes, empties or "
+                          "writes the file of that name, and the file's other names may be anywhere on the file "
+                          "system, another person's file among them (the command find / -samefile \"%1\" lists them; a "
+                          "copy of the folder made with cp -al is one). Once no program uses the company, move it away "
+                          "(the program makes it anew, and its other names keep what it holds) and try again.")
+        .arg(path, what, whose);
+  return QStringLiteral("\"%1\" is %2%3, which is never opened in that place: only a plain file%4 is. Move it away "
+                        "and try again.")
+      .arg(path, what, whose, allowed == Names::One ? QStringLiteral(" of one name") : QString());
 }
 
 vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, Refusal* refusal, Names names) {
@@ -78,7 +91,7 @@ vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, 
     file = vyDescriptor(::openat(folder, name.constData(), guarded, mode));
   } while (!file.Valid() && errno == EINTR);
   if (!file.Valid()) {
-    if (MetSomethingElse(errno)) Refuse(folder, name, nullptr, refusal);
+    if (MetSomethingElse(errno)) Refuse(folder, name, nullptr, refusal, names);
     return file;
   }
   struct stat opened {};
@@ -86,7 +99,7 @@ vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, 
   if (!S_ISREG(opened.st_mode) || (names == Names::One && opened.st_nlink != 1)) {
     file.Reset();
     errno = S_ISREG(opened.st_mode) ? EMLINK : EINVAL;
-    Refuse(folder, name, &opened, refusal);
+    Refuse(folder, name, &opened, refusal, names);
     return file;
   }
   const int status = ::fcntl(file.Get(), F_GETFL);
@@ -97,6 +110,18 @@ vyDescriptor OpenAt(int folder, const QByteArray& name, int flags, mode_t mode, 
 
 vyDescriptor Open(const QByteArray& path, int flags, mode_t mode, Refusal* refusal, Names names) {
   return OpenAt(AT_FDCWD, path, flags, mode, refusal, names);
+}
+
+bool FreeNameOfSharedEmptyFile(int folder, const QByteArray& name, const std::function<bool(int file)>& holdUnused) {
+  const vyDescriptor file = OpenAt(folder, name, O_RDWR, 0, nullptr, Names::Any);
+  struct stat opened {};
+  if (!file.Valid() || ::fstat(file.Get(), &opened) != 0) return false;
+  if (opened.st_nlink < 2 || opened.st_size != 0 || opened.st_uid != ::geteuid() || !holdUnused(file.Get()))
+    return false;
+  // The name goes only while it still holds the file looked at.
+  const std::optional<struct stat> standing = EntryAt(folder, name);
+  if (!standing || standing->st_dev != opened.st_dev || standing->st_ino != opened.st_ino) return false;
+  return ::unlinkat(folder, name.constData(), 0) == 0;
 }
 
 // ---- the storage engine's opens
@@ -132,6 +157,36 @@ void NoteEngineRefusal(Refusal refusal) {
   LastEngineRefusal() = std::move(refusal);
 }
 
+// Whether `name` ends in a super-journal's suffix: "-mj" and hexadecimal
+// digits (nine as the engine names its own; a journal left by another
+// program may name one otherwise).
+bool EndsAsASuperJournal(std::string_view name) {
+  const size_t at = name.rfind("-mj");
+  if (at == std::string_view::npos || at + 3 == name.size()) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at + 3), name.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Whether the layer builds a new data file under `name` before it moves it
+// in place: "<file>.new-<pid>" and the names made of that.
+bool IsTemporaryOfTheLayer(std::string_view name) {
+  const size_t at = name.find(".new-");
+  return at != std::string_view::npos && at + 5 < name.size() &&
+         std::isdigit(static_cast<unsigned char>(name[at + 5])) != 0;
+}
+
+}  // namespace
+
+Names NamesOfEngineFile(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const bool besideADatabase = name.ends_with("-journal") || name.ends_with("-wal") || name.ends_with("-shm") ||
+                               EndsAsASuperJournal(name);
+  return besideADatabase || IsTemporaryOfTheLayer(name) ? Names::One : Names::Any;
+}
+
+namespace {
+
 // The engine's open of a file.  Its own opens of devices (the seed of its
 // random names, the stand-in it puts at a low descriptor) are no data
 // folder's, and stay as they are.
@@ -139,7 +194,7 @@ int EngineOpen(const char* path, int flags, int mode) {
   if (std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0)
     return ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
   Refusal refusal;
-  vyDescriptor file = Open(QByteArray(path), flags, static_cast<mode_t>(mode), &refusal);
+  vyDescriptor file = Open(QByteArray(path), flags, static_cast<mode_t>(mode), &refusal, NamesOfEngineFile(path));
   if (!file.Valid() && !refusal.path.isEmpty()) {
     const int error = errno;
     NoteEngineRefusal(std::move(refusal));

@@ -84,6 +84,11 @@ class DataFolder {
     return vyGuardedOpen::OpenAt(fd_.Get(), name, access);
   }
   void Remove(const QByteArray& name) const { (void)::unlinkat(fd_.Get(), name.constData(), 0); }
+  // See vyGuardedOpen::FreeNameOfSharedEmptyFile; the caller keeps every
+  // program from using the file meanwhile.
+  bool FreeNameOfSharedEmptyFile(const QByteArray& name) const {
+    return vyGuardedOpen::FreeNameOfSharedEmptyFile(fd_.Get(), name, [](int) { return true; });
+  }
 
   // Calls `each` with the name of every entry; false when the folder cannot
   // be read.  Every writer's open looks at its folder, so it is read with
@@ -111,6 +116,15 @@ class DataFolder {
 void EmptyJournal(const DataFolder& folder, const QByteArray& dataFileName) {
   const vyDescriptor journal = folder.OpenPlain(dataFileName + kJournalSuffixName, O_WRONLY);
   if (journal.Valid()) (void)::ftruncate(journal.Get(), 0);
+}
+
+// An empty journal of other names too (a copy of the folder made with
+// `cp -al` gives it one) is never written, as a journal's name keeps to one
+// file: its name is freed for the storage engine to make the journal anew,
+// while the file's write lock is held, so that no writer has it open.
+void FreeNameOfEmptyJournal(const DataFolder& folder, const QString& dataFilePath, const QByteArray& journal) {
+  const WriteLock lock(dataFilePath);
+  if (lock.Held()) (void)folder.FreeNameOfSharedEmptyFile(journal);
 }
 
 // The journals a super-journal names (NUL-separated paths); nothing when it
@@ -263,16 +277,37 @@ qint64 MakerOfTemporary(const QByteArray& rest) {
   return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
-// Says once in a run that another user's temporary is left as it is.
-void NameOthersTemporary(const QString& path, uid_t owner) {
+// Other users' temporaries that a listing met, by owner: how many, and
+// the first met.
+struct OthersTemporaries {
+  qsizetype count = 0;
+  QString first;
+};
+
+// Says once in a run, for each user, that the temporaries of that user's
+// with the names `prefix` starts are left as they are: one by its path,
+// more by their count (a member may leave thousands).
+void NameOthersTemporaries(const QString& prefix, const std::map<uid_t, OthersTemporaries>& byOwner) {
   static std::mutex mutex;
   static QSet<QString> named;
   const std::lock_guard guard(mutex);
-  if (named.contains(path)) return;
-  named.insert(path);
-  qWarning("\"%s\" is left as it is: it is named as the files a data file is made in, but it is %s's, not yours, "
-           "and only %s may remove it.",
-           qPrintable(path), qPrintable(vyioModes::UserName(owner)), qPrintable(vyioModes::UserName(owner)));
+  for (const auto& [owner, found] : byOwner) {
+    const QString user = vyioModes::UserName(owner);
+    const QString key = prefix + QLatin1Char('\n') + user;
+    if (named.contains(key)) continue;
+    named.insert(key);
+    const QString said =
+        found.count == 1
+            ? QStringLiteral("\"%1\" is left as it is: it is named as the files a data file is made in, but it is "
+                             "%2's, not yours, and only %2 may remove it.")
+                  .arg(found.first, user)
+            : QStringLiteral("%1 files named \"%2...\" (\"%3\" the first of them) are left as they are: they are "
+                             "named as the files a data file is made in, but they are %4's, not yours, and only %4 "
+                             "may remove them.")
+                  .arg(found.count)
+                  .arg(prefix, found.first, user);
+    qWarning("%s", qPrintable(said));
+  }
 }
 
 }  // namespace
@@ -288,7 +323,12 @@ void vyioJournals::Tidy(const QString& dataFilePath) {
   });
   const QByteArray name = QFile::encodeName(info.fileName());
   struct stat journal {};
-  if (folder.Holds(name + kJournalSuffixName, &journal) != DataFolder::Entry::PlainFile || journal.st_size == 0) return;
+  if (folder.Holds(name + kJournalSuffixName, &journal) != DataFolder::Entry::PlainFile) return;
+  if (journal.st_size == 0) {
+    if (journal.st_nlink > 1 && journal.st_uid == ::geteuid())
+      FreeNameOfEmptyJournal(folder, dataFilePath, name + kJournalSuffixName);
+    return;
+  }
   if (!ForeignJournalIn(folder, name).isEmpty()) return;
   const WriteLock lock(dataFilePath);
   if (lock.Held()) EmptyJournal(folder, name);
@@ -306,7 +346,10 @@ void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
   UnlessQuiet(info.path(), prefixText, [&info, &prefixText] {
     const DataFolder folder(info.path());
     const QByteArray prefix = QFile::encodeName(prefixText);
+    // Other users' are never removed here, whatever a later listing finds:
+    // they leave nothing for one to do.
     bool leftNothing = true;
+    std::map<uid_t, OthersTemporaries> others;
     const bool read = folder.Valid() && folder.EachName([&](const QByteArray& name) {
       if (!name.startsWith(prefix)) return;
       const qint64 pid = MakerOfTemporary(name.mid(prefix.size()));
@@ -314,14 +357,15 @@ void vyioJournals::RemoveStaleTemporaries(const QString& dataFilePath) {
       struct stat entry {};
       if (folder.Holds(name, &entry) != DataFolder::Entry::PlainFile) return;  // a link or a folder: not made here
       if (entry.st_uid != ::geteuid()) {
-        NameOthersTemporary(folder.PathOf(name), entry.st_uid);
-        leftNothing = false;
+        OthersTemporaries& found = others[entry.st_uid];
+        if (found.count++ == 0) found.first = folder.PathOf(name);
         return;
       }
       const bool gone = pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
       if (gone) folder.Remove(name);
       else leftNothing = false;  // a living maker's file may be left behind later
     });
+    NameOthersTemporaries(folder.PathOf(prefix), others);
     return read && leftNothing;
   });
 }

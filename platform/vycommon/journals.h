@@ -27,6 +27,9 @@ inline constexpr qint64 kLargestSuperJournal = 1024 * 1024;
 
 // Tidies the journal of one data file and the super-journals of its folder;
 // does nothing when there is nothing to tidy or another writer is at work.
+// The running user's empty journal that has other names too (a copy of the
+// folder made with `cp -al`) is made anew: its name is freed for the
+// storage engine, which keeps a journal's name to one file.
 void Tidy(const QString& dataFilePath);
 
 // Why the data file may not be opened for a journal beside it that is

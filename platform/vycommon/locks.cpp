@@ -2,16 +2,46 @@
 
 #include "vycommon/guardedopen.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Takes the whole lock file for the descriptor `file`: false while any
+// other open of it holds a lock.
+bool TakeWholeLockFile(int file) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(file, F_OFD_SETLK, &whole) == 0;
+}
+
+// Tries to open the lock file that many times while its name holds a file
+// of other names that the program may make anew (another program of this
+// user's may be making it anew meanwhile).
+constexpr int kLockFileOpenTries = 3;
+
+}  // namespace
+
 vyioLockFile::vyioLockFile(const QString& dataFilePath) {
   // A link in the lock file's place is never followed: it could make the
   // open create or truncate a file outside the data folder.  Nor is
-  // anything but a plain file taken for it (a pipe or a device put there).
-  fd_ = vyGuardedOpen::Open(dataFilePath + QStringLiteral(".lck"), O_RDWR | O_CREAT).Release();
+  // anything but a plain file of one name taken for it (a pipe or a device
+  // put there, a third member's file): one of the user's own that is empty
+  // and unused is made anew.
+  const QByteArray path = QFile::encodeName(dataFilePath + QStringLiteral(".lck"));
+  for (int attempt = 0; attempt < kLockFileOpenTries; ++attempt) {
+    vyDescriptor file = vyGuardedOpen::Open(path, O_RDWR | O_CREAT);
+    if (file.Valid() || errno != EMLINK) {
+      fd_ = file.Release();
+      return;
+    }
+    (void)vyGuardedOpen::FreeNameOfSharedEmptyFile(AT_FDCWD, path, TakeWholeLockFile);
+  }
 }
 
 vyioLockFile::~vyioLockFile() {

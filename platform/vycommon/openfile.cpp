@@ -144,8 +144,8 @@ vyioStatus::Status vyioPutInPlace(const QString& temporary, const QString& path)
   const QByteArray temporaryName = temporary.toLocal8Bit();
   const QByteArray finalName = path.toLocal8Bit();
   // Moved in place in one step, and only where nothing is: a hard link
-  // would give the file a second name for a moment, and an open of it
-  // meanwhile would refuse it as a file of several names.
+  // would give the file a second name until the caller removed the
+  // temporary's, which a program killed meanwhile leaves for good.
   if (::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, finalName.constData(), RENAME_NOREPLACE) == 0 ||
       errno == EEXIST)
     return vyioStatus::Success;

@@ -29,7 +29,9 @@ int vyioBusyTimeout();
 
 // Puts a data file built whole under a temporary name in place at `path`,
 // unless a file is there by now (another process made it first, and that
-// one is used).  The temporary name is left for the caller to remove.
+// one is used).  Moved in one step, it keeps one name; what is left at the
+// temporary name (a file not moved, or a link where the file system cannot
+// move without replacing) is the caller's to remove.
 vyioStatus::Status vyioPutInPlace(const QString& temporary, const QString& path);
 
 class vyioOpenFile {

@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr char kUniquePart[] = "XXXXXX";  // what mkdtemp makes unique
 constexpr qsizetype kUniqueLength = sizeof kUniquePart - 1;
 // The mark inside a work folder, written first: it holds the folder's name.
 constexpr char kMarkName[] = ".work-folder";
+// The mark of a work folder whose work is whole (vyWorkFolder::MarkWhole).
+constexpr char kWholeName[] = ".work-whole";
 // A folder made and then held by another run's look at it before it was
 // locked is made anew, a few times at most.
 constexpr int kMostTries = 8;
@@ -172,10 +176,15 @@ vyWorkFolder::vyWorkFolder(const QString& place, const QString& infix) {
   error_ = QStringLiteral("no folder made beside \"%1\" could be kept").arg(absolute);
 }
 
+vyWorkFolder::vyWorkFolder(QString path, vyDescriptor descriptor)
+    : path_(std::move(path)), descriptor_(std::move(descriptor)) {}
+
 vyWorkFolder::~vyWorkFolder() {
   // Removed while still locked, so that no other run meets it half gone.
-  if (IsValid() && !movedAway_) (void)RemoveFolder(descriptor_.Get(), QFile::encodeName(path_));
+  if (IsValid() && !movedAway_ && !leftForALaterRun_) (void)Remove();
 }
+
+bool vyWorkFolder::Remove() { return RemoveFolder(descriptor_.Get(), QFile::encodeName(path_)); }
 
 void vyWorkFolder::MovedAway() {
   movedAway_ = true;
@@ -186,31 +195,65 @@ void vyWorkFolder::MovedAway() {
   (void)vyioModes::GiveFolderTheMadeMode(descriptor_.Get());
 }
 
+bool vyWorkFolder::MarkWhole() {
+  if (!IsValid()) return false;
+  const vyDescriptor mark(
+      ::openat(descriptor_.Get(), kWholeName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  // The mark and its name on the disk before anything moves on the strength of it.
+  return mark.Valid() && ::fsync(mark.Get()) == 0 && ::fsync(descriptor_.Get()) == 0;
+}
+
+bool vyWorkFolder::IsWhole() const {
+  struct stat info {};
+  return IsValid() && ::fstatat(descriptor_.Get(), kWholeName, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode) && OwnedByThisUser(info);
+}
+
+QList<QByteArray> vyWorkFolder::ContentNames() const {
+  QList<QByteArray> names;
+  if (!IsValid()) return names;
+  for (const QByteArray& name : NamesIn(descriptor_.Get()))
+    if (name != kMarkName && name != kWholeName) names << name;
+  return names;
+}
+
+bool vyWorkFolder::IsNamedAs(const QString& name, const QString& place, const QString& infix) {
+  return IsWorkFolderName(name, QFileInfo(place).fileName() + infix);
+}
+
+vyWorkFolder::Found vyWorkFolder::TakeOver(const QString& path, std::unique_ptr<vyWorkFolder>* taken) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0) return Found::Gone;
+  if (!S_ISDIR(info.st_mode)) return Found::NotThisPrograms;  // a link or a file: never made here
+  vyDescriptor descriptor = vyDescriptor::OpenFolder(name);
+  // Another user's (their dead work folder too) is theirs to take over.
+  if (!descriptor.Valid()) return errno == ENOENT ? Found::Gone : Found::NotThisPrograms;
+  if (::flock(descriptor.Get(), LOCK_EX | LOCK_NB) != 0) return Found::HeldByItsMaker;
+  // Looked at once locked: another run may have removed it meanwhile.
+  if (!NamesFolderOf(descriptor.Get(), name)) return Found::Gone;
+  if (!MadeByThisProgram(descriptor.Get(), name)) return Found::NotThisPrograms;
+  taken->reset(new vyWorkFolder(path, std::move(descriptor)));
+  return Found::TakenOver;
+}
+
 vyWorkFolder::Leftovers vyWorkFolder::RemoveDead(const QString& place, const QString& infix) {
   const QFileInfo absolute(QFileInfo(place).absoluteFilePath());
   const QDir parent = absolute.dir();
-  const QString prefix = absolute.fileName() + infix;
   Leftovers leftovers;
   for (const QString& name : parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-    if (!IsWorkFolderName(name, prefix)) continue;
-    const QByteArray path = QFile::encodeName(parent.filePath(name));
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0) continue;  // gone meanwhile
-    if (!S_ISDIR(info.st_mode)) {
-      leftovers.kept << QFile::decodeName(path);  // a link or a file: never made here
-      continue;
+    if (!IsNamedAs(name, absolute.filePath(), infix)) continue;
+    const QString path = parent.filePath(name);
+    std::unique_ptr<vyWorkFolder> dead;
+    switch (TakeOver(path, &dead)) {
+      case Found::TakenOver:
+        if (dead->Remove()) ++leftovers.removed;
+        dead->LeaveForALaterRun();  // removed now, or as far as it could be
+        break;
+      case Found::NotThisPrograms: leftovers.kept << path; break;
+      case Found::HeldByItsMaker:
+      case Found::Gone: break;
     }
-    const vyDescriptor descriptor = vyDescriptor::OpenFolder(path);
-    if (!descriptor.Valid()) {
-      // Another user's (their dead work folder too) is theirs to remove.
-      if (errno != ENOENT) leftovers.kept << QFile::decodeName(path);
-      continue;
-    }
-    if (!TakeLock(descriptor.Get(), path)) continue;  // a living maker's, or gone
-    if (!MadeByThisProgram(descriptor.Get(), path))
-      leftovers.kept << QFile::decodeName(path);
-    else if (RemoveFolder(descriptor.Get(), path))
-      ++leftovers.removed;
   }
   return leftovers;
 }

@@ -20,20 +20,30 @@
 // Removal goes through descriptors and never follows a link: a link inside
 // is removed itself, never what it leads to; the mark goes last, so a
 // removal cut short leaves the folder marked.
+//
+// A work whose result is moved out of the folder name by name marks the
+// folder whole once the result is complete (a second mark, flushed to the
+// disk before the first name moves): a later run that takes over the
+// folder of a maker that is gone then finishes the move, where it would
+// remove a folder that is not whole.
 #pragma once
 
 #include "vycommon/descriptor.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class vyWorkFolder {
  public:
   // Makes, locks and marks a new work folder beside `place` (a path whose
   // last name is not a link); IsValid() tells whether it was made.
   vyWorkFolder(const QString& place, const QString& infix);
-  // Removes the folder with all in it, unless it was moved away; then lets
-  // go of its lock.
+  // Removes the folder with all in it, unless it was moved away or left for
+  // a later run; then lets go of its lock.
   ~vyWorkFolder();
   vyWorkFolder(const vyWorkFolder&) = delete;
   vyWorkFolder& operator=(const vyWorkFolder&) = delete;
@@ -53,6 +63,34 @@ class vyWorkFolder {
   // or one that a later run can tell for its own where it was.
   void MovedAway();
 
+  // Marks the work whole: what the folder holds is complete and waits only
+  // to be moved out.  The mark is on the disk when this answers true.
+  [[nodiscard]] bool MarkWhole();
+  // Whether the folder is marked whole.
+  bool IsWhole() const;
+  // The names of what the folder holds, its marks aside.
+  QList<QByteArray> ContentNames() const;
+  // Leaves the folder as it is, marks and all, when this goes, for a later
+  // run to take over.
+  void LeaveForALaterRun() { leftForALaterRun_ = true; }
+
+  // Whether `name` is of the form of the work folders beside `place` made
+  // with `infix`.
+  static bool IsNamedAs(const QString& name, const QString& place, const QString& infix);
+
+  // What a later run finds at a name of the form.
+  enum class Found {
+    TakenOver,        // a work folder of the program's whose maker is gone: this run holds it now
+    HeldByItsMaker,   // one a living maker holds
+    NotThisPrograms,  // anything the program cannot tell for one it made for this user (another user's)
+    Gone,             // nothing any more
+  };
+  // Takes over the work folder at `path` when its maker is gone and it is
+  // one the program made for the user who runs it (see above): `taken`
+  // then holds it, locked, and removes it when it goes unless it is moved
+  // away or left for a later run.
+  static Found TakeOver(const QString& path, std::unique_ptr<vyWorkFolder>* taken);
+
   struct Leftovers {
     int removed = 0;    // work folders of dead makers, removed
     QStringList kept;   // of the form, but not this program's: left as they are
@@ -63,8 +101,13 @@ class vyWorkFolder {
   static Leftovers RemoveDead(const QString& place, const QString& infix);
 
  private:
+  vyWorkFolder(QString path, vyDescriptor descriptor);
+  // Removes the folder with all in it now; false when anything is left.
+  bool Remove();
+
   QString path_;
   QString error_;
   vyDescriptor descriptor_;
   bool movedAway_ = false;
+  bool leftForALaterRun_ = false;
 };

@@ -175,6 +175,10 @@ vydmDBComboBox::vydmDBComboBox(CWnd* parent, UINT id, const vydmControlAttribs& 
 }
 
 vydmDBComboBox::~vydmDBComboBox() {
+  // The field goes after this object, and loses the keyboard as it goes
+  // (its window closed while it was being typed in): what it says then
+  // reaches no part of this one.
+  if (edit_) QObject::disconnect(edit_, nullptr, edit_, nullptr);
   if (vydmDataSource* source = dex_.Source()) source->RemoveListener(this);
   combo_.SetEntryChangedCallback({});
   if (edit_) edit_->removeEventFilter(fieldKeys_.get());

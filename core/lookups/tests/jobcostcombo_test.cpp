@@ -472,8 +472,8 @@ TEST_F(CommitmentComboTest, TypedCommitmentsAreCheckedInTheirOrder) {
     sink.answers = c.answers;
     EXPECT_EQ(Validate(c.text, c.vendor) == S_OK, c.valid) << c.text.toStdString() << " " << c.vendor.toStdString();
     EXPECT_EQ(sink.Ids(), c.messages) << c.text.toStdString();
+    for (const hqmMessage& said : sink.messages) EXPECT_EQ(said.majorHelpId, 605) << c.text.toStdString();
   }
-  EXPECT_EQ(sink.messages.first().majorHelpId, 605);
   commitment->SetAllowNotFoundCommitment(true);
   EXPECT_EQ(Validate("SC-404"), S_OK);
 }

@@ -417,6 +417,38 @@ TEST_F(SystemFileLocks, AnotherUsersLockFileMadeForThemAloneSaysWhoseItIs) {
                                     "'s|may be removed|starting again does not change that"}}));
 }
 
+// A lock file that a killed holder left, with a name elsewhere too (a copy
+// of the folder made with `cp -al`): the holder's user takes the lock, the
+// file made anew, and the other name keeps the file it named; for another
+// member it is refused at once, saying where its other names may be and
+// what to do, until the holder's user takes the lock again.
+TEST_F(SystemFileLocks, ALockFileOfOtherNamesIsMadeAnewByItsUserAndRefusedToOthers) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString folder = vytest::MakeGroupFolder(QStringLiteral("shared data"), 03775);
+  ASSERT_TRUE(vytest::RunAndKill("HoldsTheLockUntilKilled", {{"folder", folder}, {"umask", "002"}}, {},
+                                 OrdinaryUser::First));
+  const QString copy = QDir(vytest::MakeTestFolder(QStringLiteral("backups"))).filePath(QStringLiteral("copy"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), folder, copy}), 0);
+  const QString lockFile = QDir(folder).filePath(QStringLiteral("misc/QZLDCT.LCK"));
+  const auto namesOf = [](const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_nlink : nlink_t(0);
+  };
+  ASSERT_EQ(namesOf(lockFile), 2u);
+
+  EXPECT_TRUE(PassesAs(OrdinaryUser::Second, "TakesTheLock",
+                       {{"folder", folder},
+                        {"status", QString::number(qzSystemFileLock::Refused)},
+                        {"why", "\"" + lockFile + "\" is a hard link (a file of 2 names) of " +
+                                    vytest::AccountNameOf(OrdinaryUser::First) +
+                                    "'s|anywhere on the file system|move it away"}}));
+  EXPECT_EQ(namesOf(lockFile), 2u);
+  const QString held = QString::number(qzSystemFileLock::Held);
+  EXPECT_TRUE(PassesAs(OrdinaryUser::First, "TakesTheLock", {{"folder", folder}, {"status", held}}));
+  EXPECT_TRUE(PassesAs(OrdinaryUser::Second, "TakesTheLock", {{"folder", folder}, {"status", held}}));
+  EXPECT_TRUE(QFileInfo::exists(QDir(copy).filePath(QStringLiteral("misc/QZLDCT.LCK"))));
+}
+
 // A lock not taken says why.
 TEST_F(SystemFileLocks, ALockNotTakenSaysWhy) {
   qzSystemFileLock first("QZLDCT.LCK");

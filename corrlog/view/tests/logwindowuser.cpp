@@ -143,7 +143,7 @@ QLineEdit* LogWindowUser::OpenSearch(const QString& column) const {
   return ChooseSearchColumn(column);
 }
 
-QLineEdit* LogWindowUser::ChooseSearchColumn(const QString& column) const {
+QComboBox* LogWindowUser::PickSearchColumn(const QString& column) const {
   QComboBox* columns = nullptr;
   for (QComboBox* combo : Children<QComboBox>())
     if (combo->findText(column) >= 0) columns = combo;
@@ -173,6 +173,12 @@ QLineEdit* LogWindowUser::ChooseSearchColumn(const QString& column) const {
     ADD_FAILURE() << "the column chosen is " << columns->currentText().toStdString();
     return nullptr;
   }
+  return columns;
+}
+
+QLineEdit* LogWindowUser::ChooseSearchColumn(const QString& column) const {
+  QComboBox* columns = PickSearchColumn(column);
+  if (!columns) return nullptr;
   QLineEdit* searchFor = nullptr;
   (void)user::WaitFor([&] {
     for (QLineEdit* edit : columns->parentWidget()->findChildren<QLineEdit*>())

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QLineEdit;
 class QMainWindow;
 class QTableView;
@@ -74,6 +75,10 @@ class LogWindowUser {
   QLineEdit* OpenSearch(const QString& column) const;
   // The same in a search panel already open.
   QLineEdit* ChooseSearchColumn(const QString& column) const;
+  // Chooses the column to search in the open search panel with clicks (the
+  // arrow of "Column to search", then the column in its open list); the
+  // list, or null (a failure of the test then).
+  QComboBox* PickSearchColumn(const QString& column) const;
   // Types `text` into the search field (replacing what it held) and
   // presses Search Now.
   void SearchFor(QLineEdit* field, const QString& text) const;

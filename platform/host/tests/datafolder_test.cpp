@@ -5,6 +5,7 @@
 
 #include "hostrun.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
 #include "vycommon/rightsfile.h"
 
@@ -289,6 +290,47 @@ TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
   // start of the folder's owner, who gives the rights there, would write
   // it: that start ends.
   refusesTheStart("vyrights.ini", kPipe, kDefault, vytest::OrdinaryUser::First);
+}
+
+// A company whose data files have names elsewhere as well starts, as a
+// member's default data folder (which a start opens and brings up to
+// date): a copy of the whole folder made with `cp -al` (the settings files
+// aside: only the data files are at stake here), and a name of each data
+// file of another member's that a member keeps in his home.
+TEST(DefaultDataFolder, AStartUsesDataFilesWhateverOtherNamesTheyHave) {
+  const char* const dataFiles[] = {"master.qzm",  "document.qzd",    "views.qzv",
+                                   "jobcost.jcm", "addressbook.vab", "groups.vyio"};
+  const auto startOn = [](const QString& folder, const vytest::ChildLimits& limits) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
+    return runHost({QStringLiteral("--list")}, false, env, limits);
+  };
+  const auto namesOf = [](const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_nlink : nlink_t(0);
+  };
+  {
+    SCOPED_TRACE("a copy of the whole folder made with cp -al");
+    const QString folder = vytest::MakeTestFolder(QStringLiteral("copied company"));
+    ASSERT_EQ(startOn(folder, {}).exitCode, 0);
+    const QString copy = QDir(vytest::MakeTestFolder(QStringLiteral("backups"))).filePath(QStringLiteral("copy"));
+    ASSERT_TRUE(vytest::CopyWithLinks(folder, copy, vytest::SettingsFileNames()));
+    const HostRun run = startOn(folder, {});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    for (const char* name : dataFiles) EXPECT_EQ(namesOf(QDir(folder).filePath(QLatin1String(name))), 2u) << name;
+  }
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  SCOPED_TRACE("a name of each data file of another member's that a member keeps in his home");
+  const QString company = AGroupsCompany();
+  const QString home = vytest::MakeGroupFolder(QStringLiteral("his home"), 02775);
+  for (const char* name : dataFiles)
+    ASSERT_EQ(::link(QFile::encodeName(QDir(company).filePath(QLatin1String(name))).constData(),
+                     QFile::encodeName(QDir(home).filePath(QLatin1String(name))).constData()),
+              0)
+        << name;
+  const HostRun run = startOn(company, {true, -1});
+  if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
 }
 
 // A data file of the user's data folder that is there and cannot be opened

@@ -5,14 +5,15 @@
 // never removes the copy another start is still building, nor a folder of
 // that name that no start made.
 
-#include "host/buildingfolder.h"
 #include "host/defaultdata.h"
+#include "host/firststart.h"
 #include "hostrun.h"
 #include "host/hostusage.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"
+#include "vycommon/workfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,11 +68,17 @@ QStringList EntriesOf(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// What a first start builds the company in, inside the folder.
+QStringList BuildingFoldersIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".company.new-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
 void ExpectTheSampleCompany(const HostRun& run, const QString& folder) {
   EXPECT_EQ(run.exitCode, HostExit::kOk) << run.output.toStdString() << run.errors.toStdString();
   EXPECT_TRUE(run.output.contains(QStringLiteral("as the sample company"))) << run.output.toStdString();
   EXPECT_EQ(JobsIn(folder), kSampleJobs);
   EXPECT_EQ(CopiesBeside(folder), QStringList());
+  EXPECT_EQ(BuildingFoldersIn(folder), QStringList());
 }
 
 struct FailedStart {
@@ -86,7 +94,7 @@ TEST(FirstStart, OneThatCannotWriteLeavesTheFolderAsItFoundItAndTheNextMakesTheS
   const FailedStart cases[] = {
       {"a full disk, no default folder yet", false, {false, kFullDisk}, nothing, nothing},
       {"a full disk, an empty default folder", true, {false, kFullDisk}, nothing, nothing},
-      {"a parent folder that cannot be written, an empty default folder", true, {true, -1},
+      {"a default folder and its parent that the user cannot write", true, {true, -1},
        [](const NewUser& user) { return vytest::MakeReadOnlyFolder(user.Parent()); },
        [](const NewUser& user) { return vytest::MakeWritableFolder(user.Parent()); }},
   };
@@ -129,7 +137,7 @@ TEST(FirstStart, OnAFullDiskSaysSoOfTheFolderTheUserKnows) {
   }
   vyPath::SetDataFolder(QString());
   EXPECT_FALSE(result.made);
-  const QString told = SampleCompanyFailure(user.data, result.error);
+  const QString told = FirstStartFailure(user.data, result, true);
   EXPECT_TRUE(told.contains(QStringLiteral("\nThe job-cost data file could not be made in \"%1\": out of disk space.\n")
                                 .arg(user.data)))
       << told.toStdString();
@@ -200,40 +208,14 @@ TEST(FirstStart, ADefaultFolderThatIsALinkBecomesTheSampleCompanyWhereItLeads) {
   }
 }
 
-// A first start killed at its move-in, when the sample company is whole
-// beside the folder: the copy it leaves is removed by the next start, which
-// makes the sample company.
-TEST(FirstStart, OneKilledAtItsMoveInLeavesNoCopyOnceTheNextHasRun) {
-  const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed: the first start cannot be killed at its move-in";
-  if (QProcess::execute(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
-    GTEST_SKIP() << "strace cannot trace here (no ptrace): the first start cannot be killed at its move-in";
-  for (const bool folderMadeEmpty : {false, true}) {
-    SCOPED_TRACE(folderMadeEmpty ? "an empty default folder" : "no default folder yet");
-    const NewUser user(QStringLiteral("killed first start"));
-    ASSERT_TRUE(QDir().mkpath(folderMadeEmpty ? user.data : user.Parent()));
-    QProcessEnvironment env = user.env;
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
-    QProcess killed;
-    killed.setProcessEnvironment(env);
-    // Killed at the one move that names the folder.
-    killed.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                          QStringLiteral("-P"), user.data, QStringLiteral("-e"),
-                          QStringLiteral("inject=rename,renameat,renameat2:signal=SIGKILL"),
-                          QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), QStringLiteral("--list")});
-    ASSERT_TRUE(killed.waitForFinished(120000));
-    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().toStdString();
-    ASSERT_EQ(CopiesBeside(user.data).size(), 1);
-    EXPECT_EQ(EntriesOf(user.data), QStringList());
+// Earlier versions built the sample company in a folder beside the default
+// one, "data.new-XXXXXX", and moved it in place.
+const QString kCopyBesideInfix = QStringLiteral(".new-");
 
-    ExpectTheSampleCompany(StartHost(user), user.data);
-  }
-}
-
-// A start killed while it builds the folder `data` (act): it never
-// removes what it made.
+// A start of an earlier version killed while it builds the folder `data`
+// beside it (act): it never removes what it made.
 VYTEST_ACT(IsKilledWhileItBuilds) {
-  auto* killed = new BuildingFolder(vytest::ActValue("data"));
+  auto* killed = new vyWorkFolder(vytest::ActValue("data"), kCopyBesideInfix);
   QFile file(QDir(killed->Path()).filePath(QStringLiteral("master.qzm")));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
@@ -302,7 +284,7 @@ TEST(FirstStart, RemovesTheCopiesOfDeadStartsAndNothingElseBesideTheFolder) {
     if (ordinaryUser) ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, user.Parent()));
     ASSERT_TRUE(vytest::RunAndKill("IsKilledWhileItBuilds", {{"data", user.data}}, {}, starter));
     ASSERT_EQ(CopiesBeside(user.data).size(), 1);
-    const BuildingFolder running(user.data);
+    const vyWorkFolder running(user.data, kCopyBesideInfix);
     ASSERT_TRUE(running.IsValid()) << running.Error().toStdString();
     const QStringList persons{user.data + QStringLiteral(".new-backup"), user.data + QStringLiteral(".new-old123")};
     for (const QString& copy : persons) {
@@ -333,6 +315,203 @@ TEST(FirstStart, RemovesTheCopiesOfDeadStartsAndNothingElseBesideTheFolder) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(EntriesOf(documents), QStringList({"Letters"}));
   }
+}
+
+struct Entry {
+  ino_t inode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+Entry EntryOf(const QString& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+  return {info.st_ino, info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
+}
+
+// A folder prepared for the company by someone else than the user who
+// starts first: the starter, a member of the folder's group, makes the
+// sample company inside it, and the folder stays the same folder, with
+// its owner, group and mode; what is made in it is the starter's, of the
+// folder's group, and its folders take its sticky bit.  The rights store is
+// the folder's owner's to make, and the starter's start makes none.
+TEST(FirstStart, InAFolderPreparedForTheGroupMakesTheCompanyInsideIt) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const struct {
+    const char* what;
+    mode_t parentMode;  // the superuser's, of the group
+    mode_t mode;        // of the folder, of the group
+    std::optional<vytest::OrdinaryUser> owner;  // none: the superuser
+  } cases[] = {
+      {"a folder of the superuser's, 3775, in a folder of the superuser's", 0755, 03775, std::nullopt},
+      {"another member's folder, 2775, in a sticky folder", 03775, 02775, vytest::OrdinaryUser::Second},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString data = QDir(vytest::MakeGroupFolder(QStringLiteral("srv"), c.parentMode)).filePath(QStringLiteral("acme"));
+    ASSERT_TRUE(QDir().mkdir(data));
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), 0, vytest::GroupOfOrdinaryUsers()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.mode), 0);
+    if (c.owner) ASSERT_TRUE(vytest::GiveTo(*c.owner, data));
+    const Entry prepared = EntryOf(data);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VY_DATA_ROOT"), data);
+
+    const mode_t before = ::umask(002);
+    const HostRun first = runHost({QStringLiteral("--list")}, false, env, {true, -1});
+    const HostRun again = runHost({QStringLiteral("--list")}, false, env, {true, -1});
+    ::umask(before);
+    ExpectTheSampleCompany(first, data);
+    EXPECT_EQ(again.exitCode, HostExit::kOk) << again.errors.toStdString();
+    EXPECT_FALSE(again.output.contains(QStringLiteral("as the sample company"))) << again.output.toStdString();
+    EXPECT_EQ(EntryOf(data), prepared);
+    const uid_t starter = vytest::UserIdOf(vytest::OrdinaryUser::First);
+    for (const char* name : {"master.qzm", "vysuite.ini", "jobcost.jcm"}) {
+      const Entry made = EntryOf(QDir(data).filePath(QLatin1String(name)));
+      EXPECT_EQ(made.owner, starter) << name;
+      EXPECT_EQ(made.group, prepared.group) << name;
+      EXPECT_EQ(made.mode, 0664u) << name;
+    }
+    for (const QString& name : EntriesOf(data)) {
+      const QString path = QDir(data).filePath(name);
+      if (QFileInfo(path).isDir()) EXPECT_EQ(EntryOf(path).mode & S_ISVTX, prepared.mode & S_ISVTX) << name.toStdString();
+    }
+    for (const char* name : {"vyrights.ini", "vyrights.ini.lock"})
+      EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QLatin1String(name)))) << name;
+  }
+}
+
+// A folder the first content holds takes the sticky bit of the folder it
+// is moved into, as a folder made there does, and keeps its own files.
+TEST(FirstStart, AFolderOfTheContentTakesTheStickyBitOfTheDataFolder) {
+  for (const mode_t mode : {02775, 03775}) {
+    SCOPED_TRACE(QString::number(mode, 8).toStdString());
+    const QString data = QDir(vytest::MakeTestFolder(QStringLiteral("sticky"))).filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkdir(data));
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), mode), 0);
+    const FirstStartResult result = FillOnFirstStart(data, false, [](const QString& building) {
+      QFile kept(QDir(building).filePath(QStringLiteral("Logs/kept.txt")));
+      return QDir(building).mkdir(QStringLiteral("Logs")) && kept.open(QIODevice::WriteOnly) ? QString()
+                                                                                            : QStringLiteral("not built");
+    });
+    ASSERT_TRUE(result.made) << result.error.toStdString();
+    EXPECT_EQ(EntriesOf(data), QStringList({"Logs"}));
+    EXPECT_EQ(EntriesOf(QDir(data).filePath(QStringLiteral("Logs"))), QStringList({"kept.txt"}));
+    EXPECT_EQ(EntryOf(QDir(data).filePath(QStringLiteral("Logs"))).mode & S_ISVTX, mode & S_ISVTX);
+  }
+}
+
+// A first start in the test's process, killed at the `at`th time it
+// reaches the step `step` (act).
+VYTEST_ACT(IsKilledAtAStepOfTheFirstStart) {
+  const auto step = static_cast<FirstStartStep>(vytest::ActValue("step").toInt());
+  const int at = vytest::ActValue("at").toInt();
+  int reached = 0;
+  SetFirstStartStepHookForTests([&](FirstStartStep now) {
+    if (now == step && ++reached == at) vytest::internal::ActDone();
+  });
+  vyPath::SetDataFolder(vytest::ActValue("data"));
+  const SampleCompanyResult result = MakeSampleCompanyOnFirstRun();
+  ADD_FAILURE() << "the first start ended without reaching the step: " << result.error.toStdString();
+}
+
+// How many names a first start moves into the folder.
+int NamesAFirstStartMoves() {
+  const NewUser user(QStringLiteral("counted"));
+  int moved = 0;
+  SetFirstStartStepHookForTests([&](FirstStartStep step) { moved += step == FirstStartStep::NameMoved ? 1 : 0; });
+  vyPath::SetDataFolder(user.data);
+  const SampleCompanyResult result = MakeSampleCompanyOnFirstRun();
+  vyPath::SetDataFolder(QString());
+  SetFirstStartStepHookForTests({});
+  EXPECT_TRUE(result.made) << result.error.toStdString();
+  return moved;
+}
+
+// A first start killed at any step leaves the folder empty (but for a
+// building folder, before the company is whole) or with the company whole
+// in a building folder and a part of it moved in; the next start makes the
+// company whole, the same as a first start that was not killed.
+TEST(FirstStart, KilledAtAnyStepLeavesTheFolderForTheNextStartToMakeWhole) {
+  const int names = NamesAFirstStartMoves();
+  ASSERT_GT(names, 2);
+  const NewUser unkilled(QStringLiteral("unkilled"));
+  ASSERT_TRUE(QDir().mkpath(unkilled.Parent()));
+  ExpectTheSampleCompany(StartHost(unkilled), unkilled.data);
+  const struct {
+    const char* what;
+    FirstStartStep step;
+    int at;
+    int movedIn;  // names of the company in the folder after the kill (-1: the folder is empty)
+  } cases[] = {
+      {"the folder made", FirstStartStep::FolderMade, 1, -1},
+      {"the building folder made", FirstStartStep::BuildingFolderMade, 1, 0},
+      {"the company built", FirstStartStep::Built, 1, 0},
+      {"the company marked whole", FirstStartStep::MarkedWhole, 1, 0},
+      {"the first name moved", FirstStartStep::NameMoved, 1, 1},
+      {"half the names moved", FirstStartStep::NameMoved, names / 2, names / 2},
+      {"the last name moved", FirstStartStep::NameMoved, names, names},
+      {"all moved", FirstStartStep::AllMoved, 1, names},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NewUser user(QStringLiteral("killed first start"));
+    ASSERT_TRUE(QDir().mkpath(user.Parent()));
+    ASSERT_TRUE(vytest::RunAndKill("IsKilledAtAStepOfTheFirstStart",
+                                   {{"data", user.data},
+                                    {"step", QString::number(static_cast<int>(c.step))},
+                                    {"at", QString::number(c.at)}}));
+    const QStringList left = EntriesOf(user.data);
+    const QStringList building = BuildingFoldersIn(user.data);
+    if (c.movedIn < 0) {
+      EXPECT_EQ(left, QStringList());
+    } else {
+      EXPECT_EQ(building.size(), 1) << left.join(u' ').toStdString();
+      EXPECT_EQ(left.size(), c.movedIn + 1) << left.join(u' ').toStdString();
+    }
+
+    const HostRun next = StartHost(user);
+    ExpectTheSampleCompany(next, user.data);
+    EXPECT_EQ(EntriesOf(user.data), EntriesOf(unkilled.data));
+  }
+}
+
+// A member starts on the folder the first start of another member left
+// unfinished, killed midway: the start is refused, naming the folder it
+// cannot tell for its own and whose it is, and leaves all as it is; the
+// other member's next start finishes the company.
+VYTEST_ACT(StartsOnAFolderAnotherLeftUnfinished) {
+  vyPath::SetDataFolder(vytest::ActValue("data"));
+  const SampleCompanyResult result = MakeSampleCompanyOnFirstRun();
+  EXPECT_FALSE(result.made);
+  EXPECT_TRUE(result.error.contains(QStringLiteral("is %1's").arg(vytest::ActValue("starter")))) << result.error.toStdString();
+  EXPECT_TRUE(result.error.contains(QStringLiteral("/.company.new-"))) << result.error.toStdString();
+  EXPECT_FALSE(result.partlyMovedIn);
+}
+
+TEST(FirstStart, KilledInAGroupsFolderIsFinishedByItsStartersNextStartAlone) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString data = QDir(vytest::MakeGroupFolder(QStringLiteral("srv"), 0755)).filePath(QStringLiteral("acme"));
+  ASSERT_TRUE(QDir().mkdir(data));
+  ASSERT_EQ(::chown(QFile::encodeName(data).constData(), 0, vytest::GroupOfOrdinaryUsers()), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 03775), 0);
+  const mode_t before = ::umask(002);
+  ASSERT_TRUE(vytest::RunAndKill("IsKilledAtAStepOfTheFirstStart",
+                                 {{"data", data}, {"step", QString::number(static_cast<int>(FirstStartStep::NameMoved))},
+                                  {"at", QStringLiteral("2")}},
+                                 {}, vytest::OrdinaryUser::First));
+  const QStringList left = EntriesOf(data);
+  EXPECT_TRUE(PassesAs(vytest::OrdinaryUser::Second, "StartsOnAFolderAnotherLeftUnfinished",
+                       {{"data", data}, {"starter", vytest::AccountNameOf(vytest::OrdinaryUser::First)}}));
+  EXPECT_EQ(EntriesOf(data), left);
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VY_DATA_ROOT"), data);
+  const HostRun finished = runHost({QStringLiteral("--list")}, false, env, {true, -1});
+  ::umask(before);
+  ExpectTheSampleCompany(finished, data);
 }
 
 }  // namespace

@@ -219,9 +219,8 @@ class HostOnX::XConnection {
 
 // ---- the host
 
-HostOnX::HostOnX(const QString& display, const QStringList& arguments)
+HostOnX::HostOnX(const QString& display, const QStringList& arguments, QProcessEnvironment environment)
     : x_(std::make_unique<XConnection>(display)) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   host_.setProcessEnvironment(environment);
@@ -283,6 +282,8 @@ bool HostOnX::Activate(const QString& title) { return x_->AskWindowManager("_NET
 bool HostOnX::Close(const QString& title) { return x_->AskWindowManager("_NET_CLOSE_WINDOW", title); }
 
 bool HostOnX::Running() const { return host_.state() == QProcess::Running; }
+
+void HostOnX::Terminate() { host_.terminate(); }
 
 HostOnX::End HostOnX::WaitForEnd(int ms) {
   End end;

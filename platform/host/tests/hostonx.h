@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -46,11 +47,12 @@ enum class XKey : unsigned { C = 0x63, N = 0x6e, Q = 0x71, V = 0x76, Tab = 0xff0
 enum XModifier : unsigned short { kNoModifier = 0, kShift = 1, kControl = 4, kAlt = 8 };
 
 // The host program (qzhost, built beside the test program) running on a
-// display, with the arguments given.  Ended when the object goes, if it
-// still runs.
+// display, with the arguments given (and the environment, the test's own
+// unless given).  Ended when the object goes, if it still runs.
 class HostOnX {
  public:
-  HostOnX(const QString& display, const QStringList& arguments);
+  HostOnX(const QString& display, const QStringList& arguments,
+          QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
   ~HostOnX();
   HostOnX(const HostOnX&) = delete;
   HostOnX& operator=(const HostOnX&) = delete;
@@ -80,6 +82,8 @@ class HostOnX {
   bool Close(const QString& title);
   // Whether the host still runs.
   bool Running() const;
+  // Sends it SIGTERM, as a logout does.
+  void Terminate();
 
   struct End {
     bool ended = false;    // within the time given

@@ -3,7 +3,10 @@
 // before anything closes (Yes saves the row, No drops it), and the program
 // ends once every window closed; a question answered Cancel keeps every
 // window open and the program running.
-// The desktop closed by its title bar ends the program the same way.
+// The desktop closed by its title bar ends the program the same way.  A
+// SIGTERM, as a logout sends it, ends it with no one to answer: cleanly,
+// without asking, the changes not saved dropped, with the exit code of a
+// lost display.
 
 #include "hostonx.h"
 
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QGuiApplication>
 
 #include <functional>
@@ -43,6 +48,7 @@ class NewUser {
   NewUser(const NewUser&) = delete;
   NewUser& operator=(const NewUser&) = delete;
   QString DataFile(const char* name) const { return QDir(dataFolder_).filePath(QString::fromLatin1(name)); }
+  const QString& DataFolder() const { return dataFolder_; }
 
  private:
   QByteArray before_;
@@ -225,6 +231,69 @@ TEST(QuitOnX, TheDesktopClosedByItsTitleBarClosesTheTaskWindowsAndEndsTheProgram
   EXPECT_FALSE(end.crashed) << end.errors.toStdString();
   EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
   EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+}
+
+// The host's environment with a temporary folder and a runtime folder of
+// the case's own, where what it leaves behind is seen.
+QProcessEnvironment WithFoldersOfItsOwn(const QString& temp) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("TMPDIR"), temp);
+  const QString runtime = vytest::MakeTestFolder(QStringLiteral("runtime"));
+  (void)QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  return environment;
+}
+
+TEST(QuitOnX, SigtermEndsTheProgramCleanlyWithoutAskingAsALostDisplayEndsIt) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
+  const QString tab = QStringLiteral("\t");
+  const struct {
+    const char* what;
+    const char* window;  // the task's, as titled
+    int downs;           // the task's row below the first
+    QStringList typed;   // text, or a tab
+    bool quitAsked;      // Quit was asked, and its question is up
+    const char* dataFile;
+    const char* table;
+  } cases[] = {
+      {"a changed row in a task window", "Permits Entry", 6, {"J-100", tab, "B-1", tab}, false, "log.qzl", "LOG1"},
+      {"the question of Quit about the changed row up", "Permits Entry", 6, {"J-100", tab, "B-1", tab}, true, "log.qzl",
+       "LOG1"},
+      // Dismissed, the form asks whether to make the contact typed, which
+      // no one answers either.
+      {"a modal form with a contact typed that matches none", "Correspondence Log - Entry Form", 2,
+       {"J-100", tab, "Smith"}, false, "document.qzd", "CORRLOG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NewUser user;
+    const QString temp = vytest::MakeTestFolder(QStringLiteral("tmp"));
+    HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithFoldersOfItsOwn(temp));
+    ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << KeyboardOn(host);
+    OpenTask(host, c.downs);
+    ASSERT_TRUE(host.WaitForKeyboardOn(QString::fromLatin1(c.window))) << KeyboardOn(host);
+    for (const QString& typed : c.typed) {
+      if (typed == tab) host.Key(XKey::Tab);
+      else host.Type(typed);
+    }
+    if (c.quitAsked) {
+      QuitFromTheDesktop(host);
+      ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Save Changes"))) << KeyboardOn(host);
+    }
+
+    host.Terminate();
+    const HostOnX::End end = host.WaitForEnd();
+    ASSERT_TRUE(end.ended) << "the host ran on after SIGTERM; " << KeyboardOn(host);
+    EXPECT_FALSE(end.crashed) << end.errors.toStdString();
+    EXPECT_EQ(end.exitCode, 1) << end.errors.toStdString();
+    EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+    // Nothing of its own is left behind: its private folders went with it.
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+    // What was typed was not saved, and the file is whole.
+    EXPECT_EQ(RowsOf(user.DataFile(c.dataFile), c.table), 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "hostrun.h"
 
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,8 @@ TEST(RuntimeFolder, AFolderAtTheNameThatIsNotTheUsersAloneIsRefusedAndSaidOnce) 
   struct Case {
     const char* what;
     std::function<void(const QString& runtime)> put;
-    const char* said;
+    QString said;
+    bool byAnotherUser = false;  // only the superuser can make a folder another user's
   };
   const Case cases[] = {
       {"a folder others may write in",
@@ -76,9 +78,18 @@ TEST(RuntimeFolder, AFolderAtTheNameThatIsNotTheUsersAloneIsRefusedAndSaidOnce) 
          ASSERT_TRUE(QFile::link(vytest::MakeTestFolder(QStringLiteral("elsewhere")), runtime));
        },
        "it is no folder (or a link)"},
+      // Closed to everyone else, yet not the user's: the other user could
+      // put a socket of their own in it for the servers to talk to.
+      {"a private folder another user made",
+       [](const QString& runtime) {
+         ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+         ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::First, runtime));
+       },
+       QStringLiteral("another user (%1) made it").arg(vytest::AccountNameOf(vytest::OrdinaryUser::First)), true},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.what);
+    if (each.byAnotherUser && ::geteuid() != 0) continue;  // the test's user cannot give a folder away
     const RuntimeStart start = WithoutRuntimeFolder();
     each.put(start.runtime);
     const HostRun run = ListWithout(start);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <ctime>
+#include <unistd.h>
 
 using namespace vytestfiles;
 
@@ -345,6 +347,33 @@ TEST(DataFiles, TheTemporaryFilesOfDeadProcessesAreRemovedWhenTheFolderIsOpened)
   QFile kept(outside);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "a person's");
+}
+
+// A new data file goes in place in one step: once there it has one name,
+// and no name of its temporary is left (a program killed right after
+// leaves none); a file that another program put there first is kept.
+TEST(DataFiles, ANewFileIsPutInPlaceUnderItsNameAlone) {
+  DataFolder folder;
+  const QString path = QDir(folder.Path()).filePath(QStringLiteral("new.tst"));
+  const auto temporaryWith = [&](const QByteArray& content) {
+    static int made = 0;
+    const QString temporary = path + QStringLiteral(".new-%1-%2").arg(::getpid()).arg(++made);
+    QFile file(temporary);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    return temporary;
+  };
+  const QString temporary = temporaryWith("made here");
+  ASSERT_EQ(vyioPutInPlace(temporary, path), vyioStatus::Success);
+  struct stat placed {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &placed), 0);
+  EXPECT_EQ(placed.st_nlink, 1u);
+  EXPECT_FALSE(QFileInfo::exists(temporary));
+
+  const QString later = temporaryWith("made later");
+  EXPECT_EQ(vyioPutInPlace(later, path), vyioStatus::Success);
+  QFile kept(path);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "made here");
 }
 
 TEST(DataFiles, TextThatCannotBeStoredAsItIsIsRefusedAndNothingIsWritten) {

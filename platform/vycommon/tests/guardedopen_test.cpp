@@ -184,7 +184,11 @@ VYTEST_ACT(SavesOverEachPlantingAtAJournal) {
       EXPECT_NO_THROW(refused = save(2, "Bob"));
       disk.Heal();
       ASSERT_FALSE(planted.isEmpty()) << "the save opened no such name";
-      EXPECT_NE(refused, vyioStatus::Success);
+      // Refused as a file not opened for what stands there, which the
+      // window's box says, never as a file not found.
+      EXPECT_EQ(refused, std::string_view(planting.what) == "a link" ? vyioStatus::WriteProtected
+                                                                      : vyioStatus::NotPlainFile)
+          << vyioStatus::Describe(refused).toStdString();
       EXPECT_EQ(ContentOf(hers.path), hers.content);
       const QString why = vyioInTheWay(QDir(folder).filePath(QStringLiteral("tests.tst")));
       EXPECT_TRUE(why.contains(planted)) << why.toStdString();

@@ -196,6 +196,33 @@ VYTEST_ACT(OpensTheFileForWriting) {
       << warned.join(u'\n').toStdString();
 }
 
+// Leaves as many temporaries of data files being made as the test names,
+// as a member may squat their names.
+VYTEST_ACT(SquatsTemporaries) {
+  const int count = vytest::ActValue("count").toInt();
+  for (int made = 0; made < count; ++made) {
+    QFile file(FileIn(vytest::ActValue("folder")) + QStringLiteral(".new-%1").arg(4000000 + made));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+}
+
+// Opens the file for writing twice, as two windows do: what is said of the
+// other user's temporaries is said in one line, which the test names.
+VYTEST_ACT(OpensTheFileForWritingTwice) {
+  UseTheFolder();
+  static QStringList warned;
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warned << text; });
+  for (int open = 0; open < 2; ++open) {
+    vyioDataFile file;
+    EXPECT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  }
+  qInstallMessageHandler(nullptr);
+  const QStringList said = warned.filter(QStringLiteral(".new-"));
+  ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+  for (const QString& part : vytest::ActValue("said").split(u'|'))
+    EXPECT_TRUE(said.first().contains(part)) << said.first().toStdString() << "\nlacks: " << part.toStdString();
+}
+
 // ---- cases
 
 // Every data file of the layer, its group's anchor, lock file and journal
@@ -346,4 +373,18 @@ TEST(SharedDataFolders, OnlyTheRunningUsersOwnTemporariesAreRemoved) {
       {{"folder", folder}, {"others", his}, {"owner", vytest::AccountNameOf(OrdinaryUser::Second)}}));
   EXPECT_TRUE(QFileInfo::exists(his));
   EXPECT_FALSE(QFileInfo::exists(hers));
+}
+
+// Hundreds of names a member squats as temporaries of a data file are said
+// in one line of each run, with their count, not a line each.
+TEST(SharedDataFolders, AnotherMembersTemporariesAreSaidOnceWithTheirCount) {
+  SKIP_UNLESS_TWO_USERS();
+  const QString folder = vytest::MakeGroupFolder(QStringLiteral("group company"), 03775);
+  ASSERT_TRUE(vytest::PassesAs(OrdinaryUser::Second, "SquatsTemporaries", {{"folder", folder}, {"count", "200"}}));
+  EXPECT_TRUE(vytest::PassesAs(
+      OrdinaryUser::First, "OpensTheFileForWritingTwice",
+      {{"folder", folder},
+       {"said", QStringLiteral("200 files named \"%1.new-...\"|%2's, not yours")
+                    .arg(FileIn(folder), vytest::AccountNameOf(OrdinaryUser::Second))}}));
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.new-*")}, QDir::Files).size(), 200);
 }

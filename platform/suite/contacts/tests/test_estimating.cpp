@@ -3,6 +3,7 @@
 
 #include "testsupport/keptservers.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/refusedwrites.h"
 #include "suite/contacts/vyEstimating.h"
 #include "suite/options.h"
 #include "vycommon/paths.h"
@@ -118,6 +119,44 @@ VYTEST_ACT_F(EstimatingTest, CreatesAnEstimate) {
   ASSERT_EQ(installed, VARIANT_TRUE);  // refused for the link, not for want of Estimating
   CComBSTR made;
   EXPECT_EQ(estimating_->CreateEstimate(suitetest::Text("Deck"), nullptr, nullptr, &made), E_FAIL);
+}
+
+// Writes the estimate "Deck" in the data folder the test names as a
+// program that is stopped before it removes anything in the estimates'
+// folder.
+VYTEST_ACT_F(EstimatingTest, WritesAnEstimateRemovingNothing) {
+  vyPath::SetDataFolder(vytest::ActValue("folder"));
+  ASSERT_TRUE(vytest::RefuseRemovalsInOpenFolders());
+  EXPECT_EQ(Create("Deck"), "Deck");
+}
+
+// An estimate is put under its name in one step: it has that name alone,
+// even where its writer is stopped right after, and nothing else is left
+// in the estimates' folder.
+TEST_F(EstimatingTest, ANewEstimateHasItsNameAloneWhereverItsWriterStops) {
+  Install();
+  ASSERT_TRUE(vytest::PassesAs(std::nullopt, "WritesAnEstimateRemovingNothing", {{"folder", Folder()}}));
+  const QDir estimates(QDir(Folder()).filePath("Estimates"));
+  EXPECT_EQ(estimates.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u'|').toStdString(),
+            "Deck.estimate");
+  struct stat estimate {};
+  ASSERT_EQ(::lstat(QFile::encodeName(estimates.filePath("Deck.estimate")).constData(), &estimate), 0);
+  EXPECT_EQ(estimate.st_nlink, 1u);
+}
+
+// In a data folder with the sticky bit, the estimates' folder made in it
+// takes the bit too: no member removes or replaces another's estimates.
+TEST_F(EstimatingTest, TheEstimatesFolderTakesTheStickyBitOfItsDataFolder) {
+  Install();
+  for (const mode_t mode : {0775, 01775}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(QDir(QDir(Folder()).filePath("Estimates")).removeRecursively());
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), mode), 0);
+    EXPECT_EQ(Create("Deck"), "Deck");
+    struct stat estimates {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QDir(Folder()).filePath("Estimates")).constData(), &estimates), 0);
+    EXPECT_EQ(estimates.st_mode & S_ISVTX, mode & S_ISVTX);
+  }
 }
 
 TEST_F(EstimatingTest, TheUserPicksAnEstimateOrCancels) {
