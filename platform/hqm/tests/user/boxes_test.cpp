@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -31,16 +32,21 @@ struct Box {
   int answerToReturn;  // the default button's
 };
 
-TEST(Boxes, AreNeverMinimisedOutOfSight) {
-  hqmMessageBoxSink boxes;  // a real box, whichever display the test runs on
-  const hqmScopedMessageSink shown(boxes);
-  const Box kinds[] = {
+// A box of each kind, over the window the person works in.
+std::vector<Box> AQuestionAndANotice() {
+  return {
       {"a question of the window library",
        [] { return AfxMessageBox(QStringLiteral("Save the changes to the entry?"), MB_YESNO | MB_ICONQUESTION); }, IDYES},
       {"a notice of the message display",
        [] { return hqmMessageBox(QStringLiteral("The entry was saved."), QStringLiteral("Corvell"), hqmStyleOK); },
        hqmAnswerOK},
   };
+}
+
+TEST(Boxes, AreNeverMinimisedOutOfSight) {
+  hqmMessageBoxSink boxes;  // a real box, whichever display the test runs on
+  const hqmScopedMessageSink shown(boxes);
+  const std::vector<Box> kinds = AQuestionAndANotice();
   for (const Box& kind : kinds) {
     SCOPED_TRACE(kind.name);
     int answer = -1;
@@ -117,13 +123,7 @@ class GoneToAsABoxCloses : public QObject {
 TEST(Boxes, LeaveTheKeysInTheWindowThePersonWentToAsTheyClosed) {
   hqmMessageBoxSink boxes;
   const hqmScopedMessageSink shown(boxes);
-  const Box kinds[] = {
-      {"a question of the window library",
-       [] { return AfxMessageBox(QStringLiteral("Save the changes to the entry?"), MB_YESNO | MB_ICONQUESTION); }, IDYES},
-      {"a notice of the message display",
-       [] { return hqmMessageBox(QStringLiteral("The entry was saved."), QStringLiteral("Corvell"), hqmStyleOK); },
-       hqmAnswerOK},
-  };
+  const std::vector<Box> kinds = AQuestionAndANotice();
   for (const Box& kind : kinds) {
     SCOPED_TRACE(kind.name);
     FieldWindow other(QStringLiteral("Other"));
@@ -137,6 +137,10 @@ TEST(Boxes, LeaveTheKeysInTheWindowThePersonWentToAsTheyClosed) {
       EXPECT_TRUE(user::RunModal([&] { answer = kind.show(); }, [](QWidget*) { user::Key(Qt::Key_Return); }));
     }
     EXPECT_EQ(answer, kind.answerToReturn);
+    // The window gone to takes the keys; what is typed then lands in it,
+    // once the window manager has done all it was asked.
+    ASSERT_TRUE(user::WaitFor([&other] { return QApplication::activeWindow() == &other; }))
+        << "the window gone to never took the keys; they are in " << user::Describe(QApplication::activeWindow());
     user::Type(QStringLiteral("on"));
     EXPECT_EQ(other.field->text(), QStringLiteral("on")) << "the keys are in " << user::Describe(QApplication::activeWindow());
     EXPECT_EQ(over.field->text(), QString());
