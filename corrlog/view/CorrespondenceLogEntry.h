@@ -14,6 +14,7 @@
 #include "corrlog/view/Letterview_i.h"
 #include "corrlog/view/LogWindow.h"
 #include "dataaccess/framework/ConnectionSupport.h"
+#include "mfc/keysrest.h"
 #include "mfc/vygetapp.h"
 #include "mfc/vytask.h"
 #include "suite/vyAxControlUI.h"
@@ -39,7 +40,11 @@ class CCorrespondenceLogEntryDlg : public CCorrespondenceLogEntryDlgBase {
   BOOL OnInitDialog() override;
   void OnCancel() override {}
   void OnClose() override {
-    if (CanClose()) control_->FireCloseRequest();
+    if (CanClose()) {
+      control_->FireCloseRequest();
+    } else {
+      vyKeysRest::GiveBack(GetSafeHwnd());  // kept open: the keys go back off the Close button
+    }
   }
   vyFactoryManager::IFactoryManager* GetFactoryManager() override {
     if (!manager_) manager_ = control_->GetFactoryManager();

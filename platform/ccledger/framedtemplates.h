@@ -18,6 +18,7 @@
 
 #include "ccledger/mdichildwnd.h"
 #include "mfc/afxframe.h"
+#include "mfc/keysrest.h"
 
 #include <QSize>
 #include <QString>
@@ -111,7 +112,12 @@ class ccFrameCommon : public ccFrameBase {
   }
 
   bool Close(bool ask) override {
-    if (ask && !dialog_.CanClose()) return false;
+    if (ask && !dialog_.CanClose()) {
+      // Kept open: the keys go back where they rested (the question put
+      // them on the Close button).
+      vyKeysRest::GiveBack(dialog_.GetSafeHwnd());
+      return false;
+    }
     DestroyFrame();
     return true;
   }

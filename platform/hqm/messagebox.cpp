@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -94,15 +93,8 @@ QList<int> hqmStyleAnswers(UINT style) {
 }
 
 int hqmMessageBoxSink::Answer(const hqmMessage& message) {
-  // The window the box comes up over is active again once it goes, with
-  // its focus where it was (a window system without a manager leaves the
-  // keyboard with no window).
   const QPointer<QWidget> owner = vyDialogOwner();
   const QPointer<QWidget> focus = QApplication::focusWidget();
-  const auto giveBack = qScopeGuard([&] {
-    if (owner && owner->isVisible()) owner->activateWindow();
-    if (focus && focus->isVisible()) focus->setFocus();
-  });
   // A text without a title of its own is titled with the program's name, as
   // the program's own boxes are.
   const QString title = message.title.isEmpty() ? ProgramName() : message.title;
@@ -129,6 +121,11 @@ int hqmMessageBoxSink::Answer(const hqmMessage& message) {
 
   vyFitBoxToTitle(box);
   box.exec();
+  // The window the box came up over is active again once it goes, with its
+  // focus where it was (a window system without a manager leaves the
+  // keyboard with no window).
+  vyActivateAgainAfterBox(box, owner);
+  if (focus && focus->isVisible()) focus->setFocus();
   QAbstractButton* clicked = box.clickedButton();
   for (int answer : answers) {
     if (clicked && box.standardButton(clicked) == buttonOf(answer)) return answer;

@@ -69,6 +69,11 @@ class CFrameWnd : public CWnd {
   // A frame shown inside this one: closed first when this one closes (this
   // one stays open while it does), and asked first when the program ends.
   void SetInnerFrame(CWnd* inner);
+  // A close (WM_CLOSE) or an end of the program (WM_QUERYENDSESSION) that
+  // leaves the window open (its question cancelled), and an end called off
+  // after the window agreed to it (WM_ENDSESSION with FALSE), give the keys
+  // back to where they rested in it (mfc/keysrest.h).
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void OnWindowDestroyed() override;

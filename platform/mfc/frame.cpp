@@ -2,6 +2,8 @@
 
 #include "mfc/dialogowner.h"
 #include "mfc/icons.h"
+#include "mfc/keysrest.h"
+#include "mfc/windowlink.h"
 #include "win/resources.h"
 
 #include <QIcon>
@@ -54,6 +56,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     create.name = QString::fromUtf16(text->data(), static_cast<qsizetype>(text->size()));
   }
   if (!PreCreateWindow(create)) return FALSE;
+  vyKeysRest::Follow();
   auto* window = new QMainWindow(parent ? parent->GetSafeHwnd() : nullptr);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(create.name.section('\n', 0, 0));
@@ -78,6 +81,31 @@ void CFrameWnd::SetClient(CWnd* client) {
 void CFrameWnd::OnWindowDestroyed() { PostNcDestroy(); }
 
 void CFrameWnd::SetInnerFrame(CWnd* inner) { innerFrame_ = inner ? inner->GetSafeHwnd() : nullptr; }
+
+namespace {
+
+// Whether the window is still open once its close was handled: a frame
+// that closes hides its window at once, and a close that Qt asked for
+// closes it once the handling accepted it.
+bool StayedOpen(const QPointer<QWidget>& window) {
+  if (!window || !window->isVisible()) return false;
+  const vyWindowEvents* link = vyWindowEvents::Of(window);
+  return !link || !link->CloseFromQt() || !link->CloseAccepted();
+}
+
+}  // namespace
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool endCalledOff = message == WM_ENDSESSION && wParam == FALSE;
+  if (message != WM_CLOSE && message != WM_QUERYENDSESSION && !endCalledOff)
+    return CWnd::WindowProc(message, wParam, lParam);
+  // The handling may close the window (and with it this object, later).
+  const QPointer<QWidget> window = GetSafeHwnd();
+  const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+  const bool keptOpen = message == WM_CLOSE ? StayedOpen(window) : endCalledOff || result == FALSE;
+  if (keptOpen && window) vyKeysRest::GiveBack(window);
+  return result;
+}
 
 LRESULT CFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -151,6 +179,7 @@ BOOL CMDIChildWnd::Create(const QString*, const QString* windowName, DWORD style
   create.style = style;
   if (windowName) create.name = *windowName;
   if (!PreCreateWindow(create)) return FALSE;
+  vyKeysRest::Follow();
   QWidget* host = parent ? parent->MainWindow() : nullptr;
   auto* window = new QWidget(host, host ? Qt::Widget : Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "mfc/longstepline.h"
 
+#include "mfc/postedhold.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/longstep.h"
 
@@ -45,7 +46,10 @@ void Show(const QString& doing) {
   line->repaint();
   Now().line = std::move(line);
   // The line and the cursor reach the screen before the work holds the
-  // program; what a person types meanwhile waits for the work.
+  // program; what a person types meanwhile waits for the work, and so do
+  // the messages the windows posted, which the step may have come in the
+  // middle of (a window's first focus, posted as it starts up).
+  const vyPostedMessageHold hold;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

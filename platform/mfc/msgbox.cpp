@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
@@ -146,6 +148,44 @@ void vyBoxFrame(QWidget* box) {
 
 namespace {
 
+// How long the window system is given to hand the keyboard on from a box
+// that closed, before the program asks for the window the box was over.
+constexpr int kHandOnPatienceMs = 2000;
+
+// Whether the window system gave the keyboard to a window of the program
+// other than `gone` (a box that closed, until the change reaches it).
+bool KeyboardHandedOn(const QWindow* gone) {
+  const QWindow* focus = QGuiApplication::focusWindow();
+  return focus && focus != gone;
+}
+
+// Runs the event loop, but for what is typed and clicked, until the window
+// system handed the keyboard on from `gone`, or the patience is out.
+void WaitForKeyboardHandedOn(const QWindow* gone) {
+  if (KeyboardHandedOn(gone)) return;
+  QEventLoop loop;
+  QTimer patience;
+  patience.setSingleShot(true);
+  QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&loop, gone] {
+    if (KeyboardHandedOn(gone)) loop.quit();
+  });
+  patience.start(kHandOnPatienceMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+void vyActivateAgainAfterBox(const QWidget& box, QWidget* back) {
+  const QPointer<QWidget> window(back);
+  const QWindow* gone = box.windowHandle();
+  // Only on an X server can a window manager hand the keyboard on.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) WaitForKeyboardHandedOn(gone);
+  if (window && window->isVisible() && !KeyboardHandedOn(gone)) window->activateWindow();
+}
+
+namespace {
+
 // A box without an owner belongs to the window the person works in.
 int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style, UINT helpContext) {
   const std::vector<ButtonSpec> buttons = ButtonsOf(style);
@@ -174,9 +214,7 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT style,
   }
   vyFitBoxToTitle(box);
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-  // As the system's boxes do, the window the box was over is active again
-  // once it closes (with or without a window manager to see to it).
-  if (back && back->isVisible()) back->activateWindow();
+  vyActivateAgainAfterBox(box, back);
   for (const ButtonSpec& spec : buttons) {
     if (spec.button == pressed) return spec.id;
   }

@@ -78,6 +78,16 @@ void TakeNoTypedAnswer(QWidget* box);
 // Holds as long as the box lives.
 void vyBoxFrame(QWidget* box);
 
+// Makes `back`, the window a box came up over, active again once the box
+// has closed (call it as the box's exec() returns), as the system's boxes
+// do.  A window manager gives a window the keyboard itself as the box goes:
+// the program waits until it has, holding what is typed meanwhile, and asks
+// for `back` only where no window of the program got the keyboard in time
+// (no window manager).  Asked for at once, the request could reach the
+// window manager after the person had gone on to another window, and take
+// the keyboard from there.
+void vyActivateAgainAfterBox(const QWidget& box, QWidget* back);
+
 class QMessageBox;
 // Widens a box to show its whole title (with the title bar's icon and
 // buttons) when its text is narrower; call it once the box is filled.

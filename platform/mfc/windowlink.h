@@ -20,6 +20,8 @@ class vyWindowEvents : public QObject {
   // Runs DefWindowProc's close for a close that the window itself asked for.
   bool CloseFromQt() const { return closeFromQt_; }
   void AcceptClose() { closeAccepted_ = true; }
+  // Whether the handling of that close let the window close.
+  bool CloseAccepted() const { return closeAccepted_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "mfc/datafailure.h"
 #include "mfc/dialogowner.h"
+#include "mfc/postedhold.h"
 #include "mfc/vygetapp.h"
 #include "mfc/windowlink.h"
 
@@ -234,8 +235,14 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       widget_.data(),
       vyGuarded(widget_.data(),
                 [target, message, wParam, lParam] {
-                  if (CWnd* object = target ? CWnd::FromHandle(target) : nullptr)
-                    object->SendMessage(message, wParam, lParam);
+                  CWnd* object = target ? CWnd::FromHandle(target) : nullptr;
+                  if (!object) return;
+                  const auto postAgain = [target, message, wParam, lParam] {
+                    if (CWnd* again = target ? CWnd::FromHandle(target) : nullptr)
+                      (void)again->PostMessage(message, wParam, lParam);
+                  };
+                  if (vyPostedMessageHold::Keeps(postAgain)) return;
+                  object->SendMessage(message, wParam, lParam);
                 }),
       Qt::QueuedConnection);
   return TRUE;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -49,6 +50,48 @@ QWidget* WindowBelowPopups(QWidget* editor) {
   while (window && window->windowType() == Qt::Popup && window->parentWidget())
     window = window->parentWidget()->window();
   return window;
+}
+
+// Runs `act` once the window is the program's active window again, after
+// its activation is through; the watch goes then, or with the window.
+class OnceActive : public QObject {
+ public:
+  OnceActive(QWidget* window, std::function<void()> act) : QObject(window), act_(std::move(act)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != parent() || event->type() != QEvent::WindowActivate) return false;
+    parent()->removeEventFilter(this);
+    QTimer::singleShot(0, parent(), std::move(act_));
+    deleteLater();
+    return false;
+  }
+
+ private:
+  std::function<void()> act_;
+};
+
+// Opens the pop-up that a box took the keys from again, with the keys in
+// its field, once the window it drops down from is active again.  The window
+// system gives that window back its activation only after the box has gone:
+// a pop-up opened before would hold the program while the activation comes,
+// which Qt then drops, and once the pop-up closed no window of the program
+// would be active (a click in a field would not move the keys to it, nor
+// would its access keys work).
+void ReopenOnceActive(QWidget* popup, QWidget* editor) {
+  const auto reopen = [popup = QPointer<QWidget>(popup), editor = QPointer<QWidget>(editor)] {
+    if (!popup || !editor || !popup->isHidden()) return;
+    popup->show();
+    editor->setFocus(Qt::PopupFocusReason);
+  };
+  QWidget* window = WindowBelowPopups(editor);
+  if (!window || window == popup || QApplication::activeWindow() == window) {
+    reopen();
+    return;
+  }
+  new OnceActive(window, reopen);
 }
 
 }  // namespace
@@ -108,8 +151,6 @@ void vydmPasteWatch::Say(bool refused, const QString& caption, const QString& te
     (void)MessageBoxW(WindowBelowPopups(editor_), text, caption, MB_OK | MB_ICONEXCLAMATION);
     // A field of a pop-up (the box a cell opens) is open again, with the
     // keys, once the box that took them from it is answered.
-    if (!popup || !editor_ || !popup->isHidden()) return;
-    popup->show();
-    editor_->setFocus(Qt::PopupFocusReason);
+    if (popup && editor_ && popup->isHidden()) ReopenOnceActive(popup, editor_);
   });
 }

@@ -3,7 +3,8 @@
 // entry by a searched column, saves an entry edited in place and a row typed
 // through with Tab and Return, deletes an entry after asking, opens an
 // entry's notes from the grid's context menu and sorts from a heading's
-// menu; a paste from an empty clipboard changes no cell and the log stays.
+// menu; a paste from an empty clipboard changes no cell and the log stays;
+// a close answered Cancel leaves the keys in the cell being typed.
 // Everything is done with keys and clicks sent to the windows.
 #include "logwindowtask.h"
 
@@ -49,6 +50,13 @@ namespace {
 
 using namespace logtest;
 namespace user = vytest::user;
+
+// Where the keys are, a button named by its text.
+std::string KeysOn() {
+  QWidget* focus = user::FocusWidget();
+  const auto* button = qobject_cast<QAbstractButton*>(focus);
+  return user::Describe(focus) + (button ? ", the button \"" + button->text().toStdString() + "\"" : "");
+}
 
 TEST_F(LogWindowTask, TheDesktopOpensTheLogWhereAJobsEntriesAreListedSearchedEditedAndDeleted) {
   ASSERT_NE(OpenFromDesktop(), nullptr);
@@ -315,6 +323,43 @@ TEST_F(LogWindowTask, ARowTheEntryRefusesToWriteSaysWhyAndIsKept) {
   ASSERT_TRUE(holder.waitForFinished(30000));
   log.ClickCell(log.RowOf(QStringLiteral("Bricks delivered")), QStringLiteral("Subject"));
   ExpectStored(roof, {QStringLiteral("Subject=Roof samples tested")});
+}
+
+// The log closed while an entry is edited: its question answered Cancel
+// keeps the window open, and what the person types next goes on in the
+// cell being typed, however the close was asked for.
+TEST_F(LogWindowTask, ACloseAnsweredCancelLeavesTheKeysInTheCellBeingTyped) {
+  ASSERT_NE(OpenFromDesktop(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("100007"), 3));
+  const struct {
+    const char* way;
+    const char* subject;
+    long entry;
+    std::function<void()> close;
+  } ways[] = {
+      {"the Close button clicked", "Roof samples", roof, [this] { log.Press(QStringLiteral("Close")); }},
+      {"the Close button's access key", "Bricks delivered", bricks, [] { user::Key(Qt::Key_C, Qt::AltModifier); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    const QString subject = QString::fromLatin1(way.subject);
+    log.ClickCell(log.RowOf(subject), QStringLiteral("Subject"));
+    ASSERT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }));
+    user::Key(Qt::Key_End);
+    user::Type(QStringLiteral(" checked"));
+    user::ModalSeen asked;
+    user::AnswerNextModal(Qt::Key_Escape, &asked);  // Cancel
+    way.close();
+    ASSERT_TRUE(user::WaitFor([&asked] { return asked.shown == 1; }));
+    EXPECT_EQ(asked.title, "Save Changes?");
+    ASSERT_TRUE(user::WaitForNoModal());
+    ASSERT_FALSE(LogFrames().isEmpty()) << "the log window closed";
+    EXPECT_TRUE(user::WaitFor([this] { return log.FocusInGrid(); }))
+        << "the keys are on " << KeysOn();
+    user::Type(QStringLiteral(" twice"));
+    log.ClickCell(log.RowOf(QStringLiteral("Window schedule")), QStringLiteral("Subject"));  // leaves the row
+    ExpectStored(way.entry, {QStringLiteral("Subject=") + subject + QStringLiteral(" checked twice")});
+  }
 }
 
 // A date emptied in its cell is no date: leaving the row writes the entry

@@ -2,8 +2,9 @@
 // however a typed entry is written (Up, Down, a click on another row, Tab
 // past its last cell, a click below the rows, Print, a job chosen) the new
 // row shows under the job's entries at once, and Print is offered for them;
-// a click below the rows ends the edit of an entry, so that what is typed
-// next lands in the new row; and a column hidden from the heading's menu
+// what is typed at once after a print goes on in the cell left; a click
+// below the rows ends the edit of an entry, so that what is typed next
+// lands in the new row; and a column hidden from the heading's menu
 // (which never lists the attachments column) is left out of the print and
 // stays hidden when the window opens again, until it is shown from the menu.
 #include "customlogs/logentrydatasource.h"
@@ -130,6 +131,29 @@ TEST_F(LogEntryRowsTest, WhatIsTypedAfterAClickBelowTheRowsGoesToTheNewRowNotThe
   user::Type(QStringLiteral("K-4"));
   user::Key(Qt::Key_Up);
   EXPECT_EQ(Stored("Note", kDiaryJob, kDiary), (QStringList{"v1", "K-4"}));
+}
+
+// A print holds the window (greyed, with the wait cursor and a line) from
+// where to write the PDF to the box that says where it went; what the
+// person types once that box is answered goes on in the cell left.
+TEST_F(LogEntryRowsTest, WhatIsTypedAtOnceAfterAPrintGoesOnInTheCellLeft) {
+  TypeNewEntry(QStringLiteral("Entry 1"));
+  user::Key(Qt::Key_Up);
+  ClickBelowTheRows();
+  ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()) && window->DataSource()->IsNewRow(); }));
+  user::Type(QStringLiteral("Entry"));
+  user::ModalSeen printed;
+  user::OnNextModal([&printed](QWidget*) {  // where the PDF goes: the file proposed
+    user::AnswerNextModal(Qt::Key_Return, &printed);
+    user::Key(Qt::Key_Return);
+  });
+  sink.answers = {hqmAnswerYes};  // "Save Changes?"
+  user::Click(window->PrintButton()->GetSafeHwnd());
+  ASSERT_TRUE(user::WaitFor([&printed] { return printed.shown == 1; }));
+  EXPECT_TRUE(printed.text.contains(QStringLiteral("was printed to the PDF file"))) << printed.text.toStdString();
+  user::Type(QStringLiteral(" 2"));
+  user::Key(Qt::Key_Up);
+  EXPECT_EQ(Stored("Note", kDiaryJob, kDiary), (QStringList{"Entry 1", "Entry 2"}));
 }
 
 TEST_F(LogEntryRowsTest, AColumnHiddenFromTheHeadingsMenuIsNotPrintedAndStaysHiddenUntilShown) {

@@ -3,9 +3,11 @@
 // log's entries, which takes a while on a large log: while it is built the
 // wait cursor shows and a line over the desktop names the step, both gone
 // once it is done; the window then shows the job's entries in the order of
-// their ids.
+// their ids, and the keys are in its job field, as in a window opened
+// without a wait.
 #include "customlogs/tests/user/logentryuser.h"
 #include "mfc/longstepline.h"
+#include "testsupport/readiness.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/longstep.h"
 
@@ -82,6 +84,22 @@ TEST_F(LogEntryUpgradeTest, TheIndexBuiltAsTheWindowOpensIsSaidWhileItIsBuilt) {
   for (int row = std::max(0, rows - 4); row < rows - 1; ++row)
     lastNotes << window->Grid()->CellText(row, GridColumn(QStringLiteral("Note")));
   EXPECT_EQ(lastNotes, (QStringList{"note 10", "note 11", "note 12"}));
+}
+
+// A person types the job as soon as the window shows, and the entry after
+// it: both land, and the entry is written.
+TEST_F(LogEntryUpgradeTest, TheKeysAreInTheJobFieldOnceTheIndexIsBuilt) {
+  MakeAFileOfAnEarlierVersion();
+  window = Open(kDiary);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(user::ShowActive(frame->GetSafeHwnd()));
+  user::Type(QStringLiteral("101234"));
+  user::Key(Qt::Key_Tab);
+  ASSERT_EQ(window->JobNumber(), "101234") << "the keys are on " << user::Describe(user::FocusWidget());
+  user::Type(QStringLiteral("note 13"));
+  user::Key(Qt::Key_Up);  // leaves the row, which writes it
+  EXPECT_TRUE(Stored(QStringLiteral("Note"), 1, kDiary).contains(QStringLiteral("note 13")))
+      << Stored(QStringLiteral("Note"), 1, kDiary).join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace logentryupgrade

@@ -257,6 +257,18 @@ bool HostOnX::WaitForKeyboardOn(const QString& title, int ms) {
   return WaitWhileRunning([&] { return x_->KeyboardWindowTitle() == title; }, ms);
 }
 
+QString HostOnX::WaitForKeyboardOnOneOf(const QStringList& titles, int ms) {
+  QString found;
+  (void)WaitWhileRunning(
+      [&] {
+        const QString keyboard = x_->KeyboardWindowTitle();
+        if (titles.contains(keyboard)) found = keyboard;
+        return !found.isEmpty();
+      },
+      ms);
+  return found;
+}
+
 QString HostOnX::KeyboardWindowTitle() { return x_->KeyboardWindowTitle(); }
 
 void HostOnX::Key(XKey key, unsigned short modifiers) { x_->SendKey(key, modifiers); }

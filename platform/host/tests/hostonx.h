@@ -64,6 +64,8 @@ class HostOnX {
   // to the window titled `title` (on a server with a window manager, which
   // gives it); false when the host ended first or it did not in time.
   bool WaitForKeyboardOn(const QString& title, int ms = kHostPatienceMs);
+  // The same for whichever of `titles` first has it; "" when none has in time.
+  QString WaitForKeyboardOnOneOf(const QStringList& titles, int ms = kHostPatienceMs);
   // The title of the window that has the keyboard ("" for none).
   QString KeyboardWindowTitle();
   // Presses and releases `key` with `modifiers` held, in the window that

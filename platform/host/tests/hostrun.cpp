@@ -48,3 +48,21 @@ int RowsOf(const QString& dataFile, const char* table) {
   sqlite3_close_v2(db);
   return rows;
 }
+
+QStringList TextsOf(const QString& dataFile, const char* table) {
+  QStringList texts;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* rows = nullptr;
+    const QByteArray sql = QByteArray("SELECT * FROM \"") + table + '"';
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &rows, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(rows) == SQLITE_ROW)
+        for (int column = 0; column < sqlite3_column_count(rows); ++column)
+          if (sqlite3_column_type(rows, column) == SQLITE_TEXT)
+            texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, column)));
+    }
+    sqlite3_finalize(rows);
+  }
+  sqlite3_close_v2(db);
+  return texts;
+}

@@ -28,3 +28,6 @@ HostRun runHost(const QStringList& arguments, bool withDisplay);
 // The number of rows of a table of a data file, read with SQL (-1 when the
 // file or table cannot be read).
 int RowsOf(const QString& dataFile, const char* table);
+// The texts that the rows of a table of a data file hold, every column's,
+// row by row (none when the file or table cannot be read).
+QStringList TextsOf(const QString& dataFile, const char* table);

@@ -22,6 +22,9 @@
 #include <QGuiApplication>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Named, as the files of a unity build share their unnamed namespace.
 namespace quitonx {
@@ -119,6 +122,97 @@ TEST(QuitOnX, QuitWithAChangedWindowAsksAsItsCloseDoesAndCancelKeepsEveryWindow)
     EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
     EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
     EXPECT_EQ(RowsOf(user.DataFile(window.dataFile), window.table), window.rowsAtTheEnd);
+  }
+}
+
+// A window with an entry half typed: its job chosen, and an entry typed on
+// in its grid, up to a cell left being typed.
+struct HalfTyped {
+  const char* task;
+  int downs;                                 // its row below the one chosen before it
+  std::function<void(HostOnX&)> typeEntry;  // after the job and Tab
+  const char* cell;                          // what the cell being typed holds
+  const char* question;                      // the title of its Close's question
+  const char* dataFile;                      // where its entries are kept
+  const char* table;
+};
+
+// The window of `windows` whose question has the keyboard, once one has;
+// null when none has in time.
+const HalfTyped* Asking(HostOnX& host, const std::vector<HalfTyped>& windows) {
+  QStringList questions;
+  for (const HalfTyped& window : windows) questions << QString::fromLatin1(window.question);
+  const qsizetype asking = questions.indexOf(host.WaitForKeyboardOnOneOf(questions));
+  return asking < 0 ? nullptr : &windows[static_cast<size_t>(asking)];
+}
+
+// Quit with two changed windows asks both before it closes either: the one
+// asked first, answered Yes, stays open while the other asks, and once that
+// one is answered Cancel both stay open, the keys in the cell each was being
+// typed in.  The one that agreed asks again at its next close: the end it
+// agreed to was called off.
+TEST(QuitOnX, QuitAsksEveryWindowBeforeItClosesAnyAndCancelKeepsThoseThatAgreed) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
+  const std::vector<HalfTyped> windows = {
+      {"Correspondence Log", 1,
+       [](HostOnX& host) {
+         host.Type(QStringLiteral("1/5/2026"));
+         for (int cell = 0; cell < 3; ++cell) host.Key(XKey::Return);  // on past From and To
+         host.Type(QStringLiteral("Crane permit"));
+       },
+       "Crane permit", "Save Changes?", "document.qzd", "CORRLOG"},
+      {"Permits Entry", 5, [](HostOnX& host) { host.Type(QStringLiteral("B-1")); }, "B-1", "Save Changes", "log.qzl",
+       "LOG1"},
+  };
+  const NewUser user;
+  HostOnX host(qEnvironmentVariable("DISPLAY"), {});
+  ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << KeyboardOn(host);
+  for (const HalfTyped& window : windows) {
+    const QString task = QString::fromLatin1(window.task);
+    ASSERT_TRUE(host.Activate(kDesktop));
+    ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << KeyboardOn(host);
+    OpenTask(host, window.downs);
+    ASSERT_TRUE(host.WaitForKeyboardOn(task)) << KeyboardOn(host);
+    host.Type(QStringLiteral("J-100"));
+    host.Key(XKey::Tab);
+    window.typeEntry(host);
+  }
+
+  QuitFromTheDesktop(host);
+  const HalfTyped* agreed = Asking(host, windows);
+  ASSERT_NE(agreed, nullptr) << KeyboardOn(host);
+  SCOPED_TRACE(std::string("asked first: ") + agreed->task);
+  const HalfTyped* cancelled = agreed == &windows[0] ? &windows[1] : &windows[0];
+  const QString agreedTask = QString::fromLatin1(agreed->task);
+  const QString cancelledTask = QString::fromLatin1(cancelled->task);
+  host.Key(XKey::Return);  // Yes, the question's default: its entry is saved
+  ASSERT_TRUE(host.WaitForKeyboardOn(QString::fromLatin1(cancelled->question))) << KeyboardOn(host);
+  EXPECT_TRUE(host.WaitForWindow(agreedTask, 0)) << "a window closed before every window was asked";
+  host.Key(XKey::Escape);  // Cancel
+  ASSERT_TRUE(host.WaitForKeyboardOn(cancelledTask)) << KeyboardOn(host);
+  EXPECT_TRUE(host.WaitForWindow(agreedTask, 0)) << "Cancel closed the window that agreed";
+  host.Type(QStringLiteral(" C"));
+  ASSERT_TRUE(host.Activate(agreedTask));
+  ASSERT_TRUE(host.WaitForKeyboardOn(agreedTask)) << KeyboardOn(host);
+  host.Type(QStringLiteral(" A"));
+
+  ASSERT_TRUE(host.Close(agreedTask));
+  ASSERT_TRUE(host.WaitForKeyboardOn(QString::fromLatin1(agreed->question)))
+      << "the window that agreed did not ask at its close; " << KeyboardOn(host);
+  host.Key(XKey::Return);  // Yes
+  QuitFromTheDesktop(host);
+  ASSERT_TRUE(host.WaitForKeyboardOn(QString::fromLatin1(cancelled->question))) << KeyboardOn(host);
+  host.Key(XKey::Return);  // Yes
+  const HostOnX::End end = host.WaitForEnd();
+  ASSERT_TRUE(end.ended) << "the host ran on after every window was closed";
+  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
+  EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
+  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+  for (const auto& [window, added] : {std::pair{agreed, " A"}, std::pair{cancelled, " C"}}) {
+    const QStringList texts = TextsOf(user.DataFile(window->dataFile), window->table);
+    EXPECT_TRUE(texts.contains(QString::fromLatin1(window->cell) + QString::fromLatin1(added)))
+        << window->task << ": " << texts.join(QStringLiteral(" | ")).toStdString();
   }
 }
 

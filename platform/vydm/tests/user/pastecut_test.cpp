@@ -2,7 +2,10 @@
 // the box of several lines it opens) and in a window's fields: the field
 // keeps what fits, and a box owned by the window says that the paste was
 // cut and to how many characters; once it is answered the keys are back in
-// the field.  A key typed past the length is refused without a box.
+// the field, in the window, which is the active one again (the cell's box
+// opens again once it is), so that a click moves them to the next field.
+// A key typed past the length is refused without a box.
+#include "testsupport/readiness.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -139,6 +143,11 @@ TEST_F(PasteCutTest, APasteLongerThanTheFieldHoldsIsCutAndSaidInABoxOfTheWindow)
           << seen.text.toStdString();
       EXPECT_EQ(seen.owner, &window) << "a box of the field's window";
       EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field.editor(); })) << "the keys are back";
+      // In the window the person works in: one the program no longer took
+      // for its active window would take no click or access key once the
+      // cell's box closed.
+      EXPECT_EQ(QApplication::activeWindow(), &window) << "the active window is "
+                                                        << user::Describe(QApplication::activeWindow());
       EXPECT_EQ(field.held(), kept);
       // A key typed past the length is refused without a word (a box would
       // take the keys that follow, and stay unanswered).
