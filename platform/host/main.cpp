@@ -16,6 +16,7 @@
 #include "host/startfailure.h"
 #include "host/taskdesktop.h"
 #include "mfc/pasteguard.h"
+#include "mfc/popupgrab.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
 
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   SessionEnd sessionEnd;  // SIGTERM ends the host cleanly, as a logout sends it
   vyInstallPasteGuard();  // before any window: a paste from an empty clipboard would end the program
+  vyInstallPopupGrabGuard();  // a drop-down stays open on a busy machine
   QApplication::setApplicationName(QStringLiteral("qzhost"));
   QApplication::setApplicationVersion(HostVersion());
 

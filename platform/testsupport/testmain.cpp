@@ -1,10 +1,12 @@
 // Every test program starts here.  Before anything else runs, the registry
 // root and the user's state folder are moved into a fresh temporary folder,
 // so that no test sees the user's settings or another test's.  The
-// application guards its editors' paste as the host's does.
+// application guards its editors' paste and its pop-ups' keyboard as the
+// host's does.
 
 #include "buildpaths.h"
 #include "mfc/pasteguard.h"
+#include "mfc/popupgrab.h"
 #include "readiness.h"
 #include "testenv.h"
 
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   vyInstallPasteGuard();
+  vyInstallPopupGrabGuard();
   vytest::user::ready::WatchWindowsShown();
   ::testing::InitGoogleMock(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new WatchesEndWithTheirTest);
