@@ -17,6 +17,7 @@
 #include "host/taskdesktop.h"
 #include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
+#include "mfc/popupgrab.h"
 #include "vycommon/paths.h"
 #include "win/module.h"
 
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
   vyEventNetApplication app(argc, argv);  // a failure a window missed is said, not the program's end
   SessionEnd sessionEnd;  // SIGTERM ends the host cleanly, as a logout sends it
   vyInstallPasteGuard();  // before any window: a paste from an empty clipboard would end the program
+  vyInstallPopupGrabGuard();  // a drop-down stays open on a busy machine
   QApplication::setApplicationName(QStringLiteral("qzhost"));
   QApplication::setApplicationVersion(HostVersion());
 

@@ -1,13 +1,15 @@
 // Every test program starts here.  Before anything else runs, the registry
 // root and the user's state folder are moved into a fresh temporary folder,
 // so that no test sees the user's settings or another test's.  The
-// application guards its editors' paste as the host's does, and has the
-// host's last net for what an event's handling throws: a failure that
-// reaches it fails the test (it came through Qt's frames, past every guard).
+// application guards its editors' paste and its pop-ups' keyboard as the
+// host's does, and has the host's last net for what an event's handling
+// throws: a failure that reaches it fails the test (it came through Qt's
+// frames, past every guard).
 
 #include "buildpaths.h"
 #include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
+#include "mfc/popupgrab.h"
 #include "readiness.h"
 #include "testenv.h"
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   vyEventNetApplication app(argc, argv);
   vySetEventNetWitness([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
   vyInstallPasteGuard();
+  vyInstallPopupGrabGuard();
   vytest::user::ready::WatchWindowsShown();
   ::testing::InitGoogleMock(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new WatchesEndWithTheirTest);
