@@ -132,6 +132,10 @@ void qzJobDBCombo::SetPrefillValue() {
 }
 
 bool qzJobDBCombo::SearchBy(short index, const QString& column, const QString& value) {
+  // The master file could not be opened when the field was made: it is
+  // tried again at each look-up, so that the field finds its jobs once the
+  // file can be read.
+  if (search_ && !search_->HasFileCursor()) (void)search_->OpenAgain();
   if (!search_ || !search_->SetCurrentIndex(index)) return false;
   const int place = search_->IndexForColumn(column);
   search_->ClearFindValues();
@@ -153,6 +157,7 @@ void qzJobDBCombo::ShowText(const QString& text) {
 
 void qzJobDBCombo::SetComboValue(CString jobId) {
   const bool found = SearchBy(kById, kJID, jobId);
+  if (!found && !jobId.isEmpty() && search_->Unread()) return;  // no answer: "no such job" would clear the field
   search_->SetRowChanged(true);
   const CString display = !jobId.isEmpty() && found ? GenerateDisplayName(SearchValue(kJDESC), SearchValue(kJNUM))
                                                     : QString();

@@ -90,6 +90,8 @@ class qzJobDBCombo : public qzDBComboBase {
   virtual int OnJobComboLoseFocus(vydmCallbackInfo* info, bool updatePreferred, CString entryType);
 
   // Shows the job of an id (empty: none) and positions the lists on it.
+  // Where the master file cannot be read (the person is told why) the
+  // field keeps what it shows, and the lists stay where they were.
   void SetComboValue(CString jobId);
   // Positions the search source on the job shown.
   void SynchSearchDataSource();

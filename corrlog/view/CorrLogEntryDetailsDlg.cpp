@@ -554,6 +554,8 @@ void CCorrLogEntryDetailsDlg::LoadJob(bool applyReadOnly, bool load, bool readOn
     long job = value.toLong();
     if (job == 0 && qzPreferredJob::Instance()->UsePrefill()) job = qzPreferredJob::Instance()->JobIndex();
     if (job != 0) {
+      // The look-up below leaves the field as it is when it cannot read.
+      if (jobShownBefore_ == job) job_->GetDBCombo()->GetQZDBCombo()->SetText(textShownBefore_);
       job_->GetDBCombo()->SetComboValue(QString::number(job));
       jobValue_.Set(job_->GetDBCombo()->GetQZDBCombo()->CtrlValue());
       OnJobChanged();
@@ -765,6 +767,7 @@ void CCorrLogEntryDetailsDlg::OnOK() {
   }
   if (Changed() || IsNewEntry()) ShowLoggingNotice();
   committing_ = true;  // the fields are written; closing moves no more values
+  jobTextLeft_ = job_->GetDBCombo()->GetQZDBCombo()->CtrlValue();
   vyDialog::OnOK();
 }
 

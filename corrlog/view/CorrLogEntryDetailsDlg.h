@@ -82,6 +82,17 @@ class CCorrLogEntryDetailsDlg : public vyDialog {
   bool Changed() const;
   bool ViewOnly() const { return viewOnly_; }
 
+  // What the job field showed as the form was left with OK.
+  const QString& JobTextLeft() const { return jobTextLeft_; }
+  // What a form showed for the job `job` as it was left with OK: the field
+  // shows it again when the job cannot be looked up (its file cannot be
+  // read), so that a form that comes back after a save it could not make
+  // keeps the job as typed.
+  void KeepJobShown(long job, const QString& text) {
+    jobShownBefore_ = job;
+    textShownBefore_ = text;
+  }
+
   // The job id the job field's text stands for: "" for an empty field, "0"
   // for a text that names no job.
   QString ResolveJobId() const;
@@ -148,6 +159,9 @@ class CCorrLogEntryDetailsDlg : public vyDialog {
   // Set when a field is left; one validation message clears it.
   bool showValidationMessage_ = false;
   QString lastJobId_;
+  long jobShownBefore_ = 0;
+  QString textShownBefore_;
+  QString jobTextLeft_;
 
   vydmObjectManager objects_;
   vydmDEXtoTemplType<QString> jobValue_;

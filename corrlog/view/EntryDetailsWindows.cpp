@@ -30,8 +30,13 @@ HRESULT EntryDetailsWindows::CreateEntry(CComPtr<ICorrLogEntry>& entry) {
 
 int EntryDetailsWindows::RunEntryForm(ICorrLogEntry* entry, CWnd* parent, bool viewOnly) {
   CCorrLogEntryDetailsDlg form(entry, parent, task_, viewOnly);
+  form.KeepJobShown(jobShown_, jobText_);
   if (formOpen_) formOpen_(&form);
   const int result = static_cast<int>(form.DoModal());
   if (formOpen_) formOpen_(nullptr);
+  // Left with OK, the form wrote the job it shows to the entry.
+  LONG job = 0;
+  jobShown_ = result == IDOK && entry && SUCCEEDED(entry->get_JobID(&job)) ? job : 0;
+  jobText_ = jobShown_ != 0 ? form.JobTextLeft() : QString();
   return result;
 }

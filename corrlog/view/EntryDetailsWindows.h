@@ -4,6 +4,8 @@
 
 #include "corrlog/view/EntryDetails.h"
 
+#include <QString>
+
 #include <functional>
 
 class CCorrLogEntryDetailsDlg;
@@ -19,9 +21,14 @@ class EntryDetailsWindows : public EntryDetailsHost {
                                  CWnd* parent) override;
   // Through the process's object factory.
   HRESULT CreateEntry(CComPtr<ICorrLogEntry>& entry) override;
+  // A form that comes back after a save it could not make shows the job as
+  // the last one showed it, where the job cannot be looked up.
   int RunEntryForm(ICorrLogEntry* entry, CWnd* parent, bool viewOnly) override;
 
  private:
   vyTask& task_;
   std::function<void(CCorrLogEntryDetailsDlg*)> formOpen_;
+  // The job the last form left with OK, and its text there.
+  long jobShown_ = 0;
+  QString jobText_;
 };

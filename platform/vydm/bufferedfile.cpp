@@ -34,12 +34,14 @@ vyioReadUnit ReadTogether(const vydmDataSource& source, const vyioCursor& cursor
 // Runs `use` of `file` (a read, or a write that answers 0 when it went
 // through): its answer, or nothing when a file it needs could not be
 // opened or read, which the person is told once (mfc/datafailure.h): the
-// source keeps the rows it shows and the row being typed.  Any other
-// failure goes on as it came.
+// source keeps the rows it shows and the row being typed.  `failed` says
+// which of the two it was.  Any other failure goes on as it came.
 template <class Use>
-auto UnlessUnopened(const vyioDataFile& file, Use use) -> std::optional<decltype(use())> {
+auto UnlessUnopened(const vyioDataFile& file, bool& failed, Use use) -> std::optional<decltype(use())> {
+  failed = true;
   try {
     auto answer = use();
+    failed = false;
     if constexpr (std::is_same_v<decltype(answer), short>) {
       if (answer == kFound) vyFileReadAgain(file.Path());
     } else {
@@ -106,6 +108,14 @@ void vydmBufferedFileDataSource::Open() {
   openStatus_ = kFound;
 }
 
+bool vydmBufferedFileDataSource::OpenAgain() {
+  if (cursor_) return true;
+  values_.clear();
+  attachments_.clear();
+  Open();
+  return cursor_ != nullptr;
+}
+
 // A cursor in the order of the current index, with the columns bound and the
 // conditions and range attached that the source holds.
 void vydmBufferedFileDataSource::OpenCursor() {
@@ -161,7 +171,7 @@ vydmDSColumnAttachments* vydmBufferedFileDataSource::AttachmentsColumn(int index
 
 void vydmBufferedFileDataSource::RefreshColumn(int index) {
   if (index < 0 || index >= NumColumns() || !MoveCursorToFocus()) return;
-  const auto read = UnlessUnopened(File(), [&] { return cursor_->FetchCurrent() == kFound; });
+  const auto read = UnlessUnopened(File(), unread_, [&] { return cursor_->FetchCurrent() == kFound; });
   if (!read.value_or(false)) return;
   Rows()[static_cast<size_t>(FocusRow())].values[index] = ColumnText(static_cast<size_t>(index));
   Notify(vydmDataSourceListener::Change::Values);
@@ -220,7 +230,7 @@ bool vydmBufferedFileDataSource::ReadFirst() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
-  if (const auto read = UnlessUnopened(File(), [this] { return ReadFirstOfFile(); })) return *read;
+  if (const auto read = UnlessUnopened(File(), unread_, [this] { return ReadFirstOfFile(); })) return *read;
   return ShowNoRows();
 }
 
@@ -240,7 +250,7 @@ bool vydmBufferedFileDataSource::ReadLast() {
   Rows().clear();
   marks_.clear();
   if (!cursor_) return false;
-  if (const auto read = UnlessUnopened(File(), [this] { return ReadLastOfFile(); })) return *read;
+  if (const auto read = UnlessUnopened(File(), unread_, [this] { return ReadLastOfFile(); })) return *read;
   return ShowNoRows();
 }
 
@@ -290,7 +300,7 @@ int vydmBufferedFileDataSource::ReadAfter(int count) {
   if (!cursor_) return 0;
   if (marks_.empty()) return ReadFirst() ? NumRows() : 0;
   const size_t shown = marks_.size();
-  if (const auto added = UnlessUnopened(File(), [&] { return ReadAfterOfFile(count); })) return *added;
+  if (const auto added = UnlessUnopened(File(), unread_, [&] { return ReadAfterOfFile(count); })) return *added;
   // The rows read before the failure go again: the window stays as it was.
   while (marks_.size() > shown) {
     Rows().pop_back();
@@ -319,7 +329,7 @@ int vydmBufferedFileDataSource::ReadBefore(int count) {
   if (!cursor_) return 0;
   if (marks_.empty()) return ReadLast() ? NumRows() : 0;
   const size_t shown = marks_.size();
-  if (const auto added = UnlessUnopened(File(), [&] { return ReadBeforeOfFile(count); })) return *added;
+  if (const auto added = UnlessUnopened(File(), unread_, [&] { return ReadBeforeOfFile(count); })) return *added;
   while (marks_.size() > shown) {
     Rows().erase(Rows().begin());
     marks_.pop_front();
@@ -355,7 +365,7 @@ void vydmBufferedFileDataSource::ReadFromCurrent() {
 
 bool vydmBufferedFileDataSource::AnyRowBeforeWindow() const {
   if (marks_.empty() || !cursor_) return false;
-  return UnlessUnopened(File(), [this] {
+  return UnlessUnopened(File(), unread_, [this] {
            const vyioReadUnit together = ReadTogether(*this, *cursor_);
            return cursor_->AnyBefore(marks_.front());
          }).value_or(false);
@@ -363,7 +373,7 @@ bool vydmBufferedFileDataSource::AnyRowBeforeWindow() const {
 
 void vydmBufferedFileDataSource::Requery() {
   const int focus = FocusRow();
-  const auto read = UnlessUnopened(File(), [this] {
+  const auto read = UnlessUnopened(File(), unread_, [this] {
     if (marks_.empty() || marks_.front().GoTo() != kFound) return false;
     ReadFromCurrent();
     return true;
@@ -421,7 +431,7 @@ bool vydmBufferedFileDataSource::FindByKey(bool after) {
 }
 
 bool vydmBufferedFileDataSource::ReadFromKey(bool after) {
-  const auto found = UnlessUnopened(File(), [&] {
+  const auto found = UnlessUnopened(File(), unread_, [&] {
     const vyioReadUnit together = ReadTogether(*this, *cursor_);
     cursor_->SetReadAhead(WindowSize() + 1);
     return (after ? cursor_->FetchGT() : cursor_->FetchGE()) == kFound;
@@ -429,7 +439,7 @@ bool vydmBufferedFileDataSource::ReadFromKey(bool after) {
   if (!found.value_or(false)) return false;
   EndNewRow();
   ClearNewValues();
-  if (!UnlessUnopened(File(), [this] { return (ReadFromCurrent(), true); })) ShowNoRows();
+  if (!UnlessUnopened(File(), unread_, [this] { return (ReadFromCurrent(), true); })) ShowNoRows();
   return true;
 }
 
@@ -471,7 +481,7 @@ bool vydmBufferedFileDataSource::ApplyNewValues() {
 short vydmBufferedFileDataSource::SaveRow() {
   // A file the save needs that cannot be opened refuses the save as a file
   // whose names hold something else does: the row stays as typed.
-  return UnlessUnopened(File(), [this] { return SaveRowToFile(); })
+  return UnlessUnopened(File(), unread_, [this] { return SaveRowToFile(); })
       .value_or(static_cast<short>(vyioStatus::NotPlainFile));
 }
 
@@ -520,7 +530,7 @@ short vydmBufferedFileDataSource::SaveRowToFile() {
 }
 
 short vydmBufferedFileDataSource::DeleteRow() {
-  return UnlessUnopened(File(), [this] { return DeleteRowFromFile(); })
+  return UnlessUnopened(File(), unread_, [this] { return DeleteRowFromFile(); })
       .value_or(static_cast<short>(vyioStatus::NotPlainFile));
 }
 
@@ -542,7 +552,7 @@ short vydmBufferedFileDataSource::DeleteRowFromFile() {
 
 bool vydmBufferedFileDataSource::MoveCursorToFocus() {
   const vyioBookmark* mark = IsNewRow() ? nullptr : MarkOf(FocusRow());
-  return mark && UnlessUnopened(File(), [mark] { return mark->GoTo() == kFound; }).value_or(false);
+  return mark && UnlessUnopened(File(), unread_, [mark] { return mark->GoTo() == kFound; }).value_or(false);
 }
 
 const vyioDataFile& vydmBufferedFileDataSource::File() const { return files_->File(query_->Spec()); }
@@ -566,10 +576,10 @@ std::unique_ptr<vydmBookmark> vydmBufferedFileDataSource::GetFocusRowBookmark() 
 bool vydmBufferedFileDataSource::GoToBookmark(const vydmBookmark& mark, bool notify) {
   const auto* fileMark = dynamic_cast<const vydmFileRowBookmark*>(&mark);
   if (!fileMark || !cursor_) return false;
-  if (!UnlessUnopened(File(), [fileMark] { return fileMark->mark.GoTo() == kFound; }).value_or(false)) return false;
+  if (!UnlessUnopened(File(), unread_, [fileMark] { return fileMark->mark.GoTo() == kFound; }).value_or(false)) return false;
   EndNewRow();
   ClearNewValues();
-  if (!UnlessUnopened(File(), [this] { return (ReadFromCurrent(), true); })) ShowNoRows();
+  if (!UnlessUnopened(File(), unread_, [this] { return (ReadFromCurrent(), true); })) ShowNoRows();
   if (NumRows() == 0) return false;
   SetFocus(0, 0, false);
   if (notify) Notify(vydmDataSourceListener::Change::Rows);

@@ -58,6 +58,13 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   void Requery();
   // Whether the source reads through a cursor of its data file (it opened).
   bool HasFileCursor() const { return cursor_ != nullptr; }
+  // A source whose file did not open tries again (what stood in its way
+  // may be gone); whether it now reads through a cursor.
+  bool OpenAgain();
+  // Whether the file did not open, or its last read or write could not be
+  // made (which the person was told): a find that answered false then says
+  // nothing of the rows, and a caller keeps what it shows from them.
+  bool Unread() const { return !cursor_ || unread_; }
   // The places of the source's columns that make the key of its index, in
   // key order (key columns the source does not read are left out).
   std::vector<int> IndexColumns() const;
@@ -159,6 +166,9 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   short range_ = 0;
   int refusedColumn_ = -1;
   QString refusedValue_;
+  // The last use of the file could not be made (a read asked while a grid
+  // paints may make it, hence mutable).
+  mutable bool unread_ = false;
   std::vector<std::unique_ptr<vyData>> values_;  // bound to the cursor, one per column
   std::deque<vyioBookmark> marks_;               // one per stored row of the window
   // One per column; set for attachments columns only.

@@ -70,7 +70,6 @@ TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
   ASSERT_NE(log.Frame(), nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
   const QString folder = host_->DataFolder();
-  const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
   const vytest::RowSaver saver{
       [&](const QString& text) {
         log.Press(QStringLiteral("New"));
@@ -169,10 +168,6 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
   const QString folder = host_->DataFolder();
   int entries = 0;
   for (const vytest::PlantedFile& file : FilesOfASave(folder)) {
-    // The form comes back after a refused save with its job looked up
-    // anew, which the group's anchor's journal refuses: the job field comes
-    // back empty (left to be mended on its own).
-    if (file.path.endsWith(QStringLiteral("groups.vyio"))) continue;
     const QString journal = QFileInfo(file.path).canonicalFilePath() + QStringLiteral("-journal");
     for (const vytest::Planting& planting : vytest::kPlantings) {
       SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " with " + planting.what + " at its journal");
