@@ -31,9 +31,13 @@ void setError(QString* error, const QString& text) {
 
 bool writeDefaultSettings(const QString& folder) {
   const SuiteStore store(folder);
-  bool written = true;
+  // The applications not named yet, in one write.
+  const QString applications = QStringLiteral("Applications");
+  const QVariantMap named = store.Group(applications);
+  QVariantMap installed;
   for (const QString& application : DefaultInstalledApplications())
-    written = store.SetValueIfUnset(QStringLiteral("Applications"), application, true) && written;
+    if (!named.contains(application)) installed.insert(application, true);
+  bool written = installed.isEmpty() || store.SetValues(applications, installed);
   if (!store.Value(QStringLiteral("JobCost"), QStringLiteral("CategoryUsage")))
     written = JobCostSettings{}.Write(folder) && written;
   if (!store.Value(QStringLiteral("Payables"), QStringLiteral("TaxTracking")))

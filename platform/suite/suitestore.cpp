@@ -34,9 +34,26 @@ std::optional<QVariant> SuiteStore::Value(const QString& group, const QString& k
   return value;
 }
 
+QVariantMap SuiteStore::Group(const QString& group) const {
+  if (!Exists()) return {};
+  const auto settings = vyioSettingsFiles::Open(FilePath());
+  if (!settings) return {};
+  QVariantMap values;
+  settings->beginGroup(group);
+  for (const QString& key : settings->childKeys()) values.insert(key, settings->value(key));
+  settings->endGroup();
+  return values;
+}
+
 bool SuiteStore::SetValue(const QString& group, const QString& key, const QVariant& value) const {
-  return WriteSettingsFile(folder_, FilePath(),
-                           [&](QSettings& settings) { settings.setValue(settingsKey(group, key), value); });
+  return SetValues(group, {{key, value}});
+}
+
+bool SuiteStore::SetValues(const QString& group, const QVariantMap& values) const {
+  return WriteSettingsFile(folder_, FilePath(), [&](QSettings& settings) {
+    for (auto value = values.begin(); value != values.end(); ++value)
+      settings.setValue(settingsKey(group, value.key()), value.value());
+  });
 }
 
 bool SuiteStore::SetValueIfUnset(const QString& group, const QString& key, const QVariant& value) const {
