@@ -16,32 +16,30 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace vytestfiles;
 
 // Named, as the files of a unity build share their anonymous namespace.
 namespace heldfilestest {
 
-// The abort a first read of the people meets; a failure of the test when
-// the read goes through.
-std::optional<x_abort_exception> FailedRead(const vyioDataFile& file) {
-  vyioCursor cursor(file, kPeople, 0);
-  Person person;
-  person.Bind(cursor);
-  try {
-    const auto status = cursor.FetchFirst();
-    ADD_FAILURE() << "read through, status " << status;
-  } catch (const x_abort_exception& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
-
+// The status of a first read of the people.
 vyioStatus::Status FirstRead(const vyioDataFile& file) {
   vyioCursor cursor(file, kPeople, 0);
   Person person;
   person.Bind(cursor);
   return cursor.FetchFirst();
+}
+
+// The abort a first read of the people meets; a failure of the test when
+// the read goes through.
+std::optional<x_abort_exception> FailedRead(const vyioDataFile& file) {
+  try {
+    ADD_FAILURE() << "read through, status " << FirstRead(file);
+  } catch (const x_abort_exception& failure) {
+    return failure;
+  }
+  return std::nullopt;
 }
 
 // What stands between the reader and the file while it lasts.
