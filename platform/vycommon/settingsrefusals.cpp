@@ -92,9 +92,8 @@ QString NotWritten(const QString& path, int error) {
   return QStringLiteral("\"%1\" could not be written: %2.").arg(path, vySystemError(error));
 }
 
-QString NoPrivateCopy(const QString& path, const QString& why) {
-  return QStringLiteral("The settings of \"%1\" could not be worked on: no copy of them could be made in a folder "
-                        "of this program's own (%2).")
+QString NotWorkedOn(const QString& path, const QString& why) {
+  return QStringLiteral("The settings of \"%1\" could not be worked on: no room for them could be had in memory (%2).")
       .arg(path, why);
 }
 

@@ -44,9 +44,9 @@ QString RecordNotTrusted(const QString& path, const QString& pendingFile, uid_t 
 QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited);
 // A write that failed (`error` is errno).
 QString NotWritten(const QString& path, int error);
-// No private copy of the file could be made for its settings to be worked
-// on (`why` in the words of the file system).
-QString NoPrivateCopy(const QString& path, const QString& why);
+// No room in memory could be had for the file's settings to be read
+// (`why` in the words of the system).
+QString NotWorkedOn(const QString& path, const QString& why);
 // A file whose text holds no settings that can be read, never written over.
 QString NoSettingsIn(const QString& path);
 // A save of a file opened to be read.

@@ -8,7 +8,7 @@
 // writes his own file (the new settings renamed over it) and the other
 // member's (which the folder keeps him from replacing: written over in
 // place).  A save flushes to the disk what it puts in the company's folder,
-// and nothing of the process's private copy.  Members reading the file
+// and nothing else.  Members reading the file
 // while another rewrites it over and over never find it half written.
 
 #include "settingsasread.h"
@@ -74,7 +74,7 @@ QByteArray TextOf(const Settings& settings) {
 
 // The member puts the edition the test names over the settings file, each
 // key, as the group's members run their programs (umask 002), with the
-// private copies in the folder the test names.
+// temporary folder the test names.
 VYTEST_ACT(PutsAnEditionOfTheSettings) {
   ::umask(002);
   qputenv("TMPDIR", QFile::encodeName(vytest::ActValue("temp")));
@@ -120,8 +120,8 @@ class CompanyOfTwo {
   static OrdinaryUser Writer() { return OrdinaryUser::First; }
   static OrdinaryUser NextWriter() { return OrdinaryUser::Second; }
 
-  // The values of a writer's run: a folder of its own for its private
-  // copies, so that every run makes the same calls.
+  // The values of a writer's run: a temporary folder of its own, so that
+  // every run makes the same calls.
   vytest::ActValues Values(const QString& edition) const {
     return {{"path", path_}, {"edition", edition}, {"temp", vytest::MakeSharedTestFolder(QStringLiteral("temp"))}};
   }
@@ -259,8 +259,7 @@ TEST_F(SettingsWriteKills, AShorterEditionKilledBeforeTheFileIsCutIsReadWhole) {
 }
 
 // What a save flushes to the disk: the files it puts in the company's
-// folder (and the folder, for a new name), nothing of the process's
-// private copy.
+// folder (and the folder, for a new name), nothing else.
 TEST_F(SettingsWriteKills, ASaveFlushesToTheDiskOnlyWhatItPutsInTheCompanysFolder) {
   for (const bool writersOwn : {true, false}) {
     SCOPED_TRACE(writersOwn ? "the member's own file, replaced" : "the other member's file, written over");
