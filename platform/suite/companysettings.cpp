@@ -30,12 +30,13 @@ class GroupAccess {
     const QVariant value = Read().value(QString::fromLatin1(key));
     return value.isValid() ? value.toBool() : fallback;
   }
-  // Writes every value in one write; false when it cannot be written.
+  // Writes every value in one write; false when it cannot be written,
+  // with why in `why`.
   template <class... Values>
-  bool Put(const Values&... keysAndValues) const {
+  bool Put(QString* why, const Values&... keysAndValues) const {
     QVariantMap values;
     Collect(values, keysAndValues...);
-    return store_.SetValues(group_, values);
+    return store_.SetValues(group_, values, why);
   }
 
  private:
@@ -79,9 +80,9 @@ JobCostSettings JobCostSettings::Read(const QString& folder) {
   return settings;
 }
 
-bool JobCostSettings::Write(const QString& folder) const {
+bool JobCostSettings::Write(const QString& folder, QString* why) const {
   return GroupAccess(folder, kJobCost)
-      .Put("CategoryUsage", categoryUsage, "ExtrasTracking", extrasTracking, "TrackLaborUnits", trackLaborUnits,
+      .Put(why, "CategoryUsage", categoryUsage, "ExtrasTracking", extrasTracking, "TrackLaborUnits", trackLaborUnits,
            "TrackMaterialUnits", trackMaterialUnits, "TrackSubcontractUnits", trackSubcontractUnits,
            "TrackEquipmentUnits", trackEquipmentUnits, "TrackOverheadUnits", trackOverheadUnits, "TrackOtherUnits",
            trackOtherUnits, "ProhibitClosedJobs", prohibitClosedJobs);
@@ -93,8 +94,8 @@ PayablesSettings PayablesSettings::Read(const QString& folder) {
   return settings;
 }
 
-bool PayablesSettings::Write(const QString& folder) const {
-  return GroupAccess(folder, kPayables).Put("TaxTracking", taxTracking);
+bool PayablesSettings::Write(const QString& folder, QString* why) const {
+  return GroupAccess(folder, kPayables).Put(why, "TaxTracking", taxTracking);
 }
 
 }  // namespace vysuite

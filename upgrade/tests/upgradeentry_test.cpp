@@ -131,7 +131,7 @@ TEST(SectionCopy, EndsWellOnlyAtTheEndOfTheSections) {
 TEST_F(DataFileUpgrade, TheDocumentTypeListGainsOnlyTheMissingTypes) {
   const QString path = QDir(Folder()).filePath(QString::fromLatin1(kCustomListFile));
   // As another program writes the list, through the settings files' lock
-  // (a plain QSettings would wait out the lock file the last read left
+  // (a plain QSettings would wait out the lock file the settings files keep
   // beside the file, half a minute, before it takes it as stale).
   auto writeList = [&](const QStringList& items) {
     const auto lists = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);

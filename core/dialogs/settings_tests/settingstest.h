@@ -66,8 +66,8 @@ class TestSettingsDlg : public qzSettingsDlg {
 
 // Writes `values` (by "group/key") into the control file of `folder` as
 // another program does, through the settings files' lock.  (A plain
-// QSettings would wait out the lock file a read left beside the file, half
-// a minute, before it takes it as stale.)
+// QSettings would wait out the lock file the settings files keep beside it,
+// half a minute, before it takes it as stale.)
 void WriteControlFile(const QString& folder, const std::vector<std::pair<QString, QVariant>>& values);
 
 // A control of a page (or of the dialog) by its id, as the window it is.

@@ -277,8 +277,8 @@ TEST_F(DocumentDialogTest, TheAttachmentsButtonEditsTheRowsAttachmentsAndMarksTh
 TEST_F(DocumentDialogTest, DataFolderCompanyAndIdentityAreReadAfreshEachTime) {
   const QString control = QDir(vyPath::DataFolder()).filePath("control.xcf");
   // Another program names the company, through the settings files' own
-  // lock (a plain QSettings would wait out the lock file the dialog's read
-  // left beside the file, half a minute, before it takes it as stale).
+  // lock (a plain QSettings would wait out the lock file the settings files
+  // keep beside the file, half a minute, before it takes it as stale).
   const auto nameTheCompany = [&control](const QString& name) {
     const auto file = vyioSettingsFiles::Open(control, vyioSettingsFiles::Use::Write);
     ASSERT_TRUE(file);
