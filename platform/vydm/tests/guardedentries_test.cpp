@@ -1,6 +1,6 @@
 // Each way Qt enters a window's code, met by a data file that cannot be
 // read: a key in the window, a close asked by Qt, a click on a grid's
-// heading.  What stands at the file's journal
+// heading, a click on a combo's button.  What stands at the file's journal
 // makes the read the entry's handling does fail; the box says so over the
 // window and the program goes on, the window open, and the same entry
 // reads once the name is clear.  A failure that an entry let through would
@@ -10,11 +10,13 @@
 #include "mfc/afxwin.h"
 #include "testsupport/plantings.h"
 #include "testsupport/useractions.h"
+#include "vydm/stringmem.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -60,6 +62,24 @@ class ReadingWindow : public CWnd {
   QLineEdit field_;
 };
 
+// A combo's list whose move to its top reads the rows first, as a list
+// that an owner reads without a guard of its own.
+class ReadingList : public vydmStringMemDataSource {
+ public:
+  explicit ReadingList(std::function<void()> read)
+      : vydmStringMemDataSource(0, {"CODE"}, {}, "List"), read_(std::move(read)) {
+    SetAutoNewRow(false);
+    AppendRow({QStringLiteral("A-1")});
+  }
+  bool MoveToTop() override {
+    read_();
+    return vydmStringMemDataSource::MoveToTop();
+  }
+
+ private:
+  std::function<void()> read_;
+};
+
 class GuardedEntriesTest : public EditedGridTest {};
 
 TEST_F(GuardedEntriesTest, AFileThatCannotBeReadThroughAnyEntryIsSaidAndTheProgramGoesOn) {
@@ -71,6 +91,9 @@ TEST_F(GuardedEntriesTest, AFileThatCannotBeReadThroughAnyEntryIsSaidAndTheProgr
   ReadingWindow reading(read);
   reading.Window()->show();
   grid->SetSortCallback([&read](int, bool) { read(); });
+  vydmGridWnd list(nullptr, 0, vydmControlAttribs(0, 0, 240, 160), vydmGridAttribs(GRID_DELETE_DATABUFFER),
+                   new ReadingList(read));
+  vydmDBComboBox combo(&parentWnd, 802, vydmControlAttribs(100, 250, 160, 24), vydmDEXProxy(source, 1), &list);
   const struct {
     const char* entry;
     QWidget* window;
@@ -84,6 +107,11 @@ TEST_F(GuardedEntriesTest, AFileThatCannotBeReadThroughAnyEntryIsSaidAndTheProgr
          QHeaderView* heading = View()->horizontalHeader();
          QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
                            QPoint(heading->sectionViewportPosition(1) + 5, heading->height() / 2));
+       }},
+      {"a click on a combo's button", &parent,
+       [&] {
+         combo.DropDownGrid(false);
+         QTest::mouseClick(combo.GetSafeHwnd()->findChild<QToolButton*>(), Qt::LeftButton);
        }},
   };
   const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
