@@ -1,6 +1,6 @@
 // Each way Qt enters a window's code, met by a data file that cannot be
 // read: a key in the window, a close asked by Qt, a click on a grid's
-// heading, a click on a combo's button.  What stands at the file's journal
+// heading, a click on a combo's button, a print's run.  What stands at the file's journal
 // makes the read the entry's handling does fail; the box says so over the
 // window and the program goes on, the window open, and the same entry
 // reads once the name is clear.  A failure that an entry let through would
@@ -8,10 +8,13 @@
 
 #include "editedgrid.h"
 #include "mfc/afxwin.h"
+#include "print/printprocess.h"
 #include "testsupport/plantings.h"
+#include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/stringmem.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -80,6 +83,17 @@ class ReadingList : public vydmStringMemDataSource {
   std::function<void()> read_;
 };
 
+// A print whose call-back reads the rows; `ended` counts its ends.
+struct ReadingPrint {
+  std::function<void()> read;
+  int ended = 0;
+  static short Print(short, void* data) {
+    static_cast<ReadingPrint*>(data)->read();
+    return 0;
+  }
+  static void End(void* data) { ++static_cast<ReadingPrint*>(data)->ended; }
+};
+
 class GuardedEntriesTest : public EditedGridTest {};
 
 TEST_F(GuardedEntriesTest, AFileThatCannotBeReadThroughAnyEntryIsSaidAndTheProgramGoesOn) {
@@ -94,6 +108,9 @@ TEST_F(GuardedEntriesTest, AFileThatCannotBeReadThroughAnyEntryIsSaidAndTheProgr
   vydmGridWnd list(nullptr, 0, vydmControlAttribs(0, 0, 240, 160), vydmGridAttribs(GRID_DELETE_DATABUFFER),
                    new ReadingList(read));
   vydmDBComboBox combo(&parentWnd, 802, vydmControlAttribs(100, 250, 160, 24), vydmDEXProxy(source, 1), &list);
+  xhPdfFileDestination pdf(QDir(vytest::MakeTestFolder(QStringLiteral("prints"))).filePath(QStringLiteral("rows.pdf")));
+  const xhScopedPrintDestination printsThere(pdf);
+  ReadingPrint print{read};
   const struct {
     const char* entry;
     QWidget* window;
@@ -112,6 +129,12 @@ TEST_F(GuardedEntriesTest, AFileThatCannotBeReadThroughAnyEntryIsSaidAndTheProgr
        [&] {
          combo.DropDownGrid(false);
          QTest::mouseClick(combo.GetSafeHwnd()->findChild<QToolButton*>(), Qt::LeftButton);
+       }},
+      {"a print's run, once the event loop runs", &parent,
+       [&] {
+         const int ended = print.ended;
+         ASSERT_EQ(xh_process_hub(1, {}, ReadingPrint::Print, ReadingPrint::End, nullptr, &print), kPrintProcessStarted);
+         EXPECT_TRUE(user::WaitFor([&] { return print.ended > ended; })) << "the print did not end";
        }},
   };
   const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
