@@ -17,10 +17,7 @@ namespace {
 // the keyboard is.
 constexpr int kMostWaitMs = 3000;
 
-bool IsKey(const QEvent* event) {
-  const QEvent::Type type = event->type();
-  return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
-}
+bool IsKey(const QEvent* event) { return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease; }
 
 // A window that the window manager gives the keyboard as it comes.
 bool TakesTheKeyboard(const QWidget* window) {
@@ -59,12 +56,9 @@ class Hold : public QObject {
     if (event->type() == QEvent::Show && !coming_ && watched->isWidgetType() &&
         TakesTheKeyboard(static_cast<QWidget*>(watched)))
       coming_ = static_cast<QWidget*>(watched);
-    // The keys the window system brings; those handed over are not.
-    if (!IsKey(event) || !event->spontaneous()) return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-      event->accept();  // no shortcut acts on a key held
-      return true;
-    }
+    // The keys the window system brings to a window, before the window
+    // hands them to its focus widget; those handed over are not.
+    if (!IsKey(event) || !event->spontaneous() || !watched->isWindowType()) return false;
     held_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
     return true;
   }
