@@ -3,6 +3,7 @@
 #include "testsupport/hangbound.h"
 #include "testsupport/plantings.h"
 #include "testsupport/readiness.h"
+#include "testsupport/replacedfiles.h"
 #include "testsupport/useractions.h"
 
 #include <QApplication>
@@ -104,6 +105,27 @@ void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSav
       (void)ClearPlanting(journal);  // what a failed step left in the way of the next
       if (::testing::Test::HasFatalFailure()) return;
     }
+  }
+}
+
+void SaveAfterEachReplace(const std::vector<PlantedFile>& files, const RowSaver& window) {
+  int rows = 0;
+  for (const PlantedFile& file : files) {
+    if (!file.surelyMet) continue;
+    SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " replaced");
+    const HangBound bound("a save after " + file.path.toStdString() + " was replaced");
+    const QString text = QStringLiteral("Replaced %1").arg(++rows);
+    ASSERT_NO_FATAL_FAILURE(window.type(text));
+    const ReplacedFile replaced(file.path);
+    ASSERT_TRUE(replaced.Done());
+    const BoxAnswers boxes;
+    window.save();
+    EXPECT_TRUE(user::WaitFor([&] { return !boxes.Said().isEmpty() || window.stored(text); }));
+    EXPECT_TRUE(user::WaitForNoModal());
+    EXPECT_TRUE(boxes.Said().isEmpty()) << boxes.Said().join(u'\n').toStdString();
+    EXPECT_TRUE(window.stored(text)) << "not in the file at the name";
+    EXPECT_TRUE(replaced.Untouched()) << "written into the file replaced";
+    if (::testing::Test::HasFailure()) return;  // the row left unsaved would be saved by the next
   }
 }
 

@@ -1,5 +1,6 @@
 // A window's save of a row typed while a member of the group has put
-// something at the journal of a data file the window reads or writes:
+// something at the journal of a data file the window reads or writes (or
+// has put a copy of the file in its place: SaveAfterEachReplace):
 // each planting (plantings.h) at the journal of each file, in turn.  The
 // save may not end the program, wait for ever or write through what was
 // put there: where the planting is in its way the window says in a box
@@ -47,5 +48,12 @@ struct PlantedFile {
 // Runs the window's save with each planting at the journal of each of
 // `files`, checking all of the above.
 void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSaver& window);
+
+// Runs the window's save once each of `files` that the save surely reads or
+// writes was replaced at its name by a copy (replacedfiles.h) after the row
+// was typed, as a member or a restore from a backup does while the window
+// is open: the row is saved at once, without a box, into the file now at
+// the name, and nothing is written into the file replaced.
+void SaveAfterEachReplace(const std::vector<PlantedFile>& files, const RowSaver& window);
 
 }  // namespace vytest

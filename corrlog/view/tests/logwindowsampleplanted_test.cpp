@@ -10,6 +10,7 @@
 #include "testsupport/plantedsaves.h"
 #include "testsupport/plantings.h"
 #include "testsupport/readiness.h"
+#include "testsupport/replacedfiles.h"
 #include "vydm/datasource.h"
 #include "vydm/grid.h"
 
@@ -22,6 +23,8 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace logwindowsampleplantedtest {
@@ -65,13 +68,12 @@ std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
           {in("views.qzv"), false}};
 }
 
-TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
-  const LogWindowUser log(OpenLog());
-  ASSERT_NE(log.Frame(), nullptr);
-  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
-  const QString folder = host_->DataFolder();
-  const vytest::RowSaver saver{
-      [&](const QString& text) {
+// An entry typed in the log's grid, saved with a move to the row above.
+vytest::RowSaver GridSaver(const LogWindowUser& window, const QString& folder) {
+  const LogWindowUser* const shown = &window;  // the test's, which outlives the saver
+  return {
+      [shown](const QString& text) {
+        const LogWindowUser& log = *shown;
         log.Press(QStringLiteral("New"));
         ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
         user::Type(QStringLiteral("03/02/2026"));
@@ -82,24 +84,43 @@ TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
         user::Type(text);
       },
       [] { user::Key(Qt::Key_Up); },
-      [&](const QString& text) {
+      [shown](const QString& text) {
+        const LogWindowUser& log = *shown;
         const vydmDataSource* rows = log.GridWindow() ? log.GridWindow()->DataSource() : nullptr;
         return rows && rows->IsNewRow() && rows->IsRowChanged() &&
                rows->NewValueAsString(rows->IndexForColumn(kSubjectColumn)) == text;
       },
-      [&](const QString& text) { return StoredSubjects(folder).contains(text); }};
-  vytest::SaveThroughEachPlanting(FilesOfASave(folder), saver);
+      [folder](const QString& text) { return StoredSubjects(folder).contains(text); }};
+}
+
+TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  vytest::SaveThroughEachPlanting(FilesOfASave(folder), GridSaver(log, folder));
+}
+
+// A copy of a data file the save reads or writes put in its place (a
+// member's, a restore from a backup) while the log is open: the entry is
+// saved into the file now at the name, without a box.
+TEST_F(SampleCompanyLog, AnEntrySavesIntoADataFileReplacedWhileTheLogIsOpen) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  vytest::SaveAfterEachReplace(FilesOfASave(folder), GridSaver(log, folder));
 }
 
 // The entry form of the desktop's task, which comes back with what was
 // entered after a save it could not make, each of its windows answered
-// as it comes up: the form filled and OK pressed with the planting in
-// place; the box; the form again, OK pressed once the name is clear.
-class EntryFormThroughAPlanting {
+// as it comes up: the form filled and OK pressed once `change` was made
+// (a planting put in place); the box; the form again, OK pressed once
+// `undo` was made (the name cleared).
+class EntryFormThroughAChange {
  public:
-  EntryFormThroughAPlanting(QString journal, const vytest::Planting& planting, const vytest::ThirdMembersFile& hers,
-                            QString subject)
-      : journal_(std::move(journal)), planting_(planting), hers_(hers), subject_(std::move(subject)) {
+  EntryFormThroughAChange(std::function<bool()> change, std::function<bool()> undo, QString subject)
+      : change_(std::move(change)), undo_(std::move(undo)), subject_(std::move(subject)) {
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, [this] { Act(); });
     poll_.start();
@@ -134,29 +155,28 @@ class EntryFormThroughAPlanting {
     });
   }
   void Fill(QWidget* form) {
-    if (!planted_) {
+    if (!changed_) {
       user::Type(QStringLiteral("J-100"));  // the job field has the keys
       user::Key(Qt::Key_Tab);
       user::Click(Field(form, entryform::kSubject));
       user::Type(subject_);
-      planted_ = vytest::PlantAt(journal_, planting_, hers_);
-      EXPECT_TRUE(planted_);
+      changed_ = change_();
+      EXPECT_TRUE(changed_);
     } else {
       cameBack_ = true;
       kept_ = CWnd::FromHandle(Field(form, entryform::kSubject))->GetWindowText() == subject_;
-      EXPECT_TRUE(vytest::ClearPlanting(journal_));
+      EXPECT_TRUE(undo_());
     }
     user::ClickButton(form, QStringLiteral("OK"));
   }
 
-  const QString journal_;
-  const vytest::Planting& planting_;
-  const vytest::ThirdMembersFile& hers_;
+  const std::function<bool()> change_;
+  const std::function<bool()> undo_;
   const QString subject_;
   const user::ArmedWatch armed_;  // the windows that come up are this one's to answer
   QTimer poll_;
   QPointer<QWidget> seen_;
-  bool planted_ = false;
+  bool changed_ = false;
   bool cameBack_ = false;
   bool kept_ = false;
   QStringList said_;
@@ -175,7 +195,8 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
                                     journal.toStdString());
       const QString subject = QStringLiteral("Entry %1").arg(++entries);
       {
-        EntryFormThroughAPlanting form(journal, planting, hers, subject);
+        EntryFormThroughAChange form([&] { return vytest::PlantAt(journal, planting, hers); },
+                                     [&] { return vytest::ClearPlanting(journal); }, subject);
         ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
         ASSERT_TRUE(user::WaitForNoModal());
         if (!form.CameBack()) {
@@ -196,6 +217,33 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
       EXPECT_EQ(vytest::ContentOf(hers.path), hers.content) << "written through " << planting.what;
       if (::testing::Test::HasFatalFailure()) return;
     }
+  }
+}
+
+// A copy of a data file the form's save reads or writes put in its place (a
+// member's, a restore from a backup) while the form is open: the entry is
+// saved into the file now at the name, without a box.
+TEST_F(SampleCompanyLog, TheEntryFormSavesIntoADataFileReplacedWhileItIsOpen) {
+  const QString folder = host_->DataFolder();
+  int entries = 0;
+  for (const vytest::PlantedFile& file : FilesOfASave(folder)) {
+    if (!file.surelyMet) continue;
+    SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " replaced");
+    const vytest::HangBound bound("the entry form with " + file.path.toStdString() + " replaced");
+    const QString subject = QStringLiteral("Replaced %1").arg(++entries);
+    std::optional<vytest::ReplacedFile> replaced;
+    {
+      EntryFormThroughAChange form([&] { return replaced.emplace(file.path).Done(); }, [] { return true; }, subject);
+      ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
+      ASSERT_TRUE(user::WaitForNoModal());
+      EXPECT_FALSE(form.CameBack()) << "the form came back";
+      EXPECT_TRUE(form.Said().isEmpty()) << form.Said().join(u'\n').toStdString();
+    }
+    ASSERT_TRUE(replaced.has_value()) << "the form was not filled";
+    EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(subject); }))
+        << "not in the file at the name";
+    EXPECT_TRUE(replaced->Untouched()) << "written into the file replaced";
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -213,6 +213,11 @@ class CustomLogDesktop : public ::testing::Test {
     });
   }
 
+  // Runs `run` with a row saver of each log's entry window (Permits and
+  // Inspections Entry), a row saved as a person saves it: with New, or with
+  // a move to the row above.
+  void WithEachEntryWindow(const std::function<void(const vytest::RowSaver&)>& run);
+
   // The module's messages as boxes the user answers, offscreen too (where
   // they would otherwise take their default answers unseen).
   hqmMessageBoxSink boxes_;
@@ -664,15 +669,21 @@ TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsThePrograms
 
 namespace {
 
-// Something a member of the group puts at the journal of a data file that
-// a log's entry window reads or writes as it saves a row (a row with a
-// contact, which the save looks up): the save says in a box what stands
-// where and keeps the row as typed, the program goes on, and the row saves
-// once the name is clear.  A row is saved as a person saves it: with New,
-// or with a move to the row above.
-TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
-  const QString folder = host_->DataFolder();
+// The data files an entry's save reads or writes, and whether it surely
+// does.
+std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
   const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+  return {{in("master.qzm")},
+          {FileManager::DataFilePath()},
+          {in("addressbook.vab")},
+          // The key factory opens the master file anew only at times.
+          {in("groups.vyio"), false},
+          // Read as the window opens, or for cost codes: never by these saves.
+          {vyPath::Dictionaries(QStringLiteral("QZL.DCT")), false},
+          {in("jobcost.jcm"), false}};
+}
+
+void CustomLogDesktop::WithEachEntryWindow(const std::function<void(const vytest::RowSaver&)>& run) {
   const struct {
     const char* log;
     const char* first;
@@ -705,19 +716,31 @@ TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
         [&] { each.save(entry); },
         [&](const QString& text) { return grid.TypingNewRow(first, text); },
         [&](const QString& text) { return Stored(log, first, 1).contains(text); }};
-    vytest::SaveThroughEachPlanting({{in("master.qzm")},
-                                     {FileManager::DataFilePath()},
-                                     {in("addressbook.vab")},
-                                     // The key factory opens the master file anew only at times.
-                                     {in("groups.vyio"), false},
-                                     // Read as the window opens, or for cost codes: never by these saves.
-                                     {vyPath::Dictionaries(QStringLiteral("QZL.DCT")), false},
-                                     {in("jobcost.jcm"), false}},
-                                    saver);
+    run(saver);
     const QPointer<QWidget> closing(entry);
     ClickButton(entry, QStringLiteral("Close"));
     ASSERT_TRUE(WaitFor([closing] { return !closing || !closing->isVisible(); }));
   }
+}
+
+// Something a member of the group puts at the journal of a data file that
+// a log's entry window reads or writes as it saves a row (a row with a
+// contact, which the save looks up): the save says in a box what stands
+// where and keeps the row as typed, the program goes on, and the row saves
+// once the name is clear.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
+  const QString folder = host_->DataFolder();
+  WithEachEntryWindow([&](const vytest::RowSaver& saver) {
+    vytest::SaveThroughEachPlanting(FilesOfASave(folder), saver);
+  });
+}
+
+// A copy of a data file the save reads or writes put in its place (a
+// member's, a restore from a backup) while the entry window is open: the
+// row is saved into the file now at the name, without a box.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowIntoADataFileReplacedWhileTheWindowIsOpen) {
+  const QString folder = host_->DataFolder();
+  WithEachEntryWindow([&](const vytest::RowSaver& saver) { vytest::SaveAfterEachReplace(FilesOfASave(folder), saver); });
 }
 
 }  // namespace
