@@ -14,6 +14,7 @@
 #include "vydm/datasource.h"
 #include "vydm/grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -146,7 +148,12 @@ class EntryFormThroughAChange {
       if (!window || !window->isVisible()) return;
       if (auto* box = qobject_cast<QMessageBox*>(window.data())) {
         said_ << box->windowTitle() + QStringLiteral(": ") + box->text();
-        user::ClickButton(box, QStringLiteral("OK"));
+        // The question of a form cancelled: its entry is let go.
+        const auto buttons = box->findChildren<QAbstractButton*>();
+        const bool question = std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* button) {
+          return button->isVisible() && button->text().remove(u'&') == QStringLiteral("Yes");
+        });
+        user::ClickButton(box, question ? QStringLiteral("Yes") : QStringLiteral("OK"));
       } else if (window->windowTitle() == QStringLiteral("Correspondence Log - Entry Form")) {
         Fill(window);
       } else {
@@ -162,10 +169,14 @@ class EntryFormThroughAChange {
       user::Type(subject_);
       changed_ = change_();
       EXPECT_TRUE(changed_);
-    } else {
+    } else if (!cameBack_) {
       cameBack_ = true;
       kept_ = CWnd::FromHandle(Field(form, entryform::kSubject))->GetWindowText() == subject_;
       EXPECT_TRUE(undo_());
+    } else {
+      ADD_FAILURE() << "the form came back again: " << said_.join(u'\n').toStdString();
+      user::ClickButton(form, QStringLiteral("Cancel"));
+      return;
     }
     user::ClickButton(form, QStringLiteral("OK"));
   }
@@ -221,9 +232,12 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
 }
 
 // A copy of a data file the form's save reads or writes put in its place (a
-// member's, a restore from a backup) while the form is open: the entry is
-// saved into the file now at the name, without a box.
+// member's, a restore from a backup) while the form is open, the log open
+// beside it (which keeps the files open): the entry is saved into the file
+// now at the name, without a box.
 TEST_F(SampleCompanyLog, TheEntryFormSavesIntoADataFileReplacedWhileItIsOpen) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
   const QString folder = host_->DataFolder();
   int entries = 0;
   for (const vytest::PlantedFile& file : FilesOfASave(folder)) {
