@@ -163,12 +163,12 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   bool TakesPart(const QString& path) const;
   // Attaches the file now at `path`, checked by the caller as an open checks
   // it and holding `dictionary`'s definitions, in place of the one attached
-  // (for writing, when an open of it writes),
-  // under the same schema name: every statement of the file's opens, made
-  // again by the engine, reaches the file at the name.  Only outside the
-  // file's part in a transaction.  When the file at the name cannot be
-  // attached (something took its place meanwhile) the file stays Replaced
-  // and no statement of it reaches any file until a later Reattach.
+  // (for writing, when an open of it writes), under the same schema name:
+  // every statement of the file's opens, made again by the engine, reaches
+  // the file at the name.  Only outside the file's part in a transaction.
+  // When the file at the name cannot be attached (something took its place
+  // meanwhile) the file stays Replaced and no statement of it reaches any
+  // file until a later Reattach.
   [[nodiscard]] vyioStatus::Status Reattach(const QString& path, std::shared_ptr<const vyioDictionary> dictionary);
 
  private:
