@@ -6,11 +6,11 @@
 #include "samplelog.h"
 
 #include "corrlog/view/CorrLogEntryDetailsDlg.h"
+#include "testsupport/busywait.h"
 #include "testsupport/hangbound.h"
 #include "testsupport/plantedsaves.h"
 #include "testsupport/plantings.h"
 #include "testsupport/readiness.h"
-#include "testsupport/replacedfiles.h"
 #include "vydm/datasource.h"
 #include "vydm/grid.h"
 
@@ -25,8 +25,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace logwindowsampleplantedtest {
@@ -57,10 +55,12 @@ QStringList StoredSubjects(const QString& folder) {
 // whether it surely does.
 std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
   const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
-  return {{in("document.qzd")},
+  // The log's boxes say a file another program writes in the words of the
+  // data-file statuses, which name no file.
+  return {{in("document.qzd"), true, nullptr, "another program is writing it"},
           // A new entry's id is made in the master file.  A hard link at its
           // journal is said as a file that cannot be written, not by its name.
-          {in("master.qzm"), true, "a hard link"},
+          {in("master.qzm"), true, "a hard link", "being used exclusively by another user"},
           // The key factory opens the master file anew only at times.
           {in("groups.vyio"), false},
           // The address book, job-cost and view files are read for the lists
@@ -70,29 +70,25 @@ std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
           {in("views.qzv"), false}};
 }
 
-// An entry typed in the log's grid, saved with a move to the row above.
-vytest::RowSaver GridSaver(const LogWindowUser& window, const QString& folder) {
-  const LogWindowUser* const shown = &window;  // the test's, which outlives the saver
-  return {
-      [shown](const QString& text) {
-        const LogWindowUser& log = *shown;
-        log.Press(QStringLiteral("New"));
-        ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
-        user::Type(QStringLiteral("03/02/2026"));
-        user::Key(Qt::Key_Return);
-        ASSERT_TRUE(log.PickFromList(QStringLiteral("Ben Okafor")));  // From, which the save looks up
-        user::Key(Qt::Key_Tab);
-        user::Key(Qt::Key_Tab);  // past To
-        user::Type(text);
-      },
-      [] { user::Key(Qt::Key_Up); },
-      [shown](const QString& text) {
-        const LogWindowUser& log = *shown;
-        const vydmDataSource* rows = log.GridWindow() ? log.GridWindow()->DataSource() : nullptr;
-        return rows && rows->IsNewRow() && rows->IsRowChanged() &&
-               rows->NewValueAsString(rows->IndexForColumn(kSubjectColumn)) == text;
-      },
-      [folder](const QString& text) { return StoredSubjects(folder).contains(text); }};
+// An entry typed in the log's grid of J-100 and saved by leaving its row.
+vytest::RowSaver GridRowSaver(const LogWindowUser& log, const QString& folder) {
+  return {[&log](const QString& text) {
+            log.Press(QStringLiteral("New"));
+            ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+            user::Type(QStringLiteral("03/02/2026"));
+            user::Key(Qt::Key_Return);
+            ASSERT_TRUE(log.PickFromList(QStringLiteral("Ben Okafor")));  // From, which the save looks up
+            user::Key(Qt::Key_Tab);
+            user::Key(Qt::Key_Tab);  // past To
+            user::Type(text);
+          },
+          [] { user::Key(Qt::Key_Up); },
+          [&log](const QString& text) {
+            const vydmDataSource* rows = log.GridWindow() ? log.GridWindow()->DataSource() : nullptr;
+            return rows && rows->IsNewRow() && rows->IsRowChanged() &&
+                   rows->NewValueAsString(rows->IndexForColumn(kSubjectColumn)) == text;
+          },
+          [folder](const QString& text) { return StoredSubjects(folder).contains(text); }};
 }
 
 TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
@@ -100,9 +96,12 @@ TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
   ASSERT_NE(log.Frame(), nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
   const QString folder = host_->DataFolder();
-  vytest::SaveThroughEachPlanting(FilesOfASave(folder), GridSaver(log, folder));
+  vytest::SaveThroughEachPlanting(FilesOfASave(folder), GridRowSaver(log, folder));
 }
 
+// Another program writing a data file the save reads or writes, held past
+// the wait: a box that says which file is busy and why, the entry kept as
+// typed, and saved once the other lets go.
 // A copy of a data file the save reads or writes put in its place (a
 // member's, a restore from a backup) while the log is open: the entry is
 // saved into the file now at the name, without a box.
@@ -111,18 +110,26 @@ TEST_F(SampleCompanyLog, AnEntrySavesIntoADataFileReplacedWhileTheLogIsOpen) {
   ASSERT_NE(log.Frame(), nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
   const QString folder = host_->DataFolder();
-  vytest::SaveAfterEachReplace(FilesOfASave(folder), GridSaver(log, folder));
+  vytest::SaveAfterEachReplace(FilesOfASave(folder), GridRowSaver(log, folder));
+}
+
+TEST_F(SampleCompanyLog, AnEntrySavesOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
+  const vytest::NoBusyWait noWait;
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  vytest::SaveWhileEachFileIsHeld(FilesOfASave(folder), GridRowSaver(log, folder));
 }
 
 // The entry form of the desktop's task, which comes back with what was
 // entered after a save it could not make, each of its windows answered
-// as it comes up: the form filled and OK pressed once `change` was made
-// (a planting put in place); the box; the form again, OK pressed once
-// `undo` was made (the name cleared).
-class EntryFormThroughAChange {
+// as it comes up: the form filled and OK pressed with something in the
+// way; the box; the form again, OK pressed once it is gone.
+class EntryFormThroughAPlanting {
  public:
-  EntryFormThroughAChange(std::function<bool()> change, std::function<bool()> undo, QString subject)
-      : change_(std::move(change)), undo_(std::move(undo)), subject_(std::move(subject)) {
+  EntryFormThroughAPlanting(const vytest::InTheWay& obstacle, QString subject)
+      : obstacle_(obstacle), subject_(std::move(subject)) {
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, [this] { Act(); });
     poll_.start();
@@ -162,18 +169,19 @@ class EntryFormThroughAChange {
     });
   }
   void Fill(QWidget* form) {
-    if (!changed_) {
+    if (!planted_) {
       user::Type(QStringLiteral("J-100"));  // the job field has the keys
       user::Key(Qt::Key_Tab);
       user::Click(Field(form, entryform::kSubject));
       user::Type(subject_);
-      changed_ = change_();
-      EXPECT_TRUE(changed_);
+      planted_ = obstacle_.put();
+      EXPECT_TRUE(planted_) << obstacle_.what;
     } else if (!cameBack_) {
       cameBack_ = true;
       kept_ = CWnd::FromHandle(Field(form, entryform::kSubject))->GetWindowText() == subject_;
-      EXPECT_TRUE(undo_());
+      EXPECT_TRUE(obstacle_.clear()) << obstacle_.what;
     } else {
+      // Back once more: the save does not go through, and the form is let go.
       ADD_FAILURE() << "the form came back again: " << said_.join(u'\n').toStdString();
       user::ClickButton(form, QStringLiteral("Cancel"));
       return;
@@ -181,54 +189,73 @@ class EntryFormThroughAChange {
     user::ClickButton(form, QStringLiteral("OK"));
   }
 
-  const std::function<bool()> change_;
-  const std::function<bool()> undo_;
+  const vytest::InTheWay& obstacle_;
   const QString subject_;
   const user::ArmedWatch armed_;  // the windows that come up are this one's to answer
   QTimer poll_;
   QPointer<QWidget> seen_;
-  bool changed_ = false;
+  bool planted_ = false;
   bool cameBack_ = false;
   bool kept_ = false;
   QStringList said_;
 };
 
+// The entry form's save with each of `obstacles` in its way, in turn.
+void SaveFromTheFormThroughEach(vytest::DesktopSession& host,
+                                const std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>>& obstacles) {
+  const QString folder = host.DataFolder();
+  int entries = 0;
+  for (const auto& [file, obstacle] : obstacles) {
+    SCOPED_TRACE(obstacle.what);
+    const vytest::HangBound bound("the entry form with " + obstacle.what);
+    const QString subject = QStringLiteral("Entry %1").arg(++entries);
+    {
+      EntryFormThroughAPlanting form(obstacle, subject);
+      ASSERT_TRUE(host.ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
+      ASSERT_TRUE(user::WaitForNoModal());
+      if (!form.CameBack()) {
+        EXPECT_TRUE(form.Said().isEmpty()) << form.Said().join(u'\n').toStdString();
+        EXPECT_FALSE(file.surelyMet) << "saved, though " << obstacle.what;
+        (void)obstacle.clear();
+      } else {
+        ASSERT_FALSE(form.Said().isEmpty()) << "the form came back without a word";
+        EXPECT_TRUE(obstacle.named(form.Said().front())) << form.Said().join(u'\n').toStdString();
+        EXPECT_TRUE(form.KeptTheEntry()) << "the form came back without what was typed";
+      }
+    }
+    EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(subject); }))
+        << "not saved once it was gone";
+    obstacle.untouched();
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
   const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
   ASSERT_FALSE(hers.path.isEmpty());
-  const QString folder = host_->DataFolder();
-  int entries = 0;
-  for (const vytest::PlantedFile& file : FilesOfASave(folder)) {
+  std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>> obstacles;
+  for (const vytest::PlantedFile& file : FilesOfASave(host_->DataFolder())) {
     const QString journal = QFileInfo(file.path).canonicalFilePath() + QStringLiteral("-journal");
-    for (const vytest::Planting& planting : vytest::kPlantings) {
-      SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " with " + planting.what + " at its journal");
-      const vytest::HangBound bound("the entry form with " + std::string(planting.what) + " at " +
-                                    journal.toStdString());
-      const QString subject = QStringLiteral("Entry %1").arg(++entries);
-      {
-        EntryFormThroughAChange form([&] { return vytest::PlantAt(journal, planting, hers); },
-                                     [&] { return vytest::ClearPlanting(journal); }, subject);
-        ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
-        ASSERT_TRUE(user::WaitForNoModal());
-        if (!form.CameBack()) {
-          EXPECT_TRUE(form.Said().isEmpty()) << form.Said().join(u'\n').toStdString();
-          EXPECT_FALSE(file.surelyMet) << "saved, though " << planting.what << " stands in the way";
-          (void)vytest::ClearPlanting(journal);
-        } else {
-          ASSERT_FALSE(form.Said().isEmpty()) << "the form came back without a word";
-          const bool named = form.Said().front().contains(QStringLiteral("\"%1\"").arg(journal)) &&
-                             form.Said().front().contains(planting.what);
-          EXPECT_TRUE(named || (file.unnamed && std::strcmp(file.unnamed, planting.what) == 0))
-              << form.Said().join(u'\n').toStdString();
-          EXPECT_TRUE(form.KeptTheEntry()) << "the form came back without what was typed";
-        }
-      }
-      EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(subject); }))
-          << "not saved once the name was clear";
-      EXPECT_EQ(vytest::ContentOf(hers.path), hers.content) << "written through " << planting.what;
-      if (::testing::Test::HasFatalFailure()) return;
-    }
+    for (const vytest::Planting& planting : vytest::kPlantings)
+      obstacles.emplace_back(file, vytest::PlantingAt(journal, file, planting, hers));
   }
+  SaveFromTheFormThroughEach(*host_, obstacles);
+}
+
+TEST_F(SampleCompanyLog, TheEntryFormSavesOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
+  const vytest::NoBusyWait noWait;
+  std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>> obstacles;
+  for (const vytest::PlantedFile& file : FilesOfASave(host_->DataFolder())) {
+    vytest::InTheWay held = vytest::WriteOf(file);
+    // The form's data source says a document file it cannot open in its
+    // own message, which names the file and not why.
+    if (file.path.endsWith(QStringLiteral("document.qzd")))
+      held.named = [named = held.named](const QString& said) {
+        return named(said) || said.contains(QStringLiteral("failed to open the document.qzd"));
+      };
+    obstacles.emplace_back(file, std::move(held));
+  }
+  SaveFromTheFormThroughEach(*host_, obstacles);
 }
 
 // A copy of a data file the form's save reads or writes put in its place (a
@@ -238,27 +265,7 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
 TEST_F(SampleCompanyLog, TheEntryFormSavesIntoADataFileReplacedWhileItIsOpen) {
   const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
-  const QString folder = host_->DataFolder();
-  int entries = 0;
-  for (const vytest::PlantedFile& file : FilesOfASave(folder)) {
-    if (!file.surelyMet) continue;
-    SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " replaced");
-    const vytest::HangBound bound("the entry form with " + file.path.toStdString() + " replaced");
-    const QString subject = QStringLiteral("Replaced %1").arg(++entries);
-    std::optional<vytest::ReplacedFile> replaced;
-    {
-      EntryFormThroughAChange form([&] { return replaced.emplace(file.path).Done(); }, [] { return true; }, subject);
-      ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
-      ASSERT_TRUE(user::WaitForNoModal());
-      EXPECT_FALSE(form.CameBack()) << "the form came back";
-      EXPECT_TRUE(form.Said().isEmpty()) << form.Said().join(u'\n').toStdString();
-    }
-    ASSERT_TRUE(replaced.has_value()) << "the form was not filled";
-    EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(subject); }))
-        << "not in the file at the name";
-    EXPECT_TRUE(replaced->Untouched()) << "written into the file replaced";
-    if (::testing::Test::HasFailure()) return;
-  }
+  SaveFromTheFormThroughEach(*host_, vytest::CopiesPutAt(FilesOfASave(host_->DataFolder())));
 }
 
 }  // namespace logwindowsampleplantedtest

@@ -14,6 +14,7 @@
 #include "mfc/vygetapp.h"
 #include "qzfilespecs.h"
 #include "platform/host/tests/desktopsession.h"
+#include "testsupport/busywait.h"
 #include "testsupport/dropdownactions.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/plantedsaves.h"
@@ -161,6 +162,10 @@ class CustomLogDesktop : public ::testing::Test {
                             .filePath(name + QStringLiteral(".pdf"));
     return vytest::PdfText(pdf).value_or(QString());
   }
+  // A row typed in each log's entry window, saved by `run` (see below).
+  using RowSaves =
+      std::function<void(const std::vector<vytest::PlantedFile>& files, const vytest::RowSaver& window)>;
+  void SaveInEachEntryWindow(const RowSaves& run);
   // What the log's entries of a job hold in a column, in the order entered.
   static QStringList Stored(const QString& log, const QString& heading, int job) {
     FileManager files(1);
@@ -212,11 +217,6 @@ class CustomLogDesktop : public ::testing::Test {
       Key(Qt::Key_Return);
     });
   }
-
-  // Runs `run` with a row saver of each log's entry window (Permits and
-  // Inspections Entry), a row saved as a person saves it: with New, or with
-  // a move to the row above.
-  void WithEachEntryWindow(const std::function<void(const vytest::RowSaver&)>& run);
 
   // The module's messages as boxes the user answers, offscreen too (where
   // they would otherwise take their default answers unseen).
@@ -669,21 +669,13 @@ TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsThePrograms
 
 namespace {
 
-// The data files an entry's save reads or writes, and whether it surely
-// does.
-std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
+// A row typed in each log's entry window that saves it with a contact
+// (which the save looks up), saved as a person saves it: with New, or with
+// a move to the row above.  `run` saves rows in the window, told the data
+// files the window reads or writes as it saves.
+void CustomLogDesktop::SaveInEachEntryWindow(const RowSaves& run) {
+  const QString folder = host_->DataFolder();
   const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
-  return {{in("master.qzm")},
-          {FileManager::DataFilePath()},
-          {in("addressbook.vab")},
-          // The key factory opens the master file anew only at times.
-          {in("groups.vyio"), false},
-          // Read as the window opens, or for cost codes: never by these saves.
-          {vyPath::Dictionaries(QStringLiteral("QZL.DCT")), false},
-          {in("jobcost.jcm"), false}};
-}
-
-void CustomLogDesktop::WithEachEntryWindow(const std::function<void(const vytest::RowSaver&)>& run) {
   const struct {
     const char* log;
     const char* first;
@@ -716,7 +708,16 @@ void CustomLogDesktop::WithEachEntryWindow(const std::function<void(const vytest
         [&] { each.save(entry); },
         [&](const QString& text) { return grid.TypingNewRow(first, text); },
         [&](const QString& text) { return Stored(log, first, 1).contains(text); }};
-    run(saver);
+    run({{in("master.qzm")},
+         {FileManager::DataFilePath()},
+         {in("addressbook.vab")},
+         // The key factory opens the master file anew only at times.
+         {in("groups.vyio"), false},
+         // Read as the window opens, or for cost codes: never by these saves.
+         {vyPath::Dictionaries(QStringLiteral("QZL.DCT")), false},
+         {in("jobcost.jcm"), false}},
+        saver);
+    if (::testing::Test::HasFatalFailure()) return;
     const QPointer<QWidget> closing(entry);
     ClickButton(entry, QStringLiteral("Close"));
     ASSERT_TRUE(WaitFor([closing] { return !closing || !closing->isVisible(); }));
@@ -724,23 +725,27 @@ void CustomLogDesktop::WithEachEntryWindow(const std::function<void(const vytest
 }
 
 // Something a member of the group puts at the journal of a data file that
-// a log's entry window reads or writes as it saves a row (a row with a
-// contact, which the save looks up): the save says in a box what stands
-// where and keeps the row as typed, the program goes on, and the row saves
-// once the name is clear.
+// a log's entry window reads or writes as it saves a row: the save says in
+// a box what stands where and keeps the row as typed, the program goes on,
+// and the row saves once the name is clear.
 TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
-  const QString folder = host_->DataFolder();
-  WithEachEntryWindow([&](const vytest::RowSaver& saver) {
-    vytest::SaveThroughEachPlanting(FilesOfASave(folder), saver);
-  });
+  SaveInEachEntryWindow(&vytest::SaveThroughEachPlanting);
 }
 
-// A copy of a data file the save reads or writes put in its place (a
-// member's, a restore from a backup) while the entry window is open: the
-// row is saved into the file now at the name, without a box.
+// Another program writing a data file that a log's entry window reads or
+// writes as it saves a row, held past the wait: the save says in a box
+// that the file is busy, which file and why, and keeps the row as typed;
+// the program goes on, and the row saves once the other lets go.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
+  const vytest::NoBusyWait noWait;
+  SaveInEachEntryWindow(&vytest::SaveWhileEachFileIsHeld);
+}
+
+// A copy of a data file that a log's entry window reads or writes put in
+// its place (a member's, a restore from a backup) while the window is open:
+// the row is saved into the file now at the name, without a box.
 TEST_F(CustomLogDesktop, AnEntrySavesItsRowIntoADataFileReplacedWhileTheWindowIsOpen) {
-  const QString folder = host_->DataFolder();
-  WithEachEntryWindow([&](const vytest::RowSaver& saver) { vytest::SaveAfterEachReplace(FilesOfASave(folder), saver); });
+  SaveInEachEntryWindow(&vytest::SaveAfterEachReplace);
 }
 
 }  // namespace
