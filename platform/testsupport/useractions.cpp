@@ -1,5 +1,6 @@
 #include "useractions.h"
 
+#include "eventwait.h"
 #include "readiness.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ void Wheel(QWidget* widget, int notches, QPoint at) {
 QWidget* FocusWidget() { return QApplication::focusWidget(); }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  return QTest::qWaitFor(done, timeoutMs < 0 ? Patience::Milliseconds() : timeoutMs);
+  return HandleEventsUntil(done, timeoutMs < 0 ? Patience::Milliseconds() : timeoutMs);
 }
 
 }  // namespace vytest::user
