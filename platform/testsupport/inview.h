@@ -100,24 +100,35 @@ inline RowsOnScreen ReadRowsOnScreen(QTableView* view, int row) {
   return read;
 }
 
-// The rows of a view that lie in its rows area, down to `row`, are on the
-// screen: each shows something (its text, its grid lines, its highlight)
-// in what the screen shows of the rows area, not the bare background.  A
-// view whose rows are laid out where its painting does not look for them
-// shows a person an empty grid, however right its rows and their places
-// are.  (Offscreen, the screen is the window's own picture.)  A failure
-// keeps the picture read (SaveFailurePicture) and names its file.
-inline ::testing::AssertionResult ShowsRowsDownTo(QTableView* view, int row) {
-  RowsOnScreen read = ReadRowsOnScreen(view, row);
+// A reading as a check's answer: a failure keeps the picture read
+// (SaveFailurePicture) and names its file.
+inline ::testing::AssertionResult RowsCheckOf(RowsOnScreen read) {
   if (read.shown) return read.shown;
   const QString kept = SaveFailurePicture(read.picture, QStringLiteral("rows"));
   return read.shown << "; the picture read: " << (kept.isEmpty() ? std::string("not kept") : kept.toStdString());
 }
 
-// ShowsRowsDownTo once the window has had the time to draw its rows.
+// The rows of a view that lie in its rows area, down to `row`, are on the
+// screen: each shows something (its text, its grid lines, its highlight)
+// in what the screen shows of the rows area, not the bare background.  A
+// view whose rows are laid out where its painting does not look for them
+// shows a person an empty grid, however right its rows and their places
+// are.  (Offscreen, the screen is the window's own picture.)
+inline ::testing::AssertionResult ShowsRowsDownTo(QTableView* view, int row) {
+  return RowsCheckOf(ReadRowsOnScreen(view, row));
+}
+
+// ShowsRowsDownTo once the window has had the time to draw its rows: true
+// once a reading showed them (a window that the window manager is still
+// sizing shows in between what the program has not drawn yet, and what
+// the screen showed once is what a person saw); else the last reading.
 inline ::testing::AssertionResult DrawsRowsDownTo(QTableView* view, int row) {
-  (void)user::WaitFor([view, row] { return bool(ReadRowsOnScreen(view, row).shown); });
-  return ShowsRowsDownTo(view, row);
+  RowsOnScreen read;
+  (void)user::WaitFor([&read, view, row] {
+    read = ReadRowsOnScreen(view, row);
+    return bool(read.shown);
+  });
+  return RowsCheckOf(read);
 }
 
 // A drop-down (in screen pixels) touches the field's top or bottom edge and

@@ -83,10 +83,13 @@ QString SaveFailurePicture(const QImage& picture, const QString& what) {
   const QString name =
       test ? QStringLiteral("%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))
            : QStringLiteral("outside-a-test");
-  // One file a failure: a case may fail several checks.
+  // One file a failure: a case may fail several checks, and copies of a
+  // program run side by side (its cases each in a process of their own).
   static int saved = 0;
-  const QString path = folder.absoluteFilePath(
-      QStringLiteral("%1-%2-%3.png").arg(FileNamePart(name), FileNamePart(what)).arg(++saved));
+  const QString path = folder.absoluteFilePath(QStringLiteral("%1-%2-%3-%4.png")
+                                                   .arg(FileNamePart(name), FileNamePart(what))
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(++saved));
   return picture.save(path) ? path : QString();
 }
 
