@@ -85,17 +85,19 @@ short LogEntryDataSource::SaveRow() {
 // its name or at a name the write opens, such as its journal) says more
 // than the status it made the write answer.
 QString LogEntryDataSource::WhyNotWritten(vyioStatus::Status status) const {
+  if (status == vyioStatus::TransactionActive) return vyioWhyBusy(File().Path());
   if (!vyioInTheWayTells(status) && status != vyioStatus::FileNotFound) return vyioStatus::Describe(status);
   QString inTheWay = vyioInTheWay(File().Path());
   if (inTheWay.endsWith(u'.')) inTheWay.chop(1);
   return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
 }
 
-// The address book could not be asked: what stands in the way of its data
-// file, where something does.
-QString LogEntryDataSource::WhyAddressBookNotRead() {
-  const QString inTheWay =
-      vyioInTheWay(vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("VAB"))));
+// The address book could not be asked: its data file busy, or what stands
+// in the way of it, where something does.
+QString LogEntryDataSource::WhyAddressBookNotRead(HRESULT failure) {
+  const QString path = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("VAB")));
+  if (failure == vyioStatus::ConvertToHRESULT(vyioStatus::TransactionActive)) return vyioWhyBusy(path) + u'.';
+  const QString inTheWay = vyioInTheWay(path);
   return inTheWay.isEmpty() ? QStringLiteral("the address book could not be read.") : inTheWay;
 }
 
@@ -136,21 +138,24 @@ QString LogEntryDataSource::GetEntryID() {
   return NewValueAsString(column);
 }
 
-LogEntryDataSource::Check LogEntryDataSource::IsContactValid(const QString& contactId) {
+LogEntryDataSource::Check LogEntryDataSource::IsContactValid(const QString& contactId, HRESULT* failure) {
   if (contactId.isEmpty()) return Check::Passed;
   bool valid = false;
-  if (FAILED(qzAddressBookInterface::Instance()->IsValidContact(contactId, valid))) return Check::NotMade;
+  const HRESULT hr = qzAddressBookInterface::Instance()->IsValidContact(contactId, valid);
+  if (failure) *failure = hr;
+  if (FAILED(hr)) return Check::NotMade;
   return valid ? Check::Passed : Check::Failed;
 }
 
 bool LogEntryDataSource::ContactsAreValid() {
   for (const QString& column : m_pWindow->ContactColumnNames()) {
-    const Check check = IsContactValid(NewValueAsString(IndexForColumn(column)));
+    HRESULT failure = S_OK;
+    const Check check = IsContactValid(NewValueAsString(IndexForColumn(column)), &failure);
     if (check == Check::Passed) continue;
     if (check == Check::Failed) {
       (void)ShowLogMessage(kMessageContactDeleted, hqmStyleOK, {m_pWindow->LogName()});
     } else {
-      (void)ShowTallykitMessage(kStringContactsNotChecked, hqmStyleOK, {WhyAddressBookNotRead()});
+      (void)ShowTallykitMessage(kStringContactsNotChecked, hqmStyleOK, {WhyAddressBookNotRead(failure)});
     }
     ShowCell(m_pWindow->Grid(), column);
     return false;

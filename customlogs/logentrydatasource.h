@@ -37,7 +37,8 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   // The answer of a check of the row: a check that cannot be made is no
   // check passed.
   enum class Check { Passed, Failed, NotMade };
-  static Check IsContactValid(const QString& contactId);
+  // `failure`, where given, is set to what a check not made answered.
+  static Check IsContactValid(const QString& contactId, HRESULT* failure = nullptr);
 
  private:
   // A new record id into the entry-id column; false (after the message) when
@@ -47,8 +48,9 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   bool ContactsAreValid();
   // Why a write of the file answered `status`, for the person.
   QString WhyNotWritten(vyioStatus::Status status) const;
-  // Why the address book could not be asked whether a contact is one.
-  static QString WhyAddressBookNotRead();
+  // Why the address book could not be asked whether a contact is one (its
+  // answer `failure`).
+  static QString WhyAddressBookNotRead(HRESULT failure);
   // Whether the current job is gone from the file (read without a lock): a
   // read that fails for another reason does not say so.
   bool JobDeleted() const;

@@ -19,6 +19,7 @@
 #include "mfc/pasteguard.h"
 #include "mfc/popupgrab.h"
 #include "vycommon/paths.h"
+#include "vycommon/settingsprivatefolder.h"
 #include "win/module.h"
 
 #include <QMessageBox>
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
@@ -181,6 +183,9 @@ int main(int argc, char** argv) {
   parser.addVersionOption();
   parser.addOptions({options.listOnly, options.components, options.dataFolder});
   parser.process(app);  // an unknown option ends the program with exit code 1 (HostExit::kUsage)
+  // What reads of settings files of earlier versions left in the temporary
+  // folder, in programs of this user's that were killed.
+  (void)vyioSettingsFiles::RemoveFoldersOfEndedPrograms(QDir::tempPath());
 
   QTextStream out(stdout);
   if (parser.isSet(options.help)) {

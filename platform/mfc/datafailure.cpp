@@ -37,9 +37,9 @@ QString ShownAs(const x_abort_exception& failure) {
   return failure.DataFile().isEmpty() ? failure.Text() : failure.DataFile();
 }
 
-void ShowBox(QWidget* owner, const QString& file, const QString& text) {
+void ShowBox(QWidget* owner, const QString& file, const QString& caption, const QString& text) {
   Showing().insert(file);
-  (void)MessageBoxW(owner, text, QString::fromLatin1(kFileNotReadCaption), MB_OK | MB_ICONEXCLAMATION);
+  (void)MessageBoxW(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
   Showing().remove(file);
 }
 
@@ -111,17 +111,30 @@ bool vyIsFileFailure(const x_abort_exception& failure) {
     case X_ABORT_CANNOT_OPEN:
     case X_ABORT_DISK:
     case X_ABORT_DAMAGED:
+    case X_ABORT_BUSY:
+    case X_ABORT_READ_ONLY:
+    case X_ABORT_DENIED:
+    case X_ABORT_DISK_FULL:
       return true;
     default:
       return false;
   }
 }
 
+QString vyFileFailureCaption(const x_abort_exception& failure) {
+  return QString::fromLatin1(failure.Code() == X_ABORT_BUSY ? kFileBusyCaption : kFileNotReadCaption);
+}
+
 QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& failure) {
   const QString inTheWay = dataFilePath.isEmpty() ? QString() : vyioInTheWay(dataFilePath);
-  const QString why = inTheWay.isEmpty() ? failure.Text() : inTheWay;
+  const QString holds = vyioWhatHoldsTheFile(failure);
+  QString why = inTheWay.isEmpty() ? failure.Text() : inTheWay;
+  if (inTheWay.isEmpty() && !holds.isEmpty()) why = QStringLiteral("%1 (%2)").arg(holds, failure.Text());
   const QString keeps =
-      QStringLiteral("The window keeps the rows it shows and what you typed; try again once that is put right.");
+      failure.Code() == X_ABORT_BUSY
+          ? QStringLiteral("The window keeps the rows it shows and what you typed; try again once the other program "
+                           "is done with the file.")
+          : QStringLiteral("The window keeps the rows it shows and what you typed; try again once that is put right.");
   if (dataFilePath.isEmpty()) return QStringLiteral("A data file cannot be read: %1\n\n%2").arg(why, keeps);
   return QStringLiteral("The data file %1 cannot be read: %2\n\n%3").arg(dataFilePath, why, keeps);
 }
@@ -131,7 +144,7 @@ void vySayFileNotRead(const x_abort_exception& failure, const QObject* where) {
   const QString file = ShownAs(failure);
   if (!failure.DataFile().isEmpty()) Said().insert(failure.DataFile());
   if (Showing().contains(file)) return;
-  ShowBox(WindowOf(where), file, vyWhyFileNotRead(failure.DataFile(), failure));
+  ShowBox(WindowOf(where), file, vyFileFailureCaption(failure), vyWhyFileNotRead(failure.DataFile(), failure));
 }
 
 void vySayFileNotReadLater(const QString& dataFilePath, const x_abort_exception& failure) {
@@ -139,8 +152,10 @@ void vySayFileNotReadLater(const QString& dataFilePath, const x_abort_exception&
   Said().insert(dataFilePath);
   if (Showing().contains(dataFilePath)) return;
   Showing().insert(dataFilePath);
+  const QString caption = vyFileFailureCaption(failure);
   const QString text = vyWhyFileNotRead(dataFilePath, failure);
-  QTimer::singleShot(0, QCoreApplication::instance(), [dataFilePath, text] { ShowBox(nullptr, dataFilePath, text); });
+  QTimer::singleShot(0, QCoreApplication::instance(),
+                     [dataFilePath, caption, text] { ShowBox(nullptr, dataFilePath, caption, text); });
 }
 
 void vyFileReadAgain(const QString& dataFilePath) {

@@ -47,17 +47,21 @@ class QWidget;
 class x_abort_exception;
 
 // Whether a window says `failure` and goes on: a file that could not be
-// opened or read (something in its way, a failing disk, a damaged file).
-// Any other abort ends the program.
+// opened or read (something in its way, a failing disk, a damaged file),
+// or that another program holds, that may not be written or read, or whose
+// disk is full.  Any other abort ends the program.
 bool vyIsFileFailure(const x_abort_exception& failure);
 
 // What the box says: why the data file at `dataFilePath` cannot be read
-// (what stands in its way, else the failure's own text), and that the
-// window keeps what it has.
+// (what stands in its way or holds it, else the failure's own text), and
+// that the window keeps what it has.
 QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& failure);
 
-// The caption of the box.
+// The caption of the box: a file another program holds is busy, any other
+// cannot be opened.
 inline constexpr const char* kFileNotReadCaption = "Cannot Open Data File";
+inline constexpr const char* kFileBusyCaption = "Data File Busy";
+QString vyFileFailureCaption(const x_abort_exception& failure);
 
 // Says `failure` (one that vyIsFileFailure accepts) in a box over the window
 // of `where` (else the window the person works in) at once, unless a box of

@@ -28,16 +28,17 @@ class GroupAccess {
     return value ? value->toBool() : fallback;
   }
   // Writes each value; false at the first that cannot be written.
+  // Why not in `why`.
   template <class... Values>
-  bool Put(const Values&... keysAndValues) const {
-    return PutPairs(keysAndValues...);
+  bool Put(QString* why, const Values&... keysAndValues) const {
+    return PutPairs(why, keysAndValues...);
   }
 
  private:
-  bool PutPairs() const { return true; }
+  bool PutPairs(QString*) const { return true; }
   template <class Value, class... Rest>
-  bool PutPairs(const char* key, const Value& value, const Rest&... rest) const {
-    return store_.SetValue(group_, QString::fromLatin1(key), asVariant(value)) && PutPairs(rest...);
+  bool PutPairs(QString* why, const char* key, const Value& value, const Rest&... rest) const {
+    return store_.SetValue(group_, QString::fromLatin1(key), asVariant(value), why) && PutPairs(why, rest...);
   }
 
   SuiteStore store_;
@@ -66,9 +67,9 @@ JobCostSettings JobCostSettings::Read(const QString& folder) {
   return settings;
 }
 
-bool JobCostSettings::Write(const QString& folder) const {
+bool JobCostSettings::Write(const QString& folder, QString* why) const {
   return GroupAccess(folder, kJobCost)
-      .Put("CategoryUsage", categoryUsage, "ExtrasTracking", extrasTracking, "TrackLaborUnits", trackLaborUnits,
+      .Put(why, "CategoryUsage", categoryUsage, "ExtrasTracking", extrasTracking, "TrackLaborUnits", trackLaborUnits,
            "TrackMaterialUnits", trackMaterialUnits, "TrackSubcontractUnits", trackSubcontractUnits,
            "TrackEquipmentUnits", trackEquipmentUnits, "TrackOverheadUnits", trackOverheadUnits, "TrackOtherUnits",
            trackOtherUnits, "ProhibitClosedJobs", prohibitClosedJobs);
@@ -80,8 +81,8 @@ PayablesSettings PayablesSettings::Read(const QString& folder) {
   return settings;
 }
 
-bool PayablesSettings::Write(const QString& folder) const {
-  return GroupAccess(folder, kPayables).Put("TaxTracking", taxTracking);
+bool PayablesSettings::Write(const QString& folder, QString* why) const {
+  return GroupAccess(folder, kPayables).Put(why, "TaxTracking", taxTracking);
 }
 
 }  // namespace vysuite

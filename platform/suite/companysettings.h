@@ -19,15 +19,15 @@ struct JobCostSettings {
   bool prohibitClosedJobs = false;
 
   static JobCostSettings Read(const QString& folder);
-  // False when the store cannot be written.
-  bool Write(const QString& folder) const;
+  // False when the store cannot be written, with why in `why`.
+  bool Write(const QString& folder, QString* why = nullptr) const;
 };
 
 struct PayablesSettings {
   long taxTracking = 0;  // 0 and 1 do not track taxes, 2 and above do
 
   static PayablesSettings Read(const QString& folder);
-  bool Write(const QString& folder) const;
+  bool Write(const QString& folder, QString* why = nullptr) const;
 };
 
 

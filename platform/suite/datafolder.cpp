@@ -29,15 +29,18 @@ void setError(QString* error, const QString& text) {
   if (error) *error = text;
 }
 
-bool writeDefaultSettings(const QString& folder) {
+// Writes the settings a data folder starts with where they are unset;
+// false when one is not written, with why in `why` where the settings
+// files say it.
+bool writeDefaultSettings(const QString& folder, QString* why) {
   const SuiteStore store(folder);
   bool written = true;
   for (const QString& application : DefaultInstalledApplications())
-    written = store.SetValueIfUnset(QStringLiteral("Applications"), application, true) && written;
+    written = store.SetValueIfUnset(QStringLiteral("Applications"), application, true, why) && written;
   if (!store.Value(QStringLiteral("JobCost"), QStringLiteral("CategoryUsage")))
-    written = JobCostSettings{}.Write(folder) && written;
+    written = JobCostSettings{}.Write(folder, why) && written;
   if (!store.Value(QStringLiteral("Payables"), QStringLiteral("TaxTracking")))
-    written = PayablesSettings{}.Write(folder) && written;
+    written = PayablesSettings{}.Write(folder, why) && written;
   return written;
 }
 
@@ -163,13 +166,14 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
     setError(error, blocked);
     return false;
   }
-  if (!writeDefaultSettings(folder)) {
-    // The settings file does not say why it was not written; a disk with
-    // no room left for it is what a person can mend.
-    setError(error, diskIsFull(folder)
-                        ? QStringLiteral("The suite's settings could not be written in \"%1\": %2.")
-                              .arg(folder, vyioStatus::Describe(vyioStatus::DiskFull))
-                        : QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder));
+  if (QString why; !writeDefaultSettings(folder, &why)) {
+    // A disk with no room left for the file is what a person can mend;
+    // anything else the settings files say (what stands in the way, whose
+    // it is and what to change).
+    if (diskIsFull(folder)) why = vyioStatus::Describe(vyioStatus::DiskFull) + u'.';
+    setError(error, why.isEmpty()
+                        ? QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder)
+                        : QStringLiteral("The suite's settings could not be written in \"%1\": %2").arg(folder, why));
     return false;
   }
   vyioStatus::Status status = vyioStatus::Success;

@@ -13,12 +13,15 @@ QString settingsKey(const QString& group, const QString& key) { return group + u
 
 }  // namespace
 
-bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write) {
+bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write,
+                       QString* why) {
   if (!QFileInfo(folder).isDir()) return false;
-  const auto settings = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+  const auto settings = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write, why);
   if (!settings) return false;
   write(*settings);
-  return settings->Save();
+  if (settings->Save()) return true;
+  if (why) *why = settings->Failure();
+  return false;
 }
 
 QString SuiteStore::FilePath() const { return QDir(folder_).filePath(FileName()); }
@@ -34,13 +37,14 @@ std::optional<QVariant> SuiteStore::Value(const QString& group, const QString& k
   return value;
 }
 
-bool SuiteStore::SetValue(const QString& group, const QString& key, const QVariant& value) const {
-  return WriteSettingsFile(folder_, FilePath(),
-                           [&](QSettings& settings) { settings.setValue(settingsKey(group, key), value); });
+bool SuiteStore::SetValue(const QString& group, const QString& key, const QVariant& value, QString* why) const {
+  return WriteSettingsFile(
+      folder_, FilePath(), [&](QSettings& settings) { settings.setValue(settingsKey(group, key), value); }, why);
 }
 
-bool SuiteStore::SetValueIfUnset(const QString& group, const QString& key, const QVariant& value) const {
-  return Value(group, key) ? true : SetValue(group, key, value);
+bool SuiteStore::SetValueIfUnset(const QString& group, const QString& key, const QVariant& value,
+                                 QString* why) const {
+  return Value(group, key) ? true : SetValue(group, key, value, why);
 }
 
 }  // namespace vysuite

@@ -15,8 +15,9 @@ namespace vysuite {
 
 // Runs `write` on the settings file at `path` in the existing `folder` and
 // saves it; false when the folder is missing or the file cannot be written,
-// or is not to be (vyioSettingsFiles::Refusal says why).
-bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write);
+// or is not to be, with why in `why` when the settings files say it.
+bool WriteSettingsFile(const QString& folder, const QString& path, const std::function<void(QSettings&)>& write,
+                       QString* why = nullptr);
 
 class SuiteStore {
  public:
@@ -29,9 +30,10 @@ class SuiteStore {
   // The value under group/key; nothing when it is not set, or the store is
   // not to be read (vyioSettingsFiles::Refusal).
   std::optional<QVariant> Value(const QString& group, const QString& key) const;
-  // False when the store cannot be written.
-  bool SetValue(const QString& group, const QString& key, const QVariant& value) const;
-  bool SetValueIfUnset(const QString& group, const QString& key, const QVariant& value) const;
+  // False when the store cannot be written, with why in `why`.
+  bool SetValue(const QString& group, const QString& key, const QVariant& value, QString* why = nullptr) const;
+  bool SetValueIfUnset(const QString& group, const QString& key, const QVariant& value,
+                       QString* why = nullptr) const;
 
  private:
   QString folder_;

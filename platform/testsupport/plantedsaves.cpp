@@ -1,6 +1,7 @@
 #include "testsupport/plantedsaves.h"
 
 #include "testsupport/hangbound.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/plantings.h"
 #include "testsupport/readiness.h"
 #include "testsupport/useractions.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace vytest {
 
@@ -56,13 +59,12 @@ class BoxAnswers {
   QStringList said_;
 };
 
-// One save with `planting` at `journal`, its boxes answered, then made
-// again once the name is clear.
-void SaveThrough(const QString& journal, const PlantedFile& file, const Planting& planting, const ThirdMembersFile& hers,
-                 const QString& text, const RowSaver& window) {
-  const HangBound bound("a save with " + std::string(planting.what) + " at " + journal.toStdString());
+// One save with `obstacle` in its way, its boxes answered, then made again
+// once it is taken away.
+void SaveThrough(const InTheWay& obstacle, const PlantedFile& file, const QString& text, const RowSaver& window) {
+  const HangBound bound("a save with " + obstacle.what);
   ASSERT_NO_FATAL_FAILURE(window.type(text));
-  ASSERT_TRUE(PlantAt(journal, planting, hers));
+  ASSERT_TRUE(obstacle.put()) << obstacle.what;
   {
     const BoxAnswers boxes;
     window.save();
@@ -70,41 +72,82 @@ void SaveThrough(const QString& journal, const PlantedFile& file, const Planting
         << "the save neither said why nor went through";
     EXPECT_TRUE(user::WaitForNoModal());
     if (boxes.Said().isEmpty()) {
-      EXPECT_FALSE(file.surelyMet) << "saved, though " << planting.what << " stands in the way";
+      EXPECT_FALSE(file.surelyMet) << "saved, though " << obstacle.what;
     } else {
-      const bool named = boxes.Said().front().contains(QStringLiteral("\"%1\"").arg(journal)) &&
-                         boxes.Said().front().contains(planting.what);
-      EXPECT_TRUE(named || (file.unnamed && std::strcmp(file.unnamed, planting.what) == 0))
-          << boxes.Said().join(u'\n').toStdString();
+      EXPECT_TRUE(obstacle.named(boxes.Said().front())) << boxes.Said().join(u'\n').toStdString();
       EXPECT_FALSE(boxes.Said().join(u'\n').contains(QStringLiteral("unexpected"))) << boxes.Said().join(u'\n').toStdString();
       EXPECT_TRUE(window.keeps(text)) << "the typed row is gone";
     }
-    EXPECT_EQ(ContentOf(hers.path), hers.content) << "written through " << planting.what;
+    obstacle.untouched();
   }
-  ASSERT_TRUE(ClearPlanting(journal));
+  ASSERT_TRUE(obstacle.clear()) << obstacle.what;
   const BoxAnswers boxes;
   if (window.keeps(text)) window.save();
-  EXPECT_TRUE(user::WaitFor([&] { return window.stored(text); })) << "not saved once the name was clear";
+  EXPECT_TRUE(user::WaitFor([&] { return window.stored(text); })) << "not saved once it was gone";
   EXPECT_TRUE(boxes.Said().isEmpty()) << boxes.Said().join(u'\n').toStdString();
+}
+
+// The save with each of `obstacles` in turn, a row of its own each.
+void SaveThroughEach(const std::vector<std::pair<PlantedFile, InTheWay>>& obstacles, const RowSaver& window) {
+  int rows = 0;
+  for (const auto& [file, obstacle] : obstacles) {
+    SCOPED_TRACE(obstacle.what);
+    const QString text = QStringLiteral("Row %1").arg(++rows);
+    SaveThrough(obstacle, file, text, window);
+    if (!::testing::Test::HasFailure()) continue;
+    (void)obstacle.clear();  // what a failed step left in the way of the next
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
 
+InTheWay PlantingAt(const QString& journal, const PlantedFile& file, const Planting& planting,
+                    const ThirdMembersFile& hers) {
+  return {QFileInfo(file.path).fileName().toStdString() + " with " + planting.what + " at its journal " +
+              journal.toStdString(),
+          [=, &planting] { return PlantAt(journal, planting, hers); },
+          [journal] { return ClearPlanting(journal); },
+          [=, &planting](const QString& said) {
+            const bool named = said.contains(QStringLiteral("\"%1\"").arg(journal)) && said.contains(planting.what);
+            return named || (file.unnamed && std::strcmp(file.unnamed, planting.what) == 0);
+          },
+          [hers, &planting] { EXPECT_EQ(ContentOf(hers.path), hers.content) << "written through " << planting.what; }};
+}
+
+InTheWay WriteOf(const PlantedFile& file) {
+  const QString path = QFileInfo(file.path).canonicalFilePath();
+  auto held = std::make_shared<std::unique_ptr<OtherProgramsWrite>>();
+  return {"another program writing " + path.toStdString(),
+          [path, held] {
+            *held = std::make_unique<OtherProgramsWrite>(path);
+            return (*held)->Holds();
+          },
+          [held] {
+            held->reset();
+            return true;
+          },
+          [path, saidAs = file.heldSaidAs](const QString& said) {
+            if (saidAs && said.contains(QString::fromLatin1(saidAs))) return true;
+            return said.contains(path) && said.contains(QStringLiteral("another program is writing it"));
+          }};
+}
+
 void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSaver& window) {
   const ThirdMembersFile hers = MakeThirdMembersFile();
   ASSERT_FALSE(hers.path.isEmpty());
-  int rows = 0;
+  std::vector<std::pair<PlantedFile, InTheWay>> obstacles;
   for (const PlantedFile& file : files) {
     const QString journal = QFileInfo(file.path).canonicalFilePath() + QStringLiteral("-journal");
-    for (const Planting& planting : kPlantings) {
-      SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " with " + planting.what + " at its journal");
-      const QString text = QStringLiteral("Row %1").arg(++rows);
-      SaveThrough(journal, file, planting, hers, text, window);
-      if (!::testing::Test::HasFailure()) continue;
-      (void)ClearPlanting(journal);  // what a failed step left in the way of the next
-      if (::testing::Test::HasFatalFailure()) return;
-    }
+    for (const Planting& planting : kPlantings) obstacles.emplace_back(file, PlantingAt(journal, file, planting, hers));
   }
+  SaveThroughEach(obstacles, window);
+}
+
+void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSaver& window) {
+  std::vector<std::pair<PlantedFile, InTheWay>> obstacles;
+  for (const PlantedFile& file : files) obstacles.emplace_back(file, WriteOf(file));
+  SaveThroughEach(obstacles, window);
 }
 
 }  // namespace vytest

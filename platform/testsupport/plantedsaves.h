@@ -9,10 +9,13 @@
 // them and then asks the member to take the thing away.
 #pragma once
 
+#include "testsupport/plantings.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vytest {
@@ -42,10 +45,42 @@ struct PlantedFile {
   // A planting whose refusal the window's box says without naming what
   // stands where (none: every box names it).
   const char* unnamed = nullptr;
+  // Where the window's box says another program's write of the file in
+  // words of its own that do not name the file, a part of them (none: the
+  // box names the file and says that another program is writing it).
+  const char* heldSaidAs = nullptr;
 };
 
 // Runs the window's save with each planting at the journal of each of
 // `files`, checking all of the above.
 void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSaver& window);
+
+// Something in the way of a save while it stands: a planting at a name,
+// another program's write of a file.
+struct InTheWay {
+  // What it is, where (for the test's messages).
+  std::string what;
+  // Puts it in the way, takes it away; false when that could not be done.
+  std::function<bool()> put;
+  std::function<bool()> clear;
+  // Whether the first box of a refused save says what it is and where.
+  std::function<bool(const QString& said)> named;
+  // Checks what it must leave as it was, while it stands.
+  std::function<void()> untouched = [] {};
+};
+
+// What a planting at `journal` is in the way as, for the save of `file`.
+InTheWay PlantingAt(const QString& journal, const PlantedFile& file, const Planting& planting,
+                    const ThirdMembersFile& hers);
+// Another program's write of `file` (heldfiles.h) in the way, said as a
+// file that program holds.
+InTheWay WriteOf(const PlantedFile& file);
+
+// Runs the window's save while another program holds each of `files` in
+// a write transaction (past the busy wait, which the test shortens), and
+// once more after it let go, checking as for a planting: a box that names
+// the file and says another program is writing it, the row kept, and the
+// same row saved once the file is free.
+void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSaver& window);
 
 }  // namespace vytest

@@ -55,6 +55,12 @@ bool vyioInTheWayTells(vyioStatus::Status status) {
   return status == vyioStatus::WriteProtected || status == vyioStatus::NotPlainFile;
 }
 
+QString vyioWhyBusy(const QString& dataFilePath) {
+  return QStringLiteral("the data file \"%1\" is busy: another program is writing it, or a write of this program's "
+                        "still holds it; try again once it is done")
+      .arg(dataFilePath);
+}
+
 // ---- vyioDataFile
 
 vyioDataFile::vyioDataFile(short openMode, short shareMode, short resource, short group)

@@ -26,9 +26,10 @@ enum RLS_AUTH_POLICY : short {
   RLS_AUTH_FILE = 1,
 };
 
-// How long a write waits for another writer of the file before it answers
-// 19 (for files opened afterwards); 5 seconds unless set.
-void vyioSetBusyTimeout(int milliseconds);
+// How long a call waits for another program that holds the file before a
+// write answers 19 or a read fails as the file's failure (for files opened
+// afterwards); 5 seconds unless set.  Answers the wait it replaces.
+int vyioSetBusyTimeout(int milliseconds);
 
 // What keeps a data file from being opened or written when the layer
 // answers 6 (write-protected) though the folder may be written, or 22: a
@@ -44,6 +45,10 @@ void vyioSetBusyTimeout(int milliseconds);
 QString vyioInTheWay(const QString& dataFilePath);
 // Whether vyioInTheWay may tell why an open or a write answered `status`.
 bool vyioInTheWayTells(vyioStatus::Status status);
+// What a call of the data file at `dataFilePath` that answered 19 (or the
+// HRESULT of 19) met: another program writing it, or a write of this
+// program's still open; a sentence naming the file, for the person.
+QString vyioWhyBusy(const QString& dataFilePath);
 
 // Names a kind of data file by its code; the two numbers are kept for the
 // suite's callers (the second is the record length of the suite's files).

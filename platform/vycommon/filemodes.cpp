@@ -123,6 +123,23 @@ bool vyioModes::IsPrivateGroupOf(gid_t group, uid_t user) {
   return true;
 }
 
+bool vyioModes::IsInGroup(uid_t user, gid_t group) {
+  std::vector<char> userBuffer(kEntryBufferSize);
+  struct passwd account {};
+  struct passwd* foundUser = nullptr;
+  if (::getpwuid_r(user, &account, userBuffer.data(), userBuffer.size(), &foundUser) != 0 || !foundUser ||
+      !foundUser->pw_name)
+    return false;
+  if (foundUser->pw_gid == group) return true;
+  std::vector<char> groupBuffer(kEntryBufferSize);
+  struct group entry {};
+  struct group* foundGroup = nullptr;
+  if (::getgrgid_r(group, &entry, groupBuffer.data(), groupBuffer.size(), &foundGroup) != 0 || !foundGroup) return false;
+  for (char** member = foundGroup->gr_mem; member && *member; ++member)
+    if (std::strcmp(*member, foundUser->pw_name) == 0) return true;
+  return false;
+}
+
 namespace {
 
 // What a refusal of `access` (R_OK, W_OK or both) says: the verb, as

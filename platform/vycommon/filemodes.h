@@ -49,6 +49,9 @@ QString RunningUserName();
 // primary group, and listing no other member.  No other user writes what
 // that group alone may write besides its owner.
 bool IsPrivateGroupOf(gid_t group, uid_t user);
+// Whether `user` is in `group`: as their primary group, or listed as one of
+// its members.
+bool IsInGroup(uid_t user, gid_t group);
 
 // Why the user who runs the program cannot write the file at `path` for
 // its modes, and what to change: "\"...\" is owned by bob and cannot be

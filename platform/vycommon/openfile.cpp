@@ -161,7 +161,7 @@ vyioStatus::Status vyioPutInPlace(const QString& temporary, const QString& path)
   return errno == ENOSPC ? vyioStatus::DiskFull : vyioStatus::WriteProtected;
 }
 
-void vyioSetBusyTimeout(int milliseconds) { busyTimeoutMs = milliseconds < 0 ? 0 : milliseconds; }
+int vyioSetBusyTimeout(int milliseconds) { return busyTimeoutMs.exchange(milliseconds < 0 ? 0 : milliseconds); }
 int vyioBusyTimeout() { return busyTimeoutMs.load(); }
 
 // ---- opening

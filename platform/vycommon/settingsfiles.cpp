@@ -2,16 +2,14 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/guardedopen.h"
+#include "vycommon/settingsiniread.h"
 #include "vycommon/settingsinitext.h"
 #include "vycommon/settingspending.h"
-#include "vycommon/settingsprivatefolder.h"
 #include "vycommon/settingsrefusals.h"
 #include "vycommon/settingswriteback.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
@@ -28,29 +26,27 @@ struct Held {
   vyDescriptor lock;                    // its lock file, locked, while opened to write
   std::optional<struct stat> replaced;  // the file as read, or last written; none while there is none
   QByteArray bytes;                     // its settings as read
+  IniSettings settings;                 // what they hold, as QSettings reads them
   QByteArray textAtOpen;                // their text as the File writes them, as read or last written
-  QString copy;                         // the private copy that QSettings works on
   bool saveTried = false;
   QString failure;  // why the last save failed
 
   Held() = default;
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
-  ~Held() {
-    // The private copy, or the folder put in its place when the File went
-    // (File::~File).
-    const QByteArray name = QFile::encodeName(copy);
-    if (!copy.isEmpty() && ::unlink(name.constData()) != 0) (void)::rmdir(name.constData());
-  }
 };
 
 namespace {
 
-// A name for a new private copy.  QSettings keeps what it read of a file by
-// the file's name, so no name is used twice.
-QString NewCopyName() {
+// The name of the file that a File's QSettings is made for: one that no
+// file can ever have, below a device that is no folder, so that QSettings,
+// which writes what changed into its file (making the folders it needs),
+// can never write, nor make, anything.  A File's settings are given to its
+// QSettings as changes; the settings file is written by Save alone.  No name
+// is used twice: QSettings keeps what it holds of a file by the file's name.
+QString NameNoFileHas() {
   static std::atomic<quint64> made{0};
-  return PrivateFolder().filePath(QStringLiteral("%1.ini").arg(++made));
+  return QStringLiteral("/dev/null/vysettings-%1.ini").arg(++made);
 }
 
 vyDescriptor FolderOf(const QString& path) {
@@ -119,12 +115,12 @@ QString ReadInto(Held& held) {
   return {};
 }
 
-QString MakePrivateCopy(Held& held) {
-  if (!PrivateFolder().isValid()) return Refusals::NoPrivateCopy(held.path, PrivateFolder().errorString());
-  held.copy = NewCopyName();
-  QFile copy(held.copy);
-  if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) || copy.write(held.bytes) != held.bytes.size())
-    return Refusals::NoPrivateCopy(held.path, copy.errorString());
+// Reads the settings out of the bytes read.
+QString ReadSettings(Held& held) {
+  QString why;
+  std::optional<IniSettings> settings = ReadIniText(held.bytes, &why);
+  if (!settings) return Refusals::NotWorkedOn(held.path, why);
+  held.settings = std::move(*settings);
   return {};
 }
 
@@ -148,8 +144,8 @@ QString ReadToWrite(Held& held) {
   return ReadInto(held);
 }
 
-// Opens the file to `held.use` it: takes its lock, reads it, and makes the
-// private copy.  Why not, when it cannot be.
+// Opens the file to `held.use` it: takes its lock, and reads it and its
+// settings.  Why not, when it cannot be.
 QString Prepare(Held& held) {
   held.folder = FolderOf(held.path);
   if (held.folder.Valid()) {
@@ -157,7 +153,7 @@ QString Prepare(Held& held) {
   } else if (held.use == Use::Write || errno != ENOENT) {
     return held.use == Use::Write ? Refusals::NotWritten(held.path, errno) : Refusals::CannotBeRead(held.path, errno);
   }
-  return MakePrivateCopy(held);
+  return ReadSettings(held);
 }
 
 }  // namespace
@@ -186,18 +182,16 @@ HeldByFile::HeldByFile(std::unique_ptr<Held> held) : held_(std::move(held)) {}
 
 HeldByFile::~HeldByFile() = default;
 
-File::File(std::unique_ptr<Held> held) : HeldByFile(std::move(held)), QSettings(held_->copy, QSettings::IniFormat) {
+File::File(std::unique_ptr<Held> held) : HeldByFile(std::move(held)), QSettings(NameNoFileHas(), QSettings::IniFormat) {
+  for (const auto& [key, value] : held_->settings.values) setValue(key, value);
   if (held_->use == Use::Write) held_->textAtOpen = IniText(*this);
 }
 
 File::~File() {
   if (held_->use == Use::Write && !held_->saveTried) (void)Save();
-  // QSettings writes what changed into its file when it goes, through a lock
-  // file and a new file, each flushed to the disk: a folder in the copy's
-  // place is a file it cannot write, and it writes nothing.
-  const QByteArray copy = QFile::encodeName(held_->copy);
-  if (::unlink(copy.constData()) == 0) (void)::mkdir(copy.constData(), 0700);
 }
+
+QSettings::Status File::status() const { return held_->settings.status; }
 
 bool File::Save() {
   Held& held = *held_;
@@ -207,7 +201,7 @@ bool File::Save() {
     held.failure = Refusals::OpenedToRead(held.path);
     return false;
   }
-  if (status() == QSettings::FormatError) {
+  if (held.settings.status == QSettings::FormatError) {
     held.failure = Refusals::NoSettingsIn(held.path);
     return false;
   }

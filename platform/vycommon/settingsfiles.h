@@ -10,8 +10,9 @@
 // file is under way (settingspending.h).  It is the company's
 // file whatever other names it has (a backup made with `cp -al`); the files
 // the program makes beside it (its lock file, the new file of a write, the
-// record of a write in place) are of one name.  QSettings then works on a
-// private copy that no other user can reach, never on the shared name.
+// record of a write in place) are of one name.  QSettings reads the
+// settings out of the bytes read, in memory (settingsiniread.h): a read
+// makes, changes or removes nothing in any folder.
 //
 // A write takes the file's lock file through the same open, and puts the
 // changes back in a new file beside it renamed over the name, or, where the
@@ -42,10 +43,10 @@ enum class Use { Read, Write };
 // plain files and the file is of a size that settings take.
 QString Refusal(const QString& path, Use use = Use::Read);
 
-struct Held;  // what an open holds: the copy, the lock, the file as read
+struct Held;  // what an open holds: the lock, the file as read, its settings
 
 // Owns what an open holds.  The first base of a File, it goes after the
-// QSettings that works on its private copy.
+// QSettings that holds the file's settings.
 class HeldByFile {
  protected:
   explicit HeldByFile(std::unique_ptr<Held> held);
@@ -56,9 +57,9 @@ class HeldByFile {
   std::unique_ptr<Held> held_;
 };
 
-// The settings of one settings file, as QSettings (in the INI format) over
-// a private copy of the file, which is never written: a change is held in
-// the QSettings alone until it is saved.  Opened to write, it holds the
+// The settings of one settings file, as QSettings (in the INI format) that
+// holds them, and is never written: a change is held in the QSettings alone
+// until it is saved.  Opened to write, it holds the
 // file's lock from its read until it goes, so that no other program's
 // change is lost between the read and the write; Save writes the changes
 // back.
@@ -76,6 +77,10 @@ class File : private HeldByFile, public QSettings {
   // unreported.
   [[nodiscard]] bool Save();
   const QString& Failure() const;
+
+  // As the file's text reads: FormatError for a text that is not all
+  // settings.  (The QSettings has no file of its own to tell of.)
+  Status status() const;
 
  private:
   friend std::unique_ptr<File> Open(const QString& path, Use use, QString* refusal);

@@ -3,6 +3,7 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/guardedopen.h"
 #include "vycommon/settingsfiles.h"
+#include "vycommon/settingsrecordtrust.h"
 #include "vycommon/settingsrefusals.h"
 #include "vycommon/settingswriteback.h"
 
@@ -10,6 +11,7 @@
 #include <QList>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +114,78 @@ bool SameFile(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// The settings file as it stands at its name now; none when nothing does.
+std::optional<struct stat> SettingsFileNow(int folder, const QString& path) {
+  struct stat file {};
+  if (::fstatat(folder, WriteBack::NameInFolder(path).constData(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return file;
+}
+
+// Whether the record open as `pending` speaks for the settings file as it
+// stands now (settingsrecordtrust.h): none stands for no file.
+bool RecordCounts(int folder, const QString& path, int pending) {
+  struct stat record {};
+  const std::optional<struct stat> file = SettingsFileNow(folder, path);
+  return file && ::fstat(pending, &record) == 0 && RecordTrust::Counts(record, *file);
+}
+
+// A new record of the settings file, made for this user alone to write (no
+// one may open it to write before it has its mode), then given the group
+// and the mode that let those who may write the settings file (`file`)
+// use it too, and no one else.
+vyDescriptor MakeRecord(int folder, const QString& path, const std::optional<struct stat>& file, QString* why) {
+  const QString pendingFile = FileOf(path);
+  vyGuardedOpen::Refusal refused;
+  vyDescriptor made = vyGuardedOpen::OpenAt(folder, WriteBack::NameInFolder(pendingFile),
+                                            O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR, &refused);
+  if (!made.Valid()) {
+    *why = !refused.path.isEmpty() ? Refusals::NotAPendingFile(pendingFile, refused)
+                                   : Refusals::NotOpened(pendingFile, path, errno, O_RDWR);
+    return made;
+  }
+  struct stat record {};
+  if (!file || ::fstat(made.Get(), &record) != 0) return made;
+  if (record.st_gid != file->st_gid && ::fchown(made.Get(), static_cast<uid_t>(-1), file->st_gid) == 0)
+    record.st_gid = file->st_gid;
+  (void)::fchmod(made.Get(), RecordTrust::ModeOfRecord(*file, record.st_gid));
+  return made;
+}
+
+// Whether the record `record` may carry a write over the settings file
+// `file`: one that speaks for it, or where none stands yet (the write
+// makes it), one of this user's that no one else may write.
+bool MayCarryTheWrite(const struct stat& record, const std::optional<struct stat>& file) {
+  if (file) return RecordTrust::Counts(record, *file);
+  return S_ISREG(record.st_mode) && record.st_uid == ::geteuid() && (record.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The record of a write in place over the settings file: the one at its
+// name when it speaks for the file, else a new one; invalid, with why, when
+// what stands there does not speak for the file or may not be written.
+vyDescriptor OpenRecordToWrite(int folder, const QString& path, QString* why) {
+  const std::optional<struct stat> file = SettingsFileNow(folder, path);
+  if (file && S_ISREG(file->st_mode) && !RecordTrust::MayWrite(::geteuid(), *file)) {
+    *why = Refusals::NotOpened(path, path, EACCES, O_WRONLY);
+    return vyDescriptor();
+  }
+  const QByteArray name = WriteBack::NameInFolder(FileOf(path));
+  struct stat record {};
+  if (::fstatat(folder, name.constData(), &record, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(record.st_mode) &&
+      !MayCarryTheWrite(record, file)) {
+    *why = Refusals::RecordNotTrusted(path, FileOf(path), record.st_uid, file ? file->st_uid : ::geteuid());
+    return vyDescriptor();
+  }
+  vyDescriptor pending = OpenPendingFile(folder, path, O_RDWR, why);
+  if (!pending.Valid())
+    return errno == ENOENT && why->isEmpty() ? MakeRecord(folder, path, file, why) : std::move(pending);
+  if (::fstat(pending.Get(), &record) != 0 || !MayCarryTheWrite(record, file)) {
+    *why = Refusals::RecordNotTrusted(path, FileOf(path), record.st_uid, file ? file->st_uid : ::geteuid());
+    return vyDescriptor();
+  }
+  return pending;
+}
+
 // The settings file, opened to be written over.  The file that was read
 // (`read`) is opened wherever its other names are; anything else is held to
 // the rule of the names the program makes: a plain file of one name, made
@@ -161,17 +235,13 @@ QString WriteThrough(int folder, const QString& path, int pending, const QByteAr
 QString FileOf(const QString& path) { return path + QStringLiteral(".pending"); }
 
 std::optional<QByteArray> Read(int folder, const QString& path, vyDescriptor* lock, QString* why) {
+  // A record this user may not read is none the program leaves (it makes
+  // its records for whoever may read the settings file): read past, as
+  // one that does not speak for the file is, and its lock is not waited
+  // for.
   QString cannot;
   vyDescriptor file = OpenPendingFile(folder, path, O_RDONLY, &cannot);
-  if (!file.Valid()) {
-    // One this user may not read is of no matter while it is empty.
-    struct stat there {};
-    if (errno == EACCES &&
-        ::fstatat(folder, WriteBack::NameInFolder(FileOf(path)).constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-        there.st_size > 0)
-      *why = Refusals::PendingNotRead(path, FileOf(path), EACCES);
-    return std::nullopt;
-  }
+  if (!file.Valid() || !RecordCounts(folder, path, file.Get())) return std::nullopt;
   (void)WriteBack::WaitForLock(file.Get(), LOCK_SH);
   const std::optional<QByteArray> record = ReadFromStart(file.Get());
   const int error = errno;
@@ -187,20 +257,22 @@ QString Finish(int folder, const QString& path) {
   // Only a plain file there may hold a record of a write; anything else
   // stands in the way of the next write in place alone.
   struct stat there {};
+  // A record that does not speak for the settings file is left as it is.
+  const std::optional<struct stat> file = SettingsFileNow(folder, path);
   if (::fstatat(folder, WriteBack::NameInFolder(FileOf(path)).constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(there.st_mode) || there.st_size == 0)
+      !S_ISREG(there.st_mode) || there.st_size == 0 || !file || !RecordTrust::Counts(there, *file))
     return {};
   QString why;
   const vyDescriptor pending = OpenPendingFile(folder, path, O_RDWR, &why);
   if (!pending.Valid()) return why.isEmpty() ? Refusals::NotWritten(FileOf(path), errno) : why;
+  if (!RecordCounts(folder, path, pending.Get())) return {};
   if (const QString busy = LockToWrite(pending.Get(), path); !busy.isEmpty()) return busy;
   const std::optional<QByteArray> record = ReadFromStart(pending.Get());
   const std::optional<QByteArray> settings = record ? SettingsOf(*record) : std::nullopt;
   if (settings) {
     // The file at the name now is the one the killed write was writing.
-    struct stat file {};
-    const bool standing = ::fstatat(folder, WriteBack::NameInFolder(path).constData(), &file, AT_SYMLINK_NOFOLLOW) == 0;
-    return WriteThrough(folder, path, pending.Get(), *settings, standing ? &file : nullptr);
+    const std::optional<struct stat> standing = SettingsFileNow(folder, path);
+    return WriteThrough(folder, path, pending.Get(), *settings, standing ? &*standing : nullptr);
   }
   // An unfinished record: its write never reached the settings file.
   return WriteFromStart(pending.Get(), {}, false) ? QString() : Refusals::NotWritten(FileOf(path), errno);
@@ -208,7 +280,7 @@ QString Finish(int folder, const QString& path) {
 
 QString WriteOver(int folder, const QString& path, const QByteArray& bytes, const struct stat* read) {
   QString why;
-  const vyDescriptor pending = OpenPendingFile(folder, path, O_RDWR | O_CREAT, &why);
+  const vyDescriptor pending = OpenRecordToWrite(folder, path, &why);
   if (!pending.Valid()) return why.isEmpty() ? Refusals::NotWritten(FileOf(path), errno) : why;
   if (const QString busy = LockToWrite(pending.Get(), path); !busy.isEmpty()) return busy;
   return WriteThrough(folder, path, pending.Get(), bytes, read);

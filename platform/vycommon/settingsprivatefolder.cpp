@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <optional>
 #include <sys/stat.h>
@@ -18,9 +17,10 @@ namespace {
 
 constexpr mode_t kPrivate = 0700;
 
-// When the process `process` started, in clock ticks after the boot (the
-// 22nd field of its stat, counted after the name in parentheses, which may
-// hold anything); none when no such process runs.
+}  // namespace
+
+// The 22nd field of the process's stat, counted after the name in
+// parentheses, which may hold anything.
 std::optional<quint64> StartOf(qint64 process) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
   if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -33,6 +33,8 @@ std::optional<quint64> StartOf(qint64 process) {
   const quint64 start = fields.size() > kStartAfterName ? fields[kStartAfterName].toULongLong(&read) : 0;
   return read ? std::optional<quint64>(start) : std::nullopt;
 }
+
+namespace {
 
 // Whether the program whose folder names `process` and `start` still runs.
 // A folder that could not name its start (0) is taken as its program's
@@ -68,21 +70,7 @@ bool IsOwnPrivateFolder(int folder) {
          (info.st_mode & 07777) == kPrivate;
 }
 
-QString NewFolderTemplate() {
-  const qint64 process = ::getpid();
-  return QDir::tempPath() +
-         QStringLiteral("/vysettings-%1-%2-XXXXXX").arg(process).arg(StartOf(process).value_or(0));
-}
-
 }  // namespace
-
-const QTemporaryDir& PrivateFolder() {
-  static const QTemporaryDir folder = [] {
-    (void)RemoveFoldersOfEndedPrograms(QDir::tempPath());
-    return QTemporaryDir(NewFolderTemplate());
-  }();
-  return folder;
-}
 
 int RemoveFoldersOfEndedPrograms(const QString& temporary) {
   static const QRegularExpression kName(QStringLiteral("^vysettings-(\\d+)-(\\d+)-[A-Za-z0-9]{6}$"));

@@ -73,6 +73,14 @@ QString PendingNotRead(const QString& path, const QString& pendingFile, int erro
       .arg(path, pendingFile, why.isEmpty() ? vySystemError(error) : why);
 }
 
+QString RecordNotTrusted(const QString& path, const QString& pendingFile, uid_t recordOwner, uid_t fileOwner) {
+  return QStringLiteral("The settings of \"%1\" were not written: a write over that file of %2's goes first through "
+                        "\"%3\", and a file of %4's is there that may be written by someone who may not write the "
+                        "settings file, so it is never taken for them. %4 (or the owner of the data folder) removes it "
+                        "(rm \"%3\"); the next write makes its own.")
+      .arg(path, vyioModes::UserName(fileOwner), pendingFile, vyioModes::UserName(recordOwner));
+}
+
 QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited) {
   return QStringLiteral("\"%1\" is in use: another program is writing its settings, and held its lock file \"%2\" "
                         "for all of %3 seconds that this one waited. Its settings were not written; try again.")
@@ -84,9 +92,8 @@ QString NotWritten(const QString& path, int error) {
   return QStringLiteral("\"%1\" could not be written: %2.").arg(path, vySystemError(error));
 }
 
-QString NoPrivateCopy(const QString& path, const QString& why) {
-  return QStringLiteral("The settings of \"%1\" could not be worked on: no copy of them could be made in a folder "
-                        "of this program's own (%2).")
+QString NotWorkedOn(const QString& path, const QString& why) {
+  return QStringLiteral("The settings of \"%1\" could not be worked on: no room for them could be had in memory (%2).")
       .arg(path, why);
 }
 

@@ -35,13 +35,18 @@ QString NotOpened(const QString& file, const QString& path, int error, int acces
 // The record of a write that was cut off (`pendingFile`) that a reader
 // cannot read (`error` is errno): the settings of `path` are not known.
 QString PendingNotRead(const QString& path, const QString& pendingFile, int error);
+// The record at the pending file's name (`pendingFile`, of `recordOwner`'s)
+// that does not speak for the settings file at `path` (of `fileOwner`'s):
+// its owner may not write that file, or others may write it who may not.
+// A write in place, which goes through it, is not made.
+QString RecordNotTrusted(const QString& path, const QString& pendingFile, uid_t recordOwner, uid_t fileOwner);
 // The lock held by another program for all of `waited`.
 QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited);
 // A write that failed (`error` is errno).
 QString NotWritten(const QString& path, int error);
-// No private copy of the file could be made for its settings to be worked
-// on (`why` in the words of the file system).
-QString NoPrivateCopy(const QString& path, const QString& why);
+// No room in memory could be had for the file's settings to be read
+// (`why` in the words of the system).
+QString NotWorkedOn(const QString& path, const QString& why);
 // A file whose text holds no settings that can be read, never written over.
 QString NoSettingsIn(const QString& path);
 // A save of a file opened to be read.

@@ -84,22 +84,35 @@ void Abort(sqlite3* db, int resultCode, const char* doing, const QString& dataFi
             doing, dataFile);
 }
 
-void AbortWith(int resultCode, const QString& detail, const char* doing, const QString& dataFile) {
-  unsigned short code = X_ABORT_STORAGE;
+unsigned short AbortCodeOf(int resultCode) {
   switch (resultCode & 0xFF) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_FORMAT: code = X_ABORT_DAMAGED; break;
-    case SQLITE_NOMEM: code = X_ABORT_MEMORY; break;
+    case SQLITE_FORMAT: return X_ABORT_DAMAGED;
+    case SQLITE_NOMEM: return X_ABORT_MEMORY;
     case SQLITE_ERROR:
-    case SQLITE_SCHEMA: code = X_ABORT_DICTIONARY; break;
-    case SQLITE_CONSTRAINT: code = X_ABORT_WRITE_REFUSED; break;
-    case SQLITE_CANTOPEN: code = X_ABORT_CANNOT_OPEN; break;
-    case SQLITE_IOERR: code = X_ABORT_DISK; break;
-    default: break;
+    case SQLITE_SCHEMA: return X_ABORT_DICTIONARY;
+    case SQLITE_CONSTRAINT: return X_ABORT_WRITE_REFUSED;
+    case SQLITE_CANTOPEN: return X_ABORT_CANNOT_OPEN;
+    case SQLITE_IOERR: return X_ABORT_DISK;
+    // Another holds the file past the busy wait: a writer of another
+    // program (BUSY, or PROTOCOL, a lock it kept winning), or a write of
+    // another open of the file on the group's connection (LOCKED).
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: return X_ABORT_BUSY;
+    case SQLITE_READONLY: return X_ABORT_READ_ONLY;
+    case SQLITE_PERM: return X_ABORT_DENIED;
+    case SQLITE_FULL: return X_ABORT_DISK_FULL;
+    // Misuse, the engine's own faults, and codes the layer never meets
+    // unless it went wrong itself.
+    default: return X_ABORT_STORAGE;
   }
-  throw x_abort_exception(QStringLiteral("Data file error while %1: %2").arg(QString::fromUtf8(doing), detail), code,
-                          dataFile);
+}
+
+void AbortWith(int resultCode, const QString& detail, const char* doing, const QString& dataFile) {
+  throw x_abort_exception(QStringLiteral("Data file error while %1: %2").arg(QString::fromUtf8(doing), detail),
+                          AbortCodeOf(resultCode), dataFile, resultCode);
 }
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }

@@ -24,9 +24,13 @@ bool IsSafeName(const QString& name);
 // Failed for codes that are hard failures (see IsHardFailure).
 vyioStatus::Status StatusOf(int resultCode);
 bool IsHardFailure(int resultCode);
-// Throws x_abort_exception for an SQLite failure, with the connection's
-// text; `dataFile` is the path of the data file the call was made on, where
-// it was one file's.
+// The code of x_abort_exception (status.h) for an SQLite failure: a
+// file failure (a file in the way, damaged, busy, read-only, denied, a
+// full or failing disk) or a fault of the program's.
+unsigned short AbortCodeOf(int resultCode);
+// Throws x_abort_exception for an SQLite failure, keeping its code, with
+// the connection's text; `dataFile` is the path of the data file the call
+// was made on, where it was one file's.
 [[noreturn]] void Abort(sqlite3* db, int resultCode, const char* doing, const QString& dataFile = {});
 // As Abort, with the failure's text kept from before (a rollback that
 // follows a failure replaces the connection's text).

@@ -69,25 +69,42 @@ enum x_abort_code : unsigned short {
   // is gone.  Nothing in the file is damaged.
   X_ABORT_CANNOT_OPEN = 0x1907,
   X_ABORT_DISK = 0x1908,  // the disk failed a read or a write of the file (an I/O error)
+  // Another program holds the file (it writes it, or keeps it locked) and
+  // still held it when the busy wait ran out.  Nothing is wrong with the
+  // file: the same call goes through once it lets go.
+  X_ABORT_BUSY = 0x1909,
+  X_ABORT_READ_ONLY = 0x190A,  // the file or its folder may not be written (made read-only)
+  X_ABORT_DENIED = 0x190B,     // the system denied the program the file (a permission, a lock refused)
+  X_ABORT_DISK_FULL = 0x190C,  // the disk has no room for what a read or a write of the file needs
 };
+
+class x_abort_exception;
+
+// What holds the file of a failure that is none of the program's (busy,
+// read-only, denied, a full disk), in words a person can act on; empty for
+// any other failure, whose own text says it.
+QString vyioWhatHoldsTheFile(const x_abort_exception& failure);
 
 // A hard failure of the data-file layer: a damaged file, a failing disk.
 class x_abort_exception : public std::exception {
  public:
   // `dataFile`: the path of the data file the failing call was made on,
   // where it was one file's (a read, a write); empty for a call over
-  // several (the commit of a group) or none.
-  x_abort_exception(QString text, unsigned short code, QString dataFile = {});
+  // several (the commit of a group) or none.  `engineCode`: the storage
+  // engine's own result code of the failure, 0 when it came from none.
+  x_abort_exception(QString text, unsigned short code, QString dataFile = {}, int engineCode = 0);
   ~x_abort_exception() override;
 
   virtual QString Text() const { return text_; }
   virtual unsigned short Code() const { return code_; }
   const char* what() const noexcept override { return utf8_.constData(); }
   const QString& DataFile() const { return dataFile_; }
+  int EngineCode() const { return engineCode_; }
 
  private:
   QString text_;
   QByteArray utf8_;
   unsigned short code_;
   QString dataFile_;
+  int engineCode_;
 };

@@ -6,6 +6,7 @@
 #include "samplelog.h"
 
 #include "corrlog/view/CorrLogEntryDetailsDlg.h"
+#include "testsupport/busywait.h"
 #include "testsupport/hangbound.h"
 #include "testsupport/plantedsaves.h"
 #include "testsupport/plantings.h"
@@ -52,10 +53,12 @@ QStringList StoredSubjects(const QString& folder) {
 // whether it surely does.
 std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
   const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
-  return {{in("document.qzd")},
+  // The log's boxes say a file another program writes in the words of the
+  // data-file statuses, which name no file.
+  return {{in("document.qzd"), true, nullptr, "another program is writing it"},
           // A new entry's id is made in the master file.  A hard link at its
           // journal is said as a file that cannot be written, not by its name.
-          {in("master.qzm"), true, "a hard link"},
+          {in("master.qzm"), true, "a hard link", "being used exclusively by another user"},
           // The key factory opens the master file anew only at times.
           {in("groups.vyio"), false},
           // The address book, job-cost and view files are read for the lists
@@ -65,41 +68,55 @@ std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
           {in("views.qzv"), false}};
 }
 
+// An entry typed in the log's grid of J-100 and saved by leaving its row.
+vytest::RowSaver GridRowSaver(const LogWindowUser& log, const QString& folder) {
+  return {[&log](const QString& text) {
+            log.Press(QStringLiteral("New"));
+            ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+            user::Type(QStringLiteral("03/02/2026"));
+            user::Key(Qt::Key_Return);
+            ASSERT_TRUE(log.PickFromList(QStringLiteral("Ben Okafor")));  // From, which the save looks up
+            user::Key(Qt::Key_Tab);
+            user::Key(Qt::Key_Tab);  // past To
+            user::Type(text);
+          },
+          [] { user::Key(Qt::Key_Up); },
+          [&log](const QString& text) {
+            const vydmDataSource* rows = log.GridWindow() ? log.GridWindow()->DataSource() : nullptr;
+            return rows && rows->IsNewRow() && rows->IsRowChanged() &&
+                   rows->NewValueAsString(rows->IndexForColumn(kSubjectColumn)) == text;
+          },
+          [folder](const QString& text) { return StoredSubjects(folder).contains(text); }};
+}
+
 TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
   const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
   const QString folder = host_->DataFolder();
-  const vytest::RowSaver saver{
-      [&](const QString& text) {
-        log.Press(QStringLiteral("New"));
-        ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
-        user::Type(QStringLiteral("03/02/2026"));
-        user::Key(Qt::Key_Return);
-        ASSERT_TRUE(log.PickFromList(QStringLiteral("Ben Okafor")));  // From, which the save looks up
-        user::Key(Qt::Key_Tab);
-        user::Key(Qt::Key_Tab);  // past To
-        user::Type(text);
-      },
-      [] { user::Key(Qt::Key_Up); },
-      [&](const QString& text) {
-        const vydmDataSource* rows = log.GridWindow() ? log.GridWindow()->DataSource() : nullptr;
-        return rows && rows->IsNewRow() && rows->IsRowChanged() &&
-               rows->NewValueAsString(rows->IndexForColumn(kSubjectColumn)) == text;
-      },
-      [&](const QString& text) { return StoredSubjects(folder).contains(text); }};
-  vytest::SaveThroughEachPlanting(FilesOfASave(folder), saver);
+  vytest::SaveThroughEachPlanting(FilesOfASave(folder), GridRowSaver(log, folder));
+}
+
+// Another program writing a data file the save reads or writes, held past
+// the wait: a box that says which file is busy and why, the entry kept as
+// typed, and saved once the other lets go.
+TEST_F(SampleCompanyLog, AnEntrySavesOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
+  const vytest::NoBusyWait noWait;
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  vytest::SaveWhileEachFileIsHeld(FilesOfASave(folder), GridRowSaver(log, folder));
 }
 
 // The entry form of the desktop's task, which comes back with what was
 // entered after a save it could not make, each of its windows answered
-// as it comes up: the form filled and OK pressed with the planting in
-// place; the box; the form again, OK pressed once the name is clear.
+// as it comes up: the form filled and OK pressed with something in the
+// way; the box; the form again, OK pressed once it is gone.
 class EntryFormThroughAPlanting {
  public:
-  EntryFormThroughAPlanting(QString journal, const vytest::Planting& planting, const vytest::ThirdMembersFile& hers,
-                            QString subject)
-      : journal_(std::move(journal)), planting_(planting), hers_(hers), subject_(std::move(subject)) {
+  EntryFormThroughAPlanting(const vytest::InTheWay& obstacle, QString subject)
+      : obstacle_(obstacle), subject_(std::move(subject)) {
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, [this] { Act(); });
     poll_.start();
@@ -139,19 +156,17 @@ class EntryFormThroughAPlanting {
       user::Key(Qt::Key_Tab);
       user::Click(Field(form, entryform::kSubject));
       user::Type(subject_);
-      planted_ = vytest::PlantAt(journal_, planting_, hers_);
-      EXPECT_TRUE(planted_);
+      planted_ = obstacle_.put();
+      EXPECT_TRUE(planted_) << obstacle_.what;
     } else {
       cameBack_ = true;
       kept_ = CWnd::FromHandle(Field(form, entryform::kSubject))->GetWindowText() == subject_;
-      EXPECT_TRUE(vytest::ClearPlanting(journal_));
+      EXPECT_TRUE(obstacle_.clear()) << obstacle_.what;
     }
     user::ClickButton(form, QStringLiteral("OK"));
   }
 
-  const QString journal_;
-  const vytest::Planting& planting_;
-  const vytest::ThirdMembersFile& hers_;
+  const vytest::InTheWay& obstacle_;
   const QString subject_;
   const user::ArmedWatch armed_;  // the windows that come up are this one's to answer
   QTimer poll_;
@@ -162,41 +177,62 @@ class EntryFormThroughAPlanting {
   QStringList said_;
 };
 
+// The entry form's save with each of `obstacles` in its way, in turn.
+void SaveFromTheFormThroughEach(vytest::DesktopSession& host,
+                                const std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>>& obstacles) {
+  const QString folder = host.DataFolder();
+  int entries = 0;
+  for (const auto& [file, obstacle] : obstacles) {
+    SCOPED_TRACE(obstacle.what);
+    const vytest::HangBound bound("the entry form with " + obstacle.what);
+    const QString subject = QStringLiteral("Entry %1").arg(++entries);
+    {
+      EntryFormThroughAPlanting form(obstacle, subject);
+      ASSERT_TRUE(host.ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
+      ASSERT_TRUE(user::WaitForNoModal());
+      if (!form.CameBack()) {
+        EXPECT_TRUE(form.Said().isEmpty()) << form.Said().join(u'\n').toStdString();
+        EXPECT_FALSE(file.surelyMet) << "saved, though " << obstacle.what;
+        (void)obstacle.clear();
+      } else {
+        ASSERT_FALSE(form.Said().isEmpty()) << "the form came back without a word";
+        EXPECT_TRUE(obstacle.named(form.Said().front())) << form.Said().join(u'\n').toStdString();
+        EXPECT_TRUE(form.KeptTheEntry()) << "the form came back without what was typed";
+      }
+    }
+    EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(subject); }))
+        << "not saved once it was gone";
+    obstacle.untouched();
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
   const vytest::ThirdMembersFile hers = vytest::MakeThirdMembersFile();
   ASSERT_FALSE(hers.path.isEmpty());
-  const QString folder = host_->DataFolder();
-  int entries = 0;
-  for (const vytest::PlantedFile& file : FilesOfASave(folder)) {
+  std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>> obstacles;
+  for (const vytest::PlantedFile& file : FilesOfASave(host_->DataFolder())) {
     const QString journal = QFileInfo(file.path).canonicalFilePath() + QStringLiteral("-journal");
-    for (const vytest::Planting& planting : vytest::kPlantings) {
-      SCOPED_TRACE(QFileInfo(file.path).fileName().toStdString() + " with " + planting.what + " at its journal");
-      const vytest::HangBound bound("the entry form with " + std::string(planting.what) + " at " +
-                                    journal.toStdString());
-      const QString subject = QStringLiteral("Entry %1").arg(++entries);
-      {
-        EntryFormThroughAPlanting form(journal, planting, hers, subject);
-        ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
-        ASSERT_TRUE(user::WaitForNoModal());
-        if (!form.CameBack()) {
-          EXPECT_TRUE(form.Said().isEmpty()) << form.Said().join(u'\n').toStdString();
-          EXPECT_FALSE(file.surelyMet) << "saved, though " << planting.what << " stands in the way";
-          (void)vytest::ClearPlanting(journal);
-        } else {
-          ASSERT_FALSE(form.Said().isEmpty()) << "the form came back without a word";
-          const bool named = form.Said().front().contains(QStringLiteral("\"%1\"").arg(journal)) &&
-                             form.Said().front().contains(planting.what);
-          EXPECT_TRUE(named || (file.unnamed && std::strcmp(file.unnamed, planting.what) == 0))
-              << form.Said().join(u'\n').toStdString();
-          EXPECT_TRUE(form.KeptTheEntry()) << "the form came back without what was typed";
-        }
-      }
-      EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(subject); }))
-          << "not saved once the name was clear";
-      EXPECT_EQ(vytest::ContentOf(hers.path), hers.content) << "written through " << planting.what;
-      if (::testing::Test::HasFatalFailure()) return;
-    }
+    for (const vytest::Planting& planting : vytest::kPlantings)
+      obstacles.emplace_back(file, vytest::PlantingAt(journal, file, planting, hers));
   }
+  SaveFromTheFormThroughEach(*host_, obstacles);
+}
+
+TEST_F(SampleCompanyLog, TheEntryFormSavesOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
+  const vytest::NoBusyWait noWait;
+  std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>> obstacles;
+  for (const vytest::PlantedFile& file : FilesOfASave(host_->DataFolder())) {
+    vytest::InTheWay held = vytest::WriteOf(file);
+    // The form's data source says a document file it cannot open in its
+    // own message, which names the file and not why.
+    if (file.path.endsWith(QStringLiteral("document.qzd")))
+      held.named = [named = held.named](const QString& said) {
+        return named(said) || said.contains(QStringLiteral("failed to open the document.qzd"));
+      };
+    obstacles.emplace_back(file, std::move(held));
+  }
+  SaveFromTheFormThroughEach(*host_, obstacles);
 }
 
 }  // namespace logwindowsampleplantedtest

@@ -14,6 +14,7 @@
 #include "mfc/vygetapp.h"
 #include "qzfilespecs.h"
 #include "platform/host/tests/desktopsession.h"
+#include "testsupport/busywait.h"
 #include "testsupport/dropdownactions.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/plantedsaves.h"
@@ -161,6 +162,10 @@ class CustomLogDesktop : public ::testing::Test {
                             .filePath(name + QStringLiteral(".pdf"));
     return vytest::PdfText(pdf).value_or(QString());
   }
+  // A row typed in each log's entry window, saved by `run` (see below).
+  using RowSaves =
+      std::function<void(const std::vector<vytest::PlantedFile>& files, const vytest::RowSaver& window)>;
+  void SaveInEachEntryWindow(const RowSaves& run);
   // What the log's entries of a job hold in a column, in the order entered.
   static QStringList Stored(const QString& log, const QString& heading, int job) {
     FileManager files(1);
@@ -664,13 +669,11 @@ TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsThePrograms
 
 namespace {
 
-// Something a member of the group puts at the journal of a data file that
-// a log's entry window reads or writes as it saves a row (a row with a
-// contact, which the save looks up): the save says in a box what stands
-// where and keeps the row as typed, the program goes on, and the row saves
-// once the name is clear.  A row is saved as a person saves it: with New,
-// or with a move to the row above.
-TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
+// A row typed in each log's entry window that saves it with a contact
+// (which the save looks up), saved as a person saves it: with New, or with
+// a move to the row above.  `run` saves rows in the window, told the data
+// files the window reads or writes as it saves.
+void CustomLogDesktop::SaveInEachEntryWindow(const RowSaves& run) {
   const QString folder = host_->DataFolder();
   const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
   const struct {
@@ -705,19 +708,37 @@ TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
         [&] { each.save(entry); },
         [&](const QString& text) { return grid.TypingNewRow(first, text); },
         [&](const QString& text) { return Stored(log, first, 1).contains(text); }};
-    vytest::SaveThroughEachPlanting({{in("master.qzm")},
-                                     {FileManager::DataFilePath()},
-                                     {in("addressbook.vab")},
-                                     // The key factory opens the master file anew only at times.
-                                     {in("groups.vyio"), false},
-                                     // Read as the window opens, or for cost codes: never by these saves.
-                                     {vyPath::Dictionaries(QStringLiteral("QZL.DCT")), false},
-                                     {in("jobcost.jcm"), false}},
-                                    saver);
+    run({{in("master.qzm")},
+         {FileManager::DataFilePath()},
+         {in("addressbook.vab")},
+         // The key factory opens the master file anew only at times.
+         {in("groups.vyio"), false},
+         // Read as the window opens, or for cost codes: never by these saves.
+         {vyPath::Dictionaries(QStringLiteral("QZL.DCT")), false},
+         {in("jobcost.jcm"), false}},
+        saver);
+    if (::testing::Test::HasFatalFailure()) return;
     const QPointer<QWidget> closing(entry);
     ClickButton(entry, QStringLiteral("Close"));
     ASSERT_TRUE(WaitFor([closing] { return !closing || !closing->isVisible(); }));
   }
+}
+
+// Something a member of the group puts at the journal of a data file that
+// a log's entry window reads or writes as it saves a row: the save says in
+// a box what stands where and keeps the row as typed, the program goes on,
+// and the row saves once the name is clear.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
+  SaveInEachEntryWindow(&vytest::SaveThroughEachPlanting);
+}
+
+// Another program writing a data file that a log's entry window reads or
+// writes as it saves a row, held past the wait: the save says in a box
+// that the file is busy, which file and why, and keeps the row as typed;
+// the program goes on, and the row saves once the other lets go.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
+  const vytest::NoBusyWait noWait;
+  SaveInEachEntryWindow(&vytest::SaveWhileEachFileIsHeld);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -290,6 +291,54 @@ TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
   // start of the folder's owner, who gives the rights there, would write
   // it: that start ends.
   refusesTheStart("vyrights.ini", kPipe, kDefault, vytest::OrdinaryUser::First);
+}
+
+// A whole record of a write in place of the suite's settings, as a killed
+// write leaves it, that the other member made 0600: a start of the member
+// reads the settings as they are (a record they may not read is none the
+// program leaves) and goes on; where it has settings to write, the record
+// stands in their way (its owner may write the settings file), and the start
+// says which file, whose it is and what to change.
+TEST(DefaultDataFolder, AMembersRecordOfASettingsWriteThatNoOneElseMayReadStopsNoStart) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  for (const bool settingsToWrite : {false, true}) {
+    SCOPED_TRACE(settingsToWrite ? "the start has settings to write" : "the settings are all there");
+    const QString company = AGroupsCompany();
+    ASSERT_EQ(::chmod(QFile::encodeName(company).constData(), 03775), 0);
+    const QString suite = QDir(company).filePath(QStringLiteral("vysuite.ini"));
+    QFile settings(suite);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    settings.close();
+    if (settingsToWrite) ASSERT_TRUE(settings.resize(0));
+    const QByteArray planted = "[Applications]\n";
+    QFile record(suite + QStringLiteral(".pending"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("vysettings pending 1\n" + QByteArray::number(planted.size()) + ' ' +
+                 QCryptographicHash::hash(planted, QCryptographicHash::Sha256).toHex() + '\n' + planted);
+    record.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(record.fileName()).constData(), 0600), 0);
+    ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, record.fileName()));
+    // The default data folder's start, which writes the settings a company
+    // starts with where they are unset.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VY_DATA_ROOT"), company);
+    const HostRun run = runHost({QStringLiteral("--list")}, false, env, {true, -1});
+    if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    if (!settingsToWrite) {
+      EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+      QFile after(suite);
+      ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+      EXPECT_EQ(after.readAll(), text);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
+    for (const QString& part : {QStringLiteral("\"%1\"").arg(record.fileName()),
+                                QStringLiteral("owned by %1").arg(vytest::AccountNameOf(vytest::OrdinaryUser::Second)),
+                                QStringLiteral("chmod g+rw")})
+      EXPECT_TRUE(run.errors.contains(part)) << run.errors.toStdString() << "\nlacks: " << part.toStdString();
+  }
 }
 
 // A company whose data files have names elsewhere as well starts, as a

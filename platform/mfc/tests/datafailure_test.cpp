@@ -29,12 +29,21 @@ struct AbortCase {
   const char* what;
   unsigned short code;
   bool saidInABox;
+  // What the box says holds the file, before the failure's own text (none:
+  // only that text), and its caption.
+  const char* holds = nullptr;
+  const char* caption = "Cannot Open Data File";
 };
 
 const AbortCase kAborts[] = {
     {"a file that cannot be opened", X_ABORT_CANNOT_OPEN, true},
     {"a failing disk", X_ABORT_DISK, true},
     {"a damaged file", X_ABORT_DAMAGED, true},
+    {"a file another program writes", X_ABORT_BUSY, true,
+     "another program is writing it, and still held it when the wait for it ran out", "Data File Busy"},
+    {"a file made read-only", X_ABORT_READ_ONLY, true, "it, or its folder, is read-only"},
+    {"a file the system denies", X_ABORT_DENIED, true, "the system denies this program the file"},
+    {"a full disk", X_ABORT_DISK_FULL, true, "the disk it is on is full"},
     {"a call the storage engine refuses as misused", X_ABORT_STORAGE, false},
     {"a call that does not fit the file's dictionary", X_ABORT_DICTIONARY, false},
     {"a lack of memory", X_ABORT_MEMORY, false},
@@ -59,8 +68,9 @@ TEST(DataFailure, AWindowSaysAFileItCannotReadAndGoesOnAndAnyOtherAbortEndsThePr
     user::AnswerNextModal(Qt::Key_Return, &seen);
     EXPECT_EQ(entry(), -1);
     EXPECT_EQ(seen.shown, 1);
-    EXPECT_EQ(seen.title, QStringLiteral("Cannot Open Data File"));
-    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("The data file %1 cannot be read: %2").arg(kDataFile, kWhy)))
+    EXPECT_EQ(seen.title, QString::fromLatin1(abort.caption));
+    const QString why = abort.holds ? QStringLiteral("%1 (%2)").arg(QString::fromLatin1(abort.holds), kWhy) : kWhy;
+    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("The data file %1 cannot be read: %2").arg(kDataFile, why)))
         << seen.text.toStdString();
   }
 }

@@ -11,6 +11,13 @@ namespace {
 
 HRESULT toHResult(vyioStatus::Status status) { return vyioStatus::ConvertToHRESULT(status); }
 
+// A file another program holds answers as a write that meets it does (19:
+// try again); any other failure the layer could not go on from, as an
+// abort.
+HRESULT abortAnswer(const x_abort_exception& failure) {
+  return failure.Code() == X_ABORT_BUSY ? toHResult(vyioStatus::TransactionActive) : VYIO_E_ABORT;
+}
+
 // A cursor on one table that reads and fills its buffer by column id.
 class RowCursor : public vyioCursor {
  public:
@@ -315,8 +322,8 @@ std::vector<Row> TableStore::Select(const vyioDataFile& file, const Criteria& cr
     vyioStatus::Status status = cursor.First(*equal);
     for (; status == vyioStatus::Success; status = cursor.Next(*equal)) rows.push_back(cursor.Read());
     if (!isEnd(status)) answer = toHResult(status);
-  } catch (const x_abort_exception&) {
-    answer = VYIO_E_ABORT;
+  } catch (const x_abort_exception& failure) {
+    answer = abortAnswer(failure);
   }
   return rows;
 }
@@ -340,8 +347,8 @@ std::optional<Row> TableStore::Last(const vyioDataFile& file, HRESULT* result) c
     const vyioStatus::Status status = cursor.FetchLast();
     if (status == vyioStatus::Success) return cursor.Read();
     if (status != vyioStatus::BeginOfFile) answer = toHResult(status);
-  } catch (const x_abort_exception&) {
-    answer = VYIO_E_ABORT;
+  } catch (const x_abort_exception& failure) {
+    answer = abortAnswer(failure);
   }
   return std::nullopt;
 }
@@ -356,8 +363,8 @@ HRESULT TableStore::Write(const vyioDataFile& file, const Row& row) const {
       return toHResult(cursor.Update());
     }
     if (!isEnd(status)) return toHResult(status);
-  } catch (const x_abort_exception&) {
-    return VYIO_E_ABORT;
+  } catch (const x_abort_exception& failure) {
+    return abortAnswer(failure);
   }
   return Insert(file, row);
 }
@@ -369,8 +376,8 @@ HRESULT TableStore::Insert(const vyioDataFile& file, const Row& row) const {
     cursor.Initialize();
     cursor.Fill(row);
     return toHResult(cursor.Insert());
-  } catch (const x_abort_exception&) {
-    return VYIO_E_ABORT;
+  } catch (const x_abort_exception& failure) {
+    return abortAnswer(failure);
   }
 }
 
@@ -392,8 +399,8 @@ HRESULT TableStore::Remove(const Row& row) const {
     if (isEnd(status)) return S_OK;
     if (status != vyioStatus::Success) return toHResult(status);
     return toHResult(cursor.Delete());
-  } catch (const x_abort_exception&) {
-    return VYIO_E_ABORT;
+  } catch (const x_abort_exception& failure) {
+    return abortAnswer(failure);
   }
 }
 
@@ -422,8 +429,8 @@ HRESULT RowLock::Take(const QString& folder, const Table& table, const Row& key,
     if (status != vyioStatus::Success) return toHResult(status);
     lock->reset(new RowLock(std::move(held)));
     return S_OK;
-  } catch (const x_abort_exception&) {
-    return VYIO_E_ABORT;
+  } catch (const x_abort_exception& failure) {
+    return abortAnswer(failure);
   }
 }
 

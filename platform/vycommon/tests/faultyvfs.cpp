@@ -18,6 +18,8 @@ struct Shared {
   QByteArray failing;  // the path whose writes fail; empty: none
   QByteArray full;      // the folder (ending in a separator) whose disk is full; empty: none
   QByteArray readOnly;  // the path that opens for reading only; empty: none
+  QByteArray answered;  // the path whose reads answer `answer`; empty: none
+  int answer = SQLITE_OK;
   QByteArray swapAt;    // the path that becomes a link to `swapTo` when SQLite asks for its full name
   QByteArray swapTo;
   QByteArray plantAt;  // the start of the name at whose next open `plant` runs
@@ -45,6 +47,13 @@ sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->r
 
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  if (const char* name = reinterpret_cast<File*>(f)->name) {
+    std::lock_guard lock(State().mutex);
+    if (!State().answered.isEmpty() && State().answered == name) {
+      ++State().failures;
+      return State().answer;
+    }
+  }
   return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
 }
 // Whether a write would make a file grow on a full disk.
@@ -179,6 +188,12 @@ void FaultyDisk::MakeReadOnly(const QString& path) {
   State().readOnly = path.toUtf8();
 }
 
+void FaultyDisk::AnswerReadsOf(const QString& path, int code) {
+  std::lock_guard lock(State().mutex);
+  State().answered = code == SQLITE_OK ? QByteArray() : path.toUtf8();
+  State().answer = code;
+}
+
 void FaultyDisk::SwapInLinkAt(const QString& path, const QString& target) {
   std::lock_guard lock(State().mutex);
   State().swapAt = QFile::encodeName(path);
@@ -198,6 +213,7 @@ void FaultyDisk::Heal() {
   State().failing.clear();
   State().full.clear();
   State().readOnly.clear();
+  State().answered.clear();
   State().swapAt.clear();
   State().opened.clear();
 }

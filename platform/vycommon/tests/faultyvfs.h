@@ -1,6 +1,6 @@
 // A storage fault on demand: an SQLite file system that passes everything
 // to the real one, except that writes to one chosen file fail with a disk
-// error while the fault is armed, that the disk of one folder can be full,
+// error while the fault is armed, that reads of one answer a chosen code, that the disk of one folder can be full,
 // that one chosen file opens for reading only (as a read-only file does for
 // a user who may not write it, whoever runs the test), and that a name
 // becomes a link just as SQLite looks at it.  Registered as the default, so
@@ -30,6 +30,10 @@ class FaultyDisk {
   void FillDisk(const QString& folder);
   // The file at this path opens for reading only from now on.
   void MakeReadOnly(const QString& path);
+  // Every read of the data file at this path answers `code` from now on,
+  // as the system answers a call the engine makes of it (a lock it denies,
+  // a disk with no room for what the engine needs); 0: reads work again.
+  void AnswerReadsOf(const QString& path, int code);
   // The next time SQLite asks for the full name of `path`, before it looks
   // at it, whatever stands there is moved aside (to the name with ".moved"
   // added) and a link to `target` is put in its place: as a member of a

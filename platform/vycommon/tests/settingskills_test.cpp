@@ -8,22 +8,27 @@
 // writes his own file (the new settings renamed over it) and the other
 // member's (which the folder keeps him from replacing: written over in
 // place).  A save flushes to the disk what it puts in the company's folder,
-// and nothing of the process's private copy.  Members reading the file
+// and nothing else.  Members reading the file
 // while another rewrites it over and over never find it half written.
 
+#include "settingsasread.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/settingsfiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -32,7 +37,8 @@ using vytest::OrdinaryUser;
 // Named, as the files of a unity build share their anonymous namespace.
 namespace settingskillstest {
 
-using Settings = QMap<QString, QString>;
+using vytestsettings::ReadAsTheLayerDoes;
+using vytestsettings::Settings;
 
 // The settings of an edition ("old", "new"): `sections` groups of `keys`
 // keys each, every value naming its edition.  The new edition holds a key
@@ -43,6 +49,14 @@ Settings EditionOf(const QString& edition, int sections = 5, int keys = 20) {
     for (int key = 1; key <= keys; ++key)
       settings[QStringLiteral("s%1/k%2").arg(section).arg(key)] = QStringLiteral("%1 %2.%3").arg(edition).arg(section).arg(key);
   if (edition == u"new") settings[QStringLiteral("added/by")] = edition;
+  return settings;
+}
+
+// An edition without its last section: shorter than the old one, so that
+// the write over the file must cut it.
+Settings ShorterEditionOf(const QString& edition) {
+  Settings settings = EditionOf(edition);
+  settings.removeIf([](const auto& entry) { return entry.key().startsWith(QLatin1String("s5/")); });
   return settings;
 }
 
@@ -58,19 +72,9 @@ QByteArray TextOf(const Settings& settings) {
   return text;
 }
 
-// The settings that the layer reads from the file at `path`, every key.
-Settings ReadAsTheLayerDoes(const QString& path) {
-  QString why;
-  const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Read, &why);
-  if (!file) return {{QStringLiteral("refused"), why}};
-  Settings settings;
-  for (const QString& key : file->allKeys()) settings[key] = file->value(key).toString();
-  return settings;
-}
-
 // The member puts the edition the test names over the settings file, each
 // key, as the group's members run their programs (umask 002), with the
-// private copies in the folder the test names.
+// temporary folder the test names.
 VYTEST_ACT(PutsAnEditionOfTheSettings) {
   ::umask(002);
   qputenv("TMPDIR", QFile::encodeName(vytest::ActValue("temp")));
@@ -116,8 +120,8 @@ class CompanyOfTwo {
   static OrdinaryUser Writer() { return OrdinaryUser::First; }
   static OrdinaryUser NextWriter() { return OrdinaryUser::Second; }
 
-  // The values of a writer's run: a folder of its own for its private
-  // copies, so that every run makes the same calls.
+  // The values of a writer's run: a temporary folder of its own, so that
+  // every run makes the same calls.
   vytest::ActValues Values(const QString& edition) const {
     return {{"path", path_}, {"edition", edition}, {"temp", vytest::MakeSharedTestFolder(QStringLiteral("temp"))}};
   }
@@ -140,10 +144,10 @@ class SettingsWriteKills : public ::testing::Test {
 
   // The calls that the writer's whole run of the new edition makes, one a
   // line, as strace lists them with the files their descriptors name.
-  QStringList TraceOfAWrite(const CompanyOfTwo& company) const {
+  QStringList TraceOfAWrite(const CompanyOfTwo& company, const char* act = "PutsAnEditionOfTheSettings") const {
     const QString trace = QDir(vytest::MakeSharedTestFolder(QStringLiteral("trace"))).filePath(QStringLiteral("calls"));
     const vytest::TracedRun run = vytest::RunTraced(
-        CompanyOfTwo::Writer(), "PutsAnEditionOfTheSettings", company.Values(QStringLiteral("new")),
+        CompanyOfTwo::Writer(), act, company.Values(QStringLiteral("new")),
         {strace_, QStringLiteral("-y"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
          QStringLiteral("trace=") + kWritingCalls});
     EXPECT_TRUE(run.ended && !run.killed && run.exitCode == 0) << run.output.toStdString();
@@ -167,9 +171,10 @@ class SettingsWriteKills : public ::testing::Test {
   }
 
   // Runs the writer of the new edition and kills it at `point`.
-  ::testing::AssertionResult KillAt(const CompanyOfTwo& company, const KillPoint& point) const {
+  ::testing::AssertionResult KillAt(const CompanyOfTwo& company, const KillPoint& point,
+                                    const char* act = "PutsAnEditionOfTheSettings") const {
     const vytest::TracedRun run = vytest::RunTraced(
-        CompanyOfTwo::Writer(), "PutsAnEditionOfTheSettings", company.Values(QStringLiteral("new")),
+        CompanyOfTwo::Writer(), act, company.Values(QStringLiteral("new")),
         {strace_, QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
          QStringLiteral("trace=") + point.call, QStringLiteral("-e"),
          QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(point.call).arg(point.count)});
@@ -218,9 +223,43 @@ TEST_F(SettingsWriteKills, AWriteKilledAtAnyCallLeavesTheOldSettingsOrTheNewAndT
   }
 }
 
+// The member puts the shorter edition of the one the test names over the
+// settings file, as PutsAnEditionOfTheSettings does.
+VYTEST_ACT(PutsAShorterEdition) {
+  ::umask(002);
+  qputenv("TMPDIR", QFile::encodeName(vytest::ActValue("temp")));
+  const auto file = vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write);
+  ASSERT_TRUE(file);
+  file->remove(QStringLiteral("s5"));
+  for (const auto& [key, value] : ShorterEditionOf(vytest::ActValue("edition")).asKeyValueRange())
+    file->setValue(key, value);
+  EXPECT_TRUE(file->Save()) << file->Failure().toStdString();
+}
+
+// A write over the other member's file of settings shorter than the old,
+// killed once the new settings are over the start of the file and before
+// it is cut after them: the file holds the new settings and a tail of the
+// old, and the reader takes the whole record of the write instead.
+TEST_F(SettingsWriteKills, AShorterEditionKilledBeforeTheFileIsCutIsReadWhole) {
+  const CompanyOfTwo traced(false);
+  ASSERT_TRUE(traced.Made());
+  std::optional<KillPoint> cut;
+  int truncates = 0;
+  for (const QString& line : TraceOfAWrite(traced, "PutsAShorterEdition")) {
+    if (!line.startsWith(QLatin1String("ftruncate("))) continue;
+    ++truncates;
+    if (line.contains(QStringLiteral("<%1>").arg(traced.Path()))) cut = KillPoint{QStringLiteral("ftruncate"), truncates};
+  }
+  ASSERT_TRUE(cut) << "the write never cut the settings file";
+  const CompanyOfTwo company(false);
+  ASSERT_TRUE(company.Made());
+  ASSERT_TRUE(KillAt(company, *cut, "PutsAShorterEdition"));
+  const Settings left = ReadAsTheLayerDoes(company.Path());
+  EXPECT_TRUE(left == ShorterEditionOf(QStringLiteral("new"))) << TextOf(left).toStdString();
+}
+
 // What a save flushes to the disk: the files it puts in the company's
-// folder (and the folder, for a new name), nothing of the process's
-// private copy.
+// folder (and the folder, for a new name), nothing else.
 TEST_F(SettingsWriteKills, ASaveFlushesToTheDiskOnlyWhatItPutsInTheCompanysFolder) {
   for (const bool writersOwn : {true, false}) {
     SCOPED_TRACE(writersOwn ? "the member's own file, replaced" : "the other member's file, written over");
@@ -234,6 +273,56 @@ TEST_F(SettingsWriteKills, ASaveFlushesToTheDiskOnlyWhatItPutsInTheCompanysFolde
     }
     EXPECT_GT(flushes, 0);
   }
+}
+
+// ---- a write in place, at the moment it writes over the file
+
+// The member writes the edition the test names over the other member's
+// file; just before the file is opened to be written over, the record of
+// the write holds the whole new settings, and the write holds the
+// record's lock against readers.
+VYTEST_ACT(WritesOverTheFileOnlyThroughAWholeRecordUnderItsLock) {
+  ::umask(002);
+  const QString path = vytest::ActValue("path");
+  int looked = 0;
+  vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& at) {
+    if (step != vyioSettingsFiles::Step::WriteBack || at != path) return;
+    ++looked;
+    QFile record(path + ".pending");
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_NE(::flock(record.handle(), LOCK_SH | LOCK_NB), 0) << "a reader could read the file as it is written";
+    const QByteArray bytes = record.readAll();
+    const qsizetype headEnd = bytes.indexOf('\n', bytes.indexOf('\n') + 1);
+    ASSERT_TRUE(bytes.startsWith("vysettings pending 1\n") && headEnd > 0) << bytes.left(200).toStdString();
+    const QByteArray settings = bytes.mid(headEnd + 1);
+    EXPECT_EQ(bytes.left(headEnd).split('\n').last(),
+              QByteArray::number(settings.size()) + ' ' +
+                  QCryptographicHash::hash(settings, QCryptographicHash::Sha256).toHex());
+    QFile copy(vytest::ActValue("copy"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(settings) == settings.size());
+    copy.close();
+    const QSettings written(vytest::ActValue("copy"), QSettings::IniFormat);
+    Settings found;
+    for (const QString& key : written.allKeys()) found[key] = written.value(key).toString();
+    EXPECT_EQ(found, ShorterEditionOf(vytest::ActValue("edition")));
+  });
+  const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+  ASSERT_TRUE(file);
+  file->remove(QStringLiteral("s5"));
+  for (const auto& [key, value] : ShorterEditionOf(vytest::ActValue("edition")).asKeyValueRange())
+    file->setValue(key, value);
+  EXPECT_TRUE(file->Save()) << file->Failure().toStdString();
+  vyioSettingsFiles::SetBeforeStepForTests({});
+  EXPECT_EQ(looked, 1);
+}
+
+TEST(SettingsWriteInPlace, GoesThroughAWholeRecordOfTheNewSettingsUnderTheRecordsLock) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const CompanyOfTwo company(false);
+  ASSERT_TRUE(company.Made());
+  const QString copy = QDir(vytest::MakeSharedTestFolder(QStringLiteral("copy"))).filePath(QStringLiteral("new.ini"));
+  EXPECT_TRUE(vytest::PassesAs(CompanyOfTwo::Writer(), "WritesOverTheFileOnlyThroughAWholeRecordUnderItsLock",
+                               {{"path", company.Path()}, {"edition", QStringLiteral("new")}, {"copy", copy}}));
 }
 
 // ---- readers beside a writer

@@ -1,6 +1,6 @@
-// The private folders of settings files that programs killed left in the
-// temporary folder: a start removes those of this user's programs that are
-// gone, and leaves the folder of one that still runs, another user's, and
+// The private folders of settings files that programs of earlier versions
+// left in the temporary folder when they were killed: a start removes those
+// of this user's programs that are gone, and leaves the folder of one that still runs, another user's, and
 // whatever the program never makes there (a folder holding a link, a link
 // in a folder's place), never following a link.  A folder that names a
 // running program's id with another start time is one whose id was taken
@@ -8,12 +8,13 @@
 
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
-#include "vycommon/settingsfiles.h"
+#include "vycommon/settingsprivatefolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -24,11 +25,23 @@ using vytest::OrdinaryUser;
 // Named, as the files of a unity build share their anonymous namespace.
 namespace settingsprivatefoldertest {
 
-// The member reads a settings file, with the temporary folder the test
-// names, and is killed, or runs to its end, as the test asks.
+// The member starts a program of an earlier version, with the temporary
+// folder the test names: the start removes what programs that are gone
+// left there, and reads a settings file, which made a private folder of the
+// program's own holding a copy of it, as its reads did; the program is
+// killed, or runs to its end, as the test asks.
 VYTEST_ACT(ReadsASettingsFile) {
-  qputenv("TMPDIR", QFile::encodeName(vytest::ActValue("temp")));
-  EXPECT_TRUE(vyioSettingsFiles::Open(vytest::ActValue("path")));
+  const QString temp = vytest::ActValue("temp");
+  (void)vyioSettingsFiles::RemoveFoldersOfEndedPrograms(temp);
+  // Removed when the program ends, left when it is killed.
+  const qint64 process = ::getpid();
+  static const QTemporaryDir own(QStringLiteral("%1/vysettings-%2-%3-XXXXXX")
+                                     .arg(temp)
+                                     .arg(process)
+                                     .arg(vyioSettingsFiles::StartOf(process).value_or(0)));
+  ASSERT_TRUE(own.isValid());
+  QFile copy(own.filePath(QStringLiteral("1.ini")));
+  EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
 }
 
 // The private folders in `temp` of the user `user`, by name.

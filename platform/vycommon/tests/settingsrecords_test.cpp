@@ -1,0 +1,335 @@
+// What a member puts at the name of a settings file's record of a write in
+// place ("<file>.pending") in a group's sticky company (umask 002): a whole
+// record, with rights added or taken, group-writable, 0600, the owner's own
+// but writable by the group.  A record counts only where whoever could
+// write it could also write the settings file: one that does not is read
+// past by every reader, never written into the settings file by the next
+// write of the owner or of another member, and a write it stops names the
+// file and whose it is.  One that counts is taken as before.  The owner of
+// the company's files (the folder's owner, as the rights store's must be)
+// reads and writes every case in one process of their own, then the other
+// member in another.
+
+#include "settingsasread.h"
+#include "testsupport/ordinaryusers.h"
+#include "testsupport/testenv.h"
+#include "vycommon/rightsfile.h"
+#include "vycommon/settingsfiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using vytest::OrdinaryUser;
+
+// Named, as the files of a unity build share their anonymous namespace.
+namespace settingsrecordstest {
+
+using vytestsettings::ReadAsTheLayerDoes;
+using vytestsettings::Settings;
+
+// The owner of the company's files, and the member who puts records.
+constexpr OrdinaryUser kOwner = OrdinaryUser::Second;
+constexpr OrdinaryUser kMember = OrdinaryUser::First;
+
+enum class Whose { Member, Owner };
+enum class Content { RightsAdded, RightsTaken };
+// What a reader finds: the settings file as it is, or the record's.
+enum class Finds { File, Record };
+
+struct RecordCase {
+  const char* what;
+  const char* settingsFile;
+  mode_t fileMode;
+  Whose whose;
+  mode_t recordMode;
+  Content content;
+  bool counts;
+  Finds ownerFinds;    // the owner's read, before any write
+  bool ownerWrites;    // the owner's write goes through
+  Finds memberFinds;   // the member's read, before their write (after the owner's)
+  bool memberWrites;   // the member's write goes through
+};
+
+// Files the member may not write (0644) and, for those but the rights
+// store, files the group may write (0664).
+constexpr RecordCase kCases[] = {
+    // Records that do not count.
+    {"a member's whole record with rights added", "vyrights.ini", 0644, Whose::Member, 0664, Content::RightsAdded,
+     false, Finds::File, true, Finds::File, false},
+    {"a member's whole record with rights taken", "vyrights.ini", 0644, Whose::Member, 0664, Content::RightsTaken,
+     false, Finds::File, true, Finds::File, false},
+    {"a member's 0600 record", "vyrights.ini", 0644, Whose::Member, 0600, Content::RightsAdded, false, Finds::File,
+     true, Finds::File, false},
+    {"the owner's record writable by the group", "vyrights.ini", 0644, Whose::Owner, 0664, Content::RightsTaken,
+     false, Finds::File, true, Finds::File, false},
+    {"a member's whole record", "vysuite.ini", 0644, Whose::Member, 0664, Content::RightsAdded, false, Finds::File,
+     true, Finds::File, false},
+    {"a member's 0600 record", "vysuite.ini", 0644, Whose::Member, 0600, Content::RightsTaken, false, Finds::File,
+     true, Finds::File, false},
+    {"the owner's record writable by the group", "vysuite.ini", 0644, Whose::Owner, 0664, Content::RightsAdded,
+     false, Finds::File, true, Finds::File, false},
+    {"a member's whole record", "control.xcf", 0644, Whose::Member, 0664, Content::RightsTaken, false, Finds::File,
+     true, Finds::File, false},
+    {"a member's record writable by everyone", "control.xcf", 0664, Whose::Member, 0666, Content::RightsAdded, false,
+     Finds::File, true, Finds::File, false},
+    {"a member's whole record", "lookuplists.ini", 0644, Whose::Member, 0664, Content::RightsAdded, false,
+     Finds::File, true, Finds::File, false},
+    {"the owner's record writable by the group", "lookuplists.ini", 0644, Whose::Owner, 0664, Content::RightsTaken,
+     false, Finds::File, true, Finds::File, false},
+    // Records that count: the owner's alone, or one of a member the group
+    // lets write the file.
+    {"the owner's own record", "vyrights.ini", 0644, Whose::Owner, 0644, Content::RightsAdded, true, Finds::Record,
+     true, Finds::File, false},
+    {"a member's record of a file the group writes", "vysuite.ini", 0664, Whose::Member, 0664, Content::RightsTaken,
+     true, Finds::Record, true, Finds::File, true},
+    {"a member's 0600 record of a file the group writes", "vysuite.ini", 0664, Whose::Member, 0600,
+     Content::RightsAdded, true, Finds::File, false, Finds::Record, true},
+    {"a member's record of a file the group writes", "lookuplists.ini", 0664, Whose::Member, 0664,
+     Content::RightsAdded, true, Finds::Record, true, Finds::File, true},
+};
+
+QString CaseFolder(const QString& root, size_t index) { return QDir(root).filePath(QString::number(index)); }
+QString SettingsPath(const QString& root, size_t index) {
+  return QDir(CaseFolder(root, index)).filePath(QLatin1String(kCases[index].settingsFile));
+}
+
+// The names of the owner and of the member, as the test runs (an act, run
+// as an ordinary user, is handed them: "owner", "member").
+QString OwnerName() {
+  const QString handed = vytest::ActValue("owner");
+  return handed.isEmpty() ? vytest::AccountNameOf(kOwner) : handed;
+}
+QString MemberName() {
+  const QString handed = vytest::ActValue("member");
+  return handed.isEmpty() ? vytest::AccountNameOf(kMember) : handed;
+}
+
+// The settings file's text: every right of the owner.
+QByteArray FileText() { return '[' + OwnerName().toUtf8() + "]\nevery_right=true\n[keep]\nvalue=file\n"; }
+
+// The record's text: the member given every right, beside the file's
+// settings or in their place.
+QByteArray RecordText(Content content) {
+  const QByteArray planted = '[' + MemberName().toUtf8() + "]\nevery_right=true\n";
+  return content == Content::RightsAdded ? FileText() + planted : planted;
+}
+
+// A whole record of a write in place of `settings`, as a killed write
+// leaves it.
+QByteArray WholeRecordOf(const QByteArray& settings) {
+  return "vysettings pending 1\n" + QByteArray::number(settings.size()) + ' ' +
+         QCryptographicHash::hash(settings, QCryptographicHash::Sha256).toHex() + '\n' + settings;
+}
+
+Settings KeysOf(const QByteArray& text) {
+  Settings settings;
+  QString section;
+  for (const QByteArray& line : text.split('\n')) {
+    if (line.startsWith('[')) section = QString::fromUtf8(line.mid(1, line.size() - 2));
+    else if (line.contains('='))
+      settings[section + u'/' + QString::fromUtf8(line.left(line.indexOf('=')))] =
+          QString::fromUtf8(line.mid(line.indexOf('=') + 1));
+  }
+  return settings;
+}
+
+// The settings one a line, as a failure shows them.
+std::string Shown(const Settings& settings) {
+  std::string shown;
+  for (auto entry = settings.begin(); entry != settings.end(); ++entry)
+    shown += (entry.key() + u'=' + entry.value() + u'\n').toStdString();
+  return shown;
+}
+
+bool HoldsEveryRight(const QString& folder, const QString& user) {
+  const auto held = vyioRights::Read(folder, user, QStringLiteral("XS_TASK"));
+  return held && held->everyRight;
+}
+
+// In an act: reads the case as `reader`, who expects what `finds` says
+// (`before` being what the file held then), and writes the key the test
+// names: it is written, or refused with words that name `named` and whose
+// it is (`namedOwner`).
+void ReadAndWrite(size_t index, const QString& root, const QString& reader, Finds finds, const Settings& before,
+                  bool writes, const QString& named, const QString& namedOwner) {
+  const RecordCase& at = kCases[index];
+  const QString path = SettingsPath(root, index);
+  const Settings expected = finds == Finds::File ? before : KeysOf(RecordText(at.content));
+  EXPECT_EQ(Shown(ReadAsTheLayerDoes(path)), Shown(expected));
+  if (QLatin1String(at.settingsFile) == QLatin1String("vyrights.ini")) {
+    const QString folder = CaseFolder(root, index);
+    EXPECT_EQ(HoldsEveryRight(folder, MemberName()), expected.contains(MemberName() + "/every_right"));
+    EXPECT_EQ(HoldsEveryRight(folder, OwnerName()), expected.contains(OwnerName() + "/every_right"));
+  }
+  QString refused;
+  const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write, &refused);
+  bool written = false;
+  if (file) {
+    file->setValue(QStringLiteral("wrote/%1").arg(reader), QStringLiteral("yes"));
+    written = file->Save();
+    refused = file->Failure();
+  }
+  EXPECT_EQ(written, writes) << refused.toStdString();
+  if (!writes) {
+    EXPECT_TRUE(refused.contains(named)) << refused.toStdString() << "\nlacks: " << named.toStdString();
+    EXPECT_TRUE(refused.contains(namedOwner)) << refused.toStdString();
+  }
+}
+
+VYTEST_ACT(OwnerReadsAndWritesEachCase) {
+  ::umask(002);
+  const QString root = vytest::ActValue("root");
+  for (size_t index = 0; index < std::size(kCases); ++index) {
+    const RecordCase& at = kCases[index];
+    SCOPED_TRACE(QStringLiteral("%1 at %2").arg(at.what, at.settingsFile).toStdString());
+    ReadAndWrite(index, root, OwnerName(), at.ownerFinds, KeysOf(FileText()), at.ownerWrites,
+                 SettingsPath(root, index) + ".pending", at.whose == Whose::Owner ? OwnerName() : MemberName());
+  }
+}
+
+VYTEST_ACT(MemberReadsAndWritesEachCase) {
+  ::umask(002);
+  const QString root = vytest::ActValue("root");
+  for (size_t index = 0; index < std::size(kCases); ++index) {
+    const RecordCase& at = kCases[index];
+    SCOPED_TRACE(QStringLiteral("%1 at %2").arg(at.what, at.settingsFile).toStdString());
+    // What the owner's write left.
+    Settings before = at.ownerFinds == Finds::File ? KeysOf(FileText()) : KeysOf(RecordText(at.content));
+    if (at.ownerWrites) before[QStringLiteral("wrote/%1").arg(OwnerName())] = QStringLiteral("yes");
+    const Finds finds = at.ownerWrites ? Finds::File : at.memberFinds;
+    ReadAndWrite(index, root, MemberName(), finds, before, at.memberWrites, SettingsPath(root, index), OwnerName());
+  }
+}
+
+bool Write(const QString& path, const QByteArray& bytes, mode_t mode, OrdinaryUser owner) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+  file.close();
+  return ::chmod(QFile::encodeName(path).constData(), mode) == 0 && vytest::GiveTo(owner, path);
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot be read)");
+}
+
+TEST(SettingsRecords, ARecordCountsOnlyWhereWhoeverCouldWriteItCouldWriteTheSettingsFile) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString root = vytest::MakeSharedTestFolder(QStringLiteral("records"));
+  for (size_t index = 0; index < std::size(kCases); ++index) {
+    const RecordCase& at = kCases[index];
+    const QString folder = CaseFolder(root, index);
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 03775), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), vytest::UserIdOf(kOwner), vytest::GroupOfOrdinaryUsers()),
+              0);
+    const QString path = SettingsPath(root, index);
+    ASSERT_TRUE(Write(path, FileText(), at.fileMode, kOwner));
+    ASSERT_TRUE(Write(path + ".pending", WholeRecordOf(RecordText(at.content)), at.recordMode,
+                      at.whose == Whose::Owner ? kOwner : kMember));
+  }
+  const vytest::ActValues values = {{"root", root}, {"owner", OwnerName()}, {"member", MemberName()}};
+  EXPECT_TRUE(vytest::PassesAs(kOwner, "OwnerReadsAndWritesEachCase", values));
+  EXPECT_TRUE(vytest::PassesAs(kMember, "MemberReadsAndWritesEachCase", values));
+  for (size_t index = 0; index < std::size(kCases); ++index) {
+    const RecordCase& at = kCases[index];
+    if (at.counts) continue;
+    SCOPED_TRACE(QStringLiteral("%1 at %2").arg(at.what, at.settingsFile).toStdString());
+    const QString path = SettingsPath(root, index);
+    // Nothing of the record went into the settings file, and the record is
+    // as the member left it.
+    Settings expected = KeysOf(FileText());
+    expected[QStringLiteral("wrote/%1").arg(OwnerName())] = QStringLiteral("yes");
+    EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(expected));
+    EXPECT_EQ(Contents(path + ".pending"), WholeRecordOf(RecordText(at.content)));
+  }
+}
+
+// ---- records of the owner's own (which count) that are not whole, and
+// the readers' lock
+
+// A settings file of the test's own in a folder of its own, and its
+// record's name.
+struct OwnFile {
+  QString path;
+  QString record;
+};
+
+OwnFile MakeOwnFile(const char* name, const QByteArray& text) {
+  const QString folder = vytest::MakeSharedTestFolder(QString::fromLatin1(name));
+  OwnFile own{QDir(folder).filePath(QStringLiteral("vysuite.ini")), {}};
+  own.record = own.path + ".pending";
+  QFile file(own.path);
+  if (file.open(QIODevice::WriteOnly)) file.write(text);
+  return own;
+}
+
+bool Put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+TEST(SettingsRecords, ARecordOfAWrongSizeOrHashIsReadPastAndNeverPutInPlace) {
+  const QByteArray planted = RecordText(Content::RightsAdded);
+  const QByteArray hash = QCryptographicHash::hash(planted, QCryptographicHash::Sha256).toHex();
+  const struct {
+    const char* what;
+    QByteArray record;
+  } kRecords[] = {
+      {"its size one more than it holds",
+       "vysettings pending 1\n" + QByteArray::number(planted.size() + 1) + ' ' + hash + '\n' + planted},
+      {"its size one less than it holds",
+       "vysettings pending 1\n" + QByteArray::number(planted.size() - 1) + ' ' + hash + '\n' + planted},
+      {"the hash of other settings",
+       "vysettings pending 1\n" + QByteArray::number(planted.size()) + ' ' +
+           QCryptographicHash::hash(FileText(), QCryptographicHash::Sha256).toHex() + '\n' + planted},
+  };
+  for (const auto& bad : kRecords) {
+    SCOPED_TRACE(bad.what);
+    const OwnFile own = MakeOwnFile("wrong records", FileText());
+    ASSERT_TRUE(Put(own.record, bad.record));
+    EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(KeysOf(FileText())));
+    {
+      const auto file = vyioSettingsFiles::Open(own.path, vyioSettingsFiles::Use::Write);
+      ASSERT_TRUE(file);
+      file->setValue(QStringLiteral("wrote/owner"), QStringLiteral("yes"));
+      ASSERT_TRUE(file->Save()) << file->Failure().toStdString();
+    }
+    Settings expected = KeysOf(FileText());
+    expected[QStringLiteral("wrote/owner")] = QStringLiteral("yes");
+    EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(expected));
+    EXPECT_EQ(Shown(KeysOf(Contents(own.path))), Shown(expected));
+  }
+}
+
+// A write in place as a writer makes it, once it has the record's lock:
+// the whole record of the new settings, then the new settings (shorter
+// than the old) over the start of the file, not yet cut.
+TEST(SettingsRecords, AReadersLockOnTheRecordKeepsAWriteInPlaceFromStartingUnderItsRead) {
+  const QByteArray newText = "[keep]\nvalue=new\n";
+  const OwnFile own = MakeOwnFile("readers lock", FileText());
+  ASSERT_TRUE(Put(own.record, {}));
+  bool wrote = false;
+  vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& path) {
+    if (step != vyioSettingsFiles::Step::Read || path != own.path) return;
+    QFile record(own.record);
+    if (!record.open(QIODevice::ReadWrite) || ::flock(record.handle(), LOCK_EX | LOCK_NB) != 0) return;
+    wrote = record.write(WholeRecordOf(newText)) > 0 && record.flush();
+    QFile file(own.path);
+    wrote = file.open(QIODevice::ReadWrite) && file.write(newText) == newText.size() && wrote;
+  });
+  const Settings read = ReadAsTheLayerDoes(own.path);
+  vyioSettingsFiles::SetBeforeStepForTests({});
+  EXPECT_FALSE(wrote) << "a write in place took the record's lock while the settings file was read";
+  EXPECT_EQ(Shown(read), Shown(KeysOf(FileText())));
+}
+
+}  // namespace settingsrecordstest
