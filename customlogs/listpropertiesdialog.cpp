@@ -8,6 +8,7 @@
 #include "customlogs/logresources.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxdlg.h"
+#include "mfc/datafailure.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 #include "vydm/controls.h"
@@ -104,7 +105,7 @@ BOOL ListPropertiesDialog::OnInitDialog() {
   });
   m_pGrid->SetContextMenuCommandCallback([this](UINT command) { RunRowCommand(command); });
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                   [this](const QModelIndex& current) {
+                   vyGuarded(view, [this](const QModelIndex& current) {
                      // Leaving a row: an empty row that is not the automatic one goes.
                      const int left = m_nCurrentRow;
                      m_nCurrentRow = current.isValid() ? current.row() : -1;
@@ -114,7 +115,7 @@ BOOL ListPropertiesDialog::OnInitDialog() {
                        m_nCurrentRow = m_pItems->FocusRow();
                      }
                      UpdateButtons();
-                   });
+                   }));
 
   m_pUp = std::make_unique<vyBmpButton>();
   m_pUp->Create(QString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kListUpButton);

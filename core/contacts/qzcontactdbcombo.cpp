@@ -1,6 +1,7 @@
 #include "core/contacts/qzcontactdbcombo.h"
 
 #include "core/contacts/qzaddressbook.h"
+#include "mfc/datafailure.h"
 
 #include <QLineEdit>
 
@@ -30,7 +31,8 @@ void qzContactDBCombo::SetButtonEnableCB(std::function<void(bool)> callback) {
   const bool first = !buttonEnable_;
   buttonEnable_ = std::move(callback);
   if (first && Control() && Control()->Edit())
-    QObject::connect(Control()->Edit(), &QLineEdit::textChanged, Control()->Edit(), [this] { SetOpenButtonState(); });
+    QObject::connect(Control()->Edit(), &QLineEdit::textChanged, Control()->Edit(),
+                     vyGuarded(Control()->Edit(), [this] { SetOpenButtonState(); }));
   SetOpenButtonState();
 }
 

@@ -181,6 +181,22 @@ QString BuildSampleCompany(const QString& building) {
   return {};
 }
 
+// Why the sample company is not made in `folder`, which a first start found
+// holding names it did not make and none of them a data folder's (a stray
+// file or folder a member left in a folder prepared for the company); empty
+// when it holds none, or holds a company already.  Made over them, or
+// started on as it is, the folder would be an empty company in place of
+// the sample one, and their names would be taken for the company's.
+QString StraysRefusal(const QString& folder) {
+  if (vysuite::CheckNamedDataFolder(folder).kind != vysuite::NamedFolderKind::ForeignFiles) return {};
+  QStringList names =
+      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (QString& name : names) name = u'"' + name + u'"';
+  return QStringLiteral("the folder holds what this program did not make, and no data file: %1. The sample company "
+                        "is made only in an empty folder. Move what is there away and start again")
+      .arg(names.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 QString SampleCompanyFixture() { return QString::fromUtf8(kSampleCompany).arg(QString::fromLatin1(kSampleCompanyName)); }
@@ -210,6 +226,7 @@ SampleCompanyResult MakeSampleCompanyOnFirstRun() {
     return result;
   }
   static_cast<FirstStartResult&>(result) = FillOnFirstStart(target, true, BuildSampleCompany);
+  if (!result.made && result.error.isEmpty()) result.error = StraysRefusal(target);
   return result;
 }
 

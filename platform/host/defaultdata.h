@@ -34,7 +34,9 @@ struct SampleCompanyResult : FirstStartResult {
 // On the first run, when the per-user default data folder does not exist
 // yet (or is an empty folder), makes it the sample company (see
 // host/firststart.h: in the folder itself, made when missing; the folder a
-// link in its place names).  A folder that holds anything is left as it is.
+// link in its place names).  A folder that holds anything is left as it is;
+// one that holds names, none of them a data folder's, is refused, and the
+// error names them.
 // Folders that starts of earlier versions were building beside it when
 // they were killed are removed first; others of their form are left, and
 // named in the notices.

@@ -1,5 +1,6 @@
 #include "mfc/longstepline.h"
 
+#include "mfc/keysahead.h"
 #include "mfc/postedhold.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/longstep.h"
@@ -76,6 +77,7 @@ void vyLongStepLine::Say(const QString& doing) {
   Shown& shown = Now();
   if (!doing.isEmpty()) {
     if (shown.depth++ > 0) return;
+    vyKeysAhead::Begin();
     VYGetApp()->BeginWaitCursor();
     Show(doing);
     return;
@@ -83,4 +85,5 @@ void vyLongStepLine::Say(const QString& doing) {
   if (shown.depth == 0 || --shown.depth > 0) return;
   shown.line.reset();
   VYGetApp()->EndWaitCursor();
+  vyKeysAhead::StepOver();
 }

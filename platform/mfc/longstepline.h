@@ -1,7 +1,8 @@
 // How a program that shows windows says a long step of the data-file layer
 // (vycommon/longstep.h): the wait cursor, and a line that names the step in
 // a small window over the active window (the screen's middle when none is
-// active), which takes no focus and goes with the step.  Set as the layer's
+// active), which takes no focus and goes with the step.  What a person
+// types meanwhile goes to the window the step opens (mfc/keysahead.h).  Set as the layer's
 // reporter as this library loads.
 #pragma once
 

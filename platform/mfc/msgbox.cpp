@@ -178,6 +178,9 @@ void WaitForKeyboardHandedOn(const QWindow* gone) {
 
 void vyActivateAgainAfterBox(const QWidget& box, QWidget* back) {
   const QPointer<QWidget> window(back);
+  // With no window to give the keyboard back to, there is nothing to wait
+  // for: the program goes on at once.
+  if (!window || !window->isVisible()) return;
   const QWindow* gone = box.windowHandle();
   // Only on an X server can a window manager hand the keyboard on.
   if (QGuiApplication::platformName() == QLatin1String("xcb")) WaitForKeyboardHandedOn(gone);

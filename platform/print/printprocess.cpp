@@ -1,5 +1,6 @@
 #include "print/printprocess.h"
 
+#include "mfc/datafailure.h"
 #include "mfc/dialogowner.h"
 #include "mfc/msgbox.h"
 #include "mfc/vytask.h"
@@ -68,9 +69,12 @@ short xh_process_hub(short taskId, const xh_setup_block& setup, xh_print_call pr
   (void)setup;
   if (!print || !end) return kPrintProcessRefused;
   QString name = task && !task->Title().isEmpty() ? task->Title() : QStringLiteral("Task %1").arg(taskId);
-  QTimer::singleShot(0, QCoreApplication::instance(), [name, print, end, data] {
-    RunPrint(name, print, data);
-    end(data);
+  // The print reads the task's data: a file that cannot be read is said in
+  // a box, and the task still ends as after a print.
+  QCoreApplication* application = QCoreApplication::instance();
+  QTimer::singleShot(0, application, [application, name, print, end, data] {
+    vyGuardEntry(application, [&] { RunPrint(name, print, data); });
+    vyGuardEntry(application, [&] { end(data); });
   });
   return kPrintProcessStarted;
 }

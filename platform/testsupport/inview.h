@@ -2,10 +2,11 @@
 // editor whole inside the grid's viewport, a grid's rows filling it and
 // drawn on the screen there, a drop-down whole on the screen and beside the
 // field it dropped from (GoogleTest assertions that name the rectangles when
-// they fail); and a grid's view scrolled away and clicked where it shows a
-// cell in part, as a person does.
+// they fail, and keep what the screen showed); and a grid's view scrolled
+// away and clicked where it shows a cell in part, as a person does.
 #pragma once
 
+#include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 
 #include <QAbstractScrollArea>
@@ -50,19 +51,21 @@ inline ::testing::AssertionResult FillsViewDownTo(const QTableView* view, int ro
                                        << " high) does not end the rows filling an area " << height << " high";
 }
 
-// The rows of a view that lie in its rows area, down to `row`, are on the
-// screen: each shows something (its text, its grid lines, its highlight)
-// in what the screen shows of the rows area, not the bare background.  A
-// view whose rows are laid out where its painting does not look for them
-// shows a person an empty grid, however right its rows and their places
-// are.  (Offscreen, the screen is the window's own picture.)
-inline ::testing::AssertionResult ShowsRowsDownTo(QTableView* view, int row) {
+// What the screen shows of a view's rows area, read as ShowsRowsDownTo
+// reads it: the picture, and whether the rows down to a row show on it.
+struct RowsOnScreen {
+  QImage picture;
+  ::testing::AssertionResult shown = ::testing::AssertionFailure();
+};
+
+inline RowsOnScreen ReadRowsOnScreen(QTableView* view, int row) {
   QWidget* area = view->viewport();
   QWidget* window = area->window();
   const QPoint at = area->mapTo(window, QPoint(0, 0));
   QScreen* screen = window->screen();
-  if (!screen) return ::testing::AssertionFailure() << "the view's window is on no screen";
-  const QImage picture = screen->grabWindow(window->winId(), at.x(), at.y(), area->width(), area->height()).toImage();
+  if (!screen) return {QImage(), ::testing::AssertionFailure() << "the view's window is on no screen"};
+  RowsOnScreen read{screen->grabWindow(window->winId(), at.x(), at.y(), area->width(), area->height()).toImage()};
+  const QImage& picture = read.picture;
   const qreal ratio = picture.devicePixelRatio();
   const QRgb background = area->palette().color(area->backgroundRole()).rgb();
   const auto shows = [&](const QRect& band) {
@@ -86,17 +89,46 @@ inline ::testing::AssertionResult ShowsRowsDownTo(QTableView* view, int row) {
       blank += (blank.empty() ? "" : ", ") + std::to_string(at);
     }
   }
-  if (blank.empty() && shown > 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "of the rows down to row " << row << " in an area " << area->height()
-                                       << " high (the first row at " << view->rowViewportPosition(0) << "), "
-                                       << (blank.empty() ? "none lies in the area" : "rows " + blank + " are blank")
-                                       << " on the screen";
+  if (blank.empty() && shown > 0) {
+    read.shown = ::testing::AssertionSuccess();
+  } else {
+    read.shown = ::testing::AssertionFailure()
+                 << "of the rows down to row " << row << " in an area " << area->height() << " high (the first row at "
+                 << view->rowViewportPosition(0) << "), "
+                 << (blank.empty() ? "none lies in the area" : "rows " + blank + " are blank") << " on the screen";
+  }
+  return read;
 }
 
-// ShowsRowsDownTo once the window has had the time to draw its rows.
+// A reading as a check's answer: a failure keeps the picture read
+// (SaveFailurePicture) and names its file.
+inline ::testing::AssertionResult RowsCheckOf(RowsOnScreen read) {
+  if (read.shown) return read.shown;
+  const QString kept = SaveFailurePicture(read.picture, QStringLiteral("rows"));
+  return read.shown << "; the picture read: " << (kept.isEmpty() ? std::string("not kept") : kept.toStdString());
+}
+
+// The rows of a view that lie in its rows area, down to `row`, are on the
+// screen: each shows something (its text, its grid lines, its highlight)
+// in what the screen shows of the rows area, not the bare background.  A
+// view whose rows are laid out where its painting does not look for them
+// shows a person an empty grid, however right its rows and their places
+// are.  (Offscreen, the screen is the window's own picture.)
+inline ::testing::AssertionResult ShowsRowsDownTo(QTableView* view, int row) {
+  return RowsCheckOf(ReadRowsOnScreen(view, row));
+}
+
+// ShowsRowsDownTo once the window has had the time to draw its rows: true
+// once a reading showed them (a window that the window manager is still
+// sizing shows in between what the program has not drawn yet, and what
+// the screen showed once is what a person saw); else the last reading.
 inline ::testing::AssertionResult DrawsRowsDownTo(QTableView* view, int row) {
-  (void)user::WaitFor([view, row] { return ShowsRowsDownTo(view, row); });
-  return ShowsRowsDownTo(view, row);
+  RowsOnScreen read;
+  (void)user::WaitFor([&read, view, row] {
+    read = ReadRowsOnScreen(view, row);
+    return bool(read.shown);
+  });
+  return RowsCheckOf(read);
 }
 
 // A drop-down (in screen pixels) touches the field's top or bottom edge and

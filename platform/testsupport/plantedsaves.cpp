@@ -4,6 +4,7 @@
 #include "testsupport/heldfiles.h"
 #include "testsupport/plantings.h"
 #include "testsupport/readiness.h"
+#include "testsupport/replacedfiles.h"
 #include "testsupport/useractions.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vytest {
@@ -148,6 +150,36 @@ void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSav
   std::vector<std::pair<PlantedFile, InTheWay>> obstacles;
   for (const PlantedFile& file : files) obstacles.emplace_back(file, WriteOf(file));
   SaveThroughEach(obstacles, window);
+}
+
+namespace {
+
+InTheWay CopyPutAt(const PlantedFile& file) {
+  const QString path = file.path;
+  auto replaced = std::make_shared<std::optional<ReplacedFile>>();
+  return {"a copy put in place of " + path.toStdString(),
+          [path, replaced] { return replaced->emplace(path).Done(); },
+          [] { return true; },
+          // No box may speak of it: a save meets the file now at the name.
+          [](const QString&) { return false; },
+          [replaced] { EXPECT_TRUE(*replaced && (*replaced)->Untouched()) << "written into the file replaced"; }};
+}
+
+}  // namespace
+
+std::vector<std::pair<PlantedFile, InTheWay>> CopiesPutAt(const std::vector<PlantedFile>& files) {
+  std::vector<std::pair<PlantedFile, InTheWay>> copies;
+  for (PlantedFile file : files) {
+    if (!file.surelyMet) continue;
+    InTheWay copy = CopyPutAt(file);
+    file.surelyMet = false;  // in no save's way
+    copies.emplace_back(file, std::move(copy));
+  }
+  return copies;
+}
+
+void SaveAfterEachReplace(const std::vector<PlantedFile>& files, const RowSaver& window) {
+  SaveThroughEach(CopiesPutAt(files), window);
 }
 
 }  // namespace vytest

@@ -1,5 +1,6 @@
 // A window's save of a row typed while a member of the group has put
-// something at the journal of a data file the window reads or writes:
+// something at the journal of a data file the window reads or writes (or
+// has put a copy of the file in its place: SaveAfterEachReplace):
 // each planting (plantings.h) at the journal of each file, in turn.  The
 // save may not end the program, wait for ever or write through what was
 // put there: where the planting is in its way the window says in a box
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vytest {
@@ -82,5 +84,16 @@ InTheWay WriteOf(const PlantedFile& file);
 // the file and says another program is writing it, the row kept, and the
 // same row saved once the file is free.
 void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSaver& window);
+
+// A copy of each of `files` that a save surely reads or writes put at its
+// name (replacedfiles.h) while the window has it open, as a member or a
+// restore from a backup does: in no save's way, no box speaks of it, and
+// nothing is written into the file replaced.
+std::vector<std::pair<PlantedFile, InTheWay>> CopiesPutAt(const std::vector<PlantedFile>& files);
+
+// Runs the window's save once each of `files` that the save surely reads or
+// writes was replaced at its name by a copy after the row was typed: the
+// row is saved at once, without a box, into the file now at the name.
+void SaveAfterEachReplace(const std::vector<PlantedFile>& files, const RowSaver& window);
 
 }  // namespace vytest

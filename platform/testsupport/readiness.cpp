@@ -1,28 +1,26 @@
 #include "readiness.h"
 
+#include "eventwait.h"
 #include "windowmanagersync.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace vytest::user {
 namespace {
 
 constexpr int kDefaultPatienceMs = 10000;
-constexpr int kPollMs = 10;
 int patienceMs = kDefaultPatienceMs;
 
 // The widget whose window `window` is (a top-level or a pop-up).
@@ -170,6 +168,13 @@ SettledFocus& Settled() {
   return settled;
 }
 
+bool FoundSettled(const QWindow* window) {
+  const SettledFocus& settled = Settled();
+  return window && settled.window == window && settled.focusChanges == FocusChanges();
+}
+
+void NoteSettled(QWindow* window) { Settled() = {window, FocusChanges()}; }
+
 // What the previous action left: the windows shown and the focus window.
 struct AfterAction {
   std::vector<QPointer<QWidget>> shown;
@@ -251,21 +256,19 @@ Verdict JudgePointer(QWidget* widget) {
   return {top->windowHandle(), {}, {}};
 }
 
-// Lets the program run until `judge` finds the action ready or patience
-// runs out; the last verdict.  A verdict that holds at once is taken
-// without running the event loop, as a person's key takes the program as
-// it is.
+// Lets the program handle its events until `judge` finds the action ready
+// or patience runs out (eventwait.h); the last verdict.  A verdict that
+// holds at once is taken without running the event loop, as a person's key
+// takes the program as it is.
 template <class Judge>
 Verdict Await(Judge judge) {
-  Verdict verdict = judge();
-  QElapsedTimer waited;
-  waited.start();
-  while (!verdict.window && !verdict.hopeless && waited.elapsed() < Patience::Milliseconds()) {
-    QEventLoop pause;
-    QTimer::singleShot(kPollMs, &pause, &QEventLoop::quit);
-    pause.exec();
-    verdict = judge();
-  }
+  Verdict verdict;
+  (void)HandleEventsUntil(
+      [&] {
+        verdict = judge();
+        return verdict.window || verdict.hopeless;
+      },
+      Patience::Milliseconds());
   return verdict;
 }
 
@@ -291,6 +294,7 @@ void Fail(const char* action, const Verdict& verdict, const ServerFocus& server)
 class FocusSettling {
  public:
   explicit FocusSettling(QWindow* target) : target_(target) {}
+  [[nodiscard]] bool IsOn(const QWindow* window) const { return target_ == window; }
 
   Verdict operator()(ServerFocus& server) {
     if (!target_) return {nullptr, "the window, which was deleted", "the window to take the keyboard focus"};
@@ -339,8 +343,7 @@ int Patience::Milliseconds() { return patienceMs; }
 namespace ready {
 
 bool FocusSettledOn(QWindow* window, const char* action) {
-  SettledFocus& settled = Settled();
-  if (window && settled.window == window && settled.focusChanges == FocusChanges()) return true;
+  if (FoundSettled(window)) return true;
   ServerFocus server;
   FocusSettling settling(window);
   const Verdict verdict = Await([&] { return settling(server); });
@@ -348,20 +351,30 @@ bool FocusSettledOn(QWindow* window, const char* action) {
     Fail(action, verdict, server);
     return false;
   }
-  settled = {window, FocusChanges()};
+  NoteSettled(window);
   return true;
 }
 
 QWindow* ForKey(const char* action) {
   ServerFocus server;
-  const Verdict verdict = Await([&server] {
+  std::optional<FocusSettling> settling;
+  const Verdict verdict = Await([&]() -> Verdict {
     server = AskTheServer();
-    return JudgeKey(server);
+    const Verdict ready = JudgeKey(server);
+    // The open pop-up holds the keyboard whatever the window manager does.
+    if (!ready.window || QApplication::activePopupWidget() || FoundSettled(ready.window)) return ready;
+    // While the window manager finishes what it was asked, the focus may
+    // move on (a window activated as a box closed): then the window that
+    // has it now is the one to see settled.
+    if (!settling || !settling->IsOn(ready.window)) settling.emplace(ready.window);
+    return (*settling)(server);
   });
-  if (!verdict.window) Fail(action, verdict, server);
-  // The open pop-up holds the keyboard whatever the window manager does.
-  if (!verdict.window || QApplication::activePopupWidget()) return verdict.window;
-  return FocusSettledOn(verdict.window, action) ? verdict.window : nullptr;
+  if (!verdict.window) {
+    Fail(action, verdict, server);
+    return nullptr;
+  }
+  if (!QApplication::activePopupWidget()) NoteSettled(verdict.window);
+  return verdict.window;
 }
 
 QWindow* ForPointer(QWidget* widget, const char* action) {

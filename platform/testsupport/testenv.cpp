@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -47,12 +50,47 @@ QString ComponentFolder() { return qEnvironmentVariable("VY_MODULE_PATH").sectio
 
 QString SourceFolder() { return qEnvironmentVariable("VY_SOURCE_DIR"); }
 
-bool SaveScreenshot(QWidget* widget, const QString& name) {
+namespace {
+QDir ScreenshotFolder() {
   QDir folder(ComponentFolder());
   folder.cdUp();
   folder.mkpath(QStringLiteral("screenshots"));
+  return QDir(folder.filePath(QStringLiteral("screenshots")));
+}
+
+// A name a file can take: the test's name with anything but letters,
+// digits, dots and dashes made an underscore (a parameterized case's name
+// holds a slash).
+QString FileNamePart(QString text) {
+  for (QChar& c : text) {
+    if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-')) c = QLatin1Char('_');
+  }
+  return text;
+}
+}  // namespace
+
+bool SaveScreenshot(QWidget* widget, const QString& name) {
   const QPixmap picture = widget->grab();
-  return !picture.isNull() && picture.save(QDir(folder.filePath(QStringLiteral("screenshots"))).filePath(name));
+  return !picture.isNull() && picture.save(ScreenshotFolder().filePath(name));
+}
+
+QString SaveFailurePicture(const QImage& picture, const QString& what) {
+  if (picture.isNull()) return {};
+  QDir folder = ScreenshotFolder();
+  folder.mkpath(QStringLiteral("failed"));
+  folder.cd(QStringLiteral("failed"));
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString name =
+      test ? QStringLiteral("%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))
+           : QStringLiteral("outside-a-test");
+  // One file a failure: a case may fail several checks, and copies of a
+  // program run side by side (its cases each in a process of their own).
+  static int saved = 0;
+  const QString path = folder.absoluteFilePath(QStringLiteral("%1-%2-%3-%4.png")
+                                                   .arg(FileNamePart(name), FileNamePart(what))
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(++saved));
+  return picture.save(path) ? path : QString();
 }
 
 QStringList BoxesDuring(const std::function<void()>& act) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 
+class QImage;
 class QWidget;
 
 namespace vytest {
@@ -26,6 +27,11 @@ QString SourceFolder();
 // Draws a window into the build's "screenshots" folder as `name` (a PNG),
 // so that it can be looked at without a display; false when it could not.
 bool SaveScreenshot(QWidget* widget, const QString& name);
+// Keeps the picture that a failed check of the screen read, in the build's
+// "screenshots/failed" folder under the running test's name and `what`, so
+// that the failure can be looked at after the run; its path (empty when it
+// could not be saved), for the failure message.
+QString SaveFailurePicture(const QImage& picture, const QString& what);
 // Runs `act`, pressing OK in every message box of the window layer that it
 // shows meanwhile; the boxes' texts.
 QStringList BoxesDuring(const std::function<void()>& act);

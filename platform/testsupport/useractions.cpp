@@ -1,5 +1,6 @@
 #include "useractions.h"
 
+#include "eventwait.h"
 #include "readiness.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -36,7 +38,48 @@ struct ActionNote {
   ~ActionNote() { ready::NoteAfterAction(); }
 };
 
+// The size the window system last gave a window, as it tells the window.
+class SizeGiven : public QObject {
+ public:
+  explicit SizeGiven(QWindow* window) : window_(window) { window_->installEventFilter(this); }
+  ~SizeGiven() override {
+    if (window_) window_->removeEventFilter(this);
+  }
+  SizeGiven(const SizeGiven&) = delete;
+  SizeGiven& operator=(const SizeGiven&) = delete;
+
+  QSize Last() const { return last_; }
+
+ private:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Resize && event->spontaneous()) {
+      last_ = static_cast<QResizeEvent*>(event)->size();
+    }
+    return false;
+  }
+
+  QPointer<QWindow> window_;
+  QSize last_;
+};
+
 }  // namespace
+
+bool Resize(QWidget* widget, QSize size) {
+  const ActionNote note;
+  QWidget* top = widget->window();
+  QWindow* window = top->windowHandle();
+  if (top->size() == size) return true;
+  if (!window || !top->isVisible()) {
+    top->resize(size);  // the window system takes the size as the window shows
+    return true;
+  }
+  const SizeGiven given(window);
+  top->resize(size);
+  if (WaitFor([&given, size] { return given.Last() == size; })) return true;
+  ADD_FAILURE() << "the window system did not give " << Describe(top) << " the size " << size.width() << "x"
+                << size.height() << " (last given: " << given.Last().width() << "x" << given.Last().height() << ")";
+  return false;
+}
 
 bool ShowActive(QWidget* widget) {
   const ActionNote note;
@@ -117,7 +160,7 @@ void Wheel(QWidget* widget, int notches, QPoint at) {
 QWidget* FocusWidget() { return QApplication::focusWidget(); }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  return QTest::qWaitFor(done, timeoutMs < 0 ? Patience::Milliseconds() : timeoutMs);
+  return HandleEventsUntil(done, timeoutMs < 0 ? Patience::Milliseconds() : timeoutMs);
 }
 
 }  // namespace vytest::user

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <Qt>
 
@@ -34,6 +35,15 @@ namespace vytest::user {
 // left it the keyboard (ready::FocusSettledOn); false when it did not
 // within the actions' patience.
 [[nodiscard]] bool ShowActive(QWidget* widget);
+
+// Sizes the top-level window of `widget` (its inside, without the window
+// manager's frame) to `size`, as a person's drag of its edge does, and waits
+// until the window system has it at that size: the program sizes its
+// widgets at once, but the screen shows the window at its old size, and
+// what the program paints meanwhile beyond it is lost, until the window
+// manager granted the size.  False, and a failure naming the size the
+// window system last gave, when it did not within the actions' patience.
+[[nodiscard]] bool Resize(QWidget* widget, QSize size);
 
 // Presses and releases `key` in the window that has the keyboard focus
 // (the open pop-up takes it first).  Fails the test (and sends nothing)

@@ -122,7 +122,8 @@ vyioCursor::~vyioCursor() {
 vyioStatus::Status vyioCursor::Usable() const {
   if (!open_ || !open_->IsOpen()) return vyioStatus::FileNotOpen;
   if (!table_ || !index_) return vyioStatus::Failed;
-  return vyioStatus::Success;
+  // Every read and write reaches the file at the file's name.
+  return open_->FollowName();
 }
 
 int vyioCursor::PositionOf(const QString& columnId) const { return table_ ? table_->Position(columnId) : -1; }

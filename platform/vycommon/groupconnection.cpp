@@ -263,29 +263,43 @@ vyioStatus::Status vyioGroupConnection::AttachUnclaimed(const QString& path, boo
   const int most = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
   DetachIdle(most > 1 ? static_cast<size_t>(most - 1) : 0);
   const QByteArray schema = vyiosql::Quote(QStringLiteral("f%1").arg(nextSchema_++));
-  vyiosql::Statement attach(db_, "ATTACH DATABASE ? AS " + schema);
-  if (!attach.Valid()) return vyiosql::StatusOf(attach.PrepareResult());
-  vyiosql::BindText(attach.Get(), 1, path);
-  const int rc = sqlite3_step(attach.Get());
-  if (rc != SQLITE_DONE) {
-    // "too many attached databases" is the one refusal a sound file meets.
-    return rc == SQLITE_ERROR ? vyioStatus::Failed : vyiosql::StatusOf(rc);
-  }
-  // The journal settings of the group's atomic commit (see the header).
-  vyiosql::Exec(db_, ("PRAGMA " + schema + ".journal_mode = TRUNCATE").constData());
-  vyiosql::Exec(db_, ("PRAGMA " + schema + ".synchronous = FULL").constData());
-  const bool truncating =
-      Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) == 0;
-  if (writer && !truncating) {
-    vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData());
-    return vyioStatus::FileInUse;
-  }
+  vyioStatus::Status status = vyioStatus::Success;
+  bool truncating = false;
+  if (!AttachAs(path, schema, writer, status, &truncating)) return status;
   // A file another process keeps in WAL mode is never left idle: a writer
   // here must be able to switch it over.
   sqlite3_stmt* versionQuery = nullptr;
   *unclaimed = Unclaimed{path, schema, truncating ? DataVersion(schema, versionQuery) : -1};
   sqlite3_finalize(versionQuery);
   return vyioStatus::Success;
+}
+
+bool vyioGroupConnection::AttachAs(const QString& path, const QByteArray& schema, bool writer,
+                                   vyioStatus::Status& status, bool* truncating) {
+  vyiosql::Statement attach(db_, "ATTACH DATABASE ? AS " + schema);
+  if (!attach.Valid()) {
+    status = vyiosql::StatusOf(attach.PrepareResult());
+    return false;
+  }
+  vyiosql::BindText(attach.Get(), 1, path);
+  const int rc = sqlite3_step(attach.Get());
+  if (rc != SQLITE_DONE) {
+    // "too many attached databases" is the one refusal a sound file meets.
+    status = rc == SQLITE_ERROR ? vyioStatus::Failed : vyiosql::StatusOf(rc);
+    return false;
+  }
+  // The journal settings of the group's atomic commit (see the header).
+  vyiosql::Exec(db_, ("PRAGMA " + schema + ".journal_mode = TRUNCATE").constData());
+  vyiosql::Exec(db_, ("PRAGMA " + schema + ".synchronous = FULL").constData());
+  const bool truncated =
+      Text(db_, "PRAGMA " + schema + ".journal_mode").compare(u"truncate", Qt::CaseInsensitive) == 0;
+  if (truncating) *truncating = truncated;
+  if (writer && !truncated) {
+    vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData());
+    status = vyioStatus::FileInUse;
+    return false;
+  }
+  return true;
 }
 
 void vyioGroupConnection::DetachUnclaimed(const Unclaimed& unclaimed) {
@@ -364,7 +378,8 @@ void vyioGroupConnection::Release(const QString& path, bool writer, Statements s
 }
 
 bool vyioGroupConnection::InTransaction(const Entry& entry) const {
-  return sqlite3_txn_state(db_, SchemaName(entry).constData()) != SQLITE_TXN_NONE;
+  // A schema not attached (a file awaiting its name) answers -1.
+  return sqlite3_txn_state(db_, SchemaName(entry).constData()) > SQLITE_TXN_NONE;
 }
 
 QByteArray vyioGroupConnection::SchemaName(const Entry& entry) {
@@ -391,7 +406,8 @@ void vyioGroupConnection::Detach(std::map<QString, Entry>::iterator entry) {
   sqlite3_finalize(entry->second.dataVersionQuery);
   entry->second.dataVersionQuery = nullptr;
   // A file that SQLite keeps (one taking part in the transaction) stays known.
-  if (vyiosql::Exec(db_, ("DETACH DATABASE " + entry->second.attached.schema).constData()) == SQLITE_OK)
+  if (entry->second.awaitingName ||
+      vyiosql::Exec(db_, ("DETACH DATABASE " + entry->second.attached.schema).constData()) == SQLITE_OK)
     files_.erase(entry);
 }
 
@@ -435,6 +451,61 @@ vyioStatus::Status vyioGroupConnection::LockForWriting(const QByteArray& schema)
   return vyiosql::StatusOf(rc);
 }
 
+// ---- a file replaced at its name
+
+bool vyioGroupConnection::Replaced(const QString& path) const {
+  const auto it = files_.find(path);
+  if (it == files_.end()) return false;
+  if (it->second.awaitingName) return true;
+  // The engine's own look: the inode of its descriptor against the name's.
+  int moved = 0;
+  const QByteArray schema = SchemaName(it->second);
+  return sqlite3_file_control(db_, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+bool vyioGroupConnection::TakesPart(const QString& path) const {
+  const auto it = files_.find(path);
+  return it != files_.end() && !it->second.awaitingName && InTransaction(it->second);
+}
+
+vyioStatus::Status vyioGroupConnection::Reattach(const QString& path, std::shared_ptr<const vyioDictionary> dictionary) {
+  const auto it = files_.find(path);
+  if (it == files_.end()) return vyioStatus::FileNotOpen;
+  Entry& entry = it->second;
+  if (TakesPart(path)) return vyioStatus::TransactionActive;
+  const QByteArray& schema = entry.attached.schema;
+  sqlite3_finalize(entry.dataVersionQuery);
+  entry.dataVersionQuery = nullptr;
+  if (!entry.awaitingName) {
+    if (vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData()) != SQLITE_OK) return vyioStatus::FileInUse;
+    entry.awaitingName = true;
+    entry.dataVersion = -1;  // never used idle while it awaits
+  }
+  const bool writer = entry.writers > 0;
+  vyioStatus::Status status = vyioStatus::Success;
+  if (!AttachAs(path, schema, writer, status)) return status;
+  // The file attached must be of the kind checked: another may have been
+  // put at the name since.
+  if (Text(db_, "SELECT code FROM " + schema + ".vyio_file").compare(entry.attached.code, Qt::CaseInsensitive) != 0) {
+    vyiosql::Exec(db_, ("DETACH DATABASE " + schema).constData());
+    return vyioStatus::NotDataFile;
+  }
+  entry.awaitingName = false;
+  if (dictionary != entry.attached.dictionary) {
+    entry.attached.dictionary = std::move(dictionary);
+    entry.shapeTexts.clear();
+  }
+  entry.writable = entry.writable || writer;
+  entry.completeAt = 0;
+  entry.idleStamp = {};
+  entry.checkedStamp = {};
+  entry.dataVersion = DataVersion(schema, entry.dataVersionQuery);
+  if (!Identity(path, &entry.device, &entry.inode)) entry.dataVersion = -1;
+  // A writer's file that joins the group's open transaction takes its
+  // write lock at once, as at an open.
+  return inTransaction_ && entry.writers > 0 ? LockForWriting(schema) : vyioStatus::Success;
+}
+
 // ---- the transaction
 
 vyioStatus::Status vyioGroupConnection::Begin() {
@@ -446,7 +517,8 @@ vyioStatus::Status vyioGroupConnection::Begin() {
   }
   try {
     for (const auto& [path, entry] : files_) {
-      if (entry.writers == 0) continue;
+      // A file awaiting its name is locked as it is attached again.
+      if (entry.writers == 0 || entry.awaitingName) continue;
       if (const auto status = LockForWriting(entry.attached.schema)) {
         vyiosql::Exec(db_, "ROLLBACK");
         return status;
@@ -529,6 +601,8 @@ vyioStatus::Status vyioGroups::Start(short group) {
       return vyioStatus::Success;
     }
   }
+  // The transaction takes in the files now at the names of its files.
+  vyioOpenFile::FollowNames(group);
   const auto status = connection->Begin();
   if (status != vyioStatus::Success) return status;
   std::lock_guard lock(GroupsMutex());

@@ -149,6 +149,28 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // transaction (19 when another writer holds it after the busy wait).
   [[nodiscard]] vyioStatus::Status LockForWriting(const QByteArray& schema);
 
+  // Whether the file attached for `path` is no longer the file at its name:
+  // the name was removed, or now holds another file (a copy renamed over
+  // it, a backup put back), which the storage engine's open descriptor does
+  // not reach.  The engine refuses every write into a file moved from its
+  // name (its journal would lie under no name), and reads of it never see
+  // what is written at the name.  Also true of a file whose replacement
+  // could not be attached yet (see Reattach).
+  bool Replaced(const QString& path) const;
+  // Whether the file takes part in the connection's open SQL transaction:
+  // then it stays as it is until the transaction ends, so that all that the
+  // transaction read and wrote lies in the same files.
+  bool TakesPart(const QString& path) const;
+  // Attaches the file now at `path`, checked by the caller as an open checks
+  // it and holding `dictionary`'s definitions, in place of the one attached
+  // (for writing, when an open of it writes), under the same schema name:
+  // every statement of the file's opens, made again by the engine, reaches
+  // the file at the name.  Only outside the file's part in a transaction.
+  // When the file at the name cannot be attached (something took its place
+  // meanwhile) the file stays Replaced and no statement of it reaches any
+  // file until a later Reattach.
+  [[nodiscard]] vyioStatus::Status Reattach(const QString& path, std::shared_ptr<const vyioDictionary> dictionary);
+
  private:
   struct Entry {
     Attached attached;
@@ -162,6 +184,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     // The count of declared kinds (vyioFileKinds::Declarations) when the
     // dictionary was last found to hold all its kind declares.
     mutable quint64 completeAt = 0;
+    // The file was detached from a name that held another file by then, and
+    // the one at the name is not attached yet (see Reattach).
+    bool awaitingName = false;
     // The file's times and size when it went idle, when it had been left
     // alone for a while by then (so that a later write surely shows in them).
     vyioFileStamp idleStamp;
@@ -193,6 +218,12 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   bool InTransaction(const Entry& entry) const;
   // The entry's schema name as SQLite's calls take it (unquoted).
   static QByteArray SchemaName(const Entry& entry);
+  // Attaches the file at `path` under `schema` with the journal settings of
+  // the group's commit; false, with nothing attached, when it cannot be
+  // attached or (for a writer) kept out of the journal mode the commit
+  // needs, with `status` saying why.
+  bool AttachAs(const QString& path, const QByteArray& schema, bool writer, vyioStatus::Status& status,
+                bool* truncating = nullptr);
   // Makes SQLite read an idle file's pages from the file again.
   void DropCachedPages(Entry& entry);
   void Detach(std::map<QString, Entry>::iterator entry);

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -387,6 +388,29 @@ bool InspectAttached(vyioGroupConnection& connection, const QString& path, const
   return false;
 }
 
+// Whether two dictionaries define the same tables, columns and indexes:
+// statements made for one serve the other.
+bool SameDefinitions(const vyioDictionary& one, const vyioDictionary& other) {
+  const auto sameField = [](const vyioFieldInfo& a, const vyioFieldInfo& b) {
+    return a.number == b.number && a.position == b.position && a.name == b.name && a.type == b.type &&
+           a.length == b.length && a.decimals == b.decimals && a.real == b.real;
+  };
+  const auto sameIndex = [](const vyioIndexInfo& a, const vyioIndexInfo& b) {
+    return a.number == b.number && a.positions == b.positions && a.unique == b.unique;
+  };
+  const auto sameTable = [&](const auto& a, const auto& b) {
+    const vyioTableInfo& x = a.second;
+    const vyioTableInfo& y = b.second;
+    return a.first == b.first && x.name == y.name && x.sqlName == y.sqlName &&
+           std::equal(x.fields.begin(), x.fields.end(), y.fields.begin(), y.fields.end(), sameField) &&
+           std::equal(x.indexes.begin(), x.indexes.end(), y.indexes.begin(), y.indexes.end(), sameIndex);
+  };
+  return one.SchemaVersion() == other.SchemaVersion() &&
+         std::equal(one.Tables().begin(), one.Tables().end(), other.Tables().begin(), other.Tables().end(), sameTable) &&
+         std::equal(one.FileFields().begin(), one.FileFields().end(), other.FileFields().begin(),
+                    other.FileFields().end(), sameField);
+}
+
 bool KindFits(const QString& code, const QString& path, const vyioOpenFile::Options& options) {
   const QString pathCode = vyioFileKinds::CodeOfPath(path);
   return (options.expectedCode.isEmpty() || options.expectedCode.compare(code, Qt::CaseInsensitive) == 0) &&
@@ -442,6 +466,31 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
   shaped_.clear();
   shapeTexts_ = connection_->ShapeTextsOf(path);
   return vyioStatus::Success;
+}
+
+vyioStatus::Status vyioOpenFile::FollowName() {
+  if (!connection_) return vyioStatus::FileNotOpen;
+  if (!connection_->Replaced(path_) || connection_->TakesPart(path_)) return vyioStatus::Success;
+  // What an open of the name checks first.
+  if (const auto obstacle = vyioPlainNames::Find(path_))
+    return obstacle->link ? vyioStatus::WriteProtected : vyioStatus::NotPlainFile;
+  if (!vyioJournals::ForeignJournal(path_).isEmpty()) return vyioStatus::WriteProtected;
+  if (!QFileInfo::exists(path_)) return vyioStatus::FileNotFound;
+  if (!ReadOnly()) vyioJournals::Tidy(path_);
+  Inspection found;
+  if (const auto status = Inspect(path_, options_, found)) return status;
+  if (found.code.compare(code_, Qt::CaseInsensitive) != 0) return vyioStatus::WrongFileKind;
+  const bool same = SameDefinitions(*found.dictionary, *dictionary_);
+  const std::shared_ptr<const vyioDictionary> dictionary =
+      same ? dictionary_ : std::shared_ptr<const vyioDictionary>(found.dictionary);
+  if (const auto status = connection_->Reattach(path_, dictionary)) return status;
+  if (!same) AdoptDictionary(dictionary);
+  return vyioStatus::Success;
+}
+
+void vyioOpenFile::FollowNames(short group) {
+  for (const auto& open : vyioFileTable::All())
+    if (open->connection_ && open->Group() == group) (void)open->FollowName();
 }
 
 vyioOpenFile::~vyioOpenFile() { Close(); }
@@ -598,6 +647,8 @@ vyioWriteUnit::vyioWriteUnit(vyioOpenFile& file) : file_(file) {
     start_ = vyioStatus::ReadOnly;
     return;
   }
+  // The unit's writes go into the file at the file's name.
+  if ((start_ = file.FollowName()) != vyioStatus::Success) return;
   sqlite3* db = file.Db();
   savepoint_ = !sqlite3_get_autocommit(db);
   const int rc = vyiosql::Exec(db, savepoint_ ? "SAVEPOINT vyio_unit" : "BEGIN");

@@ -58,6 +58,23 @@ class vyioOpenFile {
   void Close();
   bool IsOpen() const { return connection_ != nullptr; }
 
+  // Keeps the open on the file at its name.  When the name now holds
+  // another file than the one the open uses (a copy renamed over it, a
+  // backup put back), the file now there is opened in its place as an open
+  // of the name opens it: what stands at the name checked, its kind and
+  // dictionary read (and a changed dictionary adopted by every open of it
+  // in the group), the storage engine's open guarded.  Every open of the
+  // file in the group follows.  The file the name no longer holds is never
+  // read or written again; but a file that takes part in its group's open
+  // transaction stays until the transaction ends, so that the transaction
+  // writes all of its files or none.  Answers what an open of the name
+  // would answer when the file there cannot be used; the calls on the file
+  // answer the same until it can.
+  vyioStatus::Status FollowName();
+  // The same for every open file of a group, as its transaction starts;
+  // one that cannot follow answers at its next use.
+  static void FollowNames(short group);
+
   // The group's connection; SQL names the file's tables through Qualified.
   sqlite3* Db() const;
   // A table of this file as SQL names it on the group's connection.

@@ -166,7 +166,7 @@ TEST_F(ManyEntriesLog, ItOpensWithTheJobsLastEntriesFillingTheViewAboveTheNewRow
          test.OpenAndChooseTheJob();
          ASSERT_TRUE(user::WaitFor([&test] { return test.Filled(); }));
          const int rows = test.Source()->NumRows();
-         test.log.Frame()->resize(test.log.Frame()->width(), test.log.Frame()->height() + 300);
+         ASSERT_TRUE(user::Resize(test.log.Frame(), QSize(test.log.Frame()->width(), test.log.Frame()->height() + 300)));
          ASSERT_TRUE(user::WaitFor([&test, rows] { return test.Source()->NumRows() > rows; }));
        }},
   };

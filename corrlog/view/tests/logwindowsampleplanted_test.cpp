@@ -14,6 +14,7 @@
 #include "vydm/datasource.h"
 #include "vydm/grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +102,17 @@ TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
 // Another program writing a data file the save reads or writes, held past
 // the wait: a box that says which file is busy and why, the entry kept as
 // typed, and saved once the other lets go.
+// A copy of a data file the save reads or writes put in its place (a
+// member's, a restore from a backup) while the log is open: the entry is
+// saved into the file now at the name, without a box.
+TEST_F(SampleCompanyLog, AnEntrySavesIntoADataFileReplacedWhileTheLogIsOpen) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  vytest::SaveAfterEachReplace(FilesOfASave(folder), GridRowSaver(log, folder));
+}
+
 TEST_F(SampleCompanyLog, AnEntrySavesOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
   const vytest::NoBusyWait noWait;
   const LogWindowUser log(OpenLog());
@@ -142,7 +155,12 @@ class EntryFormThroughAPlanting {
       if (!window || !window->isVisible()) return;
       if (auto* box = qobject_cast<QMessageBox*>(window.data())) {
         said_ << box->windowTitle() + QStringLiteral(": ") + box->text();
-        user::ClickButton(box, QStringLiteral("OK"));
+        // The question of a form cancelled: its entry is let go.
+        const auto buttons = box->findChildren<QAbstractButton*>();
+        const bool question = std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* button) {
+          return button->isVisible() && button->text().remove(u'&') == QStringLiteral("Yes");
+        });
+        user::ClickButton(box, question ? QStringLiteral("Yes") : QStringLiteral("OK"));
       } else if (window->windowTitle() == QStringLiteral("Correspondence Log - Entry Form")) {
         Fill(window);
       } else {
@@ -158,10 +176,15 @@ class EntryFormThroughAPlanting {
       user::Type(subject_);
       planted_ = obstacle_.put();
       EXPECT_TRUE(planted_) << obstacle_.what;
-    } else {
+    } else if (!cameBack_) {
       cameBack_ = true;
       kept_ = CWnd::FromHandle(Field(form, entryform::kSubject))->GetWindowText() == subject_;
       EXPECT_TRUE(obstacle_.clear()) << obstacle_.what;
+    } else {
+      // Back once more: the save does not go through, and the form is let go.
+      ADD_FAILURE() << "the form came back again: " << said_.join(u'\n').toStdString();
+      user::ClickButton(form, QStringLiteral("Cancel"));
+      return;
     }
     user::ClickButton(form, QStringLiteral("OK"));
   }
@@ -233,6 +256,16 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceAnotherProgramsWriteOfAFileItReads
     obstacles.emplace_back(file, std::move(held));
   }
   SaveFromTheFormThroughEach(*host_, obstacles);
+}
+
+// A copy of a data file the form's save reads or writes put in its place (a
+// member's, a restore from a backup) while the form is open, the log open
+// beside it (which keeps the files open): the entry is saved into the file
+// now at the name, without a box.
+TEST_F(SampleCompanyLog, TheEntryFormSavesIntoADataFileReplacedWhileItIsOpen) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  SaveFromTheFormThroughEach(*host_, vytest::CopiesPutAt(FilesOfASave(host_->DataFolder())));
 }
 
 }  // namespace logwindowsampleplantedtest

@@ -741,4 +741,11 @@ TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceAnotherProgramsWriteOfAFileItRead
   SaveInEachEntryWindow(&vytest::SaveWhileEachFileIsHeld);
 }
 
+// A copy of a data file that a log's entry window reads or writes put in
+// its place (a member's, a restore from a backup) while the window is open:
+// the row is saved into the file now at the name, without a box.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowIntoADataFileReplacedWhileTheWindowIsOpen) {
+  SaveInEachEntryWindow(&vytest::SaveAfterEachReplace);
+}
+
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(LogEntryFillTest, TheJobsEntriesFillTheViewAboveTheNewRowWhateverTheWindo
   const auto resizeBy = [](LogEntryFillTest& test, int rows) {
     const int height = test.View()->height();
     const int row = test.View()->verticalHeader()->defaultSectionSize();
-    test.Frame()->resize(test.Frame()->width(), test.Frame()->height() + rows * row);
+    ASSERT_TRUE(user::Resize(test.Frame(), QSize(test.Frame()->width(), test.Frame()->height() + rows * row)));
     ASSERT_TRUE(user::WaitFor([&test, height, rows] { return (test.View()->height() - height) * rows > 0; }));
   };
   const struct {

@@ -8,6 +8,7 @@
 #include "customlogs/tests/user/logentryuser.h"
 #include "mfc/longstepline.h"
 #include "testsupport/readiness.h"
+#include "testsupport/typedahead.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/longstep.h"
 
@@ -49,6 +50,9 @@ class LogEntryUpgradeTest : public customlogtest::LogEntryUserTest {
   void MakeAFileOfAnEarlierVersion() {
     MakeSiteDiary();
     for (long id = 12; id >= 1; --id) customlogtest::AddEntry(kDiary, QStringLiteral("note %1").arg(id), id);
+    DropTheIndexesOfTheIdsOrder();
+  }
+  void DropTheIndexesOfTheIdsOrder() {
     const QString path = FileManager::DataFilePath();
     for (int log = 1; log <= kLogCapacity; ++log)
       for (int index = 0; index < 2; ++index)
@@ -100,6 +104,34 @@ TEST_F(LogEntryUpgradeTest, TheKeysAreInTheJobFieldOnceTheIndexIsBuilt) {
   user::Key(Qt::Key_Up);  // leaves the row, which writes it
   EXPECT_TRUE(Stored(QStringLiteral("Note"), 1, kDiary).contains(QStringLiteral("note 13")))
       << Stored(QStringLiteral("Note"), 1, kDiary).join(QStringLiteral(", ")).toStdString();
+}
+
+// A person opens the log from a window of the desktop and types the job,
+// and Tab, while the index is built, before the entry window shows: the
+// window system hands the keys to the desktop's window, which had the
+// keyboard as they were typed; they land in the job field once the entry
+// window is there, and the Tab takes the job and goes on into the grid.
+TEST_F(LogEntryUpgradeTest, KeysTypedWhileTheIndexIsBuiltLandInTheJobField) {
+  MakeAFileOfAnEarlierVersion();
+  QWidget desktop;
+  desktop.setWindowTitle(QStringLiteral("Desktop"));
+  ASSERT_TRUE(user::ShowActive(&desktop));
+  const vyioLongStep::Reporter windows = vyioLongStep::SetReporter(nullptr);
+  ASSERT_TRUE(windows) << "the window library says long steps";
+  bool typed = false;
+  (void)vyioLongStep::SetReporter([&](const QString& doing) {
+    windows(doing);
+    if (!doing.isEmpty()) typed = user::TypeAhead(QStringLiteral("101234\t"));
+  });
+  window = Open(kDiary);
+  (void)vyioLongStep::SetReporter(windows);
+  ASSERT_TRUE(typed) << "no X server took the keys";
+  ASSERT_TRUE(IsOpen());
+  EXPECT_TRUE(user::WaitFor([this] { return window->JobNumber() == QStringLiteral("101234"); }))
+      << "the job field holds \"" << JobEdit()->text().toStdString() << "\"; the keys are on "
+      << user::Describe(user::FocusWidget());
+  EXPECT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()); }))
+      << "the keys are on " << user::Describe(user::FocusWidget());
 }
 
 }  // namespace logentryupgrade

@@ -383,6 +383,43 @@ TEST(FirstStart, InAFolderPreparedForTheGroupMakesTheCompanyInsideIt) {
   }
 }
 
+// A folder prepared for the company in which a member left a file or a
+// folder of theirs: the first start makes no company over them, neither the
+// sample nor an empty one, and says what it found there; the folder is left
+// as it was.
+TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothing) {
+  const struct {
+    const char* what;
+    QStringList strays;  // files; a name ending in "/" a folder
+  } cases[] = {
+      {"a member's file", {"notes.txt"}},
+      {"a member's folder", {"photos/"}},
+      {"a hidden file and a folder", {".directory", "scans/"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString data = QDir(vytest::MakeTestFolder(QStringLiteral("prepared"))).filePath(QStringLiteral("acme"));
+    ASSERT_TRUE(QDir().mkdir(data));
+    QStringList names;
+    for (const QString& stray : c.strays) {
+      const QString path = QDir(data).filePath(stray);
+      if (stray.endsWith(u'/')) ASSERT_TRUE(QDir().mkdir(path));
+      else ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+      names << QFileInfo(QDir::cleanPath(path)).fileName();
+    }
+    names.sort();
+    vyPath::SetDataFolder(data);
+    const SampleCompanyResult result = MakeSampleCompanyOnFirstRun();
+    vyPath::SetDataFolder(QString());
+
+    EXPECT_FALSE(result.made);
+    const QString told = FirstStartFailure(data, result, true);
+    for (const QString& name : names)
+      EXPECT_TRUE(told.contains(u'"' + name + u'"')) << told.toStdString();
+    EXPECT_EQ(EntriesOf(data), names) << "something was made beside them";
+  }
+}
+
 // A folder the first content holds takes the sticky bit of the folder it
 // is moved into, as a folder made there does, and keeps its own files.
 TEST(FirstStart, AFolderOfTheContentTakesTheStickyBitOfTheDataFolder) {

@@ -1,6 +1,7 @@
 #include "suite/addressbook/ContactSelectors.h"
 
 #include "com/runtime.h"
+#include "mfc/datafailure.h"
 #include "suite/addressbook/AddressBook.h"
 #include "suite/dataaccess/vyStringCollection.h"
 
@@ -109,7 +110,8 @@ QWidget* ContactPicker::Window(const std::function<void(long)>& close, const QSt
   layout->addWidget(viewList_);
   layout->addWidget(contacts_, 1);
   layout->addWidget(buttons);
-  QObject::connect(viewList_, &QComboBox::currentIndexChanged, contacts_, [this](int index) { ShowView(index); });
+  QObject::connect(viewList_, &QComboBox::currentIndexChanged, contacts_,
+                   vyGuarded(contacts_, [this](int index) { ShowView(index); }));
   QObject::connect(buttons, &QDialogButtonBox::accepted, contacts_, [this, close] {
     chosen_.clear();
     for (int row = 0; row < contacts_->count(); ++row)

@@ -1,6 +1,7 @@
 #include "suite/addressbook/ContactSetup.h"
 
 #include "com/runtime.h"
+#include "mfc/datafailure.h"
 #include "suite/addressbook/ContactOrder.h"
 #include "suite/jobcostdata/store.h"
 
@@ -83,9 +84,9 @@ QWidget* ContactSetupForm::Window(const std::function<void(long)>& close, const 
   layout->addWidget(buttons);
   QObject::connect(nameEdit_, &QLineEdit::textChanged, sortAsEdit_,
                    [this](const QString& text) { sortAsEdit_->setPlaceholderText(text.trimmed().toUpper()); });
-  QObject::connect(buttons, &QDialogButtonBox::accepted, nameEdit_, [this, close] {
+  QObject::connect(buttons, &QDialogButtonBox::accepted, nameEdit_, vyGuarded(nameEdit_, [this, close] {
     if (Save()) close(IDOK);
-  });
+  }));
   QObject::connect(buttons, &QDialogButtonBox::rejected, nameEdit_, [close] { close(IDCANCEL); });
   return window_.get();
 }

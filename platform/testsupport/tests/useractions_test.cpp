@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -368,6 +369,14 @@ TEST_F(UserActionsTest, AButtonOrWindowThatIsNotThereIsNamedWithWhatIs) {
   const std::vector<std::string> shown = FailuresOf([] { EXPECT_EQ(user::WaitForWindow("Notes", 50), nullptr); });
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_THAT(shown[0], HasSubstr("no window \"Notes\" showed within 50 ms; shown: \"Entries\" (QWidget)"));
+}
+
+// A window the test closed and deleted later is gone once a wait has let
+// the program run, as it is for a person once the program went on.
+TEST(WaitFor, SeesAWindowDeletedLaterGone) {
+  QPointer<QWidget> closed = new QWidget;
+  closed->deleteLater();
+  EXPECT_TRUE(user::WaitFor([&closed] { return closed.isNull(); })) << "the window deleted later is still there";
 }
 
 }  // namespace

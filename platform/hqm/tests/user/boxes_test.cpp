@@ -5,7 +5,8 @@
 // back at once, so that the answer the program waits for can be given.
 // Once answered, the window the box was over is active again, unless the
 // person went on to another window of the program as the box closed: that
-// one keeps the keys.
+// one keeps the keys.  A box over no window of the program gives it back at
+// once: there is no window to wait for the keyboard to reach.
 
 #include "hqm/messagebox.h"
 #include "mfc/msgbox.h"
@@ -16,10 +17,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -144,6 +147,27 @@ TEST(Boxes, LeaveTheKeysInTheWindowThePersonWentToAsTheyClosed) {
     user::Type(QStringLiteral("on"));
     EXPECT_EQ(other.field->text(), QStringLiteral("on")) << "the keys are in " << user::Describe(QApplication::activeWindow());
     EXPECT_EQ(over.field->text(), QString());
+  }
+}
+
+// What the program handles once a box is answered, and before the call
+// that showed the box returns, is a wait that holds it up: with no window
+// of the program on the screen, nothing can take the keyboard back.
+TEST(Boxes, OverNoWindowGiveTheProgramBackAsTheyAreAnswered) {
+  hqmMessageBoxSink boxes;
+  const hqmScopedMessageSink shown(boxes);
+  const std::vector<Box> kinds = AQuestionAndANotice();
+  for (const Box& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    auto handledAfterTheAnswer = std::make_shared<bool>(false);
+    int answer = -1;
+    EXPECT_TRUE(user::RunModal([&] { answer = kind.show(); }, [handledAfterTheAnswer](QWidget*) {
+      user::Key(Qt::Key_Return);
+      QTimer::singleShot(0, qApp, [handledAfterTheAnswer] { *handledAfterTheAnswer = true; });
+    }));
+    EXPECT_EQ(answer, kind.answerToReturn);
+    EXPECT_FALSE(*handledAfterTheAnswer) << "the program was held after the box was answered";
+    ASSERT_TRUE(user::WaitFor([handledAfterTheAnswer] { return *handledAfterTheAnswer; }));
   }
 }
 

@@ -1,0 +1,89 @@
+#include "typedahead.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vytest::user {
+namespace {
+
+constexpr xcb_keysym_t kTabKeysym = 0xff09;
+constexpr uint16_t kShiftMask = 1;
+
+template <class Reply>
+std::unique_ptr<Reply, decltype(&std::free)> Take(Reply* reply) {
+  return {reply, &std::free};
+}
+
+struct Stroke {
+  xcb_keycode_t code = 0;
+  uint16_t state = 0;
+};
+
+// The key that gives `keysym` on the server's keyboard, unshifted or
+// shifted; a code of 0 for none.
+Stroke StrokeFor(xcb_connection_t* connection, xcb_keysym_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+  const auto reply = Take(xcb_get_keyboard_mapping_reply(
+      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
+  if (!reply) return {};
+  const int perKey = reply->keysyms_per_keycode;
+  const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+  for (int level = 0; level < std::min(perKey, 2); ++level)
+    for (int key = 0; key < count; ++key)
+      if (keysyms[key * perKey + level] == keysym)
+        return {static_cast<xcb_keycode_t>(setup->min_keycode + key), level == 1 ? kShiftMask : uint16_t{0}};
+  return {};
+}
+
+xcb_window_t Root(xcb_connection_t* connection) { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root; }
+
+xcb_window_t KeyboardWindow(xcb_connection_t* connection) {
+  const auto reply = Take(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  return reply ? reply->focus : XCB_NONE;
+}
+
+void Send(xcb_connection_t* connection, xcb_window_t window, const Stroke& stroke) {
+  for (const uint8_t type : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
+    xcb_key_press_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = type;
+    event.detail = stroke.code;
+    event.time = XCB_CURRENT_TIME;
+    event.root = Root(connection);
+    event.event = window;
+    event.child = XCB_NONE;
+    event.state = stroke.state;
+    event.same_screen = 1;
+    const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_send_event(connection, 0, window, mask, reinterpret_cast<const char*>(&event));
+  }
+}
+
+}  // namespace
+
+bool TypeAhead(const QString& text) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return false;
+  std::vector<Stroke> strokes;
+  for (const QChar c : text) {
+    const xcb_keysym_t keysym = c == u'\t' ? kTabKeysym : c.unicode();
+    const Stroke stroke = c.unicode() < 128 ? StrokeFor(connection, keysym) : Stroke{};
+    if (stroke.code == 0) return false;
+    strokes.push_back(stroke);
+  }
+  // Each key goes where the keyboard is as it is pressed.
+  for (const Stroke& stroke : strokes) Send(connection, KeyboardWindow(connection), stroke);
+  xcb_flush(connection);
+  return true;
+}
+
+}  // namespace vytest::user

@@ -1,0 +1,18 @@
+// Keys a person types while the program is busy and shows no window to type
+// in yet: they go through the X server to whichever window it gives the
+// keyboard at that moment, and wait in the program's queue until it is
+// free again.  Unlike the user actions (useractions.h) they wait for
+// nothing and are handed to no window of the program's choosing: where
+// they land is the program's own doing, as a person's typed ahead is.
+#pragma once
+
+#include <QString>
+
+namespace vytest::user {
+
+// Sends `text` (printable ASCII, and '\t' for Tab), key by key, through the
+// X server to the window that has the keyboard now.  False where there is
+// no X server or a key has none on its keyboard; nothing is then sent.
+[[nodiscard]] bool TypeAhead(const QString& text);
+
+}  // namespace vytest::user

@@ -1,0 +1,135 @@
+// A data file replaced at its name while it is open (a copy renamed over
+// it, a backup put back): the open's next read and write reach the file now
+// at the name, as an open of the name would, and never the file replaced;
+// something other than a plain file put there is refused as at an open.
+
+#include "testfiles.h"
+#include "testsupport/hangbound.h"
+#include "testsupport/replacedfiles.h"
+#include "testsupport/testenv.h"
+#include "vycommon/datafile.h"
+#include "vycommon/groupconnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace vytestfiles;
+
+// Named, for the tests built as one unit with others of this folder.
+namespace replacedfiletest {
+
+constexpr short kGroup = 4;
+// Another member's program, which opens the file at its name anew.
+constexpr short kOthersGroup = 5;
+
+QString ReadName(const vyioDataFile& file, long id) {
+  vyioCursor cursor(file, kPeople, 0);
+  Person person;
+  person.Bind(cursor);
+  person.id = id;
+  return cursor.FetchEQ() == vyioStatus::Success ? person.name.Format() : QString();
+}
+
+vyioStatus::Status AddInTransaction(const vyioDataFile& file, long id, const char* name) {
+  if (const auto started = vyioGroups::Start(kGroup)) return started;
+  const auto added = AddPeople(file, {{id, name, "Oslo", 40}});
+  if (added != vyioStatus::Success) {
+    (void)vyioGroups::Rollback(kGroup);
+    return added;
+  }
+  return vyioGroups::Commit(kGroup);
+}
+
+TEST(ReplacedFiles, AnOpenReadsAndWritesTheFileNowAtItsName) {
+  const struct {
+    const char* how;
+    std::function<vyioStatus::Status(const vyioDataFile&, long, const char*)> add;
+    bool readFirst;
+  } writes[] = {
+      {"a write of its own", [](const vyioDataFile& file, long id, const char* name) {
+         return AddPeople(file, {{id, name, "Oslo", 40}});
+       }, true},
+      {"a transaction of its group", AddInTransaction, false},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.how);
+    DataFolder folder;
+    vyioDataFile file(0, 0, 0, kGroup);
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    // A reader of the same group shares the writer's attachment.
+    vyioDataFile reader(1, 0, 0, kGroup);
+    ASSERT_EQ(reader.OpenPrenamed("TST"), vyioStatus::Success);
+    EXPECT_EQ(ReadName(reader, 1), "Ann");
+
+    const vytest::ReplacedFile replaced(folder.FilePath());
+    ASSERT_TRUE(replaced.Done());
+    {
+      vyioDataFile others(0, 0, 0, kOthersGroup);
+      ASSERT_EQ(others.OpenPrenamed("TST"), vyioStatus::Success);
+      ASSERT_EQ(AddPeople(others, {{3, "Cid", "Oslo", 41}}), vyioStatus::Success);
+    }
+    // The transaction's start meets the file replaced; the write of its own
+    // is made after a read of the file did.
+    if (write.readFirst) EXPECT_EQ(ReadName(reader, 3), "Cid") << "read from the file replaced";
+    EXPECT_EQ(write.add(file, 2, "Bob"), vyioStatus::Success);
+    EXPECT_EQ(ReadName(reader, 3), "Cid") << "read from the file replaced";
+    EXPECT_EQ(ReadName(file, 1), "Ann");
+    EXPECT_EQ(ReadName(reader, 2), "Bob");
+    EXPECT_EQ(NameOf(2, kOthersGroup), "Bob") << "not in the file at the name";
+    EXPECT_TRUE(replaced.Untouched()) << "written into the file replaced";
+    // The same again: the open stays on the file it follows now.
+    EXPECT_EQ(write.add(file, 4, "Dan"), vyioStatus::Success);
+    EXPECT_EQ(NameOf(4, kOthersGroup), "Dan");
+  }
+}
+
+// Puts `make`'s thing at a name beside `path` and renames it over `path`.
+bool PutOver(const QString& path, const std::function<bool(const QByteArray& at)>& make) {
+  const QByteArray beside = QFile::encodeName(path + QStringLiteral(".put"));
+  QFile::remove(QFile::decodeName(beside));
+  return make(beside) && std::rename(beside.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+TEST(ReplacedFiles, ALinkOrAPipePutAtTheNameIsRefusedUntilAFileIsThereAgain) {
+  const struct {
+    const char* what;
+    vyioStatus::Status refused;
+  } things[] = {{"link", vyioStatus::WriteProtected}, {"named pipe", vyioStatus::NotPlainFile}};
+  for (const auto& thing : things) {
+    SCOPED_TRACE(thing.what);
+    const vytest::HangBound bound(std::string("a write with a ") + thing.what + " at the file's name");
+    DataFolder folder;
+    vyioDataFile file(0, 0, 0, kGroup);
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    // A data file of a third member's, which a link would lead the writes into.
+    const QString hers = QDir(vytest::MakeTestFolder(QStringLiteral("her company"))).filePath("tests.tst");
+    ASSERT_TRUE(QFile::copy(folder.FilePath(), hers));
+    const QByteArray hersBefore = vytest::HashOfFile(hers);
+
+    const bool put = PutOver(folder.FilePath(), [&](const QByteArray& at) {
+      return thing.refused == vyioStatus::WriteProtected ? QFile::link(hers, QFile::decodeName(at))
+                                                         : ::mkfifo(at.constData(), 0600) == 0;
+    });
+    ASSERT_TRUE(put);
+    EXPECT_EQ(AddPeople(file, {{2, "Bob", "Oslo", 25}}), thing.refused);
+    EXPECT_TRUE(vyioInTheWay(folder.FilePath()).contains(QLatin1String(thing.what)))
+        << vyioInTheWay(folder.FilePath()).toStdString();
+    EXPECT_EQ(ReadName(file, 1), QString()) << "read past what stands at the name";
+    EXPECT_EQ(vytest::HashOfFile(hers), hersBefore) << "written through the " << thing.what;
+
+    // A file put back at the name takes the next write.
+    ASSERT_TRUE(PutOver(folder.FilePath(), [&](const QByteArray& at) { return QFile::copy(hers, QFile::decodeName(at)); }));
+    EXPECT_EQ(AddPeople(file, {{2, "Bob", "Oslo", 25}}), vyioStatus::Success);
+    EXPECT_EQ(NameOf(2, kOthersGroup), "Bob");
+    EXPECT_EQ(vytest::HashOfFile(hers), hersBefore);
+  }
+}
+
+}  // namespace replacedfiletest
