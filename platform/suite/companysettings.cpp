@@ -2,6 +2,8 @@
 
 #include "suite/suitestore.h"
 
+#include <optional>
+
 
 namespace vysuite {
 namespace {
@@ -12,37 +14,48 @@ const QString kPayables = QStringLiteral("Payables");
 QVariant asVariant(bool value);
 QVariant asVariant(long value);
 
-// Reads and writes the fields of one settings group.
+// Reads and writes the fields of one settings group, the group whole: a
+// read finds the fields one write left, and a write stores them all or none.
 class GroupAccess {
  public:
   GroupAccess(const QString& folder, QString group) : store_(folder), group_(std::move(group)) {}
 
   long Number(const char* key, long fallback) const {
-    const auto value = store_.Value(group_, QString::fromLatin1(key));
+    const QVariant value = Read().value(QString::fromLatin1(key));
     bool ok = false;
-    const long number = value ? static_cast<long>(value->toLongLong(&ok)) : fallback;
+    const long number = value.isValid() ? static_cast<long>(value.toLongLong(&ok)) : fallback;
     return ok ? number : fallback;
   }
   bool Flag(const char* key, bool fallback) const {
-    const auto value = store_.Value(group_, QString::fromLatin1(key));
-    return value ? value->toBool() : fallback;
+    const QVariant value = Read().value(QString::fromLatin1(key));
+    return value.isValid() ? value.toBool() : fallback;
   }
-  // Writes each value; false at the first that cannot be written.
-  // Why not in `why`.
+  // Writes every value in one write; false when it cannot be written,
+  // with why in `why`.
   template <class... Values>
   bool Put(QString* why, const Values&... keysAndValues) const {
-    return PutPairs(why, keysAndValues...);
+    QVariantMap values;
+    Collect(values, keysAndValues...);
+    return store_.SetValues(group_, values, why);
   }
 
  private:
-  bool PutPairs(QString*) const { return true; }
+  // The group as the store holds it, read at the first look.
+  const QVariantMap& Read() const {
+    if (!read_) read_ = store_.Group(group_);
+    return *read_;
+  }
+
+  static void Collect(QVariantMap&) {}
   template <class Value, class... Rest>
-  bool PutPairs(QString* why, const char* key, const Value& value, const Rest&... rest) const {
-    return store_.SetValue(group_, QString::fromLatin1(key), asVariant(value), why) && PutPairs(why, rest...);
+  static void Collect(QVariantMap& values, const char* key, const Value& value, const Rest&... rest) {
+    values.insert(QString::fromLatin1(key), asVariant(value));
+    Collect(values, rest...);
   }
 
   SuiteStore store_;
   QString group_;
+  mutable std::optional<QVariantMap> read_;
 };
 
 QVariant asVariant(bool value) { return QVariant(value); }

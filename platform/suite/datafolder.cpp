@@ -34,9 +34,13 @@ void setError(QString* error, const QString& text) {
 // files say it.
 bool writeDefaultSettings(const QString& folder, QString* why) {
   const SuiteStore store(folder);
-  bool written = true;
+  // The applications not named yet, in one write.
+  const QString applications = QStringLiteral("Applications");
+  const QVariantMap named = store.Group(applications);
+  QVariantMap installed;
   for (const QString& application : DefaultInstalledApplications())
-    written = store.SetValueIfUnset(QStringLiteral("Applications"), application, true, why) && written;
+    if (!named.contains(application)) installed.insert(application, true);
+  bool written = installed.isEmpty() || store.SetValues(applications, installed, why);
   if (!store.Value(QStringLiteral("JobCost"), QStringLiteral("CategoryUsage")))
     written = JobCostSettings{}.Write(folder, why) && written;
   if (!store.Value(QStringLiteral("Payables"), QStringLiteral("TaxTracking")))

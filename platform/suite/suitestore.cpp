@@ -37,9 +37,29 @@ std::optional<QVariant> SuiteStore::Value(const QString& group, const QString& k
   return value;
 }
 
+QVariantMap SuiteStore::Group(const QString& group) const {
+  if (!Exists()) return {};
+  const auto settings = vyioSettingsFiles::Open(FilePath());
+  if (!settings) return {};
+  QVariantMap values;
+  settings->beginGroup(group);
+  for (const QString& key : settings->childKeys()) values.insert(key, settings->value(key));
+  settings->endGroup();
+  return values;
+}
+
 bool SuiteStore::SetValue(const QString& group, const QString& key, const QVariant& value, QString* why) const {
+  return SetValues(group, {{key, value}}, why);
+}
+
+bool SuiteStore::SetValues(const QString& group, const QVariantMap& values, QString* why) const {
   return WriteSettingsFile(
-      folder_, FilePath(), [&](QSettings& settings) { settings.setValue(settingsKey(group, key), value); }, why);
+      folder_, FilePath(),
+      [&](QSettings& settings) {
+        for (auto value = values.begin(); value != values.end(); ++value)
+          settings.setValue(settingsKey(group, value.key()), value.value());
+      },
+      why);
 }
 
 bool SuiteStore::SetValueIfUnset(const QString& group, const QString& key, const QVariant& value,

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -30,10 +31,17 @@ class SuiteStore {
   // The value under group/key; nothing when it is not set, or the store is
   // not to be read (vyioSettingsFiles::Refusal).
   std::optional<QVariant> Value(const QString& group, const QString& key) const;
+  // Every key of `group` with its value, read at once: what one write left,
+  // never part of one write and part of another.  Empty when the group has
+  // none, or the store is not to be read.
+  QVariantMap Group(const QString& group) const;
   // False when the store cannot be written, with why in `why`.
   bool SetValue(const QString& group, const QString& key, const QVariant& value, QString* why = nullptr) const;
   bool SetValueIfUnset(const QString& group, const QString& key, const QVariant& value,
                        QString* why = nullptr) const;
+  // Sets each key of `values` in `group` in one write of the store: all of
+  // them are stored, or none.
+  bool SetValues(const QString& group, const QVariantMap& values, QString* why = nullptr) const;
 
  private:
   QString folder_;

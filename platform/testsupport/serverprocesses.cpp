@@ -11,8 +11,12 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace vytest {
 
@@ -37,13 +41,33 @@ bool ProcessGone(qint64 pid) {
   return close >= 0 && line.size() > close + 2 && line.at(close + 2) == 'Z';
 }
 
-bool WaitUntilGone(qint64 pid, int ms) {
-  QDeadlineTimer deadline(ms);
+namespace {
+
+// Looks at the process every 20 ms until it has ended: for a kernel that
+// hands out no descriptor of a process.
+bool LookUntilGone(qint64 pid, const QDeadlineTimer& deadline) {
   while (!ProcessGone(pid)) {
     if (deadline.hasExpired()) return false;
     QThread::msleep(20);
   }
   return true;
+}
+
+}  // namespace
+
+bool WaitUntilGone(qint64 pid, int ms) {
+  const QDeadlineTimer deadline(ms);
+  // The process's descriptor becomes readable when it ends (reaped or not),
+  // so the wait sleeps until then instead of looking again and again.
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+  if (process < 0) return errno == ESRCH || LookUntilGone(pid, deadline);
+  pollfd ended{process, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&ended, 1, static_cast<int>(deadline.remainingTime()));
+  } while (ready < 0 && errno == EINTR);
+  ::close(process);
+  return ready > 0 || ProcessGone(pid);
 }
 
 qint64 LocalServerProcessId(REFCLSID clsid) {

@@ -5,12 +5,12 @@
 #include "suite/jobcostfile.h"
 #include "upgrade/masterfileupgrade.h"
 #include "vycommon/customlists.h"
+#include "vycommon/settingsfiles.h"
 #include "testsupport/keptservers.h"
 #include "win/module.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 using namespace upgradetest;
 
@@ -130,10 +130,15 @@ TEST(SectionCopy, EndsWellOnlyAtTheEndOfTheSections) {
 
 TEST_F(DataFileUpgrade, TheDocumentTypeListGainsOnlyTheMissingTypes) {
   const QString path = QDir(Folder()).filePath(QString::fromLatin1(kCustomListFile));
+  // As another program writes the list, through the settings files' lock
+  // (a plain QSettings would wait out the lock file the settings files keep
+  // beside the file, half a minute, before it takes it as stale).
   auto writeList = [&](const QStringList& items) {
-    QSettings lists(path, QSettings::IniFormat);
-    lists.remove(QStringLiteral("639"));
-    for (int item = 0; item < items.size(); ++item) lists.setValue(QStringLiteral("639/%1").arg(item + 1), items[item]);
+    const auto lists = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+    ASSERT_TRUE(lists);
+    lists->remove(QStringLiteral("639"));
+    for (int item = 0; item < items.size(); ++item) lists->setValue(QStringLiteral("639/%1").arg(item + 1), items[item]);
+    ASSERT_TRUE(lists->Save()) << lists->Failure().toStdString();
   };
   writeList({"RFI", "Drawing"});
   EXPECT_EQ(0, Call("QZM", kFilePass, kBeforeCopying, 0, vyBase::Version(9, 2, 23)));

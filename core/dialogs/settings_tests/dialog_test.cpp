@@ -30,7 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,6 +50,7 @@ using settingstest::Control;
 using settingstest::Field;
 using settingstest::Press;
 using settingstest::RunDialog;
+using settingstest::WriteControlFile;
 
 class SettingsDialog : public SettingsTest {
  protected:
@@ -221,8 +221,7 @@ TEST_F(SettingsDialog, BrowsingStartsInTheFolderOfTheReportFilesControlDefinitio
                      {Folder(), suiteReports}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.defined.toStdString());
-    QSettings(QDir(Folder()).filePath("control.xcf"), QSettings::IniFormat)
-        .setValue("filecontrolRPT/folder", c.defined);
+    WriteControlFile(Folder(), {{QStringLiteral("filecontrolRPT/folder"), c.defined}});
     ASSERT_TRUE(QDir(suiteReports).removeRecursively());
     QString started;
     vyfdlgScriptedChoice chooser([&](const vyfdlgFileChooseOne& dialog) -> std::optional<QString> {
@@ -410,10 +409,7 @@ TEST_F(SettingsDialog, AMasterFileMadeByTheDialogIsSetUpOnItsFirstSaveOrGoneWhen
   };
   for (const auto& [how, leave] : leaving) {
     QFile::remove(MasterPath());
-    {
-      QSettings control(QDir(Folder()).filePath("control.xcf"), QSettings::IniFormat);
-      control.setValue("section536/description", "potential CO");
-    }
+    WriteControlFile(Folder(), {{QStringLiteral("section536/description"), QStringLiteral("potential CO")}});
     TestSettingsDlg left;
     RunDialog(left, [how = how, leave = leave](TestSettingsDlg& d) {
       EXPECT_TRUE(d.MasterFileCreated()) << how;

@@ -13,12 +13,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
 using settingstest::SettingsTest;
 using settingstest::TestSettingsDlg;
+using settingstest::WriteControlFile;
 
 // A subscription that a test scripts: it can refuse the pair collection or
 // the save, and it records what it was given.
@@ -178,15 +178,13 @@ TEST_F(FirstUse, ASubscriptionThatRefusesThePairsGetsTheValuesOneByOne) {
 }
 
 TEST_F(FirstUse, TheOldDefaultWordingGivesWayButTheCompanysOwnStays) {
-  {
-    QSettings control(QDir(Folder()).filePath("control.xcf"), QSettings::IniFormat);
-    control.setValue("section536/description", "POTENTIAL co");  // the old wording, in another case
-    control.setValue("section536/width", 12);
-    control.setValue("section537/description", "Pending");  // the company's own
-    control.setValue("section537/width", 9);
-    control.setValue("keyformat684/width", 18);  // 684 has no text: the suite's defaults
-    control.setValue("keyformat684/capitals", true);
-  }
+  WriteControlFile(Folder(),
+                   {{QStringLiteral("section536/description"), QStringLiteral("POTENTIAL co")},  // the old wording
+                    {QStringLiteral("section536/width"), 12},                                   // in another case
+                    {QStringLiteral("section537/description"), QStringLiteral("Pending")},     // the company's own
+                    {QStringLiteral("section537/width"), 9},
+                    {QStringLiteral("keyformat684/width"), 18},  // 684 has no text: the suite's defaults
+                    {QStringLiteral("keyformat684/capitals"), true}});
   TestSettingsDlg dialog;
   dialog.RunUpdateCustomDescriptions();
 

@@ -6,8 +6,10 @@
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
+#include "vycommon/settingsfiles.h"
 
 #include <QAbstractButton>
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -93,6 +95,14 @@ void SettingsTest::AddForm(const QString& fileName) const {
   QFile form(QDir(reports).filePath(fileName));
   ASSERT_TRUE(form.open(QIODevice::WriteOnly));
   form.write("report design");
+}
+
+void WriteControlFile(const QString& folder, const std::vector<std::pair<QString, QVariant>>& values) {
+  const auto file = vyioSettingsFiles::Open(QDir(folder).filePath(QStringLiteral("control.xcf")),
+                                            vyioSettingsFiles::Use::Write);
+  ASSERT_TRUE(file);
+  for (const auto& [key, value] : values) file->setValue(key, value);
+  ASSERT_TRUE(file->Save()) << file->Failure().toStdString();
 }
 
 QWidget* Control(CWnd* page, UINT id) {

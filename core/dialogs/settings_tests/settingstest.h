@@ -9,12 +9,14 @@
 #include "platform/suite/tests/suitetest.h"
 
 #include <QProcess>
+#include <QVariant>
 
 class QAbstractButton;
 class QLineEdit;
 class QWidget;
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace settingstest {
@@ -61,6 +63,12 @@ class TestSettingsDlg : public qzSettingsDlg {
  private:
   vyTask task_{7010, QStringLiteral("QZ Settings")};
 };
+
+// Writes `values` (by "group/key") into the control file of `folder` as
+// another program does, through the settings files' lock.  (A plain
+// QSettings would wait out the lock file the settings files keep beside it,
+// half a minute, before it takes it as stale.)
+void WriteControlFile(const QString& folder, const std::vector<std::pair<QString, QVariant>>& values);
 
 // A control of a page (or of the dialog) by its id, as the window it is.
 QWidget* Control(CWnd* page, UINT id);

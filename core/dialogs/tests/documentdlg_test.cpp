@@ -11,6 +11,7 @@
 #include "vycommon/attachments.h"
 #include "vycommon/cursor.h"
 #include "vycommon/paths.h"
+#include "vycommon/settingsfiles.h"
 #include "vycommon/textvalues.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <QSettings>
 #include <QTest>
 #include <QUuid>
 
@@ -276,12 +276,21 @@ TEST_F(DocumentDialogTest, TheAttachmentsButtonEditsTheRowsAttachmentsAndMarksTh
 
 TEST_F(DocumentDialogTest, DataFolderCompanyAndIdentityAreReadAfreshEachTime) {
   const QString control = QDir(vyPath::DataFolder()).filePath("control.xcf");
-  QSettings(control, QSettings::IniFormat).setValue("control/companyname", "Harbour Builders");
+  // Another program names the company, through the settings files' own
+  // lock (a plain QSettings would wait out the lock file the settings files
+  // keep beside the file, half a minute, before it takes it as stale).
+  const auto nameTheCompany = [&control](const QString& name) {
+    const auto file = vyioSettingsFiles::Open(control, vyioSettingsFiles::Use::Write);
+    ASSERT_TRUE(file);
+    file->setValue(QStringLiteral("control/companyname"), name);
+    ASSERT_TRUE(file->Save()) << file->Failure().toStdString();
+  };
+  nameTheCompany(QStringLiteral("Harbour Builders"));
   EXPECT_EQ(dialog->GetDataFolderCompanyName(), "Harbour Builders");
   const CString guid = dialog->GetDataFolderGUID();
   EXPECT_FALSE(QUuid::fromString(guid).isNull()) << guid.toStdString();
   EXPECT_EQ(dialog->GetDataFolderGUID(), guid);  // the folder keeps its identity
-  QSettings(control, QSettings::IniFormat).setValue("control/companyname", "Harbour Builders Ltd");
+  nameTheCompany(QStringLiteral("Harbour Builders Ltd"));
   EXPECT_EQ(dialog->GetDataFolderCompanyName(), "Harbour Builders Ltd");
 }
 

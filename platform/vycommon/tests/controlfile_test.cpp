@@ -159,12 +159,17 @@ QString ShownKey() {
 }
 
 // Waits until `done` holds, at most as long as a file's times take to
-// settle many times over.
+// settle many times over.  It sleeps between looks: what it waits for comes
+// with time (a file's times settling, the next look at the key formats),
+// and a look every few milliseconds still formats keys many times within
+// the recheck time, while a loop that only yields burns a core the whole
+// second a file's times take to settle.
 bool Eventually(const std::function<bool()>& done) {
+  constexpr unsigned long kBetweenLooksMs = 5;
   const QDeadlineTimer deadline(10000);
   while (!done()) {
     if (deadline.hasExpired()) return false;
-    QThread::yieldCurrentThread();
+    QThread::msleep(kBetweenLooksMs);
   }
   return true;
 }
