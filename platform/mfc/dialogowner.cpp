@@ -11,13 +11,25 @@
 namespace {
 
 // The windows of the application in the order they were last made active,
-// the latest last.
+// the latest last; and those made active since they were last shown.
 class ActivationFollower : public QObject {
  public:
   explicit ActivationFollower(QGuiApplication* app) {
     connect(app, &QGuiApplication::focusWindowChanged, this, &ActivationFollower::Note);
   }
   const std::vector<QPointer<QWidget>>& Windows() const { return windows_; }
+  bool ActiveSinceShown(const QWidget* window) const {
+    return std::any_of(activeSinceShown_.begin(), activeSinceShown_.end(),
+                       [window](const QPointer<QWidget>& active) { return active == window; });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+      std::erase_if(activeSinceShown_,
+                    [watched](const QPointer<QWidget>& window) { return window.isNull() || window == watched; });
+    return false;
+  }
 
  private:
   void Note() {
@@ -25,9 +37,14 @@ class ActivationFollower : public QObject {
     if (!active) return;
     std::erase_if(windows_, [active](const QPointer<QWidget>& window) { return window.isNull() || window == active; });
     windows_.emplace_back(active);
+    if (!ActiveSinceShown(active)) {
+      activeSinceShown_.emplace_back(active);
+      active->installEventFilter(this);  // for its hiding
+    }
   }
 
   std::vector<QPointer<QWidget>> windows_;
+  std::vector<QPointer<QWidget>> activeSinceShown_;
 };
 
 // The follower of the running application.  It goes with the application,
@@ -65,6 +82,10 @@ bool Within(const QWidget* widget, const QWidget* ancestor) {
 }
 
 }  // namespace
+
+bool vyActiveSinceShown(const QWidget* window) {
+  return TheFollower().object && TheFollower().object->ActiveSinceShown(window);
+}
 
 void vyFollowActivations() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

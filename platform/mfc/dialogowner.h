@@ -18,6 +18,11 @@ class QWidget;
 // of the program is shown or there are no windows.
 QWidget* vyDialogOwner();
 
+// Whether the top-level window `window` has been made active since it was
+// last shown.  One not yet active waits for the window manager, which gives
+// it the keyboard as it maps it.
+bool vyActiveSinceShown(const QWidget* window);
+
 // Starts following which window is active, once per application; each
 // window of the framework does so as it is made.
 void vyFollowActivations();

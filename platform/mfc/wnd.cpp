@@ -340,7 +340,11 @@ CWnd* CWnd::SetFocus() {
   CWnd* previous = GetFocus();
   if (widget_) {
     QWidget* top = widget_->window();
-    if (top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+    // A window just shown is given the keyboard by the window manager as it
+    // maps it: its first focus (posted as it starts up) asks for nothing
+    // more, since on a busy machine such a request comes after the person
+    // has moved on to another window, and would take the keyboard back.
+    if (top->isVisible() && !top->isActiveWindow() && vyActiveSinceShown(top)) top->activateWindow();
     widget_->setFocus(Qt::OtherFocusReason);
   }
   return previous;

@@ -3,6 +3,7 @@
 // when the window system has made no window active yet; a dialog run
 // without a parent and a box without an owner open over it.
 #include "mfc/afxdlg.h"
+#include "mfc/afxwin.h"
 #include "mfc/dialogowner.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/msgbox.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -126,6 +128,28 @@ TEST_F(DialogOwner, ADialogWithoutAParentAndABoxWithoutAnOwnerOpenOverIt) {
     NoWindowActiveYet();
     EXPECT_EQ(OpenedOver(c.open), &worked_);
   }
+}
+
+// A window's first focus, put in it as it starts up, comes on a busy
+// machine after the window manager gave the new window the keyboard and
+// the person then went to another window: the keyboard stays there.  A
+// window that has been active since it was shown is still brought back by
+// a focus put in it, as a dialog's end puts the keys back in its owner.
+TEST_F(DialogOwner, AFocusPutInAWindowNotYetActiveLeavesTheKeyboardWhereThePersonWent) {
+  QWidget started;
+  auto* first = new QLineEdit(&started);
+  started.show();      // the window manager's activation is on its way
+  worked_.activateWindow();  // and the person's click on another window after it
+  CWnd::FromHandle(first)->SetFocus();
+  QCoreApplication::processEvents();  // the window system's news, in the order it came
+  EXPECT_EQ(QApplication::activeWindow(), &worked_);
+  EXPECT_EQ(started.focusWidget(), first) << "the focus waits in the window for its activation";
+
+  ASSERT_TRUE(ShowActive(started));
+  ASSERT_TRUE(ShowActive(worked_));
+  CWnd::FromHandle(first)->SetFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&started] { return QApplication::activeWindow() == &started; }))
+      << "a window active since it was shown comes back with a focus put in it";
 }
 
 }  // namespace
