@@ -138,7 +138,7 @@ TEST_F(DialogOwner, ADialogWithoutAParentAndABoxWithoutAnOwnerOpenOverIt) {
 TEST_F(DialogOwner, AFocusPutInAWindowNotYetActiveLeavesTheKeyboardWhereThePersonWent) {
   QWidget started;
   auto* first = new QLineEdit(&started);
-  started.show();      // the window manager's activation is on its way
+  started.show();            // the window manager's activation is on its way
   worked_.activateWindow();  // and the person's click on another window after it
   CWnd::FromHandle(first)->SetFocus();
   QCoreApplication::processEvents();  // the window system's news, in the order it came
