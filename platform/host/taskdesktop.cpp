@@ -8,6 +8,7 @@
 #include "host/windowsending.h"
 #include "mfc/datafailure.h"
 #include "mfc/icons.h"
+#include "mfc/keysahead.h"
 #include "mfc/msgbox.h"
 #include "mfc/vygetapp.h"
 #include "mfc/vytask.h"
@@ -311,10 +312,16 @@ void vyTaskDesktop::ShowRunInfo(const HostRunInfo& info) {
   emptyTasks_->setText(EmptyStateText(info.componentFolder));
 }
 
-bool vyTaskDesktop::RunTask(int index) {
+bool vyTaskDesktop::RunTask(int index, Qt::Key chosenWith) {
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
   const size_t at = static_cast<size_t>(index);
   if (!entries_[at].run && !entries_[at].control && !listedRuns_[at].window && !listedRuns_[at].plain) return false;
+  // What the person types on from here is meant for the task's window, not
+  // for the task list, which has the keyboard until that window shows.
+  const struct KeysForTheTask {
+    explicit KeysForTheTask(Qt::Key chosenWith) { vyKeysAhead::Begin(chosenWith); }
+    ~KeysForTheTask() { vyKeysAhead::StepOver(); }
+  } keys(chosenWith);
   if (!MayRun(index)) return false;
   RunAllowed(index);
   RefreshPreferredJob();
@@ -432,7 +439,7 @@ BOOL vyTaskDesktop::PreTranslateMessage(MSG* message) {
   if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN && message->hwnd == tasks_) {
     const int index = IndexOf(tasks_->currentItem());
     if (index < 0) return FALSE;
-    (void)RunTask(index);
+    (void)RunTask(index, Qt::Key_Return);
     return TRUE;  // a denied task was said so: the key was used
   }
   return FALSE;
