@@ -324,8 +324,21 @@ bool vyTaskDesktop::RunTask(int index, Qt::Key chosenWith) {
   } keys(chosenWith);
   if (!MayRun(index)) return false;
   RunAllowed(index);
+  TakeTheKeysBack();
   RefreshPreferredJob();
   return true;
+}
+
+// A task whose windows closed before its run returned (a modal form) gives
+// the keys back to the desktop, as a dialog's end gives them back to its
+// owner: the window manager, which saw the form and the box above it go at
+// once, may give them to no window.  A task that left a window open, or a
+// window the person went to, keeps them.
+void vyTaskDesktop::TakeTheKeysBack() {
+  QWidget* desktop = MainWindow();
+  const QWidget* active = QApplication::activeWindow();
+  if (!desktop->isVisible() || QApplication::activeModalWidget() || (active && active->isVisible())) return;
+  desktop->activateWindow();
 }
 
 bool vyTaskDesktop::MayRun(int index) {

@@ -128,6 +128,7 @@ class vyTaskDesktop : public CFrameWnd {
   void CreateComponentPane();
   bool MayRun(int index);
   void RunAllowed(int index);
+  void TakeTheKeysBack();
 
   QStackedWidget* taskArea_ = nullptr;
   QTreeWidget* tasks_ = nullptr;

@@ -10,13 +10,17 @@
 
 #include "customlogs/logentrydlg.h"
 #include "mfc/afxwin.h"
+#include "testsupport/readiness.h"
 #include "testsupport/typedahead.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTreeWidget>
@@ -94,6 +98,43 @@ TEST_F(TaskKeys, KeysTypedWithTheReturnThatChoosesATaskLandInItsWindow) {
     EXPECT_EQ(job->text(), QStringLiteral("Harbour Offices (J-100)"));
     EXPECT_EQ(WindowsTitled(kPermits), 1);
     host_->CloseTaskWindows();
+  }
+}
+
+// The entry form runs from the desktop as a modal window: once it closed,
+// by OK (its notice about logged documents answered) or by Cancel, the
+// keys are in the desktop again, and the next key moves in its task list.
+TEST_F(TaskKeys, TheKeysGoBackToTheDesktopOnceTheEntryFormCloses) {
+  const QString form = QStringLiteral("Correspondence Log - Entry Form");
+  const struct {
+    const char* what;
+    std::function<void(QWidget* form)> close;
+  } cases[] = {
+      {"OK", [](QWidget* window) {
+         user::Type(QStringLiteral("J-100"));
+         user::Key(Qt::Key_Tab);
+         user::OnNextModal([](QWidget*) { user::Key(Qt::Key_Return); });  // the notice
+         user::ClickButton(window, QStringLiteral("OK"));
+       }},
+      {"Cancel", [](QWidget* window) { user::ClickButton(window, QStringLiteral("Cancel")); }},
+  };
+  QWidget* desktop = host_->Desktop().MainWindow();
+  QTreeWidget* list = host_->Desktop().TaskList();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool shown = false;
+    user::OnNextModal([&](QWidget* window) {
+      shown = window->windowTitle() == form;
+      c.close(window);
+    });
+    ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Correspondence Log Entry Details")));
+    ASSERT_TRUE(user::WaitForNoModal());
+    ASSERT_TRUE(shown) << "the entry form did not open";
+    EXPECT_TRUE(user::WaitFor([desktop] { return QGuiApplication::focusWindow() == desktop->windowHandle(); }))
+        << "the keys are on " << user::Describe(QGuiApplication::focusWindow());
+    QTreeWidgetItem* chosen = list->currentItem();
+    user::Key(Qt::Key_Down);
+    EXPECT_NE(list->currentItem(), chosen) << "Down did not move in the task list";
   }
 }
 
