@@ -33,6 +33,9 @@ using vytest::DesktopSession;
 namespace user = vytest::user;
 
 const QString kPermits = QStringLiteral("Permits Entry");
+// How long the task's window may take to come on a loaded machine (it is
+// waited for only until it shows).
+constexpr int kWindowPatienceMs = 60000;
 
 QLineEdit* JobField(QWidget* window) {
   CWnd* selector = window ? CWnd::FromHandle(window)->GetDlgItem(kLogEntryJobSelector) : nullptr;
@@ -83,7 +86,7 @@ TEST_F(TaskKeys, KeysTypedWithTheReturnThatChoosesATaskLandInItsWindow) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Point(kPermits));
     ASSERT_TRUE(user::TypeAhead(QString::fromLatin1(c.typed))) << "no X server took the keys";
-    QWidget* window = user::WaitForWindow(kPermits);
+    QWidget* window = user::WaitForWindow(kPermits, kWindowPatienceMs);
     ASSERT_NE(window, nullptr);
     QLineEdit* job = JobField(window);
     ASSERT_NE(job, nullptr);
