@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTableView>
 #include <QTreeWidget>
 
