@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 bool ControlHeld() {
@@ -289,6 +291,39 @@ void qzMultiContactFormattedData::Paste(CEdit* window) {
   }
   SetText();
   if (lookup_) lookup_->ClearCurrent();
+}
+
+std::vector<qzContactLookupSource::Row> qzMultiContactFormattedData::ListedContacts() const {
+  return lookup_ ? lookup_->Rows() : std::vector<qzContactLookupSource::Row>();
+}
+
+int qzMultiContactFormattedData::ListedAtCaret(const std::vector<qzContactLookupSource::Row>& listed, CEdit* window) {
+  const WindowScope scope(*this, window);
+  ReadWindow();
+  const qzTextRange range = editing_.Text().WordAt(editing_.Selection().begin);
+  const QString word = editing_.Text().Text().mid(range.begin, range.Length());
+  if (word.isEmpty()) return -1;
+  const auto begun = std::find_if(listed.begin(), listed.end(), [&word](const qzContactLookupSource::Row& row) {
+    return row.name.startsWith(word, Qt::CaseInsensitive);
+  });
+  return begun == listed.end() ? -1 : static_cast<int>(begun - listed.begin());
+}
+
+bool qzMultiContactFormattedData::TakeContact(const qzContactLookupSource::Row& contact, CEdit* window) {
+  const WindowScope scope(*this, window);
+  if (IsReadOnly()) return false;
+  ReadWindow();
+  const qzMultiContactText before = editing_.Text();
+  const int end = editing_.Text().ResolveWord(editing_.Text().WordAt(editing_.Selection().begin), contact.id,
+                                              contact.name);
+  if (editing_.Text().Length() > editing_.MaximumLength()) {
+    editing_.Text() = before;
+    return false;
+  }
+  editing_.SetSelection({end + 1, end + 1});  // past the space after it
+  if (lookup_) lookup_->ClearCurrent();
+  SetText();
+  return true;
 }
 
 void qzMultiContactFormattedData::SelectContacts() {

@@ -7,15 +7,16 @@
 // qzMultiContactEditFormatter lets the window check its text through it.
 #pragma once
 
+#include "core/contacts/contactlookupsource.h"
 #include "core/contacts/multicontactediting.h"
 #include "mfc/afxstr.h"
 #include "vydm/vywin.h"
 
 #include <memory>
+#include <vector>
 
 class CEdit;
 class qzContactComboDataSet;
-class qzContactLookupSource;
 struct vydmEvent;
 
 class qzMultiContactFormattedData {
@@ -47,6 +48,14 @@ class qzMultiContactFormattedData {
   virtual CString FromContactsXML(const CString& xml);
   // Lets the user choose the field's contacts in the address book.
   virtual void SelectContacts();
+  // The contacts the field's list offers (the form's, for its job), and
+  // which of them the word at the caret begins (-1: none, or no word).
+  std::vector<qzContactLookupSource::Row> ListedContacts() const;
+  int ListedAtCaret(const std::vector<qzContactLookupSource::Row>& listed, CEdit* window = nullptr);
+  // A contact taken from the list takes the place of the word at the caret
+  // (or goes in at the caret) as a resolved contact, the caret after it;
+  // false, and nothing changed, when the field has no room for it.
+  bool TakeContact(const qzContactLookupSource::Row& contact, CEdit* window = nullptr);
   // Resolves and spaces the text; false with the failing range selected
   // (and the over-length message in `message`).
   virtual bool Validate(CString& text, CString* message = nullptr);

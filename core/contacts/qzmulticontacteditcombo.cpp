@@ -1,6 +1,7 @@
 #include "core/contacts/qzmulticontacteditcombo.h"
 
 #include "core/contacts/contactclipboard.h"
+#include "core/contacts/contactlistpopup.h"
 #include "core/contacts/multicontacteditimpl.h"
 #include "core/contacts/multicontactformatteddata.h"
 #include "core/contacts/multicontacttext.h"
@@ -8,12 +9,15 @@
 #include "hqm/messagebox.h"
 #include "mfc/datafailure.h"
 #include "mfc/hostservices.h"
+#include "vydm/beep.h"
 #include "vydm/comboparts.h"
+#include "vydm/dropdownkeys.h"
 #include "vydm/exchange.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -62,6 +66,8 @@ class qzMultiContactEditCombo::Events : public vyGuardedEventFilter {
     }
     if (watched == combo_.Edit() && event->type() == QEvent::FocusIn) {
       EnterLine(static_cast<QFocusEvent*>(event)->reason());
+    } else if (watched == combo_.Edit() && event->type() == QEvent::KeyPress) {
+      return LineKey(static_cast<QKeyEvent*>(event));
     } else if (watched == combo_.Box() && event->type() == QEvent::KeyPress) {
       return ViewKey(static_cast<QKeyEvent*>(event));
     } else if (watched == combo_.GetSafeHwnd()) {
@@ -83,6 +89,15 @@ class qzMultiContactEditCombo::Events : public vyGuardedEventFilter {
     const bool long_ = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
                        line->fontMetrics().horizontalAdvance(text) > line->contentsRect().width();
     if (long_) combo_.OpenView();
+  }
+
+  // F4 and Alt+Down open the list of contacts, as in every contact field;
+  // Alt+Up opens the view.
+  bool LineKey(QKeyEvent* key) {
+    const bool altUp = key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier);
+    if (altUp || vydmDropDownKey(*key, false) != vydmDropKey::Toggle) return false;
+    combo_.OpenList();
+    return true;
   }
 
   // Esc, F4, Alt+Up and Alt+Down close the view; Enter, Tab, and Up on the
@@ -132,6 +147,8 @@ qzMultiContactEditCombo::qzMultiContactEditCombo(CWnd* parent, unsigned short id
   Box()->document()->setDocumentMargin(kViewMargin);
   Box()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the lines wrap
   (void)model_->CreateLookupSource();
+  list_ = std::make_unique<qzContactListPopup>(GetSafeHwnd(),
+                                               [this](const qzContactLookupSource::Row& contact) { TakeFromList(contact); });
   if (buttonId != 0) {
     button_ = qzMakeListContactsButton(this, GetSafeHwnd()->geometry(), buttonId, [this] { OnFindBtnClick(); });
     QWidget* button = button_->GetSafeHwnd();
@@ -157,6 +174,7 @@ qzMultiContactEditCombo::~qzMultiContactEditCombo() {
   if (QLineEdit* line = Edit()) line->removeEventFilter(events_.get());
   if (QPlainTextEdit* view = Box()) view->removeEventFilter(events_.get());
   button_.reset();
+  list_.reset();
   view_.reset();
   line_.reset();  // its call-backs reach the model
 }
@@ -329,6 +347,26 @@ void qzMultiContactEditCombo::CloseView() {
   DropDown(false);
   line_->SetSel(start, end);
   Edit()->setFocus(Qt::PopupFocusReason);
+}
+
+QAbstractItemView* qzMultiContactEditCombo::ChoiceList() const { return list_ ? list_->List() : nullptr; }
+
+void qzMultiContactEditCombo::OpenList() {
+  if (readOnly_) return;
+  std::vector<qzContactLookupSource::Row> contacts = model_->ListedContacts();
+  const int current = model_->ListedAtCaret(contacts, line_.get());
+  list_->Open(std::move(contacts), current);
+}
+
+// The contact goes in the line, which keeps the keys; a form's field then
+// has the Return, as after every list.
+void qzMultiContactEditCombo::TakeFromList(const qzContactLookupSource::Row& contact) {
+  Edit()->setFocus(Qt::PopupFocusReason);
+  if (!model_->TakeContact(contact, line_.get())) {
+    xw_beep();  // no room left in the field
+    return;
+  }
+  vydmPassOnReturn(GetSafeHwnd());
 }
 
 // Between 4 and 15 lines high, at least as wide as the field, a sixth of

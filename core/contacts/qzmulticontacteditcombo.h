@@ -2,12 +2,15 @@
 // a grid cell.  Its stored value (through its exchange) is contacts XML;
 // the line shows the names each followed by "; ", the "List Contacts"
 // button takes the right of the field, and a list too long for the line
-// opens in a multi-line view (on entering the field, or Alt+Down) where it
-// is edited with the same keys.  The text model of the multi-contact edit
+// opens in a multi-line view (on entering the field, or Alt+Up) where it is
+// edited with the same keys.  F4 and Alt+Down open the list of the job's
+// contacts, as in every contact field (qzContactListPopup), from which a
+// contact is taken in place of the word being typed.  The text model of the multi-contact edit
 // box does the work (qzMultiContactFormattedData).  The typed contacts are
 // stored when the cell is left or the value is written.
 #pragma once
 
+#include "core/contacts/contactlookupsource.h"
 #include "mfc/afxstr.h"
 #include "vydm/gridcontrols.h"
 
@@ -17,6 +20,7 @@
 class vyBmpButton;
 class vydmCallbackMgr;
 class qzContactComboDataSet;
+class qzContactListPopup;
 class qzMultiContactEditFormatter;
 class qzMultiContactFormattedData;
 class _qzMultiContactEditBoxImpl;
@@ -50,6 +54,8 @@ class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
   _qzMultiContactEditBoxImpl* ViewWindow() const { return view_.get(); }
   vyBmpButton* FindButton() const { return button_.get(); }
   qzMultiContactFormattedData& Model() const { return *model_; }
+  // The list of the job's contacts, once opened.
+  QAbstractItemView* ChoiceList() const override;
 
   // Shows the stored value (all of it selected) when the line does not show
   // it already.
@@ -107,6 +113,8 @@ class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
   friend class Events;
   void OpenView();
   void CloseView();
+  void OpenList();
+  void TakeFromList(const qzContactLookupSource::Row& contact);
   // Checks the text on leaving and tells the host's main window how it
   // went (vyWM_EDIT_VALIDATION); a refusal the host did not take is shown.
   bool ExitValidation();
@@ -124,6 +132,7 @@ class qzMultiContactEditCombo : public vydmMultiLineEditCombo {
   std::unique_ptr<qzMultiContactFormattedData> model_;
   std::unique_ptr<qzMultiContactEditFormatter> formatter_;
   std::unique_ptr<vyBmpButton> button_;
+  std::unique_ptr<qzContactListPopup> list_;
   std::unique_ptr<Events> events_;
   std::function<bool(Notification)> notify_;
   bool programValue_ = false;

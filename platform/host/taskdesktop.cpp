@@ -8,6 +8,7 @@
 #include "host/windowsending.h"
 #include "mfc/datafailure.h"
 #include "mfc/icons.h"
+#include "mfc/keysahead.h"
 #include "mfc/msgbox.h"
 #include "mfc/vygetapp.h"
 #include "mfc/vytask.h"
@@ -311,14 +312,33 @@ void vyTaskDesktop::ShowRunInfo(const HostRunInfo& info) {
   emptyTasks_->setText(EmptyStateText(info.componentFolder));
 }
 
-bool vyTaskDesktop::RunTask(int index) {
+bool vyTaskDesktop::RunTask(int index, Qt::Key chosenWith) {
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
   const size_t at = static_cast<size_t>(index);
   if (!entries_[at].run && !entries_[at].control && !listedRuns_[at].window && !listedRuns_[at].plain) return false;
+  // What the person types on from here is meant for the task's window, not
+  // for the task list, which has the keyboard until that window shows.
+  const struct KeysForTheTask {
+    explicit KeysForTheTask(Qt::Key chosenWith) { vyKeysAhead::Begin(chosenWith); }
+    ~KeysForTheTask() { vyKeysAhead::StepOver(); }
+  } keys(chosenWith);
   if (!MayRun(index)) return false;
   RunAllowed(index);
+  TakeTheKeysBack();
   RefreshPreferredJob();
   return true;
+}
+
+// A task whose windows closed before its run returned (a modal form) gives
+// the keys back to the desktop, as a dialog's end gives them back to its
+// owner: the window manager, which saw the form and the box above it go at
+// once, may give them to no window.  A task that left a window open, or a
+// window the person went to, keeps them.
+void vyTaskDesktop::TakeTheKeysBack() {
+  QWidget* desktop = MainWindow();
+  const QWidget* active = QApplication::activeWindow();
+  if (!desktop->isVisible() || QApplication::activeModalWidget() || (active && active->isVisible())) return;
+  desktop->activateWindow();
 }
 
 bool vyTaskDesktop::MayRun(int index) {
@@ -432,7 +452,7 @@ BOOL vyTaskDesktop::PreTranslateMessage(MSG* message) {
   if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN && message->hwnd == tasks_) {
     const int index = IndexOf(tasks_->currentItem());
     if (index < 0) return FALSE;
-    (void)RunTask(index);
+    (void)RunTask(index, Qt::Key_Return);
     return TRUE;  // a denied task was said so: the key was used
   }
   return FALSE;

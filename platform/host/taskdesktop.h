@@ -75,8 +75,10 @@ class vyTaskDesktop : public CFrameWnd {
   void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
 
   // Runs a listed task (by its index among Tasks()) when the user holds its
-  // rights, else says why not; false when it did not run.
-  bool RunTask(int index);
+  // rights, else says why not; false when it did not run.  `chosenWith` is
+  // the key that chose it, if one did: pressed again before the task's
+  // window shows, it starts nothing more.
+  bool RunTask(int index, Qt::Key chosenWith = Qt::Key_unknown);
   // Opens a data folder in place of this one: a folder that cannot be a data
   // folder is refused with a message box saying why; otherwise the windows
   // are closed (each may refuse) and the host started anew on it.
@@ -126,6 +128,7 @@ class vyTaskDesktop : public CFrameWnd {
   void CreateComponentPane();
   bool MayRun(int index);
   void RunAllowed(int index);
+  void TakeTheKeysBack();
 
   QStackedWidget* taskArea_ = nullptr;
   QTreeWidget* tasks_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -26,9 +27,18 @@ bool TakesTheKeyboard(const QWidget* window) {
          !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
+// Return and the keypad's Enter are one key to a person.
+bool SameKey(int key, Qt::Key other) {
+  const auto plain = [](int any) { return any == Qt::Key_Enter ? int(Qt::Key_Return) : any; };
+  return plain(key) == plain(other);
+}
+
+// A window that asks or tells something, answered by a key.
+bool Asks(const QWidget* window) { return qobject_cast<const QMessageBox*>(window) != nullptr; }
+
 class Hold : public QObject {
  public:
-  Hold() {
+  explicit Hold(Qt::Key startedBy) : typedIn_(QGuiApplication::focusWindow()), startedBy_(startedBy) {
     setObjectName(QStringLiteral("vyKeysAheadHold"));
     qApp->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { HandOverOnceThere(); });
@@ -37,11 +47,19 @@ class Hold : public QObject {
     connect(&giveUp_, &QTimer::timeout, this, [this] { HandOver(); });
   }
 
+  bool Ended() const { return ended_; }
+
+  void Deeper() {
+    ++depth_;
+    giveUp_.stop();
+  }
+
   void StepOver() {
+    if (depth_ == 0 || --depth_ > 0) return;
     // Looked at once the call that ran the step is done: the window it
     // opened is shown by then.
     QTimer::singleShot(0, this, [this] {
-      stepOver_ = true;
+      if (depth_ > 0) return;  // another step began meanwhile
       if (!coming_ || !coming_->isVisible()) {
         HandOver();
         return;
@@ -53,37 +71,53 @@ class Hold : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && !coming_ && watched->isWidgetType() &&
-        TakesTheKeyboard(static_cast<QWidget*>(watched)))
-      coming_ = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && !coming_ && watched->isWidgetType()) Coming(static_cast<QWidget*>(watched));
     // The keys the window system brings to a window, before the window
     // hands them to its focus widget; those handed over are not.
-    if (!IsKey(event) || !event->spontaneous() || !watched->isWindowType()) return false;
-    held_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+    if (ended_ || !IsKey(event) || !event->spontaneous() || !watched->isWindowType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (startedBy_ != Qt::Key_unknown && SameKey(key->key(), startedBy_)) return true;  // the choice made again
+    if (key->type() == QEvent::KeyPress) startedBy_ = Qt::Key_unknown;
+    held_.emplace_back(static_cast<QKeyEvent*>(key->clone()));
     return true;
   }
 
  private:
+  void Coming(QWidget* window) {
+    if (!TakesTheKeyboard(window)) return;
+    if (Asks(window)) {
+      End();  // what was typed before it showed is no answer to it
+      return;
+    }
+    coming_ = window;
+    // A modal window is what the step waits on: the keys are its own.
+    if (coming_->isModal()) giveUp_.start();
+  }
+
+  // Whether the keys may go: the step is over, or waits on its modal window.
+  bool MayGo() const { return depth_ == 0 || (coming_ && coming_->isModal()); }
+
   void HandOverOnceThere() {
-    if (!stepOver_) return;
+    if (!MayGo()) return;
     if (!coming_ || !coming_->isVisible()) {
       HandOver();
       return;
     }
-    const QWindow* focus = QGuiApplication::focusWindow();
-    // Once the window's activation is through: its keys' widget is set then.
-    if (focus && focus == coming_->windowHandle()) QTimer::singleShot(0, this, [this] { HandOver(); });
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && focus == coming_->windowHandle()) {
+      // Once the window's activation is through: its keys' widget is set then.
+      QTimer::singleShot(0, this, [this] { HandOver(); });
+    } else if (focus && focus != typedIn_) {
+      HandOver();  // the person went to another window: the keys go there
+    }
   }
 
   // Ends the hold: the keys go, in their order, to the window that has the
   // keyboard.
   void HandOver() {
-    if (handedOver_) return;
-    handedOver_ = true;
-    qApp->removeEventFilter(this);
-    giveUp_.stop();
+    if (ended_) return;
     const std::vector<std::unique_ptr<QKeyEvent>> held = std::move(held_);
-    deleteLater();
+    End();
     for (const std::unique_ptr<QKeyEvent>& key : held) {
       QWindow* window = QGuiApplication::focusWindow();
       if (!window) break;
@@ -92,9 +126,20 @@ class Hold : public QObject {
     }
   }
 
+  // No key is held from now on; those held and not handed over are dropped.
+  void End() {
+    ended_ = true;
+    held_.clear();
+    qApp->removeEventFilter(this);
+    giveUp_.stop();
+    deleteLater();
+  }
+
+  QPointer<QWindow> typedIn_;  // where the keyboard was as the hold began
+  Qt::Key startedBy_;          // until another key is pressed
   QPointer<QWidget> coming_;
-  bool stepOver_ = false;
-  bool handedOver_ = false;
+  int depth_ = 1;
+  bool ended_ = false;
   QTimer giveUp_;
   std::vector<std::unique_ptr<QKeyEvent>> held_;
 };
@@ -104,16 +149,24 @@ QPointer<Hold>& Current() {
   return hold;
 }
 
+Hold* Going() {
+  Hold* hold = Current();
+  return hold && !hold->Ended() ? hold : nullptr;
+}
+
 }  // namespace
 
-void vyKeysAhead::Begin() {
+void vyKeysAhead::Begin(Qt::Key startedBy) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   // A hold still waiting for its window goes on: the keys are meant for it.
-  if (Current()) return;
-  Current() = new Hold;
+  if (Hold* hold = Going()) {
+    hold->Deeper();
+    return;
+  }
+  Current() = new Hold(startedBy);
   Current()->setParent(QCoreApplication::instance());
 }
 
 void vyKeysAhead::StepOver() {
-  if (Hold* hold = Current()) hold->StepOver();
+  if (Hold* hold = Going()) hold->StepOver();
 }

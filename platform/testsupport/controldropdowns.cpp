@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
 #include <QComboBox>
@@ -28,6 +29,7 @@ struct Parts {
   QWidget* edit = nullptr;  // clicked to reach it in a form
   std::function<QStringList()> rows = {};
   std::function<QString()> onRow = {};
+  bool addsTheRow = false;
 };
 
 Parts ListBoxParts(QComboBox* box, bool closed) {
@@ -45,6 +47,24 @@ Parts ListBoxParts(QComboBox* box, bool closed) {
   return {closed ? DropDownField::ClosedList : DropDownField::List, [box] { return box->view()->isVisible(); },
           [box] { return box->currentText(); }, box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box,
           rows, onRow};
+}
+
+// A box of several lines whose keys open a list of choices instead, each
+// taken added to what its line holds.
+Parts ChoiceListParts(vydmMultiLineEditCombo* text) {
+  QAbstractItemView* list = text->ChoiceList();
+  const auto rows = [list] {
+    QStringList texts;
+    for (int row = 0; row < list->model()->rowCount(); ++row) texts << list->model()->index(row, 0).data().toString();
+    return texts;
+  };
+  const auto onRow = [list] {
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() && list->selectionModel()->isSelected(current) ? current.data().toString() : QString();
+  };
+  return {DropDownField::List, [list] { return list->isVisible(); }, [text] { return text->Edit()->text(); },
+          text->Edit(),       rows,                                 onRow,
+          true};
 }
 
 // A look-up's list: its rows' texts in its display column, and its focus row.
@@ -79,6 +99,7 @@ Parts PartsOf(CWnd* control) {
             date->Edit(),           {},                                     onDay};
   }
   if (auto* text = dynamic_cast<vydmMultiLineEditCombo*>(control)) {
+    if (text->ChoiceList()) return ChoiceListParts(text);
     return {DropDownField::Box, [text] { return text->IsDroppedDown(); }, [text] { return text->Text(); },
             text->Edit()};
   }
@@ -119,7 +140,8 @@ DropDownField FormDropDown(CWnd* control, const QString& name) {
   const Parts parts = PartsOf(control);
   QWidget* edit = parts.edit;
   return {name,        parts.kind, [edit] { Click(edit); }, [control] { return HoldsFocus(control); }, parts.open,
-          parts.value, false,      Qt::Key_Down,           parts.rows,                                  parts.onRow};
+          parts.value, false,      Qt::Key_Down,           parts.rows,                                  parts.onRow,
+          parts.addsTheRow};
 }
 
 DropDownField CellDropDown(vydmGridWnd* grid, const QString& columnId) {
@@ -141,7 +163,8 @@ DropDownField CellDropDown(vydmGridWnd* grid, const QString& columnId) {
           true,
           Qt::Key_Down,
           parts.rows,
-          parts.onRow};
+          parts.onRow,
+          parts.addsTheRow};
 }
 
 }  // namespace vytest::user

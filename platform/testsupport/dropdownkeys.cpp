@@ -118,8 +118,11 @@ void CheckKeys(const DropDownField& field) {
     EXPECT_EQ(field.value(), reached) << "Return took another day than the one " << move.name << " reached";
   }
   if (field.rows) {
-    EXPECT_EQ(field.value(), RowBeside(rows, opened, field.move))
-        << move.name << " from \"" << opened.toStdString() << "\" and Return took another row";
+    const QString row = RowBeside(rows, opened, field.move);
+    const QString value = field.value();
+    EXPECT_TRUE(field.addsTheRow ? value.contains(row) : value == row)
+        << move.name << " from \"" << opened.toStdString() << "\" and Return took \"" << value.toStdString()
+        << "\", not \"" << row.toStdString() << "\"";
   }
   if (!field.inGridCell) return;
   // The cell keeps the keys: Escape now takes back its edit.

@@ -45,6 +45,9 @@ struct DropDownField {
   // The row the open list is on, or the day the open calendar is on as the
   // field shows a day; none for a box.
   std::function<QString()> onRow = {};
+  // A list whose Return adds the row taken to what the field holds (a
+  // field of several contacts), rather than putting it in its place.
+  bool addsTheRow = false;
 };
 
 // Runs the checks above on a field whose drop-down offers another choice

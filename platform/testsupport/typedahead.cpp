@@ -14,6 +14,7 @@ namespace vytest::user {
 namespace {
 
 constexpr xcb_keysym_t kTabKeysym = 0xff09;
+constexpr xcb_keysym_t kReturnKeysym = 0xff0d;
 constexpr uint16_t kShiftMask = 1;
 
 template <class Reply>
@@ -75,7 +76,7 @@ bool TypeAhead(const QString& text) {
   if (!connection) return false;
   std::vector<Stroke> strokes;
   for (const QChar c : text) {
-    const xcb_keysym_t keysym = c == u'\t' ? kTabKeysym : c.unicode();
+    const xcb_keysym_t keysym = c == u'\t' ? kTabKeysym : c == u'\n' ? kReturnKeysym : c.unicode();
     const Stroke stroke = c.unicode() < 128 ? StrokeFor(connection, keysym) : Stroke{};
     if (stroke.code == 0) return false;
     strokes.push_back(stroke);

@@ -10,9 +10,10 @@
 
 namespace vytest::user {
 
-// Sends `text` (printable ASCII, and '\t' for Tab), key by key, through the
-// X server to the window that has the keyboard now.  False where there is
-// no X server or a key has none on its keyboard; nothing is then sent.
+// Sends `text` (printable ASCII, '\t' for Tab and '\n' for Return), key by
+// key, through the X server to the window that has the keyboard now.  False
+// where there is no X server or a key has none on its keyboard; nothing is
+// then sent.
 [[nodiscard]] bool TypeAhead(const QString& text);
 
 }  // namespace vytest::user

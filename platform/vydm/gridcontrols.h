@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <memory>
 
+class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -93,6 +94,9 @@ class vydmMultiLineEditCombo : public CWnd, public vydmDataSourceListener, publi
   void SetReadOnly(bool readOnly);
   QLineEdit* Edit() const;
   QPlainTextEdit* Box() const;
+  // The list of choices the field's drop-down keys open, where a derived
+  // field offers one beside its box; null where they open the box.
+  virtual QAbstractItemView* ChoiceList() const { return nullptr; }
 
   int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
   void ReadCell() override { Read(); }

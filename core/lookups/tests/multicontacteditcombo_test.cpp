@@ -27,9 +27,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QAbstractItemView>
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -216,12 +218,53 @@ TEST_F(MultiContactEditComboTest, ALongListOpensInTheViewWhereTheSameKeysWork) {
   ASSERT_TRUE(grid->LeaveActiveCell());
   EXPECT_EQ(StoredCc(0), many);
 
-  // Alt+Down opens the view from the line, Esc closes it.
-  QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+  // Alt+Up opens the view from the line, Esc closes it.
+  QTest::keyClick(Line(), Qt::Key_Up, Qt::AltModifier);
   EXPECT_TRUE(combo->IsDroppedDown());
   QTest::keyClick(View(), Qt::Key_Escape);
   EXPECT_FALSE(combo->IsDroppedDown());
   EXPECT_EQ(source.FocusRow(), 0);
+}
+
+// F4 and Alt+Down open the list of the contacts: on the one the word being
+// typed begins, else on the first.  Return takes the contact it is on in
+// the word's place, Escape leaves the line as it was, and either way the
+// line has the keys again, in its row.
+TEST_F(MultiContactEditComboTest, TheListOfContactsOpensOnTheWordTypedAndTakesAContactInItsPlace) {
+  const struct {
+    const char* what;
+    Qt::Key open;
+    Qt::KeyboardModifiers modifiers;
+    const char* typed;
+    std::vector<Qt::Key> keys;  // in the open list
+    int takenRow;               // -1: the line keeps what was typed
+  } cases[] = {
+      {"an empty line, Down and Return", Qt::Key_F4, Qt::NoModifier, "", {Qt::Key_Down, Qt::Key_Return}, 1},
+      {"a word begun, Return", Qt::Key_Down, Qt::AltModifier, "bo", {Qt::Key_Return}, -2},
+      {"a word begun, Down and Escape", Qt::Key_F4, Qt::NoModifier, "bo", {Qt::Key_Down, Qt::Key_Escape}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnterCell(1);
+    Line()->clear();
+    QTest::keyClicks(Line(), c.typed);
+    const QString typed = Line()->text();
+    QTest::keyClick(Line(), c.open, c.modifiers);
+    QAbstractItemView* list = combo->ChoiceList();
+    ASSERT_TRUE(list && list->isVisible()) << "no list of contacts opened";
+    QStringList rows;
+    for (int row = 0; row < list->model()->rowCount(); ++row) rows << list->model()->index(row, 0).data().toString();
+    EXPECT_TRUE(rows.contains("Ann Lee") && rows.contains("Bob Ray") && rows.contains("Carla Works"))
+        << rows.join(", ").toStdString();
+    const int begun = static_cast<int>(rows.indexOf("Bob Ray"));
+    EXPECT_EQ(list->currentIndex().row(), *c.typed ? begun : 0);
+    for (const Qt::Key key : c.keys) QTest::keyClick(list, key);
+    EXPECT_FALSE(list->isVisible());
+    const int taken = c.takenRow == -2 ? begun : c.takenRow;
+    EXPECT_EQ(Line()->text(), taken >= 0 ? rows.value(taken) + "; " : typed);
+    EXPECT_TRUE(Line()->hasFocus());
+    EXPECT_EQ(source.FocusRow(), 1);
+  }
 }
 
 TEST_F(MultiContactEditComboTest, ContactsCopiedFromOneCellPasteIntoAnotherAsContacts) {
@@ -240,7 +283,7 @@ TEST_F(MultiContactEditComboTest, ContactsCopiedFromOneCellPasteIntoAnotherAsCon
   // Text that is no contact copies as plain text, in the view too.
   Line()->end(false);
   QTest::keyClicks(Line(), "walt");
-  QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+  QTest::keyClick(Line(), Qt::Key_Up, Qt::AltModifier);
   ASSERT_TRUE(combo->IsDroppedDown());
   combo->ViewWindow()->SetSel(9, 13);
   QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
@@ -382,7 +425,7 @@ TEST_F(MultiContactEditComboTest, ThePopupModeAndAMinimizingParentKeepTheViewFro
   combo->SetMinimizingParent(true);
   EnterCell(0);
   EXPECT_FALSE(combo->IsDroppedDown());  // too long for the line, yet not opened
-  QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+  QTest::keyClick(Line(), Qt::Key_Up, Qt::AltModifier);
   EXPECT_TRUE(combo->IsDroppedDown());  // asked for
   QTest::keyClick(View(), Qt::Key_Escape);
   combo->SetMinimizingParent(false);
@@ -394,7 +437,7 @@ TEST_F(MultiContactEditComboTest, ThePopupModeAndAMinimizingParentKeepTheViewFro
   asked.GetSafeHwnd()->show();
   asked.Edit()->setFocus(Qt::TabFocusReason);
   EXPECT_FALSE(asked.IsDroppedDown());
-  QTest::keyClick(asked.Edit(), Qt::Key_Down, Qt::AltModifier);
+  QTest::keyClick(asked.Edit(), Qt::Key_Up, Qt::AltModifier);
   EXPECT_TRUE(asked.IsDroppedDown());
 }
 

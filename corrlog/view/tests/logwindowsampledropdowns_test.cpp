@@ -15,6 +15,7 @@
 #include "vydm/controls.h"
 #include "vydm/dropdownlist.h"
 #include "vydm/grid.h"
+#include "vydm/gridcontrols.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,66 @@ TEST_F(SampleCompanyLog, EveryDropDownOfTheLogOpensAndClosesFromTheKeyboard) {
     user::ExpectDropDownKeys(user::CellDropDown(log.GridWindow(), cell));
   }
   EXPECT_TRUE(vytest::SaveScreenshot(log.Frame(), QStringLiteral("samplelog-dropdowns-from-the-keyboard.png")));
+}
+
+// The contacts of job J-100, by name.
+const QStringList kHarbourContacts{"Ada Lindqvist", "Ben Okafor", "Harbour Holdings", "Northlight Architects"};
+
+QStringList RowsOf(const QAbstractItemView* list) {
+  QStringList rows;
+  for (int row = 0; row < list->model()->rowCount(); ++row) rows << list->model()->index(row, 0).data().toString();
+  return rows;
+}
+
+// The To and Cc cells of a row being typed list the job's contacts, as the
+// From cell does: F4 opens the list on the first, Up and Down move in it,
+// and neither leaves the row at the list's ends; Return takes the contact
+// into the cell, which keeps the keys, its row still being typed.
+TEST_F(SampleCompanyLog, TheToAndCcCellsListTheJobsContactsAndTheirKeysStayInTheRow) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  ASSERT_NE(log.GridWindow(), nullptr);
+  log.GridWindow()->SetColsLive({"Date", "FromXML", "ToXML", "CcXML", "Subject"});  // Cc starts hidden
+  log.Press(QStringLiteral("New"));
+  ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+  const int row = log.FocusRow();
+  const int rows = log.Rows();
+  user::Type(QStringLiteral("03/02/2026"));
+  user::Key(Qt::Key_Return);  // on to From
+  const int last = static_cast<int>(kHarbourContacts.size()) - 1;
+  const struct {
+    const char* column;
+    std::vector<Qt::Key> moves;  // in the open list
+    const char* taken;
+  } cells[] = {
+      {"ToXML", std::vector<Qt::Key>(static_cast<size_t>(last + 2), Qt::Key_Down), "Northlight Architects"},
+      {"CcXML", {Qt::Key_Up, Qt::Key_Down}, "Ben Okafor"},
+  };
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.column);
+    user::Key(Qt::Key_Return);  // on to the cell
+    vydmGridWnd* grid = log.GridWindow();
+    ASSERT_NE(grid, nullptr);
+    auto* field = dynamic_cast<vydmMultiLineEditCombo*>(grid->ColumnControl(grid->GridColFromLabel(cell.column)));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(user::WaitFor([field] { return field->Edit()->hasFocus(); }))
+        << "the keys are on " << user::Describe(user::FocusWidget());
+    user::Key(Qt::Key_F4);
+    QAbstractItemView* list = field->ChoiceList();
+    ASSERT_TRUE(list && user::WaitFor([list] { return list->isVisible(); })) << "F4 opened no list of contacts";
+    EXPECT_EQ(RowsOf(list), kHarbourContacts);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    for (const Qt::Key move : cell.moves) user::Key(move);
+    EXPECT_TRUE(list->isVisible()) << "a key meant for the list closed it";
+    user::Key(Qt::Key_Return);
+    ASSERT_TRUE(user::WaitFor([list] { return !list->isVisible(); }));
+    EXPECT_EQ(field->Edit()->text(), QString::fromLatin1(cell.taken) + QStringLiteral("; "));
+    EXPECT_TRUE(user::WaitFor([field] { return field->Edit()->hasFocus(); }))
+        << "the keys are on " << user::Describe(user::FocusWidget());
+    EXPECT_EQ(log.FocusRow(), row) << "the keys left the row";
+    EXPECT_EQ(log.Rows(), rows) << "the row was written";
+  }
 }
 
 // A job typed over the one just taken from the job list is the job the log

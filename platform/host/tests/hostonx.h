@@ -41,7 +41,7 @@ class OwnXServer {
 };
 
 // Some keys, as the X server names them (keysyms).
-enum class XKey : unsigned { C = 0x63, N = 0x6e, Q = 0x71, V = 0x76, Tab = 0xff09, Return = 0xff0d, Escape = 0xff1b,
+enum class XKey : unsigned { C = 0x63, D = 0x64, N = 0x6e, Q = 0x71, V = 0x76, Tab = 0xff09, Return = 0xff0d, Escape = 0xff1b,
                              Insert = 0xff63, Down = 0xff54 };
 // The modifier keys held with a key (the X server's masks).
 enum XModifier : unsigned short { kNoModifier = 0, kShift = 1, kControl = 4, kAlt = 8 };
