@@ -22,6 +22,7 @@
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"

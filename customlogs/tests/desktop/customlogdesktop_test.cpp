@@ -583,7 +583,12 @@ TEST_F(CustomLogDesktop, TheEntryWindowKeepingSetupOutIsInFrontOnceTheMessageIsA
 // opens, and the task opens once the other program is done.
 TEST_F(CustomLogDesktop, AnEntryAskedForWhileAnotherProgramWritesTheLogFileSaysWhichFileIsBusy) {
   const vytest::NoBusyWait noWait;
-  customlogtest::AddEntry(QStringLiteral("Permits"), QStringLiteral("BP-2291"));  // the log file made
+  {  // the log file made, as the first entry window makes it
+    const QPointer<QWidget> first(OpenEntry(QStringLiteral("Permits")));
+    ASSERT_NE(first, nullptr);
+    ClickButton(first, QStringLiteral("Close"));
+    ASSERT_TRUE(WaitFor([first] { return !first || !first->isVisible(); }));
+  }
   const QString logFile = FileManager::DataFilePath();
   {
     const vytest::OtherProgramsWrite other(logFile);
