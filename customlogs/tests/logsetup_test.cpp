@@ -110,6 +110,14 @@ class LogSetupTest : public ::testing::Test {
     return items;
   }
   QString Folder() const { return folder_; }
+  // Renames the selected log in place as a user does: Rename, the new name
+  // typed over the old one (which is selected), Return.
+  static void RenameSelected(LogSetupDlg& window, const QString& name) {
+    vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
+    ASSERT_NE(window.List().GetEditControl(), nullptr);
+    vytest::user::Type(name);
+    vytest::user::Key(Qt::Key_Return);
+  }
   // Enters a refused name in the name box of New and as a log's new name.
   void ExpectRefusedWhereEntered(const std::function<void()>& enter);
   // Opens the designer of the only log with Change Columns and lets `act`
@@ -424,12 +432,7 @@ TEST_F(LogSetupTest, ARenameThatCannotBeWrittenSaysWhyAndKeepsTheOldName) {
   MakeLog("Alpha", {{LogColumnType::Text, "A"}});
   LogSetupDlg& window = Open();
   ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
-  const auto rename = [&window](const QString& name) {
-    vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
-    ASSERT_NE(window.List().GetEditControl(), nullptr);
-    vytest::user::Type(name);  // the old name is selected: typing replaces it
-    vytest::user::Key(Qt::Key_Return);
-  };
+  const auto rename = [&window](const QString& name) { RenameSelected(window, name); };
   disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
   rename(QStringLiteral("Site Diary"));
   ASSERT_EQ(sink.messages.size(), 1);
@@ -455,12 +458,7 @@ TEST_F(LogSetupTest, ARenameWhileAnotherProgramHoldsAFileOfTheDesignsNamesThatFi
   const vytest::NoBusyWait noWait;
   LogSetupDlg& window = Open();
   ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
-  const auto rename = [&window](const QString& name) {
-    vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
-    ASSERT_NE(window.List().GetEditControl(), nullptr);
-    vytest::user::Type(name);  // the old name is selected: typing replaces it
-    vytest::user::Key(Qt::Key_Return);
-  };
+  const auto rename = [&window](const QString& name) { RenameSelected(window, name); };
   const QString files[] = {vyPath::Dictionaries(QStringLiteral("QZL.DCT")),
                            vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")))};
   QString name = QStringLiteral("Alpha");
