@@ -11,6 +11,7 @@
 #include "mfc/vytask.h"
 #include "suite/datafolder.h"
 #include "suite/messageservice.h"
+#include "vycommon/busyfiles.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
@@ -31,6 +32,9 @@ constexpr UINT kStringLockRefused = 1161;
 // "Cannot Open Data File": a file that something other than a plain file of
 // one name keeps from being opened (#file path#, #reason#).
 constexpr UINT kStringFileNotOpened = 1173;
+// "Data File Busy": a custom-log file another program held past the wait
+// (#reason# names it).
+constexpr UINT kStringFileBusy = 1174;
 constexpr char kTaskListChanged[] = "TaskInfo.Changed.QZ.CustomLogs";
 
 LogManagerStatus DataFileStatus(short status) {
@@ -141,8 +145,34 @@ LogManagerStatus LogManager::ReportInUse() {
 LogManagerStatus LogManager::AfterRepair(short result, int openKind) {
   if (result == LogUpgrader::kDone) return Open(openKind);
   if (result == LogUpgrader::kUpgradeRefused) return static_cast<LogManagerStatus>(result);
-  (void)xio_io_error(0, m_nLastStatus);
+  ReportWriteFailure(m_nLastStatus);
   return static_cast<LogManagerStatus>(result);
+}
+
+void LogManager::ReportWriteFailure(short status) const {
+  if (status == vyioStatus::TransactionActive) {
+    ReportBusy(WhyBusy());
+    return;
+  }
+  (void)xio_io_error(0, status);
+}
+
+void LogManager::ReportBusy(const QString& why) {
+  hqmRCString message("Tallykit");
+  message.Set(kStringFileBusy, why);
+  (void)message.Display(hqmStyleError);
+}
+
+QString LogManager::WhyBusy() const {
+  // The files a design change or an upgrade writes, the designs' first.
+  const QStringList files = {vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName)), FileManager::DataFilePath(),
+                             vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")))};
+  const QString held = vyioBusyFileAmong(files);
+  if (!held.isEmpty()) return vyioBusySentence(held);
+  // Let go since: which one held it can no longer be told.
+  return QStringLiteral("One of the custom-log files \"%1\" was busy: another program was writing it, or a write of "
+                        "this program's still held it; try again once it is done.")
+      .arg(files.join(QStringLiteral("\", \"")));
 }
 
 LogManagerStatus LogManager::ReportDesignsDiffer() {
@@ -211,6 +241,10 @@ QString LogManager::WhyNotOpen() const {
 
 LogManagerStatus LogManager::ReportFailure() {
   const QString path = FailedFile();
+  if (m_nLastStatus == vyioStatus::TransactionActive) {
+    ReportBusy(vyioBusySentence(path));
+    return m_Status;
+  }
   hqmRCString message("Tallykit");
   if (!m_sRefusedLock.isEmpty())
     message.Set(kStringLockRefused, m_sRefusedLock);

@@ -45,6 +45,10 @@ class LogManager {
   // Why the files did not open, for a task that says so in a text of its
   // own: which file, and what its open answered.
   QString WhyNotOpen() const;
+  // Says why a write of the designs or the log file (a store, rename or
+  // delete of a log, an upgrade) answered `status`: a file another program
+  // held, named ("Data File Busy"), or the library's text of the status.
+  void ReportWriteFailure(short status) const;
   void Close();
   LogManagerStatus Status() const { return m_Status; }
 
@@ -79,6 +83,10 @@ class LogManager {
   LogManagerStatus ReportDesignsDiffer();
   LogManagerStatus ReportNeverUsed();
   LogManagerStatus ReportFailure();
+  // The "Data File Busy" box, saying `why` (a sentence naming the file).
+  static void ReportBusy(const QString& why);
+  // Which custom-log file a write that answered 19 met held, in words.
+  QString WhyBusy() const;
   // The file whose open failed last.
   QString FailedFile() const;
   LogManagerStatus AfterRepair(short result, int openKind);

@@ -12,7 +12,6 @@
 #include "customlogs/logmessages.h"
 #include "customlogs/lognamedlg.h"
 #include "customlogs/logresources.h"
-#include "hqm/ioerror.h"
 #include "hqm/rcstring.h"
 #include "mfc/datafailure.h"
 #include "mfc/dlgtemplate.h"
@@ -346,8 +345,8 @@ bool LogSetupDlg::StoreDesign() {
   return false;
 }
 
-void LogSetupDlg::ReportFileError(short status) {
-  (void)xio_io_error(0, status != 0 ? status : short(vyioStatus::Failed));
+void LogSetupDlg::ReportFileError(short status) const {
+  m_pManager->ReportWriteFailure(status != 0 ? status : short(vyioStatus::Failed));
 }
 
 void LogSetupDlg::OnRename() {

@@ -76,8 +76,9 @@ class LogSetupDlg : public ccFramedDialog<vyTask> {
   // Deletes a log and takes it from the list; false, with the reason shown
   // and the log still listed, when it could not be deleted.
   bool RemoveLog(const QString& name);
-  // The data-file library's error display for a failed write.
-  static void ReportFileError(short status);
+  // Says why a write failed: a busy file named, else the data-file
+  // library's error display.
+  void ReportFileError(short status) const;
   bool OnEndLabelEdit(int item, const QString& text);
   void Layout();
   void CloseTask();

@@ -10,6 +10,7 @@
 #include "dataaccess/framework/Registration.h"
 #include "suite/vyObjectFactory.h"
 #include "win/module.h"
+#include "vycommon/datafile.h"
 #include "vycommon/status.h"
 
 namespace {
@@ -53,7 +54,7 @@ HRESULT CBatch::get_Batch(BSTR* pVal) {
     if (!*pVal) return ReportModuleError<IBatch>(E_OUTOFMEMORY, kFailedToCopyBSTR, kMethod);
     return S_OK;
   } catch (const x_abort_exception& abort) {
-    return ReportError<IBatch>(VYIO_E_ABORT, abort.Text(), kMethod);
+    return ReportError<IBatch>(VYIO_E_ABORT, vyioDescribeAbort(abort), kMethod);
   } catch (...) {
     return ReportMiddleLayerError<IBatch>(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, kMethod);
   }

@@ -7,6 +7,7 @@
 #include "business/AlterwiseConstants.h"
 #include "business/changeevents/PlainAccessors.h"
 #include "core/suite/qztiming.h"
+#include "vycommon/datafile.h"
 #include "vycommon/status.h"
 
 namespace {
@@ -88,7 +89,7 @@ HRESULT CChangeEvent::put_Contract(BSTR contract) {
       if (!now.isEmpty()) ThrowIfFailed(SetAddonPropertyEditable("ContractItem"));
       return S_OK;
     } catch (const x_abort_exception& abort) {
-      return ReportError<IChangeEvent>(VYIO_E_ABORT, QString::fromLocal8Bit(abort.what()), kMethod);
+      return ReportError<IChangeEvent>(VYIO_E_ABORT, vyioDescribeAbort(abort), kMethod);
     }
   });
 }
@@ -106,7 +107,7 @@ HRESULT CChangeEvent::PutPushedText(const char* name, BSTR text, const char* met
       PrefillChildSets(name, value);
       return S_OK;
     } catch (const x_abort_exception& abort) {
-      return ReportError<IChangeEvent>(VYIO_E_ABORT, QString::fromLocal8Bit(abort.what()), method);
+      return ReportError<IChangeEvent>(VYIO_E_ABORT, vyioDescribeAbort(abort), method);
     }
   });
 }

@@ -14,6 +14,7 @@
 #include "com/runtime.h"
 #include "core/suite/qztiming.h"
 #include "suite/jobcostdata/store.h"
+#include "vycommon/datafile.h"
 #include "vycommon/status.h"
 
 namespace {
@@ -33,7 +34,7 @@ HRESULT CatchingAbort(const char* method, Body&& body) {
   try {
     return body();
   } catch (const x_abort_exception& abort) {
-    return CChangeEvent::ReportError<IChangeEvent>(VYIO_E_ABORT, abort.Text(), method);
+    return CChangeEvent::ReportError<IChangeEvent>(VYIO_E_ABORT, vyioDescribeAbort(abort), method);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "dataaccess/reporttotals/ReportTotalsDataSource.h"
 #include "com/runtime.h"
 #include "suite/vyComUtils.h"
+#include "vycommon/datafile.h"
 #include "vycommon/status.h"
 #include "win/module.h"
 
@@ -109,7 +110,7 @@ HRESULT CReportTotals::Guarded(const char* method, Body&& body) {
   try {
     return body();
   } catch (const x_abort_exception& abort) {
-    return ReportError<IReportTotals>(VYIO_E_ABORT, abort.Text(), method);
+    return ReportError<IReportTotals>(VYIO_E_ABORT, vyioDescribeAbort(abort), method);
   } catch (...) {
     return ReportMiddleLayerError<IReportTotals>(E_ABORT, vyMiddleLayerMessage::kUnexpectedException, method);
   }

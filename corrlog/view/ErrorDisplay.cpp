@@ -7,6 +7,7 @@
 #include "mfc/msgbox.h"
 #include "vyComErrorImpl.h"
 #include "vycommon/abort.h"
+#include "vycommon/busyfiles.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/paths.h"
@@ -42,11 +43,17 @@ QString TakeErrorDescription() {
 
 QString WhyDataFilesRefuse(HRESULT hr) {
   if (SUCCEEDED(hr)) return {};
+  QStringList paths;
   for (const char* code : {"QZD", "QZM"}) {
     const QString file = vyioFileKinds::FileName(QString::fromLatin1(code));
-    const QString why = file.isEmpty() ? QString() : vyioInTheWay(vyPath::Join(vyPath::DataFolder(), file));
-    if (!why.isEmpty()) return why;
+    if (!file.isEmpty()) paths << vyPath::Join(vyPath::DataFolder(), file);
   }
+  for (const QString& path : paths)
+    if (const QString why = vyioInTheWay(path); !why.isEmpty()) return why;
+  // A file another program holds: which one, as the layer's status cannot
+  // tell.
+  if (hr == vyioStatus::ConvertToHRESULT(vyioStatus::TransactionActive))
+    if (const QString held = vyioBusyFileAmong(paths); !held.isEmpty()) return vyioBusySentence(held);
   return {};
 }
 

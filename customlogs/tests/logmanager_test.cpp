@@ -14,6 +14,8 @@
 #include "suite/datafolder.h"
 #include "suite/messageservice.h"
 #include "suite/rightsstore.h"
+#include "testsupport/busywait.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
@@ -132,6 +134,34 @@ TEST_F(LogManagerTest, FilesInUseAreReportedAndLogged) {
   ASSERT_EQ(lock.Status(), qzSystemFileLock::Held);
   LogManager second(LogManager::Setup, 1);
   EXPECT_EQ(second.Open(LogManager::kOpenExisting), kDictionaryLocked);
+}
+
+// Another program that holds the log file past the wait is no Custom Log
+// task: an entry's open says which file is busy, logs no "in use", and
+// opens once the other lets go.  Only an exclusive open of Custom Log
+// Setup's says the program is in use (above).
+TEST_F(LogManagerTest, ALogFileAnotherProgramHoldsIsSaidBusyByNameNotAsTheProgramInUse) {
+  Design("Permits", {{LogColumnType::Date, "When"}});
+  Upgrade();
+  const vytest::NoBusyWait noWait;
+  const QString file = FileManager::DataFilePath();
+  vytest::ScriptedSink sink;
+  hqmScopedMessageSink scope(sink);
+  LogManager entry(LogManager::Entry, 7);
+  {
+    const vytest::OtherProgramsWrite other(file);
+    ASSERT_TRUE(other.Holds());
+    EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kDataFileFailed);
+    EXPECT_EQ(entry.ReportOpenStatus(), kDataFileFailed);
+  }
+  ASSERT_EQ(sink.messages.size(), 1);
+  EXPECT_EQ(sink.messages[0].title, QStringLiteral("Data File Busy"));
+  EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("\"%1\"").arg(file)) &&
+              sink.messages[0].body.contains(QStringLiteral("another program is writing it")))
+      << sink.messages[0].body.toStdString();
+  QFile log(x_log_path());
+  EXPECT_FALSE(log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains("Custom Log Program in Use"));
+  EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kLogFilesOpen);
 }
 
 TEST_F(LogManagerTest, ADictionaryThatNeverHeldALogOffersToRestoreOrEmpty) {

@@ -16,10 +16,13 @@
 #include "customlogs/logresources.h"
 #include "customlogs/logsetupdlg.h"
 #include "customlogs/logupgrader.h"
+#include "testsupport/busywait.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"
@@ -107,6 +110,14 @@ class LogSetupTest : public ::testing::Test {
     return items;
   }
   QString Folder() const { return folder_; }
+  // Renames the selected log in place as a user does: Rename, the new name
+  // typed over the old one (which is selected), Return.
+  static void RenameSelected(LogSetupDlg& window, const QString& name) {
+    vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
+    ASSERT_NE(window.List().GetEditControl(), nullptr);
+    vytest::user::Type(name);
+    vytest::user::Key(Qt::Key_Return);
+  }
   // Enters a refused name in the name box of New and as a log's new name.
   void ExpectRefusedWhereEntered(const std::function<void()>& enter);
   // Opens the designer of the only log with Change Columns and lets `act`
@@ -421,12 +432,7 @@ TEST_F(LogSetupTest, ARenameThatCannotBeWrittenSaysWhyAndKeepsTheOldName) {
   MakeLog("Alpha", {{LogColumnType::Text, "A"}});
   LogSetupDlg& window = Open();
   ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
-  const auto rename = [&window](const QString& name) {
-    vytest::user::Click(window.BarButton(LogSetupDlg::kRenameButton)->GetSafeHwnd());
-    ASSERT_NE(window.List().GetEditControl(), nullptr);
-    vytest::user::Type(name);  // the old name is selected: typing replaces it
-    vytest::user::Key(Qt::Key_Return);
-  };
+  const auto rename = [&window](const QString& name) { RenameSelected(window, name); };
   disk.FillDisk(QFileInfo(Folder()).canonicalFilePath());
   rename(QStringLiteral("Site Diary"));
   ASSERT_EQ(sink.messages.size(), 1);
@@ -441,6 +447,40 @@ TEST_F(LogSetupTest, ARenameThatCannotBeWrittenSaysWhyAndKeepsTheOldName) {
   rename(QStringLiteral("Site Diary"));
   EXPECT_EQ(sink.messages.size(), 1);
   EXPECT_EQ(Items(), std::vector<QString>{"Site Diary"});
+}
+
+// A rename while another program holds a file of the designs past the
+// wait says which file is busy (not the library's status alone), and the
+// log keeps its old name; once the other lets go the same rename goes
+// through.
+TEST_F(LogSetupTest, ARenameWhileAnotherProgramHoldsAFileOfTheDesignsNamesThatFile) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  const vytest::NoBusyWait noWait;
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  const auto rename = [&window](const QString& name) { RenameSelected(window, name); };
+  const QString files[] = {vyPath::Dictionaries(QStringLiteral("QZL.DCT")),
+                           vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")))};
+  QString name = QStringLiteral("Alpha");
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    sink.messages.clear();
+    {
+      const vytest::OtherProgramsWrite other(file);
+      ASSERT_TRUE(other.Holds());
+      rename(QStringLiteral("Site Diary"));
+    }
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].title, QStringLiteral("Data File Busy"));
+    EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("\"%1\"").arg(file)) &&
+                sink.messages[0].body.contains(QStringLiteral("another program is writing it")))
+        << sink.messages[0].text.toStdString();
+    EXPECT_EQ(Items(), std::vector<QString>{name});
+    name = name == QStringLiteral("Alpha") ? QStringLiteral("Beta") : QStringLiteral("Alpha");
+    rename(name);
+    EXPECT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(Items(), std::vector<QString>{name});
+  }
 }
 
 // Enters a log name the way `enter` does (keys typed or pasted), in the

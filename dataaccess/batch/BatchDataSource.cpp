@@ -3,6 +3,7 @@
 #include "dataaccess/framework/DataConnectionScope.h"
 #include "dataaccess/framework/Registration.h"
 #include "mfc/modulestate.h"
+#include "vycommon/datafile.h"
 #include "vycommon/header.h"
 #include "vycommon/status.h"
 
@@ -25,7 +26,7 @@ HRESULT RunBatchMethod(const char* method, Body&& body) {
   try {
     return body();
   } catch (const x_abort_exception& abort) {
-    return CBatchDataSource::ReportError<IBatchDataSource>(VYIO_E_ABORT, abort.Text(), nullptr);
+    return CBatchDataSource::ReportError<IBatchDataSource>(VYIO_E_ABORT, vyioDescribeAbort(abort), nullptr);
   } catch (...) {
     return CBatchDataSource::ReportMiddleLayerError<IBatchDataSource>(E_ABORT, 151, method);
   }

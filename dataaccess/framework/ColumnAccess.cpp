@@ -10,6 +10,7 @@
 #include "vyComErrorImpl.h"
 #include "vycommon/attachments.h"
 #include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
 #include "vycommon/xio.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ HRESULT Guarded(F&& operation) {
   try {
     return operation();
   } catch (const x_abort_exception& abort) {
-    return ErrorNoClass(VYIO_E_ABORT, abort.Text());
+    return ErrorNoClass(VYIO_E_ABORT, vyioDescribeAbort(abort));
   }
 }
 

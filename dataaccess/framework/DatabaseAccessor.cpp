@@ -76,7 +76,7 @@ HRESULT Invoke(vyioCursor& cursor, Operation operation, bool write) {
     return vyioStatus::ConvertToHRESULT(operation(cursor));
   } catch (const x_abort_exception& abort) {
     const HRESULT hr = write && abort.Code() == X_ABORT_WRITE_REFUSED ? VYIO_E_ABORT_WRITE_REFUSED : VYIO_E_ABORT;
-    return ErrorNoClass(hr, abort.Text());
+    return ErrorNoClass(hr, vyioDescribeAbort(abort));
   }
 }
 
@@ -120,7 +120,7 @@ HRESULT GetRelativePosition(vyioCursor* cursor, double* position) {
   try {
     answer = xio_get_relative_position(cursor->File().FileNum(), cursor->TableID(), cursor->IndexID(), nullptr);
   } catch (const x_abort_exception& abort) {
-    return ErrorNoClass(VYIO_E_ABORT, abort.Text());
+    return ErrorNoClass(VYIO_E_ABORT, vyioDescribeAbort(abort));
   }
   double value = std::clamp(answer / 100.0, 0.01, 0.99);
   if (value == 0.01 && !HasNeighbour(*cursor, Move::Previous)) value = 0.0;
@@ -146,7 +146,7 @@ HRESULT SetRelativePosition(vyioCursor* cursor, double position, double* newPosi
       hr = vyioStatus::ConvertToHRESULT(
           xio_set_relative_position(fileNum, cursor->TableID(), cursor->IndexID(), percent));
     } catch (const x_abort_exception& abort) {
-      hr = ErrorNoClass(VYIO_E_ABORT, abort.Text());
+      hr = ErrorNoClass(VYIO_E_ABORT, vyioDescribeAbort(abort));
     }
     if (SUCCEEDED(hr)) hr = Invoke(*cursor, [](vyioCursor& c) { return c.FetchCurrent(false); });
     if (SUCCEEDED(hr)) {
@@ -247,7 +247,7 @@ HRESULT IsLocked(vyioCursor* cursor, VARIANT_BOOL* locked) {
     *locked = cursor->Locked() == vyioStatus::RecordLocked ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   } catch (const x_abort_exception& abort) {
-    return ErrorNoClass(VYIO_E_ABORT, abort.Text());
+    return ErrorNoClass(VYIO_E_ABORT, vyioDescribeAbort(abort));
   }
 }
 

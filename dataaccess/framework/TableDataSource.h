@@ -21,6 +21,8 @@
 #include "dataaccess/framework/FilteringSupport.h"
 #include "dataaccess/framework/TableSourceOperations.h"
 #include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/paths.h"
 #include "vycommon/status.h"
 
 #include <memory>
@@ -46,9 +48,7 @@ class CTableDataSourceImpl : public CDataSourceImpl<T, Accessor, Handler> {
   HRESULT OnOpen() {
     namespace ds = vyTableDataSource;
     return Run("OnOpen()", [&] {
-      if (FAILED(Self()._OpenQZD())) {
-        return T::template ReportModuleError<IDataSource>(E_FAIL, ds::kMessageFileNotOpened, Method("OnOpen").c_str());
-      }
+      if (const HRESULT opened = Self()._OpenQZD(); FAILED(opened)) return ReportNotOpened(opened);
       HRESULT hr = _InitializeDataSource(0);
       // A filter held from before a close narrows the reopened rows again, so
       // that get_Filter keeps telling what the rows are.
@@ -99,6 +99,21 @@ class CTableDataSourceImpl : public CDataSourceImpl<T, Accessor, Handler> {
       if (SUCCEEDED(hr) || this->GetCurrentSort() != 0 || objectId.vt != VT_I4) return hr;
       return SetFindValueFromNumber(this->GetHandler(), this->GetAccessor(), objectId);
     });
+  }
+
+  // Message 103, that the document file did not open; where another
+  // program held it past the wait, the file named and said to be busy
+  // after it.
+  static HRESULT ReportNotOpened(HRESULT opened) {
+    namespace ds = vyTableDataSource;
+    const std::string method = Method("OnOpen");
+    if (opened != vyioStatus::ConvertToHRESULT(vyioStatus::TransactionActive))
+      return T::template ReportModuleError<IDataSource>(E_FAIL, ds::kMessageFileNotOpened, method.c_str());
+    QString notOpened;
+    (void)T::GetModuleErrorText(E_FAIL, ds::kMessageFileNotOpened, &notOpened);
+    const QString file = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QString::fromLatin1(ds::kDocumentFile)));
+    return T::template ReportError<IDataSource>(E_FAIL, notOpened + QStringLiteral("  ") + vyioBusySentence(file),
+                                                method.c_str());
   }
 
   // Opens "QZD" in the data source's transaction group; a document data
@@ -177,7 +192,7 @@ class CTableDataSourceImpl : public CDataSourceImpl<T, Accessor, Handler> {
     try {
       return body();
     } catch (const x_abort_exception& abort) {
-      return T::template ReportError<IDataSource>(VYIO_E_ABORT, abort.Text(), nullptr);
+      return T::template ReportError<IDataSource>(VYIO_E_ABORT, vyioDescribeAbort(abort), nullptr);
     } catch (...) {
       return T::template ReportMiddleLayerError<IDataSource>(E_ABORT, vyTableDataSource::kMessageException,
                                                              Method(operation).c_str());

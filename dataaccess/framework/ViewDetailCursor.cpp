@@ -2,6 +2,7 @@
 
 #include "core/contacts/xmldocuments.h"
 #include "vyComErrorImpl.h"
+#include "vycommon/datafile.h"
 #include "vycommon/textvalues.h"
 
 namespace {
@@ -76,7 +77,7 @@ HRESULT CViewDetailCursor::GetColumnsXML(BSTR* xml) {
     *xml = columnsXml_.Copy();
     return S_OK;
   } catch (const x_abort_exception& abort) {
-    return ErrorNoClass(VYIO_E_ABORT, abort.Text());
+    return ErrorNoClass(VYIO_E_ABORT, vyioDescribeAbort(abort));
   } catch (...) {
     return E_FAIL;
   }

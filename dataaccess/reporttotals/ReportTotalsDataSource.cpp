@@ -142,7 +142,7 @@ HRESULT RunTotalsMethod(const char* method, Body&& body) {
   try {
     return body();
   } catch (const x_abort_exception& abort) {
-    return CReportTotalsDataSource::ReportError<IReportTotalsDataSource>(VYIO_E_ABORT, abort.Text(), nullptr);
+    return CReportTotalsDataSource::ReportError<IReportTotalsDataSource>(VYIO_E_ABORT, vyioDescribeAbort(abort), nullptr);
   } catch (...) {
     return CReportTotalsDataSource::ReportMiddleLayerError<IReportTotalsDataSource>(E_ABORT, 151, method);
   }

@@ -23,8 +23,10 @@ using PlainAccessor = CAdaptCursorToDatabaseAccessor<vyioCursor, vyioCursor, CTe
 ScriptedCursor::Script Answer(vyioStatus::Status status) {
   return [status] { return status; };
 }
-ScriptedCursor::Script Abort(unsigned short code) {
-  return [code]() -> vyioStatus::Status { throw x_abort_exception(QStringLiteral("The disk refused."), code); };
+ScriptedCursor::Script Abort(unsigned short code, const char* dataFile = nullptr) {
+  return [code, dataFile]() -> vyioStatus::Status {
+    throw x_abort_exception(QStringLiteral("The disk refused."), code, QString::fromUtf8(dataFile));
+  };
 }
 
 // A data file with rows 10, 20, 30 and a cursor on it.
@@ -282,7 +284,16 @@ struct AbortCase {
   const char* call;
   unsigned short code;
   HRESULT expected;
+  // The file the failing call was made on, and what the error info says.
+  const char* dataFile = nullptr;
+  const char* described = "The disk refused.";
 };
+
+// A file another program held past the wait is named and said to be busy,
+// not in the storage engine's words; any other abort keeps its own text.
+constexpr char kBusyMaster[] =
+    "The data file \"/company/master.qzm\" is busy: another program is writing it, or a write of this program's still "
+    "holds it; try again once it is done.";
 
 TEST_F(AccessorTest, AbortsOfTheDataFileLayerBecomeHresultsWithTheirText) {
   const AbortCase cases[] = {
@@ -292,13 +303,16 @@ TEST_F(AccessorTest, AbortsOfTheDataFileLayerBecomeHresultsWithTheirText) {
       {"Insert", X_ABORT_STORAGE, VYIO_E_ABORT},
       {"Update", X_ABORT_DAMAGED, VYIO_E_ABORT},
       {"FetchNext", X_ABORT_WRITE_REFUSED, VYIO_E_ABORT},
+      {"FetchNext", X_ABORT_BUSY, VYIO_E_ABORT, "/company/master.qzm", kBusyMaster},
+      {"Update", X_ABORT_BUSY, VYIO_E_ABORT, "/company/master.qzm", kBusyMaster},
+      {"FetchNext", X_ABORT_DISK, VYIO_E_ABORT, "/company/master.qzm"},
   };
   EXPECT_EQ(static_cast<HRESULT>(0x80440338u), VYIO_E_ABORT_WRITE_REFUSED);
   for (const AbortCase& c : cases) {
     GoToRow(20);
     TestAccessor accessor;
     Attach(accessor);
-    cursor_->script = {{c.call, Abort(c.code)}};
+    cursor_->script = {{c.call, Abort(c.code, c.dataFile)}};
     HRESULT hr = S_OK;
     VARIANT_BOOL found = VARIANT_FALSE;
     if (std::string(c.call) == "Insert") {
@@ -314,7 +328,7 @@ TEST_F(AccessorTest, AbortsOfTheDataFileLayerBecomeHresultsWithTheirText) {
     EXPECT_EQ(c.expected, hr) << c.call << " " << c.code;
     const TakenError error = TakeError();
     EXPECT_TRUE(error.present);
-    EXPECT_EQ(QStringLiteral("The disk refused."), error.description);
+    EXPECT_EQ(QString::fromUtf8(c.described), error.description);
     EXPECT_EQ(GUID_NULL, error.guid);
     EXPECT_TRUE(error.source.isEmpty());
     cursor_->script.clear();

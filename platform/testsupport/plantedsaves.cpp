@@ -129,8 +129,7 @@ InTheWay WriteOf(const PlantedFile& file) {
             held->reset();
             return true;
           },
-          [path, saidAs = file.heldSaidAs](const QString& said) {
-            if (saidAs && said.contains(QString::fromLatin1(saidAs))) return true;
+          [path](const QString& said) {
             return said.contains(path) && said.contains(QStringLiteral("another program is writing it"));
           }};
 }

@@ -47,10 +47,6 @@ struct PlantedFile {
   // A planting whose refusal the window's box says without naming what
   // stands where (none: every box names it).
   const char* unnamed = nullptr;
-  // Where the window's box says another program's write of the file in
-  // words of its own that do not name the file, a part of them (none: the
-  // box names the file and says that another program is writing it).
-  const char* heldSaidAs = nullptr;
 };
 
 // Runs the window's save with each planting at the journal of each of

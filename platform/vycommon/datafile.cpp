@@ -61,6 +61,17 @@ QString vyioWhyBusy(const QString& dataFilePath) {
       .arg(dataFilePath);
 }
 
+QString vyioBusySentence(const QString& dataFilePath) {
+  QString said = vyioWhyBusy(dataFilePath) + u'.';
+  said[0] = said[0].toUpper();
+  return said;
+}
+
+QString vyioDescribeAbort(const x_abort_exception& failure) {
+  if (failure.Code() != X_ABORT_BUSY || failure.DataFile().isEmpty()) return failure.Text();
+  return vyioBusySentence(failure.DataFile());
+}
+
 // ---- vyioDataFile
 
 vyioDataFile::vyioDataFile(short openMode, short shareMode, short resource, short group)

@@ -6,7 +6,8 @@
 // full path, or by its code ("QZM" opens "master.qzm" in the data folder,
 // see vyioFileKinds).  Opening answers a status: 0 success, 3 no such file,
 // 17 no such folder, 2 not a data file, 4 a data file of another kind,
-// 16 opened exclusively elsewhere, 6 a link at a name it is opened through
+// 16 opened exclusively elsewhere, 19 held by another program's read or
+// write past the busy wait, 6 a link at a name it is opened through
 // (or another reason it cannot be written), 22 something else that is no
 // file there (a folder, a pipe); vyioInTheWay says what stands in the way.
 #pragma once
@@ -49,6 +50,12 @@ bool vyioInTheWayTells(vyioStatus::Status status);
 // HRESULT of 19) met: another program writing it, or a write of this
 // program's still open; a sentence naming the file, for the person.
 QString vyioWhyBusy(const QString& dataFilePath);
+// The same as a sentence of its own, for a box or an error info.
+QString vyioBusySentence(const QString& dataFilePath);
+// What a COM class's error info says of an abort of the layer: a file
+// another program held past the wait named, and said to be busy (a
+// sentence, vyioWhyBusy); any other abort in its own text.
+QString vyioDescribeAbort(const x_abort_exception& failure);
 
 // Names a kind of data file by its code; the two numbers are kept for the
 // suite's callers (the second is the record length of the suite's files).

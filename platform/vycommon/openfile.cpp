@@ -93,8 +93,11 @@ vyioStatus::Status OpenFailure(int rc) {
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_READONLY: return vyioStatus::WriteProtected;
+    // Another program's read or write still held the file when the wait
+    // ran out: busy, and free again once it is done.  (In use, 16, is an
+    // exclusive open of the layer's own elsewhere, which lasts.)
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return vyioStatus::FileInUse;
+    case SQLITE_LOCKED: return vyioStatus::TransactionActive;
     case SQLITE_FULL: return vyioStatus::DiskFull;
     default: return vyioStatus::NotDataFile;
   }

@@ -47,11 +47,12 @@ QString DictionaryPath(const QString& name, QString* code) {
 }
 
 // The open statuses in the words of the open calls: 9 the file is someone
-// else's, 15 there is no such file.
+// else's (opened exclusively elsewhere), 15 there is no such file.  A file
+// another program holds only for a while stays 19 (busy): its box names the
+// file, where one that is someone else's says who keeps it.
 short OpenStatus(vyioStatus::Status status) {
   switch (status) {
-    case vyioStatus::FileInUse:
-    case vyioStatus::TransactionActive: return vyioStatus::RecordLocked;
+    case vyioStatus::FileInUse: return vyioStatus::RecordLocked;
     case vyioStatus::FileNotFound: return vyioStatus::FileNotOpen;
     default: return status;
   }

@@ -55,12 +55,10 @@ QStringList StoredSubjects(const QString& folder) {
 // whether it surely does.
 std::vector<vytest::PlantedFile> FilesOfASave(const QString& folder) {
   const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
-  // The log's boxes say a file another program writes in the words of the
-  // data-file statuses, which name no file.
-  return {{in("document.qzd"), true, nullptr, "another program is writing it"},
+  return {{in("document.qzd")},
           // A new entry's id is made in the master file.  A hard link at its
           // journal is said as a file that cannot be written, not by its name.
-          {in("master.qzm"), true, "a hard link", "being used exclusively by another user"},
+          {in("master.qzm"), true, "a hard link"},
           // The key factory opens the master file anew only at times.
           {in("groups.vyio"), false},
           // The address book, job-cost and view files are read for the lists
@@ -245,16 +243,8 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceWhatAMemberPutAtAJournalIsGone) {
 TEST_F(SampleCompanyLog, TheEntryFormSavesOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
   const vytest::NoBusyWait noWait;
   std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>> obstacles;
-  for (const vytest::PlantedFile& file : FilesOfASave(host_->DataFolder())) {
-    vytest::InTheWay held = vytest::WriteOf(file);
-    // The form's data source says a document file it cannot open in its
-    // own message, which names the file and not why.
-    if (file.path.endsWith(QStringLiteral("document.qzd")))
-      held.named = [named = held.named](const QString& said) {
-        return named(said) || said.contains(QStringLiteral("failed to open the document.qzd"));
-      };
-    obstacles.emplace_back(file, std::move(held));
-  }
+  for (const vytest::PlantedFile& file : FilesOfASave(host_->DataFolder()))
+    obstacles.emplace_back(file, vytest::WriteOf(file));
   SaveFromTheFormThroughEach(*host_, obstacles);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/host/tests/desktopsession.h"
 #include "testsupport/busywait.h"
 #include "testsupport/dropdownactions.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/pdftools.h"
 #include "testsupport/plantedsaves.h"
 #include "testsupport/testenv.h"
@@ -43,6 +44,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -572,6 +575,40 @@ TEST_F(CustomLogDesktop, TheEntryWindowKeepingSetupOutIsInFrontOnceTheMessageIsA
   EXPECT_TRUE(WaitFor([entry] { return entry->isActiveWindow(); }))
       << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
   EXPECT_TRUE(vytest::SaveScreenshot(entry, "customlogdesktop-entry-in-front.png"));
+}
+
+// A log's entry window asked for while another program writes the log
+// file (a backup, a report, a person's query) past the wait: a box says
+// which file is busy, not that a Custom Log task has the program; no window
+// opens, and the task opens once the other program is done.
+TEST_F(CustomLogDesktop, AnEntryAskedForWhileAnotherProgramWritesTheLogFileSaysWhichFileIsBusy) {
+  const vytest::NoBusyWait noWait;
+  {  // the log file made, as the first entry window makes it
+    const QPointer<QWidget> first(OpenEntry(QStringLiteral("Permits")));
+    ASSERT_NE(first, nullptr);
+    ClickButton(first, QStringLiteral("Close"));
+    ASSERT_TRUE(WaitFor([first] { return !first || !first->isVisible(); }));
+  }
+  const QString logFile = FileManager::DataFilePath();
+  {
+    const vytest::OtherProgramsWrite other(logFile);
+    ASSERT_TRUE(other.Holds());
+    vytest::user::ModalSeen busy;
+    AnswerNextModal(QStringLiteral("OK"), &busy, QStringLiteral("customlogdesktop-entry-busy.png"));
+    ASSERT_TRUE(host_->ChooseTask(QStringLiteral("Permits Entry")));
+    ASSERT_TRUE(WaitFor([&busy] { return busy.shown == 1; }, 15000));
+    EXPECT_EQ(busy.title, QStringLiteral("Data File Busy"));
+    EXPECT_TRUE(busy.text.contains(QStringLiteral("\"%1\"").arg(logFile)) &&
+                busy.text.contains(QStringLiteral("another program is writing it")))
+        << busy.text.toStdString();
+    EXPECT_FALSE(busy.text.contains(QStringLiteral("QZ0100"))) << busy.text.toStdString();
+    ASSERT_TRUE(WaitForNoModal());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](const QWidget* window) {
+      return window->isVisible() && window->windowTitle() == QStringLiteral("Permits Entry");
+    })) << "the entry window opened";
+  }
+  EXPECT_NE(OpenEntry(QStringLiteral("Permits")), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "suite/dataaccess/vyStringCollection.h"
 #include "suite/masterfile.h"
 #include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
 #include "vycommon/openfile.h"
 #include "vycommon/textvalues.h"
 
@@ -61,7 +62,7 @@ HRESULT CJobContactList::AddNewContacts(vyComUtils::IStringCollection* contactId
   try {
     return AddToList(ids);
   } catch (const x_abort_exception& error) {
-    return Fail(VYIO_E_ABORT, error.Text());
+    return Fail(VYIO_E_ABORT, vyioDescribeAbort(error));
   }
 }
 

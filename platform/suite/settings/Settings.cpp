@@ -2,6 +2,7 @@
 
 #include "suite/comerror.h"
 #include "suite/masterfile.h"
+#include "vycommon/datafile.h"
 #include "vycommon/header.h"
 #include "suite/jobcostdata/store.h"
 
@@ -35,7 +36,7 @@ HRESULT CSettings::LoadValues() {
     usePreferredJob_ = usePreferredJob.Value();
     return S_OK;
   } catch (const x_abort_exception& error) {
-    return vysuite::ReportError(VYIO_E_ABORT, source(), error.Text());
+    return vysuite::ReportError(VYIO_E_ABORT, source(), vyioDescribeAbort(error));
   }
 }
 

@@ -9,10 +9,15 @@
 #include "testfiles.h"
 #include "testsupport/busywait.h"
 #include "testsupport/heldfiles.h"
+#include "vycommon/busyfiles.h"
 #include "vycommon/datafile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <functional>
 #include <memory>
@@ -110,6 +115,90 @@ TEST(HeldFiles, AWriteOfAFileAnotherProgramWritesIsToldToTryAgain) {
     EXPECT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::TransactionActive);
   }
   EXPECT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+}
+
+// An open of a file another program holds past the wait answers the
+// status that says the file is busy and to try again (19), not that the
+// file is someone else's to itself (16, an exclusive open of the layer's):
+// a window says the two apart.  The open goes through once it lets go.
+TEST(HeldFiles, AnOpenOfAFileAnotherProgramHoldsIsToldToTryAgain) {
+  DataFolder folder;
+  const vytest::NoBusyWait noWait;
+  {
+    vyioDataFile made;
+    ASSERT_EQ(made.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  }
+  vyioDataFile file;
+  {
+    const vytest::OtherProgramsWrite other(folder.FilePath());
+    ASSERT_TRUE(other.Holds());
+    EXPECT_EQ(file.OpenPrenamed("TST"), vyioStatus::TransactionActive);
+  }
+  EXPECT_EQ(file.OpenPrenamed("TST"), vyioStatus::Success);
+}
+
+// Another connection to a file, as another program keeps one: a
+// transaction begun with `begin` and a read in it, held until it goes.
+class OtherConnection {
+ public:
+  OtherConnection(const QString& path, const char* begin) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+    holds_ = sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) == SQLITE_OK &&
+             sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~OtherConnection() {
+    if (holds_) (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+  OtherConnection(const OtherConnection&) = delete;
+  OtherConnection& operator=(const OtherConnection&) = delete;
+  bool Holds() const { return holds_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool holds_ = false;
+};
+
+QByteArray ContentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// After a write of several files answered "busy", the one another
+// connection holds is the one named: whatever it holds the file with (a
+// read, a write begun, a write that has it to itself), and none once it
+// let go.  Asking changes no file, and a pipe at a name is passed over
+// without waiting on it.
+TEST(HeldFiles, TheFileAnotherConnectionHoldsIsTheOneNamedAmongSeveral) {
+  DataFolder folder;
+  vyioDataFile first;
+  ASSERT_EQ(first.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  ASSERT_EQ(AddPeople(first, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+  vyioDataFile second;
+  ASSERT_EQ(second.OpenOrCreatePrenamed(kSecondKind), vyioStatus::Success);
+  const QString pipe = QDir(folder.Path()).filePath(QStringLiteral("pipe.ts2"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QStringList files = {pipe, first.Path(), second.Path()};
+  const struct {
+    const char* holder;
+    const char* begin;
+  } holders[] = {
+      {"a read", "BEGIN"},
+      {"a write begun", "BEGIN IMMEDIATE"},
+      {"a write that has the file to itself", "BEGIN EXCLUSIVE"},
+  };
+  EXPECT_EQ(vyioBusyFileAmong(files), QString()) << "named with none held";
+  const QByteArray before = ContentOf(second.Path());
+  for (const auto& each : holders) {
+    SCOPED_TRACE(each.holder);
+    {
+      const OtherConnection other(second.Path(), each.begin);
+      ASSERT_TRUE(other.Holds());
+      EXPECT_EQ(vyioBusyFileAmong(files), second.Path());
+    }
+    EXPECT_EQ(vyioBusyFileAmong(files), QString()) << "named once let go";
+    EXPECT_EQ(ContentOf(second.Path()), before) << "written while asked";
+  }
 }
 
 }  // namespace heldfilestest
