@@ -105,6 +105,18 @@ class vyLogComErrorImpl : public vyComErrorImpl<T> {
   static HRESULT ReportModuleError(HRESULT hr, long id, const char* method, long code = 1) {
     return Report<I>(hr, vyErrorText::Source::Module, id, method, code);
   }
+  // The module's text followed by the description of the failure it
+  // reports, where the failing call left one (the key factory's, naming
+  // the file another program holds).
+  template <class I = NoInterface>
+  static HRESULT ReportModuleErrorWithCause(HRESULT hr, long id, const char* method, long code = 1) {
+    if (SUCCEEDED(hr)) return hr;
+    const QString cause = vyErrorReport::CurrentErrorDescription();
+    QString text;
+    GetText(vyErrorText::Source::Module, hr, id, &text);
+    if (!cause.isEmpty() && cause != text) text = QStringLiteral("%1: %2").arg(text, cause);
+    return ReportError<I>(hr, text, method, code);
+  }
   template <class I = NoInterface>
   static HRESULT ReportComUtilsError(HRESULT hr, long id, const char* method, long code = 1) {
     return Report<I>(hr, vyErrorText::Source::ComUtils, id, method, code);

@@ -199,7 +199,7 @@ HRESULT CAddon::SetNextID() {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
     const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kDocumentKeyTable), kDocumentKeyTableNumber);
-    if (FAILED(hr)) return ReportModuleError<IAddon>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
+    if (FAILED(hr)) return ReportModuleErrorWithCause<IAddon>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     PutSilently("ID", CComVariant(static_cast<LONG>(id.Value())));
     return static_cast<HRESULT>(hr);
   });

@@ -181,7 +181,7 @@ HRESULT CChangeEventDetail::SetNextID() {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
     const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kDocumentKeyTable), kDocumentKeyTableNumber);
-    if (FAILED(hr)) return ReportModuleError<IChangeEventDetail>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
+    if (FAILED(hr)) return ReportModuleErrorWithCause<IChangeEventDetail>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     GetDomainProperty(CComBSTR(QStringLiteral("ID")))->PutValue(CComVariant(static_cast<LONG>(id.Value())), true);
     return S_OK;
   });

@@ -288,7 +288,7 @@ HRESULT CChangeEvent::SetNextID() {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
     const long hr = qzRecordIds::GenerateRecordIDWithoutUI(id, QString::fromLatin1(kDocumentKeyTable), kDocumentKeyTableNumber);
-    if (FAILED(hr)) return ReportModuleError<IChangeEvent>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
+    if (FAILED(hr)) return ReportModuleErrorWithCause<IChangeEvent>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     GetDomainProperty(CComBSTR(QStringLiteral("ID")))->PutValue(CComVariant(static_cast<LONG>(static_cast<long>(id))), true);
     return S_OK;
   });

@@ -134,7 +134,7 @@ HRESULT CChangeOrder::SetNextID() {
   const qzTiming timing("CChangeOrder::SetNextID", kChangeOrderNumberingSource);
   long made = 0;
   const HRESULT hr = NewDocumentRecordId(DataConnection(), &made);
-  if (FAILED(hr)) return ReportModuleError<IChangeOrder>(hr, kFailedToCreateKey, kMethod);
+  if (FAILED(hr)) return ReportModuleErrorWithCause<IChangeOrder>(hr, kFailedToCreateKey, kMethod);
   GetDomainProperty(CComBSTR(u"ID"))
       ->PutValue(CComVariant(static_cast<LONG>(made)), true);
   return S_OK;

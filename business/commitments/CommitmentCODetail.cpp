@@ -168,7 +168,7 @@ HRESULT CCommitmentCODetail::PrefillID() {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> id;
     const long hr = qzKeyFactory::GenerateRecordIDWithoutUI(id, CString(kDocumentKeyTable), kDocumentKeyTableNumber);
-    if (FAILED(hr)) return ReportModuleError<ICommitmentCODetail>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
+    if (FAILED(hr)) return ReportModuleErrorWithCause<ICommitmentCODetail>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     GetDomainProperty(CComBSTR(QStringLiteral("ID")))->PutValue(CComVariant(static_cast<LONG>(id.Value())), true);
     return S_OK;
   });

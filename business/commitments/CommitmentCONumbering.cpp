@@ -207,7 +207,7 @@ HRESULT CCommitmentCO::SetNextID() {
     CDataConnectionScope scope(DataConnection());
     vyNum<long> made;
     const long hr = qzRecordIds::GenerateRecordIDWithoutUI(made, QString::fromLatin1(kDocumentKeyTable), kDocumentKeyTableNumber);
-    if (FAILED(hr)) return ReportModuleError<ICommitmentCO>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
+    if (FAILED(hr)) return ReportModuleErrorWithCause<ICommitmentCO>(static_cast<HRESULT>(hr), kFailedToCreateKey, kMethod);
     return UpdateNamed("ID", CComVariant(static_cast<LONG>(static_cast<long>(made))));
   });
 }

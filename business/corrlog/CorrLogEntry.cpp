@@ -163,7 +163,7 @@ HRESULT CCorrLogEntry::SetNextID() {
   static constexpr char kMethod[] = "CCorrLogEntry::SetNextID()";
   long made = 0;
   const HRESULT hr = NewDocumentRecordId(DataConnection(), &made);
-  if (FAILED(hr)) return ReportModuleError<ICorrLogEntry>(hr, kFailedToCreateKey, kMethod);
+  if (FAILED(hr)) return ReportModuleErrorWithCause<ICorrLogEntry>(hr, kFailedToCreateKey, kMethod);
   GetDomainProperty(CComBSTR(u"ID"))
       ->PutValue(CComVariant(static_cast<LONG>(made)), true);
   return S_OK;

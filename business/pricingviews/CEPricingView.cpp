@@ -97,7 +97,7 @@ HRESULT CCEPricingView::AfterObjectPopulated() {
     VARIANT_BOOL persisted = VARIANT_FALSE;
     HRESULT hr = IsPersisted(&persisted);
     if (FAILED(hr) || persisted == VARIANT_TRUE) return hr;
-    if (FAILED(hr = PrefillID())) return ReportModuleError<ICEPricingView>(hr, kFailedToCreateKey, kMethod);
+    if (FAILED(hr = PrefillID())) return ReportModuleErrorWithCause<ICEPricingView>(hr, kFailedToCreateKey, kMethod);
     return S_OK;
   });
 }

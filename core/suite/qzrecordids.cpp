@@ -1,6 +1,7 @@
 #include "core/suite/qzrecordids.h"
 
 #include "com/bstr.h"
+#include "com/errorinfo.h"
 #include "com/runtime.h"
 
 CComPtr<IKeyFactory> qzRecordIds::m_KeyFactory;
@@ -29,6 +30,8 @@ long qzRecordIds::CreateKeyFactory() {
 void qzRecordIds::DeleteKeyFactory() { m_KeyFactory.Release(); }
 
 long qzRecordIds::GenerateRecordID(short table, vyNum<long>& id, CString name) {
+  // A failure's error info is the key factory's own, never one left over.
+  SetErrorInfo(0, nullptr);
   HRESULT hr = CreateKeyFactory();
   if (FAILED(hr)) return hr;
   // Both answers count: a key factory left on another table would hand out
@@ -43,6 +46,7 @@ long qzRecordIds::GenerateRecordID(short table, vyNum<long>& id, CString name) {
 }
 
 long qzRecordIds::GenerateRecordIDWithoutUI(vyNum<long>& id, CString name, short table) {
+  SetErrorInfo(0, nullptr);
   HRESULT hr = CreateKeyFactory();
   if (SUCCEEDED(hr)) hr = m_KeyFactory->DisableUI();
   if (FAILED(hr)) return hr;

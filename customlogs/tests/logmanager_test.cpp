@@ -149,7 +149,7 @@ TEST_F(LogManagerTest, ALogFileAnotherProgramHoldsIsSaidBusyByNameNotAsTheProgra
   hqmScopedMessageSink scope(sink);
   LogManager entry(LogManager::Entry, 7);
   {
-    const vytest::OtherProgramsWrite other(file);
+    const vytest::OtherProgramsHold other(file);
     ASSERT_TRUE(other.Holds());
     EXPECT_EQ(entry.Open(LogManager::kOpenExisting), kDataFileFailed);
     EXPECT_EQ(entry.ReportOpenStatus(), kDataFileFailed);

@@ -466,7 +466,7 @@ TEST_F(LogSetupTest, ARenameWhileAnotherProgramHoldsAFileOfTheDesignsNamesThatFi
     SCOPED_TRACE(file.toStdString());
     sink.messages.clear();
     {
-      const vytest::OtherProgramsWrite other(file);
+      const vytest::OtherProgramsHold other(file);
       ASSERT_TRUE(other.Holds());
       rename(QStringLiteral("Site Diary"));
     }

@@ -3,6 +3,8 @@
 #include "host/hostusage.h"
 #include "host/windowsending.h"
 #include "mfc/afxdlg.h"
+#include "vycommon/heldwait.h"
+#include "win/eventlog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +32,9 @@ volatile sig_atomic_t requested = 0;
 
 void OnSignal(int) {
   requested = 1;
+  // A wait for a file another program holds ends at once: the event loop
+  // that hears of the signal runs only once the act under way is done.
+  vyioHeldWait::StopAll();
   const int saved = errno;
   if (signalPipe[1] >= 0) (void)!::write(signalPipe[1], "T", 1);
   errno = saved;
@@ -44,6 +49,19 @@ QAbstractButton* DroppingButton(QMessageBox* box) {
   return nullptr;
 }
 
+// A box up as the session ends tells what could not be done (a row not
+// saved for a file another program held): said on stderr and in the event
+// log, since no one reads it.
+void TellDismissed(const QMessageBox* box) {
+  const QString text = QStringLiteral("At the session's end, a box was dismissed unread: %1: %2")
+                           .arg(box->windowTitle(), QString(box->text()).replace(u'\n', u' '));
+  QTextStream(stderr) << text << Qt::endl;
+  if (HANDLE source = RegisterEventSource(QStringLiteral("qzhost"))) {
+    (void)ReportEvent(source, EVENTLOG_WARNING_TYPE, 0, 0, {text});
+    (void)DeregisterEventSource(source);
+  }
+}
+
 // Dismisses the pop-up or modal window that is up, as its Cancel (or No)
 // would, so that the call that showed it returns; false when none is up.
 bool DismissModalWindow() {
@@ -54,6 +72,7 @@ bool DismissModalWindow() {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) return false;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    TellDismissed(box);
     if (QAbstractButton* button = DroppingButton(box)) {
       button->click();
       return true;

@@ -3,6 +3,7 @@
 #include "mfc/eventnet.h"
 #include "mfc/msgbox.h"
 #include "vycommon/datafile.h"
+#include "vycommon/fileholder.h"
 #include "vycommon/status.h"
 #include "win/eventlog.h"
 
@@ -104,6 +105,15 @@ bool TakeAtTheNet(QObject* receiver) {
   }
 }
 
+// What holds the file: for a busy one, whose program where the system can
+// tell.
+QString WhatHolds(const QString& dataFilePath, const x_abort_exception& failure) {
+  const auto holder = failure.Code() == X_ABORT_BUSY && !dataFilePath.isEmpty() ? vyioHolderOf(dataFilePath)
+                                                                                : std::nullopt;
+  if (!holder) return vyioWhatHoldsTheFile(failure);
+  return holder->HoldsIt() + QStringLiteral(", and still held it when the wait for it ran out");
+}
+
 }  // namespace
 
 bool vyIsFileFailure(const x_abort_exception& failure) {
@@ -127,7 +137,7 @@ QString vyFileFailureCaption(const x_abort_exception& failure) {
 
 QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& failure) {
   const QString inTheWay = dataFilePath.isEmpty() ? QString() : vyioInTheWay(dataFilePath);
-  const QString holds = vyioWhatHoldsTheFile(failure);
+  const QString holds = WhatHolds(dataFilePath, failure);
   QString why = inTheWay.isEmpty() ? failure.Text() : inTheWay;
   if (inTheWay.isEmpty() && !holds.isEmpty()) why = QStringLiteral("%1 (%2)").arg(holds, failure.Text());
   const QString keeps =

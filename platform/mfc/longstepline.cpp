@@ -15,13 +15,13 @@
 
 namespace {
 
-struct Shown {
+struct LineShown {
   int depth = 0;  // steps within steps share one line
   std::unique_ptr<QLabel> line;
 };
 
-Shown& Now() {
-  static Shown shown;
+LineShown& Now() {
+  static LineShown shown;
   return shown;
 }
 
@@ -74,7 +74,7 @@ const ReporterSet kReporterSet;
 
 void vyLongStepLine::Say(const QString& doing) {
   if (!ShowsWindows()) return;
-  Shown& shown = Now();
+  LineShown& shown = Now();
   if (!doing.isEmpty()) {
     if (shown.depth++ > 0) return;
     vyKeysAhead::Begin();

@@ -25,4 +25,13 @@ bool HandleEventsUntil(const std::function<bool()>& done, int timeoutMs) {
   return done();
 }
 
+void RunAsAnActOfTheEventLoop(const std::function<void()>& act) {
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] {
+    act();
+    loop.quit();
+  });
+  loop.exec();
+}
+
 }  // namespace vytest

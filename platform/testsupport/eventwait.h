@@ -19,4 +19,9 @@ namespace vytest {
 inline constexpr int kLookAgainMs = 50;
 bool HandleEventsUntil(const std::function<bool()>& done, int timeoutMs);
 
+// Runs `act` as the program runs a person's act (a key's, a click's): from
+// a turn of an event loop, which ends the act's wait for files other
+// programs hold as it waits for events again (vycommon/heldwait.h).
+void RunAsAnActOfTheEventLoop(const std::function<void()>& act);
+
 }  // namespace vytest

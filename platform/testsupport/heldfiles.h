@@ -1,30 +1,55 @@
-// Another program's write of a data file, for the tests of what a program
-// does while its files are held: a connection of its own to the file that
-// began an exclusive transaction, as any long write of another program
-// does, and holds it until it goes.  The storage engine keeps the locks of
-// two connections of one process apart as it keeps those of two processes,
-// so the program under test meets it as it meets another program's.
+// Another program's transaction on a data file, for the tests of what a
+// program does while its files are held: a connection of its own to the
+// file that began a transaction of one of the kinds another program (a
+// report, a backup, a person's sqlite3) leaves open, and holds it until it
+// goes.  The storage engine keeps the locks of two connections of one
+// process apart as it keeps those of two processes, so the program under
+// test meets it as it meets another program's; OtherProcessHolds holds it
+// from a process of its own, whose owner and name the system can tell.
 #pragma once
+
+#include "testsupport/holdkinds.h"
 
 #include <QString>
 
+#include <memory>
+
 struct sqlite3;
+class QProcess;
 
 namespace vytest {
 
-class OtherProgramsWrite {
+class OtherProgramsHold {
  public:
-  explicit OtherProgramsWrite(const QString& path);
-  // Lets go of the file (the write is rolled back: it changed nothing).
-  ~OtherProgramsWrite();
-  OtherProgramsWrite(const OtherProgramsWrite&) = delete;
-  OtherProgramsWrite& operator=(const OtherProgramsWrite&) = delete;
+  explicit OtherProgramsHold(const QString& path, Hold kind = Hold::Exclusive);
+  // Lets go of the file (a write is rolled back: it changed nothing).
+  ~OtherProgramsHold();
+  OtherProgramsHold(const OtherProgramsHold&) = delete;
+  OtherProgramsHold& operator=(const OtherProgramsHold&) = delete;
 
   // Whether it holds the file (the transaction began).
   bool Holds() const { return holds_; }
 
  private:
   sqlite3* db_ = nullptr;
+  bool holds_ = false;
+};
+
+// The same hold from a process of its own (the test support's
+// vy_fileholder), which lets go when this goes.
+class OtherProcessHolds {
+ public:
+  OtherProcessHolds(const QString& path, Hold kind);
+  ~OtherProcessHolds();
+  OtherProcessHolds(const OtherProcessHolds&) = delete;
+  OtherProcessHolds& operator=(const OtherProcessHolds&) = delete;
+
+  bool Holds() const { return holds_; }
+  // The holding process's id.
+  qint64 Pid() const;
+
+ private:
+  std::unique_ptr<QProcess> process_;
   bool holds_ = false;
 };
 

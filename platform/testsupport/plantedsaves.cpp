@@ -1,5 +1,6 @@
 #include "testsupport/plantedsaves.h"
 
+#include "testsupport/eventwait.h"
 #include "testsupport/hangbound.h"
 #include "testsupport/heldfiles.h"
 #include "testsupport/plantings.h"
@@ -8,6 +9,7 @@
 #include "testsupport/useractions.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,11 +34,14 @@ namespace {
 class BoxAnswers {
  public:
   BoxAnswers() {
+    sinceMade_.start();
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerShown(); });
     poll_.start();
   }
   const QStringList& Said() const { return said_; }
+  // How long after this was made the first box came up.
+  std::chrono::milliseconds FirstCameAfter() const { return firstCameAfter_; }
 
  private:
   static constexpr int kPollMs = 50;
@@ -46,6 +53,7 @@ class BoxAnswers {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || box == answering_ || !box->isVisible() || !box->isActiveWindow()) return;
     answering_ = box;
+    if (said_.isEmpty()) firstCameAfter_ = std::chrono::milliseconds(sinceMade_.elapsed());
     said_ << box->windowTitle() + QStringLiteral(": ") + box->text();
     const QPointer<QMessageBox> answered(box);
     QTimer::singleShot(0, &poll_, [answered] {
@@ -59,17 +67,28 @@ class BoxAnswers {
   QTimer poll_;
   QPointer<QMessageBox> answering_;
   QStringList said_;
+  QElapsedTimer sinceMade_;
+  std::chrono::milliseconds firstCameAfter_{0};
 };
+
+// The busy wait of a save whose box is timed: the box comes once the wait
+// is over, and before a second wait could be.
+void ExpectOneWholeWait(std::optional<std::chrono::milliseconds> wait, std::chrono::milliseconds cameAfter) {
+  if (!wait) return;
+  EXPECT_GE(cameAfter, *wait) << "the box came before the wait was over";
+  EXPECT_LT(cameAfter, 2 * *wait) << "the save waited more than once";
+}
 
 // One save with `obstacle` in its way, its boxes answered, then made again
 // once it is taken away.
-void SaveThrough(const InTheWay& obstacle, const PlantedFile& file, const QString& text, const RowSaver& window) {
+void SaveThrough(const InTheWay& obstacle, const PlantedFile& file, const QString& text, const RowSaver& window,
+                 std::optional<std::chrono::milliseconds> wholeWait = std::nullopt) {
   const HangBound bound("a save with " + obstacle.what);
   ASSERT_NO_FATAL_FAILURE(window.type(text));
   ASSERT_TRUE(obstacle.put()) << obstacle.what;
   {
     const BoxAnswers boxes;
-    window.save();
+    RunAsAnActOfTheEventLoop(window.save);
     ASSERT_TRUE(user::WaitFor([&] { return !boxes.Said().isEmpty() || !window.keeps(text); }))
         << "the save neither said why nor went through";
     EXPECT_TRUE(user::WaitForNoModal());
@@ -79,6 +98,7 @@ void SaveThrough(const InTheWay& obstacle, const PlantedFile& file, const QStrin
       EXPECT_TRUE(obstacle.named(boxes.Said().front())) << boxes.Said().join(u'\n').toStdString();
       EXPECT_FALSE(boxes.Said().join(u'\n').contains(QStringLiteral("unexpected"))) << boxes.Said().join(u'\n').toStdString();
       EXPECT_TRUE(window.keeps(text)) << "the typed row is gone";
+      ExpectOneWholeWait(wholeWait, boxes.FirstCameAfter());
     }
     obstacle.untouched();
   }
@@ -117,12 +137,12 @@ InTheWay PlantingAt(const QString& journal, const PlantedFile& file, const Plant
           [hers, &planting] { EXPECT_EQ(ContentOf(hers.path), hers.content) << "written through " << planting.what; }};
 }
 
-InTheWay WriteOf(const PlantedFile& file) {
+InTheWay HoldOf(const PlantedFile& file, Hold kind) {
   const QString path = QFileInfo(file.path).canonicalFilePath();
-  auto held = std::make_shared<std::unique_ptr<OtherProgramsWrite>>();
-  return {"another program writing " + path.toStdString(),
-          [path, held] {
-            *held = std::make_unique<OtherProgramsWrite>(path);
+  auto held = std::make_shared<std::unique_ptr<OtherProgramsHold>>();
+  return {std::string("another program's ") + HoldWords(kind) + " on " + path.toStdString(),
+          [path, held, kind] {
+            *held = std::make_unique<OtherProgramsHold>(path, kind);
             return (*held)->Holds();
           },
           [held] {
@@ -130,7 +150,8 @@ InTheWay WriteOf(const PlantedFile& file) {
             return true;
           },
           [path](const QString& said) {
-            return said.contains(path) && said.contains(QStringLiteral("another program is writing it"));
+            return said.contains(path) && (said.contains(QStringLiteral("another program is writing it")) ||
+                                           said.contains(QStringLiteral("is busy")));
           }};
 }
 
@@ -145,10 +166,18 @@ void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSav
   SaveThroughEach(obstacles, window);
 }
 
-void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSaver& window) {
+void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSaver& window, Hold kind) {
   std::vector<std::pair<PlantedFile, InTheWay>> obstacles;
-  for (const PlantedFile& file : files) obstacles.emplace_back(file, WriteOf(file));
+  for (PlantedFile file : files) {
+    file.surelyMet = file.surelyMet && (file.written || kind == Hold::Exclusive);
+    obstacles.emplace_back(file, HoldOf(file, kind));
+  }
   SaveThroughEach(obstacles, window);
+}
+
+void SaveWhileAFileIsHeldPastTheWholeWait(const PlantedFile& file, const RowSaver& window, Hold kind,
+                                          std::chrono::milliseconds wait) {
+  SaveThrough(HoldOf(file, kind), file, QStringLiteral("Row waited"), window, wait);
 }
 
 namespace {

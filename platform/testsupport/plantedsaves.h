@@ -10,11 +10,13 @@
 // them and then asks the member to take the thing away.
 #pragma once
 
+#include "testsupport/holdkinds.h"
 #include "testsupport/plantings.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -47,6 +49,9 @@ struct PlantedFile {
   // A planting whose refusal the window's box says without naming what
   // stands where (none: every box names it).
   const char* unnamed = nullptr;
+  // Whether the save writes the file (else it only reads it, which another
+  // program's read or BEGIN IMMEDIATE leaves free).
+  bool written = true;
 };
 
 // Runs the window's save with each planting at the journal of each of
@@ -70,16 +75,25 @@ struct InTheWay {
 // What a planting at `journal` is in the way as, for the save of `file`.
 InTheWay PlantingAt(const QString& journal, const PlantedFile& file, const Planting& planting,
                     const ThirdMembersFile& hers);
-// Another program's write of `file` (heldfiles.h) in the way, said as a
-// file that program holds.
-InTheWay WriteOf(const PlantedFile& file);
+// Another program's transaction of `kind` on `file` (heldfiles.h) in the
+// way, said as a file that program holds.
+InTheWay HoldOf(const PlantedFile& file, Hold kind = Hold::Exclusive);
 
-// Runs the window's save while another program holds each of `files` in
-// a write transaction (past the busy wait, which the test shortens), and
+// Runs the window's save while another program holds each of `files` in a
+// transaction of `kind` (past the busy wait, which the test shortens), and
 // once more after it let go, checking as for a planting: a box that names
-// the file and says another program is writing it, the row kept, and the
-// same row saved once the file is free.
-void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSaver& window);
+// the file and says that it is busy, the row kept, and the same row saved
+// once the file is free.  A file the save only reads is in the way of an
+// exclusive hold alone.
+void SaveWhileEachFileIsHeld(const std::vector<PlantedFile>& files, const RowSaver& window,
+                             Hold kind = Hold::Exclusive);
+
+// The same for one file with the busy wait `wait` long, as the caller set
+// it (at its real length: vytest::RealBusyWait): the box comes once the
+// wait is over and before a second one could be, so that a loop of tries
+// that waits each time fails.
+void SaveWhileAFileIsHeldPastTheWholeWait(const PlantedFile& file, const RowSaver& window, Hold kind,
+                                          std::chrono::milliseconds wait);
 
 // A copy of each of `files` that a save surely reads or writes put at its
 // name (replacedfiles.h) while the window has it open, as a member or a

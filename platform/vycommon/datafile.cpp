@@ -1,6 +1,7 @@
 #include "vycommon/datafile.h"
 
 #include "vycommon/dictionary.h"
+#include "vycommon/fileholder.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/globalfiles.h"
 #include "vycommon/groupconnection.h"
@@ -56,6 +57,9 @@ bool vyioInTheWayTells(vyioStatus::Status status) {
 }
 
 QString vyioWhyBusy(const QString& dataFilePath) {
+  if (const auto holder = vyioHolderOf(dataFilePath))
+    return QStringLiteral("the data file \"%1\" is busy: %2; try again once it is done")
+        .arg(dataFilePath, holder->HoldsIt());
   return QStringLiteral("the data file \"%1\" is busy: another program is writing it, or a write of this program's "
                         "still holds it; try again once it is done")
       .arg(dataFilePath);

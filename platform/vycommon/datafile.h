@@ -27,10 +27,11 @@ enum RLS_AUTH_POLICY : short {
   RLS_AUTH_FILE = 1,
 };
 
-// How long a call waits for another program that holds the file before a
-// write answers 19 or a read fails as the file's failure (for files opened
-// afterwards); 5 seconds unless set.  Answers the wait it replaces.
+// How long one act waits in all for other programs that hold its files
+// (vycommon/heldwait.h) before a write answers 19 or a read fails as the
+// file's failure; 5 seconds unless set.  Answers the wait it replaces.
 int vyioSetBusyTimeout(int milliseconds);
+inline constexpr int kVyioBusyWaitMs = 5000;
 
 // What keeps a data file from being opened or written when the layer
 // answers 6 (write-protected) though the folder may be written, or 22: a
@@ -47,8 +48,9 @@ QString vyioInTheWay(const QString& dataFilePath);
 // Whether vyioInTheWay may tell why an open or a write answered `status`.
 bool vyioInTheWayTells(vyioStatus::Status status);
 // What a call of the data file at `dataFilePath` that answered 19 (or the
-// HRESULT of 19) met: another program writing it, or a write of this
-// program's still open; a sentence naming the file, for the person.
+// HRESULT of 19) met: another program writing it (named, with its user,
+// where the system can tell: fileholder.h), or a write of this program's
+// still open; a sentence naming the file, for the person.
 QString vyioWhyBusy(const QString& dataFilePath);
 // The same as a sentence of its own, for a box or an error info.
 QString vyioBusySentence(const QString& dataFilePath);

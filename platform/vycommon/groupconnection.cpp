@@ -3,6 +3,7 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/guardedopen.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/openfile.h"
 #include "vycommon/sqlitecall.h"
 
@@ -128,6 +129,7 @@ std::shared_ptr<vyioGroupConnection> vyioGroupConnection::Of(short group, const 
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 0);
+  vyioHeldWait::Install(db);
   std::shared_ptr<vyioGroupConnection> connection(new vyioGroupConnection(group, db, anchor));
   state.connection = connection;
   if (state.started) {
@@ -258,7 +260,6 @@ vyioGroupConnection::Statements vyioGroupConnection::TakeStatements(const QStrin
 }
 
 vyioStatus::Status vyioGroupConnection::AttachUnclaimed(const QString& path, bool writer, Unclaimed* unclaimed) {
-  sqlite3_busy_timeout(db_, vyioBusyTimeout());
   // Idle files give way to a new one.
   const int most = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
   DetachIdle(most > 1 ? static_cast<size_t>(most - 1) : 0);
@@ -311,7 +312,6 @@ void vyioGroupConnection::DetachUnclaimed(const Unclaimed& unclaimed) {
 vyioStatus::Status vyioGroupConnection::Attach(const QString& path, const QString& code,
                                                std::shared_ptr<const vyioDictionary> dictionary, bool writer,
                                                const Attached** attached, const Unclaimed* unclaimed) {
-  sqlite3_busy_timeout(db_, vyioBusyTimeout());
   auto it = files_.find(path);
   if (it == files_.end()) {
     Unclaimed made;

@@ -6,6 +6,7 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/guardedopen.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/journals.h"
 #include "vycommon/keyorder.h"
 #include "vycommon/longstep.h"
@@ -29,7 +30,7 @@ namespace {
 
 // "VYIO": the application id that marks a database as a data file.
 constexpr int kApplicationId = 0x5659494F;
-std::atomic<int> busyTimeoutMs{5000};
+std::atomic<int> busyTimeoutMs{kVyioBusyWaitMs};
 
 // ---- the file table
 
@@ -249,7 +250,7 @@ class PrivateConnection {
         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     rc_ = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     sqlite3_extended_result_codes(db_, 0);
-    sqlite3_busy_timeout(db_, busyTimeoutMs.load());
+    vyioHeldWait::Install(db_);
   }
   ~PrivateConnection() { sqlite3_close_v2(db_); }
   PrivateConnection(const PrivateConnection&) = delete;

@@ -24,7 +24,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 class vyioGroupConnection;
 
-// How long a write waits for another writer (vyioSetBusyTimeout).
+// How long one act waits for other programs' holds (vyioSetBusyTimeout).
 int vyioBusyTimeout();
 
 // Puts a data file built whole under a temporary name in place at `path`,

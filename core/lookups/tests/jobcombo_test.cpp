@@ -13,6 +13,11 @@
 #include "suite/jobcostdata/store.h"
 #include "suite/rightsstore.h"
 #include "suite/vyJobSetup.h"
+#include "testsupport/busywait.h"
+#include "testsupport/eventwait.h"
+#include "testsupport/heldfiles.h"
+#include "testsupport/useractions.h"
+#include "mfc/datafailure.h"
 #include "vycommon/rightsfile.h"
 #include "vycommon/xio.h"
 #include "vydm/stringmem.h"
@@ -20,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QHeaderView>
@@ -28,6 +34,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -266,6 +274,34 @@ TEST_F(JobComboTest, LeavingTheFieldTakesOrRefusesTheJobWithTheRightMessage) {
     (void)vysuite::RightsStore(Folder()).GrantEveryRight(vysuite::CurrentUserName());
     UnsecureJobs();
   }
+}
+
+// Another program holds the master file past the wait: the look-up of the
+// job typed, however many reads of the file it makes, waits one wait in
+// all (at its real length, so that a wait at each read shows), takes no
+// job and says in a box that the file is busy, naming it; once the file
+// is free the same look-up takes the job.
+TEST_F(JobComboTest, TheLookUpOfAJobTypedWaitsForAHeldMasterFileOneWaitInAll) {
+  MakeCombo().SetAllowQuickAdd(false);
+  {
+    const vytest::RealBusyWait realWait;
+    const vytest::OtherProgramsHold held(master.Path(), vytest::Hold::Exclusive);
+    ASSERT_TRUE(held.Holds());
+    vytest::user::ModalSeen box;
+    vytest::user::AnswerNextModal(QStringLiteral("OK"), &box);
+    int answer = kJobAccepted;
+    QElapsedTimer clock;
+    clock.start();
+    vytest::RunAsAnActOfTheEventLoop([&] { answer = Leave(QStringLiteral("10-1234")); });
+    const qint64 took = clock.elapsed();
+    EXPECT_NE(answer, kJobAccepted) << "the job was taken from a held file";
+    EXPECT_GE(took, kVyioBusyWaitMs) << "it did not wait";
+    EXPECT_LT(took, 2 * kVyioBusyWaitMs) << "it waited more than once";
+    ASSERT_TRUE(vytest::user::WaitFor([&] { return box.shown > 0; })) << "no box said the busy file";
+    EXPECT_EQ(box.title, QString::fromLatin1(kFileBusyCaption));
+    EXPECT_TRUE(box.text.contains(master.Path())) << box.text.toStdString();
+  }
+  EXPECT_EQ(Leave(QStringLiteral("10-1234")), kJobAccepted);
 }
 
 TEST_F(JobComboTest, TheMessagesNameTheEntryAndTheHelpOfTheJobField) {

@@ -120,6 +120,22 @@ TEST_F(SampleCompanyLog, AnEntrySavesOnceAnotherProgramsWriteOfAFileItReadsIsDon
   vytest::SaveWhileEachFileIsHeld(FilesOfASave(folder), GridRowSaver(log, folder));
 }
 
+// Another program's BEGIN IMMEDIATE on the master file, where the entry's id
+// is made, held past the wait at its real length: the key factory's tries
+// of the id wait one wait in all before the box (they waited the whole
+// wait each, 200 times), the entry is kept as typed, and it is saved once
+// the other lets go.
+TEST_F(SampleCompanyLog, AnEntrysSaveWaitsForAMasterFileAnotherProgramWritesOneWaitInAll) {
+  const vytest::RealBusyWait realWait;
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  const vytest::PlantedFile master = FilesOfASave(folder)[1];
+  vytest::SaveWhileAFileIsHeldPastTheWholeWait(master, GridRowSaver(log, folder), vytest::Hold::Immediate,
+                                               std::chrono::milliseconds(kVyioBusyWaitMs));
+}
+
 // The entry form of the desktop's task, which comes back with what was
 // entered after a save it could not make, each of its windows answered
 // as it comes up: the form filled and OK pressed with something in the
@@ -244,7 +260,7 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesOnceAnotherProgramsWriteOfAFileItReads
   const vytest::NoBusyWait noWait;
   std::vector<std::pair<vytest::PlantedFile, vytest::InTheWay>> obstacles;
   for (const vytest::PlantedFile& file : FilesOfASave(host_->DataFolder()))
-    obstacles.emplace_back(file, vytest::WriteOf(file));
+    obstacles.emplace_back(file, vytest::HoldOf(file));
   SaveFromTheFormThroughEach(*host_, obstacles);
 }
 

@@ -46,6 +46,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -168,7 +170,7 @@ class CustomLogDesktop : public ::testing::Test {
   // A row typed in each log's entry window, saved by `run` (see below).
   using RowSaves =
       std::function<void(const std::vector<vytest::PlantedFile>& files, const vytest::RowSaver& window)>;
-  void SaveInEachEntryWindow(const RowSaves& run);
+  void SaveInEachEntryWindow(const RowSaves& run, const char* onlyLog = nullptr);
   // What the log's entries of a job hold in a column, in the order entered.
   static QStringList Stored(const QString& log, const QString& heading, int job) {
     FileManager files(1);
@@ -591,7 +593,7 @@ TEST_F(CustomLogDesktop, AnEntryAskedForWhileAnotherProgramWritesTheLogFileSaysW
   }
   const QString logFile = FileManager::DataFilePath();
   {
-    const vytest::OtherProgramsWrite other(logFile);
+    const vytest::OtherProgramsHold other(logFile);
     ASSERT_TRUE(other.Holds());
     vytest::user::ModalSeen busy;
     AnswerNextModal(QStringLiteral("OK"), &busy, QStringLiteral("customlogdesktop-entry-busy.png"));
@@ -710,7 +712,7 @@ namespace {
 // (which the save looks up), saved as a person saves it: with New, or with
 // a move to the row above.  `run` saves rows in the window, told the data
 // files the window reads or writes as it saves.
-void CustomLogDesktop::SaveInEachEntryWindow(const RowSaves& run) {
+void CustomLogDesktop::SaveInEachEntryWindow(const RowSaves& run, const char* onlyLog) {
   const QString folder = host_->DataFolder();
   const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
   const struct {
@@ -723,6 +725,7 @@ void CustomLogDesktop::SaveInEachEntryWindow(const RowSaves& run) {
                [](QWidget* entry) { ClickButton(entry, QStringLiteral("New")); }},
               {"Inspections", "Inspection", "Inspector", "Sam Hart", [](QWidget*) { Key(Qt::Key_Up); }}};
   for (const auto& each : logs) {
+    if (onlyLog && std::strcmp(onlyLog, each.log) != 0) continue;
     SCOPED_TRACE(each.log);
     const QString log = QString::fromLatin1(each.log), first = QString::fromLatin1(each.first);
     QWidget* entry = OpenEntry(log);
@@ -747,7 +750,8 @@ void CustomLogDesktop::SaveInEachEntryWindow(const RowSaves& run) {
         [&](const QString& text) { return Stored(log, first, 1).contains(text); }};
     run({{in("master.qzm")},
          {FileManager::DataFilePath()},
-         {in("addressbook.vab")},
+         // Only read: the contact typed is one of the address book's.
+         {in("addressbook.vab"), true, nullptr, false},
          // The key factory opens the master file anew only at times.
          {in("groups.vyio"), false},
          // Read as the window opens, or for cost codes: never by these saves.
@@ -775,7 +779,38 @@ TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceWhatAMemberPutAtAJournalIsGone) {
 // the program goes on, and the row saves once the other lets go.
 TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
   const vytest::NoBusyWait noWait;
-  SaveInEachEntryWindow(&vytest::SaveWhileEachFileIsHeld);
+  SaveInEachEntryWindow([](const std::vector<vytest::PlantedFile>& files, const vytest::RowSaver& window) {
+    vytest::SaveWhileEachFileIsHeld(files, window);
+  });
+}
+
+// Another program's read left open, or its BEGIN IMMEDIATE, on a data file
+// that a log's entry window writes as it saves a row (the master file,
+// where the key factory takes the new row's id, and the log's file): the
+// save's write cannot commit past the wait, which the box says, naming the
+// file, and the row is kept; it saves once the other lets go.
+TEST_F(CustomLogDesktop, AnEntrySavesItsRowOnceAnotherProgramsReadOrBeginImmediateOfAFileItWritesEnds) {
+  const vytest::NoBusyWait noWait;
+  for (const vytest::Hold kind : {vytest::Hold::Read, vytest::Hold::Immediate}) {
+    SCOPED_TRACE(vytest::HoldWords(kind));
+    SaveInEachEntryWindow([kind](const std::vector<vytest::PlantedFile>& files, const vytest::RowSaver& window) {
+      vytest::SaveWhileEachFileIsHeld(files, window, kind);
+    });
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The same with the wait at its real length, with the master file held by
+// a read left open: the key factory's tries of the new id wait one wait
+// in all before the box (they waited the whole wait each, 200 times).
+TEST_F(CustomLogDesktop, AnEntrysSaveWaitsForAMasterFileAnotherProgramReadsOneWaitInAll) {
+  const vytest::RealBusyWait realWait;
+  SaveInEachEntryWindow(
+      [](const std::vector<vytest::PlantedFile>& files, const vytest::RowSaver& window) {
+        vytest::SaveWhileAFileIsHeldPastTheWholeWait(files.front(), window, vytest::Hold::Read,
+                                                     std::chrono::milliseconds(kVyioBusyWaitMs));
+      },
+      "Permits");
 }
 
 // A copy of a data file that a log's entry window reads or writes put in

@@ -253,6 +253,11 @@ bool HostOnX::WaitForWindow(const QString& title, int ms) {
   return WaitWhileRunning([&] { return x_->Shows(title); }, ms);
 }
 
+bool HostOnX::WaitUntilGone(const QString& title, int ms) {
+  (void)WaitWhileRunning([&] { return !x_->Shows(title); }, ms);
+  return !Running() || !x_->Usable() || !x_->Shows(title);
+}
+
 bool HostOnX::WaitForKeyboardOn(const QString& title, int ms) {
   return WaitWhileRunning([&] { return x_->KeyboardWindowTitle() == title; }, ms);
 }

@@ -66,6 +66,9 @@ class HostOnX {
   bool WaitForKeyboardOn(const QString& title, int ms = kHostPatienceMs);
   // The same for whichever of `titles` first has it; "" when none has in time.
   QString WaitForKeyboardOnOneOf(const QStringList& titles, int ms = kHostPatienceMs);
+  // Waits until no window titled `title` is on the screen (or the host
+  // ended); false when one still is after `ms`.
+  bool WaitUntilGone(const QString& title, int ms = kHostPatienceMs);
   // The title of the window that has the keyboard ("" for none).
   QString KeyboardWindowTitle();
   // Presses and releases `key` with `modifiers` held, in the window that

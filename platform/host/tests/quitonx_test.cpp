@@ -12,16 +12,26 @@
 
 #include "hostrun.h"
 
+#include "testsupport/eventwait.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/testenv.h"
+#include "vycommon/filemodes.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -322,6 +332,125 @@ TEST(QuitOnX, SigtermEndsTheProgramCleanlyWithoutAskingAsALostDisplayEndsIt) {
     // What was typed was not saved, and the file is whole.
     EXPECT_EQ(RowsOf(user.DataFile(c.dataFile), c.table), 0);
   }
+}
+
+// The words of the host's wait for `dataFile` while this test program
+// holds it.
+QString WaitingForThisProgram(const QString& dataFile) {
+  QFile comm(QStringLiteral("/proc/self/comm"));
+  (void)comm.open(QIODevice::ReadOnly);
+  return QStringLiteral("Waiting for %1, which %2 of %3 (process %4) is using")
+      .arg(QFileInfo(dataFile).fileName(), QString::fromLocal8Bit(comm.readAll()).trimmed(),
+           vyioModes::RunningUserName())
+      .arg(QCoreApplication::applicationPid());
+}
+
+// Permits Entry opened from the desktop, a row of J-100 typed in it and
+// left unsaved with the keys in it.
+void TypeARowOfJ100(HostOnX& host) {
+  ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << KeyboardOn(host);
+  OpenTask(host, 6);
+  ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Permits Entry"))) << KeyboardOn(host);
+  host.Type(QStringLiteral("J-100"));
+  host.Key(XKey::Tab);
+  host.Type(QStringLiteral("B-1"));
+  host.Key(XKey::Tab);
+}
+
+// Whether the screen shows no pixel of `color`.
+bool NoPixelOf(QRgb color) {
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  for (int y = 0; y < screen.height(); y += 4)
+    for (int x = 0; x < screen.width(); x += 4)
+      if (screen.pixel(x, y) == color) return false;
+  return true;
+}
+
+// A window of this test program over the whole screen, shown until it goes.
+class Cover {
+ public:
+  static constexpr QRgb kColor = 0xffff00ff;
+  Cover() {
+    widget_.setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    widget_.setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor::fromRgb(kColor));
+    widget_.setPalette(palette);
+    widget_.setAutoFillBackground(true);
+    widget_.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    widget_.show();
+  }
+  bool Shown() const { return !NoPixelOf(kColor); }
+
+ private:
+  QWidget widget_;
+};
+
+// While a save waits for a data file another program holds, the windows
+// keep their picture (one uncovered meanwhile is put on the screen again)
+// and handle no key: what is typed lands once the wait is over, here in
+// the new row the save moved to, as the other lets go within the wait.
+TEST(QuitOnX, TheWindowsKeepTheirPictureWhileASaveWaitsAndTheKeysTypedLandAfter) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
+  const NewUser user;
+  const QString temp = vytest::MakeTestFolder(QStringLiteral("tmp"));
+  HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithFoldersOfItsOwn(temp));
+  ASSERT_NO_FATAL_FAILURE(TypeARowOfJ100(host));
+  const QString master = QFileInfo(user.DataFile("master.qzm")).canonicalFilePath();
+  auto held = std::make_unique<vytest::OtherProgramsHold>(master, vytest::Hold::Read);
+  ASSERT_TRUE(held->Holds());
+  host.Key(XKey::Down);  // the row is left, and saved
+  ASSERT_TRUE(host.WaitForWindow(WaitingForThisProgram(master))) << "no line said the wait; " << KeyboardOn(host);
+  host.Type(QStringLiteral("B-2"));  // the new row's, typed on during the wait
+  {
+    const Cover cover;
+    ASSERT_TRUE(vytest::HandleEventsUntil([&] { return cover.Shown(); }, hosttest::kHostPatienceMs));
+  }
+  EXPECT_TRUE(vytest::HandleEventsUntil([] { return NoPixelOf(Cover::kColor); }, hosttest::kHostPatienceMs))
+      << "a window uncovered during the wait was not put on the screen again";
+  EXPECT_EQ(RowsOf(user.DataFile("log.qzl"), "LOG1"), 0) << "saved while the file was held";
+  held.reset();
+  host.Key(XKey::Tab);
+  host.Key(XKey::Down);  // the second row saved
+  EXPECT_TRUE(vytest::HandleEventsUntil([&] { return RowsOf(user.DataFile("log.qzl"), "LOG1") == 2; },
+                                        hosttest::kHostPatienceMs))
+      << "the rows were not both saved: " << RowsOf(user.DataFile("log.qzl"), "LOG1");
+  EXPECT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Permits Entry"))) << KeyboardOn(host);
+}
+
+// SIGTERM while a save waits for a data file that another program holds
+// (here a read it left open on the master file, where the new row's id is
+// taken): the wait ends at once, not when the hold or the wait does, and
+// the host ends as at any other time (exit 1, no one asked), saying on
+// stderr what it did not save; the row is not in the file.
+TEST(QuitOnX, SigtermDuringAWaitForAFileAnotherProgramHoldsEndsTheWaitAtOnce) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
+  // Well inside the wait that is left once its line shows (4.5 s), and
+  // long beside the few milliseconds the wait takes to hear of the signal.
+  constexpr int kEndsWithinMs = 2500;
+  const NewUser user;
+  const QString temp = vytest::MakeTestFolder(QStringLiteral("tmp"));
+  HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithFoldersOfItsOwn(temp));
+  ASSERT_NO_FATAL_FAILURE(TypeARowOfJ100(host));
+  const QString master = QFileInfo(user.DataFile("master.qzm")).canonicalFilePath();
+  const vytest::OtherProgramsHold held(master, vytest::Hold::Read);
+  ASSERT_TRUE(held.Holds());
+  host.Key(XKey::Down);  // the row is left, and saved
+  const QString line = WaitingForThisProgram(master);
+  ASSERT_TRUE(host.WaitForWindow(line)) << "no line said the wait; " << KeyboardOn(host);
+
+  host.Terminate();
+  EXPECT_TRUE(host.WaitUntilGone(line, kEndsWithinMs)) << "the wait went on after SIGTERM";
+  const HostOnX::End end = host.WaitForEnd();
+  ASSERT_TRUE(end.ended) << "the host ran on after SIGTERM; " << KeyboardOn(host);
+  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
+  EXPECT_EQ(end.exitCode, 1) << end.errors.toStdString();
+  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+  EXPECT_TRUE(end.errors.contains(QStringLiteral("a box was dismissed unread")) && end.errors.contains(master))
+      << end.errors.toStdString();
+  EXPECT_EQ(RowsOf(user.DataFile("log.qzl"), "LOG1"), 0);
 }
 
 }  // namespace

@@ -7,19 +7,20 @@
 #include "suite/masterfile.h"
 #include "vycommon/cursor.h"
 #include "vycommon/datafile.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/textvalues.h"
 #include "vycommon/xio.h"
 
-#include <QThread>
 
 namespace {
 
 constexpr short kKeyFactoryTable = 5;
 // The transaction group of the key factory's own opens of the master file.
 constexpr short kKeyFactoryGroup = 31555;
-// How long a key waits for other writers of the master file.
+// How many times a key is tried while another writer holds the master
+// file or its row; the tries wait through the act's one wait, which ends
+// them sooner.
 constexpr int kAttempts = 200;
-constexpr unsigned long kWaitMs = 25;
 
 // Takes the next id of `row` in the open master file; 19 or 9 when another
 // writer is busy (try again).
@@ -59,6 +60,13 @@ bool isBusy(vyioStatus::Status status) {
   return status == vyioStatus::TransactionActive || status == vyioStatus::RecordLocked;
 }
 
+// Why the master file at `path` could not be opened or give an id: a busy
+// one named, with whose program holds it where the system can tell.
+QString WhyNoId(vyioStatus::Status status, const QString& path) {
+  if (status == vyioStatus::TransactionActive || status == vyioStatus::FileInUse) return vyioWhyBusy(path) + u'.';
+  return vyioStatus::Describe(status) + u'.' + InTheWay(status, path);
+}
+
 }  // namespace
 
 HRESULT CKeyFactory::put_TableID(short table) {
@@ -87,23 +95,23 @@ HRESULT CKeyFactory::Fail(HRESULT hr, const QString& text) const {
 HRESULT CKeyFactory::GenerateKey(long* id) {
   if (!id) return E_POINTER;
   const QString folder = DataFolder();
+  // The open and every try wait within one wait, however many are made.
+  const vyioHeldWaitAct act;
   try {
     vysuite::FolderDataFile file(0, 0, 0, kKeyFactoryGroup);
     vyioStatus::Status status = vysuite::OpenMasterFile(file, folder);
     if (status != vyioStatus::Success)
       return Fail(vyioStatus::ConvertToHRESULT(status),
-                  QStringLiteral("The master file of \"%1\" could not be opened: %2.%3")
-                      .arg(folder, vyioStatus::Describe(status), InTheWay(status, vysuite::MasterFilePath(folder))));
+                  QStringLiteral("The master file of \"%1\" could not be opened: %2")
+                      .arg(folder, WhyNoId(status, vysuite::MasterFilePath(folder))));
     long next = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       status = takeNextId(file, RowName(), &next);
-      if (!isBusy(status)) break;
-      QThread::msleep(kWaitMs);
+      if (!isBusy(status) || !vyioHeldWait::Step(file.Path())) break;
     }
     if (status != vyioStatus::Success)
       return Fail(vyioStatus::ConvertToHRESULT(status),
-                  QStringLiteral("No new id of \"%1\" could be made: %2.%3")
-                      .arg(RowName(), vyioStatus::Describe(status), InTheWay(status, file.Path())));
+                  QStringLiteral("No new id of \"%1\" could be made: %2").arg(RowName(), WhyNoId(status, file.Path())));
     *id = next;
     return S_OK;
   } catch (const x_abort_exception& error) {

@@ -12,14 +12,19 @@
 #include "suite/folderfile.h"
 #include "suite/vyDataConnection.h"
 #include "suite/vyKeyFactory.h"
+#include "testsupport/busywait.h"
 #include "testsupport/hangbound.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
+#include "vycommon/filemodes.h"
 #include "vycommon/header.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <set>
 #include <sys/stat.h>
@@ -210,6 +215,44 @@ TEST_F(KeyFactory, TheFirstTryOnceTheAnchorsJournalIsClearTakesTheNextId) {
     const long taken = id;
     ASSERT_EQ(S_OK, factory->GenerateKey(&id)) << vysuite::TakeErrorDescription().toStdString();
     EXPECT_EQ(id, taken + 1);
+  }
+}
+
+// Another program holds the master file past the wait, in each way one
+// may (a read it left open keeps the id's write from committing): the
+// key factory's tries all wait within one wait, the failure names the file
+// and whose program holds it, and once it lets go the next id is taken.
+TEST_F(KeyFactory, ANewIdWaitsForAHeldMasterFileOnceAndSaysWhoseProgramHoldsIt) {
+  constexpr int kWaitMs = 1000;
+  const vytest::BusyWaitOf wait(kWaitMs);
+  factory->DisableUI();
+  factory->put_Name(Text("QZ Document"));
+  long id = 0;
+  ASSERT_EQ(S_OK, factory->GenerateKey(&id));  // the master file is made
+  const QString master = QFileInfo(QDir(Folder()).filePath(QStringLiteral("master.qzm"))).canonicalFilePath();
+  for (const vytest::Hold kind : {vytest::Hold::Read, vytest::Hold::Immediate, vytest::Hold::Exclusive}) {
+    SCOPED_TRACE(vytest::HoldWords(kind));
+    const vytest::HangBound bound(std::string("an id with ") + vytest::HoldWords(kind) + " on the master file");
+    const long before = id;
+    {
+      const vytest::OtherProcessHolds held(master, kind);
+      ASSERT_TRUE(held.Holds());
+      QElapsedTimer clock;
+      clock.start();
+      EXPECT_TRUE(FAILED(factory->GenerateKey(&id)));
+      const qint64 took = clock.elapsed();
+      EXPECT_GE(took, kWaitMs) << "the id did not wait";
+      EXPECT_LT(took, 2 * kWaitMs) << "the tries waited more than once";
+      const QString why = vysuite::TakeErrorDescription();
+      EXPECT_TRUE(why.contains(master)) << why.toStdString();
+      EXPECT_TRUE(why.contains(QStringLiteral("vy_fileholder of %1 (process %2)")
+                                   .arg(vyioModes::RunningUserName())
+                                   .arg(held.Pid())))
+          << why.toStdString();
+      EXPECT_EQ(id, before);
+    }
+    ASSERT_EQ(S_OK, factory->GenerateKey(&id)) << vysuite::TakeErrorDescription().toStdString();
+    EXPECT_EQ(id, before + 1);
   }
 }
 

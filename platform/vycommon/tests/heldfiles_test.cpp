@@ -67,7 +67,7 @@ TEST(HeldFiles, AReadOfAFileHeldOrRefusedFailsAsTheFilesFailureAndGoesThroughOnc
   } cases[] = {
       {"another program's write transaction",
        [](const QString& path, FaultyDisk&) {
-         auto write = std::make_shared<vytest::OtherProgramsWrite>(path);
+         auto write = std::make_shared<vytest::OtherProgramsHold>(path);
          EXPECT_TRUE(write->Holds());
          return std::shared_ptr<void>(write);
        },
@@ -110,7 +110,7 @@ TEST(HeldFiles, AWriteOfAFileAnotherProgramWritesIsToldToTryAgain) {
   vyioDataFile file;
   ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
   {
-    const vytest::OtherProgramsWrite other(folder.FilePath());
+    const vytest::OtherProgramsHold other(folder.FilePath());
     ASSERT_TRUE(other.Holds());
     EXPECT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::TransactionActive);
   }
@@ -130,34 +130,12 @@ TEST(HeldFiles, AnOpenOfAFileAnotherProgramHoldsIsToldToTryAgain) {
   }
   vyioDataFile file;
   {
-    const vytest::OtherProgramsWrite other(folder.FilePath());
+    const vytest::OtherProgramsHold other(folder.FilePath());
     ASSERT_TRUE(other.Holds());
     EXPECT_EQ(file.OpenPrenamed("TST"), vyioStatus::TransactionActive);
   }
   EXPECT_EQ(file.OpenPrenamed("TST"), vyioStatus::Success);
 }
-
-// Another connection to a file, as another program keeps one: a
-// transaction begun with `begin` and a read in it, held until it goes.
-class OtherConnection {
- public:
-  OtherConnection(const QString& path, const char* begin) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
-    holds_ = sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) == SQLITE_OK &&
-             sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~OtherConnection() {
-    if (holds_) (void)sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
-  }
-  OtherConnection(const OtherConnection&) = delete;
-  OtherConnection& operator=(const OtherConnection&) = delete;
-  bool Holds() const { return holds_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool holds_ = false;
-};
 
 QByteArray ContentOf(const QString& path) {
   QFile file(path);
@@ -179,20 +157,13 @@ TEST(HeldFiles, TheFileAnotherConnectionHoldsIsTheOneNamedAmongSeveral) {
   const QString pipe = QDir(folder.Path()).filePath(QStringLiteral("pipe.ts2"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   const QStringList files = {pipe, first.Path(), second.Path()};
-  const struct {
-    const char* holder;
-    const char* begin;
-  } holders[] = {
-      {"a read", "BEGIN"},
-      {"a write begun", "BEGIN IMMEDIATE"},
-      {"a write that has the file to itself", "BEGIN EXCLUSIVE"},
-  };
+  const vytest::Hold holders[] = {vytest::Hold::Read, vytest::Hold::Immediate, vytest::Hold::Exclusive};
   EXPECT_EQ(vyioBusyFileAmong(files), QString()) << "named with none held";
   const QByteArray before = ContentOf(second.Path());
-  for (const auto& each : holders) {
-    SCOPED_TRACE(each.holder);
+  for (const vytest::Hold each : holders) {
+    SCOPED_TRACE(vytest::HoldWords(each));
     {
-      const OtherConnection other(second.Path(), each.begin);
+      const vytest::OtherProgramsHold other(second.Path(), each);
       ASSERT_TRUE(other.Holds());
       EXPECT_EQ(vyioBusyFileAmong(files), second.Path());
     }

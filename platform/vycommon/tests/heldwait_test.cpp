@@ -1,0 +1,209 @@
+// One act waits for a data file that another program holds at most one
+// busy wait in all, however many reads, writes and tries it makes: the
+// first call that meets the hold waits the whole wait, and every later
+// call of the act answers at once; the next act waits again.  And whose
+// program holds a file is told where the system can tell, never made up.
+
+#include "testfiles.h"
+#include "testsupport/busywait.h"
+#include "testsupport/eventwait.h"
+#include "testsupport/heldfiles.h"
+#include "vycommon/datafile.h"
+#include "vycommon/filemodes.h"
+#include "vycommon/fileholder.h"
+#include "vycommon/heldwait.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace vytestfiles;
+
+// Named, as the files of a unity build share their anonymous namespace.
+namespace heldwaittest {
+
+using std::chrono::milliseconds;
+
+// Shorter than a person's program waits, long beside a call that answers
+// at once on any machine.
+constexpr int kWaitMs = 2000;
+
+// A call of the act: what it answered (0 for a read that went through,
+// else the status, or -1 for a read that failed as the file's failure).
+using Call = std::function<int(const vyioDataFile& file)>;
+
+int Read(const vyioDataFile& file) {
+  try {
+    vyioCursor cursor(file, kPeople, 0);
+    Person person;
+    person.Bind(cursor);
+    return cursor.FetchFirst();
+  } catch (const x_abort_exception&) {
+    return -1;
+  }
+}
+
+int Write(const vyioDataFile& file) {
+  static long next = 100;
+  return AddPeople(file, {{++next, "Dee", "Turku", 41}});
+}
+
+struct Timed {
+  int answer;
+  milliseconds took;
+};
+
+Timed TimeOf(const Call& call, const vyioDataFile& file) {
+  QElapsedTimer clock;
+  clock.start();
+  const int answer = call(file);
+  return {answer, milliseconds(clock.elapsed())};
+}
+
+struct HeldCase {
+  vytest::Hold kind;
+  Call call;
+  int heldAnswer;
+};
+
+const HeldCase kHeldCases[] = {
+    {vytest::Hold::Exclusive, &Read, -1},
+    {vytest::Hold::Immediate, &Write, vyioStatus::TransactionActive},
+    // A reader keeps a write from committing.
+    {vytest::Hold::Read, &Write, vyioStatus::TransactionActive},
+};
+
+class HeldWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(file_.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddFivePeople(file_), vyioStatus::Success);
+  }
+
+  // Three calls of one act against the hold: the first waits the whole
+  // wait, the others answer at once.
+  void ExpectOneWait(const HeldCase& each, const std::function<void(const std::function<void()>&)>& asAnAct) {
+    std::vector<Timed> calls;
+    asAnAct([&] {
+      for (int i = 0; i < 3; ++i) calls.push_back(TimeOf(each.call, file_));
+    });
+    ASSERT_EQ(calls.size(), 3u);
+    for (const Timed& call : calls) EXPECT_EQ(call.answer, each.heldAnswer);
+    EXPECT_GE(calls[0].took, milliseconds(kWaitMs)) << "the first call did not wait";
+    EXPECT_LT(calls[1].took + calls[2].took, milliseconds(kWaitMs)) << "a later call of the act waited again";
+  }
+
+  DataFolder folder_;
+  vyioDataFile file_;
+  const vytest::BusyWaitOf wait_{kWaitMs};
+};
+
+// Where no event loop runs, an act is what vyioHeldWaitAct takes in (the
+// key factory's tries).
+TEST_F(HeldWait, TheCallsOfAnActWaitOnceForAFileHeldInAnyWay) {
+  for (const HeldCase& each : kHeldCases) {
+    SCOPED_TRACE(vytest::HoldWords(each.kind));
+    const vytest::OtherProgramsHold held(folder_.FilePath(), each.kind);
+    ASSERT_TRUE(held.Holds());
+    ExpectOneWait(each, [](const std::function<void()>& calls) {
+      const vyioHeldWaitAct act;
+      calls();
+    });
+  }
+  EXPECT_EQ(Read(file_), vyioStatus::Success);
+  EXPECT_EQ(Write(file_), vyioStatus::Success);
+}
+
+// In a thread whose event loop runs, the act is what one turn of the loop
+// runs: the next turn, after the loop went back to waiting, waits anew.
+TEST_F(HeldWait, AnActOfAnEventLoopEndsAsTheLoopWaitsAgain) {
+  const HeldCase& each = kHeldCases[0];
+  const vytest::OtherProgramsHold held(folder_.FilePath(), each.kind);
+  ASSERT_TRUE(held.Holds());
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    ExpectOneWait(each, [](const std::function<void()>& calls) {
+      QEventLoop loop;
+      QTimer::singleShot(0, &loop, [&] {
+        calls();
+        loop.quit();
+      });
+      loop.exec();
+    });
+  }
+}
+
+// A call outside any act waits the engine's one wait on its own, and leaves
+// nothing of it behind: the next act, of a scope or of an event loop,
+// waits anew.
+TEST_F(HeldWait, ACallOutsideAnyActLeavesTheNextActItsWholeWait) {
+  const HeldCase& each = kHeldCases[0];
+  const vytest::OtherProgramsHold held(folder_.FilePath(), each.kind);
+  ASSERT_TRUE(held.Holds());
+  const std::function<void(const std::function<void()>&)> acts[] = {
+      [](const std::function<void()>& calls) {
+        const vyioHeldWaitAct act;
+        calls();
+      },
+      [](const std::function<void()>& calls) { vytest::RunAsAnActOfTheEventLoop(calls); }};
+  for (const auto& asAnAct : acts) {
+    EXPECT_GE(TimeOf(each.call, file_).took, milliseconds(kWaitMs));
+    ExpectOneWait(each, asAnAct);
+  }
+}
+
+// A wait that another program's hold outlasts ends with the act: the same
+// calls go through at once when the hold ends within it.
+TEST_F(HeldWait, AWaitEndsAsSoonAsTheHoldDoes) {
+  auto held = std::make_unique<vytest::OtherProgramsHold>(folder_.FilePath(), vytest::Hold::Exclusive);
+  ASSERT_TRUE(held->Holds());
+  const vyioHeldWaitAct act;
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(milliseconds(kWaitMs / 4));
+    held.reset();
+  });
+  const Timed read = TimeOf(&Read, file_);
+  letGo.join();
+  EXPECT_EQ(read.answer, vyioStatus::Success);
+  EXPECT_LT(read.took, milliseconds(kWaitMs));
+}
+
+TEST(FileHolder, TellsWhoseProgramHoldsAFileOnlyWhenTheSystemCan) {
+  DataFolder folder;
+  vyioDataFile file;
+  ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  EXPECT_FALSE(vyioHolderOf(folder.FilePath())) << "no one holds it";
+  {
+    // The engine keeps this process's holds to itself.
+    const vytest::OtherProgramsHold held(folder.FilePath(), vytest::Hold::Exclusive);
+    ASSERT_TRUE(held.Holds());
+    EXPECT_FALSE(vyioHolderOf(folder.FilePath())) << "a hold of this process's own";
+  }
+  for (const vytest::Hold kind : {vytest::Hold::Read, vytest::Hold::Immediate, vytest::Hold::Exclusive}) {
+    SCOPED_TRACE(vytest::HoldWords(kind));
+    const vytest::OtherProcessHolds held(folder.FilePath(), kind);
+    ASSERT_TRUE(held.Holds());
+    const auto holder = vyioHolderOf(folder.FilePath());
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->pid, held.Pid());
+    EXPECT_EQ(holder->program, QStringLiteral("vy_fileholder"));
+    EXPECT_EQ(holder->user, vyioModes::RunningUserName());
+    EXPECT_EQ(holder->writes, kind != vytest::Hold::Read);
+    EXPECT_EQ(vyioHeldWait::WaitingFor(folder.FilePath()),
+              QStringLiteral("Waiting for %1, which vy_fileholder of %2 (process %3) is using")
+                  .arg(QFileInfo(folder.FilePath()).fileName(), vyioModes::RunningUserName())
+                  .arg(held.Pid()));
+  }
+}
+
+}  // namespace heldwaittest
