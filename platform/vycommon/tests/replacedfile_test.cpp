@@ -89,6 +89,49 @@ TEST(ReplacedFiles, AnOpenReadsAndWritesTheFileNowAtItsName) {
   }
 }
 
+// The name is looked at as a write begins, not only as a read does: a
+// cursor that stood on a record before the file was replaced writes into the
+// file now at the name with nothing read in between, whether the write is a
+// statement of its own or a unit of several (a delete with its notes).
+TEST(ReplacedFiles, AWriteWithNoReadBeforeItGoesIntoTheFileNowAtItsName) {
+  const struct {
+    const char* how;
+    std::function<vyioStatus::Status(vyioCursor&, Person&)> write;  // on the cursor standing on Ann
+    long id;
+    const char* found;  // the name the write leaves for `id` at the file's name
+  } writes[] = {
+      {"an insert", [](vyioCursor& cursor, Person& person) {
+         cursor.Initialize();
+         person.id = 2;
+         person.name = QStringLiteral("Bob");
+         return cursor.Insert();
+       }, 2, "Bob"},
+      {"an update", [](vyioCursor& cursor, Person& person) {
+         person.name = QStringLiteral("Ann B");
+         return cursor.Update();
+       }, 1, "Ann B"},
+      {"a delete", [](vyioCursor& cursor, Person&) { return cursor.Delete(); }, 1, ""},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.how);
+    DataFolder folder;
+    vyioDataFile file(0, 0, 0, kGroup);
+    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    vyioCursor cursor(file, kPeople, 0);
+    Person person;
+    person.Bind(cursor);
+    person.id = 1;
+    ASSERT_EQ(cursor.FetchEQ(), vyioStatus::Success);
+
+    const vytest::ReplacedFile replaced(folder.FilePath());
+    ASSERT_TRUE(replaced.Done());
+    EXPECT_EQ(write.write(cursor, person), vyioStatus::Success);
+    EXPECT_EQ(NameOf(write.id, kOthersGroup), write.found) << "not in the file at the name";
+    EXPECT_TRUE(replaced.Untouched()) << "written into the file replaced";
+  }
+}
+
 // Puts `make`'s thing at a name beside `path` and renames it over `path`.
 bool PutOver(const QString& path, const std::function<bool(const QByteArray& at)>& make) {
   const QByteArray beside = QFile::encodeName(path + QStringLiteral(".put"));
