@@ -475,9 +475,8 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
 vyioStatus::Status vyioOpenFile::FollowName() {
   if (!connection_) return vyioStatus::FileNotOpen;
   // A file that takes part in a transaction was looked at as the
-  // transaction began on it, and stays till it ends: asked first, as it
-  // costs no look at the name.
-  if (connection_->TakesPart(path_) || !connection_->Replaced(path_)) return vyioStatus::Success;
+  // transaction began on it, and stays till it ends (Replaced answers false).
+  if (!connection_->Replaced(path_)) return vyioStatus::Success;
   // What an open of the name checks first.
   if (const auto obstacle = vyioPlainNames::Find(path_))
     return obstacle->link ? vyioStatus::WriteProtected : vyioStatus::NotPlainFile;
