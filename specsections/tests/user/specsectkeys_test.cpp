@@ -189,9 +189,7 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
     user::Wheel(list->viewport(), -10);
     EXPECT_FALSE(list->verticalScrollBar()->isHidden());
     while (dialog->DataSource()->ColValue(0) < "40000") user::Key(Qt::Key_Down);
-    // Enter moves on to OK as Tab does; Enter there chooses.
-    user::Key(Qt::Key_Return);
-    EXPECT_EQ(user::FocusWidget(), dialog->GetDlgItem(IDOK)->GetSafeHwnd());
+    // Return takes the row at once, as OK does.
     user::Key(Qt::Key_Return);
   });
   user::Click(Button(pgNew));
