@@ -101,6 +101,29 @@ void CheckKeys(QWidget* window, QStringList expected) {
   }
 }
 
+// Closes `window` with the key `key` (Alt with it, or Escape) and waits
+// for it to go.
+void CloseBy(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
+  const QPointer<QWidget> shown = window;
+  user::Key(key, modifiers);
+  EXPECT_TRUE(user::WaitFor([shown] { return !shown || !shown->isVisible(); }))
+      << user::Describe(shown) << " stayed open";
+}
+
+// Opens a find window by `open` (`how` says how), checks its buttons and
+// closes it by Alt+C, its Cancel's key.
+void CheckFindWindow(const std::function<void()>& open, const char* how) {
+  bool found = false;
+  user::OnNextModal([&found](QWidget* find) {
+    CheckKeys(find, {"OK=o", "Cancel=c", "Help=h"});
+    found = true;
+    CloseBy(find, Qt::Key_C);
+  });
+  open();
+  EXPECT_TRUE(user::WaitFor([&found] { return found; })) << how << " opened no find window";
+  ASSERT_TRUE(user::WaitForNoModal());
+}
+
 class AccessKeys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,14 +140,6 @@ class AccessKeys : public ::testing::Test {
     if (!host_->ChooseTask(task)) return nullptr;
     QWidget* window = user::WaitForWindow(title);
     return window && user::ShowActive(window) ? window : nullptr;
-  }
-  // Closes `window` with the key `key` (Alt with it, or Escape) and waits
-  // for it to go.
-  static void CloseBy(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
-    const QPointer<QWidget> shown = window;
-    user::Key(key, modifiers);
-    EXPECT_TRUE(user::WaitFor([shown] { return !shown || !shown->isVisible(); }))
-        << user::Describe(shown) << " stayed open";
   }
 
   hqmMessageBoxSink boxes_;
@@ -149,49 +164,33 @@ struct Window {
   const char* title;
   bool modal;
   QStringList buttons;
-  std::function<void(AccessKeys&, QWidget* window)> then;
+  std::function<void(QWidget* window)> then;
 };
 
 TEST_F(AccessKeys, EachButtonOfEachWindowIsPressedByItsOwnLetter) {
-  const QStringList findKeys{"OK=o", "Cancel=c", "Help=h"};
+  const auto altC = [](QWidget* window) { CloseBy(window, Qt::Key_C); };
   const Window windows[] = {
       {"Standard Specification Section Setup", "Standard Specification Section Setup", false,
        {"New=n", "Find=f", "Save=s", "Cancel=a", "Delete=d", "Help=h", "Close=c"},
-       [&findKeys](AccessKeys&, QWidget* window) {
-         bool found = false;
-         user::OnNextModal([&](QWidget* find) {
-           CheckKeys(find, findKeys);
-           found = true;
-           CloseBy(find, Qt::Key_C);
-         });
-         user::Key(Qt::Key_F, Qt::AltModifier);
-         EXPECT_TRUE(user::WaitFor([&found] { return found; })) << "Alt+F opened no find window";
-         ASSERT_TRUE(user::WaitForNoModal());
+       [](QWidget* window) {
+         CheckFindWindow([] { user::Key(Qt::Key_F, Qt::AltModifier); }, "Alt+F");
          CloseBy(window, Qt::Key_Escape, Qt::NoModifier);
        }},
       {"Permits Entry", "Permits Entry", false,
        {"New=n", "Delete=d", "Print=p", "Close=c", "Help=h"},
-       [&findKeys](AccessKeys&, QWidget* window) {
-         bool found = false;
-         user::OnNextModal([&](QWidget* find) {
-           CheckKeys(find, findKeys);
-           found = true;
-           CloseBy(find, Qt::Key_C);
-         });
-         user::Click(ButtonTipped(window, QStringLiteral("List Jobs")));
-         EXPECT_TRUE(found) << "List Jobs opened no find window";
-         ASSERT_TRUE(user::WaitForNoModal());
+       [](QWidget* window) {
+         CheckFindWindow([window] { user::Click(ButtonTipped(window, QStringLiteral("List Jobs"))); }, "List Jobs");
          CloseBy(window, Qt::Key_C);
        }},
       {"Custom Log Setup", "Custom Log Setup", false,
        {"New...=n", "Change Columns...=a", "Rename=r", "Delete=d", "Help=h", "Close=c"},
-       [](AccessKeys&, QWidget* window) { CloseBy(window, Qt::Key_C); }},
+       altC},
       {"Correspondence Log", "Correspondence Log", false, {"New=n", "Delete=d", "Search=s", "Help=h", "Close=c"},
-       [](AccessKeys&, QWidget* window) { CloseBy(window, Qt::Key_C); }},
+       altC},
       {"Correspondence Log Entry Details", "Correspondence Log - Entry Form", true, {"OK=o", "Cancel=c", "Help=h"},
-       [](AccessKeys&, QWidget* window) { CloseBy(window, Qt::Key_C); }},
+       altC},
       {"QZ Settings", "QZ Settings", true, {"OK=o", "Cancel=c", "Help=h"},
-       [](AccessKeys&, QWidget* window) { CloseBy(window, Qt::Key_C); }},
+       altC},
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(w.task);
@@ -200,7 +199,7 @@ TEST_F(AccessKeys, EachButtonOfEachWindowIsPressedByItsOwnLetter) {
       user::OnNextModal([&](QWidget* window) {
         CheckKeys(window, w.buttons);
         checked = true;
-        w.then(*this, window);
+        w.then(window);
       });
       ASSERT_TRUE(host_->ChooseTask(w.task));
       EXPECT_TRUE(user::WaitFor([&checked] { return checked; }));
@@ -209,7 +208,7 @@ TEST_F(AccessKeys, EachButtonOfEachWindowIsPressedByItsOwnLetter) {
       QWidget* window = OpenTask(w.task, w.title);
       ASSERT_NE(window, nullptr);
       CheckKeys(window, w.buttons);
-      w.then(*this, window);
+      w.then(window);
     }
     host_->CloseTaskWindows();
     user::EndWatchesOfTheTest();
@@ -234,7 +233,12 @@ TEST_F(AccessKeys, ReturnInFindJobTakesTheJobChosenAtOnce) {
     ASSERT_EQ(rows.size(), 1);
     user::Click(list->viewport(), list->visualRect(rows.first()).center());
     ASSERT_TRUE(user::WaitFor([list] { return user::FocusWidget() == list; }));
+    const QPointer<QWidget> shown = find;
     user::Key(Qt::Key_Return);
+    if (!user::WaitFor([shown] { return !shown || !shown->isVisible(); })) {
+      ADD_FAILURE() << "Return left the find window open";
+      user::ClickButton(find, QStringLiteral("Cancel"));
+    }
   });
   user::Click(ButtonTipped(permits, QStringLiteral("List Jobs")));
   ASSERT_TRUE(user::WaitForNoModal());

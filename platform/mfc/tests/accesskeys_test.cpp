@@ -63,7 +63,7 @@ TEST(AccessKeysTest, EachButtonAWindowShowsGetsALetterNoOtherButtonOrLabelShows)
     window->show();
     QStringList texts;
     for (const QPushButton* button : buttons) texts << button->text();
-    EXPECT_EQ(texts, c.expected);
+    EXPECT_EQ(texts.join(u'|').toStdString(), c.expected.join(u'|').toStdString());
 
     // A button shown later, and one given a new text, get letters of their own too.
     auto* later = new QPushButton(QStringLiteral("Open"));

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -190,7 +191,12 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
     EXPECT_FALSE(list->verticalScrollBar()->isHidden());
     while (dialog->DataSource()->ColValue(0) < "40000") user::Key(Qt::Key_Down);
     // Return takes the row at once, as OK does.
+    const QPointer<QWidget> shown = find;
     user::Key(Qt::Key_Return);
+    if (!user::WaitFor([shown] { return !shown || !shown->isVisible(); })) {
+      ADD_FAILURE() << "Return left the find window open";
+      user::ClickButton(find, "Cancel");
+    }
   });
   user::Click(Button(pgNew));
   user::Click(Button(pgFind));
