@@ -137,6 +137,7 @@ bool RecordCounts(int folder, const QString& path, int pending) {
 // use it too, and no one else.
 vyDescriptor MakeRecord(int folder, const QString& path, const std::optional<struct stat>& file, QString* why) {
   const QString pendingFile = FileOf(path);
+  WriteBack::BeforeStep(Step::Pending, pendingFile);
   vyGuardedOpen::Refusal refused;
   vyDescriptor made = vyGuardedOpen::OpenAt(folder, WriteBack::NameInFolder(pendingFile),
                                             O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR, &refused);

@@ -275,6 +275,28 @@ TEST_F(SettingsWriteKills, ASaveFlushesToTheDiskOnlyWhatItPutsInTheCompanysFolde
   }
 }
 
+// A write over the other member's file makes its record for its maker
+// alone to write until it gives it its mode: killed just before that, it
+// leaves a record that no one else could have opened to write meanwhile.
+TEST_F(SettingsWriteKills, ARecordIsItsMakersAloneToWriteUntilItHasItsMode) {
+  const CompanyOfTwo traced(false);
+  ASSERT_TRUE(traced.Made());
+  std::optional<KillPoint> modeGiven;
+  int modes = 0;
+  for (const QString& line : TraceOfAWrite(traced)) {
+    if (!line.startsWith(QLatin1String("fchmod("))) continue;
+    ++modes;
+    if (line.contains(QStringLiteral("<%1.pending>").arg(traced.Path()))) modeGiven = KillPoint{QStringLiteral("fchmod"), modes};
+  }
+  ASSERT_TRUE(modeGiven) << "the write never gave its record a mode";
+  const CompanyOfTwo company(false);
+  ASSERT_TRUE(company.Made());
+  ASSERT_TRUE(KillAt(company, *modeGiven));
+  struct stat record {};
+  ASSERT_EQ(::stat(QFile::encodeName(company.Path() + ".pending").constData(), &record), 0);
+  EXPECT_EQ(record.st_mode & (S_IWGRP | S_IWOTH), 0u) << std::oct << record.st_mode;
+}
+
 // ---- a write in place, at the moment it writes over the file
 
 // The member writes the edition the test names over the other member's

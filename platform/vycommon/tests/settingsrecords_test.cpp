@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -482,6 +483,42 @@ TEST(SettingsRecords, AWriteInPlaceGoesOnlyThroughARecordThatCarriesIt) {
     EXPECT_EQ(Contents(record), planted);
     EXPECT_EQ(Contents(path), each.settingsFile ? FileText() : QByteArray("(cannot be read)"));
   }
+}
+
+// The member writes a key over the other member's settings file the test
+// names; as his write makes its record, the test's planting is moved to
+// the record's name: the write is refused, and nothing of it goes into the
+// file put there.
+VYTEST_ACT(MakesARecordWhereAFileIsPutAsItIsMade) {
+  ::umask(002);
+  const QString path = vytest::ActValue("path");
+  int opens = 0;
+  vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& name) {
+    if (step != vyioSettingsFiles::Step::Pending || name != path + ".pending" || ++opens != 2) return;
+    EXPECT_EQ(std::rename(QFile::encodeName(vytest::ActValue("planting")).constData(),
+                          QFile::encodeName(name).constData()), 0);
+  });
+  const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+  ASSERT_TRUE(file);
+  file->setValue(QStringLiteral("wrote/member"), QStringLiteral("yes"));
+  EXPECT_FALSE(file->Save());
+  vyioSettingsFiles::SetBeforeStepForTests({});
+  EXPECT_EQ(opens, 2) << "the write made no record";
+}
+
+TEST(SettingsRecords, ARecordIsMadeNeverTakenOver) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString folder = vytest::MakeGroupFolder(QStringLiteral("record made"), 03775);
+  ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), vytest::UserIdOf(kOwner), static_cast<gid_t>(-1)), 0);
+  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
+  ASSERT_TRUE(Write(path, FileText(), 0664, kOwner));
+  const QString planting = QDir(vytest::MakeSharedTestFolder(QStringLiteral("his plantings"))).filePath("his");
+  const QByteArray his = "his own\n";
+  ASSERT_TRUE(Write(planting, his, 0666, kOwner));
+  EXPECT_TRUE(vytest::PassesAs(kMember, "MakesARecordWhereAFileIsPutAsItIsMade",
+                               {{"path", path}, {"planting", planting}}));
+  EXPECT_EQ(Contents(path + ".pending"), his);
+  EXPECT_EQ(Contents(path), FileText());
 }
 
 // A lock held on an empty record of the owner's own (as a member may take
