@@ -170,6 +170,18 @@ class SettingsWriteKills : public ::testing::Test {
     return points;
   }
 
+  // The last call named `call` of the trace on the file at `file`.
+  static std::optional<KillPoint> LastCallOn(const QStringList& trace, const QString& call, const QString& file) {
+    std::optional<KillPoint> last;
+    int made = 0;
+    for (const QString& line : trace) {
+      if (!line.startsWith(call + u'(')) continue;
+      ++made;
+      if (line.contains(QStringLiteral("<%1>").arg(file))) last = KillPoint{call, made};
+    }
+    return last;
+  }
+
   // Runs the writer of the new edition and kills it at `point`.
   ::testing::AssertionResult KillAt(const CompanyOfTwo& company, const KillPoint& point,
                                     const char* act = "PutsAnEditionOfTheSettings") const {
@@ -243,13 +255,8 @@ VYTEST_ACT(PutsAShorterEdition) {
 TEST_F(SettingsWriteKills, AShorterEditionKilledBeforeTheFileIsCutIsReadWhole) {
   const CompanyOfTwo traced(false);
   ASSERT_TRUE(traced.Made());
-  std::optional<KillPoint> cut;
-  int truncates = 0;
-  for (const QString& line : TraceOfAWrite(traced, "PutsAShorterEdition")) {
-    if (!line.startsWith(QLatin1String("ftruncate("))) continue;
-    ++truncates;
-    if (line.contains(QStringLiteral("<%1>").arg(traced.Path()))) cut = KillPoint{QStringLiteral("ftruncate"), truncates};
-  }
+  const std::optional<KillPoint> cut =
+      LastCallOn(TraceOfAWrite(traced, "PutsAShorterEdition"), QStringLiteral("ftruncate"), traced.Path());
   ASSERT_TRUE(cut) << "the write never cut the settings file";
   const CompanyOfTwo company(false);
   ASSERT_TRUE(company.Made());
@@ -281,13 +288,8 @@ TEST_F(SettingsWriteKills, ASaveFlushesToTheDiskOnlyWhatItPutsInTheCompanysFolde
 TEST_F(SettingsWriteKills, ARecordIsItsMakersAloneToWriteUntilItHasItsMode) {
   const CompanyOfTwo traced(false);
   ASSERT_TRUE(traced.Made());
-  std::optional<KillPoint> modeGiven;
-  int modes = 0;
-  for (const QString& line : TraceOfAWrite(traced)) {
-    if (!line.startsWith(QLatin1String("fchmod("))) continue;
-    ++modes;
-    if (line.contains(QStringLiteral("<%1.pending>").arg(traced.Path()))) modeGiven = KillPoint{QStringLiteral("fchmod"), modes};
-  }
+  const std::optional<KillPoint> modeGiven =
+      LastCallOn(TraceOfAWrite(traced), QStringLiteral("fchmod"), traced.Path() + QStringLiteral(".pending"));
   ASSERT_TRUE(modeGiven) << "the write never gave its record a mode";
   const CompanyOfTwo company(false);
   ASSERT_TRUE(company.Made());

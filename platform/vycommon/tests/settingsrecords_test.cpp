@@ -388,6 +388,17 @@ TEST(SettingsRecords, ARecordCountsByTheGroupsOfItsOwnerAndOfTheFile) {
   }
 }
 
+// The owner's settings file with `mode` in a new sticky company of the
+// group's (03775) that the owner made; empty when it cannot be made.
+QString OwnersFileInAStickyCompany(const char* name, mode_t mode) {
+  const QString folder = vytest::MakeGroupFolder(QString::fromLatin1(name), 03775);
+  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
+  const bool made =
+      ::chown(QFile::encodeName(folder).constData(), vytest::UserIdOf(kOwner), static_cast<gid_t>(-1)) == 0 &&
+      Write(path, FileText(), mode, kOwner);
+  return made ? path : QString();
+}
+
 // The member writes a key to the settings file the test names (the write
 // is refused where the test says so).
 VYTEST_ACT(WritesAKeyOfTheMember) {
@@ -405,10 +416,8 @@ VYTEST_ACT(WritesAKeyOfTheMember) {
 TEST(SettingsRecords, AMemberOfTheFilesGroupBesideHisOwnWritesItInPlace) {
   if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
   constexpr gid_t kFilesGroup = 0;
-  const QString folder = vytest::MakeGroupFolder(QStringLiteral("group beside"), 03775);
-  ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), vytest::UserIdOf(kOwner), static_cast<gid_t>(-1)), 0);
-  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
-  ASSERT_TRUE(Write(path, FileText(), 0664, kOwner));
+  const QString path = OwnersFileInAStickyCompany("group beside", 0664);
+  ASSERT_FALSE(path.isEmpty());
   ASSERT_EQ(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), kFilesGroup), 0);
   EXPECT_TRUE(vytest::PassesAsInGroups(kMember, {vytest::GroupOfOrdinaryUsers(), {kFilesGroup}},
                                        "WritesAKeyOfTheMember", {{"path", path}}));
@@ -422,10 +431,8 @@ TEST(SettingsRecords, AMemberOfTheFilesGroupBesideHisOwnWritesItInPlace) {
 // once the owner lets the group write the file.
 TEST(SettingsRecords, AWriteOfAMemberWhoMayNotWriteTheFileLeavesNoRecord) {
   if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
-  const QString folder = vytest::MakeGroupFolder(QStringLiteral("not his to write"), 03775);
-  ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), vytest::UserIdOf(kOwner), static_cast<gid_t>(-1)), 0);
-  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
-  ASSERT_TRUE(Write(path, FileText(), 0644, kOwner));
+  const QString path = OwnersFileInAStickyCompany("not his to write", 0644);
+  ASSERT_FALSE(path.isEmpty());
   EXPECT_TRUE(vytest::PassesAs(kMember, "WritesAKeyOfTheMember", {{"path", path}, {"refused", QStringLiteral("yes")}}));
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
   EXPECT_EQ(Shown(ReadAsTheLayerDoes(path)), Shown(KeysOf(FileText())));
@@ -508,10 +515,8 @@ VYTEST_ACT(MakesARecordWhereAFileIsPutAsItIsMade) {
 
 TEST(SettingsRecords, ARecordIsMadeNeverTakenOver) {
   if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
-  const QString folder = vytest::MakeGroupFolder(QStringLiteral("record made"), 03775);
-  ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), vytest::UserIdOf(kOwner), static_cast<gid_t>(-1)), 0);
-  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
-  ASSERT_TRUE(Write(path, FileText(), 0664, kOwner));
+  const QString path = OwnersFileInAStickyCompany("record made", 0664);
+  ASSERT_FALSE(path.isEmpty());
   const QString planting = QDir(vytest::MakeSharedTestFolder(QStringLiteral("his plantings"))).filePath("his");
   const QByteArray his = "his own\n";
   ASSERT_TRUE(Write(planting, his, 0666, kOwner));
