@@ -400,7 +400,7 @@ QString OwnersFileInAStickyCompany(const char* name, mode_t mode) {
 }
 
 // The member writes a key to the settings file the test names (the write
-// is refused where the test says so).
+// is refused where the test says so, with words that hold "why").
 VYTEST_ACT(WritesAKeyOfTheMember) {
   ::umask(002);
   QString why;
@@ -408,6 +408,7 @@ VYTEST_ACT(WritesAKeyOfTheMember) {
   ASSERT_TRUE(file) << why.toStdString();
   file->setValue(QStringLiteral("wrote/member"), QStringLiteral("yes"));
   EXPECT_EQ(file->Save(), vytest::ActValue("refused").isEmpty()) << file->Failure().toStdString();
+  EXPECT_TRUE(file->Failure().contains(vytest::ActValue("why"))) << file->Failure().toStdString();
 }
 
 // The other member's settings file in the group's sticky company, of a
@@ -437,6 +438,26 @@ TEST(SettingsRecords, AWriteOfAMemberWhoMayNotWriteTheFileLeavesNoRecord) {
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
   EXPECT_EQ(Shown(ReadAsTheLayerDoes(path)), Shown(KeysOf(FileText())));
   EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(KeysOf(FileText())));
+}
+
+// A record of a user outside the group, which the member may not open,
+// beside the file the group may write: the member's write in place is
+// refused for the record, which does not count, and the words say to
+// remove it (not to let the group write it, which would not make it count).
+TEST(SettingsRecords, AWriteRefusedForARecordThatDoesNotCountSaysToRemoveIt) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  constexpr uid_t kOutsider = 1;  // in no group of the ordinary users
+  if (vyioModes::IsInGroup(kOutsider, vytest::GroupOfOrdinaryUsers())) GTEST_SKIP() << "user 1 is in their group here";
+  const QString path = OwnersFileInAStickyCompany("outsider's record", 0664);
+  ASSERT_FALSE(path.isEmpty());
+  const QString record = path + QStringLiteral(".pending");
+  ASSERT_TRUE(Put(record, WholeRecordOf(RecordText(Content::RightsAdded))));
+  ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0644), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(record).constData(), kOutsider, static_cast<gid_t>(-1)), 0);
+  EXPECT_TRUE(vytest::PassesAs(kMember, "WritesAKeyOfTheMember",
+                               {{"path", path}, {"refused", QStringLiteral("yes")},
+                                {"why", QStringLiteral("rm \"%1\"").arg(record)}}));
+  EXPECT_EQ(Contents(path), FileText());
 }
 
 // A write in place (here the test's own, with the folder open) through
