@@ -45,7 +45,8 @@ bool writeDefaultSettings(const QString& folder, QString* why) {
   if (!installed.isEmpty() && !store.SetValues(applications, installed, why)) return false;
   if (!store.Value(QStringLiteral("JobCost"), QStringLiteral("CategoryUsage")) && !JobCostSettings{}.Write(folder, why))
     return false;
-  return store.Value(QStringLiteral("Payables"), QStringLiteral("TaxTracking")) || PayablesSettings{}.Write(folder, why);
+  return store.Value(QStringLiteral("Payables"), QStringLiteral("TaxTracking")) ||
+         PayablesSettings{}.Write(folder, why);
 }
 
 // The kinds of data files of the module that a new data folder holds.  The
