@@ -18,6 +18,7 @@
 #include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
 #include "mfc/popupgrab.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/settingsprivatefolder.h"
 #include "win/module.h"
@@ -92,8 +93,10 @@ QStringList LoadedPaths(const QList<ComponentInfo>& components) {
 }
 
 // The task desktop: the tasks of the loaded components, and the report of
-// what the host found.
-int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info, SessionEnd& sessionEnd) {
+// what the host found.  The start's act (`startAct`) ends as the desktop
+// waits for the person: each act of theirs waits for itself.
+int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info, SessionEnd& sessionEnd,
+                std::unique_ptr<vyioHeldWaitAct> startAct) {
   vyTaskDesktop desktop;
   if (!desktop.LoadFrame(1)) return HostExit::kStartFailed;
   desktop.ShowRunInfo(info);
@@ -105,6 +108,7 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info,
   desktop.GetSafeHwnd()->resize(960, 560);
   desktop.ShowWindow(SW_SHOW);
   sessionEnd.SetDesktop(desktop.MainWindow());
+  startAct.reset();
   return QApplication::exec();
 }
 
@@ -200,6 +204,9 @@ int main(int argc, char** argv) {
   }
   if (headless) out << "No display: running headless.\n";
 
+  // The start is one act: however many reads and writes it makes, it waits
+  // for what another program holds at most one busy wait in all.
+  auto startAct = std::make_unique<vyioHeldWaitAct>();
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   bool sampleMade = false;
   if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
     TellStartFailure(QStringLiteral("Cannot open the data folder: ") + session.Error(), !headless);
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
+  if (!session.Notice().isEmpty()) TellStartNotice(session.Notice(), !headless);
   out << "Data folder: " << session.DataFolder() << '\n';
   if (sampleMade)
     out << "It was made now as the sample company \"" << kSampleCompanyName
@@ -227,5 +235,5 @@ int main(int argc, char** argv) {
   if (headless) return HostExit::kOk;
   const DataUpgradeComponents upgraders(LoadedPaths(components));
   return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()},
-                     sessionEnd);
+                     sessionEnd, std::move(startAct));
 }
