@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -238,6 +239,9 @@ TEST_F(DesktopTasksTest, ALogsPrintOfAJobWithoutEntriesSaysSoBeforeItAsksWhereTo
   const PrintLogData kept = PrintOfTheFirstColumn(kLog);
   ASSERT_EQ(kept.columns.size(), 1U);
   ASSERT_EQ(kept.Store(kept.PrintTaskId()), 0);
+  // What is kept outlives the test's desktop: the next print of the log
+  // in this program starts again with nothing kept.
+  const auto forget = qScopeGuard([&kept] { (void)PrintLogData().Store(kept.PrintTaskId()); });
   QString first;  // the title of the first window the print shows
   QString told;
   user::OnNextModal([&](QWidget* window) {
