@@ -8,6 +8,7 @@
 #include "core/suite/qzhostsession.h"
 #include "host/componentcatalog.h"
 #include "host/dataupgrade.h"
+#include "host/heldstart.h"
 #include "host/defaultdata.h"
 #include "host/hostreport.h"
 #include "host/hostusage.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -110,8 +112,8 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info,
 
 // Brings a data folder written by an older data version up to date before
 // any task runs, showing each step (a progress window when there is a
-// display); false when the upgrade failed.
-bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QTextStream& out) {
+// display); false, with why in `refusal`, when the upgrade failed.
+bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QTextStream& out, QString* refusal) {
   std::unique_ptr<QProgressDialog> window;
   const FolderUpgradeResult result = UpgradeDataFolder(LoadedPaths(components), [&](const x_upgrade_progress& step) {
     if (headless) {
@@ -139,9 +141,9 @@ bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QT
     return true;
   }
   window.reset();
-  QStringList refusal{QStringLiteral("Cannot upgrade the data folder (status %1)").arg(result.status)};
-  refusal << result.messages;
-  TellStartFailure(refusal.join(u'\n'), !headless);
+  *refusal = (QStringList{QStringLiteral("Cannot upgrade the data folder (status %1)").arg(result.status)}
+              << result.messages)
+                 .join(u'\n');
   return false;
 }
 
@@ -206,12 +208,24 @@ int main(int argc, char** argv) {
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
 
   ComScope com;
-  qzHostSession session(namedFolder);
-  if (!session.Started()) {
+  // The steps that open the data files wait for a file another program
+  // holds once in all, and with a display, for as long as it holds it.
+  heldstart::Start start(namedFolder.isEmpty() ? vyPath::DataFolder() : QFileInfo(namedFolder).absoluteFilePath(),
+                         !headless);
+  std::optional<qzHostSession> started;
+  const heldstart::StepEnd opened = start.Run([&] {
+    started.reset();
+    return started.emplace(namedFolder).Started();
+  });
+  if (opened == heldstart::StepEnd::Stopped)
+    return sessionEnd.Requested() ? HostExit::kSessionEnded : HostExit::kStartFailed;
+  const qzHostSession& session = *started;
+  if (opened == heldstart::StepEnd::Failed) {
     TellStartFailure(QStringLiteral("Cannot open the data folder: ") + session.Error(), !headless);
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   out << "Data folder: " << session.DataFolder() << '\n';
+  start.SetFolder(session.DataFolder());
   if (sampleMade)
     out << "It was made now as the sample company \"" << kSampleCompanyName
         << "\". To start on an empty data folder instead, name an empty folder with --data-folder.\n";
@@ -222,7 +236,13 @@ int main(int argc, char** argv) {
   out.flush();
 
   if (parser.isSet(options.listOnly)) return HostExit::kOk;
-  if (!upgradeDataFolder(components, headless, out)) return HostExit::kStartFailed;
+  QString refusal;
+  switch (start.Run([&] { return upgradeDataFolder(components, headless, out, &refusal); })) {
+    case heldstart::StepEnd::Done: break;
+    case heldstart::StepEnd::Failed: TellStartFailure(refusal, !headless); return HostExit::kStartFailed;
+    case heldstart::StepEnd::Stopped: return sessionEnd.Requested() ? HostExit::kSessionEnded : HostExit::kStartFailed;
+  }
+  start.End();
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
   if (headless) return HostExit::kOk;
   const DataUpgradeComponents upgraders(LoadedPaths(components));

@@ -1,0 +1,106 @@
+#include "host/heldstart.h"
+
+#include "host/programicon.h"
+#include "suite/datafolder.h"
+#include "vycommon/busyfiles.h"
+#include "vycommon/datafile.h"
+#include "vycommon/fileholder.h"
+#include "vycommon/heldwait.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace heldstart {
+namespace {
+
+// How often the window looks whether the file is still held.
+constexpr int kLookEveryMs = 250;
+
+// What the window says of `file`: who holds it, where the system can tell.
+QString Said(const QString& file) {
+  const auto holder = vyioHolderOf(file);
+  return QStringLiteral("The data file \"%1\" is held by another program: %2.\n\nThe program starts once the file is "
+                        "free. Stop ends the start.")
+      .arg(file, holder ? holder->HoldsIt() : QStringLiteral("it is writing the file, or left a transaction open on it"));
+}
+
+// The window that waits for `file`: accepted once the file is free,
+// rejected by Stop (or its close, Escape, or the session's end).
+class Window : public QDialog {
+ public:
+  explicit Window(const QString& file) : file_(file) {
+    setWindowTitle(WindowTitle(file));
+    auto* layout = new QVBoxLayout(this);
+    words_ = new QLabel(Said(file), this);
+    words_->setWordWrap(true);
+    layout->addWidget(words_);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Stop"), QDialogButtonBox::RejectRole)->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(&look_, &QTimer::timeout, this, &Window::Look);
+    look_.start(kLookEveryMs);
+  }
+
+ private:
+  void Look() {
+    if (vyioBusyFileAmong({file_}).isEmpty()) {
+      accept();
+      return;
+    }
+    // Another program may hold it now.
+    if (const QString said = Said(file_); said != words_->text()) {
+      words_->setText(said);
+      setWindowTitle(WindowTitle(file_));
+    }
+  }
+
+  QString file_;
+  QLabel* words_ = nullptr;
+  QTimer look_;
+};
+
+}  // namespace
+
+QString WindowTitle(const QString& file) {
+  const auto holder = vyioHolderOf(file);
+  return QStringLiteral("%1 is held by %2")
+      .arg(QFileInfo(file).fileName(), holder ? holder->Words() : QStringLiteral("another program"));
+}
+
+QString Stops(const QString& file) { return QStringLiteral("The start stops: %1.").arg(vyioWhyBusy(file)); }
+
+Start::Start(QString folder, const bool withDisplay)
+    : folder_(std::move(folder)), withDisplay_(withDisplay), act_(std::make_unique<vyioHeldWaitAct>()) {}
+
+Start::~Start() = default;
+
+void Start::End() { act_.reset(); }
+
+StepEnd Start::Run(const std::function<bool()>& step) {
+  for (;;) {
+    if (step()) return StepEnd::Done;
+    const QString held = vysuite::HeldStartDataFile(folder_);
+    if (held.isEmpty()) return StepEnd::Failed;
+    // Without a display, or once the session ended, or stopped by the
+    // person: the start ends, and stderr says why.
+    const auto stopped = [&held] {
+      QTextStream(stderr) << Stops(held) << '\n';
+      return StepEnd::Stopped;
+    };
+    if (!withDisplay_ || vyioHeldWait::Stopped()) return stopped();
+    (void)UseProgramIcon();  // the window is the program's, before any other of it
+    if (Window(held).exec() != QDialog::Accepted) return stopped();
+    // The file was free: the step waits anew.
+    act_.reset();
+    act_ = std::make_unique<vyioHeldWaitAct>();
+  }
+}
+
+}  // namespace heldstart
