@@ -21,6 +21,8 @@ namespace {
 
 // How often the window looks whether the file is still held.
 constexpr int kLookEveryMs = 250;
+// Beside the title, the title bar's buttons and icon.
+constexpr int kTitleRoomPx = 160;
 
 // What the window says of `file`: who holds it, where the system can tell.
 QString Said(const QString& file) {
@@ -44,6 +46,8 @@ class Window : public QDialog {
     buttons->addButton(QStringLiteral("Stop"), QDialogButtonBox::RejectRole)->setDefault(true);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Wide enough for its title, which names the holder.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleRoomPx);
     connect(&look_, &QTimer::timeout, this, &Window::Look);
     look_.start(kLookEveryMs);
   }

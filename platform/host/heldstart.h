@@ -54,8 +54,8 @@ class Start {
   StepEnd Run(const std::function<bool()>& step);
   // The folder's data files are in another folder from now on.
   void SetFolder(const QString& folder) { folder_ = folder; }
-  // The start is over: the waits from now on are acts of their own (the
-  // desktop's, each event's).
+  // The start is over (its desktop made, its event loop about to run): the
+  // waits from now on are acts of their own, each event's.
   void End();
 
  private:

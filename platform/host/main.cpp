@@ -94,8 +94,9 @@ QStringList LoadedPaths(const QList<ComponentInfo>& components) {
 }
 
 // The task desktop: the tasks of the loaded components, and the report of
-// what the host found.
-int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info, SessionEnd& sessionEnd) {
+// what the host found; its making is the last step of the start.
+int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info, SessionEnd& sessionEnd,
+                heldstart::Start& start) {
   vyTaskDesktop desktop;
   if (!desktop.LoadFrame(1)) return HostExit::kStartFailed;
   desktop.ShowRunInfo(info);
@@ -107,6 +108,7 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info,
   desktop.GetSafeHwnd()->resize(960, 560);
   desktop.ShowWindow(SW_SHOW);
   sessionEnd.SetDesktop(desktop.MainWindow());
+  start.End();
   return QApplication::exec();
 }
 
@@ -242,10 +244,9 @@ int main(int argc, char** argv) {
     case heldstart::StepEnd::Failed: TellStartFailure(refusal, !headless); return HostExit::kStartFailed;
     case heldstart::StepEnd::Stopped: return sessionEnd.Requested() ? HostExit::kSessionEnded : HostExit::kStartFailed;
   }
-  start.End();
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
   if (headless) return HostExit::kOk;
   const DataUpgradeComponents upgraders(LoadedPaths(components));
   return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()},
-                     sessionEnd);
+                     sessionEnd, start);
 }
