@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace heldstart {
 namespace {
 
@@ -24,9 +26,15 @@ constexpr int kLookEveryMs = 250;
 // Beside the title, the title bar's buttons and icon.
 constexpr int kTitleRoomPx = 160;
 
-// What the window says of `file`: who holds it, where the system can tell.
-QString Said(const QString& file) {
-  const auto holder = vyioHolderOf(file);
+// The window's title for `file`, held by `holder` (none: not known):
+// "master.qzm is held by sqlite3 of ann (process 4242)".
+QString Title(const QString& file, const std::optional<vyioFileHolder>& holder) {
+  return QStringLiteral("%1 is held by %2")
+      .arg(QFileInfo(file).fileName(), holder ? holder->Words() : QStringLiteral("another program"));
+}
+
+// What the window says of `file`, held by `holder`.
+QString Said(const QString& file, const std::optional<vyioFileHolder>& holder) {
   return QStringLiteral("The data file \"%1\" is held by another program: %2.\n\nThe program starts once the file is "
                         "free. Stop ends the start.")
       .arg(file, holder ? holder->HoldsIt() : QStringLiteral("it is writing the file, or left a transaction open on it"));
@@ -37,10 +45,10 @@ QString Said(const QString& file) {
 class Window : public QDialog {
  public:
   explicit Window(const QString& file) : file_(file) {
-    setWindowTitle(WindowTitle(file));
     auto* layout = new QVBoxLayout(this);
-    words_ = new QLabel(Said(file), this);
+    words_ = new QLabel(this);
     words_->setWordWrap(true);
+    Name(vyioHolderOf(file));
     layout->addWidget(words_);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Stop"), QDialogButtonBox::RejectRole)->setDefault(true);
@@ -58,11 +66,12 @@ class Window : public QDialog {
       accept();
       return;
     }
-    // Another program may hold it now.
-    if (const QString said = Said(file_); said != words_->text()) {
-      words_->setText(said);
-      setWindowTitle(WindowTitle(file_));
-    }
+    Name(vyioHolderOf(file_));  // another program may hold it now
+  }
+
+  void Name(const std::optional<vyioFileHolder>& holder) {
+    setWindowTitle(Title(file_, holder));
+    words_->setText(Said(file_, holder));
   }
 
   QString file_;
@@ -71,12 +80,6 @@ class Window : public QDialog {
 };
 
 }  // namespace
-
-QString WindowTitle(const QString& file) {
-  const auto holder = vyioHolderOf(file);
-  return QStringLiteral("%1 is held by %2")
-      .arg(QFileInfo(file).fileName(), holder ? holder->Words() : QStringLiteral("another program"));
-}
 
 QString Stops(const QString& file) { return QStringLiteral("The start stops: %1.").arg(vyioWhyBusy(file)); }
 

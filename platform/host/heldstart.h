@@ -4,7 +4,10 @@
 // step that fails all the same for the hold does not end a start that has a
 // display: a window names the file and whose program holds it, and waits
 // until the file is free, when the step runs again, or until the person
-// stops the start.  A start without a display ends, saying so.
+// stops the start.  A start without a display ends, saying so.  The window's
+// title names the file and whose program holds it where the system can tell
+// ("master.qzm is held by sqlite3 of ann (process 4242)"), and so do its
+// words, with the file's path.
 //
 // The window looks whether the file is still held a few times a second, a
 // look that never waits (one try of the file that answers at once); the
@@ -20,11 +23,6 @@
 class vyioHeldWaitAct;
 
 namespace heldstart {
-
-// The title of the window that waits for `file`: the file's name, and
-// whose program holds it where the system can tell ("master.qzm is held by
-// sqlite3 of ann (process 4242)").
-QString WindowTitle(const QString& file);
 
 // What a start that stops for `file` says: the file, whose program holds it
 // where the system can tell, and what to do.
