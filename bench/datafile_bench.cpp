@@ -16,7 +16,9 @@
 // synchronous=FULL; the group's two files attached to one connection).  A
 // third side of the group pair commits the two files one after the other
 // in WAL mode, as the layer once did, so the cost of an atomic commit
-// across files is printed too.
+// across files is printed too.  The layer's sides count the looks at files
+// (the stat family) an iteration makes: a look at a file's name as reads or
+// writes begin on it, never one a row.
 
 #include "vycommon/cursor.h"
 #include "vycommon/datetime.h"
@@ -25,6 +27,7 @@
 #include "vycommon/textvalues.h"
 #include "vycommon/xio.h"
 #include "ratioreporter.h"
+#include "statcount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,6 +172,23 @@ class Fixture {
 
 const char* const kSelectColumns = "SELECT ID, NAME, CITY, AGE, AMOUNT, DUE, DONE FROM ROWS";
 
+// Counts the looks at files made from here to the end of the benchmark, as
+// "looks" an iteration.
+class LooksCounted {
+ public:
+  explicit LooksCounted(benchmark::State& state) : state_(state), before_(statcount::Looks()) {}
+  ~LooksCounted() {
+    state_.counters["looks"] =
+        benchmark::Counter(double(statcount::Looks() - before_), benchmark::Counter::kAvgIterations);
+  }
+  LooksCounted(const LooksCounted&) = delete;
+  LooksCounted& operator=(const LooksCounted&) = delete;
+
+ private:
+  benchmark::State& state_;
+  const long long before_;
+};
+
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) std::abort();
@@ -184,6 +204,7 @@ void Layer_InsertInTransaction(benchmark::State& state) {
   row.Bind(cursor);
   long n = 1000000;
   xio_start_transaction(0);
+  const LooksCounted looks(state);
   for (auto _ : state) {
     cursor.Initialize();
     row.Fill(++n);
@@ -217,6 +238,7 @@ void LayerFetchEQ(benchmark::State& state, bool lock) {
   Row row;
   row.Bind(cursor);
   size_t i = 0;
+  const LooksCounted looks(state);
   for (auto _ : state) {
     row.id = keys[i++ & 4095];
     if (cursor.FetchEQ(lock) != vyioStatus::Success) state.SkipWithError("not fetched");
@@ -251,6 +273,7 @@ void Layer_FetchNextScan(benchmark::State& state) {
   Row row;
   row.Bind(cursor);
   cursor.FetchFirst(false);
+  const LooksCounted looks(state);
   for (auto _ : state) {
     if (cursor.FetchNext(false) != vyioStatus::Success) cursor.FetchFirst(false);
     benchmark::DoNotOptimize(row.name);

@@ -125,7 +125,7 @@ bool LogEntryDataSource::MakeEntryId() {
   if (made < 0) {
     hqmRCString message("Tallykit");
     message.Set(kStringNoRecordId, m_pWindow->LogName() + QStringLiteral(" entry"));
-    DisplayErrorMessage(message, made, 0);
+    DisplayErrorMessageWithCause(message, made, 0);
     return false;
   }
   SetNewValue(IndexForColumn(m_pWindow->EntryIdColumn()), QString::number(id.Value()));

@@ -37,6 +37,33 @@ QString NothingKeptText(const QString& logName) {
       .arg(logName);
 }
 
+// A column kept to print, found in the log's file, and its width.
+struct KeptField {
+  xio_fld_def field;
+  int width;
+};
+
+// The fields of the columns kept that the log still has: those of another
+// record than the first column's (`recordType`, the one read) are left out.
+std::vector<KeptField> KeptFields(short dataFile, const PrintLogData& data, short& recordType) {
+  std::vector<KeptField> kept;
+  recordType = 0;
+  for (const PrintLogColumnSetting& setting : data.columns) {
+    const short number = xio_num(dataFile, 0, 0, setting.fieldName);
+    xio_fld_def field;
+    if (number == 0 || xio_get_fld_def(dataFile, number, field, 1, false) != 0) continue;
+    if (kept.empty()) recordType = field.ownerRecord;
+    if (field.ownerRecord == recordType) kept.push_back({field, setting.width});
+  }
+  return kept;
+}
+
+QString ColumnsGoneText() { return QStringLiteral("The columns printed last are no longer in this log."); }
+
+QString NoEntriesText(const QString& jobText) {
+  return QStringLiteral("\"%1\" has no entries in this log.").arg(jobText);
+}
+
 }  // namespace
 
 PrintLogTask::PrintLogTask(vyTask* task) : task_(task), taskId_(static_cast<short>(task->ID())) {}
@@ -69,12 +96,33 @@ void PrintLogTask::Run() {
     Finish();
     return;
   }
+  // Nor is the user asked where to print when there is nothing to print.
+  if (const QString why = WhyNothingToPrint(); !why.isEmpty()) {
+    (void)MessageBoxW(nullptr, QStringLiteral("Nothing was printed for \"%1\".\n\n%2").arg(data_->logName, why),
+                      data_->logName, MB_ICONINFORMATION);
+    Finish();
+    return;
+  }
   xh_setup_block setup;
   setup.taskId = taskId_;
   for (xh_setup_option& option : setup.options) option = {1, 0};
   const short started = xh_process_hub(taskId_, setup, &PrintLogTask::PrintCall, &PrintLogTask::EndCall, task_, this);
   xw_refresh();
   if (started != kPrintProcessStarted) Finish();
+}
+
+// Opens the log's file for the look only: the print opens it again once
+// the user chose where to print, so that no one else's use of the file waits
+// on that choice.
+QString PrintLogTask::WhyNothingToPrint() {
+  LogManager manager(LogManager::Print, static_cast<unsigned short>(taskId_));
+  if (manager.Open(LogManager::kOpenAsking) != kLogFilesOpen) return manager.WhyNotOpen();
+  dataFile_ = std::make_unique<vyioDataFileReference>(manager.Files().DataFileHandle());
+  const bool columnsFound = !KeptFields(dataFile_->FileNum(), *data_, recordType_).empty() && OpenJobCursor();
+  const bool entriesFound = columnsFound && FetchJobsFirstEntry();
+  FreePrint();
+  if (!columnsFound) return ColumnsGoneText();
+  return entriesFound ? QString() : NoEntriesText(data_->jobText);
 }
 
 short PrintLogTask::PrintCall(short context, void* task) { return static_cast<PrintLogTask*>(task)->PrintPages(context); }
@@ -91,19 +139,19 @@ short PrintLogTask::PrintPages(short context) {
   if (task_->AllowBackground() || data_->columns.empty()) return 1;
   firstPage_ = true;
   dataFile_ = std::make_unique<vyioDataFileReference>(manager.Files().DataFileHandle());
-  BuildColumns(manager.Files().DataFileHandle());
+  BuildColumns();
   header_ = std::make_unique<PrintLogHeader>(context_, data_->logName, data_->jobText);
+  // What was found before the user was asked may have changed since.
   if (!OpenCursor()) {
-    (void)xp_note_nothing_printed(context_, QStringLiteral("The columns printed last are no longer in this log."));
+    (void)xp_note_nothing_printed(context_, ColumnsGoneText());
   } else {
-    (void)xp_note_nothing_printed(context_, QStringLiteral("\"%1\" has no entries in this log.").arg(data_->jobText));
+    (void)xp_note_nothing_printed(context_, NoEntriesText(data_->jobText));
     PlaceColumns();
     const QString job = JobKey(data_->jobId);
-    (void)job_->SetVal(job);
-    auto status = cursor_->FetchGE();
-    while (status == vyioStatus::Success && job_->Format() == job && task_->Status() == vyTask::kRunning) {
+    bool found = FetchJobsFirstEntry();
+    while (found && task_->Status() == vyTask::kRunning) {
       PrintRow();
-      status = cursor_->FetchNext();
+      found = cursor_->FetchNext() == vyioStatus::Success && job_->Format() == job;
     }
   }
   FreePrint();
@@ -119,34 +167,36 @@ short PrintLogTask::CharWidth() {
   return charWidth_;
 }
 
-// Columns whose field the log no longer has are left out.
-void PrintLogTask::BuildColumns(short dataFile) {
+void PrintLogTask::BuildColumns() {
   charWidth_ = 0;
   columns_.clear();
-  recordType_ = 0;
-  for (const PrintLogColumnSetting& setting : data_->columns) {
-    const short number = xio_num(dataFile, 0, 0, setting.fieldName);
-    xio_fld_def field;
-    if (number == 0 || xio_get_fld_def(dataFile, number, field, 1, false) != 0) continue;
-    if (columns_.empty()) recordType_ = field.ownerRecord;
-    if (field.ownerRecord != recordType_) continue;
-    columns_.push_back(std::make_unique<PrintLogColumn>(field, setting.width, CharWidth()));
-  }
+  for (const KeptField& kept : KeptFields(dataFile_->FileNum(), *data_, recordType_))
+    columns_.push_back(std::make_unique<PrintLogColumn>(kept.field, kept.width, CharWidth()));
 }
 
-bool PrintLogTask::OpenCursor() {
+// A cursor on the entries of recordType_ in the order of their job.
+bool PrintLogTask::OpenJobCursor() {
   xio_key_def jobKey;
-  if (columns_.empty() || xio_get_key_def(dataFile_->FileNum(), recordType_, kJobIndex, jobKey) != 0 ||
-      jobKey.fields.empty())
-    return false;
+  if (xio_get_key_def(dataFile_->FileNum(), recordType_, kJobIndex, jobKey) != 0 || jobKey.fields.empty()) return false;
   xio_fld_def jobField;
   if (xio_get_fld_def(dataFile_->FileNum(), jobKey.fields.front(), jobField, 1, false) != 0) return false;
   cursor_ = std::make_unique<vyioCursor>(*dataFile_, recordType_, kJobIndex);
   cursor_->Clear();
-  for (const auto& column : columns_)
-    if (PrintLogColumnImpl* printer = column->Printer()) (void)cursor_->AttachColumn(column->FieldName(), printer->Value());
   job_ = std::make_unique<vyAlpha>();
   return cursor_->AttachColumn(jobField.name, *job_) == vyioStatus::Success;
+}
+
+bool PrintLogTask::OpenCursor() {
+  if (columns_.empty() || !OpenJobCursor()) return false;
+  for (const auto& column : columns_)
+    if (PrintLogColumnImpl* printer = column->Printer()) (void)cursor_->AttachColumn(column->FieldName(), printer->Value());
+  return true;
+}
+
+bool PrintLogTask::FetchJobsFirstEntry() {
+  const QString job = JobKey(data_->jobId);
+  (void)job_->SetVal(job);
+  return cursor_->FetchGE() == vyioStatus::Success && job_->Format() == job;
 }
 
 void PrintLogTask::PlaceColumns() {

@@ -46,9 +46,15 @@ class PrintLogTask {
   static short PrintCall(short context, void* task);
   static void EndCall(void* task);
 
+  // Why there is nothing to print (empty: there is): the log's file cannot
+  // be read, the columns kept are no longer in it, or the job has no entries.
+  QString WhyNothingToPrint();
   short CharWidth();
-  void BuildColumns(short dataFile);
+  void BuildColumns();
+  bool OpenJobCursor();
   bool OpenCursor();
+  // Reads the job's first entry; false when it has none.
+  bool FetchJobsFirstEntry();
   void PlaceColumns();
   void FillLine(xpf_line& line, bool headings, const xpf_font& font);
   void PrintRow();

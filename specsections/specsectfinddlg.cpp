@@ -1,5 +1,6 @@
 #include "specsections/specsectfinddlg.h"
 
+#include "ccledger/findkeys.h"
 #include "ccledger/scrolldialog.h"
 #include "core/dialogs/qztaskframe.h"
 #include "core/dialogs/qzwindowhelpers.h"
@@ -174,7 +175,12 @@ int SpecSectFindDlg::OnSelListDblClick(const QPoint& point) {
   return 0;
 }
 
+// Enter takes the row chosen at once, as OK does.
 BOOL SpecSectFindDlg::PreTranslateMessage(MSG* message) {
+  if (IsReturnThatChooses(message)) {
+    OnOK();
+    return TRUE;
+  }
   (void)TranslateReturnToTab(message);
   return vyDialog::PreTranslateMessage(message);
 }

@@ -140,7 +140,8 @@ BOOL qzSpecSectDlg::OnInitDialog() {
 
 // As in every framed dialog, Enter moves on as Tab does (from cell to cell
 // in the grid).  Escape takes back the edit of the cell being edited first,
-// as in every grid; with none to take back it drops the row's changes.
+// as in every grid; with none to take back it drops the row's changes, and
+// with nothing changed it closes the window, as Close does.
 BOOL qzSpecSectDlg::PreTranslateMessage(MSG* message) {
   (void)TranslateReturnToTab(message);
   if (message->message == WM_KEYDOWN && (message->wParam == VK_F4 || message->wParam == VK_F6) &&
@@ -148,7 +149,12 @@ BOOL qzSpecSectDlg::PreTranslateMessage(MSG* message) {
     return CWnd::PreTranslateMessage(message);
   }
   if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
-    if (!grid_ || !grid_->UndoCellEdit()) RevertIfDirty();
+    if (grid_ && grid_->UndoCellEdit()) return TRUE;
+    if (data_ && data_->GetDataSource() && data_->GetDataSource()->IsRowChanged()) {
+      RevertIfDirty();
+    } else if (CWnd* frame = owner_->GetParent()) {
+      frame->PostMessage(WM_CLOSE);  // as the bar's Close
+    }
     return TRUE;
   }
   return vyDialog::PreTranslateMessage(message);

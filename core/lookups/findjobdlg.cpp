@@ -1,5 +1,6 @@
 #include "core/lookups/findjobdlg.h"
 
+#include "ccledger/findkeys.h"
 #include "ccledger/scrolldialog.h"
 #include "core/dialogs/qzwindowhelpers.h"
 #include "core/fieldcoreconstants.h"
@@ -228,7 +229,12 @@ void FindJobDlg::SaveState() {
   vySaveGridColumns(grid_.get(), VYGetApp()->RegistryPath() + QStringLiteral("\\") + DlgID + kSelectionListKey);
 }
 
+// Enter takes the row chosen at once, as OK does.
 BOOL FindJobDlg::PreTranslateMessage(MSG* message) {
+  if (IsReturnThatChooses(message)) {
+    OnOK();
+    return TRUE;
+  }
   (void)TranslateReturnToTab(message);
   return vyDialog::PreTranslateMessage(message);
 }

@@ -15,7 +15,7 @@ qzHostSession::qzHostSession(const CString& dataFolder) { m_bStarted = Start(dat
 
 bool qzHostSession::Start(const CString& dataFolder) {
   if (dataFolder.isEmpty()) {
-    m_sDataFolder = vysuite::EnsureDefaultDataFolder(&m_sError);
+    m_sDataFolder = vysuite::EnsureDefaultDataFolder(&m_sError, &m_sNotice);
     if (m_sDataFolder.isEmpty()) return false;
   } else if (!OpenNamedFolder(dataFolder)) {
     return false;
@@ -43,7 +43,7 @@ bool qzHostSession::OpenNamedFolder(const CString& dataFolder) {
     return false;
   }
   if (check.kind == vysuite::NamedFolderKind::EmptyFolder) {
-    m_sDataFolder = vysuite::EnsureDataFolder(dataFolder, &m_sError);
+    m_sDataFolder = vysuite::EnsureDataFolder(dataFolder, &m_sError, &m_sNotice);
     return !m_sDataFolder.isEmpty();
   }
   m_sDataFolder = QFileInfo(dataFolder).absoluteFilePath();

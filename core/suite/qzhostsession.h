@@ -23,6 +23,9 @@ class qzHostSession {
   bool Started() const { return m_bStarted; }
   // Why it did not start.
   const CString& Error() const { return m_sError; }
+  // What the person is to know of a start that went on (settings of the
+  // data folder that could not be stored, and why); empty when nothing.
+  const CString& Notice() const { return m_sNotice; }
   // The data folder in use.
   const CString& DataFolder() const { return m_sDataFolder; }
   // Whether it did not start because the named folder cannot be a data
@@ -36,5 +39,6 @@ class qzHostSession {
   bool m_bStarted = false;
   bool m_bFolderRefused = false;
   CString m_sError;
+  CString m_sNotice;
   CString m_sDataFolder;
 };

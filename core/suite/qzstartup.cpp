@@ -11,6 +11,7 @@
 #include "mfc/dlgtemplate.h"
 #include "mfc/version.h"
 #include "mfc/winapp.h"
+#include "suite/comerror.h"
 #include "suite/eventlog.h"
 #include "suite/vyComUtils.h"
 #include "win/eventlog.h"
@@ -119,12 +120,25 @@ CString qzErrorDescription(long hr) {
   return reinstall.Get(kReinstallSoftware);
 }
 
-void DisplayErrorMessage(hqmRCString& message, long hr, unsigned int style) {
-  const QString text = message.Get() + QStringLiteral("  ") + qzErrorDescription(hr);
+namespace {
+
+void ShowErrorBox(const QString& text, unsigned int style) {
   // The host's task windows learn that a modal box is up.
   TaskWindowLookup::PreModalDialogCall(TaskWindowLookup::GetTopmostAppWindow(), nullptr);
   hqmMessageBox(text, applicationName(), style);
   TaskWindowLookup::PostModalDialogCall();
+}
+
+}  // namespace
+
+void DisplayErrorMessage(hqmRCString& message, long hr, unsigned int style) {
+  ShowErrorBox(message.Get() + QStringLiteral("  ") + qzErrorDescription(hr), style);
+}
+
+void DisplayErrorMessageWithCause(hqmRCString& message, long hr, unsigned int style) {
+  const QString cause = vysuite::TakeErrorDescription();
+  if (cause.isEmpty()) return DisplayErrorMessage(message, hr, style);
+  ShowErrorBox(message.Get() + QStringLiteral("  ") + cause, style);
 }
 
 bool qzChainsResources(const QString& hostProgram) {

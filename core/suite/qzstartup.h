@@ -21,6 +21,10 @@ long LogEvent(wchar_t* message, CString source);
 // suite's description of `hr` (0x80440330 to 0x80440346: the COM-utility
 // strings; any other: "Please reinstall software.").
 void DisplayErrorMessage(hqmRCString& message, long hr, unsigned int style);
+// The same with the words of the call that failed (its error info) in place
+// of the suite's description, where it left any: they name what it met, such
+// as the data file another program holds.
+void DisplayErrorMessageWithCause(hqmRCString& message, long hr, unsigned int style);
 // Whether the library joins the resource chain of a host program (every
 // host but the suite's other programs).
 bool qzChainsResources(const QString& hostProgram);

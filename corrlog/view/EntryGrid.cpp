@@ -292,7 +292,7 @@ void CCLEntryGrid::TellWriteRefused(HRESULT why) {
 void CCLEntryGrid::SayNotSaved(HRESULT why) {
   const QString refused =
       letterview::JoinedReason(letterview::LetterviewString(kSaveFailed), letterview::TakeErrorDescription());
-  letterview::DisplayHRError(letterview::JoinedReason(refused, letterview::WhyDataFilesRefuse(why)), why);
+  letterview::DisplayRefusedSave(refused, why);
 }
 
 // ---- filtering

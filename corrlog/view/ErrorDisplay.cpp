@@ -83,4 +83,10 @@ void DisplayHRError(const QString& message, HRESULT hr) {
 
 void DisplayHRError(unsigned stringId, HRESULT hr) { DisplayHRError(LetterviewString(stringId), hr); }
 
+void DisplayRefusedSave(const QString& refused, HRESULT hr) {
+  const QString why = WhyDataFilesRefuse(hr);
+  if (why.isEmpty() || hr == kAbortResult) return DisplayHRError(JoinedReason(refused, why), hr);
+  (void)MessageBoxW(nullptr, JoinedReason(refused, why), LetterviewString(kCaption), MB_OK);
+}
+
 }  // namespace letterview

@@ -49,6 +49,10 @@ QString TakeErrorDescription();
 // back as any failure of the layers between (a data source that did not
 // open), so every failure is looked into.
 QString WhyDataFilesRefuse(HRESULT hr);
+// Shows that a save failed with `hr`: `refused`, then what keeps the data
+// files from it where something does (which says it whole: no general
+// description of `hr` is added), else the description of `hr`.
+void DisplayRefusedSave(const QString& refused, HRESULT hr);
 // A string of Letterview's own string table; empty when it has none.
 QString LetterviewString(unsigned id);
 

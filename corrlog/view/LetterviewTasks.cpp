@@ -24,7 +24,7 @@ constexpr unsigned kUnableToSave = 115;
 void TellUnableToSave(HRESULT hr) {
   const QString refused =
       letterview::JoinedReason(letterview::LetterviewString(kUnableToSave), letterview::TakeErrorDescription());
-  letterview::DisplayHRError(letterview::JoinedReason(refused, letterview::WhyDataFilesRefuse(hr)), hr);
+  letterview::DisplayRefusedSave(refused, hr);
 }
 
 // A new entry of the log itself (not of a document or mail item).

@@ -367,10 +367,10 @@ TEST_F(LogEntryTest, TheAttachmentsColumnFilesAnEntrysAttachmentsUnderItsLogJobA
     shown->findChild<QPlainTextEdit*>()->setPlainText("Pour photos");
     shown->findChild<QLineEdit*>()->setText("/site/pour.jpg");
     for (QPushButton* button : shown->findChildren<QPushButton*>()) {
-      if (button->text() == "Add") button->click();
+      if (button->text().remove(u'&') == "Add") button->click();
     }
     for (QPushButton* button : shown->findChildren<QPushButton*>()) {
-      if (button->text() == "OK") button->click();
+      if (button->text().remove(u'&') == "OK") button->click();
     }
   });
   attachments->Click();

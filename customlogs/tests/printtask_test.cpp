@@ -133,7 +133,8 @@ class PrintTaskTest : public ::testing::Test {
     xhScopedPrintDestination scope(destination);
     EntryGrid entry(names, widths, headings);
     PrintCustomLog(kEntryTask, jobId, "unused", QStringLiteral("%1 - Main Street").arg(jobId), "Permits", entry.grid);
-    EXPECT_FALSE(entry.grid.GetSafeHwnd()->window()->isEnabled());  // until the print ends
+    // Disabled until the print ends (at once when there is nothing to print).
+    EXPECT_EQ(entry.grid.GetSafeHwnd()->window()->isEnabled(), VYGetApp()->TaskObject(kPrintTask)->Status() == 0);
     EXPECT_TRUE(WaitForEnd(kPrintTask));
     EXPECT_TRUE(entry.grid.GetSafeHwnd()->window()->isEnabled());
     return sink.Ids();
@@ -236,11 +237,15 @@ TEST_F(PrintTaskTest, ColumnsStartingPast350AreDroppedAfterAWarning) {
   EXPECT_FALSE(text->contains("out"));
 }
 
+// A job without entries is said in a box before anything is printed.
 TEST_F(PrintTaskTest, NothingIsPrintedForAJobWithoutEntriesNorInTheBackground) {
   const QStringList names = Design({{LogColumnType::Text, "Permit"}});
   Enter(names, {"'1', '7', 'Footing'"});
   const QString empty = Pdf("empty");
-  EXPECT_EQ(PrintFromGrid(empty, "9", names, {12}, {"Permit"}), QList<UINT>());
+  QList<UINT> messages;
+  const QStringList boxes = vytest::BoxesDuring([&] { messages = PrintFromGrid(empty, "9", names, {12}, {"Permit"}); });
+  EXPECT_EQ(messages, QList<UINT>());
+  EXPECT_EQ(boxes, QStringList{"Nothing was printed for \"Permits\".\n\n\"9 - Main Street\" has no entries in this log."});
   EXPECT_FALSE(QFile::exists(empty));
   VYGetApp()->TaskObject(kPrintTask)->SetAllowBackground(true);
   const QString background = Pdf("background");

@@ -1,4 +1,5 @@
 #include "ccledger/scrolldialog.h"
+#include "ccledger/findkeys.h"
 
 #include "mfc/dialogowner.h"
 
@@ -17,6 +18,12 @@ bool TranslateReturnToTab(MSG* message) {
   if (qobject_cast<QPlainTextEdit*>(focus) && (CWnd::FromHandle(focus)->GetStyle() & ES_WANTRETURN)) return false;
   message->wParam = VK_TAB;
   return true;
+}
+
+bool IsReturnThatChooses(const MSG* message) {
+  if (!message || message->message != WM_KEYDOWN || message->wParam != VK_RETURN) return false;
+  QWidget* focus = QApplication::focusWidget();
+  return focus && !qobject_cast<QAbstractButton*>(focus);
 }
 
 void ccScrollDialog::ScrollIfNeeded() {

@@ -204,16 +204,18 @@ int main(int argc, char** argv) {
   }
   if (headless) out << "No display: running headless.\n";
 
+  // The start is one act: however many reads and writes it makes, it waits
+  // for what another program holds at most one busy wait in all.  The
+  // steps that open the data files wait for a file another program holds
+  // once in all, and with a display, for as long as it holds it.
+  heldstart::Start start(namedFolder.isEmpty() ? vyPath::DataFolder() : QFileInfo(namedFolder).absoluteFilePath(),
+                         !headless);
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   bool sampleMade = false;
   if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
 
   ComScope com;
-  // The steps that open the data files wait for a file another program
-  // holds once in all, and with a display, for as long as it holds it.
-  heldstart::Start start(namedFolder.isEmpty() ? vyPath::DataFolder() : QFileInfo(namedFolder).absoluteFilePath(),
-                         !headless);
   std::optional<qzHostSession> started;
   const heldstart::StepEnd opened = start.Run([&] {
     started.reset();
@@ -226,6 +228,7 @@ int main(int argc, char** argv) {
     TellStartFailure(QStringLiteral("Cannot open the data folder: ") + session.Error(), !headless);
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
+  if (!session.Notice().isEmpty()) TellStartNotice(session.Notice(), !headless);
   out << "Data folder: " << session.DataFolder() << '\n';
   start.SetFolder(session.DataFolder());
   if (sampleMade)

@@ -1,4 +1,5 @@
-// Telling the user why the host does not start.
+// Telling the user why the host does not start, or what a start that went
+// on could not do.
 #pragma once
 
 #include <QString>
@@ -7,3 +8,7 @@
 // in a message box too: a host started from a desktop has no terminal that
 // anyone reads.
 void TellStartFailure(const QString& text, bool withDisplay);
+
+// Writes `text` to stderr and, with a display, shows it in a box too: what
+// a start that goes on could not do.
+void TellStartNotice(const QString& text, bool withDisplay);

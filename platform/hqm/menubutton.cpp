@@ -1,5 +1,6 @@
 #include "hqm/menubutton.h"
 
+#include "mfc/accesskeys.h"
 #include "mfc/datafailure.h"
 
 #include <QAction>
@@ -33,27 +34,6 @@ BOOL hqmMenuButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT*)
   return TRUE;
 }
 
-QChar hqmAccessKeyOf(const QString& text) {
-  for (qsizetype at = 0; at + 1 < text.size(); ++at) {
-    if (text[at] != '&') continue;
-    if (text[at + 1] == '&') {
-      ++at;
-      continue;
-    }
-    return text[at + 1].toLower();
-  }
-  return QChar();
-}
+QChar hqmAccessKeyOf(const QString& text) { return vyAccessKeyOf(text); }
 
-QString hqmInsertAccessKey(const QString& text, QString& usedKeys) {
-  if (!hqmAccessKeyOf(text).isNull()) return text;
-  for (qsizetype at = 0; at < text.size(); ++at) {
-    const QChar letter = text[at];
-    if (!letter.isLetterOrNumber() || usedKeys.contains(letter, Qt::CaseInsensitive)) continue;
-    usedKeys += letter.toLower();
-    QString keyed = text;
-    keyed.insert(at, '&');
-    return keyed;
-  }
-  return text;
-}
+QString hqmInsertAccessKey(const QString& text, QString& usedKeys) { return vyInsertAccessKey(text, usedKeys); }

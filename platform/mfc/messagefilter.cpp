@@ -2,11 +2,14 @@
 // PreTranslateMessage of the windows from the focused one up to its
 // top-level window before the control handles them; F1 that none takes
 // asks the focused control for help (WM_HELP); an access key that no
-// button took types nothing.
+// button took types nothing.  Each window's buttons get their access keys
+// as it shows.
 
+#include "mfc/accesskeys.h"
 #include "mfc/datafailure.h"
 #include "mfc/windowlink.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -73,6 +76,10 @@ class MessageFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show) {
+      GiveAccessKeys(watched);
+      return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -85,6 +92,18 @@ class MessageFilter : public QObject {
   }
 
  private:
+  // A window that shows, or a button that shows in a window shown, gets
+  // its buttons' access keys (mfc/accesskeys.h).
+  static void GiveAccessKeys(QObject* shown) {
+    auto* widget = qobject_cast<QWidget*>(shown);
+    if (!widget) return;
+    if (widget->isWindow()) {
+      vyGiveAccessKeys(widget);
+    } else if (qobject_cast<QAbstractButton*>(widget) && widget->window()->isVisible()) {
+      vyGiveAccessKeys(widget->window());
+    }
+  }
+
   // Qt offers an unhandled key to the parents again; the framework offered it
   // to them already.  The same key event, not a new one made where the last
   // one was (a key typed into a grid's cell, then a key to the grid).

@@ -1,5 +1,6 @@
 #include "mfc/afxwin.h"
 
+#include "mfc/accesskeys.h"
 #include "mfc/datafailure.h"
 #include "mfc/dialogowner.h"
 #include "mfc/postedhold.h"
@@ -87,6 +88,7 @@ void AfxSetWindowText(QWidget* window, const QString& text) {
   if (!window) return;
   if (auto* button = qobject_cast<QAbstractButton*>(window)) {
     button->setText(text);
+    if (button->window()->isVisible()) vyGiveAccessKeys(button->window());  // a new text keeps a key of its own
   } else if (auto* line = qobject_cast<QLineEdit*>(window)) {
     line->setText(text);
   } else if (auto* edit = qobject_cast<QPlainTextEdit*>(window)) {

@@ -34,7 +34,9 @@ void setError(QString* error, const QString& text) {
 
 // Writes the settings a data folder starts with where they are unset;
 // false when one is not written, with why in `why` where the settings
-// files say it.
+// files say it.  The first write that fails ends it: the others would meet
+// what stood in its way (a lock held, a record of another member's) again,
+// and wait for it again.
 bool writeDefaultSettings(const QString& folder, QString* why) {
   const SuiteStore store(folder);
   // The applications not named yet, in one write.
@@ -43,12 +45,11 @@ bool writeDefaultSettings(const QString& folder, QString* why) {
   QVariantMap installed;
   for (const QString& application : DefaultInstalledApplications())
     if (!named.contains(application)) installed.insert(application, true);
-  bool written = installed.isEmpty() || store.SetValues(applications, installed, why);
-  if (!store.Value(QStringLiteral("JobCost"), QStringLiteral("CategoryUsage")))
-    written = JobCostSettings{}.Write(folder, why) && written;
-  if (!store.Value(QStringLiteral("Payables"), QStringLiteral("TaxTracking")))
-    written = PayablesSettings{}.Write(folder, why) && written;
-  return written;
+  if (!installed.isEmpty() && !store.SetValues(applications, installed, why)) return false;
+  if (!store.Value(QStringLiteral("JobCost"), QStringLiteral("CategoryUsage")) && !JobCostSettings{}.Write(folder, why))
+    return false;
+  return store.Value(QStringLiteral("Payables"), QStringLiteral("TaxTracking")) ||
+         PayablesSettings{}.Write(folder, why);
 }
 
 // The kinds of data files of the module that a new data folder holds.  The
@@ -203,7 +204,7 @@ QString CurrentDataFolder() { return vyPath::DataFolder(); }
 
 QString CurrentUserName() { return vyioRights::ProcessUser(); }
 
-bool InitializeDataFolder(const QString& folder, QString* error) {
+bool InitializeDataFolder(const QString& folder, QString* error, QString* notice) {
   if (folder.isEmpty() || !QDir().mkpath(folder)) {
     setError(error, QStringLiteral("The data folder \"%1\" could not be made.").arg(folder));
     return false;
@@ -212,15 +213,23 @@ bool InitializeDataFolder(const QString& folder, QString* error) {
     setError(error, blocked);
     return false;
   }
+  const bool storeThere = SuiteStore(folder).Exists();
   if (QString why; !writeDefaultSettings(folder, &why)) {
     // A disk with no room left for the file is what a person can mend;
     // anything else the settings files say (what stands in the way, whose
     // it is and what to change).
     if (diskIsFull(folder)) why = vyioStatus::Describe(vyioStatus::DiskFull) + u'.';
-    setError(error, why.isEmpty()
-                        ? QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder)
-                        : QStringLiteral("The suite's settings could not be written in \"%1\": %2").arg(folder, why));
-    return false;
+    const QString told =
+        why.isEmpty() ? QStringLiteral("The suite's settings could not be written in \"%1\".").arg(folder)
+                      : QStringLiteral("The suite's settings could not be written in \"%1\": %2").arg(folder, why);
+    // A company's store that a member's lock or record keeps from being
+    // written stops no one: what is unset reads as its default.  A new
+    // company's store that cannot be made ends the start.
+    if (!storeThere) {
+      setError(error, told);
+      return false;
+    }
+    setError(notice, told + QStringLiteral(" Its settings that are not set are taken at their defaults for now."));
   }
   vyioStatus::Status status = vyioStatus::Success;
   const QStringList jobCostCodes{QString::fromLatin1(jc::kJobCostFile), QString::fromLatin1(jc::kAddressBookFile)};
@@ -250,17 +259,17 @@ QString WhatStandsInTheWay(const QString& folder) {
   return why.isEmpty() ? QString() : QStringLiteral("The data folder \"%1\" cannot be used: %2").arg(folder, why);
 }
 
-QString EnsureDataFolder(const QString& folder, QString* error) {
+QString EnsureDataFolder(const QString& folder, QString* error, QString* notice) {
   const QString absolute = QFileInfo(folder).absoluteFilePath();
-  if (!InitializeDataFolder(absolute, error)) return {};
+  if (!InitializeDataFolder(absolute, error, notice)) return {};
   vyPath::SetDataFolder(absolute);
   if (!createMissingDataFiles(absolute, error)) return {};
   return absolute;
 }
 
-QString EnsureDefaultDataFolder(QString* error) {
+QString EnsureDefaultDataFolder(QString* error, QString* notice) {
   if (!vyPath::DataRootIsText(error)) return {};
-  return EnsureDataFolder(vyPath::DataFolder(), error);
+  return EnsureDataFolder(vyPath::DataFolder(), error, notice);
 }
 
 NamedFolderCheck CheckNamedDataFolder(const QString& folder) {

@@ -30,8 +30,10 @@ QString CurrentUserName();
 // folder has no rights store yet, one that grants every right to the
 // current user.  What is there already is kept.  False, with the reason in
 // `error`, when the folder or a store cannot be written, or something stands
-// in its way (WhatStandsInTheWay).
-bool InitializeDataFolder(const QString& folder, QString* error = nullptr);
+// in its way (WhatStandsInTheWay).  A suite's store that is there and cannot
+// be written (another member's lock on it, or his record of a write in
+// place) leaves its unset settings at their defaults, with why in `notice`.
+bool InitializeDataFolder(const QString& folder, QString* error = nullptr, QString* notice = nullptr);
 
 // Why the data folder cannot be used for what a member of a group that
 // shares it may have put at a name that a start opens: anything but a plain
@@ -46,12 +48,12 @@ QString WhatStandsInTheWay(const QString& folder);
 // data file, with its dictionary, of every kind of data file that the loaded
 // components declared and the folder lacks; it becomes the process's data
 // folder.  Answers its absolute path, or an empty text with the reason in
-// `error`.
-QString EnsureDataFolder(const QString& folder, QString* error = nullptr);
+// `error`; what the person is to know of it in `notice`.
+QString EnsureDataFolder(const QString& folder, QString* error = nullptr, QString* notice = nullptr);
 
 // The per-user data folder used when none is named, made as EnsureDataFolder
 // makes one.
-QString EnsureDefaultDataFolder(QString* error = nullptr);
+QString EnsureDefaultDataFolder(QString* error = nullptr, QString* notice = nullptr);
 
 // What a folder that a user names as the data folder turns out to be.
 enum class NamedFolderKind {

@@ -33,9 +33,10 @@ constexpr int kActMs = 120000;
 bool IsSuperuser() { return ::geteuid() == 0; }
 
 // Starts the act `act` in a fresh run of this program as `user` (under
-// `tracer`, when one is named).
+// `tracer`, when one is named; in `groups`, when they are named, else in
+// the ordinary users' group alone).
 void StartAct(QProcess& process, const CaseUser& user, const char* act, const ActValues& values, bool toBeKilled,
-              const QStringList& tracer = {}) {
+              const QStringList& tracer = {}, const std::optional<GroupsOfAnAct>& groups = std::nullopt) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // An act works on files: it needs no display, nor may it reach the
   // test's (an ordinary user could not).
@@ -51,8 +52,8 @@ void StartAct(QProcess& process, const CaseUser& user, const char* act, const Ac
     // Others may pass through the test root to what they are named.
     (void)::chmod(QFile::encodeName(TestRoot()).constData(), 0711);
     const OrdinaryUser who = *user;
-    process.setChildProcessModifier([who] {
-      if (!BecomeOrdinaryUser(who)) ::_exit(kLimitsNotTaken);
+    process.setChildProcessModifier([who, groups] {
+      if (!(groups ? BecomeOrdinaryUserInGroups(who, *groups) : BecomeOrdinaryUser(who))) ::_exit(kLimitsNotTaken);
     });
   }
   QStringList command = tracer;
@@ -72,6 +73,21 @@ QString WhyNotPassed(QProcess& process, const CaseUser& user, const QString& out
   if (!output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
     return QStringLiteral("no such act ran %1:\n%2").arg(who, output);
   return {};
+}
+
+// Waits for the act's run started in `process` as long as an act may take
+// (a run that overruns is ended): a success when it ran and met every
+// expectation, otherwise why not.
+::testing::AssertionResult EndedAndPassed(QProcess& process, const CaseUser& user, const char* act) {
+  if (!process.waitForFinished(kActMs)) {
+    process.kill();
+    (void)process.waitForFinished();
+    return ::testing::AssertionFailure() << "the act " << act << " " << NameOf(user) << " did not end in time:\n"
+                                         << process.readAll().toStdString();
+  }
+  const QString why = WhyNotPassed(process, user, QString::fromLocal8Bit(process.readAll()));
+  if (why.isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << act << ": " << why.toStdString();
 }
 
 }  // namespace
@@ -94,6 +110,13 @@ bool BecomeOrdinaryUser(OrdinaryUser user) {
   if (!IsSuperuser()) return user == OrdinaryUser::First;
   // The groups first: without the superuser's id they cannot be changed.
   return ::setgroups(0, nullptr) == 0 && ::setresgid(kUsersGroup, kUsersGroup, kUsersGroup) == 0 &&
+         ::setresuid(UserIdOf(user), UserIdOf(user), UserIdOf(user)) == 0;
+}
+
+bool BecomeOrdinaryUserInGroups(OrdinaryUser user, const GroupsOfAnAct& groups) {
+  if (!IsSuperuser()) return false;
+  return ::setgroups(groups.others.size(), groups.others.data()) == 0 &&
+         ::setresgid(groups.primary, groups.primary, groups.primary) == 0 &&
          ::setresuid(UserIdOf(user), UserIdOf(user), UserIdOf(user)) == 0;
 }
 
@@ -134,15 +157,14 @@ QString ActValue(const char* name) { return qEnvironmentVariable((QByteArray(kVa
 ::testing::AssertionResult PassesAs(const CaseUser& user, const char* act, const ActValues& values) {
   QProcess process;
   StartAct(process, user, act, values, false);
-  if (!process.waitForFinished(kActMs)) {
-    process.kill();
-    (void)process.waitForFinished();
-    return ::testing::AssertionFailure() << "the act " << act << " " << NameOf(user) << " did not end in time:\n"
-                                         << process.readAll().toStdString();
-  }
-  const QString why = WhyNotPassed(process, user, QString::fromLocal8Bit(process.readAll()));
-  if (why.isEmpty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << act << ": " << why.toStdString();
+  return EndedAndPassed(process, user, act);
+}
+
+::testing::AssertionResult PassesAsInGroups(OrdinaryUser user, const GroupsOfAnAct& groups, const char* act,
+                                            const ActValues& values) {
+  QProcess process;
+  StartAct(process, user, act, values, false, {}, groups);
+  return EndedAndPassed(process, user, act);
 }
 
 TracedRun RunTraced(const CaseUser& user, const char* act, const ActValues& values, const QStringList& tracer) {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace vytest {
 
@@ -43,6 +44,16 @@ bool CanActAs(OrdinaryUser user);
 // Between fork and exec (system calls only): takes the user id, group id
 // and no other group of `user`; false when it cannot.
 [[nodiscard]] bool BecomeOrdinaryUser(OrdinaryUser user);
+
+// The groups a process of an ordinary user is in: its primary group, and
+// others besides (as a user listed in other groups gets them at login).
+struct GroupsOfAnAct {
+  gid_t primary;
+  std::vector<gid_t> others;
+};
+// The same as BecomeOrdinaryUser, in `groups` (the superuser alone may
+// give them).
+[[nodiscard]] bool BecomeOrdinaryUserInGroups(OrdinaryUser user, const GroupsOfAnAct& groups);
 
 // A new empty folder that every user may write in (a folder several users
 // share), below a test root that every user may pass through.
@@ -76,6 +87,10 @@ QString ActValue(const char* name);
 inline ::testing::AssertionResult PassesAs(OrdinaryUser user, const char* act, const ActValues& values = {}) {
   return PassesAs(CaseUser(user), act, values);
 }
+
+// Runs the act `act` as PassesAs does, as `user` in `groups`.
+::testing::AssertionResult PassesAsInGroups(OrdinaryUser user, const GroupsOfAnAct& groups, const char* act,
+                                            const ActValues& values = {});
 
 // Runs the act `act` in a process of its own as `user` and kills it with
 // SIGKILL once it has done its work, as a run killed in the middle of its

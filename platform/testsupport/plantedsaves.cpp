@@ -95,7 +95,8 @@ void SaveThrough(const InTheWay& obstacle, const PlantedFile& file, const QStrin
     if (boxes.Said().isEmpty()) {
       EXPECT_FALSE(file.surelyMet) << "saved, though " << obstacle.what;
     } else {
-      EXPECT_TRUE(obstacle.named(boxes.Said().front())) << boxes.Said().join(u'\n').toStdString();
+      const QStringList mustName = obstacle.namedInEveryBox ? boxes.Said() : boxes.Said().mid(0, 1);
+      for (const QString& said : mustName) EXPECT_TRUE(obstacle.named(said)) << boxes.Said().join(u'\n').toStdString();
       EXPECT_FALSE(boxes.Said().join(u'\n').contains(QStringLiteral("unexpected"))) << boxes.Said().join(u'\n').toStdString();
       EXPECT_TRUE(window.keeps(text)) << "the typed row is gone";
       ExpectOneWholeWait(wholeWait, boxes.FirstCameAfter());
@@ -152,7 +153,9 @@ InTheWay HoldOf(const PlantedFile& file, Hold kind) {
           [path](const QString& said) {
             return said.contains(path) && (said.contains(QStringLiteral("another program is writing it")) ||
                                            said.contains(QStringLiteral("is busy")));
-          }};
+          },
+          [] {},
+          true};
 }
 
 void SaveThroughEachPlanting(const std::vector<PlantedFile>& files, const RowSaver& window) {

@@ -70,6 +70,8 @@ struct InTheWay {
   std::function<bool(const QString& said)> named;
   // Checks what it must leave as it was, while it stands.
   std::function<void()> untouched = [] {};
+  // Whether every box of the refused save, not only the first, must say it.
+  bool namedInEveryBox = false;
 };
 
 // What a planting at `journal` is in the way as, for the save of `file`.

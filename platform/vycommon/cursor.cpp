@@ -121,8 +121,11 @@ vyioCursor::~vyioCursor() {
 
 vyioStatus::Status vyioCursor::Usable() const {
   if (!open_ || !open_->IsOpen()) return vyioStatus::FileNotOpen;
-  if (!table_ || !index_) return vyioStatus::Failed;
-  // Every read and write reaches the file at the file's name.
+  return table_ && index_ ? vyioStatus::Success : vyioStatus::Failed;
+}
+
+vyioStatus::Status vyioCursor::Reachable() const {
+  if (const auto status = Usable()) return status;
   return open_->FollowName();
 }
 
@@ -483,7 +486,9 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
   int limit = lock || kind == Kind::EQ ? 1 : std::max(scanning ? 4 << std::min(scanRun_ / 4, 8) : 4, readAhead_);
   vyioRecordGate* gate = vyioRecordGate::Of(*open_);
   bool metHidden = false;
-  Row* row = Seek(kind, lock, equal, fromRow, limit, metHidden);
+  vyioStatus::Status refused = vyioStatus::Success;
+  Row* row = Seek(kind, lock, equal, fromRow, limit, metHidden, refused);
+  if (refused) return refused;
   if (!row) return Settle(gate, metHidden && kind == Kind::EQ ? vyioStatus::HiddenBySecurity : NotFoundStatus(kind));
   const auto status = Accept(*row, lock);
   if (status != vyioStatus::Success || equal) ahead_.Clear();
@@ -491,12 +496,17 @@ vyioStatus::Status vyioCursor::Fetch(Kind kind, bool lock, const std::vector<Equ
 }
 
 vyioCursor::Row* vyioCursor::Seek(Kind kind, bool lock, const std::vector<Equal>* equal, qint64 fromRow, int limit,
-                                  bool& metHidden) {
+                                  bool& metHidden, vyioStatus::Status& refused) {
   const bool forward = !(kind == Kind::Last || kind == Kind::Prev);
   const vyioRecordGate* gate = vyioRecordGate::Of(*open_);
   Kind queryKind = kind;
+  bool followed = false;
   for (;;) {
     if (ahead_.Empty()) {
+      // The reads begin on the file now at the file's name, looked at once
+      // for the call (rows read ahead before need no look).
+      if (!followed && (refused = open_->FollowName()) != vyioStatus::Success) return nullptr;
+      followed = true;
       ahead_.Clear();
       if (!ReadRows(queryKind, lookupKey_, fromRow, equal, limit, ahead_)) return nullptr;
       aheadForward_ = forward;
@@ -529,7 +539,8 @@ bool vyioCursor::AnyBefore(const vyioBookmark& mark) {
   ForgetReadAhead();
   lookupKey_ = mark.key_;
   bool metHidden = false;
-  const bool any = Seek(Kind::Prev, false, nullptr, mark.row_, 1, metHidden) != nullptr;
+  vyioStatus::Status refused = vyioStatus::Success;
+  const bool any = Seek(Kind::Prev, false, nullptr, mark.row_, 1, metHidden, refused) != nullptr;
   // The rows read lie before the mark, not after the current record.
   ForgetReadAhead();
   return any;
@@ -630,7 +641,7 @@ vyioStatus::Status vyioCursor::FetchNextWhere(const std::vector<Equal>& equal, b
 }
 
 vyioStatus::Status vyioCursor::FetchCurrent(bool lock) {
-  if (const auto status = Usable()) return status;
+  if (const auto status = Reachable()) return status;
   const vyioOpenFile::Position requested = open_->Requested(tableId_);
   if (requested.stamp > stamp_ && requested.row != 0) {
     hasCurrent_ = true;
@@ -647,7 +658,7 @@ vyioStatus::Status vyioCursor::FetchCurrent(bool lock) {
 }
 
 vyioStatus::Status vyioCursor::Refresh() {
-  if (const auto status = Usable()) return status;
+  if (const auto status = Reachable()) return status;
   if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
   Row row;
   if (!ReadRowById(row_, row)) return vyioStatus::NotFound;
@@ -669,7 +680,7 @@ vyioStatus::Status vyioCursor::SeekEQ() {
 }
 
 vyioStatus::Status vyioCursor::GoTo(qint64 id, const std::vector<vyioValue>& key) {
-  if (const auto status = Usable()) return status;
+  if (const auto status = Reachable()) return status;
   ForgetReadAhead();
   Row row;
   if (ReadRowById(id, row)) return Accept(row, false);
@@ -703,7 +714,7 @@ std::vector<vyioCursor::Equal> vyioCursor::EqualKey(const vyioIndexInfo& index) 
 }
 
 bool vyioCursor::ExistsWhere(const std::vector<Equal>& equal) const {
-  if (Usable() != vyioStatus::Success) return false;
+  if (Reachable() != vyioStatus::Success) return false;
   sqlite3_stmt* stmt = PrepareEqual("SELECT 1 FROM " + open_->Qualified(table_->sqlName) + " WHERE 1", equal, " LIMIT 1", 1);
   vyiosql::ResetOnExit reset(stmt);
   const int rc = sqlite3_step(stmt);
@@ -812,7 +823,10 @@ void vyioCursor::DropLock(qint64 id) {
 vyioStatus::Status vyioCursor::Lock() {
   if (const auto status = Usable()) return status;
   if (!hasCurrent_) return vyioStatus::NoCurrentRecord;
-  if (!CurrentSurelyThere() && !RowOnFile(*open_, *table_, row_)) return vyioStatus::NotFound;
+  if (!CurrentSurelyThere()) {
+    if (const auto status = open_->FollowName()) return status;
+    if (!RowOnFile(*open_, *table_, row_)) return vyioStatus::NotFound;
+  }
   return TakeLock(row_);
 }
 
@@ -906,7 +920,7 @@ vyioStatus::Status vyioCursor::WriteStatus(int rc, short* index) {
 }
 
 vyioStatus::Status vyioCursor::Insert(short* index) {
-  if (const auto status = Usable()) return status;
+  if (const auto status = Reachable()) return status;
   if (open_->ReadOnly()) return vyioStatus::ReadOnly;
   TakeBoundValues(false);
   if (!BufferStorable()) return vyioStatus::Failed;
@@ -947,7 +961,7 @@ bool vyioCursor::BufferStorable() const {
 }
 
 vyioStatus::Status vyioCursor::Update(short* index, UpdateMethod method) {
-  if (const auto status = Usable()) return status;
+  if (const auto status = Reachable()) return status;
   if (open_->ReadOnly()) return vyioStatus::ReadOnly;
   TakeBoundValues(false);
   if (!BufferStorable()) return vyioStatus::Failed;
@@ -1058,7 +1072,7 @@ vyioStatus::Status vyioCursor::InsertInto(const vyioDataFile& target) const {
 }
 
 bool vyioCursor::AttachmentsExist() const {
-  if (Usable() != vyioStatus::Success || !hasCurrent_) return false;
+  if (!hasCurrent_ || Reachable() != vyioStatus::Success) return false;
   sqlite3_stmt* stmt = open_->Prepare("SELECT EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_notes") +
                                       " WHERE tnum = ?1 AND rowref = ?2 AND text <> '')"
                                       " OR EXISTS(SELECT 1 FROM " + open_->Qualified("vyio_links") +

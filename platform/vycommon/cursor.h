@@ -220,7 +220,11 @@ class vyioCursor {
     size_t count_ = 0;
   };
 
+  // Whether the cursor stands on an open file and a table it has.
   vyioStatus::Status Usable() const;
+  // The same, with the open on the file now at the file's name, for a call
+  // whose reads or writes begin there (see vyioOpenFile::FollowName).
+  vyioStatus::Status Reachable() const;
   vyioStatus::Status Fetch(Kind kind, bool lock, const std::vector<Equal>* equal = nullptr);
   // Whether the rows read ahead go the given way and are still as the file has them.
   bool AheadFresh(bool forward) const;
@@ -228,8 +232,10 @@ class vyioCursor {
   // than taking it; false (nothing done) when Fetch must run.
   bool NextReadAhead(bool forward);
   // The first row from lookupKey_ (and fromRow) on that the user may read
-  // and that passes the conditions, left in ahead_; null when there is none.
-  Row* Seek(Kind kind, bool lock, const std::vector<Equal>* equal, qint64 fromRow, int limit, bool& metHidden);
+  // and that passes the conditions, left in ahead_; null when there is none,
+  // or when the file at the name cannot be read (`refused` says why).
+  Row* Seek(Kind kind, bool lock, const std::vector<Equal>* equal, qint64 fromRow, int limit, bool& metHidden,
+            vyioStatus::Status& refused);
   vyioStatus::Status NotFoundStatus(Kind kind) const;
   bool ReadRows(Kind kind, const std::vector<vyioValue>& fromKey, qint64 fromRow, const std::vector<Equal>* equal,
                 int limit, RowQueue& rows);

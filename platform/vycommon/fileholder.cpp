@@ -24,10 +24,12 @@ struct LockLine {
 };
 
 // One line of /proc/locks ("1: POSIX ADVISORY WRITE 4242 fe:00:1234 1073741824 1073741825")
-// when it is a POSIX lock of `file` on the engine's bytes.
+// when it is a POSIX lock of `file` on the engine's bytes, or a lock of the
+// whole file ("2: FLOCK ADVISORY WRITE 4243 fe:00:1235 0 EOF"), as the
+// settings files' lock files and records are locked.
 std::optional<LockLine> EngineLock(const QString& line, const struct stat& file) {
   const QStringList fields = line.simplified().split(u' ');
-  if (fields.size() < 8 || fields.at(1) != u"POSIX") return std::nullopt;
+  if (fields.size() < 8 || (fields.at(1) != u"POSIX" && fields.at(1) != u"FLOCK")) return std::nullopt;
   const QStringList id = fields.at(5).split(u':');
   if (id.size() != 3) return std::nullopt;
   bool ok = true;
@@ -38,7 +40,7 @@ std::optional<LockLine> EngineLock(const QString& line, const struct stat& file)
     return std::nullopt;
   const qint64 start = fields.at(6).toLongLong();
   const qint64 end = fields.at(7) == u"EOF" ? kLastLockByte : fields.at(7).toLongLong();
-  if (end < kFirstLockByte || start > kLastLockByte) return std::nullopt;
+  if (fields.at(1) == u"POSIX" && (end < kFirstLockByte || start > kLastLockByte)) return std::nullopt;
   const pid_t pid = fields.at(4).toInt(&ok);
   if (!ok || pid <= 0) return std::nullopt;
   return LockLine{pid, fields.at(3) == u"WRITE"};

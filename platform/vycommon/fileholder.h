@@ -3,7 +3,9 @@
 // a range to read), which the kernel lists with the holder's process in
 // /proc/locks.  The list is read rather than asked of the file through a
 // descriptor of its own: closing any descriptor of a file lets go of every
-// POSIX lock this process holds on it, the engine's own included.
+// POSIX lock this process holds on it, the engine's own included.  A lock
+// of a whole file (flock), as a settings file's lock file and record take,
+// names its holder too.
 //
 // Only another process is named: the locks of this process's connections
 // are the engine's to keep apart.  A holder whose process is gone by the

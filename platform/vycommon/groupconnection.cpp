@@ -382,8 +382,12 @@ bool vyioGroupConnection::InTransaction(const Entry& entry) const {
   return sqlite3_txn_state(db_, SchemaName(entry).constData()) > SQLITE_TXN_NONE;
 }
 
-QByteArray vyioGroupConnection::SchemaName(const Entry& entry) {
-  return vyiosql::Unquote(entry.attached.schema).toUtf8();
+const QByteArray& vyioGroupConnection::SchemaName(const Entry& entry) {
+  if (entry.engineNameOf != entry.attached.schema) {
+    entry.engineName = vyiosql::Unquote(entry.attached.schema).toUtf8();
+    entry.engineNameOf = entry.attached.schema;
+  }
+  return entry.engineName;
 }
 
 void vyioGroupConnection::DropCachedPages(Entry& entry) {
@@ -457,10 +461,11 @@ bool vyioGroupConnection::Replaced(const QString& path) const {
   const auto it = files_.find(path);
   if (it == files_.end()) return false;
   if (it->second.awaitingName) return true;
+  if (InTransaction(it->second)) return false;
   // The engine's own look: the inode of its descriptor against the name's.
   int moved = 0;
-  const QByteArray schema = SchemaName(it->second);
-  return sqlite3_file_control(db_, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+  return sqlite3_file_control(db_, SchemaName(it->second).constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+         moved != 0;
 }
 
 bool vyioGroupConnection::TakesPart(const QString& path) const {

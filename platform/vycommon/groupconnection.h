@@ -155,7 +155,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // not reach.  The engine refuses every write into a file moved from its
   // name (its journal would lie under no name), and reads of it never see
   // what is written at the name.  Also true of a file whose replacement
-  // could not be attached yet (see Reattach).
+  // could not be attached yet (see Reattach).  A file that takes part in
+  // the open SQL transaction (TakesPart) stays as it is: false, without a
+  // look at the name.
   bool Replaced(const QString& path) const;
   // Whether the file takes part in the connection's open SQL transaction:
   // then it stays as it is until the transaction ends, so that all that the
@@ -181,6 +183,10 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
     ino_t inode = 0;
     qint64 dataVersion = -1;
     mutable sqlite3_stmt* dataVersionQuery = nullptr;  // prepared once, finalized when detached
+    // The schema's name as the engine's calls take it, and the quoted name it
+    // was made of (see SchemaName).
+    mutable QByteArray engineName;
+    mutable QByteArray engineNameOf;
     // The count of declared kinds (vyioFileKinds::Declarations) when the
     // dictionary was last found to hold all its kind declares.
     mutable quint64 completeAt = 0;
@@ -216,8 +222,9 @@ class vyioGroupConnection : public std::enable_shared_from_this<vyioGroupConnect
   // Whether the file takes part in the connection's open SQL transaction
   // (then it stays attached until the transaction ends).
   bool InTransaction(const Entry& entry) const;
-  // The entry's schema name as SQLite's calls take it (unquoted).
-  static QByteArray SchemaName(const Entry& entry);
+  // The entry's schema name as SQLite's calls take it (unquoted), made once
+  // for every call that asks the engine about the file.
+  static const QByteArray& SchemaName(const Entry& entry);
   // Attaches the file at `path` under `schema` with the journal settings of
   // the group's commit; false, with nothing attached, when it cannot be
   // attached or (for a writer) kept out of the journal mode the commit

@@ -168,9 +168,9 @@ void Install(sqlite3* db) {
   if (db) sqlite3_busy_handler(db, &heldwait::OnBusy, db);
 }
 
-bool Step(const QString& dataFile) {
+bool Step(const QString& dataFile, bool begins) {
   // Each try of a loop counts as a look of the one wait.
-  return heldwait::Wait(false, static_cast<int>(std::size(heldwait::kPausesMs)),
+  return heldwait::Wait(begins, static_cast<int>(std::size(heldwait::kPausesMs)),
                         [&dataFile] { return WaitingFor(dataFile); });
 }
 

@@ -474,7 +474,9 @@ vyioStatus::Status vyioOpenFile::Join(const QString& path, const Options& option
 
 vyioStatus::Status vyioOpenFile::FollowName() {
   if (!connection_) return vyioStatus::FileNotOpen;
-  if (!connection_->Replaced(path_) || connection_->TakesPart(path_)) return vyioStatus::Success;
+  // A file that takes part in a transaction was looked at as the
+  // transaction began on it, and stays till it ends (Replaced answers false).
+  if (!connection_->Replaced(path_)) return vyioStatus::Success;
   // What an open of the name checks first.
   if (const auto obstacle = vyioPlainNames::Find(path_))
     return obstacle->link ? vyioStatus::WriteProtected : vyioStatus::NotPlainFile;

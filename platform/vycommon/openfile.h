@@ -69,7 +69,10 @@ class vyioOpenFile {
   // transaction stays until the transaction ends, so that the transaction
   // writes all of its files or none.  Answers what an open of the name
   // would answer when the file there cannot be used; the calls on the file
-  // answer the same until it can.
+  // answer the same until it can.  Called as reads or writes begin on the
+  // file (a transaction of their own, or the file's first in an open one),
+  // not for each call or row: the look at the name costs a system call, and
+  // a file taking part in a transaction costs none.
   vyioStatus::Status FollowName();
   // The same for every open file of a group, as its transaction starts;
   // one that cannot follow answers at its next use.

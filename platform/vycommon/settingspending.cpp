@@ -2,6 +2,7 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/guardedopen.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/settingsfiles.h"
 #include "vycommon/settingsrecordtrust.h"
 #include "vycommon/settingsrefusals.h"
@@ -136,6 +137,7 @@ bool RecordCounts(int folder, const QString& path, int pending) {
 // use it too, and no one else.
 vyDescriptor MakeRecord(int folder, const QString& path, const std::optional<struct stat>& file, QString* why) {
   const QString pendingFile = FileOf(path);
+  WriteBack::BeforeStep(Step::Pending, pendingFile);
   vyGuardedOpen::Refusal refused;
   vyDescriptor made = vyGuardedOpen::OpenAt(folder, WriteBack::NameInFolder(pendingFile),
                                             O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR, &refused);
@@ -230,6 +232,22 @@ QString WriteThrough(int folder, const QString& path, int pending, const QByteAr
   return WriteFromStart(pending, {}, true) ? QString() : Refusals::NotWritten(FileOf(path), errno);
 }
 
+// Takes the lock of the record open as `pending` shared, once no write in
+// place holds it.  A write holds it for milliseconds; a lock held longer
+// (a write that hangs, or a lock a member took by hand) is waited for as
+// any other program's hold is: at most one busy wait in all the act's
+// reads (heldwait.h; a read outside any act is one of its own), said while
+// it lasts, so that no number of reads multiplies it.  The read goes on
+// without the lock after that.
+void WaitForWriteInPlace(int pending, const QString& pendingFile) {
+  bool begins = true;
+  while (::flock(pending, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || !vyioHeldWait::Step(pendingFile, begins)) return;
+    begins = false;
+  }
+}
+
 }  // namespace
 
 QString FileOf(const QString& path) { return path + QStringLiteral(".pending"); }
@@ -242,7 +260,7 @@ std::optional<QByteArray> Read(int folder, const QString& path, vyDescriptor* lo
   QString cannot;
   vyDescriptor file = OpenPendingFile(folder, path, O_RDONLY, &cannot);
   if (!file.Valid() || !RecordCounts(folder, path, file.Get())) return std::nullopt;
-  (void)WriteBack::WaitForLock(file.Get(), LOCK_SH);
+  WaitForWriteInPlace(file.Get(), FileOf(path));
   const std::optional<QByteArray> record = ReadFromStart(file.Get());
   const int error = errno;
   *lock = std::move(file);

@@ -34,8 +34,9 @@ namespace vyioSettingsFiles::Pending {
 QString FileOf(const QString& path);
 
 // For a reader: takes the pending file's lock, shared (a write over the
-// file is waited for as long as a write waits for another; one that holds
-// it longer has stopped, and its record says what it was writing), kept in
+// file is waited for, at most one busy wait in all the reads of an act:
+// heldwait.h; one that holds it longer has stopped, and its record says
+// what it was writing, or it is no write at all), kept in
 // `lock` for the caller's read of the settings file, and answers the
 // settings of a whole record that a write left; none when no write left
 // one.  Anything but a plain file of one name at the pending file's name

@@ -1,6 +1,7 @@
 #include "vycommon/settingsrefusals.h"
 
 #include "vycommon/descriptor.h"
+#include "vycommon/fileholder.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/guardedopen.h"
 #include "vycommon/settingsfiles.h"
@@ -82,9 +83,10 @@ QString RecordNotTrusted(const QString& path, const QString& pendingFile, uid_t 
 }
 
 QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited) {
-  return QStringLiteral("\"%1\" is in use: another program is writing its settings, and held its lock file \"%2\" "
-                        "for all of %3 seconds that this one waited. Its settings were not written; try again.")
-      .arg(path, lockFile)
+  const QString holder = vyioHolderWords(lockFile);
+  return QStringLiteral("\"%1\" is in use: %2 is writing its settings, and held its lock file \"%3\" "
+                        "for all of %4 seconds that this one waited. Its settings were not written; try again.")
+      .arg(path, holder.isEmpty() ? QStringLiteral("another program") : holder, lockFile)
       .arg(static_cast<double>(waited.count()) / 1000.0);
 }
 

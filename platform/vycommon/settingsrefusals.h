@@ -40,7 +40,8 @@ QString PendingNotRead(const QString& path, const QString& pendingFile, int erro
 // its owner may not write that file, or others may write it who may not.
 // A write in place, which goes through it, is not made.
 QString RecordNotTrusted(const QString& path, const QString& pendingFile, uid_t recordOwner, uid_t fileOwner);
-// The lock held by another program for all of `waited`.
+// The lock held by another program for all of `waited`: whose program, where
+// the system can tell (fileholder.h).
 QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited);
 // A write that failed (`error` is errno).
 QString NotWritten(const QString& path, int error);

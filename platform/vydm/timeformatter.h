@@ -1,7 +1,8 @@
-// A time of day typed as hours, minutes and seconds ("H:MM", "H:MM:SS",
-// with "AM" or "PM" on a 12-hour clock), shown as a person reads it
-// ("9:30 AM") and kept as "HH:MM:SS".  Only what a time is written with is
-// typed: digits, colons, blanks and the letters of AM and PM.
+// A time of day typed as hours, minutes and seconds ("H:MM", "H.MM",
+// "H:MM:SS", "HMM", "HHMM", with "AM" or "PM" on a 12-hour clock), shown as
+// a person reads it ("9:30 AM") and kept as "HH:MM:SS".  Only what a time
+// is written with is typed: digits, colons, points, blanks and the letters
+// of AM and PM.
 #pragma once
 
 #include "vydm/vywin.h"

@@ -32,7 +32,7 @@ QString CPressgateBase::StandardText(PGButtonType type) {
     case pgSave: return QStringLiteral("Save");
     case pgCancel: return QStringLiteral("Cancel");
     case pgDelete: return QStringLiteral("Delete");
-    case pgClose: return QStringLiteral("Close");
+    case pgClose: return QStringLiteral("&Close");
     case pgPrint: return QStringLiteral("Print");
     case pgPrevious: return QStringLiteral("Previous");
     case pgNext: return QStringLiteral("Next");
@@ -57,8 +57,16 @@ PGButtonType CPressgateBase::TypeOfButtonID(UINT id) const {
 }
 
 void CPressgateBase::Add(pgButtonRowBase row) {
-  for (pgButton& button : row.buttons) button.text = hqmInsertAccessKey(button.text, usedKeys_);
+  KeyButtons(row);
   rows_.push_back(std::move(row));
+}
+
+void CPressgateBase::KeyButtons(pgButtonRowBase& row) {
+  for (pgButton& button : row.buttons) {
+    button.text = hqmInsertAccessKey(button.text, usedKeys_);
+    const QChar key = hqmAccessKeyOf(button.text);
+    if (!key.isNull() && !usedKeys_.contains(key)) usedKeys_ += key;
+  }
 }
 
 void CPressgateBase::AddButton(PGButtonType type, bool shown) {
@@ -85,7 +93,7 @@ void CPressgateBase::AddSeparator() { rows_.emplace_back(); }
 
 void CPressgateBase::InsertButtonRow(pgButtonRowBase* row, int position) {
   if (!row) return;
-  for (pgButton& button : row->buttons) button.text = hqmInsertAccessKey(button.text, usedKeys_);
+  KeyButtons(*row);
   const size_t at = std::min(static_cast<size_t>(std::max(position, 0)), rows_.size());
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), *row);
 }
@@ -101,6 +109,9 @@ std::vector<UINT> CPressgateBase::Layout() const {
 
 BOOL CPressgateBase::CreateBar() {
   rows_.clear();
+  // C is Close's in every bar, so that Alt+C closes every task window
+  // (Cancel, greyed while nothing is changed, takes another letter).
+  usedKeys_ = QStringLiteral("c");
   CreateButtons();
   vyDialogTemplate bar;
   bar.style = WS_CHILD | WS_VISIBLE;

@@ -4,7 +4,7 @@
 // buttons are of numbered types (PGButtonType); a bar maps each type to the
 // control id of its button (MapButtonTypeToID).  Clicks go to the bar's
 // command target (the frame), as the button's type.  Every button's text
-// carries an access key that no other button of the bar uses.
+// carries an access key that no other button of the bar uses; Close's is C.
 #pragma once
 
 #include "mfc/afxframe.h"
@@ -96,6 +96,8 @@ class CPressgateBase : public vyDialog {
 
  private:
   void Add(pgButtonRowBase row);
+  // Marks each button's access key, one that no button before it took.
+  void KeyButtons(pgButtonRowBase& row);
 
   QString text_;
   unsigned short value_;

@@ -29,7 +29,7 @@ TEST_F(SettingsTest, TheDesktopOffersTheSettingsTaskAndItOpensTheDialog) {
     title = window->windowTitle();
     EXPECT_TRUE(vytest::SaveScreenshot(window, "settings-fromdesktop.png"));
     for (auto* button : window->findChildren<QPushButton*>())
-      if (button->text() == "Cancel") button->click();
+      if (button->text().remove(u'&') == "Cancel") button->click();  // its text shows its access key
   });
   ASSERT_TRUE(desktop.RunTask(0));
   EXPECT_EQ(title, "QZ Settings");

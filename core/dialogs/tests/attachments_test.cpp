@@ -31,7 +31,7 @@ namespace {
 
 QPushButton* Button(QDialog* window, const QString& text) {
   for (QPushButton* button : window->findChildren<QPushButton*>()) {
-    if (button->text() == text) return button;
+    if (button->text().remove(u'&') == text) return button;  // without its access key's mark
   }
   return nullptr;
 }

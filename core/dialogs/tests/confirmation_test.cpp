@@ -43,8 +43,8 @@ TEST(ConfirmationTest, TheBoxShowsItsTextsAndTheButtonsOfItsStyle) {
     EXPECT_EQ(AfxWindowText(Item(box, qzMessageTextId)), "Delete the selected rows?");
     EXPECT_EQ(AfxWindowText(Item(box, qzSecondTextId)), "This cannot be undone.");
     EXPECT_EQ(AfxWindowText(Item(box, qzDontWarnCheckId)), "Do not warn me next time.");
-    EXPECT_EQ(AfxWindowText(Item(box, IDOK)), "OK");
-    EXPECT_EQ(AfxWindowText(Item(box, IDCANCEL)), "Cancel");
+    EXPECT_EQ(AfxWindowText(Item(box, IDOK)), "&OK");  // with the access keys every button shows
+    EXPECT_EQ(AfxWindowText(Item(box, IDCANCEL)), "&Cancel");
     EXPECT_TRUE(Item(box, IDCANCEL)->isVisible());
     EXPECT_FALSE(Item(box, IDHELP)->isVisible());
     EXPECT_TRUE(qobject_cast<QPushButton*>(Item(box, IDOK))->isDefault());

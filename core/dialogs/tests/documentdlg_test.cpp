@@ -257,10 +257,10 @@ TEST_F(DocumentDialogTest, TheAttachmentsButtonEditsTheRowsAttachmentsAndMarksTh
     title = window->windowTitle();
     window->findChild<QLineEdit*>()->setText("/plans/level3.pdf");
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
-      if (button->text() == "Add") button->click();
+      if (button->text().remove(u'&') == "Add") button->click();
     }
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
-      if (button->text() == "OK") button->click();
+      if (button->text().remove(u'&') == "OK") button->click();
     }
   });
   dialog->OnAttachmentsButton();

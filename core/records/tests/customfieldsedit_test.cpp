@@ -57,7 +57,7 @@ QList<QLineEdit*> Edits(QDialog* window) { return window->findChildren<QLineEdit
 
 void Press(QDialog* window, const QString& text) {
   for (QPushButton* button : window->findChildren<QPushButton*>()) {
-    if (button->text() == text) button->click();
+    if (button->text().remove(u'&') == text) button->click();  // without its access key's mark
   }
 }
 

@@ -304,6 +304,52 @@ TEST_F(LogEntryCellsTest, ANumberTimeOrPhoneCellTakesOnlyWhatItsColumnHolds) {
   EXPECT_EQ(unanswered.Texts(), QStringList());
 }
 
+// A time cell keeps every key of a time as a person types it, with a
+// colon, a point or nothing between its hours and minutes, and shows it on
+// the clock once left; a time typed that is none is refused quoting all
+// that was typed, and kept to be put right.
+TEST_F(LogEntryCellsTest, ATimeCellTakesATimeAsAPersonTypesIt) {
+  hqmMessageBoxSink boxes;
+  hqmScopedMessageSink shown(boxes);
+  vytest::user::UnansweredBoxes unanswered;
+  ClickCell(NewRowLine(), "Note");
+  user::Type("Times");
+  const struct {
+    const char* typed;
+    const char* shown;  // empty: refused
+  } times[] = {
+      {"0930", "9:30 AM"}, {"930", "9:30 AM"},   {"9:30", "9:30 AM"},    {"9.30 am", "9:30 AM"},
+      {"0960", ""},        {"1330 pm", ""},      {"1415", "2:15 PM"},
+  };
+  for (const auto& time : times) {
+    SCOPED_TRACE(time.typed);
+    const QString typed = QString::fromLatin1(time.typed);
+    ClickCell(0, "At");
+    ASSERT_TRUE(user::WaitFor([&] { return FocusIn("At"); }));
+    QWidget* field = user::FocusWidget();
+    TypeOverCell(typed);
+    EXPECT_EQ(user::EditorText(field), typed) << "a key typed was dropped";
+    if (*time.shown != '\0') {
+      user::Key(Qt::Key_Tab);
+      EXPECT_FALSE(FocusIn("At"));
+      EXPECT_EQ(Shown(0, "At"), time.shown);
+      continue;
+    }
+    user::ModalSeen refused;
+    user::AnswerNextModal(Qt::Key_Return, &refused);
+    user::Key(Qt::Key_Tab);
+    ASSERT_TRUE(user::WaitFor([&] { return refused.shown == 1; }));
+    EXPECT_EQ(refused.title, "Invalid Time");
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("\"%1\" is not a time.").arg(typed))) << refused.text.toStdString();
+    EXPECT_TRUE(user::WaitFor([&] { return user::FocusWidget() == field; }));
+    EXPECT_EQ(user::EditorText(field), typed) << "kept to be put right";
+  }
+  user::ClickButton(frame->GetSafeHwnd(), "New");
+  ASSERT_EQ(Stored("Note"), QStringList{"Times"});
+  EXPECT_EQ(Shown(0, "At"), "2:15 PM");
+  EXPECT_EQ(unanswered.Texts(), QStringList());
+}
+
 // A paste longer than a text cell holds (the cell's column holds 20
 // characters) keeps what fits, and a box of the window says it was cut;
 // the entry is written with what the cell kept.

@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,8 +317,9 @@ TEST(NamedDataFolder, NothingAMemberPutsAtTheNamesTheStartOpensKeepsItWaiting) {
 // write leaves it, that the other member made 0600: a start of the member
 // reads the settings as they are (a record they may not read is none the
 // program leaves) and goes on; where it has settings to write, the record
-// stands in their way (its owner may write the settings file), and the start
-// says which file, whose it is and what to change.
+// stands in their way (its owner may write the settings file): the start
+// goes on with them at their defaults, and says which file, whose it is and
+// what to change.
 TEST(DefaultDataFolder, AMembersRecordOfASettingsWriteThatNoOneElseMayReadStopsNoStart) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
@@ -352,10 +354,61 @@ TEST(DefaultDataFolder, AMembersRecordOfASettingsWriteThatNoOneElseMayReadStopsN
       EXPECT_EQ(after.readAll(), text);
       continue;
     }
-    EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     for (const QString& part : {QStringLiteral("\"%1\"").arg(record.fileName()),
                                 QStringLiteral("owned by %1").arg(vytest::AccountNameOf(vytest::OrdinaryUser::Second)),
                                 QStringLiteral("chmod g+rw")})
+      EXPECT_TRUE(run.errors.contains(part)) << run.errors.toStdString() << "\nlacks: " << part.toStdString();
+  }
+}
+
+// What another member holds beside the suite's settings of a group's
+// sticky company that a start has settings to write to (its job-cost
+// defaults unset): his whole record of a write in place, which counts (the
+// group may write the settings file) and which no one else may write, or
+// his lock held on the settings' lock file.  The start goes on with the
+// settings at their defaults, and says which file stands in the way and
+// whose it is, or whose program holds it.
+TEST(DefaultDataFolder, AMembersRecordOrLockBesideTheSettingsStopsNoStart) {
+  if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
+    GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString member = vytest::AccountNameOf(vytest::OrdinaryUser::Second);
+  const QString holder = QStringLiteral("(process %1)").arg(::getpid());
+  const struct {
+    const char* what;
+    const char* beside;
+    QByteArray content;
+    QStringList named;  // what the start says besides the file's name
+  } kCases[] = {
+      {"his whole record without the job-cost settings", ".pending",
+       "vysettings pending 1\n15 " +
+           QCryptographicHash::hash("[keep]\nvalue=1\n", QCryptographicHash::Sha256).toHex() + "\n[keep]\nvalue=1\n",
+       {QStringLiteral("owned by %1").arg(member)}},
+      {"his lock on the lock file", ".lock", {}, {holder}},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.what);
+    const QString company = AGroupsCompany();
+    ASSERT_EQ(::chmod(QFile::encodeName(company).constData(), 03775), 0);
+    const QString suite = QDir(company).filePath(QStringLiteral("vysuite.ini"));
+    QFile settings(suite);
+    ASSERT_TRUE(settings.resize(0));
+    QFile beside(suite + QLatin1String(each.beside));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly) && beside.write(each.content) == each.content.size());
+    beside.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(beside.fileName()).constData(), 0644), 0);
+    ASSERT_TRUE(vytest::GiveTo(vytest::OrdinaryUser::Second, beside.fileName()));
+    QFile lock(beside.fileName());
+    if (QLatin1String(each.beside) == QLatin1String(".lock")) {
+      ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+      ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VY_DATA_ROOT"), company);
+    const HostRun run = runHost({QStringLiteral("--list")}, false, env, {true, -1});
+    if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    for (const QString& part : QStringList{QStringLiteral("\"%1\"").arg(beside.fileName())} + each.named)
       EXPECT_TRUE(run.errors.contains(part)) << run.errors.toStdString() << "\nlacks: " << part.toStdString();
   }
 }

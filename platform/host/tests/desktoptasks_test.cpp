@@ -29,7 +29,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -73,6 +72,19 @@ void MakeLog(const QString& name, QString* securityId, bool withNote = true) {
   for (unsigned short index = 0; index < tasks.NumTasks(); ++index)
     if (tasks.GetTaskInfo(index).TaskName() == name) *securityId = tasks.GetTaskInfo(index).SecurityID();
   ASSERT_TRUE(securityId->startsWith(QStringLiteral("CL"))) << securityId->toStdString();
+}
+
+// The print of the log's first column for job 1 ("J-1"), as the log's
+// entry window keeps it for the log's print task.
+PrintLogData PrintOfTheFirstColumn(const QString& log) {
+  FileManager files(1);
+  EXPECT_EQ(files.OpenDictionary(1, 0), 0);
+  LogDesign design(log, &files);
+  EXPECT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
+  PrintLogData print(static_cast<short>(LogManager::kEntryTaskBase + design.LogNumber()), QStringLiteral("1"),
+                     QStringLiteral("J-1"), log);
+  if (const LogColumn* column = design.OrderedColumnAt(1)) print.columns = {{column->FieldName(), 10}};
+  return print;
 }
 
 // Renames the log `name` to `stored` in the record definitions of the
@@ -217,6 +229,26 @@ TEST_F(DesktopTasksTest, ALogsPrintTaskSaysWhenThereIsNothingToPrint) {
   ASSERT_TRUE(session_.ChooseTask("Site Diary Print", vytest::TaskChoice::Enter));
   EXPECT_TRUE(user::WaitFor([&] { return !told.isEmpty(); }));
   EXPECT_TRUE(told.startsWith("Nothing to print yet.")) << told.toStdString();
+  EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));
+}
+
+// The log's print of a job without entries says so before it asks where to
+// print: no file is named for nothing.
+TEST_F(DesktopTasksTest, ALogsPrintOfAJobWithoutEntriesSaysSoBeforeItAsksWhereToPrint) {
+  const PrintLogData kept = PrintOfTheFirstColumn(kLog);
+  ASSERT_EQ(kept.columns.size(), 1U);
+  ASSERT_EQ(kept.Store(kept.PrintTaskId()), 0);
+  QString first;  // the title of the first window the print shows
+  QString told;
+  user::OnNextModal([&](QWidget* window) {
+    first = window->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(window)) told = box->text();
+    user::Key(Qt::Key_Escape);  // a file dialog's Cancel, a box's OK
+  });
+  ASSERT_TRUE(session_.ChooseTask("Site Diary Print", vytest::TaskChoice::Enter));
+  ASSERT_TRUE(user::WaitFor([&] { return !first.isEmpty(); }));
+  EXPECT_EQ(first, kLog) << "asked first";
+  EXPECT_EQ(told, "Nothing was printed for \"Site Diary\".\n\n\"J-1\" has no entries in this log.");
   EXPECT_TRUE(user::WaitFor([&] { return session_.Desktop().RunningTasks().empty(); }));
 }
 
@@ -398,11 +430,6 @@ VYTEST_ACT(EachTaskSaysWhichFileItCannotOpenAndWhy) {
   QWidget* desktop = session.Desktop().MainWindow();
   for (const QString& task : vytest::ActValue("tasks").split(u'|')) {
     SCOPED_TRACE(task.toStdString());
-    // A print asks first where to write.
-    if (task.endsWith(QStringLiteral(" Print"))) {
-      user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
-                            [](QWidget*) { user::Key(Qt::Key_Return); });
-    }
     QString said;
     QWidget* owner = nullptr;
     user::OnNextModalThat([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
@@ -492,13 +519,9 @@ TEST(BrokenDataFiles, EachTaskSaysWhichFileItCannotOpenAndWhyAndLosesNothing) {
     ASSERT_TRUE(made.Started()) << made.Error().toStdString();
     QString right;
     MakeLog(kLog, &right);
-    FileManager files(1);
-    ASSERT_EQ(files.OpenDictionary(1, 0), 0);
-    LogDesign design(kLog, &files);
-    ASSERT_EQ(files.DictionaryDefinitions()->LoadDesign(design), 0);
-    keptPrint = QStringLiteral("%1|%2")
-                    .arg(LogManager::kEntryTaskBase + design.LogNumber())
-                    .arg(design.OrderedColumnAt(1)->FieldName());
+    const PrintLogData print = PrintOfTheFirstColumn(kLog);
+    ASSERT_EQ(print.columns.size(), 1U);
+    keptPrint = QStringLiteral("%1|%2").arg(print.entryTaskId).arg(print.columns.front().fieldName);
   }
   ASSERT_TRUE(vysuite::RightsStore(company).GrantEveryRight(vytest::AccountNameOf(vytest::OrdinaryUser::First)));
   const QString entry = kLog + QStringLiteral(" Entry");
@@ -514,7 +537,7 @@ TEST(BrokenDataFiles, EachTaskSaysWhichFileItCannotOpenAndWhyAndLosesNothing) {
       {"document.qzd", {"QZ Settings", "Correspondence Log", "Correspondence Log Entry Details"},
        "the file is not a data file"},
       {"log.qzl", {"Custom Log Setup", entry}, "may be corrupt"},
-      // A print tells what kept it from printing in its closing box.
+      // A print says so before it asks where to print.
       {"log.qzl", {kLog + QStringLiteral(" Print")}, "the file is not a data file"},
       {"global.sdm", {"Custom Log Setup", entry}, "may be corrupt"},
       // A dictionary that cannot be opened lists no log, so no log's task.

@@ -245,30 +245,55 @@ TEST(QuitOnX, TheDesktopClosedByItsTitleBarClosesTheTaskWindowsAndEndsTheProgram
 
 // A window that asks something more as it closes, once Quit has every
 // window's agreement: Custom Log Setup after a change of the logs' designs
-// (a log deleted) asks whether to upgrade the data file now (QZ0106).
-// Answered, the program goes on to its end.
+// (a log deleted, or a log made in its designer) asks whether to upgrade
+// the data file now (QZ0106).  Answered, the program goes on to its end.
 TEST(QuitOnX, AQuestionAWindowAsksAsItClosesGoesOnToQuitOnceAnswered) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
   const QString setup = QStringLiteral("Custom Log Setup");
-  const NewUser user;
-  HostOnX host(qEnvironmentVariable("DISPLAY"), {});
-  ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << KeyboardOn(host);
-  OpenTask(host, 3);
-  ASSERT_TRUE(host.WaitForKeyboardOn(setup)) << KeyboardOn(host);
-  host.Key(XKey::D, hosttest::kAlt);  // Delete the log chosen, the first
-  ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Delete This Custom Log"))) << KeyboardOn(host);
-  host.Key(XKey::Return);  // Yes
-  ASSERT_TRUE(host.WaitForKeyboardOn(setup)) << KeyboardOn(host);
+  const struct {
+    const char* change;
+    std::function<void(HostOnX&)> make;  // in the set-up window, back there after
+  } changes[] = {
+      {"a log deleted",
+       [](HostOnX& host) {
+         host.Key(XKey::D, hosttest::kAlt);  // Delete the log chosen, the first
+         ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Delete This Custom Log"))) << KeyboardOn(host);
+         host.Key(XKey::Return);  // Yes
+       }},
+      {"a log designed",
+       [](HostOnX& host) {
+         host.Key(XKey::N, hosttest::kAlt);  // New
+         ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("New Custom Log - Log Name"))) << KeyboardOn(host);
+         host.Type(QStringLiteral("Site Diary"));
+         host.Key(XKey::Return);
+         ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("New Custom Log Column Setup - Site Diary")))
+             << KeyboardOn(host);
+         host.Type(QStringLiteral("Note"));  // the first column's heading
+         // On past the column's format, its width and the column buttons to OK.
+         for (int control = 0; control < 6; ++control) host.Key(XKey::Tab);
+         host.Key(XKey::Return);  // OK
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    const NewUser user;
+    HostOnX host(qEnvironmentVariable("DISPLAY"), {});
+    ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << KeyboardOn(host);
+    OpenTask(host, 3);
+    ASSERT_TRUE(host.WaitForKeyboardOn(setup)) << KeyboardOn(host);
+    ASSERT_NO_FATAL_FAILURE(c.make(host));
+    ASSERT_TRUE(host.WaitForKeyboardOn(setup)) << KeyboardOn(host);
 
-  QuitFromTheDesktop(host);
-  ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Upgrade Custom Log Data"))) << KeyboardOn(host);
-  host.Key(XKey::Return);  // Yes
-  const HostOnX::End end = host.WaitForEnd();
-  ASSERT_TRUE(end.ended) << "the host ran on after the question was answered; " << KeyboardOn(host);
-  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
-  EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
-  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+    QuitFromTheDesktop(host);
+    ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Upgrade Custom Log Data"))) << KeyboardOn(host);
+    host.Key(XKey::Return);  // Yes
+    const HostOnX::End end = host.WaitForEnd();
+    ASSERT_TRUE(end.ended) << "the host ran on after the question was answered; " << KeyboardOn(host);
+    EXPECT_FALSE(end.crashed) << end.errors.toStdString();
+    EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
+    EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+  }
 }
 
 // The host's environment with a temporary folder and a runtime folder of

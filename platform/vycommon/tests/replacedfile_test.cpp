@@ -35,6 +35,17 @@ QString ReadName(const vyioDataFile& file, long id) {
   return cursor.FetchEQ() == vyioStatus::Success ? person.name.Format() : QString();
 }
 
+// The test file in a folder of its own, open for writing in kGroup, with
+// Ann in it once Made.
+struct AnnsFile {
+  DataFolder folder;
+  vyioDataFile file{0, 0, 0, kGroup};
+  bool Made() {
+    return file.OpenOrCreatePrenamed("TST") == vyioStatus::Success &&
+           AddPeople(file, {{1, "Ann", "Oslo", 30}}) == vyioStatus::Success;
+  }
+};
+
 vyioStatus::Status AddInTransaction(const vyioDataFile& file, long id, const char* name) {
   if (const auto started = vyioGroups::Start(kGroup)) return started;
   const auto added = AddPeople(file, {{id, name, "Oslo", 40}});
@@ -58,16 +69,15 @@ TEST(ReplacedFiles, AnOpenReadsAndWritesTheFileNowAtItsName) {
   };
   for (const auto& write : writes) {
     SCOPED_TRACE(write.how);
-    DataFolder folder;
-    vyioDataFile file(0, 0, 0, kGroup);
-    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
-    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    AnnsFile ann;
+    ASSERT_TRUE(ann.Made());
+    vyioDataFile& file = ann.file;
     // A reader of the same group shares the writer's attachment.
     vyioDataFile reader(1, 0, 0, kGroup);
     ASSERT_EQ(reader.OpenPrenamed("TST"), vyioStatus::Success);
     EXPECT_EQ(ReadName(reader, 1), "Ann");
 
-    const vytest::ReplacedFile replaced(folder.FilePath());
+    const vytest::ReplacedFile replaced(ann.folder.FilePath());
     ASSERT_TRUE(replaced.Done());
     {
       vyioDataFile others(0, 0, 0, kOthersGroup);
@@ -89,6 +99,48 @@ TEST(ReplacedFiles, AnOpenReadsAndWritesTheFileNowAtItsName) {
   }
 }
 
+// The name is looked at as a write begins, not only as a read does: a
+// cursor that stood on a record before the file was replaced writes into the
+// file now at the name with nothing read in between, whether the write is a
+// statement of its own or a unit of several (a delete with its notes).
+TEST(ReplacedFiles, AWriteWithNoReadBeforeItGoesIntoTheFileNowAtItsName) {
+  const struct {
+    const char* how;
+    std::function<vyioStatus::Status(vyioCursor&, Person&)> write;  // on the cursor standing on Ann
+    long id;
+    const char* found;  // the name the write leaves for `id` at the file's name
+  } writes[] = {
+      {"an insert", [](vyioCursor& cursor, Person& person) {
+         cursor.Initialize();
+         person.id = 2;
+         person.name = QStringLiteral("Bob");
+         return cursor.Insert();
+       }, 2, "Bob"},
+      {"an update", [](vyioCursor& cursor, Person& person) {
+         person.name = QStringLiteral("Ann B");
+         return cursor.Update();
+       }, 1, "Ann B"},
+      {"a delete", [](vyioCursor& cursor, Person&) { return cursor.Delete(); }, 1, ""},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.how);
+    AnnsFile ann;
+    ASSERT_TRUE(ann.Made());
+    vyioDataFile& file = ann.file;
+    vyioCursor cursor(file, kPeople, 0);
+    Person person;
+    person.Bind(cursor);
+    person.id = 1;
+    ASSERT_EQ(cursor.FetchEQ(), vyioStatus::Success);
+
+    const vytest::ReplacedFile replaced(ann.folder.FilePath());
+    ASSERT_TRUE(replaced.Done());
+    EXPECT_EQ(write.write(cursor, person), vyioStatus::Success);
+    EXPECT_EQ(NameOf(write.id, kOthersGroup), write.found) << "not in the file at the name";
+    EXPECT_TRUE(replaced.Untouched()) << "written into the file replaced";
+  }
+}
+
 // Puts `make`'s thing at a name beside `path` and renames it over `path`.
 bool PutOver(const QString& path, const std::function<bool(const QByteArray& at)>& make) {
   const QByteArray beside = QFile::encodeName(path + QStringLiteral(".put"));
@@ -104,28 +156,27 @@ TEST(ReplacedFiles, ALinkOrAPipePutAtTheNameIsRefusedUntilAFileIsThereAgain) {
   for (const auto& thing : things) {
     SCOPED_TRACE(thing.what);
     const vytest::HangBound bound(std::string("a write with a ") + thing.what + " at the file's name");
-    DataFolder folder;
-    vyioDataFile file(0, 0, 0, kGroup);
-    ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
-    ASSERT_EQ(AddPeople(file, {{1, "Ann", "Oslo", 30}}), vyioStatus::Success);
+    AnnsFile ann;
+    ASSERT_TRUE(ann.Made());
+    vyioDataFile& file = ann.file;
     // A data file of a third member's, which a link would lead the writes into.
     const QString hers = QDir(vytest::MakeTestFolder(QStringLiteral("her company"))).filePath("tests.tst");
-    ASSERT_TRUE(QFile::copy(folder.FilePath(), hers));
+    ASSERT_TRUE(QFile::copy(ann.folder.FilePath(), hers));
     const QByteArray hersBefore = vytest::HashOfFile(hers);
 
-    const bool put = PutOver(folder.FilePath(), [&](const QByteArray& at) {
+    const bool put = PutOver(ann.folder.FilePath(), [&](const QByteArray& at) {
       return thing.refused == vyioStatus::WriteProtected ? QFile::link(hers, QFile::decodeName(at))
                                                          : ::mkfifo(at.constData(), 0600) == 0;
     });
     ASSERT_TRUE(put);
     EXPECT_EQ(AddPeople(file, {{2, "Bob", "Oslo", 25}}), thing.refused);
-    EXPECT_TRUE(vyioInTheWay(folder.FilePath()).contains(QLatin1String(thing.what)))
-        << vyioInTheWay(folder.FilePath()).toStdString();
+    EXPECT_TRUE(vyioInTheWay(ann.folder.FilePath()).contains(QLatin1String(thing.what)))
+        << vyioInTheWay(ann.folder.FilePath()).toStdString();
     EXPECT_EQ(ReadName(file, 1), QString()) << "read past what stands at the name";
     EXPECT_EQ(vytest::HashOfFile(hers), hersBefore) << "written through the " << thing.what;
 
     // A file put back at the name takes the next write.
-    ASSERT_TRUE(PutOver(folder.FilePath(), [&](const QByteArray& at) { return QFile::copy(hers, QFile::decodeName(at)); }));
+    ASSERT_TRUE(PutOver(ann.folder.FilePath(), [&](const QByteArray& at) { return QFile::copy(hers, QFile::decodeName(at)); }));
     EXPECT_EQ(AddPeople(file, {{2, "Bob", "Oslo", 25}}), vyioStatus::Success);
     EXPECT_EQ(NameOf(2, kOthersGroup), "Bob");
     EXPECT_EQ(vytest::HashOfFile(hers), hersBefore);

@@ -170,6 +170,18 @@ class SettingsWriteKills : public ::testing::Test {
     return points;
   }
 
+  // The last call named `call` of the trace on the file at `file`.
+  static std::optional<KillPoint> LastCallOn(const QStringList& trace, const QString& call, const QString& file) {
+    std::optional<KillPoint> last;
+    int made = 0;
+    for (const QString& line : trace) {
+      if (!line.startsWith(call + u'(')) continue;
+      ++made;
+      if (line.contains(QStringLiteral("<%1>").arg(file))) last = KillPoint{call, made};
+    }
+    return last;
+  }
+
   // Runs the writer of the new edition and kills it at `point`.
   ::testing::AssertionResult KillAt(const CompanyOfTwo& company, const KillPoint& point,
                                     const char* act = "PutsAnEditionOfTheSettings") const {
@@ -243,13 +255,8 @@ VYTEST_ACT(PutsAShorterEdition) {
 TEST_F(SettingsWriteKills, AShorterEditionKilledBeforeTheFileIsCutIsReadWhole) {
   const CompanyOfTwo traced(false);
   ASSERT_TRUE(traced.Made());
-  std::optional<KillPoint> cut;
-  int truncates = 0;
-  for (const QString& line : TraceOfAWrite(traced, "PutsAShorterEdition")) {
-    if (!line.startsWith(QLatin1String("ftruncate("))) continue;
-    ++truncates;
-    if (line.contains(QStringLiteral("<%1>").arg(traced.Path()))) cut = KillPoint{QStringLiteral("ftruncate"), truncates};
-  }
+  const std::optional<KillPoint> cut =
+      LastCallOn(TraceOfAWrite(traced, "PutsAShorterEdition"), QStringLiteral("ftruncate"), traced.Path());
   ASSERT_TRUE(cut) << "the write never cut the settings file";
   const CompanyOfTwo company(false);
   ASSERT_TRUE(company.Made());
@@ -273,6 +280,23 @@ TEST_F(SettingsWriteKills, ASaveFlushesToTheDiskOnlyWhatItPutsInTheCompanysFolde
     }
     EXPECT_GT(flushes, 0);
   }
+}
+
+// A write over the other member's file makes its record for its maker
+// alone to write until it gives it its mode: killed just before that, it
+// leaves a record that no one else could have opened to write meanwhile.
+TEST_F(SettingsWriteKills, ARecordIsItsMakersAloneToWriteUntilItHasItsMode) {
+  const CompanyOfTwo traced(false);
+  ASSERT_TRUE(traced.Made());
+  const std::optional<KillPoint> modeGiven =
+      LastCallOn(TraceOfAWrite(traced), QStringLiteral("fchmod"), traced.Path() + QStringLiteral(".pending"));
+  ASSERT_TRUE(modeGiven) << "the write never gave its record a mode";
+  const CompanyOfTwo company(false);
+  ASSERT_TRUE(company.Made());
+  ASSERT_TRUE(KillAt(company, *modeGiven));
+  struct stat record {};
+  ASSERT_EQ(::stat(QFile::encodeName(company.Path() + ".pending").constData(), &record), 0);
+  EXPECT_EQ(record.st_mode & (S_IWGRP | S_IWOTH), 0u) << std::oct << record.st_mode;
 }
 
 // ---- a write in place, at the moment it writes over the file

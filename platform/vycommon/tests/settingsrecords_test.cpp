@@ -11,21 +11,34 @@
 // member in another.
 
 #include "settingsasread.h"
+#include "testsupport/busywait.h"
+#include "testsupport/eventwait.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
+#include "vycommon/filemodes.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/rightsfile.h"
 #include "vycommon/settingsfiles.h"
+#include "vycommon/settingspending.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <tuple>
+#include <vector>
 
 using vytest::OrdinaryUser;
 
@@ -330,6 +343,250 @@ TEST(SettingsRecords, AReadersLockOnTheRecordKeepsAWriteInPlaceFromStartingUnder
   vyioSettingsFiles::SetBeforeStepForTests({});
   EXPECT_FALSE(wrote) << "a write in place took the record's lock while the settings file was read";
   EXPECT_EQ(Shown(read), Shown(KeysOf(FileText())));
+}
+
+// Whose whole record counts, by the groups of its owner and of the file:
+// one of a user outside the group that may write the file does not (he
+// may not write the file); one that the owner's private group may write
+// does (no one but the owner is in it).  The test's own reads tell.
+TEST(SettingsRecords, ARecordCountsByTheGroupsOfItsOwnerAndOfTheFile) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  constexpr gid_t kRootsGroup = 0;
+  const uid_t member = vytest::UserIdOf(kMember);
+  const uid_t owner = vytest::UserIdOf(kOwner);
+  const gid_t group = vytest::GroupOfOrdinaryUsers();
+  const struct {
+    const char* what;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+    uid_t recordOwner;
+    gid_t recordGroup;
+    mode_t recordMode;
+    bool counts;
+  } kGroupCases[] = {
+      {"a member's record of a file his group may write", owner, group, 0664, member, group, 0644, true},
+      {"a record of a user outside the group that may write the file", owner, kRootsGroup, 0664, member, group, 0644,
+       false},
+      {"a record that its owner's private group may write", 0, kRootsGroup, 0644, 0, kRootsGroup, 0664, true},
+  };
+  for (const auto& each : kGroupCases) {
+    SCOPED_TRACE(each.what);
+    // A system whose superuser's group lists other members has no private
+    // group to try.
+    if (each.recordOwner == 0 && !vyioModes::IsPrivateGroupOf(kRootsGroup, 0)) continue;
+    const OwnFile own = MakeOwnFile("groups of records", FileText());
+    ASSERT_TRUE(Put(own.record, WholeRecordOf(RecordText(Content::RightsAdded))));
+    for (const auto& [name, uid, gid, bits] :
+         {std::tuple{own.path, each.fileOwner, each.fileGroup, each.fileMode},
+          std::tuple{own.record, each.recordOwner, each.recordGroup, each.recordMode}}) {
+      ASSERT_EQ(::chown(QFile::encodeName(name).constData(), uid, gid), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), bits), 0);
+    }
+    const QByteArray found = each.counts ? RecordText(Content::RightsAdded) : FileText();
+    EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(KeysOf(found)));
+  }
+}
+
+// The owner's settings file with `mode` in a new sticky company of the
+// group's (03775) that the owner made; empty when it cannot be made.
+QString OwnersFileInAStickyCompany(const char* name, mode_t mode) {
+  const QString folder = vytest::MakeGroupFolder(QString::fromLatin1(name), 03775);
+  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
+  const bool made =
+      ::chown(QFile::encodeName(folder).constData(), vytest::UserIdOf(kOwner), static_cast<gid_t>(-1)) == 0 &&
+      Write(path, FileText(), mode, kOwner);
+  return made ? path : QString();
+}
+
+// The member writes a key to the settings file the test names (the write
+// is refused where the test says so, with words that hold "why").
+VYTEST_ACT(WritesAKeyOfTheMember) {
+  ::umask(002);
+  QString why;
+  const auto file = vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write, &why);
+  ASSERT_TRUE(file) << why.toStdString();
+  file->setValue(QStringLiteral("wrote/member"), QStringLiteral("yes"));
+  EXPECT_EQ(file->Save(), vytest::ActValue("refused").isEmpty()) << file->Failure().toStdString();
+  EXPECT_TRUE(file->Failure().contains(vytest::ActValue("why"))) << file->Failure().toStdString();
+}
+
+// The other member's settings file in the group's sticky company, of a
+// group that the member is in beside his own (as a user listed in a group
+// is): he may write it, and writes it in place through his record.
+TEST(SettingsRecords, AMemberOfTheFilesGroupBesideHisOwnWritesItInPlace) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  constexpr gid_t kFilesGroup = 0;
+  const QString path = OwnersFileInAStickyCompany("group beside", 0664);
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), kFilesGroup), 0);
+  EXPECT_TRUE(vytest::PassesAsInGroups(kMember, {vytest::GroupOfOrdinaryUsers(), {kFilesGroup}},
+                                       "WritesAKeyOfTheMember", {{"path", path}}));
+  Settings expected = KeysOf(FileText());
+  expected[QStringLiteral("wrote/member")] = QStringLiteral("yes");
+  EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(expected));
+}
+
+// A member's write of a settings file he may not write is refused before
+// anything is made: no record of his stays beside it, which would count
+// once the owner lets the group write the file.
+TEST(SettingsRecords, AWriteOfAMemberWhoMayNotWriteTheFileLeavesNoRecord) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString path = OwnersFileInAStickyCompany("not his to write", 0644);
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_TRUE(vytest::PassesAs(kMember, "WritesAKeyOfTheMember", {{"path", path}, {"refused", QStringLiteral("yes")}}));
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+  EXPECT_EQ(Shown(ReadAsTheLayerDoes(path)), Shown(KeysOf(FileText())));
+  EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(KeysOf(FileText())));
+}
+
+// A record of a user outside the group, which the member may not open,
+// beside the file the group may write: the member's write in place is
+// refused for the record, which does not count, and the words say to
+// remove it (not to let the group write it, which would not make it count).
+TEST(SettingsRecords, AWriteRefusedForARecordThatDoesNotCountSaysToRemoveIt) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  constexpr uid_t kOutsider = 1;  // in no group of the ordinary users
+  if (vyioModes::IsInGroup(kOutsider, vytest::GroupOfOrdinaryUsers())) GTEST_SKIP() << "user 1 is in their group here";
+  const QString path = OwnersFileInAStickyCompany("outsider's record", 0664);
+  ASSERT_FALSE(path.isEmpty());
+  const QString record = path + QStringLiteral(".pending");
+  ASSERT_TRUE(Put(record, WholeRecordOf(RecordText(Content::RightsAdded))));
+  ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0644), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(record).constData(), kOutsider, static_cast<gid_t>(-1)), 0);
+  EXPECT_TRUE(vytest::PassesAs(kMember, "WritesAKeyOfTheMember",
+                               {{"path", path}, {"refused", QStringLiteral("yes")},
+                                {"why", QStringLiteral("rm \"%1\"").arg(record)}}));
+  EXPECT_EQ(Contents(path), FileText());
+}
+
+// A write in place (here the test's own, with the folder open) through
+// what stands at the record's name: where no settings file stands, only a
+// record of the writer's own that no one else may write carries it; where
+// one does, a record put in place of the one looked at, as the write opens
+// it, is looked at again.  A record that does not carry the write is left
+// as it was, and nothing is written through it.
+TEST(SettingsRecords, AWriteInPlaceGoesOnlyThroughARecordThatCarriesIt) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QByteArray planted = WholeRecordOf(RecordText(Content::RightsAdded));
+  const QByteArray written = "[keep]\nvalue=written\n";
+  const struct {
+    const char* what;
+    bool settingsFile;     // the member's file 0644 stands at the name
+    bool putAsItIsOpened;  // the record is put there as the write opens it, else before the write
+    uid_t recordOwner;
+    mode_t recordMode;
+    bool carries;
+  } kRecordCases[] = {
+      {"no settings file, and a member's record", false, false, vytest::UserIdOf(kMember), 0644, false},
+      {"no settings file, and a record of the writer's own that the group may write", false, false, 0, 0664, false},
+      {"no settings file, and a record of the writer's own", false, false, 0, 0644, true},
+      {"a member's record put as the write opens it", true, true, vytest::UserIdOf(kMember), 0664, false},
+  };
+  for (const auto& each : kRecordCases) {
+    SCOPED_TRACE(each.what);
+    const QString folder = vytest::MakeSharedTestFolder(QStringLiteral("records in place"));
+    const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
+    const QString record = path + QStringLiteral(".pending");
+    if (each.settingsFile) ASSERT_TRUE(Write(path, FileText(), 0644, kMember));
+    const auto plant = [&] {
+      return Put(record, planted) && ::chmod(QFile::encodeName(record).constData(), each.recordMode) == 0 &&
+             ::chown(QFile::encodeName(record).constData(), each.recordOwner, static_cast<gid_t>(-1)) == 0;
+    };
+    if (!each.putAsItIsOpened) ASSERT_TRUE(plant());
+    bool put = false;
+    vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& name) {
+      if (each.putAsItIsOpened && !put && step == vyioSettingsFiles::Step::Pending && name == record) put = plant();
+    });
+    const int opened = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    const QString why = vyioSettingsFiles::Pending::WriteOver(opened, path, written, nullptr);
+    ::close(opened);
+    vyioSettingsFiles::SetBeforeStepForTests({});
+    EXPECT_EQ(why.isEmpty(), each.carries) << why.toStdString();
+    if (each.carries) {
+      EXPECT_EQ(Contents(path), written);
+      continue;
+    }
+    EXPECT_EQ(Contents(record), planted);
+    EXPECT_EQ(Contents(path), each.settingsFile ? FileText() : QByteArray("(cannot be read)"));
+  }
+}
+
+// The member writes a key over the other member's settings file the test
+// names; as his write makes its record, the test's planting is moved to
+// the record's name: the write is refused, and nothing of it goes into the
+// file put there.
+VYTEST_ACT(MakesARecordWhereAFileIsPutAsItIsMade) {
+  ::umask(002);
+  const QString path = vytest::ActValue("path");
+  int opens = 0;
+  vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& name) {
+    if (step != vyioSettingsFiles::Step::Pending || name != path + ".pending" || ++opens != 2) return;
+    EXPECT_EQ(std::rename(QFile::encodeName(vytest::ActValue("planting")).constData(),
+                          QFile::encodeName(name).constData()), 0);
+  });
+  const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+  ASSERT_TRUE(file);
+  file->setValue(QStringLiteral("wrote/member"), QStringLiteral("yes"));
+  EXPECT_FALSE(file->Save());
+  vyioSettingsFiles::SetBeforeStepForTests({});
+  EXPECT_EQ(opens, 2) << "the write made no record";
+}
+
+TEST(SettingsRecords, ARecordIsMadeNeverTakenOver) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const QString path = OwnersFileInAStickyCompany("record made", 0664);
+  ASSERT_FALSE(path.isEmpty());
+  const QString planting = QDir(vytest::MakeSharedTestFolder(QStringLiteral("his plantings"))).filePath("his");
+  const QByteArray his = "his own\n";
+  ASSERT_TRUE(Write(planting, his, 0666, kOwner));
+  EXPECT_TRUE(vytest::PassesAs(kMember, "MakesARecordWhereAFileIsPutAsItIsMade",
+                               {{"path", path}, {"planting", planting}}));
+  EXPECT_EQ(Contents(path + ".pending"), his);
+  EXPECT_EQ(Contents(path), FileText());
+}
+
+// A lock held on an empty record of the owner's own (as a member may take
+// one by hand on a record of his): the reads of one act wait for it once,
+// at most the busy wait, and then read the file; the later reads of the
+// act answer at once.  The event loop's act at the wait's real length, so
+// that reads that each waited would fail.
+TEST(SettingsRecords, ALockHeldOnARecordIsWaitedForOncePerAct) {
+  using std::chrono::milliseconds;
+  const OwnFile own = MakeOwnFile("held record", FileText());
+  ASSERT_TRUE(Put(own.record, {}));
+  QFile held(own.record);
+  ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+  ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+  const struct {
+    const char* what;
+    int waitMs;
+    std::function<void(const std::function<void()>&)> asAnAct;
+  } kActs[] = {
+      {"an act of the event loop", kVyioBusyWaitMs, &vytest::RunAsAnActOfTheEventLoop},
+      {"an act of a scope", 1000,
+       [](const std::function<void()>& reads) {
+         const vyioHeldWaitAct act;
+         reads();
+       }},
+  };
+  for (const auto& act : kActs) {
+    SCOPED_TRACE(act.what);
+    const vytest::BusyWaitOf wait(act.waitMs);
+    std::vector<milliseconds> took;
+    act.asAnAct([&] {
+      for (int read = 0; read < 4; ++read) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(KeysOf(FileText())));
+        took.push_back(milliseconds(clock.elapsed()));
+      }
+    });
+    ASSERT_EQ(took.size(), 4u);
+    EXPECT_GE(took[0], milliseconds(act.waitMs)) << "the first read did not wait for the lock";
+    EXPECT_LT(took[1] + took[2] + took[3], milliseconds(act.waitMs)) << "a later read of the act waited again";
+  }
 }
 
 }  // namespace settingsrecordstest

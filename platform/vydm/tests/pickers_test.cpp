@@ -100,7 +100,9 @@ TEST_F(PickerTest, ACalendarComboTakesTypedAndPickedDatesAndRefusesOtherText) {
 }
 
 // A time is kept as "HH:MM:SS" and shown on the clock a person reads it
-// by, as typed: "9:30 AM", the seconds only when there are some.
+// by, as typed: "9:30 AM", the seconds only when there are some.  It is
+// read with a colon or a point between its parts, or with its hours and
+// minutes run together; an hour alone is a time only with AM or PM.
 TEST(TimeFormatterTest, ReadsTheFormsOfATimeOfDay) {
   const vyTimeEditFormatter formatter(0);
   const struct {
@@ -110,14 +112,19 @@ TEST(TimeFormatterTest, ReadsTheFormsOfATimeOfDay) {
   } cases[] = {{"9:30", "09:30:00", "9:30 AM"},          {"9:30 AM", "09:30:00", "9:30 AM"},
                {"09:30:15", "09:30:15", "9:30:15 AM"},   {"12:05 AM", "00:05:00", "12:05 AM"},
                {"12:05 pm", "12:05:00", "12:05 PM"},     {"1:07:09 PM", "13:07:09", "1:07:09 PM"},
-               {"23:59:59", "23:59:59", "11:59:59 PM"}, {"09:30:00", "09:30:00", "9:30 AM"}};
+               {"23:59:59", "23:59:59", "11:59:59 PM"}, {"09:30:00", "09:30:00", "9:30 AM"},
+               {"0930", "09:30:00", "9:30 AM"},          {"930", "09:30:00", "9:30 AM"},
+               {"1415", "14:15:00", "2:15 PM"},          {"9.30 am", "09:30:00", "9:30 AM"},
+               {"9.30.15", "09:30:15", "9:30:15 AM"},    {"1205 am", "00:05:00", "12:05 AM"},
+               {"9 pm", "21:00:00", "9:00 PM"}};
   for (const auto& each : cases) {
     const QString typed = QString::fromLatin1(each.typed);
     EXPECT_TRUE(formatter.IsValid(typed)) << each.typed;
     EXPECT_EQ(formatter.Unformat(typed), QString::fromLatin1(each.kept)) << each.typed;
     EXPECT_EQ(formatter.Format(typed), QString::fromLatin1(each.shown)) << each.typed;
   }
-  for (const char* wrong : {"24:00", "9:7", "13:00 PM", "noon", "9:60"}) {
+  for (const char* wrong : {"24:00", "9:7", "13:00 PM", "noon", "9:60", "9", "0960", "2430", "1330 pm", "930:15",
+                            "09300"}) {
     EXPECT_FALSE(formatter.IsValid(QString::fromLatin1(wrong))) << wrong;
     EXPECT_EQ(formatter.Format(QString::fromLatin1(wrong)), QString::fromLatin1(wrong)) << wrong;
     EXPECT_EQ(formatter.Unformat(QString::fromLatin1(wrong)), QString::fromLatin1(wrong)) << wrong;

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -189,10 +190,13 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
     user::Wheel(list->viewport(), -10);
     EXPECT_FALSE(list->verticalScrollBar()->isHidden());
     while (dialog->DataSource()->ColValue(0) < "40000") user::Key(Qt::Key_Down);
-    // Enter moves on to OK as Tab does; Enter there chooses.
+    // Return takes the row at once, as OK does.
+    const QPointer<QWidget> shown = find;
     user::Key(Qt::Key_Return);
-    EXPECT_EQ(user::FocusWidget(), dialog->GetDlgItem(IDOK)->GetSafeHwnd());
-    user::Key(Qt::Key_Return);
+    if (!user::WaitFor([shown] { return !shown || !shown->isVisible(); })) {
+      ADD_FAILURE() << "Return left the find window open";
+      user::ClickButton(find, "Cancel");
+    }
   });
   user::Click(Button(pgNew));
   user::Click(Button(pgFind));
@@ -211,7 +215,8 @@ TEST_F(SpecSectKeysTest, ASectionChosenInFindWithTheKeyboardShowsWithTheSections
 
 // Escape in a cell being edited takes back the cell's edit, as in every
 // grid; with nothing of the cell to take back it asks whether to cancel the
-// row's changes (No keeps them).
+// row's changes (No keeps them), and with nothing changed it closes the
+// window (below).
 TEST_F(SpecSectKeysTest, EscapeTakesBackTheCellsEditBeforeItAsksToCancelTheRowsChanges) {
   ClickCell(1, 1);
   ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
@@ -220,9 +225,7 @@ TEST_F(SpecSectKeysTest, EscapeTakesBackTheCellsEditBeforeItAsksToCancelTheRowsC
   user::Key(Qt::Key_Escape);
   EXPECT_EQ(CellShown(1, 1), "Division 2");
   EXPECT_FALSE(RowChanged());
-  EXPECT_TRUE(sink.Ids().isEmpty());
-  user::Key(Qt::Key_Escape);  // nothing changed: nothing asked
-  EXPECT_TRUE(sink.Ids().isEmpty());
+  EXPECT_TRUE(sink.Ids().isEmpty());  // (Escape again closes the window, asking nothing)
 
   user::Type(" and more");
   user::Key(Qt::Key_Backtab, Qt::ShiftModifier);  // on to the value, which holds no edit
@@ -253,6 +256,44 @@ TEST_F(SpecSectKeysTest, AnAccessKeyNoButtonTakesTypesNothingIntoTheCellBeingEdi
   user::Type("s");  // the cell takes what is typed
   EXPECT_EQ(CellShown(1, 1), "Division 2s");
   EXPECT_TRUE(sink.Ids().isEmpty());
+}
+
+// With nothing changed the window closes by the keyboard as its Close
+// does: by Escape (once no cell holds an edit to take back) and by Alt+C,
+// Close's key, which the greyed Cancel does not take.  With a row changed
+// Close asks first, and Cancel there keeps the window and the row.
+TEST_F(SpecSectKeysTest, WithNothingChangedEscapeAndAltCCloseTheWindowAsCloseDoes) {
+  const struct {
+    const char* key;
+    Qt::Key code;
+    Qt::KeyboardModifiers modifiers;
+  } closes[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Alt+C", Qt::Key_C, Qt::AltModifier}};
+  for (const auto& close : closes) {
+    SCOPED_TRACE(close.key);
+    if (!frame_) OpenWindow();
+    ASSERT_TRUE(IsOpen());
+    ASSERT_FALSE(Button(pgCancel)->isEnabled());
+    ClickCell(1, 1);
+    ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
+    user::Type("s");
+    sink.answers = {hqmAnswerCancel};
+    user::Key(close.code, close.modifiers);
+    if (close.code == Qt::Key_Escape) {  // the cell's edit taken back first
+      EXPECT_TRUE(IsOpen());
+      EXPECT_FALSE(RowChanged());
+    } else {  // Close asks to save the change; Cancel keeps both
+      EXPECT_TRUE(user::WaitFor([this] { return !sink.Ids().isEmpty(); }));
+      EXPECT_EQ(sink.Ids(), QList<UINT>{601});
+      EXPECT_TRUE(IsOpen());
+      EXPECT_TRUE(RowChanged());
+      user::Key(Qt::Key_Escape);  // takes the change back (asking first, when it is the row's)
+      EXPECT_FALSE(RowChanged());
+    }
+    sink.messages.clear();
+    user::Key(close.code, close.modifiers);
+    EXPECT_TRUE(user::WaitFor([this] { return frame_ == nullptr; })) << "the window stayed open";
+    EXPECT_TRUE(sink.Ids().isEmpty());
+  }
 }
 
 // A window of few sections, with room under them.
