@@ -9,6 +9,7 @@
 #include "host/componentcatalog.h"
 #include "host/dataupgrade.h"
 #include "host/defaultdata.h"
+#include "host/heldstart.h"
 #include "host/hostreport.h"
 #include "host/hostusage.h"
 #include "host/runtimefolder.h"
@@ -18,7 +19,6 @@
 #include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
 #include "mfc/popupgrab.h"
-#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/settingsprivatefolder.h"
 #include "win/module.h"
@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -93,10 +94,9 @@ QStringList LoadedPaths(const QList<ComponentInfo>& components) {
 }
 
 // The task desktop: the tasks of the loaded components, and the report of
-// what the host found.  The start's act (`startAct`) ends as the desktop
-// waits for the person: each act of theirs waits for itself.
+// what the host found; its making is the last step of the start.
 int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info, SessionEnd& sessionEnd,
-                std::unique_ptr<vyioHeldWaitAct> startAct) {
+                heldstart::Start& start) {
   vyTaskDesktop desktop;
   if (!desktop.LoadFrame(1)) return HostExit::kStartFailed;
   desktop.ShowRunInfo(info);
@@ -108,14 +108,14 @@ int showDesktop(const QList<ComponentInfo>& components, const HostRunInfo& info,
   desktop.GetSafeHwnd()->resize(960, 560);
   desktop.ShowWindow(SW_SHOW);
   sessionEnd.SetDesktop(desktop.MainWindow());
-  startAct.reset();
+  start.End();
   return QApplication::exec();
 }
 
 // Brings a data folder written by an older data version up to date before
 // any task runs, showing each step (a progress window when there is a
-// display); false when the upgrade failed.
-bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QTextStream& out) {
+// display); false, with why in `refusal`, when the upgrade failed.
+bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QTextStream& out, QString* refusal) {
   std::unique_ptr<QProgressDialog> window;
   const FolderUpgradeResult result = UpgradeDataFolder(LoadedPaths(components), [&](const x_upgrade_progress& step) {
     if (headless) {
@@ -143,9 +143,9 @@ bool upgradeDataFolder(const QList<ComponentInfo>& components, bool headless, QT
     return true;
   }
   window.reset();
-  QStringList refusal{QStringLiteral("Cannot upgrade the data folder (status %1)").arg(result.status)};
-  refusal << result.messages;
-  TellStartFailure(refusal.join(u'\n'), !headless);
+  *refusal = (QStringList{QStringLiteral("Cannot upgrade the data folder (status %1)").arg(result.status)}
+              << result.messages)
+                 .join(u'\n');
   return false;
 }
 
@@ -205,21 +205,32 @@ int main(int argc, char** argv) {
   if (headless) out << "No display: running headless.\n";
 
   // The start is one act: however many reads and writes it makes, it waits
-  // for what another program holds at most one busy wait in all.
-  auto startAct = std::make_unique<vyioHeldWaitAct>();
+  // for what another program holds at most one busy wait in all.  The
+  // steps that open the data files wait for a file another program holds
+  // once in all, and with a display, for as long as it holds it.
+  heldstart::Start start(namedFolder.isEmpty() ? vyPath::DataFolder() : QFileInfo(namedFolder).absoluteFilePath(),
+                         !headless);
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   bool sampleMade = false;
   if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
 
   ComScope com;
-  qzHostSession session(namedFolder);
-  if (!session.Started()) {
+  std::optional<qzHostSession> started;
+  const heldstart::StepEnd opened = start.Run([&] {
+    started.reset();
+    return started.emplace(namedFolder).Started();
+  });
+  if (opened == heldstart::StepEnd::Stopped)
+    return sessionEnd.Requested() ? HostExit::kSessionEnded : HostExit::kStartFailed;
+  const qzHostSession& session = *started;
+  if (opened == heldstart::StepEnd::Failed) {
     TellStartFailure(QStringLiteral("Cannot open the data folder: ") + session.Error(), !headless);
     return session.FolderRefused() ? HostExit::kDataFolderRefused : HostExit::kStartFailed;
   }
   if (!session.Notice().isEmpty()) TellStartNotice(session.Notice(), !headless);
   out << "Data folder: " << session.DataFolder() << '\n';
+  start.SetFolder(session.DataFolder());
   if (sampleMade)
     out << "It was made now as the sample company \"" << kSampleCompanyName
         << "\". To start on an empty data folder instead, name an empty folder with --data-folder.\n";
@@ -230,10 +241,15 @@ int main(int argc, char** argv) {
   out.flush();
 
   if (parser.isSet(options.listOnly)) return HostExit::kOk;
-  if (!upgradeDataFolder(components, headless, out)) return HostExit::kStartFailed;
+  QString refusal;
+  switch (start.Run([&] { return upgradeDataFolder(components, headless, out, &refusal); })) {
+    case heldstart::StepEnd::Done: break;
+    case heldstart::StepEnd::Failed: TellStartFailure(refusal, !headless); return HostExit::kStartFailed;
+    case heldstart::StepEnd::Stopped: return sessionEnd.Requested() ? HostExit::kSessionEnded : HostExit::kStartFailed;
+  }
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
   if (headless) return HostExit::kOk;
   const DataUpgradeComponents upgraders(LoadedPaths(components));
   return showDesktop(components, {HostVersion(), session.DataFolder(), QFileInfo(componentFolder).absoluteFilePath()},
-                     sessionEnd, std::move(startAct));
+                     sessionEnd, start);
 }

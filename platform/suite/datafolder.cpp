@@ -7,9 +7,11 @@
 #include "suite/options.h"
 #include "suite/rightsstore.h"
 #include "suite/suitestore.h"
+#include "vycommon/busyfiles.h"
 #include "vycommon/customlists.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
+#include "vycommon/groupconnection.h"
 #include "vycommon/paths.h"
 #include "vycommon/plainnames.h"
 #include "vycommon/rightsfile.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace vysuite {
 namespace {
@@ -62,12 +65,33 @@ bool diskIsFull(const QString& folder) {
   return disk.isValid() && disk.isReady() && disk.bytesAvailable() < qMax(disk.blockSize(), 1);
 }
 
+// The paths of the data files of some kinds in the folder.
+QStringList dataFilePaths(const QString& folder, const QStringList& codes) {
+  QStringList paths;
+  for (const QString& code : codes)
+    if (const QString name = vyioFileKinds::FileName(code); !name.isEmpty()) paths << QDir(folder).filePath(name);
+  return paths;
+}
+
+// The group's anchor in the folder: a write of the group holds it while
+// it commits (vycommon/groupconnection.h).
+QString anchorPath(const QString& folder) {
+  return QDir(folder).filePath(QString::fromLatin1(vyioGroupConnection::kAnchorName));
+}
+
 // Why the data files of some kinds could not be opened in the folder: the
-// status, and what stands in the way of the first one it can tell of.
+// one of them (or the group's anchor) that another program holds, when a
+// file was busy; else the status, and what stands in the way of the first
+// one it can tell of.
 QString whyNotOpened(const QString& folder, const QStringList& codes, vyioStatus::Status status) {
+  const QStringList paths = dataFilePaths(folder, codes);
   const QString why = vyioStatus::Describe(status) + u'.';
-  for (const QString& code : codes) {
-    const QString told = WhyDataFileNotOpened(QDir(folder).filePath(vyioFileKinds::FileName(code)), status);
+  if (status == vyioStatus::TransactionActive) {
+    const QString held = vyioBusyFileAmong(QStringList(paths) << anchorPath(folder));
+    return held.isEmpty() ? why : WhyDataFileNotOpened(held, status);
+  }
+  for (const QString& path : paths) {
+    const QString told = WhyDataFileNotOpened(path, status);
     if (told != why) return told;
   }
   return why;
@@ -135,11 +159,24 @@ bool canMakeFileIn(const QString& folder) {
   return probe.open();
 }
 
-// A file that only the suite puts in a data folder: its stores or a data
-// file of a declared kind.
-bool isSuiteFile(const QString& name) {
-  return name == SuiteStore::FileName() || name == RightsStore::FileName() ||
-         !vyioFileKinds::CodeOfPath(name).isEmpty();
+// Whether what stands at `name` in the folder is a data file of the suite:
+// something at the name of a declared kind of data file, unless a plain
+// file that holds nothing.  An empty file at such a name is a name alone
+// (a member's "notes.qzl"): the layer never leaves a data file empty, as it
+// builds one under another name before it moves it in place.  Anything
+// else at the name is taken for one, to be opened (or refused) as such.
+bool isDataFile(const QString& folder, const QString& name) {
+  if (vyioFileKinds::CodeOfPath(name).isEmpty()) return false;
+  const QFileInfo at(QDir(folder).filePath(name));
+  return at.isSymLink() || !at.isFile() || at.size() > 0;
+}
+
+// A name of the suite's files (its stores, a kind of data file), as a
+// folder that holds no data file is told: "an empty notes.qzl".
+std::optional<QString> suiteNameTold(const QString& name) {
+  if (name == SuiteStore::FileName() || name == RightsStore::FileName()) return name;
+  if (vyioFileKinds::CodeOfPath(name).isEmpty()) return std::nullopt;
+  return QStringLiteral("an empty %1").arg(name);
 }
 
 // The first few names of a list, for a message.
@@ -153,9 +190,14 @@ QString namesForMessage(const QStringList& names) {
 }  // namespace
 
 QString WhyDataFileNotOpened(const QString& path, vyioStatus::Status status) {
+  if (status == vyioStatus::TransactionActive) return vyioWhyBusy(path) + u'.';
   const QString why = vyioStatus::Describe(status) + u'.';
   const QString inTheWay = vyioInTheWayTells(status) ? vyioInTheWay(path) : QString();
   return inTheWay.isEmpty() ? why : why + u' ' + inTheWay;
+}
+
+QString HeldStartDataFile(const QString& folder) {
+  return vyioBusyFileAmong(dataFilePaths(folder, startDataFileCodes()) << anchorPath(folder));
 }
 
 QString CurrentDataFolder() { return vyPath::DataFolder(); }
@@ -190,11 +232,13 @@ bool InitializeDataFolder(const QString& folder, QString* error, QString* notice
     setError(notice, told + QStringLiteral(" Its settings that are not set are taken at their defaults for now."));
   }
   vyioStatus::Status status = vyioStatus::Success;
+  const QStringList jobCostCodes{QString::fromLatin1(jc::kJobCostFile), QString::fromLatin1(jc::kAddressBookFile)};
   if (!CreateJobCostFile(folder, &status)) {
-    setError(error, QStringLiteral("The job-cost data file could not be made in \"%1\": %2")
-                        .arg(folder, whyNotOpened(folder, {QString::fromLatin1(jc::kJobCostFile),
-                                                           QString::fromLatin1(jc::kAddressBookFile)},
-                                                  status)));
+    const QStringList paths = dataFilePaths(folder, jobCostCodes);
+    const bool there = std::all_of(paths.begin(), paths.end(), somethingAt);
+    setError(error, (there ? QStringLiteral("The job-cost data files cannot be opened in \"%1\": %2")
+                           : QStringLiteral("The job-cost data file could not be made in \"%1\": %2"))
+                        .arg(folder, whyNotOpened(folder, jobCostCodes, status)));
     return false;
   }
   // The folder's owner gives the rights in it; another user's start leaves
@@ -247,7 +291,19 @@ NamedFolderCheck CheckNamedDataFolder(const QString& folder) {
   const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                      QDir::NoDotAndDotDot, QDir::Name);
   if (entries.isEmpty()) return {NamedFolderKind::EmptyFolder, {}};
-  if (std::any_of(entries.begin(), entries.end(), isSuiteFile)) return {NamedFolderKind::DataFolder, {}};
+  if (std::any_of(entries.begin(), entries.end(), [&folder](const QString& name) { return isDataFile(folder, name); }))
+    return {NamedFolderKind::DataFolder, {}};
+  // Names alone make no company: a first start that took them for one
+  // would make an empty company there without a word.
+  QStringList suiteNames;
+  for (const QString& name : entries)
+    if (const auto told = suiteNameTold(name)) suiteNames << *told;
+  if (!suiteNames.isEmpty()) {
+    return {NamedFolderKind::ForeignFiles,
+            QStringLiteral("The folder \"%1\" holds no data file, only files named as the suite's are (%2). Nothing "
+                           "was made in it. Name an empty folder or a data folder.")
+                .arg(folder, namesForMessage(suiteNames))};
+  }
   return {NamedFolderKind::ForeignFiles,
           QStringLiteral("The folder \"%1\" holds files that are not data files (%2). Name an empty folder or a "
                          "data folder.").arg(folder, namesForMessage(entries))};

@@ -11,8 +11,14 @@ namespace vysuite {
 // Why the data file at `path` could not be opened, as the open answered
 // (`status`): what that status means, and, for a file that cannot be
 // written, what stands in its way where that can be told (a link at its
-// name, a journal of another user's, whose file it is and what to change).
+// name, a journal of another user's, whose file it is and what to change);
+// for a file held past the busy wait, whose program holds it.
 QString WhyDataFileNotOpened(const QString& path, vyioStatus::Status status);
+
+// The data file of `folder` that a start opens (the module's and the
+// job-cost files, and the group's anchor) which another program holds now;
+// empty when none is held.  One look at each file, without waiting.
+QString HeldStartDataFile(const QString& folder);
 
 // The process's data folder (the data-file layer's).
 QString CurrentDataFolder();
@@ -51,12 +57,13 @@ QString EnsureDefaultDataFolder(QString* error = nullptr, QString* notice = null
 
 // What a folder that a user names as the data folder turns out to be.
 enum class NamedFolderKind {
-  DataFolder,    // holds the suite's stores or data files: used as it is
+  DataFolder,    // holds a data file of the suite: used as it is
   EmptyFolder,   // nothing in it yet: made a data folder
   File,          // not a folder
   Missing,       // nothing of that name
   Unwritable,    // a file cannot be made in it
-  ForeignFiles,  // holds files, none of them the suite's
+  ForeignFiles,  // holds files, none of them a data file (a settings file alone, or an empty
+                 // file at a data file's name, is not one)
 };
 
 struct NamedFolderCheck {

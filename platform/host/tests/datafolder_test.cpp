@@ -4,9 +4,11 @@
 // a data folder, and a data folder is used as it is.
 
 #include "hostrun.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
+#include "vycommon/filemodes.h"
 #include "vycommon/rightsfile.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,14 @@ QString unwritableFolder() {
   return folder;
 }
 
+// A folder of its own holding one file, `name`, with `content`.
+QString preparedFolderWith(const char* name, const QByteArray& content) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("prepared"));
+  QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+  if (file.open(QIODevice::WriteOnly)) file.write(content);
+  return folder;
+}
+
 struct FolderCase {
   const char* name;
   std::function<QString()> make;  // answers the folder to name
@@ -77,6 +87,15 @@ TEST(NamedDataFolder, IsCheckedBeforeItIsUsed) {
        2, "holds files that are not data files (beach.jpg, dune.jpg, harbour.jpg and 1 more). Name an empty folder or "
           "a data folder.",
        false},
+      // A folder prepared for a company, in which a member left a file
+      // named as one of the suite's: a name alone is no company.
+      {"a member's empty file named as a data file", [] { return preparedFolderWith("notes.qzl", ""); }, 2,
+       "holds no data file, only files named as the suite's are (an empty notes.qzl). Nothing was made in it.",
+       false},
+      {"the suite's settings alone", [] { return preparedFolderWith("vysuite.ini", "[Applications]\nQZ=1\n"); }, 2,
+       "holds no data file, only files named as the suite's are (vysuite.ini).", false},
+      {"the rights store alone", [] { return preparedFolderWith("vyrights.ini", "[Users]\n"); }, 2,
+       "holds no data file, only files named as the suite's are (vyrights.ini).", false},
       {"an empty folder", [] { return vytest::MakeTestFolder(QStringLiteral("new company")); }, 0, "Data folder: ",
        true},
   };
@@ -399,6 +418,32 @@ TEST(DefaultDataFolder, AMembersRecordOrLockBesideTheSettingsStopsNoStart) {
 // date): a copy of the whole folder made with `cp -al` (the settings files
 // aside: only the data files are at stake here), and a name of each data
 // file of another member's that a member keeps in his home.
+// A start without a display that meets a data file another program holds
+// past the wait (a long write holds it so) ends with exit 3, as it may,
+// saying which file is held and whose program holds it: never that a file
+// that is there could not be made.
+TEST(DefaultDataFolder, AStartWithoutADisplayNamesTheHeldFileAndWhoseProgramHoldsIt) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  const HostRun made = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
+  ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
+  for (const char* name : {"addressbook.vab", "jobcost.jcm", "groups.vyio"}) {
+    SCOPED_TRACE(name);
+    const QString file = QDir(folder).filePath(QString::fromLatin1(name));
+    const vytest::OtherProcessHolds held(file, vytest::Hold::Exclusive);
+    ASSERT_TRUE(held.Holds());
+    const HostRun run = runHost({}, false, env);
+    EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("the data file \"%1\" is busy: vy_fileholder of %2 (process %3) is "
+                                                   "writing it")
+                                        .arg(file, vyioModes::RunningUserName())
+                                        .arg(held.Pid())))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("could not be made"))) << run.errors.toStdString();
+  }
+}
+
 TEST(DefaultDataFolder, AStartUsesDataFilesWhateverOtherNamesTheyHave) {
   const char* const dataFiles[] = {"master.qzm",  "document.qzd",    "views.qzv",
                                    "jobcost.jcm", "addressbook.vab", "groups.vyio"};

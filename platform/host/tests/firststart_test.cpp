@@ -395,6 +395,10 @@ TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothin
       {"a member's file", {"notes.txt"}},
       {"a member's folder", {"photos/"}},
       {"a hidden file and a folder", {".directory", "scans/"}},
+      // Named as the suite's files, which makes them no company.
+      {"a member's empty file named as a data file", {"notes.qzl"}},
+      {"the suite's settings alone", {"vysuite.ini"}},
+      {"the rights store alone", {"vyrights.ini"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
