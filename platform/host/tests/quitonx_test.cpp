@@ -40,6 +40,10 @@
 namespace quitonx {
 namespace {
 
+// The host's wait for a file another program holds, longer than any wait
+// of the tests' (the busy wait of every other act is the real one).
+const QStringList kLongBusyWait{QStringLiteral("--busy-wait"), QStringLiteral("600")};
+
 using hosttest::HostOnX;
 using hosttest::XKey;
 
@@ -415,12 +419,14 @@ class Cover {
 // keep their picture (one uncovered meanwhile is put on the screen again)
 // and handle no key: what is typed lands once the wait is over, here in
 // the new row the save moved to, as the other lets go within the wait.
+// The host's wait is long, so that a slow machine ends no wait before the
+// other lets go.
 TEST(QuitOnX, TheWindowsKeepTheirPictureWhileASaveWaitsAndTheKeysTypedLandAfter) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
   const NewUser user;
   const QString temp = vytest::MakeTestFolder(QStringLiteral("tmp"));
-  HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithFoldersOfItsOwn(temp));
+  HostOnX host(qEnvironmentVariable("DISPLAY"), kLongBusyWait, WithFoldersOfItsOwn(temp));
   ASSERT_NO_FATAL_FAILURE(TypeARowOfJ100(host));
   const QString master = QFileInfo(user.DataFile("master.qzm")).canonicalFilePath();
   auto held = std::make_unique<vytest::OtherProgramsHold>(master, vytest::Hold::Read);
@@ -452,12 +458,11 @@ TEST(QuitOnX, TheWindowsKeepTheirPictureWhileASaveWaitsAndTheKeysTypedLandAfter)
 TEST(QuitOnX, SigtermDuringAWaitForAFileAnotherProgramHoldsEndsTheWaitAtOnce) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
-  // Well inside the wait that is left once its line shows (4.5 s), and
-  // long beside the few milliseconds the wait takes to hear of the signal.
-  constexpr int kEndsWithinMs = 2500;
+  // The host's wait is long, so that only the signal can end it in the
+  // time a person waits for a program to end.
   const NewUser user;
   const QString temp = vytest::MakeTestFolder(QStringLiteral("tmp"));
-  HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithFoldersOfItsOwn(temp));
+  HostOnX host(qEnvironmentVariable("DISPLAY"), kLongBusyWait, WithFoldersOfItsOwn(temp));
   ASSERT_NO_FATAL_FAILURE(TypeARowOfJ100(host));
   const QString master = QFileInfo(user.DataFile("master.qzm")).canonicalFilePath();
   const vytest::OtherProgramsHold held(master, vytest::Hold::Read);
@@ -467,7 +472,7 @@ TEST(QuitOnX, SigtermDuringAWaitForAFileAnotherProgramHoldsEndsTheWaitAtOnce) {
   ASSERT_TRUE(host.WaitForWindow(line)) << "no line said the wait; " << KeyboardOn(host);
 
   host.Terminate();
-  EXPECT_TRUE(host.WaitUntilGone(line, kEndsWithinMs)) << "the wait went on after SIGTERM";
+  EXPECT_TRUE(host.WaitUntilGone(line, hosttest::kHostPatienceMs)) << "the wait went on after SIGTERM";
   const HostOnX::End end = host.WaitForEnd();
   ASSERT_TRUE(end.ended) << "the host ran on after SIGTERM; " << KeyboardOn(host);
   EXPECT_FALSE(end.crashed) << end.errors.toStdString();

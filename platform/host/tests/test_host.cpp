@@ -104,7 +104,7 @@ TEST(Host, VersionHelpAndUnknownOptions) {
 
   const HostRun help = runHost({QStringLiteral("--help")}, true);
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* named : {"--data-folder", "--components", "--list", "--version", "VY_DATA_ROOT", "VY_REGISTRY_ROOT",
+  for (const char* named : {"--data-folder", "--components", "--list", "--busy-wait", "--version", "VY_DATA_ROOT", "VY_REGISTRY_ROOT",
                             "VY_STATE_DIR", "VY_MODULE_PATH", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
                             "~/.local/share/Brackwater/data", "Exit codes:", "  2  the data folder named"})
     EXPECT_TRUE(help.output.contains(QString::fromLatin1(named))) << named << "\n" << help.output.toStdString();
@@ -115,6 +115,13 @@ TEST(Host, VersionHelpAndUnknownOptions) {
   const HostRun unknown = runHost({QStringLiteral("--no-such-option")}, true);
   EXPECT_EQ(unknown.exitCode, 1);
   EXPECT_TRUE(unknown.errors.contains(QStringLiteral("no-such-option"))) << unknown.errors.toStdString();
+
+  for (const char* wait : {"0", "601", "five", ""}) {
+    const HostRun refused = runHost({QStringLiteral("--busy-wait"), QString::fromLatin1(wait)}, true);
+    EXPECT_EQ(refused.exitCode, 1) << wait;
+    EXPECT_TRUE(refused.errors.contains(QStringLiteral("--busy-wait takes a number of seconds from 1 to 600")))
+        << wait << ": " << refused.errors.toStdString();
+  }
 }
 
 // Without the VY_* variables the per-user folders follow the XDG variables,
