@@ -25,7 +25,7 @@ compiler=()
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVY_UNITY_BUILD=OFF -DVY_BUILD_BENCHMARKS=OFF \
       "${compiler[@]}" >/dev/null
 # The shared precompiled headers are all the files need built beforehand.
-cmake --build "$build" --target vy_pch vy_pch_exe vy_pch_test >/dev/null
+cmake --build "$build" --target vy_pch vy_pch_light vy_pch_exe vy_pch_test >/dev/null
 
 # Every compile of a source file of the tree (not the precompiled headers,
 # nor the files the build generates), turned into a check: no object, no
