@@ -69,9 +69,13 @@ class Window : public QDialog {
     Name(vyioHolderOf(file_));  // another program may hold it now
   }
 
+  // Names the holder, anew only when another one holds the file (or holds
+  // it otherwise).
   void Name(const std::optional<vyioFileHolder>& holder) {
+    const QString said = Said(file_, holder);
+    if (said == words_->text()) return;
     setWindowTitle(Title(file_, holder));
-    words_->setText(Said(file_, holder));
+    words_->setText(said);
   }
 
   QString file_;

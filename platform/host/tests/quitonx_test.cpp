@@ -415,24 +415,46 @@ class Cover {
   QWidget widget_;
 };
 
+// A host (its wait long, so that a slow machine ends none before the test
+// does) whose save of a row of J-100 waits for the master file, where the
+// new row's id is taken, which another program holds by a read left open.
+class SaveWaitingForTheMasterFile {
+ public:
+  // Types the row, holds the file, leaves the row; done once a line says
+  // the wait.
+  void Begin() {
+    ASSERT_NO_FATAL_FAILURE(TypeARowOfJ100(host_));
+    master_ = QFileInfo(user_.DataFile("master.qzm")).canonicalFilePath();
+    held_ = std::make_unique<vytest::OtherProgramsHold>(master_, vytest::Hold::Read);
+    ASSERT_TRUE(held_->Holds());
+    host_.Key(XKey::Down);  // the row is left, and saved
+    ASSERT_TRUE(host_.WaitForWindow(WaitingForThisProgram(master_))) << "no line said the wait; " << KeyboardOn(host_);
+  }
+  void LetGo() { held_.reset(); }
+
+  HostOnX& Host() { return host_; }
+  const NewUser& User() const { return user_; }
+  const QString& Master() const { return master_; }
+
+ private:
+  const NewUser user_;
+  const QString temp_ = vytest::MakeTestFolder(QStringLiteral("tmp"));
+  HostOnX host_{qEnvironmentVariable("DISPLAY"), kLongBusyWait, WithFoldersOfItsOwn(temp_)};
+  QString master_;
+  std::unique_ptr<vytest::OtherProgramsHold> held_;
+};
+
 // While a save waits for a data file another program holds, the windows
 // keep their picture (one uncovered meanwhile is put on the screen again)
 // and handle no key: what is typed lands once the wait is over, here in
 // the new row the save moved to, as the other lets go within the wait.
-// The host's wait is long, so that a slow machine ends no wait before the
-// other lets go.
 TEST(QuitOnX, TheWindowsKeepTheirPictureWhileASaveWaitsAndTheKeysTypedLandAfter) {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
-  const NewUser user;
-  const QString temp = vytest::MakeTestFolder(QStringLiteral("tmp"));
-  HostOnX host(qEnvironmentVariable("DISPLAY"), kLongBusyWait, WithFoldersOfItsOwn(temp));
-  ASSERT_NO_FATAL_FAILURE(TypeARowOfJ100(host));
-  const QString master = QFileInfo(user.DataFile("master.qzm")).canonicalFilePath();
-  auto held = std::make_unique<vytest::OtherProgramsHold>(master, vytest::Hold::Read);
-  ASSERT_TRUE(held->Holds());
-  host.Key(XKey::Down);  // the row is left, and saved
-  ASSERT_TRUE(host.WaitForWindow(WaitingForThisProgram(master))) << "no line said the wait; " << KeyboardOn(host);
+  SaveWaitingForTheMasterFile save;
+  ASSERT_NO_FATAL_FAILURE(save.Begin());
+  HostOnX& host = save.Host();
+  const NewUser& user = save.User();
   host.Type(QStringLiteral("B-2"));  // the new row's, typed on during the wait
   {
     const Cover cover;
@@ -441,7 +463,7 @@ TEST(QuitOnX, TheWindowsKeepTheirPictureWhileASaveWaitsAndTheKeysTypedLandAfter)
   EXPECT_TRUE(vytest::HandleEventsUntil([] { return NoPixelOf(Cover::kColor); }, hosttest::kHostPatienceMs))
       << "a window uncovered during the wait was not put on the screen again";
   EXPECT_EQ(RowsOf(user.DataFile("log.qzl"), "LOG1"), 0) << "saved while the file was held";
-  held.reset();
+  save.LetGo();
   host.Key(XKey::Tab);
   host.Key(XKey::Down);  // the second row saved
   EXPECT_TRUE(vytest::HandleEventsUntil([&] { return RowsOf(user.DataFile("log.qzl"), "LOG1") == 2; },
@@ -460,16 +482,11 @@ TEST(QuitOnX, SigtermDuringAWaitForAFileAnotherProgramHoldsEndsTheWaitAtOnce) {
     GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
   // The host's wait is long, so that only the signal can end it in the
   // time a person waits for a program to end.
-  const NewUser user;
-  const QString temp = vytest::MakeTestFolder(QStringLiteral("tmp"));
-  HostOnX host(qEnvironmentVariable("DISPLAY"), kLongBusyWait, WithFoldersOfItsOwn(temp));
-  ASSERT_NO_FATAL_FAILURE(TypeARowOfJ100(host));
-  const QString master = QFileInfo(user.DataFile("master.qzm")).canonicalFilePath();
-  const vytest::OtherProgramsHold held(master, vytest::Hold::Read);
-  ASSERT_TRUE(held.Holds());
-  host.Key(XKey::Down);  // the row is left, and saved
+  SaveWaitingForTheMasterFile save;
+  ASSERT_NO_FATAL_FAILURE(save.Begin());
+  HostOnX& host = save.Host();
+  const QString& master = save.Master();
   const QString line = WaitingForThisProgram(master);
-  ASSERT_TRUE(host.WaitForWindow(line)) << "no line said the wait; " << KeyboardOn(host);
 
   host.Terminate();
   EXPECT_TRUE(host.WaitUntilGone(line, hosttest::kHostPatienceMs)) << "the wait went on after SIGTERM";
@@ -480,7 +497,7 @@ TEST(QuitOnX, SigtermDuringAWaitForAFileAnotherProgramHoldsEndsTheWaitAtOnce) {
   EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
   EXPECT_TRUE(end.errors.contains(QStringLiteral("a box was dismissed unread")) && end.errors.contains(master))
       << end.errors.toStdString();
-  EXPECT_EQ(RowsOf(user.DataFile("log.qzl"), "LOG1"), 0);
+  EXPECT_EQ(RowsOf(save.User().DataFile("log.qzl"), "LOG1"), 0);
 }
 
 }  // namespace
