@@ -200,7 +200,9 @@ int FindJobDlg::OnRowFetch(vydmCallbackInfo* info) {
   if (lastFilter_.isEmpty() || !info->fetched) return kKeepRow;
   const QString key = NumberKey(lastFilter_);
   const QString number = info->fetched->value(source_->IndexForColumn(ItemNumField));
-  return number.left(key.size()).compare(key, Qt::CaseInsensitive) == 0 ? kKeepRow : kLeaveRowOut;
+  // Both sides by their letters and digits: a number may be stored as it
+  // is shown ("J-100"), not only as its key ("J100").
+  return NumberKey(number).left(key.size()).compare(key, Qt::CaseInsensitive) == 0 ? kKeepRow : kLeaveRowOut;
 }
 
 CString FindJobDlg::FocusValue(const CString& column) const {

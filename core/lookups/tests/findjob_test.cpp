@@ -82,6 +82,24 @@ TEST_F(FindJobTest, TypingNarrowsTheListToNumbersThatBeginWithTheLettersAndDigit
   EXPECT_FALSE(dialog.GetSelectedItemStatus().isEmpty());
 }
 
+// A number stored with its dash, as the sample company's are, is found by
+// what is typed of it, dash and all.
+TEST_F(FindJobTest, ANumberStoredWithItsDashIsFoundAsItIsTyped) {
+  AddJobs({{7, "J-100", "Quay Offices"}});
+  FindJobDlg dialog(&task, nullptr, false);
+  WhenShown(
+      [](QDialog* box, FindJobDlg* dlg) {
+        for (const char* typed : {"J-1", "j1", "J-100"}) {
+          NumberEdit(box)->setText(typed);
+          EXPECT_EQ(ListedNumbers(dlg).size(), 1) << typed;
+        }
+        dlg->OnOK();
+      },
+      &dialog);
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.GetSelectedItem(), "7");
+}
+
 TEST_F(FindJobTest, OkWithoutARowAnswersOkWithFourEmptyTexts) {
   FindJobDlg dialog(&task, nullptr, false);
   dialog.SetSelectedItemNum("999999");  // not on file: no row chosen
