@@ -127,6 +127,7 @@ class MessageFilter : public QObject {
     message.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     message.wParam = virtualKey;
     message.lParam = key->isAutoRepeat() ? (1LL << 30) : 0;
+    message.time = static_cast<DWORD>(key->timestamp());
     const Qt::KeyboardModifiers saved = currentModifiers;
     currentModifiers = key->modifiers();
     const bool handled = Walk(widget, message);
