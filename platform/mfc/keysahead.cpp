@@ -2,7 +2,6 @@
 
 #include "mfc/serverkeys.h"
 
-#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
@@ -66,19 +65,6 @@ bool Blocked(QWindow* window) {
 QWindow* WindowReady() {
   QWindow* focus = QGuiApplication::focusWindow();
   return focus && !Blocked(focus) ? focus : nullptr;
-}
-
-// A button of `window` shown pressed on its way to act, if one is: an
-// access key shows its button pressed for a moment before it acts (New
-// makes its new row only then).
-QAbstractButton* BeingPressed(const QWindow* window) {
-  if (!window) return nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->windowHandle() != window) continue;
-    for (QAbstractButton* button : top->findChildren<QAbstractButton*>())
-      if (button->isDown() && button->window() == top) return button;
-  }
-  return nullptr;
 }
 
 // The key that started the step, and whether a key repeats it: the same
@@ -272,7 +258,6 @@ class Hold : public QObject {
     waitingForWindow_ = false;
     const QPointer<Hold> self(this);
     while (self && phase_ == Phase::HandingOver && !inFlight_ && MayGo()) {
-      if (AButtonActsYet()) return;
       if (held_.empty()) {
         Over();
         return;
@@ -297,29 +282,9 @@ class Hold : public QObject {
     }
   }
 
-  // The key before went to a button that is yet to act: the keys go on
-  // once it has.
-  bool AButtonActsYet() {
-    if (waitingForButton_) return true;
-    QAbstractButton* button = BeingPressed(lastTo_);
-    if (!button) return false;
-    waitingForButton_ = true;
-    connect(button, &QAbstractButton::released, this, [this] { GoOnAfterTheButton(); }, Qt::SingleShotConnection);
-    giveUp_.start();
-    return true;
-  }
-
-  void GoOnAfterTheButton() {
-    if (!waitingForButton_) return;
-    waitingForButton_ = false;
-    lastTo_ = nullptr;
-    Next();
-  }
-
   void Deliver(QWindow* to, const QKeyEvent& key) {
     giveUp_.stop();
     if (starting_.Repeats(key, true)) return;
-    lastTo_ = to;
     const QPointer<Hold> self(this);
     delivering_.push_back({QApplication::activeModalWidget(), QApplication::activePopupWidget()});
     std::unique_ptr<QKeyEvent> again(static_cast<QKeyEvent*>(key.clone()));
@@ -343,8 +308,6 @@ class Hold : public QObject {
     } else if (inFlight_) {
       inFlight_.reset();
       Next();
-    } else if (waitingForButton_) {
-      GoOnAfterTheButton();  // held down: the keys go on
     } else {
       NoAnswer();
     }
@@ -382,10 +345,8 @@ class Hold : public QObject {
   std::unique_ptr<vyServerKeys> server_;       // on an X server
   std::optional<vyServerKeys::Key> inFlight_;  // sent again, on its way back
   std::vector<Opened> delivering_;             // keys being handed over, innermost last
-  QPointer<QWindow> lastTo_;                   // where the last of them went
   bool nextPosted_ = false;
   bool waitingForWindow_ = false;
-  bool waitingForButton_ = false;
   QTimer giveUp_;
 };
 

@@ -9,10 +9,12 @@
 // keyboard, the keys that come are held (on an X server, those Qt would
 // drop as the server sends them: mfc/serverkeys.h), and then handed to it
 // in their order, as if typed there: none is the shortcut of the window it
-// was typed at; one that presses a button goes on once the button acted
-// (New made its row), and one that opens a window (a dialog, a drop-down)
-// leaves the keys after it to that window.  Where the step opened no window
-// they go on to the window that has the keyboard.
+// was typed at, and one that opens a window (a dialog, a drop-down) leaves
+// the keys after it to that window.  Where the step opened no window they
+// go on to the window that has the keyboard.  An access key is a step of
+// its own: its button shows itself pressed for a moment before it acts,
+// and the keys typed meanwhile, held or not, wait for its act (New's new
+// row) as a step's do (the framework begins it, mfc/messagefilter.cpp).
 //
 // The key that started the step (Return on a task), pressed again before
 // any other, is the same choice made twice: it is dropped, while the keys

@@ -11,6 +11,7 @@
 
 #include "specsections/tests/sectionfolder.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/readiness.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -240,14 +241,14 @@ TEST_F(SpecSectKeysTest, EscapeTakesBackTheCellsEditBeforeItAsksToCancelTheRowsC
 }
 
 // Alt and a letter is an access key, never text: one that no button takes
-// (Cancel, which has C, is disabled while the row has no change) types
+// (Cancel, which has A, is disabled while the row has no change) types
 // nothing into the cell being edited.
 TEST_F(SpecSectKeysTest, AnAccessKeyNoButtonTakesTypesNothingIntoTheCellBeingEdited) {
   ClickCell(1, 1);
   ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
   user::Key(Qt::Key_End);
   ASSERT_FALSE(Button(pgCancel)->isEnabled());
-  for (const Qt::Key key : {Qt::Key_C, Qt::Key_Z, Qt::Key_7}) {
+  for (const Qt::Key key : {Qt::Key_A, Qt::Key_Z, Qt::Key_7}) {
     user::Key(key, Qt::AltModifier);
     EXPECT_EQ(CellShown(1, 1), "Division 2") << QKeySequence(key).toString().toStdString();
   }
@@ -256,6 +257,19 @@ TEST_F(SpecSectKeysTest, AnAccessKeyNoButtonTakesTypesNothingIntoTheCellBeingEdi
   user::Type("s");  // the cell takes what is typed
   EXPECT_EQ(CellShown(1, 1), "Division 2s");
   EXPECT_TRUE(sink.Ids().isEmpty());
+}
+
+// What is typed at once after Alt+N lands in the new row: New shows itself
+// pressed for a moment before it makes the row, and the keys wait for it.
+TEST_F(SpecSectKeysTest, WhatIsTypedAtOnceAfterAltNLandsInTheNewRow) {
+  user::Key(Qt::Key_N, Qt::AltModifier);
+  user::Type("0999");
+  const auto typedInTheNewRow = [this] {
+    auto* cell = qobject_cast<QLineEdit*>(user::FocusWidget());
+    return OnNewRow() && EditorHasFocus() && cell && cell->text() == QStringLiteral("0999");
+  };
+  EXPECT_TRUE(user::WaitFor(typedInTheNewRow)) << "the keys are on " << user::Describe(user::FocusWidget());
+  EXPECT_TRUE(sink.Ids().isEmpty());  // no section but the new one was changed
 }
 
 // With nothing changed the window closes by the keyboard as its Close
