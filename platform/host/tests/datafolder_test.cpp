@@ -118,6 +118,11 @@ TEST(NamedDataFolder, IsCheckedBeforeItIsUsed) {
        "master.qzm\" is a named pipe of ", false},
       {"a member's link to an empty file at a data file's name",
        [] { return preparedFolderHolding("master.qzm", linkToAnEmptyFile); }, 3, "master.qzm\" is a link to ", false},
+      // At a name the start never opens, a pipe is a name alone, said as what
+      // it is.
+      {"a member's named pipe named as a data file", [] { return preparedFolderHolding("notes.qzl", MakePipe); }, 2,
+       "holds no data file, only files named as the suite's are (a named pipe notes.qzl). Nothing was made in it.",
+       false},
       {"an empty folder", [] { return vytest::MakeTestFolder(QStringLiteral("new company")); }, 0, "Data folder: ",
        true},
   };
