@@ -383,6 +383,28 @@ TEST(FirstStart, InAFolderPreparedForTheGroupMakesTheCompanyInsideIt) {
   }
 }
 
+// Puts in `folder` a member's stray as `stray` names it: a name ending in
+// "/" a folder, in "|" a named pipe, in "@" a link to a file of his
+// elsewhere that holds something, else an empty file.  The name it has in
+// the folder; empty when it could not be put there.
+QString PutStray(const QString& folder, QString stray) {
+  const QChar kind = stray.back();
+  if (kind == u'/' || kind == u'|' || kind == u'@') stray.chop(1);
+  const QString path = QDir(folder).filePath(stray);
+  bool put = false;
+  if (kind == u'/') {
+    put = QDir().mkdir(path);
+  } else if (kind == u'|') {
+    put = ::mkfifo(QFile::encodeName(path).constData(), 0664) == 0;
+  } else if (kind == u'@') {
+    QFile his(QDir(vytest::MakeTestFolder(QStringLiteral("his notes"))).filePath(stray));
+    put = his.open(QIODevice::WriteOnly) && his.write("his notes\n") > 0 && QFile::link(his.fileName(), path);
+  } else {
+    put = QFile(path).open(QIODevice::WriteOnly);
+  }
+  return put ? stray : QString();
+}
+
 // A folder prepared for the company in which a member left a file or a
 // folder of theirs: the first start makes no company over them, neither the
 // sample nor an empty one, and says what it found there; the folder is left
@@ -390,7 +412,7 @@ TEST(FirstStart, InAFolderPreparedForTheGroupMakesTheCompanyInsideIt) {
 TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothing) {
   const struct {
     const char* what;
-    QStringList strays;  // files; a name ending in "/" a folder
+    QStringList strays;  // as PutStray puts them
   } cases[] = {
       {"a member's file", {"notes.txt"}},
       {"a member's folder", {"photos/"}},
@@ -399,6 +421,10 @@ TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothin
       {"a member's empty file named as a data file", {"notes.qzl"}},
       {"the suite's settings alone", {"vysuite.ini"}},
       {"the rights store alone", {"vyrights.ini"}},
+      // At a data file's name that the start never opens, so that nothing
+      // refuses them as it would at a name it opens.
+      {"a member's named pipe named as a data file", {"notes.qzl|"}},
+      {"a member's link named as a data file, to a file of his", {"notes.qzl@"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,10 +432,8 @@ TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothin
     ASSERT_TRUE(QDir().mkdir(data));
     QStringList names;
     for (const QString& stray : c.strays) {
-      const QString path = QDir(data).filePath(stray);
-      if (stray.endsWith(u'/')) ASSERT_TRUE(QDir().mkdir(path));
-      else ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
-      names << QFileInfo(QDir::cleanPath(path)).fileName();
+      names << PutStray(data, stray);
+      ASSERT_FALSE(names.back().isEmpty()) << stray.toStdString();
     }
     names.sort();
     vyPath::SetDataFolder(data);
