@@ -44,8 +44,9 @@ class Batch {
     jc::Row row;
   };
   // Runs `write` on the open file inside one transaction of the group,
-  // waiting a while for other writers; inside the group's open transaction
-  // when it has one.
+  // waiting for other programs' holds of the file one busy wait at most in
+  // all (vycommon/heldwait.h), and none once the program was asked to end;
+  // inside the group's open transaction when it has one.
   template <class WriteAll>
   HRESULT InTransaction(const QString& folder, WriteAll writeAll);
 
