@@ -2,8 +2,12 @@
 
 #include "suite/folderfile.h"
 #include "suite/grouptransaction.h"
+#include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
 #include "vycommon/heldwait.h"
 #include "vycommon/xio.h"
+
+#include <QDir>
 
 #include <optional>
 
@@ -96,6 +100,11 @@ HRESULT Batch::Commit(const QString& folder, long* batch) {
   Abandon();
   if (batch) *batch = number;
   return S_OK;
+}
+
+QString Batch::WhyNotWritten(const QString& folder, HRESULT hr) const {
+  if (hr != vyioStatus::ConvertToHRESULT(vyioStatus::TransactionActive)) return {};
+  return vyioWhyBusy(QDir(folder).filePath(vyioFileKinds::FileName(transactions_.fileCode)));
 }
 
 }  // namespace vysuite::costledge

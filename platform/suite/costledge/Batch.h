@@ -37,6 +37,11 @@ class Batch {
   // Writes the batch (its number: one above the largest on file) and
   // closes it; on failure nothing is written and the batch stays open.
   [[nodiscard]] HRESULT Commit(const QString& folder, long* batch);
+  // What a commit or flush in `folder` that answered `hr` met, for the
+  // person: another program holding the job-cost file (named, with whose
+  // program it is where the system can tell); empty when `hr` tells no
+  // more than itself.
+  QString WhyNotWritten(const QString& folder, HRESULT hr) const;
 
  private:
   struct Write {

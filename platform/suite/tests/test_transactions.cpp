@@ -8,6 +8,7 @@
 
 #include "jobcostsample.h"
 #include "suite/Costledge.h"
+#include "suite/comerror.h"
 #include "suite/jobcostdata/store.h"
 #include "testsupport/busywait.h"
 #include "testsupport/eventwait.h"
@@ -256,8 +257,8 @@ TEST_F(Transactions, ACommitmentLockedByAnotherProcessIsInUse) {
 // holds it past the wait: the commit's tries of its transaction wait for
 // it within one wait in all, as an act of a window and outside any (there
 // at the wait's real length, which a try that waited anew would multiply);
-// the commit fails, the batch stays open, and goes in once the other lets
-// go.
+// the commit fails, saying which file whose program holds, the batch stays
+// open, and goes in once the other lets go.
 TEST_F(Transactions, ACommitWaitsForAnotherProgramsWriteOnceInAll) {
   constexpr int kShortWaitMs = 1000;
   const struct {
@@ -277,6 +278,10 @@ TEST_F(Transactions, ACommitWaitsForAnotherProgramsWriteOnceInAll) {
     const qint64 took = failedCommit(manager, c.asAnAct);
     EXPECT_GE(took, c.waitMs) << "the commit did not wait";
     EXPECT_LT(took, 2 * c.waitMs) << "its tries waited more than once";
+    const QString why = vysuite::TakeErrorDescription();
+    EXPECT_TRUE(why.contains(QFileInfo(jobCostFile()).fileName()) &&
+                why.contains(QStringLiteral("(process %1)").arg(held.Pid())))
+        << "the failure names neither the file held nor its holder: " << why.toStdString();
   }
   long batch = 0;
   ASSERT_EQ(S_OK, manager->CommitBatch(&batch));
