@@ -467,7 +467,7 @@ TEST_F(EntryFormUser, AJobChosenInFindJobIsTheEntrysJobOnceTheFieldIsLeft) {
     const char* row;
     QList<UINT> asked;  // the questions as the field is left, and their answers
     QList<int> answers;
-    QString shown;  // the job field's text
+    QString shown;      // the job field's text
     LONG job;           // the entry's job then (0: none, the keys kept in the field)
   };
   const Choice choices[] = {

@@ -36,7 +36,7 @@ struct Choice {
   const char* typed;
   const char* row;
   const char* answer;  // to the question a closed job asks ("": none is asked)
-  QString shown;  // the job field's text then
+  QString shown;       // the job field's text then
   QStringList subjects;
 };
 

@@ -1,9 +1,9 @@
 // A job chosen in Find Job, opened from the job field's list button of a
 // custom log's entry window, is the window's job as one typed and left with
 // Tab is, whether it is taken by Return, by OK or by a double click: the
-// grid lists the job's entries under its new row and takes typing, New is
-// offered, and the keys are in the job field, from which Tab goes on to the
-// new row's first cell.  A closed job asks first (QZ0607): Yes takes it, No
+// grid lists the job's entries above its new row, New is offered, and the
+// keys are in the job field, from which Tab goes on to the new row's first
+// cell.  A closed job asks first (QZ0607): Yes takes it, No
 // leaves the window on the job it had.
 #include "core/lookups/qzextdbcombo.h"
 #include "customlogs/logentrydatasource.h"
@@ -59,11 +59,11 @@ struct Choice {
   FindChoice how;
   const char* typed;
   const char* row;
-  QList<UINT> asked;   // the questions then, and their answers
+  QList<UINT> asked;  // the questions then, and their answers
   QList<int> answers;
-  QString shown;  // the job field's text then
-  QString number;  // the window's job then
-  QStringList notes;   // the grid's, the new row's last
+  QString shown;      // the job field's text then
+  QString number;     // the window's job then
+  QStringList notes;  // the grid's, the new row's last
 };
 
 TEST_F(LogEntryFindJobTest, AJobChosenByReturnOKOrADoubleClickIsTheWindowsJob) {
