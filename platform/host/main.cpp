@@ -20,6 +20,7 @@
 #include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
 #include "mfc/popupgrab.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/settingsprivatefolder.h"
 #include "win/module.h"
@@ -160,6 +161,7 @@ bool makeFirstContent(const QString& namedFolder, bool headless, bool* sampleMad
   for (const QString& notice : first.notices) QTextStream(stderr) << notice << '\n';
   *sampleMade = sample && first.made;
   if (first.error.isEmpty()) return true;
+  if (vyioHeldWait::Stopped()) return false;  // ended by a SIGTERM: no one is there to read why
   // Starting on the folder would take what is in it for a whole company.
   TellStartFailure(FirstStartFailure(sample ? vyPath::DataFolder() : namedFolder, first, sample), !headless);
   return false;
@@ -214,7 +216,8 @@ int main(int argc, char** argv) {
                          !headless);
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   bool sampleMade = false;
-  if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
+  if (!makeFirstContent(namedFolder, headless, &sampleMade))
+    return sessionEnd.Requested() ? HostExit::kSessionEnded : HostExit::kStartFailed;
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
 
   ComScope com;

@@ -11,6 +11,7 @@
 #include "host/hostusage.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
+#include "vycommon/descriptor.h"
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"
 #include "vycommon/workfolder.h"
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +207,52 @@ TEST(FirstStart, ADefaultFolderThatIsALinkBecomesTheSampleCompanyWhereItLeads) {
     EXPECT_TRUE(QFileInfo(user.data).isSymLink());
     EXPECT_EQ(JobsIn(elsewhere), kSampleJobs);
     EXPECT_EQ(CopiesBeside(elsewhere), QStringList());
+  }
+}
+
+// Starts take turns on a folder that holds nothing yet: one that finds
+// another start holding the folder's turn waits for it, saying so, and makes
+// the company once that one is done; a SIGTERM (a logout) ends the wait at
+// once, as it ends a start at any other step, leaving the folder as it was.
+TEST(FirstStart, AStartWaitsItsTurnSayingSoAndASigtermEndsTheWait) {
+  const struct {
+    const char* what;
+    bool terminated;  // else the other start lets go
+    int exitCode;
+  } cases[] = {
+      {"the other start done", false, HostExit::kOk},
+      {"a SIGTERM while it waits", true, HostExit::kSessionEnded},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NewUser user(QStringLiteral("turn"));
+    ASSERT_TRUE(QDir().mkpath(user.data));
+    std::optional<vyDescriptor> turn(vyDescriptor::OpenFolder(QFile::encodeName(user.data)));
+    ASSERT_TRUE(turn->Valid());
+    ASSERT_EQ(::flock(turn->Get(), LOCK_EX | LOCK_NB), 0);  // another start's turn
+
+    QProcessEnvironment env = user.env;
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.setReadChannel(QProcess::StandardError);
+    host.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), {QStringLiteral("--list")});
+    QString errors;
+    const QString waiting = QStringLiteral("Another start is making the company in \"%1\"").arg(user.data);
+    while (!errors.contains(waiting) && host.waitForReadyRead(kLongestRunMs)) errors += QString::fromUtf8(host.readAll());
+    ASSERT_TRUE(errors.contains(waiting)) << errors.toStdString();
+
+    if (c.terminated) host.terminate();
+    else turn.reset();
+    // Less than the minute a start waits its turn: a wait that went on
+    // past the SIGTERM would end only then, and with another exit code.
+    EXPECT_TRUE(host.waitForFinished(kLongestRunMs / 4)) << "the start still waits";
+    EXPECT_EQ(host.exitCode(), c.exitCode) << (errors + QString::fromUtf8(host.readAll())).toStdString();
+    if (c.terminated) EXPECT_EQ(EntriesOf(user.data), QStringList());
+    else EXPECT_EQ(JobsIn(user.data), kSampleJobs);
+    if (host.state() != QProcess::NotRunning) host.kill();
+    host.waitForFinished();
   }
 }
 
