@@ -38,15 +38,18 @@ struct Held {
 
 namespace {
 
-// The name of the file that a File's QSettings is made for: one that no
-// file can ever have, below a device that is no folder, so that QSettings,
-// which writes what changed into its file (making the folders it needs),
-// can never write, nor make, anything.  A File's settings are given to its
-// QSettings as changes; the settings file is written by Save alone.  No name
-// is used twice: QSettings keeps what it holds of a file by the file's name.
+// The name of the file that a File's QSettings is made for: one in a
+// folder of the program's resources that none of them is in.  Resources lie
+// in the program's memory, are never written, and no folder of them is
+// ever made, so QSettings, which looks at its file at every sync and would
+// write what changed into it (making the folders it needs, or a temporary
+// file beside it), looks at no name of any file system, and can write, or
+// make, nothing.  A File's settings are given to its QSettings as changes;
+// the settings file is read and written by the File alone.  No name is
+// used twice: QSettings keeps what it holds of a file by the file's name.
 QString NameNoFileHas() {
   static std::atomic<quint64> made{0};
-  return QStringLiteral("/dev/null/vysettings-%1.ini").arg(++made);
+  return QStringLiteral(":/vysettings-never-a-resource/%1.ini").arg(++made);
 }
 
 vyDescriptor FolderOf(const QString& path) {
