@@ -10,6 +10,7 @@
 // reads and writes every case in one process of their own, then the other
 // member in another.
 
+#include "saidwaits.h"
 #include "settingsasread.h"
 #include "testsupport/busywait.h"
 #include "testsupport/eventwait.h"
@@ -547,45 +548,53 @@ TEST(SettingsRecords, ARecordIsMadeNeverTakenOver) {
   EXPECT_EQ(Contents(path), FileText());
 }
 
-// A lock held on an empty record of the owner's own (as a member may take
-// one by hand on a record of his): the reads of one act wait for it once,
-// at most the busy wait, and then read the file; the later reads of the
-// act answer at once.  The event loop's act at the wait's real length, so
-// that reads that each waited would fail.
-TEST(SettingsRecords, ALockHeldOnARecordIsWaitedForOncePerAct) {
-  using std::chrono::milliseconds;
-  const OwnFile own = MakeOwnFile("held record", FileText());
-  ASSERT_TRUE(Put(own.record, {}));
-  QFile held(own.record);
-  ASSERT_TRUE(held.open(QIODevice::ReadWrite));
-  ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+// A lock held on the record of a write in place, as a write under way holds
+// it (or a member by hand on a record of his): no read waits for it, and
+// each takes what was last put in place: the settings file as it stands
+// beside an empty record; the record's settings where it is whole, which
+// the write flushed there before it touched the file (here half written
+// over); and those of a record that a write makes whole and then begins to
+// write over the file with as the file is read.  Four reads of one act of
+// the event loop at the wait's real length, so that a read that waited
+// would be seen.
+TEST(SettingsRecords, AReadWaitsForNoLockHeldOnARecordAndTakesWhatWasLastPutInPlace) {
+  const QByteArray newText = "[keep]\nvalue=new\n";
+  const QByteArray halfWritten = newText + FileText().mid(newText.size());
   const struct {
     const char* what;
-    int waitMs;
-    std::function<void(const std::function<void()>&)> asAnAct;
-  } kActs[] = {
-      {"an act of the event loop", kVyioBusyWaitMs, &vytest::RunAsAnActOfTheEventLoop},
-      {"an act of a scope", 1000,
-       [](const std::function<void()>& reads) {
-         const vyioHeldWaitAct act;
-         reads();
-       }},
+    QByteArray record;
+    QByteArray file;
+    bool writtenAsItIsRead;
+    QByteArray found;
+  } kCases[] = {
+      {"an empty record", {}, FileText(), false, FileText()},
+      {"a whole record, the file half written over", WholeRecordOf(newText), halfWritten, false, newText},
+      {"an empty record, made whole and written over the file as it is read", {}, FileText(), true, newText},
   };
-  for (const auto& act : kActs) {
-    SCOPED_TRACE(act.what);
-    const vytest::BusyWaitOf wait(act.waitMs);
-    std::vector<milliseconds> took;
-    act.asAnAct([&] {
-      for (int read = 0; read < 4; ++read) {
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(KeysOf(FileText())));
-        took.push_back(milliseconds(clock.elapsed()));
-      }
+  const vytest::RealBusyWait wait;
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.what);
+    const OwnFile own = MakeOwnFile("held record", each.file);
+    ASSERT_TRUE(Put(own.record, each.record));
+    QFile held(own.record);
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    bool written = false;
+    vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& path) {
+      if (!each.writtenAsItIsRead || written || step != vyioSettingsFiles::Step::Read || path != own.path) return;
+      written = Put(own.record, WholeRecordOf(newText)) && Put(own.path, halfWritten);
     });
-    ASSERT_EQ(took.size(), 4u);
-    EXPECT_GE(took[0], milliseconds(act.waitMs)) << "the first read did not wait for the lock";
-    EXPECT_LT(took[1] + took[2] + took[3], milliseconds(act.waitMs)) << "a later read of the act waited again";
+    const vytestwaits::SaidWaits said;
+    QElapsedTimer clock;
+    clock.start();
+    vytest::RunAsAnActOfTheEventLoop([&] {
+      for (int read = 0; read < 4; ++read) EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(KeysOf(each.found)));
+    });
+    const qint64 took = clock.elapsed();
+    vyioSettingsFiles::SetBeforeStepForTests({});
+    EXPECT_EQ(written, each.writtenAsItIsRead);
+    EXPECT_TRUE(said.Said().isEmpty()) << said.Said().join(u'\n').toStdString();
+    EXPECT_LT(took, kVyioBusyWaitMs) << "a read waited for the lock";
   }
 }
 
