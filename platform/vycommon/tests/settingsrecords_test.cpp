@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <functional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using vytest::OrdinaryUser;
@@ -400,14 +401,16 @@ QString OwnersFileInAStickyCompany(const char* name, mode_t mode) {
   return made ? path : QString();
 }
 
-// The member writes a key to the settings file the test names (the write
-// is refused where the test says so, with words that hold "why").
+// The member writes a key to the settings file the test names ("wrote/"
+// and the key the test names, else "member"; the write is refused where
+// the test says so, with words that hold "why").
 VYTEST_ACT(WritesAKeyOfTheMember) {
   ::umask(002);
   QString why;
   const auto file = vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write, &why);
   ASSERT_TRUE(file) << why.toStdString();
-  file->setValue(QStringLiteral("wrote/member"), QStringLiteral("yes"));
+  const QString key = vytest::ActValue("key");
+  file->setValue(QStringLiteral("wrote/") + (key.isEmpty() ? QStringLiteral("member") : key), QStringLiteral("yes"));
   EXPECT_EQ(file->Save(), vytest::ActValue("refused").isEmpty()) << file->Failure().toStdString();
   EXPECT_TRUE(file->Failure().contains(vytest::ActValue("why"))) << file->Failure().toStdString();
 }
@@ -425,6 +428,30 @@ TEST(SettingsRecords, AMemberOfTheFilesGroupBesideHisOwnWritesItInPlace) {
                                        "WritesAKeyOfTheMember", {{"path", path}}));
   Settings expected = KeysOf(FileText());
   expected[QStringLiteral("wrote/member")] = QStringLiteral("yes");
+  EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(expected));
+}
+
+// A settings file of neither member's in a sticky folder that all may
+// write (01777), of a group both are in beside their own (as users of a
+// private group each are): each writes it in place in turn, through the
+// record that the first one's write made and left, which is given the
+// file's group so that the next member's write may use it too.
+TEST(SettingsRecords, MembersOfTheFilesGroupBesideTheirOwnWriteItInPlaceInTurn) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  constexpr gid_t kTheirOwnGroup = 0;
+  const QString folder = vytest::MakeSharedTestFolder(QStringLiteral("neither's file"));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
+  ASSERT_TRUE(Put(path, FileText()));
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, vytest::GroupOfOrdinaryUsers()), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+  Settings expected = KeysOf(FileText());
+  for (const auto& [member, key] :
+       {std::pair{OrdinaryUser::First, "first"}, std::pair{OrdinaryUser::Second, "second"}}) {
+    EXPECT_TRUE(vytest::PassesAsInGroups(member, {kTheirOwnGroup, {vytest::GroupOfOrdinaryUsers()}},
+                                         "WritesAKeyOfTheMember", {{"path", path}, {"key", QLatin1String(key)}}));
+    expected[QStringLiteral("wrote/") + QLatin1String(key)] = QStringLiteral("yes");
+  }
   EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(expected));
 }
 
@@ -512,6 +539,31 @@ TEST(SettingsRecords, AWriteInPlaceGoesOnlyThroughARecordThatCarriesIt) {
     EXPECT_EQ(Contents(record), planted);
     EXPECT_EQ(Contents(path), each.settingsFile ? FileText() : QByteArray("(cannot be read)"));
   }
+}
+
+// The writer's own whole record of a write that was cut off (it counts),
+// replaced by a member's whole record that does not count (he may not write
+// the file) just as the next write opens it to put it in place: the
+// member's is left as it is, and nothing of it goes into the settings file.
+TEST(SettingsRecords, ARecordPutInPlaceOfACountingOneAsTheNextWriteOpensItIsLeftAsItIs) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const OwnFile own = MakeOwnFile("record swapped", FileText());
+  ASSERT_TRUE(Put(own.record, WholeRecordOf(RecordText(Content::RightsTaken))));
+  const QString planting = QDir(vytest::MakeSharedTestFolder(QStringLiteral("his plantings"))).filePath("his");
+  const QByteArray his = WholeRecordOf(RecordText(Content::RightsAdded));
+  ASSERT_TRUE(Write(planting, his, 0664, kMember));
+  bool planted = false;
+  vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& name) {
+    if (planted || step != vyioSettingsFiles::Step::Pending || name != own.record) return;
+    planted = std::rename(QFile::encodeName(planting).constData(), QFile::encodeName(own.record).constData()) == 0;
+  });
+  QString why;
+  const auto file = vyioSettingsFiles::Open(own.path, vyioSettingsFiles::Use::Write, &why);
+  vyioSettingsFiles::SetBeforeStepForTests({});
+  EXPECT_TRUE(planted) << "the write opened no record";
+  ASSERT_TRUE(file) << why.toStdString();
+  EXPECT_EQ(Shown(KeysOf(Contents(own.path))), Shown(KeysOf(FileText())));
+  EXPECT_EQ(Contents(own.record), his);
 }
 
 // The member writes a key over the other member's settings file the test
