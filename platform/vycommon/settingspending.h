@@ -20,11 +20,10 @@
 // write flushed before it touched the file; where the record is not whole,
 // the write has not touched the file yet (or is done with it), and the file
 // is read as it stands, and looked at again once read (settingsfiles.cpp).
-// Every function runs in
-// the folder open at `folder`, a writer's under the lock of the settings
-// file's lock file; `path` names the settings file for a person.  What is
-// put at the pending file's name is refused as at any name the program
-// empties.
+// Every function runs in the folder open at `folder`, a writer's under the
+// lock of the settings file's lock file; `path` names the settings file for
+// a person.  What is put at the pending file's name is refused as at any
+// name the program empties.
 #pragma once
 
 #include "vycommon/descriptor.h"

@@ -35,9 +35,9 @@ vyDescriptor OpenFileOfTheProgram(int folder, const QByteArray& name, int flags,
 // that another program holds (its write takes milliseconds; one held longer
 // is held by a program that hangs, or by a person) is waited for as the
 // act's one wait for what other programs hold (heldwait.h): at most one
-// busy wait in all the writes and reads of an act, said while it lasts
-// past half a second (naming `held`, the file, and whose program holds it),
-// and never past a SIGTERM.  0 once it is taken, else errno (EWOULDBLOCK
+// busy wait in all that an act waits, however many writes it makes, said
+// while it lasts past half a second (naming `held`, the file, and whose
+// program holds it), and never past a SIGTERM.  0 once it is taken, else errno (EWOULDBLOCK
 // when it was held all that wait).
 int WaitForLock(int file, const QString& held);
 

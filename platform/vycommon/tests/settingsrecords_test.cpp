@@ -17,7 +17,6 @@
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/filemodes.h"
-#include "vycommon/heldwait.h"
 #include "vycommon/rightsfile.h"
 #include "vycommon/settingsfiles.h"
 #include "vycommon/settingspending.h"
@@ -35,12 +34,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 using vytest::OrdinaryUser;
 
