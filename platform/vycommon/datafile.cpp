@@ -81,6 +81,14 @@ QString vyioBusySentence(const QString& dataFilePath) {
   return said;
 }
 
+QString vyioWhyNotWritten(const QString& dataFilePath, vyioStatus::Status status) {
+  if (status == vyioStatus::TransactionActive) return vyioWhyBusy(dataFilePath);
+  if (!vyioInTheWayTells(status) && status != vyioStatus::FileNotFound) return vyioStatus::Describe(status);
+  QString inTheWay = vyioInTheWay(dataFilePath);
+  if (inTheWay.endsWith(u'.')) inTheWay.chop(1);
+  return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
+}
+
 QString vyioDescribeAbort(const x_abort_exception& failure) {
   if (failure.Code() != X_ABORT_BUSY || failure.DataFile().isEmpty()) return failure.Text();
   return vyioBusySentence(failure.DataFile());

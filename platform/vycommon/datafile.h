@@ -61,6 +61,11 @@ QString vyioHeldFile(const QString& dataFilePath);
 QString vyioWhyBusy(const QString& dataFilePath);
 // The same as a sentence of its own, for a box or an error info.
 QString vyioBusySentence(const QString& dataFilePath);
+// Why a write of the data file at `dataFilePath` (an insert, an update, a
+// deletion) answered `status`, for the person, without a closing stop: the
+// file it waited for and whose program holds it (vyioWhyBusy), what stands
+// in its way (vyioInTheWay), else the status's own words.
+QString vyioWhyNotWritten(const QString& dataFilePath, vyioStatus::Status status);
 // What a COM class's error info says of an abort of the layer: a file
 // another program held past the wait named, and said to be busy (a
 // sentence, vyioWhyBusy); any other abort in its own text.

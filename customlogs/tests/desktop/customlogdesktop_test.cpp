@@ -665,10 +665,10 @@ namespace {
 constexpr short kKeyFactoryTable = 5;
 
 // When no record id can be made for a new entry (another user holds the
-// key factory's row), the key factory says so and the entry's own box says
-// the entry cannot be saved; both are titled as the program's boxes are,
-// and the entry stays in the grid to be saved again.
-TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsTheProgramsOwn) {
+// key factory's row), one box says so: the entry's own, titled as the
+// program's boxes are, with the key factory's reason after its words; the
+// entry stays in the grid to be saved again.
+TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInOneBoxTitledAsTheProgramsOwn) {
   QWidget* entry = OpenEntry(QStringLiteral("Permits"));
   ASSERT_NE(entry, nullptr);
   ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
@@ -691,17 +691,14 @@ TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsThePrograms
 
   grid.ClickCell(1, QStringLiteral("Permit No."));
   Type(QStringLiteral("BP-4002"));
-  vytest::user::ModalSeen keyFactory, entryBox;
-  OnNextModal([&](QWidget* first) {
-    keyFactory.title = first->windowTitle();
-    AnswerNextModal(QStringLiteral("OK"), &entryBox, QStringLiteral("customlogdesktop-no-record-id.png"));
-    ClickButton(first, QStringLiteral("OK"));
-  }, 30000);
+  vytest::user::ModalSeen entryBox;
+  AnswerNextModal(QStringLiteral("OK"), &entryBox, QStringLiteral("customlogdesktop-no-record-id.png"));
   ClickButton(entry, QStringLiteral("New"));
   ASSERT_TRUE(WaitFor([&entryBox] { return entryBox.shown == 1; }, 30000));
-  EXPECT_EQ(keyFactory.title, QStringLiteral("Key Factory"));
+  ASSERT_TRUE(WaitForNoModal()) << "a second box came";
   EXPECT_EQ(entryBox.title, QStringLiteral("Corvell (QZ)"));
-  EXPECT_TRUE(entryBox.text.startsWith(QStringLiteral("Cannot save Permits entry because a record ID could not be generated.")))
+  EXPECT_TRUE(entryBox.text.startsWith(QStringLiteral("Cannot save Permits entry because a record ID could not be generated.")) &&
+              entryBox.text.contains(QStringLiteral("No new id of \"QZ Document\" could be made")))
       << entryBox.text.toStdString();
   EXPECT_EQ(grid.Shown(1, QStringLiteral("Permit No.")), QStringLiteral("BP-4002")) << "kept to be saved again";
   (void)keys.Unlock();
