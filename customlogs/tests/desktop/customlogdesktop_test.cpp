@@ -149,6 +149,19 @@ class CustomLogDesktop : public ::testing::Test {
     Key(Qt::Key_Tab);
     return WaitFor([job, shown] { return job->text() == shown; });
   }
+  // Permits Entry opened on J-100, `permit` typed into the first cell of its
+  // first row and left unsaved there; the window, or null (a failure of the
+  // test then).
+  QWidget* TypeAPermitOfJ100(const QString& permit) {
+    QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+    if (!entry || !ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)"))) {
+      ADD_FAILURE() << "Permits Entry did not open on J-100";
+      return nullptr;
+    }
+    EntryGrid(entry).ClickCell(0, QStringLiteral("Permit No."));
+    Type(permit);
+    return entry;
+  }
   // Closes an entry window with its Close button, saving the row typed.
   static void CloseSaving(QWidget* entry) {
     const QPointer<QWidget> closing(entry);
@@ -669,13 +682,9 @@ constexpr short kKeyFactoryTable = 5;
 // program's boxes are, with the key factory's reason after its words; the
 // entry stays in the grid to be saved again.
 TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInOneBoxTitledAsTheProgramsOwn) {
-  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+  QWidget* entry = TypeAPermitOfJ100(QStringLiteral("BP-4001"));
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
   const EntryGrid grid(entry);
-  ASSERT_TRUE(grid.Found());
-  grid.ClickCell(0, QStringLiteral("Permit No."));
-  Type(QStringLiteral("BP-4001"));
   ClickButton(entry, QStringLiteral("New"));  // the first id of the company's documents
   ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 1; }));
 
@@ -712,13 +721,9 @@ TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInOneBoxTitledAsTheProgram
 // is saved once the other lets go.
 TEST_F(CustomLogDesktop, ASaveKeptWaitingByTheHeldGroupsAnchorNamesItAndItsHolder) {
   const vytest::RealBusyWait realWait;
-  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+  QWidget* entry = TypeAPermitOfJ100(QStringLiteral("BP-5001"));
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
   const EntryGrid grid(entry);
-  ASSERT_TRUE(grid.Found());
-  grid.ClickCell(0, QStringLiteral("Permit No."));
-  Type(QStringLiteral("BP-5001"));
   QStringList lines;
   const vyioHeldWait::Reporter windows = vyioHeldWait::SetReporter(nullptr);
   (void)vyioHeldWait::SetReporter([&lines, windows](vyioHeldWait::Phase phase, const QString& what) {

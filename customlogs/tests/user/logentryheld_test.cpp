@@ -34,12 +34,6 @@ class LogEntryHeldTest : public customlogtest::LogEntryUserTest {
     OpenAndChooseTheJob(kDiary, QSize(900, 420));
   }
 
-  // Types `note` into the new row's Note cell (a new row begun with New).
-  void TypeNewEntry(const QString& note) {
-    user::Click(window->NewButton()->GetSafeHwnd());
-    ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()) && window->DataSource()->IsNewRow(); }));
-    user::Type(note);
-  }
   // The entry of `note` typed and saved as the job's only entry, its row
   // then chosen with a click on its Note cell.
   void StoreAndChooseEntry(const QString& note) {
