@@ -14,7 +14,8 @@ sqlite3* OpenPlain(const QByteArray& name, int access) {
   struct stat info {};
   if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(name.constData(), &db, access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+  const int flags = access | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+  if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 0);
     return db;
   }

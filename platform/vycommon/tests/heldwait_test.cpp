@@ -230,13 +230,15 @@ TEST(FileHolder, TheGroupsAnchorHeldAgainstReadersIsTheFileNamedWithItsHolder) {
     EXPECT_EQ(vyioHeldFile(folder.FilePath()), barred ? anchor : folder.FilePath());
     if (!barred) continue;
     EXPECT_EQ(vyioWhyBusy(folder.FilePath()),
-              QStringLiteral("the data file \"%1\" is busy: %2; try again once it is done").arg(anchor, held.HoldsIt()));
+              QStringLiteral("the data file \"%1\" is busy: %2; try again once it is done")
+                  .arg(anchor, held.HoldsIt()));
     // A reader of a group of its own attaches the file anew, and waits for
     // the anchor: the line that says the wait names it.
     QStringList said;
-    const vyioHeldWait::Reporter was = vyioHeldWait::SetReporter([&said](vyioHeldWait::Phase phase, const QString& what) {
-      if (phase == vyioHeldWait::Phase::Begins) said << what;
-    });
+    const vyioHeldWait::Reporter was =
+        vyioHeldWait::SetReporter([&said](vyioHeldWait::Phase phase, const QString& what) {
+          if (phase == vyioHeldWait::Phase::Begins) said << what;
+        });
     {
       const vytest::BusyWaitOf wait(kWaitMs);
       const vyioHeldWaitAct act;
