@@ -1,14 +1,17 @@
 // A custom log's entry window whose writes another program keeps out: its
 // read left open, its BEGIN IMMEDIATE or its BEGIN EXCLUSIVE on a data file
 // the write needs, held by a process of its own past the wait.  Each refused
-// act (a deletion, a save, a new entry's id) says so in one box that names
-// the file and whose program holds it, the row stays as it was, in the grid
-// and in the file, and the same act goes through once the other lets go.
+// act (a deletion, a save, a new entry's id, its attachments) says so in one
+// box that names the file and whose program holds it, the row stays as it
+// was, in the grid and in the file, and the same act goes through once the
+// other lets go.
 #include "customlogs/filemanager.h"
 #include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/busywait.h"
 #include "testsupport/heldfiles.h"
 #include "testsupport/useractions.h"
+#include "vycommon/values.h"
+#include "vydm/attachmentsdlg.h"
 #include "vydm/grid.h"
 
 #include <QDir>
@@ -151,6 +154,40 @@ TEST_F(LogEntryHeldTest, ASaveAnotherProgramKeepsOutIsSaidInOneBoxNamingTheFileA
     user::Key(Qt::Key_Up);
     EXPECT_TRUE(user::WaitFor([&] { return Stored("Note", kDiaryJob, kDiary).contains(note); })) << sink.Said().toStdString();
   }
+}
+
+// The attachments of a stored entry written with OK while another
+// program's read left open keeps their write out of the log file past the
+// wait: a box over them says why, naming the file and whose program holds
+// it, and they stay open with what was typed; OK writes them once the
+// other lets go.
+TEST_F(LogEntryHeldTest, AttachmentsAnotherProgramKeepsOutAreSaidAndStayAsTyped) {
+  const vytest::NoBusyWait noWait;
+  ASSERT_NO_FATAL_FAILURE(StoreAndChooseEntry(QStringLiteral("Footings poured")));
+  const QString notes = QStringLiteral("Permit posted on site");
+  auto held = std::make_unique<vytest::OtherProcessHolds>(LogFile(), vytest::Hold::Read);
+  ASSERT_TRUE(held->Holds());
+  const QString holdsIt = held->HoldsIt();
+  user::ModalSeen refusal;
+  QString kept;
+  user::OnNextModal([&](QWidget* attachments) {
+    user::Type(notes);  // the notes have the keys
+    user::AnswerNextModal(QStringLiteral("OK"), &refusal);
+    user::ClickButton(attachments, QStringLiteral("OK"));
+    if (!attachments->isVisible()) return;
+    kept = CWnd::FromHandle(attachments)->GetDlgItem(vyAttachmentsDlg::kNotesEdit)->GetWindowText();
+    held.reset();
+    user::ClickButton(attachments, QStringLiteral("OK"));
+  });
+  // The attachments column is the grid's first.
+  user::Click(View()->viewport(), View()->visualRect(View()->model()->index(0, 0)).center());
+  ASSERT_TRUE(user::WaitFor([&refusal] { return refusal.shown == 1; })) << "the refused write said nothing";
+  ASSERT_TRUE(user::WaitForNoModal());
+  EXPECT_TRUE(refusal.text.contains(LogFile()) && refusal.text.contains(holdsIt)) << refusal.text.toStdString();
+  EXPECT_EQ(kept, notes) << "the attachments did not stay as typed";
+  const vydmDataSource* rows = window->DataSource();
+  EXPECT_EQ(rows->ColValue(rows->IndexForColumn(QStringLiteral("#ATTACH"))), vyBool(true).Format())
+      << "not written once the other let go";
 }
 
 }  // namespace logentryheldtest
