@@ -256,12 +256,16 @@ bool InitializeDataFolder(const QString& folder, QString* error, QString* notice
   }
   vyioStatus::Status status = vyioStatus::Success;
   const QStringList jobCostCodes{QString::fromLatin1(jc::kJobCostFile), QString::fromLatin1(jc::kAddressBookFile)};
-  if (!CreateJobCostFile(folder, &status)) {
-    const QStringList paths = dataFilePaths(folder, jobCostCodes);
-    const bool there = std::all_of(paths.begin(), paths.end(), somethingAt);
-    setError(error, (there ? QStringLiteral("The job-cost data files cannot be opened in \"%1\": %2")
-                           : QStringLiteral("The job-cost data file could not be made in \"%1\": %2"))
-                        .arg(folder, whyNotOpened(folder, jobCostCodes, status)));
+  QString failedCode;
+  if (!CreateJobCostFile(folder, &status, &failedCode)) {
+    // The file that is there and cannot be opened is named, as the module's
+    // own files are.
+    const QStringList codes = failedCode.isEmpty() ? jobCostCodes : QStringList{failedCode};
+    const QString path = dataFilePaths(folder, codes).value(0);
+    const QString why = whyNotOpened(folder, codes, status);
+    setError(error, !failedCode.isEmpty() && somethingAt(path)
+                        ? QStringLiteral("The data file %1 cannot be opened: %2").arg(QFileInfo(path).fileName(), why)
+                        : QStringLiteral("The job-cost data file could not be made in \"%1\": %2").arg(folder, why));
     return false;
   }
   // The folder's owner gives the rights in it; another user's start leaves

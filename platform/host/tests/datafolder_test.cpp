@@ -507,12 +507,13 @@ TEST(DefaultDataFolder, AStartUsesDataFilesWhateverOtherNamesTheyHave) {
 
 // A data file of the user's data folder that is there and cannot be opened
 // (its bytes are no data file's) keeps the start from using the folder: the
-// start says which file cannot be opened and why, and leaves it as it was
-// (it never makes a new one in its place).
+// start says which file cannot be opened and why, the job-cost files as
+// the module's own, and leaves it as it was (it never makes a new one in
+// its place).
 TEST(DefaultDataFolder, AFileThatCannotBeOpenedIsNamedAsSuchAndKept) {
   const QString folder = vytest::MakeTestFolder(QStringLiteral("garbled"));
   ASSERT_EQ(runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false).exitCode, 0);
-  for (const char* file : {"master.qzm", "document.qzd"}) {
+  for (const char* file : {"master.qzm", "document.qzd", "jobcost.jcm", "addressbook.vab"}) {
     SCOPED_TRACE(file);
     const QString path = QDir(folder).filePath(QString::fromLatin1(file));
     const QString kept = path + QStringLiteral(".kept");
