@@ -80,7 +80,7 @@ TEST(HeldStart, AStepAHeldFileStoppedRunsAgainOnceTheWindowSawTheFileFree) {
 }
 
 // A job-cost file another program holds is there: a start that fails on
-// it says that the files cannot be opened, and which is busy, never that
+// it says that the file cannot be opened, and that it is busy, never that
 // they could not be made, which would send the person looking for a file
 // that is missing.
 TEST(HeldStart, AHeldJobCostFileIsSaidNotToOpenNeverNotToBeMade) {
@@ -93,9 +93,8 @@ TEST(HeldStart, AHeldJobCostFileIsSaidNotToOpenNeverNotToBeMade) {
   QString error;
   EXPECT_EQ(vysuite::EnsureDataFolder(company.folder, &error), QString());
   vyPath::SetDataFolder(QString());
-  EXPECT_TRUE(error.startsWith(QStringLiteral("The job-cost data files cannot be opened in \"%1\": the data file \"%2\" "
-                                              "is busy")
-                                   .arg(company.folder, jobCost)))
+  EXPECT_TRUE(error.startsWith(QStringLiteral("The data file jobcost.jcm cannot be opened: the data file \"%1\" is busy")
+                                   .arg(jobCost)))
       << error.toStdString();
 }
 
