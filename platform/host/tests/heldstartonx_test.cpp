@@ -57,8 +57,6 @@ QString HeldWindow(const char* file, const vytest::OtherProcessHolds& holder) {
       .arg(holder.Pid());
 }
 
-std::string KeyboardOn(HostOnX& host) { return "the keyboard is on \"" + host.KeyboardWindowTitle().toStdString() + "\""; }
-
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // Each data file a start opens, held so that no one else may even read it,
