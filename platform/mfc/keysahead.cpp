@@ -33,6 +33,21 @@ bool SameKey(int key, Qt::Key other) {
   return plain(key) == plain(other);
 }
 
+// What the window system brings that a person did after the keys held: a
+// key, one a shortcut may take, or the keyboard going to another window.
+// The keys held go before it.
+bool ComesAfterTheKeys(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::FocusAboutToChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A window that asks or tells something, answered by a key.
 bool Asks(const QWidget* window) { return qobject_cast<const QMessageBox*>(window) != nullptr; }
 
@@ -74,7 +89,15 @@ class Hold : public QObject {
     if (event->type() == QEvent::Show && !coming_ && watched->isWidgetType()) Coming(static_cast<QWidget*>(watched));
     // The keys the window system brings to a window, before the window
     // hands them to its focus widget; those handed over are not.
-    if (ended_ || !IsKey(event) || !event->spontaneous() || !watched->isWindowType()) return false;
+    if (ended_ || !event->spontaneous() || !watched->isWindowType()) return false;
+    if (arrived_ && ComesAfterTheKeys(event)) {
+      // The window has had the keyboard, and the program, late, comes to
+      // what the person did after: the keys held go first, while the
+      // window still has the keyboard, and this goes on behind them.
+      HandOver();
+      return false;
+    }
+    if (!IsKey(event)) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (startedBy_ != Qt::Key_unknown && SameKey(key->key(), startedBy_)) return true;  // the choice made again
     if (key->type() == QEvent::KeyPress) startedBy_ = Qt::Key_unknown;
@@ -106,6 +129,7 @@ class Hold : public QObject {
     QWindow* focus = QGuiApplication::focusWindow();
     if (focus && focus == coming_->windowHandle()) {
       // Once the window's activation is through: its keys' widget is set then.
+      arrived_ = true;
       QTimer::singleShot(0, this, [this] { HandOver(); });
     } else if (focus && focus != typedIn_) {
       HandOver();  // the person went to another window: the keys go there
@@ -138,6 +162,7 @@ class Hold : public QObject {
   QPointer<QWindow> typedIn_;  // where the keyboard was as the hold began
   Qt::Key startedBy_;          // until another key is pressed
   QPointer<QWidget> coming_;
+  bool arrived_ = false;  // the window has had the keyboard; the keys go next
   int depth_ = 1;
   bool ended_ = false;
   QTimer giveUp_;

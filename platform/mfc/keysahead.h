@@ -6,7 +6,10 @@
 // the window manager gave it the keyboard.  So from the step's start until
 // the window it opened has the keyboard, the keys that come are held, and
 // then handed to it in their order; where the step opened no window they go
-// on to the window that has the keyboard, as they came.
+// on to the window that has the keyboard, as they came.  Once the window
+// has had the keyboard, they reach it before anything the person did after
+// (a key, a shortcut, the keyboard taken to another window), however late
+// the busy program comes to that.
 //
 // The key that started the step (Return on a task), pressed again before
 // any other, is the same choice made twice: it is dropped.

@@ -54,8 +54,6 @@ QString HeldWindow(const char* file, const vytest::OtherProcessHolds& holder) {
   return QStringLiteral("%1 is held by %2").arg(QString::fromLatin1(file), holder.Words());
 }
 
-std::string KeyboardOn(HostOnX& host) { return "the keyboard is on \"" + host.KeyboardWindowTitle().toStdString() + "\""; }
-
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // Each data file a start opens, held so that no one else may even read it,

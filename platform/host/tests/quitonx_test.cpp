@@ -74,8 +74,6 @@ class NewUser {
   QString dataFolder_;
 };
 
-std::string KeyboardOn(HostOnX& host) { return "the keyboard is on \"" + host.KeyboardWindowTitle().toStdString() + "\""; }
-
 // Opens the task `downs` rows below the first of the desktop's list.
 void OpenTask(HostOnX& host, int downs) {
   for (int row = 0; row < downs; ++row) host.Key(XKey::Down);
@@ -391,14 +389,26 @@ void TypeARowOfJ100(HostOnX& host) {
   host.Key(XKey::Tab);
 }
 
-// Whether the screen shows no pixel of `color`.
-bool NoPixelOf(QRgb color) {
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  for (int y = 0; y < screen.height(); y += 4)
-    for (int x = 0; x < screen.width(); x += 4)
-      if (screen.pixel(x, y) == color) return false;
-  return true;
-}
+// The screen as a check reads it, the last picture read kept for the
+// check's failure.
+class ScreenRead {
+ public:
+  // Whether the screen shows a pixel of `color` now.
+  bool Shows(QRgb color) {
+    last_ = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int y = 0; y < last_.height(); y += 4)
+      for (int x = 0; x < last_.width(); x += 4)
+        if (last_.pixel(x, y) == color) return true;
+    return false;
+  }
+  // Where the last picture read is kept, for a failure to say.
+  std::string Kept(const char* what) const {
+    return "the screen: " + vytest::SaveFailurePicture(last_, QString::fromLatin1(what)).toStdString();
+  }
+
+ private:
+  QImage last_;
+};
 
 // A window of this test program over the whole screen, shown until it goes.
 class Cover {
@@ -414,7 +424,6 @@ class Cover {
     widget_.setGeometry(QGuiApplication::primaryScreen()->geometry());
     widget_.show();
   }
-  bool Shown() const { return !NoPixelOf(kColor); }
 
  private:
   QWidget widget_;
@@ -461,12 +470,14 @@ TEST(QuitOnX, TheWindowsKeepTheirPictureWhileASaveWaitsAndTheKeysTypedLandAfter)
   HostOnX& host = save.Host();
   const NewUser& user = save.User();
   host.Type(QStringLiteral("B-2"));  // the new row's, typed on during the wait
+  ScreenRead screen;
   {
     const Cover cover;
-    ASSERT_TRUE(vytest::HandleEventsUntil([&] { return cover.Shown(); }, hosttest::kHostPatienceMs));
+    ASSERT_TRUE(vytest::HandleEventsUntil([&] { return screen.Shows(Cover::kColor); }, hosttest::kHostPatienceMs))
+        << "the cover did not show; " << screen.Kept("cover");
   }
-  EXPECT_TRUE(vytest::HandleEventsUntil([] { return NoPixelOf(Cover::kColor); }, hosttest::kHostPatienceMs))
-      << "a window uncovered during the wait was not put on the screen again";
+  EXPECT_TRUE(vytest::HandleEventsUntil([&] { return !screen.Shows(Cover::kColor); }, hosttest::kHostPatienceMs))
+      << "a window uncovered during the wait was not put on the screen again; " << screen.Kept("uncovered");
   EXPECT_EQ(RowsOf(user.DataFile("log.qzl"), "LOG1"), 0) << "saved while the file was held";
   save.LetGo();
   host.Key(XKey::Tab);
