@@ -144,12 +144,18 @@ void LogDesign::RebuildOrder() {
 }
 
 bool LogDesign::SaveOrder() {
-  if (!m_pOrderRecord) return true;
+  m_nOrderFailure = WriteOrder();
+  return m_nOrderFailure == 0;
+}
+
+short LogDesign::WriteOrder() {
+  if (!m_pOrderRecord) return 0;
   // The old rows and the new go in one change: never half of either.
   DictionaryChange change(m_pFiles ? m_pFiles->GlobalFile().TransactionGroup() : DictionaryChange::kNoGroup);
-  if (change.Start() != 0 || !DeleteOrder()) return false;
+  if (const short started = change.Start()) return started;
+  if (const short removed = RemoveOrder()) return removed;
   auto walk = m_pOrderRecord->Cursor(LogOrderRecord::kWalkIndex);
-  bool saved = true;
+  short failed = 0;
   short sequence = 0;
   for (const LogColumn* column : m_Order) {
     if (column->IsDeleted()) continue;
@@ -157,13 +163,19 @@ bool LogDesign::SaveOrder() {
     m_pOrderRecord->m_LogNumber = static_cast<short>(m_nLogNumber);
     m_pOrderRecord->m_Sequence = ++sequence;
     m_pOrderRecord->m_FieldName = column->FieldName();
-    if (walk->Insert() != vyioStatus::Success) saved = false;
+    if (const auto inserted = walk->Insert(); inserted != vyioStatus::Success && failed == 0)
+      failed = static_cast<short>(inserted);
   }
-  return saved && change.Commit() == 0;
+  return failed != 0 ? failed : change.Commit();
 }
 
 bool LogDesign::DeleteOrder() {
-  if (m_nLogNumber == 0) return true;
+  m_nOrderFailure = RemoveOrder();
+  return m_nOrderFailure == 0;
+}
+
+short LogDesign::RemoveOrder() {
+  if (m_nLogNumber == 0) return 0;
   LogOrderRecord* record = OrderRecord();
   auto walk = record->Cursor(LogOrderRecord::kWalkIndex);
   walk->Clear();
@@ -172,8 +184,8 @@ bool LogDesign::DeleteOrder() {
   record->m_FieldName = QString();
   auto status = walk->FetchGE(false);
   while (status == vyioStatus::Success && record->m_LogNumber.Value() == static_cast<short>(m_nLogNumber)) {
-    if (walk->Delete() != vyioStatus::Success) return false;
+    if (const auto deleted = walk->Delete(); deleted != vyioStatus::Success) return static_cast<short>(deleted);
     status = walk->FetchNext(false);
   }
-  return status == vyioStatus::Success || status == vyioStatus::EndOfFile;
+  return status == vyioStatus::Success || status == vyioStatus::EndOfFile ? short(0) : static_cast<short>(status);
 }

@@ -50,14 +50,19 @@ class LogDesign {
   // and saved, when a column has no row).
   void LoadOrder();
   // The log's order rows anew from the display order; false when the old
-  // rows could not all be removed or a row could not be written.
+  // rows could not all be removed or a row could not be written, with the
+  // data-file library's status of that write in OrderFailure.
   bool SaveOrder();
   bool DeleteOrder();
+  short OrderFailure() const { return m_nOrderFailure; }
 
   const std::vector<LogColumn*>& DisplayOrder() const { return m_Order; }
 
  private:
   LogOrderRecord* OrderRecord();
+  // SaveOrder's and DeleteOrder's writes: 0, or the first failing status.
+  short WriteOrder();
+  short RemoveOrder();
   void SortOrder();
   void RebuildOrder();
   // Place in m_Order of the n-th visible column; -1 when there is none.
@@ -67,6 +72,7 @@ class LogDesign {
   std::unique_ptr<LogOrderRecord> m_pOrderRecord;
   QString m_sName;
   unsigned short m_nLogNumber = 0;
+  short m_nOrderFailure = 0;
   std::vector<std::unique_ptr<LogColumn>> m_Columns;
   std::vector<LogColumn*> m_Order;
 };

@@ -33,6 +33,7 @@ constexpr UINT kStringNoRecordId = 13033;
 constexpr UINT kStringContactsNotChecked = 1148;
 constexpr UINT kStringCostCodesNotChecked = 1149;
 constexpr UINT kStringEntryNotSaved = 1151;
+constexpr UINT kStringEntryNotDeleted = 1152;
 
 // The cell of a failed check becomes the active cell.
 void ShowCell(vydmGridWnd* grid, const QString& column) {
@@ -72,24 +73,18 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
 short LogEntryDataSource::SaveRow() {
   const short status = vydmBufferedFileDataSource::SaveRow();
   if (status == 0) return status;
-  const QString reason =
-      status == vydmStatusBadValue
-          ? QStringLiteral("\"%1\" does not fit the column %2").arg(RefusedValue(), ColHeading(RefusedColumn()))
-          : WhyNotWritten(vyioStatus::Convert(status));
-  (void)ShowTallykitMessage(kStringEntryNotSaved, hqmStyleOK, {reason});
+  (void)ShowTallykitMessage(kStringEntryNotSaved, hqmStyleOK, {WhyRefused(status)});
   if (status == vydmStatusBadValue) ShowCell(m_pWindow->Grid(), ColID(RefusedColumn()));
   return status;
 }
 
-// A file that could not be opened or written: what stands in its way (at
-// its name or at a name the write opens, such as its journal) says more
-// than the status it made the write answer.
-QString LogEntryDataSource::WhyNotWritten(vyioStatus::Status status) const {
-  if (status == vyioStatus::TransactionActive) return vyioWhyBusy(File().Path());
-  if (!vyioInTheWayTells(status) && status != vyioStatus::FileNotFound) return vyioStatus::Describe(status);
-  QString inTheWay = vyioInTheWay(File().Path());
-  if (inTheWay.endsWith(u'.')) inTheWay.chop(1);
-  return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
+short LogEntryDataSource::DeleteRow() {
+  const short status = vydmBufferedFileDataSource::DeleteRow();
+  if (status == 0) return status;
+  if (!RefusalSaid()) (void)ShowTallykitMessage(kStringEntryNotDeleted, hqmStyleOK, {WhyRefused(status)});
+  // The keys go back to the row's cell, where they were before Delete.
+  m_pWindow->FocusGridCell();
+  return status;
 }
 
 // The address book could not be asked: its data file busy, or what stands
@@ -120,8 +115,11 @@ int LogEntryDataSource::OnBeforeWriteRow(vydmCallbackInfo*) {
 
 bool LogEntryDataSource::MakeEntryId() {
   vyNum<long> id;
-  const long made = qzKeyFactory::GenerateRecordID(static_cast<short>(m_pWindow->TaskId()), id,
-                                                   QStringLiteral("QZ Document"));
+  // The key factory says nothing itself: the one box of the act is the
+  // window's, which carries the key factory's words (the file that could
+  // not give an id, and whose program holds it).
+  const long made = qzKeyFactory::GenerateRecordIDWithoutUI(id, QStringLiteral("QZ Document"),
+                                                            static_cast<short>(m_pWindow->TaskId()));
   if (made < 0) {
     hqmRCString message("Tallykit");
     message.Set(kStringNoRecordId, m_pWindow->LogName() + QStringLiteral(" entry"));

@@ -25,6 +25,11 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   bool ValidateRow(unsigned long row = 0, bool notify = true) override;
   // Writes the focus row; a write the data file refuses says why.
   [[nodiscard]] short SaveRow() override;
+  // Deletes the focus row's entry; a deletion the data file refuses says
+  // why (a file that could not be read was said as the read failed), and
+  // the entry stays in the grid and in the file.
+  [[nodiscard]] short DeleteRow() override;
+  using vydmBufferedFileDataSource::DeleteRow;
   QString RowDescription() const override;
 
   // Row events: before a write (0 goes on, 1 stops) and before a deletion
@@ -46,8 +51,6 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   bool MakeEntryId();
   // Each check tells the user what stopped the write and shows its cell.
   bool ContactsAreValid();
-  // Why a write of the file answered `status`, for the person.
-  QString WhyNotWritten(vyioStatus::Status status) const;
   // Why the address book could not be asked whether a contact is one (its
   // answer `failure`).
   static QString WhyAddressBookNotRead(HRESULT failure);

@@ -76,6 +76,8 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   void OnDelete();
   void OnPrint();
   void FocusJobSelector();
+  // The focus to the grid's active cell, into its editor.
+  void FocusGridCell();
 
   // ---- what the rows' checks and the tests read
   const QString& LogName() const { return m_sLogName; }
@@ -146,8 +148,6 @@ class LogEntryDlg : public ccFramedDialog<vyTask> {
   void ApplyJobToLookups();
   void FailOpen();
   bool FocusArrived(CWnd& button);
-  // The focus to the grid's active cell, into its editor.
-  void FocusGridCell();
 
   std::unique_ptr<LogManager> m_pLogManager;
   LogDesign* m_pDesign = nullptr;

@@ -348,7 +348,7 @@ short LogManager::DeleteLog(const QString& name) {
   // The design rows and the log go together, or neither does.
   DictionaryChange change(m_Files.GlobalFile().TransactionGroup());
   short status = change.Start();
-  if (status == 0 && !design->DeleteOrder()) status = vyioStatus::Failed;
+  if (status == 0 && !design->DeleteOrder()) status = design->OrderFailure();
   if (status == 0 && (status = m_pDictionary->DeleteLog(name)) == kLogOk) status = change.Commit();
   if (status != kLogOk) {
     change.Rollback();

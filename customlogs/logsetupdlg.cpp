@@ -12,6 +12,7 @@
 #include "customlogs/logmessages.h"
 #include "customlogs/lognamedlg.h"
 #include "customlogs/logresources.h"
+#include "customlogs/logupgrader.h"
 #include "hqm/rcstring.h"
 #include "mfc/datafailure.h"
 #include "mfc/dlgtemplate.h"
@@ -333,7 +334,7 @@ void LogSetupDlg::OnChangeColumns() {
       unsaved = true;  // the designer opens again on the user's design
       continue;
     }
-    if (changed && !design->SaveOrder()) ReportFileError(vyioStatus::Failed);
+    if (changed && !design->SaveOrder()) ReportFileError(design->OrderFailure());
     break;
   }
   m_pManager->DiscardDesign();
@@ -448,7 +449,11 @@ void LogSetupDlg::OnDestroy() {
     if (CWnd* frame = GetParent()) frame->ShowWindow(SW_HIDE);
     if (ShowLogMessage(kMsgUpgradeData, hqmStyleYesNo, {}, true) == hqmAnswerYes) {
       m_pManager->Close();
-      (void)m_pManager->UpgradeLogs();
+      // An upgrade the files refuse leaves the data file as No does, and
+      // says why.
+      if (const short upgraded = m_pManager->UpgradeLogs();
+          upgraded != LogUpgrader::kDone && upgraded != LogUpgrader::kUpgradeRefused)
+        ReportFileError(m_pManager->LastDataFileStatus());
     }
   }
   m_pBar.reset();

@@ -82,7 +82,7 @@ short RecDef::StoreFrom(LogDesign& design) {
     if (const short status = field.Write(m_nFile)) return status;
   }
   // The order rows belong to the design: a store without them is no store.
-  if (!design.SaveOrder()) return vyioStatus::Failed;
+  if (!design.SaveOrder()) return design.OrderFailure();
   SetName(design.Name());
   if (const short status = Write()) return status;
   return Refresh();

@@ -16,6 +16,7 @@
 #include "qzfilespecs.h"
 #include "specsections/clausekitconstants.h"
 #include "specsections/specsectfinddlg.h"
+#include "specsections/specsectrows.h"
 #include "vydm/controls.h"
 #include "vydm/gridcontrols.h"
 #include "vydm/strformatter.h"
@@ -100,7 +101,7 @@ void SpecSectData::CreateDataSource() {
   query_->Root()->SetStyle(kSectionNodeStyle);
   for (const QString& column : {kValueColumn, kDescColumn})
     query_->Root()->AddColumn(new vydmTableColumnQueryColumn(column, 1));
-  source_ = std::make_unique<vydmBufferedFileDataSource>(query_, task_);
+  source_ = std::make_unique<SpecSectRows>(query_, task_, kValueColumn);
 }
 
 // ---- qzSpecSectDlg

@@ -47,7 +47,13 @@ bool CCLDataSource::ValidateRow(unsigned long row, bool notify) {
 
 short CCLDataSource::SaveRow() {
   const short status = vydmPOBufferedDataSource::SaveRow();
-  if (status != 0 && writeRefused_) writeRefused_(LastWriteResult());
+  if (status != 0 && writeRefused_) writeRefused_(LastWriteResult(), Write::Save);
+  return status;
+}
+
+short CCLDataSource::DeleteRow() {
+  const short status = vydmPOBufferedDataSource::DeleteRow();
+  if (status != 0 && writeRefused_) writeRefused_(LastWriteResult(), Write::Delete);
   return status;
 }
 

@@ -28,7 +28,13 @@ class CCLDataSource : public vydmPOBufferedDataSource {
   // refused call-back is told why (the entry's failure, unless its rules
   // already told the user).
   [[nodiscard]] short SaveRow() override;
-  using WriteRefusedCallback = std::function<void(HRESULT why)>;
+  // Deletes the focus row's entry; when the entry refuses to be deleted,
+  // the write refused call-back is told why, and the row stays.
+  [[nodiscard]] short DeleteRow() override;
+  using vydmPOBufferedDataSource::DeleteRow;
+  // What the refused write was.
+  enum class Write { Save, Delete };
+  using WriteRefusedCallback = std::function<void(HRESULT why, Write refused)>;
   void SetWriteRefusedCallback(WriteRefusedCallback callback) { writeRefused_ = std::move(callback); }
 
   virtual bool CanSort() const { return true; }

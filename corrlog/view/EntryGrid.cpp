@@ -48,8 +48,10 @@ constexpr UINT kDeleteRow = 1713;
 constexpr UINT kNoMatches = 1714;
 constexpr UINT kJobDeleted = 8000;
 constexpr UINT kContactDeleted = 8001;
-// Letterview's message when a new entry cannot be marked as the log window's.
+// Letterview's messages when an entry cannot be saved (or a new entry marked
+// as the log window's), and when it cannot be deleted.
 constexpr UINT kSaveFailed = 115;
+constexpr UINT kDeleteFailed = 120;
 // Letterview's message when an entry's attachments cannot be had.
 constexpr UINT kAttachmentsFailed = 117;
 // The validation failures of an entry.
@@ -118,7 +120,8 @@ HRESULT CCLEntryGrid::CreateDataSource() {
   source_->SetSortAscending(true);
   source_->SetObjectValidationFailureCB(
       [this](vyMiddleLayer::IValidationFailure* failure) { OnValidationFailure(failure); });
-  source_->SetWriteRefusedCallback([this](HRESULT why) { TellWriteRefused(why); });
+  source_->SetWriteRefusedCallback(
+      [this](HRESULT why, CCLDataSource::Write refused) { TellWriteRefused(why, refused); });
   contacts_ = std::make_unique<qzContactComboDataSet>(task_, false, 0);
   return S_OK;
 }
@@ -211,7 +214,7 @@ int CCLEntryGrid::SaveNewRow() {
   HRESULT hr = entry ? entry->put_EntryType(kLogWindowEntry) : source_->LastWriteResult();
   if (SUCCEEDED(hr) && !entry) hr = E_FAIL;
   if (FAILED(hr)) {
-    SayNotSaved(hr);
+    SayNotWritten(hr, kSaveFailed);
     return 1;
   }
   return 0;
@@ -281,17 +284,19 @@ void CCLEntryGrid::OnValidationFailure(vyMiddleLayer::IValidationFailure* failur
   }
 }
 
-void CCLEntryGrid::TellWriteRefused(HRESULT why) {
+void CCLEntryGrid::TellWriteRefused(HRESULT why, CCLDataSource::Write refused) {
+  const bool deletion = refused == CCLDataSource::Write::Delete;
   // The entry's rules have said why already.
-  if (std::exchange(refusalTold_, false)) return;
-  SayNotSaved(why);
+  if (!std::exchange(refusalTold_, false)) SayNotWritten(why, deletion ? kDeleteFailed : kSaveFailed);
+  // The keys go back to the row's cell, where they were before Delete.
+  if (deletion && grid_) grid_->SetFocus();
 }
 
-// The entry was not saved: why, and what stands in the way of a data file
-// that refused it.
-void CCLEntryGrid::SayNotSaved(HRESULT why) {
+// The entry was not saved (or deleted, `message`): why, and what stands in
+// the way of a data file that refused it.
+void CCLEntryGrid::SayNotWritten(HRESULT why, UINT message) {
   const QString refused =
-      letterview::JoinedReason(letterview::LetterviewString(kSaveFailed), letterview::TakeErrorDescription());
+      letterview::JoinedReason(letterview::LetterviewString(message), letterview::TakeErrorDescription());
   letterview::DisplayRefusedSave(refused, why);
 }
 

@@ -8,6 +8,7 @@
 
 #include "com/ptr.h"
 #include "com/variant.h"
+#include "corrlog/view/CLDataSource.h"
 #include "vydm/gridcontrols.h"
 
 #include <QString>
@@ -16,7 +17,6 @@
 #include <memory>
 
 struct ICorrLogEntry;
-class CCLDataSource;
 class CMenu;
 class QPoint;
 class qzContactComboDataSet;
@@ -148,9 +148,10 @@ class CCLEntryGrid {
   int ConfirmDelete();
   int RefreshRow();
   void OnValidationFailure(vyMiddleLayer::IValidationFailure* failure);
-  // A row the entry refused to write says why (unless its rules said so).
-  void TellWriteRefused(HRESULT why);
-  void SayNotSaved(HRESULT why);
+  // A row the entry refused to write or delete says why (unless its rules
+  // said so).
+  void TellWriteRefused(HRESULT why, CCLDataSource::Write refused);
+  void SayNotWritten(HRESULT why, UINT message);
   void OnSort(int sourceColumn, bool ascending);
   void OnContextMenu(CMenu& menu, const QPoint& point);
   void OnContextMenuCommand(UINT command);

@@ -51,9 +51,9 @@ QString WhyDataFilesRefuse(HRESULT hr) {
   for (const QString& path : paths)
     if (const QString why = vyioInTheWay(path); !why.isEmpty()) return why;
   // A file another program holds: which one, as the layer's status cannot
-  // tell.
-  if (hr == vyioStatus::ConvertToHRESULT(vyioStatus::TransactionActive))
-    if (const QString held = vyioBusyFileAmong(paths); !held.isEmpty()) return vyioBusySentence(held);
+  // tell (a read that the hold kept out comes back as the failure of the
+  // move that needed it).
+  if (const QString held = vyioBusyFileAmong(paths); !held.isEmpty()) return vyioBusySentence(held);
   return {};
 }
 
@@ -85,8 +85,13 @@ void DisplayHRError(unsigned stringId, HRESULT hr) { DisplayHRError(LetterviewSt
 
 void DisplayRefusedSave(const QString& refused, HRESULT hr) {
   const QString why = WhyDataFilesRefuse(hr);
-  if (why.isEmpty() || hr == kAbortResult) return DisplayHRError(JoinedReason(refused, why), hr);
-  (void)MessageBoxW(nullptr, JoinedReason(refused, why), LetterviewString(kCaption), MB_OK);
+  // A data file that could not be read or written (the layer's abort among
+  // them) is said in a box, never as the suite's abort alone.
+  if (why.isEmpty()) return DisplayHRError(refused, hr);
+  // The refusing layer's own words may say it already (the key factory
+  // names the file it waited for): said once.
+  const QString said = refused.contains(why, Qt::CaseInsensitive) ? refused : JoinedReason(refused, why);
+  (void)MessageBoxW(nullptr, said, LetterviewString(kCaption), MB_OK);
 }
 
 }  // namespace letterview

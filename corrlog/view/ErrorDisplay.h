@@ -42,16 +42,19 @@ QString JoinedReason(const QString& message, const QString& reason);
 // What the layer that refused a call left as its reason (the thread's
 // error information), taken; empty when it left none.
 QString TakeErrorDescription();
-// For a save that failed: what keeps the log's data files (its entries'
-// and its ids') from being opened or written, such as what a member put at
-// a name they are opened through, or whose file it is and what to change;
-// empty when nothing does (or the call went through).  A refusal may come
-// back as any failure of the layers between (a data source that did not
-// open), so every failure is looked into.
+// For a save or a deletion that failed: what keeps the log's data files
+// (its entries' and its ids') from being opened or written, such as what a
+// member put at a name they are opened through, or whose file it is and
+// what to change, or which of them another program holds; empty when
+// nothing does (or the call went through).  A refusal may come back as any
+// failure of the layers between (a data source that did not open, a move
+// whose read was kept out), so every failure is looked into.
 QString WhyDataFilesRefuse(HRESULT hr);
-// Shows that a save failed with `hr`: `refused`, then what keeps the data
-// files from it where something does (which says it whole: no general
-// description of `hr` is added), else the description of `hr`.
+// Shows that a save (or a deletion) failed with `hr`: `refused`, then what
+// keeps the data files from it where something does and `refused` does not
+// say it yet (which says it whole: no general description of `hr` is
+// added, and a box says it for the suite's abort too), else the
+// description of `hr`.
 void DisplayRefusedSave(const QString& refused, HRESULT hr);
 // A string of Letterview's own string table; empty when it has none.
 QString LetterviewString(unsigned id);

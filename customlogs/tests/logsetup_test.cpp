@@ -483,6 +483,88 @@ TEST_F(LogSetupTest, ARenameWhileAnotherProgramHoldsAFileOfTheDesignsNamesThatFi
   }
 }
 
+// A deletion while another program's read left open keeps the log's
+// column order from being written (the design file, "SDM", past the
+// wait): the box names that file and whose program holds it, the log
+// stays listed, and once the other lets go the same deletion goes
+// through.
+TEST_F(LogSetupTest, ADeletionWhileAnotherProgramReadsTheColumnOrderNamesThatFileAndItsHolder) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  MakeLog("Beta", {{LogColumnType::Text, "B"}});
+  const vytest::NoBusyWait noWait;
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  auto* list = qobject_cast<QListWidget*>(window.List().GetSafeHwnd());
+  vytest::user::Click(list->viewport(), list->visualItemRect(list->item(1)).center());
+  const QString order = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")));
+  {
+    const vytest::OtherProcessHolds held(order, vytest::Hold::Read);
+    ASSERT_TRUE(held.Holds());
+    sink.answers = {hqmAnswerYes};
+    vytest::user::Key(Qt::Key_Delete);
+    ASSERT_EQ(sink.messages.size(), 2) << sink.Said().toStdString();
+    EXPECT_EQ(sink.messages[1].title, QStringLiteral("Data File Busy"));
+    EXPECT_TRUE(sink.messages[1].body.contains(QStringLiteral("\"%1\"").arg(order)) &&
+                sink.messages[1].body.contains(held.HoldsIt()))
+        << sink.messages[1].text.toStdString();
+    EXPECT_EQ(Items(), (std::vector<QString>{"Alpha", "Beta"}));
+    EXPECT_EQ(window.Manager()->LogCount(), 2);
+  }
+  sink.answers = {hqmAnswerYes};
+  vytest::user::Key(Qt::Key_Delete);
+  EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
+  EXPECT_EQ(sink.messages.size(), 3) << sink.Said().toStdString();
+}
+
+// Only the order of a log's columns changed in the designer (Move Right,
+// OK) while another program's BEGIN IMMEDIATE keeps the order's file
+// ("SDM") from being written past the wait: the box names that file and
+// whose program holds it, not a failure of no file.
+TEST_F(LogSetupTest, AColumnOrderThatAHeldFileRefusesNamesThatFileAndItsHolder) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}, {LogColumnType::Text, "B"}});
+  const vytest::NoBusyWait noWait;
+  const QString order = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")));
+  const vytest::OtherProcessHolds held(order, vytest::Hold::Immediate);
+  ASSERT_TRUE(held.Holds());
+  InTheDesigner([](LogColumnsDlg& designer) { vytest::user::Click(designer.Button(kMoveRightButton)->GetSafeHwnd()); },
+                Changes::Keep);
+  ASSERT_EQ(sink.messages.size(), 1) << sink.Said().toStdString();
+  EXPECT_EQ(sink.messages[0].title, QStringLiteral("Data File Busy"));
+  EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("\"%1\"").arg(order)) &&
+              sink.messages[0].body.contains(held.HoldsIt()))
+      << sink.messages[0].text.toStdString();
+}
+
+// Closing after a log was deleted, Yes to "Upgrade Custom Log Data", while
+// another program's read left open keeps the upgrade's writes out of the
+// log file past the wait: the data file stays as No leaves it, and a box
+// says so, naming the file and whose program holds it.
+TEST_F(LogSetupTest, AnUpgradeOnClosingThatAHeldLogFileRefusesNamesTheFileAndItsHolder) {
+  MakeLog("Alpha", {{LogColumnType::Text, "A"}});
+  MakeLog("Beta", {{LogColumnType::Text, "B"}});
+  Upgrade();
+  const vytest::NoBusyWait noWait;
+  LogSetupDlg& window = Open();
+  ASSERT_TRUE(vytest::user::ShowActive(window.GetSafeHwnd()));
+  auto* list = qobject_cast<QListWidget*>(window.List().GetSafeHwnd());
+  vytest::user::Click(list->viewport(), list->visualItemRect(list->item(1)).center());
+  sink.messages.clear();
+  sink.answers = {hqmAnswerYes};
+  vytest::user::Key(Qt::Key_Delete);
+  ASSERT_EQ(Items(), std::vector<QString>{"Alpha"});
+  const vytest::OtherProcessHolds held(FileManager::DataFilePath(), vytest::Hold::Read);
+  ASSERT_TRUE(held.Holds());
+  sink.messages.clear();
+  sink.answers = {hqmAnswerYes};
+  Close();
+  ASSERT_EQ(sink.messages.size(), 2) << sink.Said().toStdString();
+  EXPECT_EQ(sink.Ids()[0], 106u);
+  EXPECT_EQ(sink.messages[1].title, QStringLiteral("Data File Busy"));
+  EXPECT_TRUE(sink.messages[1].body.contains(QStringLiteral("\"%1\"").arg(FileManager::DataFilePath())) &&
+              sink.messages[1].body.contains(held.HoldsIt()))
+      << sink.messages[1].text.toStdString();
+}
+
 // Enters a log name the way `enter` does (keys typed or pasted), in the
 // name box of New and then as the new name of the listed log "Alpha": both
 // are refused with "Log Name Not Valid" (1162), the name box stays open and

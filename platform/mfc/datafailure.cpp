@@ -135,7 +135,9 @@ QString vyFileFailureCaption(const x_abort_exception& failure) {
   return QString::fromLatin1(failure.Code() == X_ABORT_BUSY ? kFileBusyCaption : kFileNotReadCaption);
 }
 
-QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& failure) {
+QString vyWhyFileNotRead(const QString& readPath, const x_abort_exception& failure) {
+  // A busy file is the one whose hold kept the read waiting.
+  const QString dataFilePath = failure.Code() == X_ABORT_BUSY ? vyioHeldFile(readPath) : readPath;
   const QString inTheWay = dataFilePath.isEmpty() ? QString() : vyioInTheWay(dataFilePath);
   const QString holds = WhatHolds(dataFilePath, failure);
   QString why = inTheWay.isEmpty() ? failure.Text() : inTheWay;

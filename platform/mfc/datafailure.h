@@ -53,8 +53,9 @@ class x_abort_exception;
 bool vyIsFileFailure(const x_abort_exception& failure);
 
 // What the box says: why the data file at `dataFilePath` cannot be read
-// (what stands in its way or holds it, else the failure's own text), and
-// that the window keeps what it has.
+// (what stands in its way or holds it, else the failure's own text; for a
+// busy one, the file whose hold kept it waiting: vyioHeldFile), and that
+// the window keeps what it has.
 QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& failure);
 
 // The caption of the box: a file another program holds is busy, any other

@@ -45,6 +45,11 @@ bool SameKey(int key, Qt::Key other) {
   return plain(key) == plain(other);
 }
 
+// The window system telling a window that the keyboard leaves it: what the
+// person did after the keys held (a click on another window), which the
+// keys held go before, however late the busy program comes to it.
+bool KeyboardLeaves(const QEvent* event) { return event->type() == QEvent::FocusAboutToChange; }
+
 // The mark of a window taken for a box.
 constexpr char kBoxMark[] = "vyKeysAheadBox";
 
@@ -150,6 +155,12 @@ class Hold : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) Shown(static_cast<QWidget*>(watched));
+    if (KeyboardLeaves(event) && event->spontaneous() && watched->isWindowType()) {
+      // The keys being handed over reach the window that has the keyboard
+      // before it leaves: they were typed there.
+      if (phase_ == Phase::HandingOver) HandNext();
+      return false;
+    }
     // The keys the window system brings to a window, before the window
     // hands them to its focus widget; those handed over are not.
     if (!(IsKey(event) || IsShortcutLook(event)) || !event->spontaneous() || !watched->isWindowType()) return false;

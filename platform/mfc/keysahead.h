@@ -11,10 +11,13 @@
 // in their order, as if typed there: none is the shortcut of the window it
 // was typed at, and one that opens a window (a dialog, a drop-down) leaves
 // the keys after it to that window.  Where the step opened no window they
-// go on to the window that has the keyboard.  An access key is a step of
-// its own: its button shows itself pressed for a moment before it acts,
-// and the keys typed meanwhile, held or not, wait for its act (New's new
-// row) as a step's do (the framework begins it, mfc/messagefilter.cpp).
+// go on to the window that has the keyboard.  Once the window has had the
+// keyboard, they reach it before anything the person did after (a key, a
+// shortcut, the keyboard taken to another window), however late the busy
+// program comes to that.  An access key is a step of its own: its button
+// shows itself pressed for a moment before it acts, and the keys typed
+// meanwhile, held or not, wait for its act (New's new row) as a step's do
+// (the framework begins it, mfc/messagefilter.cpp).
 //
 // The key that started the step (Return on a task), pressed again before
 // any other, is the same choice made twice: it is dropped, while the keys

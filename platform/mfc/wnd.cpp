@@ -338,6 +338,18 @@ BOOL CWnd::IsIconic() const { return widget_ && widget_->isWindow() && widget_->
 
 BOOL CWnd::IsZoomed() const { return widget_ && widget_->isWindow() && widget_->isMaximized() ? TRUE : FALSE; }
 
+namespace {
+
+// Whether a window of the program other than `top` has the keyboard: one
+// on the screen, not a box or dialog that closed and that the window
+// system has not yet handed the keyboard on from.
+bool AnotherWindowHasTheKeyboard(const QWidget* top) {
+  const QWidget* active = QApplication::activeWindow();
+  return active && active != top && active->isVisible();
+}
+
+}  // namespace
+
 CWnd* CWnd::SetFocus() {
   CWnd* previous = GetFocus();
   if (widget_) {
@@ -346,7 +358,11 @@ CWnd* CWnd::SetFocus() {
     // maps it: its first focus (posted as it starts up) asks for nothing
     // more, since on a busy machine such a request comes after the person
     // has moved on to another window, and would take the keyboard back.
-    if (top->isVisible() && !top->isActiveWindow() && vyActiveSinceShown(top)) top->activateWindow();
+    // Nor does a focus put in a window while another window of the program
+    // has the keyboard: the program, late, comes to it after the person
+    // went there.  It waits in the window for the person's return.
+    if (top->isVisible() && !top->isActiveWindow() && vyActiveSinceShown(top) && !AnotherWindowHasTheKeyboard(top))
+      top->activateWindow();
     widget_->setFocus(Qt::OtherFocusReason);
   }
   return previous;

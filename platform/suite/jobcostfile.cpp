@@ -21,12 +21,13 @@ QString JobCostFilePath(const QString& folder) {
   return vyPath::ResolveExisting(vyPath::Join(folder, vyioFileKinds::FileName(QString::fromLatin1(kJobCostFileCode))));
 }
 
-bool CreateJobCostFile(const QString& folder, vyioStatus::Status* status) {
+bool CreateJobCostFile(const QString& folder, vyioStatus::Status* status, QString* failedCode) {
   vyioStatus::Status made = declared ? vyioStatus::Success : vyioStatus::Failed;
   for (const char* code : {jc::kJobCostFile, jc::kAddressBookFile}) {
     if (made != vyioStatus::Success) break;
     FolderDataFile file;
     made = file.OpenIn(folder, QString::fromLatin1(code), true);
+    if (made != vyioStatus::Success && failedCode) *failedCode = QString::fromLatin1(code);
   }
   if (status) *status = made;
   return made == vyioStatus::Success;

@@ -25,9 +25,10 @@ struct Commitment {
 // The job-cost file's path in a folder.
 QString JobCostFilePath(const QString& folder);
 // Creates the folder's job-cost file and address book when they are
-// missing; false, with the data-file layer's status in `status`, when one
-// cannot be made.
-bool CreateJobCostFile(const QString& folder, vyioStatus::Status* status = nullptr);
+// missing; false, with the data-file layer's status in `status` and the
+// code of the file that could not be opened or made in `failedCode`, when
+// one cannot be made.
+bool CreateJobCostFile(const QString& folder, vyioStatus::Status* status = nullptr, QString* failedCode = nullptr);
 
 // The commitment of that id; nothing when the file or the commitment is not
 // there.  S_OK, or the failure, in *result.

@@ -30,7 +30,8 @@ OtherProgramsHold::~OtherProgramsHold() {
   sqlite3_close_v2(db_);
 }
 
-OtherProcessHolds::OtherProcessHolds(const QString& path, Hold kind) : process_(std::make_unique<QProcess>()) {
+OtherProcessHolds::OtherProcessHolds(const QString& path, Hold kind)
+    : process_(std::make_unique<QProcess>()), kind_(kind) {
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->start(QStringLiteral(VY_BUILD_COMPONENT_DIR "/vy_fileholder"),
                   {path, QString::number(static_cast<int>(kind))});

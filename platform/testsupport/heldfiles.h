@@ -5,10 +5,12 @@
 // goes.  The storage engine keeps the locks of two connections of one
 // process apart as it keeps those of two processes, so the program under
 // test meets it as it meets another program's; OtherProcessHolds holds it
-// from a process of its own, whose owner and name the system can tell.
+// from a process of its own, whose owner and name the system can tell (for
+// the test programs that link the layer, which says them).
 #pragma once
 
 #include "testsupport/holdkinds.h"
+#include "vycommon/filemodes.h"
 
 #include <QString>
 
@@ -47,10 +49,23 @@ class OtherProcessHolds {
   bool Holds() const { return holds_; }
   // The holding process's id.
   qint64 Pid() const;
+  // How a program names the holding process, "vy_fileholder of ann
+  // (process 4242)", and its hold, "... is reading it" (or writing).
+  QString Words() const;
+  QString HoldsIt() const;
 
  private:
   std::unique_ptr<QProcess> process_;
+  Hold kind_;
   bool holds_ = false;
 };
+
+inline QString OtherProcessHolds::Words() const {
+  return QStringLiteral("vy_fileholder of %1 (process %2)").arg(vyioModes::RunningUserName()).arg(Pid());
+}
+
+inline QString OtherProcessHolds::HoldsIt() const {
+  return Words() + (kind_ == Hold::Read ? QStringLiteral(" is reading it") : QStringLiteral(" is writing it"));
+}
 
 }  // namespace vytest

@@ -1,7 +1,12 @@
 #include "typedahead.h"
 
-#include <QGuiApplication>
+#include "readiness.h"
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -99,11 +104,99 @@ void Send(xcb_connection_t* connection, xcb_window_t window, const Stroke& strok
   }
 }
 
+// The program's own connection to the X server; null where there is none.
+xcb_connection_t* ProgramsConnection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// A connection of the test's own to the program's X server, on which it
+// sees what the window system does while the program reads nothing.
+class WatchingConnection {
+ public:
+  WatchingConnection() : connection_(xcb_connect(nullptr, nullptr)) {}
+  ~WatchingConnection() { xcb_disconnect(connection_); }
+  WatchingConnection(const WatchingConnection&) = delete;
+  WatchingConnection& operator=(const WatchingConnection&) = delete;
+
+  bool Usable() const { return !xcb_connection_has_error(connection_); }
+
+  // Asks the window manager, as a pager does for the person, to give
+  // `window` the keyboard.
+  void AskToActivate(xcb_window_t window) {
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    const auto atom = Take(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr));
+    xcb_client_message_event_t request;
+    std::memset(&request, 0, sizeof request);
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom ? atom->atom : XCB_ATOM_NONE;
+    request.data.data32[0] = 2;  // from a pager: the request is the person's
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, Root(connection_),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection_);
+  }
+
+  // Sleeps until the server gives `window` the keyboard, woken by each
+  // change of its focus; false once `deadline` passed.
+  bool WaitForKeyboardOn(xcb_window_t window, const QDeadlineTimer& deadline) {
+    const uint32_t focusChanges = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &focusChanges);
+    // Asked after the events were chosen, so that no change goes unseen.
+    while (KeyboardWindow(connection_) != window)
+      if (!AwaitEvent(deadline)) return false;
+    return true;
+  }
+
+ private:
+  bool AwaitEvent(const QDeadlineTimer& deadline) {
+    // Those read in with the last answer wake nothing: they count at once.
+    bool came = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
+      std::free(event);
+      came = true;
+    }
+    if (came) return true;
+    pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    const qint64 left = deadline.remainingTime();
+    if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) <= 0) return false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+    return Usable();
+  }
+
+  xcb_connection_t* connection_;
+};
+
+// Waits as WaitAtTheServerForKeyboardOn says, after `act` on the watching
+// connection.
+template <class Act>
+bool AtTheServer(const QWindow* window, Act act) {
+  xcb_connection_t* program = ProgramsConnection();
+  if (!program || !window) return false;
+  xcb_flush(program);  // the window the program showed is on its way
+  WatchingConnection watching;
+  if (!watching.Usable()) return false;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  act(watching, id);
+  return watching.WaitForKeyboardOn(id, QDeadlineTimer(Patience::Milliseconds()));
+}
+
 }  // namespace
 
+bool WaitAtTheServerForKeyboardOn(const QWindow* window) {
+  return AtTheServer(window, [](WatchingConnection&, xcb_window_t) {});
+}
+
+bool GoAtTheServerTo(const QWindow* window) {
+  return AtTheServer(window, [](WatchingConnection& watching, xcb_window_t id) { watching.AskToActivate(id); });
+}
+
 bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = ProgramsConnection();
   if (!connection) return false;
   const std::optional<uint16_t> held = StateOf(connection, modifiers);
   if (!held) return false;

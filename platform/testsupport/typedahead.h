@@ -9,6 +9,8 @@
 #include <QString>
 #include <Qt>
 
+class QWindow;
+
 namespace vytest::user {
 
 // Sends `text` (printable ASCII, '\t' for Tab and '\n' for Return), key by
@@ -19,5 +21,19 @@ namespace vytest::user {
 // False where there is no X server or a key or modifier has none on its
 // keyboard; nothing is then sent.
 [[nodiscard]] bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// What a person sees the window system do meanwhile, and does there: the
+// program handles none of its events while these wait, and comes to all of
+// it later, in the order it happened.  Each waits at most the user actions'
+// patience (readiness.h); false where there is no X server or it did not
+// happen in that time.
+//
+// Waits until the X server gives the keyboard to `window`, a window of the
+// program's on the screen (the requests the program made so far, a window
+// shown, are sent first).
+[[nodiscard]] bool WaitAtTheServerForKeyboardOn(const QWindow* window);
+// Asks the window manager to give `window` the keyboard, as a person's
+// click on it does, and waits until the X server gave it.
+[[nodiscard]] bool GoAtTheServerTo(const QWindow* window);
 
 }  // namespace vytest::user

@@ -296,3 +296,7 @@ vyioStatus::Status vyioAttachments::Write() {
   links_.record_->Unlock();
   return status;
 }
+
+QString vyioAttachments::FilePath() const {
+  return notes_.record_ && notes_.record_->File() ? notes_.record_->File()->Path() : QString();
+}

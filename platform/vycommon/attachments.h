@@ -115,6 +115,9 @@ class vyioAttachments {
   vyioStatus::Status Fetch(bool lock = false);
   // Writes both in one step; 1 for attachments held in memory only.
   vyioStatus::Status Write();
+  // The path of the record's data file (empty for attachments held in
+  // memory only), to name it when a write is refused.
+  QString FilePath() const;
 
  private:
   vyioNotes notes_;

@@ -14,3 +14,8 @@
 // way that a write here would have to wait for.  Empty when none of them
 // is held (the holder has let go since) or none is a plain file.
 QString vyioBusyFileAmong(const QStringList& dataFilePaths);
+// Whether another connection holds the file at `path` so that no one may
+// even read it (a commit under way, a BEGIN EXCLUSIVE left open): a read of
+// it would have to wait.  False for a file that is not there or no plain
+// file.
+bool vyioKeepsReadersOut(const QString& path);

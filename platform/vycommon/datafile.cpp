@@ -1,5 +1,6 @@
 #include "vycommon/datafile.h"
 
+#include "vycommon/busyfiles.h"
 #include "vycommon/dictionary.h"
 #include "vycommon/fileholder.h"
 #include "vycommon/filemodes.h"
@@ -56,19 +57,36 @@ bool vyioInTheWayTells(vyioStatus::Status status) {
   return status == vyioStatus::WriteProtected || status == vyioStatus::NotPlainFile;
 }
 
+QString vyioHeldFile(const QString& dataFilePath) {
+  if (dataFilePath.isEmpty() || vyioHolderOf(dataFilePath)) return dataFilePath;
+  const QFileInfo file(dataFilePath);
+  if (file.fileName() == QLatin1String(vyioGroupConnection::kAnchorName)) return dataFilePath;
+  const QString anchor = file.dir().filePath(QString::fromLatin1(vyioGroupConnection::kAnchorName));
+  // A holder the system cannot tell is met by a read of the anchor's own.
+  return vyioReaderBarrierOf(anchor) || vyioKeepsReadersOut(anchor) ? anchor : dataFilePath;
+}
+
 QString vyioWhyBusy(const QString& dataFilePath) {
-  if (const auto holder = vyioHolderOf(dataFilePath))
-    return QStringLiteral("the data file \"%1\" is busy: %2; try again once it is done")
-        .arg(dataFilePath, holder->HoldsIt());
+  const QString held = vyioHeldFile(dataFilePath);
+  if (const auto holder = vyioHolderOf(held))
+    return QStringLiteral("the data file \"%1\" is busy: %2; try again once it is done").arg(held, holder->HoldsIt());
   return QStringLiteral("the data file \"%1\" is busy: another program is writing it, or a write of this program's "
                         "still holds it; try again once it is done")
-      .arg(dataFilePath);
+      .arg(held);
 }
 
 QString vyioBusySentence(const QString& dataFilePath) {
   QString said = vyioWhyBusy(dataFilePath) + u'.';
   said[0] = said[0].toUpper();
   return said;
+}
+
+QString vyioWhyNotWritten(const QString& dataFilePath, vyioStatus::Status status) {
+  if (status == vyioStatus::TransactionActive) return vyioWhyBusy(dataFilePath);
+  if (!vyioInTheWayTells(status) && status != vyioStatus::FileNotFound) return vyioStatus::Describe(status);
+  QString inTheWay = vyioInTheWay(dataFilePath);
+  if (inTheWay.endsWith(u'.')) inTheWay.chop(1);
+  return inTheWay.isEmpty() ? vyioStatus::Describe(status) : inTheWay;
 }
 
 QString vyioDescribeAbort(const x_abort_exception& failure) {

@@ -47,13 +47,25 @@ inline constexpr int kVyioBusyWaitMs = 5000;
 QString vyioInTheWay(const QString& dataFilePath);
 // Whether vyioInTheWay may tell why an open or a write answered `status`.
 bool vyioInTheWayTells(vyioStatus::Status status);
+// The file whose hold kept a call of the data file at `dataFilePath`
+// waiting: the file itself, unless another program holds the group's
+// anchor beside it (groupconnection.h) so that no one may even read that,
+// and not the file: every connection reads the anchor as it attaches its
+// first file, so such a hold keeps every data file of the folder waiting.
+QString vyioHeldFile(const QString& dataFilePath);
 // What a call of the data file at `dataFilePath` that answered 19 (or the
-// HRESULT of 19) met: another program writing it (named, with its user,
-// where the system can tell: fileholder.h), or a write of this program's
-// still open; a sentence naming the file, for the person.
+// HRESULT of 19) met: another program writing the file it waited for
+// (vyioHeldFile; named, with its user, where the system can tell:
+// fileholder.h), or a write of this program's still open; a sentence
+// naming that file, for the person.
 QString vyioWhyBusy(const QString& dataFilePath);
 // The same as a sentence of its own, for a box or an error info.
 QString vyioBusySentence(const QString& dataFilePath);
+// Why a write of the data file at `dataFilePath` (an insert, an update, a
+// deletion) answered `status`, for the person, without a closing stop: the
+// file it waited for and whose program holds it (vyioWhyBusy), what stands
+// in its way (vyioInTheWay), else the status's own words.
+QString vyioWhyNotWritten(const QString& dataFilePath, vyioStatus::Status status);
 // What a COM class's error info says of an abort of the layer: a file
 // another program held past the wait named, and said to be busy (a
 // sentence, vyioWhyBusy); any other abort in its own text.

@@ -16,11 +16,16 @@ namespace fileholder {
 // The bytes the storage engine locks (its lock page): the pending and
 // reserved bytes, then the readers' range.
 constexpr qint64 kFirstLockByte = 0x40000000;
-constexpr qint64 kLastLockByte = kFirstLockByte + 2 + 510 - 1;
+constexpr qint64 kPendingByte = kFirstLockByte;
+constexpr qint64 kFirstReadersByte = kFirstLockByte + 2;
+constexpr qint64 kLastLockByte = kFirstReadersByte + 510 - 1;
 
 struct LockLine {
   pid_t pid = 0;
   bool writes = false;
+  // A write lock on the pending byte or the readers' range: no reader may
+  // begin while it stands.
+  bool keepsReadersOut = false;
 };
 
 // One line of /proc/locks ("1: POSIX ADVISORY WRITE 4242 fe:00:1234 1073741824 1073741825")
@@ -43,7 +48,11 @@ std::optional<LockLine> EngineLock(const QString& line, const struct stat& file)
   if (fields.at(1) == u"POSIX" && (end < kFirstLockByte || start > kLastLockByte)) return std::nullopt;
   const pid_t pid = fields.at(4).toInt(&ok);
   if (!ok || pid <= 0) return std::nullopt;
-  return LockLine{pid, fields.at(3) == u"WRITE"};
+  const bool writes = fields.at(3) == u"WRITE";
+  const bool onPending = start <= kPendingByte && end >= kPendingByte;
+  const bool onReaders = start <= kLastLockByte && end >= kFirstReadersByte;
+  const bool barsReaders = fields.at(1) == u"POSIX" && writes && (onPending || onReaders);
+  return LockLine{pid, writes, barsReaders};
 }
 
 // What the process is, from /proc: its owner by uid and its own name;
@@ -55,7 +64,29 @@ std::optional<vyioFileHolder> Describe(const LockLine& lock) {
   QFile comm(QString::fromLatin1(folder + "/comm"));
   if (!comm.open(QIODevice::ReadOnly)) return std::nullopt;
   const QString program = QString::fromLocal8Bit(comm.readAll()).trimmed();
-  return vyioFileHolder{lock.pid, vyioModes::UserName(info.st_uid), program, lock.writes};
+  return vyioFileHolder{lock.pid, vyioModes::UserName(info.st_uid), program, lock.writes, lock.keepsReadersOut};
+}
+
+// Another process's lock of the data file at `path` that `counts`, a
+// writer's before a reader's.
+std::optional<vyioFileHolder> HolderOf(const QString& path, bool (*counts)(const LockLine&)) {
+  struct stat file {};
+  if (::stat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
+  QFile locks(QStringLiteral("/proc/locks"));
+  if (!locks.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  const pid_t self = ::getpid();
+  std::optional<LockLine> reader;
+  QTextStream lines(&locks);
+  for (QString line; lines.readLineInto(&line);) {
+    const auto lock = EngineLock(line, file);
+    if (!lock || lock->pid == self || !counts(*lock)) continue;
+    if (lock->writes) {
+      if (auto holder = Describe(*lock)) return holder;
+    } else if (!reader) {
+      reader = lock;
+    }
+  }
+  return reader ? Describe(*reader) : std::nullopt;
 }
 
 }  // namespace fileholder
@@ -71,23 +102,11 @@ QString vyioFileHolder::HoldsIt() const {
 }
 
 std::optional<vyioFileHolder> vyioHolderOf(const QString& path) {
-  struct stat file {};
-  if (::stat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
-  QFile locks(QStringLiteral("/proc/locks"));
-  if (!locks.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
-  const pid_t self = ::getpid();
-  std::optional<fileholder::LockLine> reader;
-  QTextStream lines(&locks);
-  for (QString line; lines.readLineInto(&line);) {
-    const auto lock = fileholder::EngineLock(line, file);
-    if (!lock || lock->pid == self) continue;
-    if (lock->writes) {
-      if (auto holder = fileholder::Describe(*lock)) return holder;
-    } else if (!reader) {
-      reader = lock;
-    }
-  }
-  return reader ? fileholder::Describe(*reader) : std::nullopt;
+  return fileholder::HolderOf(path, [](const fileholder::LockLine&) { return true; });
+}
+
+std::optional<vyioFileHolder> vyioReaderBarrierOf(const QString& path) {
+  return fileholder::HolderOf(path, [](const fileholder::LockLine& lock) { return lock.keepsReadersOut; });
 }
 
 QString vyioHolderWords(const QString& path) {

@@ -23,6 +23,9 @@ struct vyioFileHolder {
   QString user;     // from the process's owner, by its uid
   QString program;  // the process's own name
   bool writes = false;  // it holds the file to write, not only to read
+  // Its hold keeps new readers out too (its commit under way, or a BEGIN
+  // EXCLUSIVE it left open), not only other writers.
+  bool keepsReadersOut = false;
 
   // "sqlite3 of ann (process 4242)", for the person.
   QString Words() const;
@@ -35,3 +38,6 @@ struct vyioFileHolder {
 std::optional<vyioFileHolder> vyioHolderOf(const QString& path);
 // vyioHolderOf's words, or an empty text.
 QString vyioHolderWords(const QString& path);
+// Another process whose hold of the data file at `path` keeps even its
+// readers out; nothing when none does or none can be told.
+std::optional<vyioFileHolder> vyioReaderBarrierOf(const QString& path);

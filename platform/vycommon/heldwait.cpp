@@ -122,14 +122,20 @@ bool Wait(bool newWait, int count, const std::function<QString()>& what) {
   return !stopped.load();
 }
 
-// The data files attached to a connection (its anchor is none).
-std::vector<QString> FilesOf(sqlite3* db) {
-  std::vector<QString> files;
+// The files of a connection: the data files attached to it, and its
+// anchor, kept apart.
+struct ConnectionFiles {
+  std::vector<QString> dataFiles;
+  QString anchor;
+};
+ConnectionFiles FilesOf(sqlite3* db) {
+  ConnectionFiles files;
   for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
     const char* file = sqlite3_db_filename(db, schema);
     if (!file || !*file) continue;
     const QString path = QString::fromUtf8(file);
-    if (QFileInfo(path).fileName() != QLatin1String(vyioGroupConnection::kAnchorName)) files.push_back(path);
+    if (QFileInfo(path).fileName() == QLatin1String(vyioGroupConnection::kAnchorName)) files.anchor = path;
+    else files.dataFiles.push_back(path);
   }
   return files;
 }
@@ -140,13 +146,17 @@ QString Words(const QString& dataFile, const std::optional<vyioFileHolder>& hold
       .arg(QFileInfo(dataFile).fileName(), holder ? holder->Words() : QStringLiteral("another program"));
 }
 
-// What a connection waits for: the file of its that another process holds,
-// else its one file, else no file known.
+// What a connection waits for: the data file of its that another process
+// holds, else its anchor where another process keeps readers out of it (as
+// a connection reads the anchor when it attaches its first file), else its
+// one data file, else no file known.
 QString WhatHeld(sqlite3* db) {
-  const std::vector<QString> files = FilesOf(db);
-  for (const QString& file : files)
+  const ConnectionFiles files = FilesOf(db);
+  for (const QString& file : files.dataFiles)
     if (const auto holder = vyioHolderOf(file)) return Words(file, holder);
-  return Words(files.size() == 1 ? files.front() : QString(), std::nullopt);
+  if (!files.anchor.isEmpty())
+    if (const auto holder = vyioReaderBarrierOf(files.anchor)) return Words(files.anchor, holder);
+  return Words(files.dataFiles.size() == 1 ? files.dataFiles.front() : QString(), std::nullopt);
 }
 
 // The engine's busy handler: it may not use the connection it waits on.

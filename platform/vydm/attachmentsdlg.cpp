@@ -1,7 +1,9 @@
 #include "vydm/attachmentsdlg.h"
 
 #include "mfc/dlgtemplate.h"
+#include "mfc/msgbox.h"
 #include "vycommon/attachments.h"
+#include "vycommon/datafile.h"
 #include "vydm/vywin.h"
 
 #include <QDialog>
@@ -85,9 +87,16 @@ void vyAttachmentsDlg::CopyInto(vyioAttachments& attachments) const {
 
 void vyAttachmentsDlg::OnOK() {
   if (mode_ != ViewOnly) CopyInto(*attachments_);
-  if (mode_ == SaveToRecord && attachments_->Write() != vyioStatus::Success) {
-    vydmGlobalData::DisplayStatus(QStringLiteral("The attachments could not be saved."), true);
-    return;
+  if (mode_ == SaveToRecord) {
+    if (const vyioStatus::Status written = attachments_->Write(); written != vyioStatus::Success) {
+      // Said over the dialog, which keeps what was typed to be saved again.
+      (void)MessageBoxW(GetSafeHwnd(),
+                        QStringLiteral("The attachments could not be saved: %1.  They stay in this window: click OK "
+                                       "again once that is put right.")
+                            .arg(vyioWhyNotWritten(attachments_->FilePath(), written)),
+                        QStringLiteral("Attachments Not Saved"), MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
   }
   vyDialog::OnOK();
 }

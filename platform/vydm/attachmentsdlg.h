@@ -2,7 +2,8 @@
 // row's attachments held in memory.  Update mode 0 only shows them; mode 1
 // edits the given attachments in memory (OK copies what the user made of
 // them back); mode 2 edits the record's and OK writes them (a write that
-// fails says so in the status bar and the dialog stays).  A link is added
+// fails says why in a box, naming the file and whose program holds it
+// where one does, and the dialog stays with what was typed).  A link is added
 // by typing its path and pressing "Add", taken away with "Remove".
 #pragma once
 

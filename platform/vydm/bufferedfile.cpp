@@ -3,6 +3,7 @@
 #include "mfc/datafailure.h"
 #include "vycommon/bookmark.h"
 #include "vycommon/cursor.h"
+#include "vycommon/datafile.h"
 #include "vycommon/fieldvalue.h"
 #include "vycommon/openfile.h"
 #include "vycommon/values.h"
@@ -548,6 +549,12 @@ short vydmBufferedFileDataSource::DeleteRowFromFile() {
   if (status != kFound) return status;
   marks_.erase(marks_.begin() + FocusRow());
   return vydmDataSource::DeleteRow();
+}
+
+QString vydmBufferedFileDataSource::WhyRefused(short status) const {
+  if (status == vydmStatusBadValue)
+    return QStringLiteral("\"%1\" does not fit the column %2").arg(refusedValue_, ColHeading(refusedColumn_));
+  return vyioWhyNotWritten(File().Path(), vyioStatus::Convert(status));
 }
 
 bool vydmBufferedFileDataSource::MoveCursorToFocus() {

@@ -54,6 +54,13 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   const QString& RefusedValue() const { return refusedValue_; }
   [[nodiscard]] short DeleteRow() override;
   using vydmDataSource::DeleteRow;
+  // Why the last SaveRow or DeleteRow answered `status` (not 0), for the
+  // person, without a closing stop: the value that does not fit its
+  // column, or why the file refused the write (vyioWhyNotWritten).
+  QString WhyRefused(short status) const;
+  // Whether the last SaveRow or DeleteRow failed as a file that could not
+  // be opened or read, which the person was told as it failed.
+  bool RefusalSaid() const { return unread_; }
   // Reads the window again from its first row.
   void Requery();
   // Whether the source reads through a cursor of its data file (it opened).

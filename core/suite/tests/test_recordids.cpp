@@ -4,12 +4,15 @@
 #include "core/records/sectionrecords.h"
 #include "core/suite/qzrecordids.h"
 #include "platform/suite/tests/suitetest.h"
+#include "suite/comerror.h"
+#include "suite/registration.h"
 #include "testsupport/testenv.h"
 #include "vycommon/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <functional>
 #include <set>
 
 namespace {
@@ -64,6 +67,25 @@ TEST_F(RecordIds, AFailedIdLeavesTheCallersIdAsItWas) {
   vyNum<long> id(41);
   EXPECT_TRUE(FAILED(qzRecordIds::GenerateRecordIDWithoutUI(id, QStringLiteral("QZ Document"), 0)));
   EXPECT_EQ(id.Value(), 41);
+}
+
+// A new id that fails before the key factory could say why (it cannot be
+// made) leaves no words of an earlier failure as its cause: a caller that
+// tells its failure with the thread's error info ("Failed to create key",
+// "Cannot save ... because a record ID could not be generated.") tells no
+// reason that is not this failure's.
+TEST_F(RecordIds, AFailedIdTellsNoEarlierFailuresReason) {
+  qzRecordIds::DeleteKeyFactory();
+  ASSERT_EQ(S_OK, vysuite::UnregisterSuiteServers());
+  const std::function<long(vyNum<long>&)> generates[] = {
+      [](vyNum<long>& id) { return qzRecordIds::GenerateRecordID(0, id, QStringLiteral("QZ Document")); },
+      [](vyNum<long>& id) { return qzRecordIds::GenerateRecordIDWithoutUI(id, QStringLiteral("QZ Document"), 0); }};
+  for (const auto& generate : generates) {
+    (void)vysuite::ReportError(E_FAIL, QStringLiteral("Earlier"), QStringLiteral("an earlier failure, never told"));
+    vyNum<long> id;
+    EXPECT_TRUE(FAILED(generate(id)));
+    EXPECT_EQ(vysuite::TakeErrorDescription(), QString());
+  }
 }
 
 // A program that never lets the key factory go ends cleanly, whether its

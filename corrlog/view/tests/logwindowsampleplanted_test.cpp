@@ -7,6 +7,7 @@
 
 #include "corrlog/view/CorrLogEntryDetailsDlg.h"
 #include "testsupport/busywait.h"
+#include "testsupport/heldfiles.h"
 #include "testsupport/hangbound.h"
 #include "testsupport/plantedsaves.h"
 #include "testsupport/plantings.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -24,7 +26,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace logwindowsampleplantedtest {
@@ -272,6 +276,84 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesIntoADataFileReplacedWhileItIsOpen) {
   const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
   SaveFromTheFormThroughEach(*host_, vytest::CopiesPutAt(FilesOfASave(host_->DataFolder())));
+}
+
+// Delete and Yes on an entry while another program holds the document file
+// past the wait -- its read left open, its BEGIN IMMEDIATE, its BEGIN
+// EXCLUSIVE: one box names the file and whose program holds it; the entry
+// stays in the grid and in the file, the keys go back to the grid, and
+// Delete deletes it once the other lets go.  The read's case waits the
+// whole wait a person's program waits, once.
+TEST_F(SampleCompanyLog, ADeletionAnotherProgramKeepsOutIsSaidInOneBoxAndTheEntryStays) {
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  const QString subject = QStringLiteral("Footings poured");
+  ASSERT_NO_FATAL_FAILURE(TypeEntry(log, QStringLiteral("03/02/2026"), subject));
+  const QString document = QDir(folder).filePath(QStringLiteral("document.qzd"));
+  const struct {
+    vytest::Hold kind;
+    bool realWait;
+  } cases[] = {{vytest::Hold::Read, true}, {vytest::Hold::Immediate, false}, {vytest::Hold::Exclusive, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vytest::HoldWords(c.kind));
+    const vytest::BusyWaitOf wait(c.realWait ? kVyioBusyWaitMs : 0);
+    auto held = std::make_unique<vytest::OtherProcessHolds>(document, c.kind);
+    ASSERT_TRUE(held->Holds());
+    log.ClickCell(log.RowOf(subject), kSubjectColumn);
+    user::ModalSeen refusal;
+    user::OnNextModal([&refusal](QWidget* question) {
+      user::AnswerNextModal(QStringLiteral("OK"), &refusal);
+      user::ClickButton(question, QStringLiteral("Yes"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    log.Press(QStringLiteral("Delete"));
+    ASSERT_TRUE(user::WaitFor([&refusal] { return refusal.shown == 1; }, 30000)) << "the refused deletion said nothing";
+    const std::chrono::milliseconds took(clock.elapsed());
+    ASSERT_TRUE(user::WaitForNoModal()) << "a second box came";
+    EXPECT_TRUE(refusal.text.contains(document) && refusal.text.contains(held->HoldsIt())) << refusal.text.toStdString();
+    if (c.realWait) {
+      EXPECT_GE(took, std::chrono::milliseconds(kVyioBusyWaitMs)) << "said before the wait was over";
+      EXPECT_LT(took, std::chrono::milliseconds(2 * kVyioBusyWaitMs)) << "the deletion waited more than once";
+    }
+    EXPECT_TRUE(log.Subjects().contains(subject));
+    EXPECT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); })) << "the keys are not back in the grid";
+    held.reset();  // read as the other let go
+    EXPECT_TRUE(StoredSubjects(folder).contains(subject));
+  }
+  (void)log.Delete(subject, QString());
+  EXPECT_TRUE(user::WaitFor([&] { return !StoredSubjects(folder).contains(subject); }));
+}
+
+// A new entry whose id the key factory cannot take, another program holding
+// the master file past the wait: the box says why once, naming the file
+// and whose program holds it, and the entry is kept as typed.
+TEST_F(SampleCompanyLog, ANewEntryWithoutAnIdSaysWhyOnce) {
+  const vytest::NoBusyWait noWait;
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  const vytest::RowSaver row = GridRowSaver(log, folder);
+  const QString subject = QStringLiteral("Entry without an id");
+  ASSERT_NO_FATAL_FAILURE(row.type(subject));
+  const QString master = QDir(folder).filePath(QStringLiteral("master.qzm"));
+  {
+    const vytest::OtherProcessHolds held(master, vytest::Hold::Immediate);
+    ASSERT_TRUE(held.Holds());
+    user::ModalSeen box;
+    user::AnswerNextModal(QStringLiteral("OK"), &box);
+    row.save();
+    ASSERT_TRUE(user::WaitFor([&box] { return box.shown == 1; })) << "the refused save said nothing";
+    ASSERT_TRUE(user::WaitForNoModal()) << "a second box came";
+    EXPECT_EQ(box.text.count(master), 1) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(held.HoldsIt())) << box.text.toStdString();
+    EXPECT_TRUE(row.keeps(subject));
+  }
+  row.save();
+  EXPECT_TRUE(user::WaitFor([&] { return row.stored(subject); }));
 }
 
 }  // namespace logwindowsampleplantedtest

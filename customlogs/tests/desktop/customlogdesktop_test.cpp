@@ -24,6 +24,7 @@
 #include "testsupport/useractions.h"
 #include "vycommon/cursor.h"
 #include "vycommon/datafile.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/textvalues.h"
 #include "vydm/controls.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -48,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -145,6 +148,19 @@ class CustomLogDesktop : public ::testing::Test {
     Type(number);
     Key(Qt::Key_Tab);
     return WaitFor([job, shown] { return job->text() == shown; });
+  }
+  // Permits Entry opened on J-100, `permit` typed into the first cell of its
+  // first row and left unsaved there; the window, or null (a failure of the
+  // test then).
+  QWidget* TypeAPermitOfJ100(const QString& permit) {
+    QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+    if (!entry || !ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)"))) {
+      ADD_FAILURE() << "Permits Entry did not open on J-100";
+      return nullptr;
+    }
+    EntryGrid(entry).ClickCell(0, QStringLiteral("Permit No."));
+    Type(permit);
+    return entry;
   }
   // Closes an entry window with its Close button, saving the row typed.
   static void CloseSaving(QWidget* entry) {
@@ -662,17 +678,13 @@ namespace {
 constexpr short kKeyFactoryTable = 5;
 
 // When no record id can be made for a new entry (another user holds the
-// key factory's row), the key factory says so and the entry's own box says
-// the entry cannot be saved; both are titled as the program's boxes are,
-// and the entry stays in the grid to be saved again.
-TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsTheProgramsOwn) {
-  QWidget* entry = OpenEntry(QStringLiteral("Permits"));
+// key factory's row), one box says so: the entry's own, titled as the
+// program's boxes are, with the key factory's reason after its words; the
+// entry stays in the grid to be saved again.
+TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInOneBoxTitledAsTheProgramsOwn) {
+  QWidget* entry = TypeAPermitOfJ100(QStringLiteral("BP-4001"));
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
   const EntryGrid grid(entry);
-  ASSERT_TRUE(grid.Found());
-  grid.ClickCell(0, QStringLiteral("Permit No."));
-  Type(QStringLiteral("BP-4001"));
   ClickButton(entry, QStringLiteral("New"));  // the first id of the company's documents
   ASSERT_TRUE(WaitFor([&grid] { return grid.NewRowLine() == 1; }));
 
@@ -688,20 +700,61 @@ TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsThePrograms
 
   grid.ClickCell(1, QStringLiteral("Permit No."));
   Type(QStringLiteral("BP-4002"));
-  vytest::user::ModalSeen keyFactory, entryBox;
-  OnNextModal([&](QWidget* first) {
-    keyFactory.title = first->windowTitle();
-    AnswerNextModal(QStringLiteral("OK"), &entryBox, QStringLiteral("customlogdesktop-no-record-id.png"));
-    ClickButton(first, QStringLiteral("OK"));
-  }, 30000);
+  vytest::user::ModalSeen entryBox;
+  AnswerNextModal(QStringLiteral("OK"), &entryBox, QStringLiteral("customlogdesktop-no-record-id.png"));
   ClickButton(entry, QStringLiteral("New"));
   ASSERT_TRUE(WaitFor([&entryBox] { return entryBox.shown == 1; }, 30000));
-  EXPECT_EQ(keyFactory.title, QStringLiteral("Key Factory"));
+  ASSERT_TRUE(WaitForNoModal()) << "a second box came";
   EXPECT_EQ(entryBox.title, QStringLiteral("Corvell (QZ)"));
-  EXPECT_TRUE(entryBox.text.startsWith(QStringLiteral("Cannot save Permits entry because a record ID could not be generated.")))
+  EXPECT_TRUE(entryBox.text.startsWith(QStringLiteral("Cannot save Permits entry because a record ID could not be generated.")) &&
+              entryBox.text.contains(QStringLiteral("No new id of \"QZ Document\" could be made")))
       << entryBox.text.toStdString();
   EXPECT_EQ(grid.Shown(1, QStringLiteral("Permit No.")), QStringLiteral("BP-4002")) << "kept to be saved again";
   (void)keys.Unlock();
+}
+
+// Another program's BEGIN EXCLUSIVE on the company's groups.vyio, which every
+// connection reads as it attaches its first data file, while a row is saved
+// whose id the key factory takes anew (its first of the session): the wait
+// line names groups.vyio and whose program holds it, the save waits the
+// wait once, and its one box names the same; the row is kept as typed and
+// is saved once the other lets go.
+TEST_F(CustomLogDesktop, ASaveKeptWaitingByTheHeldGroupsAnchorNamesItAndItsHolder) {
+  const vytest::RealBusyWait realWait;
+  QWidget* entry = TypeAPermitOfJ100(QStringLiteral("BP-5001"));
+  ASSERT_NE(entry, nullptr);
+  const EntryGrid grid(entry);
+  QStringList lines;
+  const vyioHeldWait::Reporter windows = vyioHeldWait::SetReporter(nullptr);
+  (void)vyioHeldWait::SetReporter([&lines, windows](vyioHeldWait::Phase phase, const QString& what) {
+    if (phase == vyioHeldWait::Phase::Begins) lines << what;
+    if (windows) windows(phase, what);
+  });
+  const QString anchor = QDir(host_->DataFolder()).filePath(QStringLiteral("groups.vyio"));
+  auto held = std::make_unique<vytest::OtherProcessHolds>(anchor, vytest::Hold::Exclusive);
+  ASSERT_TRUE(held->Holds());
+  const QString holder = held->Words();
+  vytest::user::ModalSeen box;
+  AnswerNextModal(QStringLiteral("OK"), &box, QStringLiteral("customlogdesktop-anchor-held.png"));
+  QElapsedTimer clock;
+  clock.start();
+  ClickButton(entry, QStringLiteral("New"));
+  const bool said = WaitFor([&box] { return box.shown == 1; }, 30000);
+  const std::chrono::milliseconds took(clock.elapsed());
+  (void)vyioHeldWait::SetReporter(windows);
+  ASSERT_TRUE(said) << "the save said nothing";
+  ASSERT_TRUE(WaitForNoModal()) << "a second box came";
+  EXPECT_EQ(lines, QStringList{QStringLiteral("Waiting for groups.vyio, which %1 is using").arg(holder)});
+  EXPECT_TRUE(box.text.contains(QStringLiteral("\"%1\"").arg(anchor)) &&
+              box.text.contains(holder + QStringLiteral(" is writing it")))
+      << box.text.toStdString();
+  EXPECT_GE(took, std::chrono::milliseconds(kVyioBusyWaitMs)) << "said before the wait was over";
+  EXPECT_LT(took, std::chrono::milliseconds(2 * kVyioBusyWaitMs)) << "the save waited more than once";
+  EXPECT_EQ(grid.Shown(0, QStringLiteral("Permit No.")), QStringLiteral("BP-5001")) << "kept to be saved again";
+  held.reset();
+  ClickButton(entry, QStringLiteral("New"));
+  EXPECT_TRUE(WaitFor([] { return Stored(QStringLiteral("Permits"), QStringLiteral("Permit No."), 1) ==
+                                  QStringList{QStringLiteral("BP-5001")}; }));
 }
 
 }  // namespace

@@ -41,13 +41,6 @@ class LogEntryPlantedTest : public customlogtest::LogEntryUserTest {
     user::Type(number);
     user::Key(Qt::Key_Tab);
   }
-  // Types `note` into the new row's Note cell (a new row begun with New).
-  void TypeNewEntry(const QString& note) {
-    user::Click(window->NewButton()->GetSafeHwnd());
-    ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()) && window->DataSource()->IsNewRow(); }));
-    ASSERT_EQ(window->Grid()->ActiveColumn(), GridColumn("Note"));
-    user::Type(note);
-  }
   // The row being typed, unsaved, still holds `note`.
   bool KeepsTheTypedRow(const QString& note) const {
     const vydmDataSource* rows = window->DataSource();

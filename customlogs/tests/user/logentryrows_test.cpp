@@ -48,13 +48,6 @@ class LogEntryRowsTest : public customlogtest::LogEntryUserTest {
     const QRect last = View()->visualRect(View()->model()->index(View()->model()->rowCount() - 1, 1));
     user::Click(View()->viewport(), QPoint(last.center().x(), last.bottom() + last.height()));
   }
-  // Types `note` into the new row's Note cell (a new row begun with New).
-  void TypeNewEntry(const QString& note) {
-    user::Click(window->NewButton()->GetSafeHwnd());
-    ASSERT_TRUE(user::WaitFor([this] { return InGrid(user::FocusWidget()) && window->DataSource()->IsNewRow(); }));
-    ASSERT_EQ(window->Grid()->ActiveColumn(), GridColumn("Note"));
-    user::Type(note);
-  }
   void ChooseJob(const QString& number) {
     user::Click(JobEdit());
     user::Key(Qt::Key_A, Qt::ControlModifier);

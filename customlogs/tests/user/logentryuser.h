@@ -3,9 +3,11 @@
 // and the grid's view and columns found by their headings.
 #pragma once
 
+#include "customlogs/logentrydatasource.h"
 #include "customlogs/tests/logentrywindow.h"
 #include "suite/jobcostdata/fixture.h"
 #include "testsupport/useractions.h"
+#include "vydm/grid.h"
 
 #include <QLineEdit>
 #include <QSize>
@@ -27,6 +29,16 @@ class LogEntryUserTest : public LogEntryTest {
     vytest::user::Type(job);
     vytest::user::Key(Qt::Key_Tab);
     ASSERT_EQ(window->JobNumber(), job);
+  }
+
+  // Types `note` into the new row's Note cell (a new row begun with New, in
+  // a log whose first column is Note).
+  void TypeNewEntry(const QString& note) {
+    vytest::user::Click(window->NewButton()->GetSafeHwnd());
+    ASSERT_TRUE(vytest::user::WaitFor(
+        [this] { return InGrid(vytest::user::FocusWidget()) && window->DataSource()->IsNewRow(); }));
+    ASSERT_EQ(window->Grid()->ActiveColumn(), GridColumn("Note"));
+    vytest::user::Type(note);
   }
 
   // What the lookup cells offer: two people of the address book, two

@@ -79,4 +79,23 @@ TEST(HeldStart, AStepAHeldFileStoppedRunsAgainOnceTheWindowSawTheFileFree) {
   EXPECT_FALSE(held) << "the step went through while the file was held";
 }
 
+// A job-cost file another program holds is there: a start that fails on
+// it says that the file cannot be opened, and that it is busy, never that
+// they could not be made, which would send the person looking for a file
+// that is missing.
+TEST(HeldStart, AHeldJobCostFileIsSaidNotToOpenNeverNotToBeMade) {
+  const vytest::NoBusyWait wait;
+  const HeldCompany company;
+  ASSERT_TRUE(company.made) << company.error.toStdString();
+  const QString jobCost = QDir(company.folder).filePath(QStringLiteral("jobcost.jcm"));
+  const vytest::OtherProgramsHold held(jobCost, vytest::Hold::Exclusive);
+  ASSERT_TRUE(held.Holds());
+  QString error;
+  EXPECT_EQ(vysuite::EnsureDataFolder(company.folder, &error), QString());
+  vyPath::SetDataFolder(QString());
+  EXPECT_TRUE(error.startsWith(QStringLiteral("The data file jobcost.jcm cannot be opened: the data file \"%1\" is busy")
+                                   .arg(jobCost)))
+      << error.toStdString();
+}
+
 }  // namespace

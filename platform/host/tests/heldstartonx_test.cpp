@@ -12,7 +12,6 @@
 
 #include "testsupport/heldfiles.h"
 #include "testsupport/testenv.h"
-#include "vycommon/filemodes.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +51,15 @@ class Company {
 
 // The title of the window that waits for `file`, held by `holder`.
 QString HeldWindow(const char* file, const vytest::OtherProcessHolds& holder) {
-  return QStringLiteral("%1 is held by vy_fileholder of %2 (process %3)")
-      .arg(QString::fromLatin1(file), vyioModes::RunningUserName())
-      .arg(holder.Pid());
+  return QStringLiteral("%1 is held by %2").arg(QString::fromLatin1(file), holder.Words());
 }
-
-std::string KeyboardOn(HostOnX& host) { return "the keyboard is on \"" + host.KeyboardWindowTitle().toStdString() + "\""; }
 
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // Each data file a start opens, held so that no one else may even read it,
-// past the start's wait: the window names it and whose program holds it
-// (and the start goes no further while it does); let go, the desktop comes
-// up.
+// past the start's wait: the line of the wait, then the window, name it and
+// whose program holds it (and the start goes no further while it does); let
+// go, the desktop comes up.
 TEST(HeldStartOnX, AFileHeldPastTheWaitIsNamedWithItsHolderAndTheDesktopComesUpOnceItIsFree) {
   if (!OnX()) GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
   const Company company;
@@ -74,6 +69,10 @@ TEST(HeldStartOnX, AFileHeldPastTheWaitIsNamedWithItsHolderAndTheDesktopComesUpO
     auto held = std::make_unique<vytest::OtherProcessHolds>(company.File(file), vytest::Hold::Exclusive);
     ASSERT_TRUE(held->Holds());
     HostOnX host(qEnvironmentVariable("DISPLAY"), {}, company.Env());
+    // While the start waits for it, its line names the file held and whose
+    // program holds it.
+    EXPECT_TRUE(host.WaitForWindow(
+        QStringLiteral("Waiting for %1, which %2 is using").arg(QString::fromLatin1(file), held->Words())));
     const QString window = HeldWindow(file, *held);
     ASSERT_TRUE(host.WaitForKeyboardOn(window)) << KeyboardOn(host);
     EXPECT_FALSE(host.WaitForWindow(kDesktop, 0)) << "the desktop came up while the file was held";

@@ -5,7 +5,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcessEnvironment>
+#include <QScreen>
 
 #include <xcb/xcb.h>
 
@@ -98,6 +102,12 @@ class HostOnX::XConnection {
   // Whether a window titled `title` is on the screen.
   bool Shows(const QString& title) { return ShowsBelow(root_, title); }
 
+  QStringList TitlesShown() {
+    QStringList titles;
+    TitlesBelow(root_, titles);
+    return titles;
+  }
+
   void SendKey(XKey key, unsigned short modifiers) { SendKeysym(static_cast<xcb_keysym_t>(key), modifiers); }
 
   // A printable ASCII character (its keysym is its code), with Shift where
@@ -188,6 +198,14 @@ class HostOnX::XConnection {
 
   bool ShowsBelow(xcb_window_t parent, const QString& title) { return FindBelow(parent, title) != XCB_NONE; }
 
+  void TitlesBelow(xcb_window_t parent, QStringList& titles) {
+    for (const xcb_window_t child : Children(parent)) {
+      if (!Viewable(child)) continue;
+      if (const QString title = Title(child); !title.isEmpty()) titles << title;
+      TitlesBelow(child, titles);
+    }
+  }
+
   xcb_window_t FindBelow(xcb_window_t parent, const QString& title) {
     for (const xcb_window_t child : Children(parent)) {
       if (!Viewable(child)) continue;
@@ -276,6 +294,8 @@ QString HostOnX::WaitForKeyboardOnOneOf(const QStringList& titles, int ms) {
 
 QString HostOnX::KeyboardWindowTitle() { return x_->KeyboardWindowTitle(); }
 
+QStringList HostOnX::WindowsShown() { return x_->TitlesShown(); }
+
 void HostOnX::Key(XKey key, unsigned short modifiers) { x_->SendKey(key, modifiers); }
 
 void HostOnX::Type(const QString& text) {
@@ -298,6 +318,14 @@ HostOnX::End HostOnX::WaitForEnd(int ms) {
   QFile errors(errorFile_);
   if (errors.open(QIODevice::ReadOnly)) end.errors = QString::fromLocal8Bit(errors.readAll());
   return end;
+}
+
+std::string KeyboardOn(HostOnX& host) {
+  const QString picture =
+      vytest::SaveFailurePicture(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QStringLiteral("keyboard"));
+  return QStringLiteral("the keyboard is on \"%1\"; on the screen: \"%2\"; the screen: %3")
+      .arg(host.KeyboardWindowTitle(), host.WindowsShown().join(QStringLiteral("\", \"")), picture)
+      .toStdString();
 }
 
 bool HoldsSanitizerReport(const QString& errors) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace hosttest {
 
@@ -71,6 +72,8 @@ class HostOnX {
   bool WaitUntilGone(const QString& title, int ms = kHostPatienceMs);
   // The title of the window that has the keyboard ("" for none).
   QString KeyboardWindowTitle();
+  // The titles of the windows on the screen, the lowest first.
+  QStringList WindowsShown();
   // Presses and releases `key` with `modifiers` held, in the window that
   // has the keyboard, as a keyboard's keys reach it through the server.
   void Key(XKey key, unsigned short modifiers = kNoModifier);
@@ -105,6 +108,10 @@ class HostOnX {
   QString errorFile_;
   QProcess host_;
 };
+
+// What a failed wait for the keyboard says: the window that has it, the
+// windows on the screen, and where the picture of the screen is kept.
+std::string KeyboardOn(HostOnX& host);
 
 // Whether a text that a program wrote on its standard error holds a report
 // of the address or undefined-behaviour sanitizer: a memory fault, a crash

@@ -12,6 +12,8 @@
 
 #include "hostrun.h"
 
+#include "host/testsbusywait.h"
+
 #include "testsupport/eventwait.h"
 #include "testsupport/heldfiles.h"
 #include "testsupport/testenv.h"
@@ -42,7 +44,10 @@ namespace {
 
 // The host's wait for a file another program holds, longer than any wait
 // of the tests' (the busy wait of every other act is the real one).
-const QStringList kLongBusyWait{QStringLiteral("--busy-wait"), QStringLiteral("600")};
+QProcessEnvironment WithALongBusyWait(QProcessEnvironment environment) {
+  environment.insert(QString::fromLatin1(testsbusywait::kVariable), QStringLiteral("600"));
+  return environment;
+}
 
 using hosttest::HostOnX;
 using hosttest::XKey;
@@ -68,8 +73,6 @@ class NewUser {
   QByteArray before_;
   QString dataFolder_;
 };
-
-std::string KeyboardOn(HostOnX& host) { return "the keyboard is on \"" + host.KeyboardWindowTitle().toStdString() + "\""; }
 
 // Opens the task `downs` rows below the first of the desktop's list.
 void OpenTask(HostOnX& host, int downs) {
@@ -386,14 +389,26 @@ void TypeARowOfJ100(HostOnX& host) {
   host.Key(XKey::Tab);
 }
 
-// Whether the screen shows no pixel of `color`.
-bool NoPixelOf(QRgb color) {
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  for (int y = 0; y < screen.height(); y += 4)
-    for (int x = 0; x < screen.width(); x += 4)
-      if (screen.pixel(x, y) == color) return false;
-  return true;
-}
+// The screen as a check reads it, the last picture read kept for the
+// check's failure.
+class ScreenRead {
+ public:
+  // Whether the screen shows a pixel of `color` now.
+  bool Shows(QRgb color) {
+    last_ = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int y = 0; y < last_.height(); y += 4)
+      for (int x = 0; x < last_.width(); x += 4)
+        if (last_.pixel(x, y) == color) return true;
+    return false;
+  }
+  // Where the last picture read is kept, for a failure to say.
+  std::string Kept(const char* what) const {
+    return "the screen: " + vytest::SaveFailurePicture(last_, QString::fromLatin1(what)).toStdString();
+  }
+
+ private:
+  QImage last_;
+};
 
 // A window of this test program over the whole screen, shown until it goes.
 class Cover {
@@ -409,7 +424,6 @@ class Cover {
     widget_.setGeometry(QGuiApplication::primaryScreen()->geometry());
     widget_.show();
   }
-  bool Shown() const { return !NoPixelOf(kColor); }
 
  private:
   QWidget widget_;
@@ -439,7 +453,7 @@ class SaveWaitingForTheMasterFile {
  private:
   const NewUser user_;
   const QString temp_ = vytest::MakeTestFolder(QStringLiteral("tmp"));
-  HostOnX host_{qEnvironmentVariable("DISPLAY"), kLongBusyWait, WithFoldersOfItsOwn(temp_)};
+  HostOnX host_{qEnvironmentVariable("DISPLAY"), {}, WithALongBusyWait(WithFoldersOfItsOwn(temp_))};
   QString master_;
   std::unique_ptr<vytest::OtherProgramsHold> held_;
 };
@@ -456,12 +470,14 @@ TEST(QuitOnX, TheWindowsKeepTheirPictureWhileASaveWaitsAndTheKeysTypedLandAfter)
   HostOnX& host = save.Host();
   const NewUser& user = save.User();
   host.Type(QStringLiteral("B-2"));  // the new row's, typed on during the wait
+  ScreenRead screen;
   {
     const Cover cover;
-    ASSERT_TRUE(vytest::HandleEventsUntil([&] { return cover.Shown(); }, hosttest::kHostPatienceMs));
+    ASSERT_TRUE(vytest::HandleEventsUntil([&] { return screen.Shows(Cover::kColor); }, hosttest::kHostPatienceMs))
+        << "the cover did not show; " << screen.Kept("cover");
   }
-  EXPECT_TRUE(vytest::HandleEventsUntil([] { return NoPixelOf(Cover::kColor); }, hosttest::kHostPatienceMs))
-      << "a window uncovered during the wait was not put on the screen again";
+  EXPECT_TRUE(vytest::HandleEventsUntil([&] { return !screen.Shows(Cover::kColor); }, hosttest::kHostPatienceMs))
+      << "a window uncovered during the wait was not put on the screen again; " << screen.Kept("uncovered");
   EXPECT_EQ(RowsOf(user.DataFile("log.qzl"), "LOG1"), 0) << "saved while the file was held";
   save.LetGo();
   host.Key(XKey::Tab);

@@ -132,12 +132,17 @@ TEST_F(DialogOwner, ADialogWithoutAParentAndABoxWithoutAnOwnerOpenOverIt) {
 
 // A window's first focus, put in it as it starts up, comes on a busy
 // machine after the window manager gave the new window the keyboard and
-// the person then went to another window: the keyboard stays there.  A
-// window that has been active since it was shown is still brought back by
-// a focus put in it, as a dialog's end puts the keys back in its owner.
+// the person then went to another window: the keyboard stays there.  So
+// does a focus that a window the person worked in puts in itself late (as
+// a close puts the keys on its Close button once its question was
+// answered), after the person went on to another window.  A window that
+// has been active since it was shown is still brought back by a focus put
+// in it once a dialog over it closed, as a dialog's end puts the keys back
+// in its owner.
 TEST_F(DialogOwner, AFocusPutInAWindowNotYetActiveLeavesTheKeyboardWhereThePersonWent) {
   QWidget started;
   auto* first = new QLineEdit(&started);
+  auto* second = new QLineEdit(&started);
   started.show();            // the window manager's activation is on its way
   worked_.activateWindow();  // and the person's click on another window after it
   CWnd::FromHandle(first)->SetFocus();
@@ -146,10 +151,21 @@ TEST_F(DialogOwner, AFocusPutInAWindowNotYetActiveLeavesTheKeyboardWhereThePerso
   EXPECT_EQ(started.focusWidget(), first) << "the focus waits in the window for its activation";
 
   ASSERT_TRUE(ShowActive(started));
-  ASSERT_TRUE(ShowActive(worked_));
+  ASSERT_TRUE(ShowActive(worked_));  // the person went on
+  CWnd::FromHandle(second)->SetFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &worked_) << "a focus put late in the window left took the keyboard back";
+  EXPECT_EQ(started.focusWidget(), second) << "the focus waits in the window for the person's return";
+
+  ASSERT_TRUE(ShowActive(started));
+  {
+    QDialog dialog(&started);
+    ASSERT_TRUE(ShowActive(dialog));
+  }
+  NoWindowActiveYet();
   CWnd::FromHandle(first)->SetFocus();
   EXPECT_TRUE(QTest::qWaitFor([&started] { return QApplication::activeWindow() == &started; }))
-      << "a window active since it was shown comes back with a focus put in it";
+      << "a window active since it was shown comes back with a focus put in it once a dialog over it closed";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "vycommon/fileholder.h"
 #include "vycommon/heldwait.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QEventLoop>
@@ -21,8 +22,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -163,16 +166,27 @@ TEST_F(HeldWait, ACallOutsideAnyActLeavesTheNextActItsWholeWait) {
 }
 
 // A wait that another program's hold outlasts ends with the act: the same
-// calls go through at once when the hold ends within it.
+// calls go through at once when the hold ends within it, here as the wait
+// is said.
 TEST_F(HeldWait, AWaitEndsAsSoonAsTheHoldDoes) {
   auto held = std::make_unique<vytest::OtherProgramsHold>(folder_.FilePath(), vytest::Hold::Exclusive);
   ASSERT_TRUE(held->Holds());
-  const vyioHeldWaitAct act;
-  std::thread letGo([&] {
-    std::this_thread::sleep_for(milliseconds(kWaitMs / 4));
+  std::promise<void> said;
+  std::atomic<bool> told{false};
+  const auto tell = [&] {
+    if (!told.exchange(true)) said.set_value();
+  };
+  const vyioHeldWait::Reporter before = vyioHeldWait::SetReporter([&tell](vyioHeldWait::Phase phase, const QString&) {
+    if (phase == vyioHeldWait::Phase::Begins) tell();
+  });
+  std::thread letGo([&held, whenSaid = said.get_future()] {
+    whenSaid.wait();
     held.reset();
   });
+  const vyioHeldWaitAct act;
   const Timed read = TimeOf(&Read, file_);
+  (void)vyioHeldWait::SetReporter(before);
+  tell();  // a read that never waited lets the thread end all the same
   letGo.join();
   EXPECT_EQ(read.answer, vyioStatus::Success);
   EXPECT_LT(read.took, milliseconds(kWaitMs));
@@ -199,11 +213,54 @@ TEST(FileHolder, TellsWhoseProgramHoldsAFileOnlyWhenTheSystemCan) {
     EXPECT_EQ(holder->program, QStringLiteral("vy_fileholder"));
     EXPECT_EQ(holder->user, vyioModes::RunningUserName());
     EXPECT_EQ(holder->writes, kind != vytest::Hold::Read);
+    // Only a hold that bars readers too keeps a read of the file waiting.
+    EXPECT_EQ(vyioReaderBarrierOf(folder.FilePath()).has_value(), kind == vytest::Hold::Exclusive);
     EXPECT_EQ(vyioHeldWait::WaitingFor(folder.FilePath()),
               QStringLiteral("Waiting for %1, which vy_fileholder of %2 (process %3) is using")
                   .arg(QFileInfo(folder.FilePath()).fileName(), vyioModes::RunningUserName())
                   .arg(held.Pid()));
   }
+}
+
+// Every connection reads its group's anchor (groups.vyio) as it attaches
+// its first data file: another process whose hold keeps readers out of the
+// anchor keeps every data file of the folder waiting, and the anchor, not
+// the data file, is the file named with its holder, in the wait's words and
+// in why a call was refused.  A read left open or a BEGIN IMMEDIATE on the
+// anchor keeps no one waiting: the data file is the one named.
+TEST(FileHolder, TheGroupsAnchorHeldAgainstReadersIsTheFileNamedWithItsHolder) {
+  DataFolder folder;
+  vyioDataFile file;
+  ASSERT_EQ(file.OpenOrCreatePrenamed("TST"), vyioStatus::Success);
+  ASSERT_EQ(AddFivePeople(file), vyioStatus::Success);
+  const QString anchor = QDir(folder.Path()).filePath(QStringLiteral("groups.vyio"));
+  ASSERT_TRUE(QFileInfo(anchor).isFile());
+  for (const vytest::Hold kind : {vytest::Hold::Read, vytest::Hold::Immediate, vytest::Hold::Exclusive}) {
+    SCOPED_TRACE(vytest::HoldWords(kind));
+    const vytest::OtherProcessHolds held(anchor, kind);
+    ASSERT_TRUE(held.Holds());
+    const bool barred = kind == vytest::Hold::Exclusive;
+    EXPECT_EQ(vyioHeldFile(folder.FilePath()), barred ? anchor : folder.FilePath());
+    if (!barred) continue;
+    EXPECT_EQ(vyioWhyBusy(folder.FilePath()),
+              QStringLiteral("the data file \"%1\" is busy: %2; try again once it is done")
+                  .arg(anchor, held.HoldsIt()));
+    // A reader of a group of its own attaches the file anew, and waits for
+    // the anchor: the line that says the wait names it.
+    QStringList said;
+    const vyioHeldWait::Reporter was =
+        vyioHeldWait::SetReporter([&said](vyioHeldWait::Phase phase, const QString& what) {
+          if (phase == vyioHeldWait::Phase::Begins) said << what;
+        });
+    {
+      const vytest::BusyWaitOf wait(kWaitMs);
+      const vyioHeldWaitAct act;
+      (void)NameOf(1, 4242);
+    }
+    (void)vyioHeldWait::SetReporter(was);
+    EXPECT_EQ(said, QStringList{QStringLiteral("Waiting for groups.vyio, which %1 is using").arg(held.Words())});
+  }
+  EXPECT_EQ(NameOf(1, 4242), QStringLiteral("Ann"));
 }
 
 }  // namespace heldwaittest

@@ -18,8 +18,10 @@
 #include "vydm/gridcontrols.h"
 #include "win/module.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -107,6 +109,18 @@ class SpecSectKeysTest : public ::testing::Test {
   }
 
   QString CellShown(int row, int column) { return IsOpen() ? Grid()->CellText(row, column) : QString(); }
+  // The access keys that the window's buttons and labels take now: those
+  // shown and not greyed.
+  QList<QKeySequence> AccessKeysTaken() {
+    QList<QKeySequence> keys;
+    if (!IsOpen()) return keys;
+    const QWidget* window = frame_->GetSafeHwnd();
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+      if (button->isVisible() && button->isEnabled()) keys << QKeySequence::mnemonic(button->text());
+    for (const QLabel* label : window->findChildren<QLabel*>())
+      if (label->isVisible() && label->isEnabled()) keys << QKeySequence::mnemonic(label->text());
+    return keys;
+  }
   bool EditorHasFocus() {
     if (!IsOpen()) return false;
     CWnd* control = Grid()->ColumnControl(Grid()->ActiveColumn());
@@ -241,16 +255,24 @@ TEST_F(SpecSectKeysTest, EscapeTakesBackTheCellsEditBeforeItAsksToCancelTheRowsC
 }
 
 // Alt and a letter is an access key, never text: one that no button takes
-// (Cancel, which has A, is disabled while the row has no change) types
-// nothing into the cell being edited.
+// (Cancel's, greyed while the row has no change, or one that no button or
+// label of the window has) types nothing into the cell being edited.
 TEST_F(SpecSectKeysTest, AnAccessKeyNoButtonTakesTypesNothingIntoTheCellBeingEdited) {
   ClickCell(1, 1);
   ASSERT_TRUE(user::WaitFor([this] { return EditorHasFocus(); }));
   user::Key(Qt::Key_End);
-  ASSERT_FALSE(Button(pgCancel)->isEnabled());
-  for (const Qt::Key key : {Qt::Key_A, Qt::Key_Z, Qt::Key_7}) {
+  const auto* cancel = qobject_cast<const QAbstractButton*>(Button(pgCancel));
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_FALSE(cancel->isEnabled());
+  const QKeySequence cancels = QKeySequence::mnemonic(cancel->text());
+  ASSERT_FALSE(cancels.isEmpty()) << "Cancel has no access key";
+  for (const Qt::Key key : {cancels[0].key(), Qt::Key_Z, Qt::Key_7}) {
+    const QKeySequence accessKey(QKeyCombination(Qt::AltModifier, key));
+    // No control shown has it: one that had would act on it, a moment
+    // after the key as a button clicks.
+    ASSERT_FALSE(AccessKeysTaken().contains(accessKey)) << accessKey.toString().toStdString() << " is a control's";
     user::Key(key, Qt::AltModifier);
-    EXPECT_EQ(CellShown(1, 1), "Division 2") << QKeySequence(key).toString().toStdString();
+    EXPECT_EQ(CellShown(1, 1), "Division 2") << accessKey.toString().toStdString();
   }
   EXPECT_FALSE(RowChanged());
   EXPECT_TRUE(EditorHasFocus());

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -142,6 +143,65 @@ TEST(KeysAhead, AWindowThatAKeyHandedOverOpensTakesTheKeysAfterIt) {
   EXPECT_TRUE(user::WaitFor([&named] { return !named.isEmpty(); }));
   EXPECT_EQ(named, QStringLiteral("abc"));
   EXPECT_EQ(field.text(), QString());
+}
+
+// A window with a field to type in, whose shortcut Return notes what the
+// field held as it was taken.
+struct Typed {
+  explicit Typed(const char* title) {
+    window.setWindowTitle(QString::fromLatin1(title));
+    (new QVBoxLayout(&window))->addWidget(field);
+    QObject::connect(new QShortcut(Qt::Key_Return, &window), &QShortcut::activated, &window,
+                     [this] { heldAtReturn = field->text(); });
+  }
+  QWidget window;
+  QLineEdit* field = new QLineEdit(&window);
+  QString heldAtReturn;
+};
+
+// The keys typed in the window a step opened, once the window system gave
+// it the keyboard, are its own however late the busy program comes to
+// them, and those held for it go there first: a person who went on to
+// another window meanwhile finds what was typed where it was typed, and a
+// shortcut acts on what was typed before it.
+TEST(KeysAhead, KeysLandWhereTheyWereTypedWhenThePersonGoesOnBeforeTheProgramCatchesUp) {
+  const struct {
+    const char* what;
+    const char* ahead;   // before the window had the keyboard
+    const char* inIt;    // once it had
+    bool wentOn;         // then to the window started from, "z" typed there
+    const char* field;   // what the window's field holds at the end
+    const char* atReturn;
+  } cases[] = {
+      {"typed in it, then on", "", "abc", true, "abc", ""},
+      {"typed ahead and in it, then on", "ab", "c", true, "abc", ""},
+      {"typed ahead, then on", "ab", "", true, "ab", ""},
+      {"typed ahead, then its shortcut", "ab", "\n", false, "ab", "ab"},
+  };
+  for (const auto& typed : cases) {
+    SCOPED_TRACE(typed.what);
+    Typed startedFrom("Started from");
+    Typed opened("Opened");
+    ASSERT_TRUE(user::ShowActive(&startedFrom.window));
+    vyKeysAhead::Begin();
+    opened.window.show();
+    vyKeysAhead::StepOver();
+    // The program handles nothing from here until the last key is typed.
+    ASSERT_TRUE(user::TypeAhead(QString::fromLatin1(typed.ahead))) << "no X server took the keys";
+    ASSERT_TRUE(user::WaitAtTheServerForKeyboardOn(opened.window.windowHandle()));
+    ASSERT_TRUE(user::TypeAhead(QString::fromLatin1(typed.inIt)));
+    if (typed.wentOn) {
+      ASSERT_TRUE(user::GoAtTheServerTo(startedFrom.window.windowHandle()));
+      ASSERT_TRUE(user::TypeAhead(QStringLiteral("z")));
+    }
+    const QString wentOnField = typed.wentOn ? QStringLiteral("z") : QString();
+    EXPECT_TRUE(user::WaitFor([&] {
+      return opened.field->text() == typed.field && opened.heldAtReturn == typed.atReturn &&
+             startedFrom.field->text() == wentOnField;
+    })) << "opened: \"" << opened.field->text().toStdString() << "\" (at Return \""
+        << opened.heldAtReturn.toStdString() << "\"), started from: \"" << startedFrom.field->text().toStdString()
+        << "\"";
+  }
 }
 
 }  // namespace keysaheadtest
