@@ -5,9 +5,12 @@
 // desktop's task list, which has the keyboard until the window manager
 // gives it to the new window.  They are typed here in one go with the
 // Return that chooses the task, so that every one of them reaches the
-// program before its window can show, however fast the machine.  A box the
-// task shows first is answered only by a key typed once it shows, never by
-// that Return pressed again.
+// program before its window can show, however fast the machine; and again
+// at the moment the program shows the window, before the window manager
+// can give it the keyboard, so that they reach the program once a dialog
+// the task waits on is up over the desktop that has the keys still.  A box
+// the task shows first is answered only by a key typed once it shows, never
+// by that Return pressed again.
 
 #include "desktopsession.h"
 
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -178,6 +183,35 @@ struct Typed {
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
+// Types keys ahead at the moment a window titled `title` shows, before the
+// window manager can give it the keyboard: the server sends them to the
+// window that has the keyboard still, the desktop, over which a dialog the
+// task waits on is up by the time the program reads them.
+class TypedAsItShows : public QObject {
+ public:
+  TypedAsItShows(QString title, std::vector<Typed> typed) : title_(std::move(title)), typed_(std::move(typed)) {
+    qApp->installEventFilter(this);
+  }
+  ~TypedAsItShows() override { qApp->removeEventFilter(this); }
+  TypedAsItShows(const TypedAsItShows&) = delete;
+  TypedAsItShows& operator=(const TypedAsItShows&) = delete;
+  std::optional<bool> sent;  // once it showed: whether the server took the keys
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (sent || event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    const auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || window->windowTitle() != title_) return false;
+    sent = true;
+    for (const Typed& typed : typed_) sent = *sent && user::TypeAhead(QString::fromLatin1(typed.text), typed.modifiers);
+    return false;
+  }
+
+ private:
+  const QString title_;
+  const std::vector<Typed> typed_;
+};
+
 TEST_F(TaskKeys, KeysTypedWithTheReturnThatChoosesATaskLandInItsWindowWhateverItsKind) {
   // Closes a dialog, which asks first when it holds what was typed.
   const auto cancel = [](QWidget* dialog) {
@@ -206,28 +240,37 @@ TEST_F(TaskKeys, KeysTypedWithTheReturnThatChoosesATaskLandInItsWindowWhateverIt
        {{"f", Qt::AltModifier}, {"09\n"}}, SectionChosen, "on \"09 29 00\"",
        [this](QWidget*) { host_->CloseTaskWindows(); }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.task);
-    bool checked = false;
-    const auto check = [&](QWidget* window) {
-      EXPECT_TRUE(user::WaitFor([&] { return c.landed(window) == QString::fromLatin1(c.expected); }))
-          << c.landed(window).toStdString();
-      c.close(window);
-      checked = true;
-    };
-    ASSERT_NO_FATAL_FAILURE(Point(QString::fromLatin1(c.task)));
-    if (c.modal) user::OnNextModal(check, kWindowPatienceMs);
-    bool sent = user::TypeAhead(QStringLiteral("\n"));
-    for (const Typed& typed : c.typed) sent = sent && user::TypeAhead(QString::fromLatin1(typed.text), typed.modifiers);
-    ASSERT_TRUE(sent) << "no X server took the keys";
-    if (!c.modal) {
-      QWidget* window = user::WaitForWindow(QString::fromLatin1(c.title), kWindowPatienceMs);
-      ASSERT_NE(window, nullptr);
-      check(window);
+  // With the Return, or once the program has begun to show the window.
+  for (const bool asItShows : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.task);
+      SCOPED_TRACE(asItShows ? "typed as the window shows" : "typed with the Return");
+      bool checked = false;
+      const auto check = [&](QWidget* window) {
+        EXPECT_TRUE(user::WaitFor([&] { return c.landed(window) == QString::fromLatin1(c.expected); }))
+            << c.landed(window).toStdString();
+        c.close(window);
+        checked = true;
+      };
+      ASSERT_NO_FATAL_FAILURE(Point(QString::fromLatin1(c.task)));
+      if (c.modal) user::OnNextModal(check, kWindowPatienceMs);
+      std::optional<TypedAsItShows> typedAsItShows;
+      if (asItShows) typedAsItShows.emplace(QString::fromLatin1(c.title), c.typed);
+      bool sent = user::TypeAhead(QStringLiteral("\n"));
+      if (!asItShows)
+        for (const Typed& typed : c.typed)
+          sent = sent && user::TypeAhead(QString::fromLatin1(typed.text), typed.modifiers);
+      ASSERT_TRUE(sent) << "no X server took the keys";
+      if (!c.modal) {
+        QWidget* window = user::WaitForWindow(QString::fromLatin1(c.title), kWindowPatienceMs);
+        ASSERT_NE(window, nullptr);
+        check(window);
+      }
+      EXPECT_TRUE(user::WaitFor([&checked] { return checked; }, kWindowPatienceMs));
+      if (typedAsItShows) EXPECT_EQ(typedAsItShows->sent, true) << "no X server took the keys";
+      ASSERT_TRUE(user::WaitForNoModal());
+      EXPECT_EQ(WindowsTitled(QString::fromLatin1(c.title)), 0);
     }
-    EXPECT_TRUE(user::WaitFor([&checked] { return checked; }, kWindowPatienceMs));
-    ASSERT_TRUE(user::WaitForNoModal());
-    EXPECT_EQ(WindowsTitled(QString::fromLatin1(c.title)), 0);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "mfc/keysahead.h"
 #include "mfc/msgbox.h"
+#include "testsupport/readiness.h"
 #include "testsupport/typedahead.h"
 #include "testsupport/useractions.h"
 
@@ -15,8 +16,10 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -119,30 +122,57 @@ TEST(KeysAhead, KeysHeldAfterOneThatBringsUpABoxAreNoAnswerToIt) {
 }
 
 // A window that a key handed over opens (Return in a field that asks for a
-// name) takes the keys typed after that key, as if typed there.
+// name, or offers a drop-down menu) takes the keys typed after that key, as
+// if typed there.
 TEST(KeysAhead, AWindowThatAKeyHandedOverOpensTakesTheKeysAfterIt) {
-  QLineEdit field;
-  field.setWindowTitle(QStringLiteral("Window"));
-  QString named;
-  QObject::connect(&field, &QLineEdit::returnPressed, &field, [&] {
-    QDialog dialog(&field);
-    dialog.setWindowTitle(QStringLiteral("Name"));
-    auto* name = new QLineEdit(&dialog);
-    (new QVBoxLayout(&dialog))->addWidget(name);
-    dialog.exec();
-    named = name->text();
-  });
-  ASSERT_TRUE(user::ShowActive(&field));
-  ASSERT_TRUE(HoldTyped(QStringLiteral("\nabc")));
-  user::OnNextModal([](QWidget* dialog) {
-    auto* name = dialog->findChild<QLineEdit*>();
-    EXPECT_TRUE(user::WaitFor([name] { return name->text() == QStringLiteral("abc"); })) << name->text().toStdString();
-    user::Key(Qt::Key_Escape);
-  });
-  vyKeysAhead::StepOver();  // no window opened: the keys go to the field
-  EXPECT_TRUE(user::WaitFor([&named] { return !named.isEmpty(); }));
-  EXPECT_EQ(named, QStringLiteral("abc"));
-  EXPECT_EQ(field.text(), QString());
+  const struct {
+    const char* kind;
+    const char* typed;
+    std::function<QString(QWidget* over)> open;  // opens the window; what it took
+    const char* took;
+  } windows[] = {
+      {"dialog", "\nabc",
+       [](QWidget* over) {
+         QDialog dialog(over);
+         dialog.setWindowTitle(QStringLiteral("Name"));
+         auto* name = new QLineEdit(&dialog);
+         (new QVBoxLayout(&dialog))->addWidget(name);
+         user::OnNextModal([name](QWidget*) {
+           EXPECT_TRUE(user::WaitFor([name] { return name->text() == QStringLiteral("abc"); }))
+               << name->text().toStdString();
+           user::Key(Qt::Key_Escape);
+         });
+         dialog.exec();
+         return name->text();
+       },
+       "abc"},
+      // A drop-down takes the keys without the window system's keyboard
+      // going anywhere: its letter chooses an entry.
+      {"drop-down", "\nb",
+       [](QWidget* over) {
+         QMenu menu(over);
+         for (const char* entry : {"&alpha", "&beta", "&gamma"}) menu.addAction(QString::fromLatin1(entry));
+         // One that never gets the key is closed once the user actions'
+         // patience is out, and the case fails.
+         QTimer::singleShot(user::Patience::Milliseconds(), &menu, &QMenu::close);
+         const QAction* chosen = menu.exec(over->mapToGlobal(QPoint(0, over->height())));
+         return chosen ? QString(chosen->text()).remove(u'&') : QString();
+       },
+       "beta"},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.kind);
+    QLineEdit field;
+    field.setWindowTitle(QStringLiteral("Window"));
+    std::optional<QString> took;
+    QObject::connect(&field, &QLineEdit::returnPressed, &field, [&] { took = w.open(&field); });
+    ASSERT_TRUE(user::ShowActive(&field));
+    ASSERT_TRUE(HoldTyped(QString::fromLatin1(w.typed)));
+    vyKeysAhead::StepOver();  // no window opened: the keys go to the field
+    EXPECT_TRUE(user::WaitFor([&took] { return took.has_value(); }));
+    EXPECT_EQ(took.value_or(QString()), QString::fromLatin1(w.took));
+    EXPECT_EQ(field.text(), QString());
+  }
 }
 
 // A window with a field to type in, whose shortcut Return notes what the
