@@ -55,6 +55,14 @@ class KeysCome : public QObject {
   return user::TypeAhead(text) && user::WaitFor([&come, &text] { return come.releases == text.size(); });
 }
 
+// Shows `field` as a window of its own whose Return runs `act`, and waits
+// until it has the keyboard.
+[[nodiscard]] bool ShowActiveWithReturn(QLineEdit& field, const std::function<void()>& act) {
+  field.setWindowTitle(QStringLiteral("Window"));
+  QObject::connect(&field, &QLineEdit::returnPressed, &field, act);
+  return user::ShowActive(&field);
+}
+
 TEST(KeysAhead, KeysHeldBeforeABoxShowsAreNoAnswerToIt) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("Window"));
@@ -104,10 +112,8 @@ TEST(KeysAhead, KeysHeldAfterOneThatBringsUpABoxAreNoAnswerToIt) {
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.kind);
     QLineEdit field;
-    field.setWindowTitle(QStringLiteral("Window"));
     std::optional<bool> yes;
-    QObject::connect(&field, &QLineEdit::returnPressed, &field, [&] { yes = b.ask(&field); });
-    ASSERT_TRUE(user::ShowActive(&field));
+    ASSERT_TRUE(ShowActiveWithReturn(field, [&] { yes = b.ask(&field); }));
     ASSERT_TRUE(HoldTyped(QStringLiteral("\n\n")));
     user::OnNextModal([](QWidget* shown) {
       // Whatever the box was handed as it came to have the keyboard is there.
@@ -163,10 +169,8 @@ TEST(KeysAhead, AWindowThatAKeyHandedOverOpensTakesTheKeysAfterIt) {
   for (const auto& w : windows) {
     SCOPED_TRACE(w.kind);
     QLineEdit field;
-    field.setWindowTitle(QStringLiteral("Window"));
     std::optional<QString> took;
-    QObject::connect(&field, &QLineEdit::returnPressed, &field, [&] { took = w.open(&field); });
-    ASSERT_TRUE(user::ShowActive(&field));
+    ASSERT_TRUE(ShowActiveWithReturn(field, [&] { took = w.open(&field); }));
     ASSERT_TRUE(HoldTyped(QString::fromLatin1(w.typed)));
     vyKeysAhead::StepOver();  // no window opened: the keys go to the field
     EXPECT_TRUE(user::WaitFor([&took] { return took.has_value(); }));
