@@ -421,7 +421,7 @@ TEST(DefaultDataFolder, AMembersRecordOrLockBesideTheSettingsStopsNoStart) {
 // A start without a display that meets a data file another program holds
 // past the wait (a long write holds it so) ends with exit 3, as it may,
 // saying which file is held and whose program holds it: never that a file
-// that is there could not be made.
+// that is there could not be made.  The wait is the shortest a start takes.
 TEST(DefaultDataFolder, AStartWithoutADisplayNamesTheHeldFileAndWhoseProgramHoldsIt) {
   const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
   const HostRun made = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
@@ -433,7 +433,7 @@ TEST(DefaultDataFolder, AStartWithoutADisplayNamesTheHeldFileAndWhoseProgramHold
     const QString file = QDir(folder).filePath(QString::fromLatin1(name));
     const vytest::OtherProcessHolds held(file, vytest::Hold::Exclusive);
     ASSERT_TRUE(held.Holds());
-    const HostRun run = runHost({}, false, env);
+    const HostRun run = runHost(kShortBusyWait, false, env);
     EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("the data file \"%1\" is busy: vy_fileholder of %2 (process %3) is "
                                                    "writing it")

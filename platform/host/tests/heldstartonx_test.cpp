@@ -62,9 +62,9 @@ std::string KeyboardOn(HostOnX& host) { return "the keyboard is on \"" + host.Ke
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // Each data file a start opens, held so that no one else may even read it,
-// past the start's wait: the window names it and whose program holds it
-// (and the start goes no further while it does); let go, the desktop comes
-// up.
+// past the start's wait (at its shortest: the case shows what follows it):
+// the window names it and whose program holds it (and the start goes no
+// further while it does); let go, the desktop comes up.
 TEST(HeldStartOnX, AFileHeldPastTheWaitIsNamedWithItsHolderAndTheDesktopComesUpOnceItIsFree) {
   if (!OnX()) GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
   const Company company;
@@ -73,7 +73,7 @@ TEST(HeldStartOnX, AFileHeldPastTheWaitIsNamedWithItsHolderAndTheDesktopComesUpO
     SCOPED_TRACE(file);
     auto held = std::make_unique<vytest::OtherProcessHolds>(company.File(file), vytest::Hold::Exclusive);
     ASSERT_TRUE(held->Holds());
-    HostOnX host(qEnvironmentVariable("DISPLAY"), {}, company.Env());
+    HostOnX host(qEnvironmentVariable("DISPLAY"), kShortBusyWait, company.Env());
     const QString window = HeldWindow(file, *held);
     ASSERT_TRUE(host.WaitForKeyboardOn(window)) << KeyboardOn(host);
     EXPECT_FALSE(host.WaitForWindow(kDesktop, 0)) << "the desktop came up while the file was held";
@@ -123,7 +123,7 @@ TEST(HeldStartOnX, StopOrASigtermWhileTheWindowWaitsEndsTheStart) {
     SCOPED_TRACE(c.how);
     const vytest::OtherProcessHolds held(company.File("jobcost.jcm"), vytest::Hold::Exclusive);
     ASSERT_TRUE(held.Holds());
-    HostOnX host(qEnvironmentVariable("DISPLAY"), {}, company.Env());
+    HostOnX host(qEnvironmentVariable("DISPLAY"), kShortBusyWait, company.Env());
     ASSERT_TRUE(host.WaitForKeyboardOn(HeldWindow("jobcost.jcm", held))) << KeyboardOn(host);
     c.end(host);
     const HostOnX::End end = host.WaitForEnd();
