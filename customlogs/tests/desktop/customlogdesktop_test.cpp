@@ -664,8 +664,11 @@ constexpr short kKeyFactoryTable = 5;
 // When no record id can be made for a new entry (another user holds the
 // key factory's row), the key factory says so and the entry's own box says
 // the entry cannot be saved; both are titled as the program's boxes are,
-// and the entry stays in the grid to be saved again.
+// and the entry stays in the grid to be saved again.  The key factory's tries
+// answer at once (the save that waits them out at the real length is
+// AnEntrysSaveWaitsForAMasterFileAnotherProgramReadsOneWaitInAll).
 TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInBoxesTitledAsTheProgramsOwn) {
+  const vytest::NoBusyWait noWait;
   QWidget* entry = OpenEntry(QStringLiteral("Permits"));
   ASSERT_NE(entry, nullptr);
   ASSERT_TRUE(ChooseJob(entry, QStringLiteral("J-100"), QStringLiteral("Harbour Offices (J-100)")));
