@@ -43,7 +43,7 @@ HRESULT CChangeEvent::TakeNumberClaim(long job, const char* method) {
     folder = vyPath::DataFolder();
   }
   auto claim = std::make_shared<CChangeEventNumberClaim>(folder, job);
-  if (!claim->Take(CChangeEventNumberClaim::kSaveWaitMs)) {
+  if (!claim->Take()) {
     return ReportError<IChangeEvent>(
         E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), method);
   }

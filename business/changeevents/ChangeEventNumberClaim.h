@@ -21,14 +21,13 @@ class CChangeEventNumberClaim {
  public:
   // The claim of job `jobId` among the users of `dataFolder`.
   CChangeEventNumberClaim(const QString& dataFolder, long jobId);
-  // Waits up to `waitMs` for another user's claim to end; false when it did
-  // not.  A claim this process holds already is shared at once; a claim
-  // left by a process that ended is taken over.
-  [[nodiscard]] bool Take(int waitMs);
+  // Waits for another user's claim to end as for any other program's hold:
+  // within the act's one wait (vycommon/heldwait.h), however many claims
+  // the act takes, and no longer once the program was asked to end; false
+  // when it did not end.  A claim this process holds already is shared at
+  // once; a claim left by a process that ended is taken over.
+  [[nodiscard]] bool Take();
   // The claim ends when its last holder in the process goes.
-
-  // How long a save waits for another user who is saving in the same job.
-  static constexpr int kSaveWaitMs = 15000;
   // The lock file through which the users of `dataFolder` share the claim
   // of job `jobId`.
   static QString PathOf(const QString& dataFolder, long jobId) {

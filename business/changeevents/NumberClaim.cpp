@@ -3,15 +3,11 @@
 // claim that blocks the next user.
 #include "business/changeevents/ChangeEventNumberClaim.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include "vycommon/heldwait.h"
 
 #include <map>
 
 namespace {
-
-// How often a user waiting for the claim looks again.
-constexpr unsigned long kRetryMs = 20;
 
 // The claims this process holds, by lock file; an entry lives as long as
 // one of its holders.
@@ -25,13 +21,12 @@ std::map<QString, std::weak_ptr<vyioLockFile>>& HeldClaims() {
 CChangeEventNumberClaim::CChangeEventNumberClaim(const QString& dataFolder, long jobId)
     : path_(PathOf(dataFolder, jobId)) {}
 
-bool CChangeEventNumberClaim::Take(int waitMs) {
+bool CChangeEventNumberClaim::Take() {
   if (lock_) return true;
   std::weak_ptr<vyioLockFile>& entry = HeldClaims()[path_];
   if ((lock_ = entry.lock())) return true;
   auto lock = std::make_shared<vyioLockFile>(path_.chopped(QStringLiteral(".lck").size()));
-  const QDeadlineTimer deadline(waitMs);
-  for (;;) {
+  for (bool begins = true;; begins = false) {
     switch (lock->Acquire(kClaimOffset)) {
       case vyioLockFile::Result::Taken:
         entry = lock;
@@ -40,7 +35,6 @@ bool CChangeEventNumberClaim::Take(int waitMs) {
       case vyioLockFile::Result::Failed: return false;
       case vyioLockFile::Result::HeldByOther: break;
     }
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(kRetryMs);
+    if (!vyioHeldWait::Step(path_, begins)) return false;
   }
 }

@@ -72,7 +72,7 @@ HRESULT CChangeOrder::ClaimChangeEventNumbers(std::vector<CChangeEventNumberClai
   }
   for (long job : jobs) {
     claims.emplace_back(folder, job);
-    if (!claims.back().Take(CChangeEventNumberClaim::kSaveWaitMs)) {
+    if (!claims.back().Take()) {
       return ReportError<IChangeOrder>(
           E_FAIL, QStringLiteral("Another user is saving a change event of this job; please try again."), method);
     }

@@ -33,6 +33,17 @@ constexpr short kFlagOff = 0;
 // The entry type with the company's descriptions and initial capitals.
 QString EntryTypeText(const QString& entryType) { return vyString::InitCaps(vyString::ReplaceCustomDescriptions(entryType)); }
 
+// The plural of an entry type, by its last word: "Entry" gives "Entries",
+// "Change Order" "Change Orders", "Punch List Box" "Punch List Boxes".
+QString PluralOf(const QString& text) {
+  const auto endsWith = [&text](const char* end) { return text.endsWith(QLatin1String(end), Qt::CaseInsensitive); };
+  if (text.size() > 1 && endsWith("y") && !QStringLiteral("aeiou").contains(text.at(text.size() - 2).toLower()))
+    return text.chopped(1) + (text.back().isUpper() ? QStringLiteral("IES") : QStringLiteral("ies"));
+  for (const char* end : {"s", "x", "z", "ch", "sh"})
+    if (endsWith(end)) return text + (text.back().isUpper() ? QStringLiteral("ES") : QStringLiteral("es"));
+  return text.isEmpty() ? text : text + (text.back().isUpper() ? u'S' : u's');
+}
+
 // The job-cost file and valid-job object that the checks of every job field
 // share, released by _ClearAllHandlers (or the next check that needs them).
 struct JobCostHandlers {
@@ -178,7 +189,7 @@ int qzJobDBCombo::CheckClosedJob(const CString& text, const CString& entryType) 
   CheckWithJobCost();
   bool prohibited = false;
   if (qzJCControls::ProhibitClosedJobs(&prohibited) != S_OK) prohibited = false;
-  const QString entries = EntryTypeText(entryType) + QStringLiteral("s");
+  const QString entries = PluralOf(EntryTypeText(entryType));
   int result = kJobAccepted;
   if (prohibited) {
     (void)ShowMessage(kMessageClosedJobProhibited, hqmStyleOK, text, entries);

@@ -214,17 +214,20 @@ void qzJobDBCombo::ListItems(CString number) {
   TaskWindowLookup::PreModalDialogCall(nullptr, TaskWindowLookup::GetTopmostAppWindow());
   const INT_PTR answer = dialog.DoModal();
   TaskWindowLookup::PostModalDialogCall();
+  vydmDBComboBox* field = GetQZDBCombo();
+  const vydmDBComboBox::FieldState before = field ? field->State() : vydmDBComboBox::FieldState{};
   if (answer == IDOK) {
     SetComboValue(dialog.GetSelectedItem());
     if (proxy_) (void)proxy_->SetValue(dialog.GetSelectedItem(), 0, true);
-    if (updatePreferredJob_ && preferredJob_) {
-      preferredJob_->UpdatePreferredJob(dialog.GetSelectedItem().toLong(), dialog.GetSelectedItemDesc(),
-                                        dialog.GetSelectedItemNum());
-    }
   }
   gettingFocusFromJobList_ = true;
-  if (GetQZDBCombo()) GetQZDBCombo()->SetFocus();
+  if (field) field->SetFocus();
   gettingFocusFromJobList_ = false;
+  if (answer != IDOK || (field && !field->TakeChosenValue(before))) return;
+  if (updatePreferredJob_ && preferredJob_) {
+    preferredJob_->UpdatePreferredJob(dialog.GetSelectedItem().toLong(), dialog.GetSelectedItemDesc(),
+                                      dialog.GetSelectedItemNum());
+  }
 }
 
 CString qzJobDBCombo::GetJobIndex() {

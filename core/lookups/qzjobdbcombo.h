@@ -95,7 +95,10 @@ class qzJobDBCombo : public qzDBComboBase {
   void SetComboValue(CString jobId);
   // Positions the search source on the job shown.
   void SynchSearchDataSource();
-  // Opens the find-job dialog at a number; the job chosen is shown and kept.
+  // Opens the find-job dialog at a number.  The job chosen is shown, and
+  // is the window's as a job typed into the field and left is: the window
+  // checks it (a closed job asks first) and takes it at once.  A job the
+  // window refuses leaves the field as it was and is not the last used job.
   void ListItems(CString number);
 
   CString GetJobIndex();

@@ -4,12 +4,13 @@
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/guardedopen.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,7 +26,7 @@ constexpr short kLockStatusWriteProtected = 6;
 constexpr short kLockStatusHeldByOther = 7;
 constexpr short kLockStatusNoRecord = 11;
 constexpr int kFileLockTries = 5;
-constexpr unsigned long kFileLockWaitMs = 100;
+constexpr int kFileLockWaitMs = 100;
 
 // Fills the key of a program's lock record into the file's record buffer.
 void setProgramKey(short file, unsigned short program) {
@@ -95,6 +96,20 @@ int openLockFile(int folder, const char* name, vyGuardedOpen::Refusal* refusal) 
   return -1;
 }
 
+// The pause after a failed try of the lock file at `path`, made of steps of
+// the act's one wait for what other programs hold (vycommon/heldwait.h),
+// so that no number of tries or locks waits longer than it; false, at
+// once, when that wait has run out or the program was asked to end: no
+// more tries then.  `begins`: the pause after the first try.
+bool pauseBeforeNextTry(const QString& path, bool begins) {
+  const QDeadlineTimer pause(kFileLockWaitMs);
+  while (!pause.hasExpired()) {
+    if (!vyioHeldWait::Step(path, begins)) return false;
+    begins = false;
+  }
+  return true;
+}
+
 }  // namespace
 
 short qzUtilsLockProgram(short file, unsigned short program, const CString& task) {
@@ -141,8 +156,7 @@ qzSystemFileLock::qzSystemFileLock(const char* name) {
   m_sPath = qzMiscellaneousFolder() + fileName;
   for (int attempt = 0; attempt < kFileLockTries; ++attempt) {
     m_Status = TryOnce();
-    if (m_Status != Failed) return;
-    QThread::msleep(kFileLockWaitMs);
+    if (m_Status != Failed || !pauseBeforeNextTry(m_sPath, attempt == 0)) return;
   }
 }
 

@@ -38,9 +38,11 @@ class qzSystemFileLock {
   enum LockStatus { Held = 0, Failed = 1, Refused = 2 };
 
   // Takes the lock of the file `name` (a plain file name) in the
-  // miscellaneous folder: up to five tries, 100 ms apart.  A name with a
-  // folder in it fails at once; a lock file that is refused is not tried
-  // again.
+  // miscellaneous folder: up to five tries, 100 ms apart, the pauses within
+  // the act's one wait for what other programs hold (vycommon/heldwait.h):
+  // once that wait has run out, or the program was asked to end, no more
+  // tries are made.  A name with a folder in it fails at once; a lock file
+  // that is refused is not tried again.
   explicit qzSystemFileLock(const char* name);
   // A held lock is let go and its file deleted.
   virtual ~qzSystemFileLock();

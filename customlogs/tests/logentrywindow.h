@@ -83,7 +83,8 @@ class LogEntryTest : public suitetest::SuiteTest {
     AddJob(1, "J-100", "Harbour Offices", true);
     AddJob(2, "J-200", "Mill Lofts", false);
   }
-  void AddJob(long id, const QString& number, const QString& description, bool dual = true) {
+  void AddJob(long id, const QString& number, const QString& description, bool dual = true,
+              JobData::JobStatusEnum status = JobData::JobStatusOpen) {
     Job cursor(master, 0);
     cursor.Initialize();
     JobData& job = cursor.Data();
@@ -91,7 +92,7 @@ class LogEntryTest : public suitetest::SuiteTest {
     job.JNUM = number;
     job.JDESC = description;
     job.JNAME = qzJobDBCombo::GenerateJobName(description, number);
-    job.JSTATUS = JobData::JobStatusOpen;
+    job.JSTATUS = status;
     job.JCOMETH = true;
     job.JDUAL = dual;
     ASSERT_EQ(cursor.Insert(nullptr), vyioStatus::Success);

@@ -5,20 +5,14 @@
 #include "mfc/modulestate.h"
 #include "vycommon/datafile.h"
 #include "vycommon/header.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/status.h"
-
-#include <QDeadlineTimer>
-#include <QThread>
 
 namespace {
 
 constexpr short kProcessingControlsHeader = 2;
 // Module message: the header could not be opened and read.
 constexpr long kMessageHeaderNotReady = 112;
-// How long a read waits for another user's lock on the header: longer than
-// any other user takes from reading the last batch to writing the next.
-constexpr int kLockWaitMilliseconds = 15000;
-constexpr int kLockRetryMilliseconds = 5;
 
 template <class Body>
 HRESULT RunBatchMethod(const char* method, Body&& body) {
@@ -66,13 +60,15 @@ HRESULT CBatchDataSource::_CreateAndInitializeProcessingControlsHeader() {
   return S_OK;
 }
 
+// Another user's lock on the header, held from their read of the last
+// batch to their write of the next, is waited for as any other program's
+// hold is: within the act's one wait (vycommon/heldwait.h), and no longer
+// once the program was asked to end.
 HRESULT CBatchDataSource::ReadLocked() {
-  const QDeadlineTimer deadline(kLockWaitMilliseconds);
-  for (;;) {
+  for (bool begins = true;; begins = false) {
     const vyioStatus::Status status = header_->Get(true);
     if (status == vyioStatus::Success) return S_OK;
-    if (status != vyioStatus::RecordLocked || deadline.hasExpired()) return StatusReport(status);
-    QThread::msleep(kLockRetryMilliseconds);
+    if (status != vyioStatus::RecordLocked || !vyioHeldWait::Step(file_.Path(), begins)) return StatusReport(status);
   }
 }
 

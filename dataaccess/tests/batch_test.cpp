@@ -4,11 +4,15 @@
 #include "addonfixture.h"
 
 #include "dataaccess/batch/BatchDataSource.h"
+#include "testsupport/busywait.h"
 #include "testsupport/testenv.h"
 #include "vycommon/datafile.h"
 #include "vycommon/header.h"
+#include "vycommon/heldwait.h"
+#include "vycommon/locks.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <set>
@@ -114,6 +118,34 @@ TEST_F(BatchSource, AMissingMasterFileIsReportedWithMessage112) {
   EXPECT_EQ(E_FAIL, MakeSource()->get_LastBatch(&last));
   EXPECT_EQ(addontest::ModuleText(112), addontest::TakeErrorDescription());
   EXPECT_EQ(E_POINTER, MakeSource()->get_LastBatch(nullptr));
+}
+
+// Another user holds the lock of the last batch (between the read of it
+// and the write of the next) past the wait: the reads of one act wait for
+// it within its one wait in all, and fail; once the other lets go, the
+// next read goes through.
+TEST_F(BatchSource, TheReadsOfAnActWaitForAnotherUsersLockOnceInAll) {
+  constexpr int kWaitMs = 1000;
+  const vytest::BusyWaitOf wait(kWaitMs);
+  Store(QStringLiteral("5"));
+  // Another open of the master file's lock file is another user.
+  const qint64 lock = vyioLockFile::HeaderOffset(kProcessingControls);
+  vyioLockFile other(QDir(Folder()).filePath(QStringLiteral("master.qzm")));
+  ASSERT_EQ(other.Acquire(lock), vyioLockFile::Result::Taken);
+  QElapsedTimer clock;
+  clock.start();
+  {
+    const vyioHeldWaitAct act;
+    for (int read = 0; read < 2; ++read) {
+      CComBSTR last;
+      EXPECT_TRUE(FAILED(MakeSource()->get_LastBatch(&last))) << read;
+    }
+  }
+  const qint64 took = clock.elapsed();
+  EXPECT_GE(took, kWaitMs) << "the read did not wait";
+  EXPECT_LT(took, 2 * kWaitMs) << "each read waited anew";
+  other.Release(lock);
+  EXPECT_EQ(QStringLiteral("5"), Last(MakeSource()));
 }
 
 TEST_F(BatchSource, TwoProcessesAtOnceNeverGetTheSameNumber) {

@@ -3,6 +3,7 @@
 #include "host/buildingfolder.h"
 #include "vycommon/descriptor.h"
 #include "vycommon/filemodes.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/rightsfile.h"
 #include "vycommon/settingswriteback.h"
 
@@ -58,6 +59,9 @@ QString TakeTurn(int folder, const QString& path) {
   while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR)
       return QStringLiteral("the folder \"%1\" cannot be locked (%2)").arg(path, vySystemError(errno));
+    // A program asked to end (a logout's SIGTERM) waits no more.
+    if (vyioHeldWait::Stopped())
+      return QStringLiteral("the start was ended while it waited for another start's company in \"%1\"").arg(path);
     if (waited.hasExpired(kTurnPatienceMs))
       return QStringLiteral("another program has held the folder \"%1\" for %2 seconds (another start making its "
                             "company, or a program that locked it). Try again once it is done")

@@ -16,18 +16,17 @@
 #include "host/sessionend.h"
 #include "host/startfailure.h"
 #include "host/taskdesktop.h"
+#include "host/testsbusywait.h"
 #include "mfc/eventnet.h"
 #include "mfc/pasteguard.h"
 #include "mfc/popupgrab.h"
-#include "vycommon/datafile.h"
-#include "vycommon/openfile.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/settingsprivatefolder.h"
 #include "win/module.h"
 
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -79,35 +78,13 @@ struct HostOptions {
                                 QStringLiteral("Data folder to open (default: the per-user data folder). It must "
                                                "exist; an empty folder is made a data folder."),
                                 QStringLiteral("folder")};
-  QCommandLineOption busyWait{QStringLiteral("busy-wait"),
-                              QStringLiteral("How long one act (a save, a look-up, an open, the start) waits in all "
-                                             "for a data file that another program holds, in seconds, 1 to 600 "
-                                             "(default 5)."),
-                              QStringLiteral("seconds")};
 };
 
-// The busy wait the option names; false, with why in `error`, for a value
-// it cannot be.
-bool SetBusyWait(const QCommandLineParser& parser, const HostOptions& options, QString* error) {
-  if (!parser.isSet(options.busyWait)) return true;
-  bool number = false;
-  const int seconds = parser.value(options.busyWait).toInt(&number);
-  if (!number || seconds < 1 || seconds > 600) {
-    *error = QStringLiteral("--busy-wait takes a number of seconds from 1 to 600, not \"%1\".")
-                 .arg(parser.value(options.busyWait));
-    return false;
-  }
-  (void)vyioSetBusyTimeout(seconds * 1000);
-  return true;
-}
-
-// Starts another run of the host on a data folder, with the same components
-// and busy wait.
+// Starts another run of the host on a data folder, with the same components.
 bool startHostOn(const QString& folder, const QString& componentFolder) {
   return QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                  {QStringLiteral("--data-folder"), folder, QStringLiteral("--components"),
-                                  componentFolder, QStringLiteral("--busy-wait"),
-                                  QString::number(std::max(1, vyioBusyTimeout() / 1000))});
+                                  componentFolder});
 }
 
 // The paths of the components that loaded.
@@ -184,6 +161,7 @@ bool makeFirstContent(const QString& namedFolder, bool headless, bool* sampleMad
   for (const QString& notice : first.notices) QTextStream(stderr) << notice << '\n';
   *sampleMade = sample && first.made;
   if (first.error.isEmpty()) return true;
+  if (vyioHeldWait::Stopped()) return false;  // ended by a SIGTERM: no one is there to read why
   // Starting on the folder would take what is in it for a whole company.
   TellStartFailure(FirstStartFailure(sample ? vyPath::DataFolder() : namedFolder, first, sample), !headless);
   return false;
@@ -210,7 +188,7 @@ int main(int argc, char** argv) {
   const HostOptions options;
   parser.addOption(options.help);
   parser.addVersionOption();
-  parser.addOptions({options.listOnly, options.components, options.dataFolder, options.busyWait});
+  parser.addOptions({options.listOnly, options.components, options.dataFolder});
   parser.process(app);  // an unknown option ends the program with exit code 1 (HostExit::kUsage)
   // What reads of settings files of earlier versions left in the temporary
   // folder, in programs of this user's that were killed.
@@ -222,11 +200,8 @@ int main(int argc, char** argv) {
     return HostExit::kOk;
   }
   const QString namedFolder = parser.value(options.dataFolder);
+  testsbusywait::Use();
   QString error;
-  if (!SetBusyWait(parser, options, &error)) {
-    QTextStream(stderr) << error << '\n';
-    return HostExit::kUsage;
-  }
   if (namedFolder.isEmpty() && !vyPath::DataRootIsText(&error)) {
     QTextStream(stderr) << error << '\n';
     return HostExit::kUsage;
@@ -241,7 +216,8 @@ int main(int argc, char** argv) {
                          !headless);
   (void)UseShippedDefaultData(QCoreApplication::applicationDirPath());
   bool sampleMade = false;
-  if (!makeFirstContent(namedFolder, headless, &sampleMade)) return HostExit::kStartFailed;
+  if (!makeFirstContent(namedFolder, headless, &sampleMade))
+    return sessionEnd.Requested() ? HostExit::kSessionEnded : HostExit::kStartFailed;
   if (sessionEnd.Requested()) return HostExit::kSessionEnded;
 
   ComScope com;

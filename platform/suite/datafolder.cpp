@@ -18,12 +18,14 @@
 #include "vycommon/settingsfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 namespace vysuite {
 namespace {
@@ -159,23 +161,44 @@ bool canMakeFileIn(const QString& folder) {
   return probe.open();
 }
 
-// Whether what stands at `name` in the folder is a data file of the suite:
-// something at the name of a declared kind of data file, unless a plain
-// file that holds nothing.  An empty file at such a name is a name alone
-// (a member's "notes.qzl"): the layer never leaves a data file empty, as it
-// builds one under another name before it moves it in place.  Anything
-// else at the name is taken for one, to be opened (or refused) as such.
-bool isDataFile(const QString& folder, const QString& name) {
-  if (vyioFileKinds::CodeOfPath(name).isEmpty()) return false;
-  const QFileInfo at(QDir(folder).filePath(name));
-  return at.isSymLink() || !at.isFile() || at.size() > 0;
+// What stands at `name` in the folder itself, a link not followed; nothing
+// when nothing does.
+std::optional<struct stat> entryAt(const QString& folder, const QString& name) {
+  struct stat entry {};
+  if (::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &entry) != 0) return std::nullopt;
+  return entry;
 }
 
-// A name of the suite's files (its stores, a kind of data file), as a
-// folder that holds no data file is told: "an empty notes.qzl".
-std::optional<QString> suiteNameTold(const QString& name) {
+// Whether `name` is the name of a data file that a start opens.
+bool startOpens(const QString& name) {
+  const QStringList codes = startDataFileCodes();
+  return std::any_of(codes.begin(), codes.end(),
+                     [&name](const QString& code) { return vyioFileKinds::FileName(code) == name; });
+}
+
+// Whether what stands at `name` in the folder is a data file of the suite:
+// a plain file at the name of a declared kind of data file, unless it holds
+// nothing.  An empty file at such a name is a name alone (a member's
+// "notes.qzl"): the layer never leaves a data file empty, as it builds one
+// under another name before it moves it in place.  Anything else (a link, a
+// pipe, a folder) is taken for one at the name of a data file that a start
+// opens, so that the start refuses it saying what it is and whose; at
+// another name nothing would refuse it, and it is a name alone too.
+bool isDataFile(const QString& folder, const QString& name) {
+  if (vyioFileKinds::CodeOfPath(name).isEmpty()) return false;
+  const std::optional<struct stat> entry = entryAt(folder, name);
+  if (!entry) return false;
+  return S_ISREG(entry->st_mode) ? entry->st_size > 0 : startOpens(name);
+}
+
+// A name of the suite's files (its stores, a kind of data file) in the
+// folder, as a folder that holds no data file is told: "an empty
+// notes.qzl", "a named pipe notes.qzl".
+std::optional<QString> suiteNameTold(const QString& folder, const QString& name) {
   if (name == SuiteStore::FileName() || name == RightsStore::FileName()) return name;
   if (vyioFileKinds::CodeOfPath(name).isEmpty()) return std::nullopt;
+  const std::optional<struct stat> entry = entryAt(folder, name);
+  if (entry && !S_ISREG(entry->st_mode)) return vyioPlainNames::WhatIsAt(entry->st_mode) + u' ' + name;
   return QStringLiteral("an empty %1").arg(name);
 }
 
@@ -297,7 +320,7 @@ NamedFolderCheck CheckNamedDataFolder(const QString& folder) {
   // would make an empty company there without a word.
   QStringList suiteNames;
   for (const QString& name : entries)
-    if (const auto told = suiteNameTold(name)) suiteNames << *told;
+    if (const auto told = suiteNameTold(folder, name)) suiteNames << *told;
   if (!suiteNames.isEmpty()) {
     return {NamedFolderKind::ForeignFiles,
             QStringLiteral("The folder \"%1\" holds no data file, only files named as the suite's are (%2). Nothing "

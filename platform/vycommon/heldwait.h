@@ -47,8 +47,8 @@ void Install(sqlite3* db);
 // One step of a wait of the act under way for the data file at `dataFile`
 // (a few milliseconds); false, at once, when the act's wait has run out or
 // the program was asked to end: stop trying then.  `begins` marks the first
-// step of a wait of its own (a read's for a lock): outside any act it is an
-// act of its own then, as a wait of the engine is.
+// step of a wait of its own (a settings write's for a lock): outside any
+// act it is an act of its own then, as a wait of the engine is.
 [[nodiscard]] bool Step(const QString& dataFile, bool begins = false);
 
 // Every wait of the process answers at once from now on.  Safe in a

@@ -2,6 +2,7 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/guardedopen.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/settingsiniread.h"
 #include "vycommon/settingsinitext.h"
 #include "vycommon/settingspending.h"
@@ -38,15 +39,18 @@ struct Held {
 
 namespace {
 
-// The name of the file that a File's QSettings is made for: one that no
-// file can ever have, below a device that is no folder, so that QSettings,
-// which writes what changed into its file (making the folders it needs),
-// can never write, nor make, anything.  A File's settings are given to its
-// QSettings as changes; the settings file is written by Save alone.  No name
-// is used twice: QSettings keeps what it holds of a file by the file's name.
+// The name of the file that a File's QSettings is made for: one in a
+// folder of the program's resources that none of them is in.  Resources lie
+// in the program's memory, are never written, and no folder of them is
+// ever made, so QSettings, which looks at its file at every sync and would
+// write what changed into it (making the folders it needs, or a temporary
+// file beside it), looks at no name of any file system, and can write, or
+// make, nothing.  A File's settings are given to its QSettings as changes;
+// the settings file is read and written by the File alone.  No name is
+// used twice: QSettings keeps what it holds of a file by the file's name.
 QString NameNoFileHas() {
   static std::atomic<quint64> made{0};
-  return QStringLiteral("/dev/null/vysettings-%1.ini").arg(++made);
+  return QStringLiteral(":/vysettings-never-a-resource/%1.ini").arg(++made);
 }
 
 vyDescriptor FolderOf(const QString& path) {
@@ -101,15 +105,26 @@ std::optional<QByteArray> ReadWhole(int file, const QString& path, const struct 
   }
 }
 
+// Whether the file open as `file`, of `opened` when it was opened, was
+// changed since (written, cut, or moded).
+bool ChangedSince(int file, const struct stat& opened) {
+  struct stat now {};
+  return ::fstat(file, &now) != 0 || now.st_size != opened.st_size || now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec || now.st_ctim.tv_sec != opened.st_ctim.tv_sec ||
+         now.st_ctim.tv_nsec != opened.st_ctim.tv_nsec;
+}
+
 // Reads the settings file into `held` (nothing when none is there); why
-// not, when it cannot be.
-QString ReadInto(Held& held) {
+// not, when it cannot be.  `changed`, where asked, tells whether the file
+// was changed while it was read.
+QString ReadInto(Held& held, bool* changed = nullptr) {
   struct stat opened {};
   QString why;
   const vyDescriptor file = OpenChecked(held.folder.Get(), held.path, &opened, &why);
   if (!file.Valid()) return why.isEmpty() && errno != ENOENT ? Refusals::CannotBeRead(held.path, errno) : why;
   std::optional<QByteArray> bytes = ReadWhole(file.Get(), held.path, opened, &why);
   if (!bytes) return why;
+  if (changed) *changed = ChangedSince(file.Get(), opened);
   held.bytes = std::move(*bytes);
   held.replaced = opened;
   return {};
@@ -124,16 +139,30 @@ QString ReadSettings(Held& held) {
   return {};
 }
 
-// Reads the settings while no write over the file is under way: those of a
-// write that was cut off while it wrote over the file, or else the file's.
+// Reads what was last put in place, waiting for no write (settingspending.h):
+// the settings of a whole record of a write over the file (one under way
+// flushed them before it touched the file, one cut off left them), or
+// else the settings file as it stands.  Where the reader's lock does not
+// keep a write over the file from beginning while the file is read, the
+// record is looked at again once it is read: a write that began meanwhile
+// has made it whole, and is taken instead; and a file changed under the
+// read (a whole write came and went meanwhile) is read again, the tries
+// going through the act's one wait (heldwait.h).
 QString ReadShared(Held& held) {
-  vyDescriptor lock;  // kept while the file is read
-  QString why;
-  if (std::optional<QByteArray> pending = Pending::Read(held.folder.Get(), held.path, &lock, &why)) {
-    held.bytes = std::move(*pending);
-    return {};
+  for (bool begins = true;; begins = false) {
+    const Pending::ReadersLook record(held.folder.Get(), held.path);
+    QString why;
+    std::optional<QByteArray> whole = record.WholeSettings(&why);
+    bool changed = false;
+    if (!whole && why.isEmpty()) {
+      why = ReadInto(held, &changed);
+      if (!why.isEmpty() || record.KeepsWritesOut()) return why;
+      whole = record.WholeSettings(&why);
+    }
+    if (whole) held.bytes = std::move(*whole);
+    if (whole || !why.isEmpty() || !changed) return why;
+    if (!vyioHeldWait::Step(Pending::FileOf(held.path), begins)) return Refusals::WrittenOverAndOver(held.path);
   }
-  return why.isEmpty() ? ReadInto(held) : why;
 }
 
 // Takes the lock to write, puts in place what a write that was cut off was

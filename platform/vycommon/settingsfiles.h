@@ -6,8 +6,10 @@
 // would lead the writes anywhere, a file of gigabytes.  So a settings file
 // is opened only through the guarded open (vycommon/guardedopen.h), which
 // checks the descriptor it opened: only a plain file of a size that settings
-// take is read, whole, through that descriptor, while no write over the
-// file is under way (settingspending.h).  It is the company's
+// take is read, whole, through that descriptor, as it was last put in
+// place: never half written over, and waiting for no write (a write under
+// way is read as it stood before, or as it writes it: settingspending.h).
+// It is the company's
 // file whatever other names it has (a backup made with `cp -al`); the files
 // the program makes beside it (its lock file, the new file of a write, the
 // record of a write in place) are of one name.  QSettings reads the
@@ -89,8 +91,9 @@ class File : private HeldByFile, public QSettings {
 
 // The settings of the file at `path` (empty when nothing is there), read
 // through the guarded open; opened to write, once its lock is taken (a
-// lock held by another program is waited for a moment, then the file is
-// said to be in use).  Null when it cannot be, with why in `refusal`.
+// lock held by another program is waited for as the act's one wait,
+// heldwait.h, then the file is said to be in use).  Null when it cannot
+// be, with why in `refusal`.
 std::unique_ptr<File> Open(const QString& path, Use use = Use::Read, QString* refusal = nullptr);
 
 // The steps at which a settings file's names are opened or replaced.

@@ -2,7 +2,6 @@
 
 #include "vycommon/descriptor.h"
 #include "vycommon/guardedopen.h"
-#include "vycommon/heldwait.h"
 #include "vycommon/settingsfiles.h"
 #include "vycommon/settingsrecordtrust.h"
 #include "vycommon/settingsrefusals.h"
@@ -102,13 +101,14 @@ vyDescriptor OpenPendingFile(int folder, const QString& path, int flags, QString
 }
 
 // Takes the lock of the pending file open as `pending` to write over the
-// settings file: readers let it go once they have read.  Why not, when a
-// reader held it all the time a write waits.
+// settings file: readers let it go once they have read, another write once
+// it is done.  A lock held longer (a write that hangs, a lock a member took
+// by hand) is waited for as the act's one wait (settingswriteback.h).  Why
+// not, when it was held all that wait.
 QString LockToWrite(int pending, const QString& path) {
-  const int error = WriteBack::WaitForLock(pending, LOCK_EX);
+  const int error = WriteBack::WaitForLock(pending, FileOf(path));
   if (error == 0) return {};
-  return error == EWOULDBLOCK ? Refusals::InUse(path, FileOf(path), WriteBack::kLongestLockWait)
-                              : Refusals::NotWritten(FileOf(path), error);
+  return error == EWOULDBLOCK ? Refusals::InUse(path, FileOf(path)) : Refusals::NotWritten(FileOf(path), error);
 }
 
 bool SameFile(const struct stat& one, const struct stat& other) {
@@ -232,40 +232,29 @@ QString WriteThrough(int folder, const QString& path, int pending, const QByteAr
   return WriteFromStart(pending, {}, true) ? QString() : Refusals::NotWritten(FileOf(path), errno);
 }
 
-// Takes the lock of the record open as `pending` shared, once no write in
-// place holds it.  A write holds it for milliseconds; a lock held longer
-// (a write that hangs, or a lock a member took by hand) is waited for as
-// any other program's hold is: at most one busy wait in all the act's
-// reads (heldwait.h; a read outside any act is one of its own), said while
-// it lasts, so that no number of reads multiplies it.  The read goes on
-// without the lock after that.
-void WaitForWriteInPlace(int pending, const QString& pendingFile) {
-  bool begins = true;
-  while (::flock(pending, LOCK_SH | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || !vyioHeldWait::Step(pendingFile, begins)) return;
-    begins = false;
-  }
-}
-
 }  // namespace
 
 QString FileOf(const QString& path) { return path + QStringLiteral(".pending"); }
 
-std::optional<QByteArray> Read(int folder, const QString& path, vyDescriptor* lock, QString* why) {
+ReadersLook::ReadersLook(int folder, const QString& path) : path_(path) {
   // A record this user may not read is none the program leaves (it makes
   // its records for whoever may read the settings file): read past, as
-  // one that does not speak for the file is, and its lock is not waited
-  // for.
+  // one that does not speak for the file is.
   QString cannot;
   vyDescriptor file = OpenPendingFile(folder, path, O_RDONLY, &cannot);
-  if (!file.Valid() || !RecordCounts(folder, path, file.Get())) return std::nullopt;
-  WaitForWriteInPlace(file.Get(), FileOf(path));
-  const std::optional<QByteArray> record = ReadFromStart(file.Get());
-  const int error = errno;
-  *lock = std::move(file);
+  if (!file.Valid() || !RecordCounts(folder, path, file.Get())) return;
+  record_ = std::move(file);
+  while (!shared_) {
+    shared_ = ::flock(record_.Get(), LOCK_SH | LOCK_NB) == 0;
+    if (!shared_ && errno != EINTR) break;
+  }
+}
+
+std::optional<QByteArray> ReadersLook::WholeSettings(QString* why) const {
+  if (!record_.Valid()) return std::nullopt;
+  const std::optional<QByteArray> record = ReadFromStart(record_.Get());
   if (!record) {
-    if (error != EFBIG) *why = Refusals::PendingNotRead(path, FileOf(path), error);
+    if (const int error = errno; error != EFBIG) *why = Refusals::PendingNotRead(path_, FileOf(path_), error);
     return std::nullopt;
   }
   return SettingsOf(*record);

@@ -82,12 +82,17 @@ QString RecordNotTrusted(const QString& path, const QString& pendingFile, uid_t 
       .arg(path, vyioModes::UserName(fileOwner), pendingFile, vyioModes::UserName(recordOwner));
 }
 
-QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited) {
+QString InUse(const QString& path, const QString& lockFile) {
   const QString holder = vyioHolderWords(lockFile);
-  return QStringLiteral("\"%1\" is in use: %2 is writing its settings, and held its lock file \"%3\" "
-                        "for all of %4 seconds that this one waited. Its settings were not written; try again.")
-      .arg(path, holder.isEmpty() ? QStringLiteral("another program") : holder, lockFile)
-      .arg(static_cast<double>(waited.count()) / 1000.0);
+  return QStringLiteral("\"%1\" is in use: %2 is writing its settings, and held \"%3\" for as long as this one "
+                        "could wait. Its settings were not written; try again.")
+      .arg(path, holder.isEmpty() ? QStringLiteral("another program") : holder, lockFile);
+}
+
+QString WrittenOverAndOver(const QString& path) {
+  return QStringLiteral("The settings of \"%1\" cannot be read whole: another program wrote the file over again "
+                        "while it was read, each time, for as long as this one could wait. Try again.")
+      .arg(path);
 }
 
 QString NotWritten(const QString& path, int error) {

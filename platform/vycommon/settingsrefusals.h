@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <chrono>
 #include <sys/types.h>
 
 namespace vyGuardedOpen {
@@ -40,9 +39,13 @@ QString PendingNotRead(const QString& path, const QString& pendingFile, int erro
 // its owner may not write that file, or others may write it who may not.
 // A write in place, which goes through it, is not made.
 QString RecordNotTrusted(const QString& path, const QString& pendingFile, uid_t recordOwner, uid_t fileOwner);
-// The lock held by another program for all of `waited`: whose program, where
-// the system can tell (fileholder.h).
-QString InUse(const QString& path, const QString& lockFile, std::chrono::milliseconds waited);
+// The lock of `lockFile` held by another program for all the wait of the
+// act (heldwait.h): whose program, where the system can tell
+// (fileholder.h).
+QString InUse(const QString& path, const QString& lockFile);
+// A settings file that another program wrote over again under every read
+// for as long as a read could wait.
+QString WrittenOverAndOver(const QString& path);
 // A write that failed (`error` is errno).
 QString NotWritten(const QString& path, int error);
 // No room in memory could be had for the file's settings to be read

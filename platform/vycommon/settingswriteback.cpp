@@ -1,6 +1,7 @@
 #include "vycommon/settingswriteback.h"
 
 #include "vycommon/guardedopen.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/settingspending.h"
 #include "vycommon/settingsrefusals.h"
 
@@ -9,19 +10,15 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace vyioSettingsFiles {
 namespace WriteBack {
 namespace {
-
-constexpr std::chrono::milliseconds kLockRetry{10};
 
 std::function<void(Step, const QString&)>& StepHook() {
   static std::function<void(Step, const QString&)> hook;
@@ -108,13 +105,13 @@ vyDescriptor OpenFileOfTheProgram(int folder, const QByteArray& name, int flags,
   return OpenSayingWhatIsThere(folder, name, flags, refused);
 }
 
-int WaitForLock(int file, int operation) {
-  const auto started = std::chrono::steady_clock::now();
-  while (::flock(file, operation | LOCK_NB) != 0) {
+int WaitForLock(int file, const QString& held) {
+  bool begins = true;
+  while (::flock(file, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return errno;
-    if (std::chrono::steady_clock::now() - started >= kLongestLockWait) return EWOULDBLOCK;
-    std::this_thread::sleep_for(kLockRetry);
+    if (!vyioHeldWait::Step(held, begins)) return EWOULDBLOCK;
+    begins = false;
   }
   return 0;
 }
@@ -143,8 +140,8 @@ QString TakeLock(int folder, const QString& path, vyDescriptor* lock) {
   if (!file.Valid())
     return MetSomethingElse(refused) ? Refusals::NotALockFile(lockFile, refused)
                                      : Refusals::NotOpened(lockFile, path, errno, O_RDONLY);
-  if (const int error = WaitForLock(file.Get(), LOCK_EX); error != 0)
-    return error == EWOULDBLOCK ? Refusals::InUse(path, lockFile, kLongestLockWait) : Refusals::NotWritten(lockFile, error);
+  if (const int error = WaitForLock(file.Get(), lockFile); error != 0)
+    return error == EWOULDBLOCK ? Refusals::InUse(path, lockFile) : Refusals::NotWritten(lockFile, error);
   *lock = std::move(file);
   return {};
 }

@@ -11,8 +11,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <chrono>
-
 #include <sys/stat.h>
 
 namespace vyioSettingsFiles::WriteBack {
@@ -33,15 +31,15 @@ vyDescriptor OpenSayingWhatIsThere(int folder, const QByteArray& name, int flags
 // opened, or made, anew: the copy keeps its own.
 vyDescriptor OpenFileOfTheProgram(int folder, const QByteArray& name, int flags, vyGuardedOpen::Refusal* refused);
 
-// How long a write waits for another program's write of the same file.  A
-// write takes milliseconds: a lock held longer is held by a program that
-// hangs, or by a person.
-inline constexpr std::chrono::milliseconds kLongestLockWait{2000};
-
-// Waits for the lock `operation` (LOCK_EX or LOCK_SH) of the file open as
-// `file`, kLongestLockWait at most: 0 once it is taken, else errno
-// (EWOULDBLOCK when another program held it all that time).
-int WaitForLock(int file, int operation);
+// Takes the lock of the file open as `file` to write (LOCK_EX).  A lock
+// that another program holds (its write takes milliseconds; one held longer
+// is held by a program that hangs, or by a person) is waited for as the
+// act's one wait for what other programs hold (heldwait.h): at most one
+// busy wait in all that an act waits, however many writes it makes, said
+// while it lasts past half a second (naming `held`, the file, and whose
+// program holds it), and never past a SIGTERM.  0 once it is taken, else errno (EWOULDBLOCK
+// when it was held all that wait).
+int WaitForLock(int file, const QString& held);
 
 // The name of the settings file (or lock file) at `path` in its folder.
 QByteArray NameInFolder(const QString& path);
@@ -56,8 +54,8 @@ QString LockFileOf(const QString& path);
 QString LockFileRefusal(int folder, const QString& path);
 
 // Takes the lock file of the settings file (made when missing), and its
-// lock, to write: a lock that another program holds is waited for a
-// moment, never longer.  Why not, when it is not taken.
+// lock, to write: a lock that another program holds is waited for as
+// WaitForLock does.  Why not, when it is not taken.
 QString TakeLock(int folder, const QString& path, vyDescriptor* lock);
 
 // Puts `bytes` in place of the settings file: a new file beside it, with

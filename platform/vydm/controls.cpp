@@ -355,9 +355,31 @@ void vydmDBComboBox::ListClosed() {
   if (!listOpen_) return;
   listOpen_ = false;
   const std::unique_ptr<vydmBookmark> start = std::move(listStart_);
+  ReturnListTo(start.get());
+}
+
+void vydmDBComboBox::ReturnListTo(const vydmBookmark* row) {
   if (!dropDown_) return;
   vydmDataSource* list = dropDown_->DataSource();
-  if (!start || !list->GoToBookmark(*start, true)) list->SetFocus(-1, 0, true);
+  if (!row || !list->GoToBookmark(*row, true)) list->SetFocus(-1, 0, true);
+}
+
+vydmDBComboBox::FieldState vydmDBComboBox::State() const {
+  return {CtrlValue(), dex_.Value(), validatePending_,
+          dropDown_ ? dropDown_->DataSource()->GetFocusRowBookmark() : nullptr};
+}
+
+bool vydmDBComboBox::TakeChosenValue(const FieldState& before) {
+  validatePending_ = false;
+  if (FireEvent(vydmCTL_EVT_VALIDATE) == 0) {
+    FireEvent(vydmCTL_EVT_CHANGED);
+    return true;
+  }
+  ReturnListTo(before.listRow.get());
+  if (dex_.Value() != before.value) (void)dex_.SetValue(before.value, 0, true);
+  SetText(before.text);
+  validatePending_ = before.changePending;
+  return false;
 }
 
 void vydmDBComboBox::UserChanged() {

@@ -136,6 +136,23 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   // Leaving the field then checks it again only when this refused it.
   [[nodiscard]] int ValidatePending();
 
+  // What the field shows and holds, whether a change typed there waits to
+  // be checked, and its list's row: kept before a value chosen elsewhere
+  // is put in, to be put back when that value is refused.
+  struct FieldState {
+    QString text;
+    QString value;
+    bool changePending = false;
+    std::unique_ptr<vydmBookmark> listRow;
+  };
+  FieldState State() const;
+  // The user chose the value the field now shows elsewhere than in its
+  // list (a find window): the owner checks it at once, as when the field
+  // is left after a change (vydmCTL_EVT_VALIDATE), and once it takes it is
+  // told of the change (vydmCTL_EVT_CHANGED).  A value refused is not kept:
+  // the field is as it was `before`.  Whether the value was taken.
+  [[nodiscard]] bool TakeChosenValue(const FieldState& before);
+
   void OnDataSourceChanged(vydmDataSource*, Change change) override;
   int CellColumn() const override { return vydmSourceColumnOf(&dex_); }
   void ReadCell() override { Read(); }
@@ -148,6 +165,8 @@ class vydmDBComboBox : public CWnd, public vydmDataSourceListener, public vydmGr
   void UserChanged();
   // The list closed: without a pick, its focus row as it was on opening.
   void ListClosed();
+  // Puts the list's focus row back on `row`, or on none without it.
+  void ReturnListTo(const vydmBookmark* row);
   // Puts the opening list on the row of the field's value, or its first.
   void OpenOnValue();
   // The field takes typing unless it is read-only or a closed list.

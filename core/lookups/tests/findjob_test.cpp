@@ -1,9 +1,13 @@
 // The find-job dialog: narrowing by the beginning of a number, OK with and
 // without a row, the preset number, dual jobs only, the smallest size, and
-// the list button of the job field that opens it.
+// the list button of the job field that opens it, whose window's check
+// decides whether the job chosen is kept.
 
 #include "core/lookups/findjobdlg.h"
+#include "core/suite/qzpreferredjob.h"
+#include "core/suite/tests/uselastjob.h"
 #include "lookupsfixture.h"
+#include "vydm/controls.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -36,6 +40,23 @@ QStringList ListedNumbers(FindJobDlg* dialog) {
   for (int row = 0; row < dialog->DataSource()->NumRows(); ++row) numbers << grid->CellText(row, 0);
   return numbers;
 }
+
+// A window of its own, which the job field's dialog belongs to.
+struct AWindow {
+  AWindow() { parent.Attach(&holder); }
+  ~AWindow() { parent.Detach(); }
+  QWidget holder;
+  CWnd parent;
+};
+
+struct JobFieldInAWindow : AWindow {
+  explicit JobFieldInAWindow(vyTask& task)
+      : field(&parent, 1201, vydmControlAttribs(0, 0, 200, 24), task, &objects, 6, 0, nullptr) {
+    field.ConstructDBCombo();
+  }
+  vydmObjectManager objects;
+  qzJobDBCombo field;
+};
 
 class FindJobTest : public LookupsTest {
  protected:
@@ -164,12 +185,8 @@ TEST_F(FindJobTest, TheWindowNeverShrinksBelowItsSmallestSizeAndReopensAtItsLast
 }
 
 TEST_F(FindJobTest, TheJobFieldsListButtonOpensTheDialogAtItsNumberAndTakesTheChoice) {
-  QWidget holder;
-  CWnd parent;
-  parent.Attach(&holder);
-  vydmObjectManager objects;
-  qzJobDBCombo field(&parent, 1201, vydmControlAttribs(0, 0, 200, 24), task, &objects, 6, 0, nullptr);
-  field.ConstructDBCombo();
+  JobFieldInAWindow window(task);
+  qzJobDBCombo& field = window.field;
   field.SetComboValue("1");
   QString preset;
   QTimer::singleShot(0, [&preset] {
@@ -184,7 +201,59 @@ TEST_F(FindJobTest, TheJobFieldsListButtonOpensTheDialogAtItsNumberAndTakesTheCh
   field.ListItems("101234");
   EXPECT_EQ(preset, "101234");
   EXPECT_EQ(field.GetQZDBCombo()->CtrlValue(), "Airport Apron (AB-9000)");
-  parent.Detach();
+}
+
+// The job chosen is checked by the window as a job typed and left is (its
+// check of the field's value), once: taken, it is the field's, the window
+// is told the field changed, and it is the last used job; refused, the
+// field shows what it showed before, a change typed there still waiting for
+// its check, and the last used job stays.
+TEST_F(FindJobTest, AJobChosenIsKeptOnlyWhenTheWindowsCheckTakesIt) {
+  vytest::UseTheLastJob(master);
+  struct Case {
+    const char* name;
+    int check;  // the window's answer
+    QString shown;
+    long lastJob;
+    int changes;  // the changes the window is told of
+    int checksOnLeaving;
+  };
+  const std::vector<Case> cases = {
+      {"taken", 0, "Harbour Tunnel (10-1300)", 2, 1, 0},
+      {"refused", 1, "10-12", 1, 0, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    JobFieldInAWindow window(task);
+    qzJobDBCombo& field = window.field;
+    qzPreferredJob::Instance()->UpdatePreferredJob(1, "Harbour Bridge", "101234");
+    vydmDBComboBox* box = field.GetQZDBCombo();
+    QTest::keyClicks(box->Edit(), "10-12");  // typed, not yet checked
+    int checks = 0;
+    int changes = 0;
+    box->AddEventCallback(vydmCTL_EVT_VALIDATE, [&](vydmEvent*) {
+      ++checks;
+      return test.check;
+    });
+    box->AddEventCallback(vydmCTL_EVT_CHANGED, [&](vydmEvent*) {
+      ++changes;
+      return 0;
+    });
+    QTimer::singleShot(0, [] {
+      auto* dlg = dynamic_cast<FindJobDlg*>(CWnd::FromHandlePermanent(QApplication::activeModalWidget()));
+      ASSERT_NE(dlg, nullptr);
+      NumberEdit(dlg->Dialog())->setText("1013");
+      dlg->OnOK();
+    });
+    field.ListItems("");
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(box->CtrlValue(), test.shown);
+    EXPECT_EQ(changes, test.changes);
+    EXPECT_EQ(qzPreferredJob::Instance()->JobIndex(), test.lastJob);
+    checks = 0;
+    EXPECT_EQ(box->ValidatePending(), test.check);
+    EXPECT_EQ(checks, test.checksOnLeaving);
+  }
 }
 
 }  // namespace

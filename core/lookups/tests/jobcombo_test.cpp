@@ -306,13 +306,28 @@ TEST_F(JobComboTest, TheLookUpOfAJobTypedWaitsForAHeldMasterFileOneWaitInAll) {
 
 TEST_F(JobComboTest, TheMessagesNameTheEntryAndTheHelpOfTheJobField) {
   MakeCombo();
-  sink.answers = {2};
-  EXPECT_EQ(Leave("12-3000", "<16> change order"), kJobRefused);
-  ASSERT_EQ(sink.messages.size(), 1);
-  EXPECT_EQ(sink.messages[0].style, hqmStyleYesNo);
-  EXPECT_EQ(sink.messages[0].majorHelpId, 605);
-  EXPECT_EQ(sink.messages[0].minorHelpId, 607);
-  EXPECT_TRUE(sink.messages[0].body.contains("12-3000")) << sink.messages[0].body.toStdString();
+  const struct {
+    const char* entryType;
+    const char* entries;  // as the closed job's question names them
+  } kCases[] = {
+      {"<16> change order", "Job Change Orders"},
+      {"correspondence log entry", "Correspondence Log Entries"},
+      {"punch list box", "Punch List Boxes"},
+      {"daily survey", "Daily Surveys"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.entryType);
+    sink.messages.clear();
+    sink.answers = {2};
+    EXPECT_EQ(Leave("12-3000", c.entryType), kJobRefused);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].style, hqmStyleYesNo);
+    EXPECT_EQ(sink.messages[0].majorHelpId, 605);
+    EXPECT_EQ(sink.messages[0].minorHelpId, 607);
+    EXPECT_TRUE(sink.messages[0].body.contains("12-3000")) << sink.messages[0].body.toStdString();
+    EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("create %1 for").arg(QLatin1String(c.entries))))
+        << sink.messages[0].body.toStdString();
+  }
 }
 
 TEST_F(JobComboTest, ARefusedChangeOrderMethodGoesToTheCallBackInsteadOfTheMessage) {

@@ -1,14 +1,17 @@
 // Program locks between two sessions, with message 404, and system file
-// locks with their retries, between the users of a shared data folder too.
+// locks with their retries, within the act's one wait for what other
+// programs hold, between the users of a shared data folder too.
 // The cases of links and names run as the test's user (the superuser in
 // CI) and as an ordinary user, for whom file modes hold.
 
 #include "core/suite/qzlocks.h"
 #include "hqm/messagebox.h"
 #include "platform/suite/tests/recordingsink.h"
+#include "testsupport/busywait.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/refusedwrites.h"
 #include "testsupport/testenv.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/xio.h"
 
@@ -185,6 +188,34 @@ TEST_F(SystemFileLocks, AnotherProcessHoldsItUntilItLetsGo) {
   EXPECT_EQ(mine.Status(), qzSystemFileLock::Held);
 }
 
+// A lock's five tries, 100 ms apart, take half a second: this many locks
+// would take longer than two busy waits, were each to wait on its own.
+constexpr int kLocksPastTwoWaits = 2 * kVyioBusyWaitMs / 500 + 1;
+
+// Tries that many locks of a file another holds, all in one act; how long
+// they took.
+qint64 TimeLocksOfAHeldFile() {
+  QElapsedTimer clock;
+  clock.start();
+  const vyioHeldWaitAct act;
+  for (int i = 0; i < kLocksPastTwoWaits; ++i) {
+    qzSystemFileLock blocked("QZLDCT.LCK");
+    EXPECT_EQ(blocked.Status(), qzSystemFileLock::Failed);
+  }
+  return clock.elapsed();
+}
+
+// Another session holds the lock: the tries of one act wait for it within
+// the act's one wait in all, at its real length.
+TEST_F(SystemFileLocks, TheTriesOfAnActWaitForAHeldFileOnceInAll) {
+  const vytest::RealBusyWait wait;
+  OtherSession other({QStringLiteral("file"), folder, QStringLiteral("QZLDCT.LCK")});
+  ASSERT_EQ(other.Status(), qzSystemFileLock::Held);
+  const qint64 took = TimeLocksOfAHeldFile();
+  EXPECT_GE(took, kVyioBusyWaitMs) << "the tries did not go on while the act's wait lasted";
+  EXPECT_LT(took, 2 * kVyioBusyWaitMs) << "the tries waited more than the act's one wait";
+}
+
 // ---- acts, run as one of the users of a shared data folder
 
 // The data folder of an act, as its test named it.
@@ -312,7 +343,25 @@ VYTEST_ACT(TakesTheLock) {
     EXPECT_TRUE(lock.Why().contains(part)) << lock.Why().toStdString() << "\nlacks: " << part.toStdString();
 }
 
+// Tries the lock, which the test holds, as TimeLocksOfAHeldFile does, and
+// is asked to end (as a SIGTERM asks the host) once its wait is said.
+VYTEST_ACT(IsAskedToEndWhileItTriesAHeldLock) {
+  UseTheDataFolder();
+  (void)vyioHeldWait::SetReporter([](vyioHeldWait::Phase phase, const QString&) {
+    if (phase == vyioHeldWait::Phase::Begins) vyioHeldWait::StopAll();
+  });
+  EXPECT_LT(TimeLocksOfAHeldFile(), kVyioBusyWaitMs) << "the tries went on after the program was asked to end";
+  (void)vyioHeldWait::SetReporter({});
+}
+
 // ---- cases
+
+// A program asked to end tries a held lock no more.
+TEST_F(SystemFileLocks, TheTriesEndAtOnceWhenTheProgramIsAskedToEnd) {
+  qzSystemFileLock mine("QZLDCT.LCK");
+  ASSERT_EQ(mine.Status(), qzSystemFileLock::Held);
+  EXPECT_TRUE(PassesAs(CaseUser(), "IsAskedToEndWhileItTriesAHeldLock", {{"folder", folder}}));
+}
 
 // Something else than a plain file in the lock's place is never followed:
 // the lock is refused at once and nothing is made outside the data folder.

@@ -24,6 +24,7 @@
 #include "testsupport/scriptedsink.h"
 #include "testsupport/clipboardactions.h"
 #include "testsupport/controldropdowns.h"
+#include "testsupport/findwindowactions.h"
 #include "testsupport/testenv.h"
 #include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
@@ -445,6 +446,70 @@ namespace {
 QWidget* SubjectEdit(CCorrLogEntryDetailsDlg& form) { return form.GetDlgItem(kSubject)->GetSafeHwnd(); }
 QWidget* ToEdit(CCorrLogEntryDetailsDlg& form) { return form.ToField()->ImplWindow()->GetSafeHwnd(); }
 QWidget* CcEdit(CCorrLogEntryDetailsDlg& form) { return form.CcField()->ImplWindow()->GetSafeHwnd(); }
+
+// A job chosen in Find Job, opened with the button beside the job field,
+// is the entry's job as one typed there is once the field is left: taken by
+// Return, OK or a double click, the field shows it with the keys, and Tab
+// goes on to From with the entry on that job.  A closed job asks first
+// (QZ0607) as the field is left: No keeps the keys in the field and the
+// entry off the job.
+TEST_F(EntryFormUser, AJobChosenInFindJobIsTheEntrysJobOnceTheFieldIsLeft) {
+  corrlogtest::AddMasterRecord<Job>([](JobData& job) {
+    job.JID = 10;
+    job.JNUM = QStringLiteral("101400");
+    job.JDESC = QStringLiteral("Old Quay");
+    job.JNAME = qzJobDBCombo::GenerateJobName(job.JDESC, job.JNUM);
+    job.JSTATUS = JobData::JobStatusClosed;
+  });
+  struct Choice {
+    user::FindChoice how;
+    const char* typed;
+    const char* row;
+    QList<UINT> asked;  // the questions as the field is left, and their answers
+    QList<int> answers;
+    QString shown;      // the job field's text
+    LONG job;           // the entry's job then (0: none, the keys kept in the field)
+  };
+  const Choice choices[] = {
+      {user::FindChoice::Return, "1013", "101300", {}, {}, "Harbour Tunnel (101300)", 8},
+      {user::FindChoice::OK, "1013", "101300", {}, {}, "Harbour Tunnel (101300)", 8},
+      {user::FindChoice::DoubleClick, "1013", "101300", {}, {}, "Harbour Tunnel (101300)", 8},
+      {user::FindChoice::Return, "1014", "101400", {kMessageClosedJobAsk}, {hqmAnswerYes}, "Old Quay (101400)", 10},
+      {user::FindChoice::Return, "1014", "101400", {kMessageClosedJobAsk}, {hqmAnswerNo}, "Old Quay (101400)", 0},
+  };
+  for (const Choice& choice : choices) {
+    SCOPED_TRACE(std::string(user::FindChoiceName(choice.how)) + ", " + choice.typed +
+                 (choice.answers == QList<int>{hqmAnswerNo} ? ", No" : ""));
+    const CComPtr<ICorrLogEntry> entry = NewEntry();
+    ASSERT_TRUE(entry);
+    sink.messages.clear();
+    sink.answers = choice.answers;
+    RunToEnd(entry, [&](CCorrLogEntryDetailsDlg& form) {
+      vydmDBComboBox* job = form.JobField()->GetDBCombo()->GetQZDBCombo();
+      bool chosen = false;
+      user::OnNextModal([&](QWidget* find) {
+        chosen = user::ChooseInFindWindow(find, QString::fromLatin1(choice.typed), QString::fromLatin1(choice.row),
+                                          choice.how);
+      });
+      user::Click(form.JobField()->GetListButton()->GetSafeHwnd());
+      EXPECT_TRUE(user::WaitFor([&] { return chosen && QApplication::activeModalWidget() == form.Dialog(); }));
+      EXPECT_EQ(job->CtrlValue(), choice.shown);
+      EXPECT_TRUE(user::WaitFor([job] { return user::FocusWidget() == job->Edit(); })) << Describe(user::FocusWidget());
+      user::Key(Qt::Key_Tab);
+      QWidget* next = choice.job != 0 ? form.FromField()->Control()->GetSafeHwnd() : job->Edit();
+      EXPECT_TRUE(user::WaitFor([next] { return Holds(next, user::FocusWidget()); })) << Describe(user::FocusWidget());
+      EXPECT_EQ(sink.Ids(), choice.asked) << sink.Said().toStdString();
+      LONG taken = -1;
+      EXPECT_EQ(S_OK, entry->get_JobID(&taken));
+      EXPECT_EQ(taken, choice.job);
+      // Emptied, the job field lets the form close.
+      user::Click(job->Edit());
+      user::Key(Qt::Key_A, Qt::ControlModifier);
+      user::Key(Qt::Key_Backspace);
+      form.EndDialog(IDCANCEL);
+    });
+  }
+}
 
 }  // namespace
 

@@ -76,7 +76,7 @@ void LogFolder::TearDown() {
   JobCostFolder::TearDown();
 }
 
-void LogFolder::AddJob(long id, const char* description) {
+void LogFolder::AddJob(long id, const char* description, bool closed) {
   vyioDataFile file;
   ASSERT_EQ(vyioStatus::Success, file.OpenOrCreatePrenamed(QStringLiteral("QZM")));
   Job cursor(file, 0);
@@ -85,6 +85,7 @@ void LogFolder::AddJob(long id, const char* description) {
   cursor.Data().JNUM = QString::number(100000 + id);
   cursor.Data().JDESC = QString::fromLatin1(description);
   cursor.Data().JNAME = qzJobDBCombo::GenerateJobName(cursor.Data().JDESC, cursor.Data().JNUM);
+  if (closed) cursor.Data().JSTATUS = JobData::JobStatusClosed;
   ASSERT_EQ(vyioStatus::Success, cursor.Insert(nullptr));
 }
 

@@ -35,7 +35,8 @@ class LogFolder : public sharedtest::JobCostFolder {
   void SetUp() override;
   void TearDown() override;
 
-  static void AddJob(long id, const char* description);
+  // Job `id`, numbered 100000 + `id`; open unless `closed`.
+  static void AddJob(long id, const char* description, bool closed = false);
   // A saved entry of a job (with a file link when one is given); its id.
   long SavedEntry(long job, const char* subject, DATE date = 46000.0, const QString& link = QString());
   CComPtr<ICorrLogEntry> LoadedEntry(long id);

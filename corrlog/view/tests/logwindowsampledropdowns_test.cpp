@@ -8,7 +8,6 @@
 // cell takes back the cell's edit.
 #include "samplelog.h"
 
-#include "core/lookups/qzextdbcombo.h"
 #include "testsupport/controldropdowns.h"
 #include "testsupport/readiness.h"
 #include "vydm/calendarcombo.h"
@@ -44,23 +43,6 @@ CWnd* SearchEditor(QWidget* panel, const QComboBox* columns) {
   return nullptr;
 }
 
-// The job field, which has the keys as the log opens.
-vydmDBComboBox* JobFieldWithTheKeys() {
-  QWidget* edit = user::FocusWidget();
-  auto* job = edit ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(edit->parentWidget())) : nullptr;
-  EXPECT_NE(job, nullptr) << "the keys are in " << user::Describe(edit);
-  return job;
-}
-
-// The button beside the job field that opens the find-job dialog.
-QWidget* ListJobsButton(const vydmDBComboBox* job) {
-  for (QWidget* widget : job->GetSafeHwnd()->parentWidget()->findChildren<QWidget*>()) {
-    if (dynamic_cast<qzListButton*>(CWnd::FromHandlePermanent(widget))) return widget;
-  }
-  ADD_FAILURE() << "the job field has no list button";
-  return nullptr;
-}
-
 // Chooses the column to search with the keys: its list opened with F4,
 // walked with the arrows and taken with Return.
 void ChooseColumnByKeys(QComboBox* columns, const QString& column) {
@@ -77,7 +59,7 @@ TEST_F(SampleCompanyLog, EveryDropDownOfTheLogOpensAndClosesFromTheKeyboard) {
   const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
   // The job field: its list chooses a job.
-  vydmDBComboBox* job = JobFieldWithTheKeys();
+  vydmDBComboBox* job = log.JobFieldWithTheKeys();
   ASSERT_NE(job, nullptr);
   user::ExpectDropDownKeys(user::FormDropDown(job, QStringLiteral("Job")));
   user::Click(job->Edit());
@@ -183,7 +165,7 @@ TEST_F(SampleCompanyLog, TheToAndCcCellsListTheJobsContactsAndTheirKeysStayInThe
 TEST_F(SampleCompanyLog, AJobTypedOverOnePickedFromTheListIsTheJobOfTheLog) {
   const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
-  vydmDBComboBox* job = JobFieldWithTheKeys();
+  vydmDBComboBox* job = log.JobFieldWithTheKeys();
   ASSERT_NE(job, nullptr);
   user::Key(Qt::Key_F4);
   ASSERT_TRUE(user::WaitFor([job] { return job->IsDroppedDown(); }));
@@ -204,7 +186,7 @@ TEST_F(SampleCompanyLog, AJobTypedOverOnePickedFromTheListIsTheJobOfTheLog) {
 TEST_F(SampleCompanyLog, AJobListClosedWithoutAPickLeavesTheLogOnTheJobShown) {
   const LogWindowUser log(OpenLog());
   ASSERT_NE(log.Frame(), nullptr);
-  vydmDBComboBox* job = JobFieldWithTheKeys();
+  vydmDBComboBox* job = log.JobFieldWithTheKeys();
   ASSERT_NE(job, nullptr);
   ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
   TypeEntry(log, QStringLiteral("03/02/2026"), QStringLiteral("Crane permit"));
@@ -220,7 +202,7 @@ TEST_F(SampleCompanyLog, AJobListClosedWithoutAPickLeavesTheLogOnTheJobShown) {
     EXPECT_EQ(job->CtrlValue(), shown);
     user::ModalSeen find;
     user::AnswerNextModal(QStringLiteral("OK"), &find);
-    user::Click(ListJobsButton(job));
+    user::Click(log.ListJobsButton());
     ASSERT_TRUE(user::WaitForNoModal());
     EXPECT_EQ(find.shown, 1);
     EXPECT_EQ(job->CtrlValue(), shown);

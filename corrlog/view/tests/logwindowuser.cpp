@@ -1,6 +1,8 @@
 #include "logwindowuser.h"
 
+#include "core/lookups/qzextdbcombo.h"
 #include "testsupport/dropdownactions.h"
+#include "testsupport/readiness.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "vydm/controls.h"
@@ -115,6 +117,21 @@ void LogWindowUser::ClickCell(int row, const QString& heading, Qt::MouseButton b
 
 void LogWindowUser::Press(const QString& text) const {
   if (IsOpen()) user::ClickButton(frame_, text);
+}
+
+vydmDBComboBox* LogWindowUser::JobFieldWithTheKeys() const {
+  (void)user::WaitFor([] { return qobject_cast<QLineEdit*>(user::FocusWidget()) != nullptr; });
+  QWidget* edit = user::FocusWidget();
+  auto* job = edit ? dynamic_cast<vydmDBComboBox*>(CWnd::FromHandlePermanent(edit->parentWidget())) : nullptr;
+  if (!job) ADD_FAILURE() << "the keys are in " << user::Describe(edit);
+  return job;
+}
+
+QWidget* LogWindowUser::ListJobsButton() const {
+  for (QWidget* widget : Children<QWidget>())
+    if (widget->isVisible() && dynamic_cast<qzListButton*>(CWnd::FromHandlePermanent(widget))) return widget;
+  ADD_FAILURE() << "the job field has no list button";
+  return nullptr;
 }
 
 bool LogWindowUser::ChooseJob(const QString& number, int entries) const {

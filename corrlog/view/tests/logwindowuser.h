@@ -14,6 +14,7 @@ class QLineEdit;
 class QMainWindow;
 class QTableView;
 class QWidget;
+class vydmDBComboBox;
 class vydmGridWnd;
 
 namespace logtest {
@@ -62,6 +63,12 @@ class LogWindowUser {
   // A click on a cell, as on the grid's rows area.
   void ClickCell(int row, const QString& heading, Qt::MouseButton button = Qt::LeftButton) const;
   void Press(const QString& text) const;
+  // The job field, which has the keys as the window opens; null, and a
+  // failure of the test, when they are elsewhere.
+  vydmDBComboBox* JobFieldWithTheKeys() const;
+  // The button beside the job field that opens Find Job; null, and a
+  // failure, when the window shows none.
+  QWidget* ListJobsButton() const;
   // Types the job's number into the job field, which has the focus when
   // the window opens, and leaves it with Tab; true once the grid lists
   // `entries` rows.

@@ -228,9 +228,13 @@ TEST_F(AccessKeys, ReturnInFindJobTakesTheJobChosenAtOnce) {
     found = find->windowTitle();
     auto* list = find->findChild<QTableView*>();
     ASSERT_NE(list, nullptr);
-    const QModelIndexList rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
-                                                      QStringLiteral("J-100"), 1, Qt::MatchExactly);
-    ASSERT_EQ(rows.size(), 1);
+    // The list is read once the window shows, on a busy machine later.
+    QModelIndexList rows;
+    ASSERT_TRUE(user::WaitFor([list, &rows] {
+      rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("J-100"), 1,
+                                  Qt::MatchExactly);
+      return rows.size() == 1;
+    })) << "the find window never listed J-100";
     user::Click(list->viewport(), list->visualRect(rows.first()).center());
     ASSERT_TRUE(user::WaitFor([list] { return user::FocusWidget() == list; }));
     const QPointer<QWidget> shown = find;

@@ -47,12 +47,27 @@ QString unwritableFolder() {
   return folder;
 }
 
+// A folder of its own holding, at `name`, what `put` puts at a path.
+QString preparedFolderHolding(const char* name, const std::function<bool(const QString& path)>& put) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("prepared"));
+  EXPECT_TRUE(put(QDir(folder).filePath(QString::fromLatin1(name)))) << name;
+  return folder;
+}
+
 // A folder of its own holding one file, `name`, with `content`.
 QString preparedFolderWith(const char* name, const QByteArray& content) {
-  const QString folder = vytest::MakeTestFolder(QStringLiteral("prepared"));
-  QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
-  if (file.open(QIODevice::WriteOnly)) file.write(content);
-  return folder;
+  return preparedFolderHolding(name, [&content](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+  });
+}
+
+bool MakePipe(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0664) == 0; }
+
+// A link to an empty file of a member's elsewhere.
+bool linkToAnEmptyFile(const QString& path) {
+  const QString empty = QDir(vytest::MakeTestFolder(QStringLiteral("his files"))).filePath(QStringLiteral("empty"));
+  return QFile(empty).open(QIODevice::WriteOnly) && QFile::link(empty, path);
 }
 
 struct FolderCase {
@@ -96,6 +111,18 @@ TEST(NamedDataFolder, IsCheckedBeforeItIsUsed) {
        "holds no data file, only files named as the suite's are (vysuite.ini).", false},
       {"the rights store alone", [] { return preparedFolderWith("vyrights.ini", "[Users]\n"); }, 2,
        "holds no data file, only files named as the suite's are (vyrights.ini).", false},
+      // A member's pipe or link at a data file's name, and nothing else: not
+      // a name alone but something the start would open, which it refuses
+      // saying what it is and whose, never calling it an empty file.
+      {"a member's named pipe at a data file's name", [] { return preparedFolderHolding("master.qzm", MakePipe); }, 3,
+       "master.qzm\" is a named pipe of ", false},
+      {"a member's link to an empty file at a data file's name",
+       [] { return preparedFolderHolding("master.qzm", linkToAnEmptyFile); }, 3, "master.qzm\" is a link to ", false},
+      // At a name the start never opens, a pipe is a name alone, said as what
+      // it is.
+      {"a member's named pipe named as a data file", [] { return preparedFolderHolding("notes.qzl", MakePipe); }, 2,
+       "holds no data file, only files named as the suite's are (a named pipe notes.qzl). Nothing was made in it.",
+       false},
       {"an empty folder", [] { return vytest::MakeTestFolder(QStringLiteral("new company")); }, 0, "Data folder: ",
        true},
   };
@@ -243,8 +270,6 @@ struct Planting {
   const char* what;
   std::function<bool(const QString& path)> plant;
 };
-
-bool MakePipe(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0664) == 0; }
 
 const Planting kPipe{"a named pipe", MakePipe};
 const Planting kFolder{"a folder", [](const QString& path) { return QDir().mkdir(path); }};

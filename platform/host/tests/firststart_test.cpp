@@ -11,6 +11,7 @@
 #include "host/hostusage.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
+#include "vycommon/descriptor.h"
 #include "vycommon/paths.h"
 #include "vycommon/tests/faultyvfs.h"
 #include "vycommon/workfolder.h"
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +210,52 @@ TEST(FirstStart, ADefaultFolderThatIsALinkBecomesTheSampleCompanyWhereItLeads) {
   }
 }
 
+// Starts take turns on a folder that holds nothing yet: one that finds
+// another start holding the folder's turn waits for it, saying so, and makes
+// the company once that one is done; a SIGTERM (a logout) ends the wait at
+// once, as it ends a start at any other step, leaving the folder as it was.
+TEST(FirstStart, AStartWaitsItsTurnSayingSoAndASigtermEndsTheWait) {
+  const struct {
+    const char* what;
+    bool terminated;  // else the other start lets go
+    int exitCode;
+  } cases[] = {
+      {"the other start done", false, HostExit::kOk},
+      {"a SIGTERM while it waits", true, HostExit::kSessionEnded},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NewUser user(QStringLiteral("turn"));
+    ASSERT_TRUE(QDir().mkpath(user.data));
+    std::optional<vyDescriptor> turn(vyDescriptor::OpenFolder(QFile::encodeName(user.data)));
+    ASSERT_TRUE(turn->Valid());
+    ASSERT_EQ(::flock(turn->Get(), LOCK_EX | LOCK_NB), 0);  // another start's turn
+
+    QProcessEnvironment env = user.env;
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.setReadChannel(QProcess::StandardError);
+    host.start(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("qzhost")), {QStringLiteral("--list")});
+    QString errors;
+    const QString waiting = QStringLiteral("Another start is making the company in \"%1\"").arg(user.data);
+    while (!errors.contains(waiting) && host.waitForReadyRead(kLongestRunMs)) errors += QString::fromUtf8(host.readAll());
+    ASSERT_TRUE(errors.contains(waiting)) << errors.toStdString();
+
+    if (c.terminated) host.terminate();
+    else turn.reset();
+    // Less than the minute a start waits its turn: a wait that went on
+    // past the SIGTERM would end only then, and with another exit code.
+    EXPECT_TRUE(host.waitForFinished(kLongestRunMs / 4)) << "the start still waits";
+    EXPECT_EQ(host.exitCode(), c.exitCode) << (errors + QString::fromUtf8(host.readAll())).toStdString();
+    if (c.terminated) EXPECT_EQ(EntriesOf(user.data), QStringList());
+    else EXPECT_EQ(JobsIn(user.data), kSampleJobs);
+    if (host.state() != QProcess::NotRunning) host.kill();
+    host.waitForFinished();
+  }
+}
+
 // Earlier versions built the sample company in a folder beside the default
 // one, "data.new-XXXXXX", and moved it in place.
 const QString kCopyBesideInfix = QStringLiteral(".new-");
@@ -383,6 +431,28 @@ TEST(FirstStart, InAFolderPreparedForTheGroupMakesTheCompanyInsideIt) {
   }
 }
 
+// Puts in `folder` a member's stray as `stray` names it: a name ending in
+// "/" a folder, in "|" a named pipe, in "@" a link to a file of his
+// elsewhere that holds something, else an empty file.  The name it has in
+// the folder; empty when it could not be put there.
+QString PutStray(const QString& folder, QString stray) {
+  const QChar kind = stray.back();
+  if (kind == u'/' || kind == u'|' || kind == u'@') stray.chop(1);
+  const QString path = QDir(folder).filePath(stray);
+  bool put = false;
+  if (kind == u'/') {
+    put = QDir().mkdir(path);
+  } else if (kind == u'|') {
+    put = ::mkfifo(QFile::encodeName(path).constData(), 0664) == 0;
+  } else if (kind == u'@') {
+    QFile his(QDir(vytest::MakeTestFolder(QStringLiteral("his notes"))).filePath(stray));
+    put = his.open(QIODevice::WriteOnly) && his.write("his notes\n") > 0 && QFile::link(his.fileName(), path);
+  } else {
+    put = QFile(path).open(QIODevice::WriteOnly);
+  }
+  return put ? stray : QString();
+}
+
 // A folder prepared for the company in which a member left a file or a
 // folder of theirs: the first start makes no company over them, neither the
 // sample nor an empty one, and says what it found there; the folder is left
@@ -390,7 +460,7 @@ TEST(FirstStart, InAFolderPreparedForTheGroupMakesTheCompanyInsideIt) {
 TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothing) {
   const struct {
     const char* what;
-    QStringList strays;  // files; a name ending in "/" a folder
+    QStringList strays;  // as PutStray puts them
   } cases[] = {
       {"a member's file", {"notes.txt"}},
       {"a member's folder", {"photos/"}},
@@ -399,6 +469,10 @@ TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothin
       {"a member's empty file named as a data file", {"notes.qzl"}},
       {"the suite's settings alone", {"vysuite.ini"}},
       {"the rights store alone", {"vyrights.ini"}},
+      // At a data file's name that the start never opens, so that nothing
+      // refuses them as it would at a name it opens.
+      {"a member's named pipe named as a data file", {"notes.qzl|"}},
+      {"a member's link named as a data file, to a file of his", {"notes.qzl@"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,10 +480,8 @@ TEST(FirstStart, InAPreparedFolderHoldingWhatItDidNotMakeSaysWhichAndMakesNothin
     ASSERT_TRUE(QDir().mkdir(data));
     QStringList names;
     for (const QString& stray : c.strays) {
-      const QString path = QDir(data).filePath(stray);
-      if (stray.endsWith(u'/')) ASSERT_TRUE(QDir().mkdir(path));
-      else ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
-      names << QFileInfo(QDir::cleanPath(path)).fileName();
+      names << PutStray(data, stray);
+      ASSERT_FALSE(names.back().isEmpty()) << stray.toStdString();
     }
     names.sort();
     vyPath::SetDataFolder(data);

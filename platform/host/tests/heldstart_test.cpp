@@ -79,4 +79,24 @@ TEST(HeldStart, AStepAHeldFileStoppedRunsAgainOnceTheWindowSawTheFileFree) {
   EXPECT_FALSE(held) << "the step went through while the file was held";
 }
 
+// A job-cost file another program holds is there: a start that fails on
+// it says that the files cannot be opened, and which is busy, never that
+// they could not be made, which would send the person looking for a file
+// that is missing.
+TEST(HeldStart, AHeldJobCostFileIsSaidNotToOpenNeverNotToBeMade) {
+  const vytest::NoBusyWait wait;
+  const HeldCompany company;
+  ASSERT_TRUE(company.made) << company.error.toStdString();
+  const QString jobCost = QDir(company.folder).filePath(QStringLiteral("jobcost.jcm"));
+  const vytest::OtherProgramsHold held(jobCost, vytest::Hold::Exclusive);
+  ASSERT_TRUE(held.Holds());
+  QString error;
+  EXPECT_EQ(vysuite::EnsureDataFolder(company.folder, &error), QString());
+  vyPath::SetDataFolder(QString());
+  EXPECT_TRUE(error.startsWith(QStringLiteral("The job-cost data files cannot be opened in \"%1\": the data file \"%2\" "
+                                              "is busy")
+                                   .arg(company.folder, jobCost)))
+      << error.toStdString();
+}
+
 }  // namespace

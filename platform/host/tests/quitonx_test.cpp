@@ -12,6 +12,8 @@
 
 #include "hostrun.h"
 
+#include "host/testsbusywait.h"
+
 #include "testsupport/eventwait.h"
 #include "testsupport/heldfiles.h"
 #include "testsupport/testenv.h"
@@ -42,7 +44,10 @@ namespace {
 
 // The host's wait for a file another program holds, longer than any wait
 // of the tests' (the busy wait of every other act is the real one).
-const QStringList kLongBusyWait{QStringLiteral("--busy-wait"), QStringLiteral("600")};
+QProcessEnvironment WithALongBusyWait(QProcessEnvironment environment) {
+  environment.insert(QString::fromLatin1(testsbusywait::kVariable), QStringLiteral("600"));
+  return environment;
+}
 
 using hosttest::HostOnX;
 using hosttest::XKey;
@@ -439,7 +444,7 @@ class SaveWaitingForTheMasterFile {
  private:
   const NewUser user_;
   const QString temp_ = vytest::MakeTestFolder(QStringLiteral("tmp"));
-  HostOnX host_{qEnvironmentVariable("DISPLAY"), kLongBusyWait, WithFoldersOfItsOwn(temp_)};
+  HostOnX host_{qEnvironmentVariable("DISPLAY"), {}, WithALongBusyWait(WithFoldersOfItsOwn(temp_))};
   QString master_;
   std::unique_ptr<vytest::OtherProgramsHold> held_;
 };

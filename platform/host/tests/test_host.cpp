@@ -2,9 +2,11 @@
 
 #include "host/componentcatalog.h"
 #include "host/startfailure.h"
+#include "host/testsbusywait.h"
 #include "hostrun.h"
 #include "hqm/messagebox.h"
 #include "mfc/icons.h"
+#include "testsupport/busywait.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -104,7 +106,7 @@ TEST(Host, VersionHelpAndUnknownOptions) {
 
   const HostRun help = runHost({QStringLiteral("--help")}, true);
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* named : {"--data-folder", "--components", "--list", "--busy-wait", "--version", "VY_DATA_ROOT", "VY_REGISTRY_ROOT",
+  for (const char* named : {"--data-folder", "--components", "--list", "--version", "VY_DATA_ROOT", "VY_REGISTRY_ROOT",
                             "VY_STATE_DIR", "VY_MODULE_PATH", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
                             "~/.local/share/Brackwater/data", "Exit codes:", "  2  the data folder named"})
     EXPECT_TRUE(help.output.contains(QString::fromLatin1(named))) << named << "\n" << help.output.toStdString();
@@ -116,12 +118,25 @@ TEST(Host, VersionHelpAndUnknownOptions) {
   EXPECT_EQ(unknown.exitCode, 1);
   EXPECT_TRUE(unknown.errors.contains(QStringLiteral("no-such-option"))) << unknown.errors.toStdString();
 
-  for (const char* wait : {"0", "601", "five", ""}) {
-    const HostRun refused = runHost({QStringLiteral("--busy-wait"), QString::fromLatin1(wait)}, true);
-    EXPECT_EQ(refused.exitCode, 1) << wait;
-    EXPECT_TRUE(refused.errors.contains(QStringLiteral("--busy-wait takes a number of seconds from 1 to 600")))
-        << wait << ": " << refused.errors.toStdString();
+  // The tests' way to lengthen an act's wait for a held data file is no
+  // option of the users'.
+  EXPECT_FALSE(help.output.contains(QString::fromLatin1(testsbusywait::kVariable))) << help.output.toStdString();
+}
+
+// The tests' variable sets the busy wait to the seconds it holds, 1 to 600;
+// any other value leaves the wait as it was.
+TEST(Host, TheTestsVariableSetsTheBusyWaitItHoldsAndNoOther) {
+  const vytest::BusyWaitOf before(1234);
+  const struct {
+    const char* value;
+    int waitMs;
+  } cases[] = {{"1", 1000}, {"600", 600000}, {"0", 1234}, {"601", 1234}, {"-5", 1234}, {"five", 1234}, {"", 1234}};
+  for (const auto& c : cases) {
+    qputenv(testsbusywait::kVariable, c.value);
+    testsbusywait::Use();
+    EXPECT_EQ(vyioSetBusyTimeout(1234), c.waitMs) << '"' << c.value << '"';
   }
+  qunsetenv(testsbusywait::kVariable);
 }
 
 // Without the VY_* variables the per-user folders follow the XDG variables,

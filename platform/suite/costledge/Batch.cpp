@@ -2,17 +2,17 @@
 
 #include "suite/folderfile.h"
 #include "suite/grouptransaction.h"
+#include "vycommon/datafile.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/xio.h"
 
-#include <QThread>
+#include <QDir>
+
 #include <optional>
 
 namespace vysuite::costledge {
 namespace {
-
-// How long a commit waits for other writers of the job-cost file.
-constexpr int kAttempts = 200;
-constexpr unsigned long kWaitMs = 25;
 
 bool matches(const jc::Row& row, const jc::Criteria& criteria) {
   for (const auto& [column, value] : criteria) {
@@ -44,6 +44,9 @@ const jc::Row* Batch::PendingWrite(const jc::Table& table, const jc::Criteria& c
 
 template <class WriteAll>
 HRESULT Batch::InTransaction(const QString& folder, WriteAll writeAll) {
+  // The open, every start and the commit wait for other programs' holds of
+  // the file within one wait, however many tries are made.
+  const vyioHeldWaitAct act;
   FolderDataFile file(0, 0, 0, group_);
   const vyioStatus::Status opened = file.OpenIn(folder, transactions_.fileCode, true);
   if (opened != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(opened);
@@ -51,10 +54,8 @@ HRESULT Batch::InTransaction(const QString& folder, WriteAll writeAll) {
   vyioStatus::Status started = transaction.Start();
   // The group's own open transaction: written in it, committed by its owner.
   if (started == vyioStatus::TransactionActive && xio_in_transaction(group_)) return writeAll(file);
-  for (int attempt = 1; started == vyioStatus::TransactionActive && attempt < kAttempts; ++attempt) {
-    QThread::msleep(kWaitMs);
-    started = transaction.Start();
-  }
+  // Another writer holds the file: tried again while the act's wait lasts.
+  while (started == vyioStatus::TransactionActive && vyioHeldWait::Step(file.Path())) started = transaction.Start();
   if (started != vyioStatus::Success) return vyioStatus::ConvertToHRESULT(started);
   if (const HRESULT hr = writeAll(file); FAILED(hr)) return hr;  // rolled back by the guard
   return vyioStatus::ConvertToHRESULT(transaction.Commit());
@@ -99,6 +100,11 @@ HRESULT Batch::Commit(const QString& folder, long* batch) {
   Abandon();
   if (batch) *batch = number;
   return S_OK;
+}
+
+QString Batch::WhyNotWritten(const QString& folder, HRESULT hr) const {
+  if (hr != vyioStatus::ConvertToHRESULT(vyioStatus::TransactionActive)) return {};
+  return vyioWhyBusy(QDir(folder).filePath(vyioFileKinds::FileName(transactions_.fileCode)));
 }
 
 }  // namespace vysuite::costledge

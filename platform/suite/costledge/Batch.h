@@ -37,6 +37,11 @@ class Batch {
   // Writes the batch (its number: one above the largest on file) and
   // closes it; on failure nothing is written and the batch stays open.
   [[nodiscard]] HRESULT Commit(const QString& folder, long* batch);
+  // What a commit or flush in `folder` that answered `hr` met, for the
+  // person: another program holding the job-cost file (named, with whose
+  // program it is where the system can tell); empty when `hr` tells no
+  // more than itself.
+  QString WhyNotWritten(const QString& folder, HRESULT hr) const;
 
  private:
   struct Write {
@@ -44,8 +49,9 @@ class Batch {
     jc::Row row;
   };
   // Runs `write` on the open file inside one transaction of the group,
-  // waiting a while for other writers; inside the group's open transaction
-  // when it has one.
+  // waiting for other programs' holds of the file one busy wait at most in
+  // all (vycommon/heldwait.h), and none once the program was asked to end;
+  // inside the group's open transaction when it has one.
   template <class WriteAll>
   HRESULT InTransaction(const QString& folder, WriteAll writeAll);
 

@@ -107,7 +107,7 @@ HRESULT CJCTransactionManager::UpdateCommitmentItemCCOIndexes(long statusBits, I
 HRESULT CJCTransactionManager::ApplyCommitmentChanges() {
   if (!batch_.IsOpen()) return Fail(E_FAIL, QStringLiteral("No batch is open."));
   const HRESULT hr = batch_.FlushWrites(DataFolder(), TableNamed(vysuite::jc::kCommitmentItems));
-  return FAILED(hr) ? Fail(hr, QStringLiteral("The commitment changes could not be written.")) : S_OK;
+  return FAILED(hr) ? Fail(hr, NotWritten(QStringLiteral("The commitment changes"), hr)) : S_OK;
 }
 
 std::optional<Row> CJCTransactionManager::Job(const QString& job) const {

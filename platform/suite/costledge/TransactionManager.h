@@ -42,7 +42,7 @@ class TransactionBatchImpl
   HRESULT CommitBatch(long* batch) override {
     if (!batch_.IsOpen()) return Self().Fail(E_FAIL, QStringLiteral("No batch is open."));
     const HRESULT hr = batch_.Commit(Self().DataFolder(), batch);
-    return FAILED(hr) ? Self().Fail(hr, QStringLiteral("The batch could not be written.")) : S_OK;
+    return FAILED(hr) ? Self().Fail(hr, NotWritten(QStringLiteral("The batch"), hr)) : S_OK;
   }
   HRESULT AbandonBatch() override {
     const bool open = batch_.IsOpen();
@@ -68,6 +68,13 @@ class TransactionBatchImpl
   TransactionBatchImpl(const char* transactionTable, short group)
       : batch_(vysuite::jc::TableNamed(transactionTable), group) {}
   vysuite::costledge::Batch batch_;
+
+  // "<what> could not be written", with what the write met where it tells.
+  QString NotWritten(const QString& what, HRESULT hr) {
+    const QString why = batch_.WhyNotWritten(Self().DataFolder(), hr);
+    return why.isEmpty() ? QStringLiteral("%1 could not be written.").arg(what)
+                         : QStringLiteral("%1 could not be written: %2.").arg(what, why);
+  }
 
  private:
   CComPtr<IUnknown> groupInitializer_;

@@ -1,18 +1,29 @@
 // The job-cost transaction objects: transaction data filled field by field,
-// batches committed (in one data-file transaction) and abandoned, a process
-// killed inside an open batch, commitment locks between processes, and the
+// batches committed (in one data-file transaction, waiting for another
+// program's hold of the file once in all) and abandoned, a process killed
+// inside an open batch, commitment locks between processes, and the
 // commitment-item and completion-date changes that go in with a batch.
 
 #include "suitetest.h"
 
 #include "jobcostsample.h"
 #include "suite/Costledge.h"
+#include "suite/comerror.h"
 #include "suite/jobcostdata/store.h"
+#include "testsupport/busywait.h"
+#include "testsupport/eventwait.h"
+#include "testsupport/heldfiles.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
+#include "vycommon/dictionary.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/status.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <functional>
 
 namespace {
 
@@ -45,6 +56,34 @@ class Transactions : public SuiteTest {
   static HRESULT process(IJCTransactionManager* manager, IUnknown* data) {
     CComBSTR warnings;
     return manager->ProcessTransaction(data, &warnings);
+  }
+
+  // The job-cost file, where another program may hold it.
+  QString jobCostFile() const {
+    return QFileInfo(QDir(Folder()).filePath(vyioFileKinds::FileName(QString::fromLatin1(vysuite::jc::kJobCostFile))))
+        .canonicalFilePath();
+  }
+
+  // A manager with an open batch of one transaction.
+  static CComPtr<IJCTransactionManager> openBatchOfOne() {
+    auto manager = CreateThroughFactory<IJCTransactionManager>(Costledge::CLSID_JCTransactionManager);
+    EXPECT_EQ(S_OK, manager->OpenBatch());
+    EXPECT_EQ(S_OK, process(manager, transaction("J-100", 7)));
+    return manager;
+  }
+
+  // How long the batch's commit took, which must fail.
+  static qint64 failedCommit(IJCTransactionManager* manager,
+                             const std::function<void(const std::function<void()>&)>& asAnAct) {
+    QElapsedTimer clock;
+    clock.start();
+    HRESULT hr = S_OK;
+    asAnAct([&] {
+      long batch = 0;
+      hr = manager->CommitBatch(&batch);
+    });
+    EXPECT_TRUE(FAILED(hr));
+    return clock.elapsed();
   }
 
   // A second process of the job-cost client, started; its first line read.
@@ -212,6 +251,62 @@ TEST_F(Transactions, ACommitmentLockedByAnotherProcessIsInUse) {
   second.waitForFinished(120000);
   EXPECT_EQ(S_OK, manager->UnlockCommitment());
   EXPECT_EQ(S_FALSE, manager->UnlockCommitment());
+}
+
+// Another program began a write on the job-cost file (BEGIN IMMEDIATE) and
+// holds it past the wait: the commit's tries of its transaction wait for
+// it within one wait in all, as an act of a window and outside any (there
+// at the wait's real length, which a try that waited anew would multiply);
+// the commit fails, saying which file whose program holds, the batch stays
+// open, and goes in once the other lets go.
+TEST_F(Transactions, ACommitWaitsForAnotherProgramsWriteOnceInAll) {
+  constexpr int kShortWaitMs = 1000;
+  const struct {
+    const char* what;
+    int waitMs;
+    std::function<void(const std::function<void()>&)> asAnAct;
+  } cases[] = {
+      {"outside any act", kVyioBusyWaitMs, [](const std::function<void()>& commit) { commit(); }},
+      {"an act of the event loop", kShortWaitMs, &vytest::RunAsAnActOfTheEventLoop},
+  };
+  const CComPtr<IJCTransactionManager> manager = openBatchOfOne();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const vytest::BusyWaitOf wait(c.waitMs);
+    const vytest::OtherProcessHolds held(jobCostFile(), vytest::Hold::Immediate);
+    ASSERT_TRUE(held.Holds());
+    const qint64 took = failedCommit(manager, c.asAnAct);
+    EXPECT_GE(took, c.waitMs) << "the commit did not wait";
+    EXPECT_LT(took, 2 * c.waitMs) << "its tries waited more than once";
+    const QString why = vysuite::TakeErrorDescription();
+    EXPECT_TRUE(why.contains(QFileInfo(jobCostFile()).fileName()) &&
+                why.contains(QStringLiteral("(process %1)").arg(held.Pid())))
+        << "the failure names neither the file held nor its holder: " << why.toStdString();
+  }
+  long batch = 0;
+  ASSERT_EQ(S_OK, manager->CommitBatch(&batch));
+  EXPECT_EQ(batch, 1);
+  EXPECT_EQ(written().size(), 1u);
+}
+
+// Commits a batch while another program holds the job-cost file, and is
+// asked to end (as a SIGTERM asks the host) once its wait is said.
+VYTEST_ACT_F(Transactions, IsAskedToEndWhileACommitWaits) {
+  const vytest::RealBusyWait wait;
+  const CComPtr<IJCTransactionManager> manager = openBatchOfOne();
+  const vytest::OtherProcessHolds held(jobCostFile(), vytest::Hold::Immediate);
+  ASSERT_TRUE(held.Holds());
+  (void)vyioHeldWait::SetReporter([](vyioHeldWait::Phase phase, const QString&) {
+    if (phase == vyioHeldWait::Phase::Begins) vyioHeldWait::StopAll();
+  });
+  EXPECT_LT(failedCommit(manager, [](const std::function<void()>& commit) { commit(); }), kVyioBusyWaitMs)
+      << "the commit's tries went on after the program was asked to end";
+  (void)vyioHeldWait::SetReporter({});
+  vytest::internal::ActDone();
+}
+
+TEST_F(Transactions, ACommitsWaitEndsAtOnceWhenTheProgramIsAskedToEnd) {
+  EXPECT_TRUE(vytest::PassesAs(vytest::CaseUser(), "IsAskedToEndWhileACommitWaits"));
 }
 
 TEST_F(Transactions, TwoManagersOfOneProcessAreTwoUsersOfACommitment) {

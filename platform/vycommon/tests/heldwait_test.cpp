@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -163,16 +165,27 @@ TEST_F(HeldWait, ACallOutsideAnyActLeavesTheNextActItsWholeWait) {
 }
 
 // A wait that another program's hold outlasts ends with the act: the same
-// calls go through at once when the hold ends within it.
+// calls go through at once when the hold ends within it, here as the wait
+// is said.
 TEST_F(HeldWait, AWaitEndsAsSoonAsTheHoldDoes) {
   auto held = std::make_unique<vytest::OtherProgramsHold>(folder_.FilePath(), vytest::Hold::Exclusive);
   ASSERT_TRUE(held->Holds());
-  const vyioHeldWaitAct act;
-  std::thread letGo([&] {
-    std::this_thread::sleep_for(milliseconds(kWaitMs / 4));
+  std::promise<void> said;
+  std::atomic<bool> told{false};
+  const auto tell = [&] {
+    if (!told.exchange(true)) said.set_value();
+  };
+  const vyioHeldWait::Reporter before = vyioHeldWait::SetReporter([&tell](vyioHeldWait::Phase phase, const QString&) {
+    if (phase == vyioHeldWait::Phase::Begins) tell();
+  });
+  std::thread letGo([&held, whenSaid = said.get_future()] {
+    whenSaid.wait();
     held.reset();
   });
+  const vyioHeldWaitAct act;
   const Timed read = TimeOf(&Read, file_);
+  (void)vyioHeldWait::SetReporter(before);
+  tell();  // a read that never waited lets the thread end all the same
   letGo.join();
   EXPECT_EQ(read.answer, vyioStatus::Success);
   EXPECT_LT(read.took, milliseconds(kWaitMs));

@@ -7,6 +7,7 @@
 #include "testsupport/hangbound.h"
 #include "testsupport/replacedfiles.h"
 #include "testsupport/testenv.h"
+#include "vycommon/bookmark.h"
 #include "vycommon/datafile.h"
 #include "vycommon/groupconnection.h"
 
@@ -138,6 +139,77 @@ TEST(ReplacedFiles, AWriteWithNoReadBeforeItGoesIntoTheFileNowAtItsName) {
     EXPECT_EQ(write.write(cursor, person), vyioStatus::Success);
     EXPECT_EQ(NameOf(write.id, kOthersGroup), write.found) << "not in the file at the name";
     EXPECT_TRUE(replaced.Untouched()) << "written into the file replaced";
+  }
+}
+
+// Another member's program changes the file now at the name: Ann renamed,
+// Bob removed, Cid added.
+void ChangedByAnother() {
+  vyioDataFile others(0, 0, 0, kOthersGroup);
+  ASSERT_EQ(others.OpenPrenamed("TST"), vyioStatus::Success);
+  vyioCursor cursor(others, kPeople, 0);
+  Person person;
+  person.Bind(cursor);
+  person.id = 1;
+  ASSERT_EQ(cursor.FetchEQ(), vyioStatus::Success);
+  person.name = QStringLiteral("Ann B");
+  ASSERT_EQ(cursor.Update(), vyioStatus::Success);
+  person.id = 2;
+  ASSERT_EQ(cursor.FetchEQ(), vyioStatus::Success);
+  ASSERT_EQ(cursor.Delete(), vyioStatus::Success);
+  ASSERT_EQ(AddPeople(others, {{3, "Cid", "Oslo", 41}}), vyioStatus::Success);
+}
+
+// The calls that read one record of their own, with nothing read before
+// them since the file was replaced, answer from the file now at the name:
+// a window that shows its row again, goes back to a row it marked, looks
+// whether a record is there, or locks its row for a save, shows and keeps
+// what the file holds now, never what the file replaced held.
+// A cursor that may look whether a record is there, as the cursors of the
+// records' relations do.
+struct LookingCursor : vyioCursor {
+  using vyioCursor::vyioCursor;
+  using vyioCursor::ExistsWhere;
+};
+
+TEST(ReplacedFiles, AReadOfOneRecordWithNoReadBeforeItAnswersFromTheFileNowAtItsName) {
+  using Ask = std::function<QString(LookingCursor&, const Person&, const vyioBookmark& standingOn)>;
+  const struct {
+    const char* how;
+    long standsOn;
+    Ask ask;
+    const char* answer;  // the file now at the name's
+  } reads[] = {
+      {"the current record read again", 1, [](LookingCursor& cursor, const Person& person, const vyioBookmark&) {
+         return cursor.FetchCurrent() == vyioStatus::Success ? person.name.Format() : QStringLiteral("none");
+       }, "Ann B"},
+      {"a mark gone back to", 1, [](LookingCursor&, const Person& person, const vyioBookmark& mark) {
+         return mark.GoTo() == vyioStatus::Success ? person.name.Format() : QStringLiteral("none");
+       }, "Ann B"},
+      {"a look whether a record is there", 1, [](LookingCursor& cursor, const Person&, const vyioBookmark&) {
+         const bool there = cursor.ExistsWhere({{cursor.PositionOf(QStringLiteral("ID")), vyioValue::FromInteger(3)}});
+         return there ? QStringLiteral("Cid there") : QStringLiteral("no Cid");
+       }, "Cid there"},
+      {"a lock of the current record", 2, [](LookingCursor& cursor, const Person&, const vyioBookmark&) {
+         return cursor.Lock() == vyioStatus::NotFound ? QStringLiteral("Bob gone") : QStringLiteral("Bob locked");
+       }, "Bob gone"},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.how);
+    AnnsFile ann;
+    ASSERT_TRUE(ann.Made());
+    ASSERT_EQ(AddPeople(ann.file, {{2, "Bob", "Bergen", 25}}), vyioStatus::Success);
+    LookingCursor cursor(ann.file, kPeople, 0);
+    Person person;
+    person.Bind(cursor);
+    person.id = read.standsOn;
+    ASSERT_EQ(cursor.FetchEQ(), vyioStatus::Success);
+    const vyioBookmark standingOn(cursor);
+
+    const vytest::ReplacedFile replaced(ann.folder.FilePath());
+    ASSERT_TRUE(replaced.Done());
+    ChangedByAnother();
+    EXPECT_EQ(read.ask(cursor, person, standingOn), QString::fromLatin1(read.answer)) << "read from the file replaced";
   }
 }
 

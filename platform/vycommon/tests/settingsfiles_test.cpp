@@ -12,12 +12,18 @@
 // case runs as a member in a process of its own, which the test ends when
 // it never ends by itself (a hang fails the test).  Members of a group
 // write one settings file in turn and at once, and no write is lost.
+// Another program's lock on the lock file is waited for once in all the
+// writes of an act, said while it lasts, and no longer once the program is
+// asked to end.
 
+#include "saidwaits.h"
 #include "testfiles.h"
+#include "testsupport/busywait.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/plantings.h"
 #include "testsupport/testenv.h"
 #include "vycommon/customlists.h"
+#include "vycommon/heldwait.h"
 #include "vycommon/paths.h"
 #include "vycommon/recordsecurity.h"
 #include "vycommon/rightsfile.h"
@@ -27,15 +33,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using vytest::OrdinaryUser;
 
@@ -460,8 +470,8 @@ TEST(SettingsFiles, AWriteKeepsTheModeOfTheFileItReplaces) {
 
 // The lock that a write holds: a lock file that an earlier version left
 // with text in it serves as any other; a lock that another program holds
-// is waited for a moment, and then the file is said to be in use and is
-// left as it was.
+// is waited for (here not at all), and then the file is said to be in use
+// and is left as it was.
 VYTEST_ACT(HoldsTheControlFilesLock) {
   const auto file =
       vyioSettingsFiles::Open(In(vytest::ActValue("folder"), QStringLiteral("control.xcf")), vyioSettingsFiles::Use::Write);
@@ -482,6 +492,7 @@ TEST(SettingsFiles, AWriteTakesTheLockOfAnyLockFileAndSaysWhenAnotherHoldsIt) {
 
   const QByteArray before = vytest::HashOfFile(path);
   EXPECT_TRUE(vytest::RunAndKill("HoldsTheControlFilesLock", {{"folder", folder}}, [&] {
+    const vytest::NoBusyWait answerAtOnce;
     QString why;
     const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write, &why);
     EXPECT_FALSE(file);
@@ -492,6 +503,65 @@ TEST(SettingsFiles, AWriteTakesTheLockOfAnyLockFileAndSaysWhenAnotherHoldsIt) {
   // The holder is gone, and its lock with it.
   ASSERT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 5}));
   EXPECT_EQ(x_data_version_text(*x_folder_data_version(folder)), QStringLiteral("1.2.3.5"));
+}
+
+// Another program's lock on the lock file, held all the while: the writes
+// of one act wait for it once in all, the first the whole busy wait (its
+// real length, so that a wait of each write would be seen), said while it
+// lasts, naming the lock file and whose program holds it; each is then
+// refused as the file being in use.
+TEST(SettingsFiles, TheWritesOfAnActWaitForAnotherProgramsLockOnceInAll) {
+  using std::chrono::milliseconds;
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  const QString path = In(folder, QStringLiteral("control.xcf"));
+  const QString lockFile = path + QStringLiteral(".lock");
+  ASSERT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 4}));
+  const vytest::RealBusyWait wait;
+  EXPECT_TRUE(vytest::RunAndKill("HoldsTheControlFilesLock", {{"folder", folder}}, [&] {
+    const vytestwaits::SaidWaits said;
+    std::vector<milliseconds> took;
+    {
+      const vyioHeldWaitAct act;
+      for (int write = 0; write < 3; ++write) {
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+        EXPECT_FALSE(vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write, &why));
+        took.push_back(milliseconds(clock.elapsed()));
+        EXPECT_TRUE(why.contains(QStringLiteral("\"%1\" is in use").arg(path))) << why.toStdString();
+      }
+    }
+    ASSERT_EQ(took.size(), 3u);
+    EXPECT_GE(took[0], milliseconds(kVyioBusyWaitMs)) << "the first write did not wait the whole wait";
+    EXPECT_LT(took[0] + took[1] + took[2], milliseconds(2 * kVyioBusyWaitMs)) << "the writes waited more than once";
+    ASSERT_EQ(said.Said().size(), 1) << said.Said().join(u'\n').toStdString();
+    for (const QString& part : {QStringLiteral("Waiting for control.xcf.lock, which "), QStringLiteral(" (process ")})
+      EXPECT_TRUE(said.Said().front().contains(part)) << said.Said().front().toStdString();
+  }));
+}
+
+// A program asked to end (SIGTERM stops every wait of the process) waits
+// no more for a lock: the write that waits for it is refused at once.
+VYTEST_ACT(WaitsForTheLockUntilAskedToEnd) {
+  QElapsedTimer clock;
+  const vytestwaits::SaidWaits said([&] {
+    clock.start();
+    vyioHeldWait::StopAll();
+  });
+  const vytest::RealBusyWait wait;
+  EXPECT_FALSE(vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write));
+  ASSERT_EQ(said.Said().size(), 1) << "the wait was not said";
+  EXPECT_LT(clock.elapsed(), kVyioBusyWaitMs / 2) << "the wait went on once the program was asked to end";
+}
+
+TEST(SettingsFiles, AWriteWaitsForALockNoLongerOnceTheProgramIsAskedToEnd) {
+  const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
+  const QString path = In(folder, QStringLiteral("control.xcf"));
+  ASSERT_TRUE(x_set_folder_data_version(folder, {1, 2, 3, 4}));
+  QFile lock(path + QStringLiteral(".lock"));
+  ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+  ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(vytest::PassesAs(std::nullopt, "WaitsForTheLockUntilAskedToEnd", {{"path", path}}));
 }
 
 }  // namespace settingsfilestest

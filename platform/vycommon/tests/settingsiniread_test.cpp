@@ -3,8 +3,10 @@
 // that go on, sections named General, a byte-order mark, keys twice, lines
 // that are not settings) reads as QSettings reads it from a file, the same
 // values and the same format error; texts of one size read one after
-// another each find their own; and a read (and a write) makes nothing in
-// any folder, the temporary folder included.
+// another each find their own; a read (and a write) makes nothing in any
+// folder, the temporary folder included; and a read, a write and a save
+// look at no name of any file system but the settings file's own and those
+// of its folder that a write uses.
 
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
@@ -12,12 +14,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRect>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <unistd.h>
 
 using vytest::OrdinaryUser;
 
@@ -160,6 +167,71 @@ TEST(SettingsIniRead, AReadMakesNothingInAnyFolder) {
   ASSERT_TRUE(vytest::GiveTo(OrdinaryUser::First, path));
   EXPECT_TRUE(vytest::PassesAs(OrdinaryUser::First, "ReadsAndWritesMakingNothingInAnyFolder",
                                {{"temp", temp}, {"path", path}}));
+}
+
+// The member reads the settings file the test names, and writes a key to
+// it, between two looks at the marks the test names (which bound the part
+// of the run's trace that the test looks at).
+VYTEST_ACT(ReadsAndWritesBetweenTheMarks) {
+  ::umask(002);
+  const QString path = vytest::ActValue("path");
+  (void)::access(QFile::encodeName(vytest::ActValue("begin")).constData(), F_OK);
+  {
+    const auto read = vyioSettingsFiles::Open(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value(QStringLiteral("s/k")), QStringLiteral("v"));
+    const auto file = vyioSettingsFiles::Open(path, vyioSettingsFiles::Use::Write);
+    ASSERT_TRUE(file);
+    file->setValue(QStringLiteral("s/j"), QStringLiteral("w"));
+    EXPECT_TRUE(file->Save()) << file->Failure().toStdString();
+  }
+  (void)::access(QFile::encodeName(vytest::ActValue("end")).constData(), F_OK);
+}
+
+// Each call on a name that a read, a write and a save make names the
+// company's folder (the settings file, its lock file, the new file renamed
+// over it), or the file in the program's memory that the text read is
+// worked on in (whose time the C library tells by the system's time zone):
+// nothing else, no name that no file has included.
+TEST(SettingsIniRead, AReadAndAWriteLookAtNoNameButTheSettingsFilesOwn) {
+  const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+  if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed: the calls cannot be seen";
+  if (QProcess::execute(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "strace cannot trace here (no ptrace): the calls cannot be seen";
+  const QString company = vytest::MakeTestFolder(QStringLiteral("company"));
+  const QString path = QDir(company).filePath(QStringLiteral("vysuite.ini"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[s]\nk=v\n") > 0);
+  file.close();
+  const QDir aside(vytest::MakeTestFolder(QStringLiteral("trace")));
+  const vytest::ActValues values = {
+      {"path", path}, {"begin", aside.filePath(QStringLiteral("begin"))}, {"end", aside.filePath(QStringLiteral("end"))}};
+  const vytest::TracedRun run =
+      vytest::RunTraced(std::nullopt, "ReadsAndWritesBetweenTheMarks", values,
+                        {strace, QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"),
+                         aside.filePath(QStringLiteral("calls")), QStringLiteral("-e"), QStringLiteral("trace=file")});
+  ASSERT_TRUE(run.ended && !run.killed && run.exitCode == 0) << run.output.toStdString();
+  QFile calls(aside.filePath(QStringLiteral("calls")));
+  ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLocal8Bit(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  const auto marked = [&](const char* mark) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const QString& line) { return line.contains(values.at(mark)); });
+  };
+  const auto begin = marked("begin");
+  const auto end = marked("end");
+  ASSERT_TRUE(begin != lines.end() && end != lines.end());
+  const char* const kInMemory[] = {"/proc/self/fd/", "memfd:vysettings", "/etc/localtime", "/zoneinfo/"};
+  bool onTheFile = false;
+  for (auto line = begin + 1; line != end; ++line) {
+    // A call that another thread's cut in two goes on with no name.
+    if (line->contains(QLatin1String(" resumed>"))) continue;
+    onTheFile = onTheFile || line->contains(path);
+    const bool inMemory = std::any_of(std::begin(kInMemory), std::end(kInMemory),
+                                      [&](const char* name) { return line->contains(QLatin1String(name)); });
+    EXPECT_TRUE(line->contains(company) || inMemory) << line->toStdString();
+  }
+  EXPECT_TRUE(onTheFile) << "no call on the settings file was seen";
 }
 
 }  // namespace settingsinireadtest

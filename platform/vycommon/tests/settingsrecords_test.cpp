@@ -10,13 +10,13 @@
 // reads and writes every case in one process of their own, then the other
 // member in another.
 
+#include "saidwaits.h"
 #include "settingsasread.h"
 #include "testsupport/busywait.h"
 #include "testsupport/eventwait.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/testenv.h"
 #include "vycommon/filemodes.h"
-#include "vycommon/heldwait.h"
 #include "vycommon/rightsfile.h"
 #include "vycommon/settingsfiles.h"
 #include "vycommon/settingspending.h"
@@ -34,11 +34,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <tuple>
-#include <vector>
+#include <utility>
 
 using vytest::OrdinaryUser;
 
@@ -399,14 +397,16 @@ QString OwnersFileInAStickyCompany(const char* name, mode_t mode) {
   return made ? path : QString();
 }
 
-// The member writes a key to the settings file the test names (the write
-// is refused where the test says so, with words that hold "why").
+// The member writes a key to the settings file the test names ("wrote/"
+// and the key the test names, else "member"; the write is refused where
+// the test says so, with words that hold "why").
 VYTEST_ACT(WritesAKeyOfTheMember) {
   ::umask(002);
   QString why;
   const auto file = vyioSettingsFiles::Open(vytest::ActValue("path"), vyioSettingsFiles::Use::Write, &why);
   ASSERT_TRUE(file) << why.toStdString();
-  file->setValue(QStringLiteral("wrote/member"), QStringLiteral("yes"));
+  const QString key = vytest::ActValue("key");
+  file->setValue(QStringLiteral("wrote/") + (key.isEmpty() ? QStringLiteral("member") : key), QStringLiteral("yes"));
   EXPECT_EQ(file->Save(), vytest::ActValue("refused").isEmpty()) << file->Failure().toStdString();
   EXPECT_TRUE(file->Failure().contains(vytest::ActValue("why"))) << file->Failure().toStdString();
 }
@@ -424,6 +424,30 @@ TEST(SettingsRecords, AMemberOfTheFilesGroupBesideHisOwnWritesItInPlace) {
                                        "WritesAKeyOfTheMember", {{"path", path}}));
   Settings expected = KeysOf(FileText());
   expected[QStringLiteral("wrote/member")] = QStringLiteral("yes");
+  EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(expected));
+}
+
+// A settings file of neither member's in a sticky folder that all may
+// write (01777), of a group both are in beside their own (as users of a
+// private group each are): each writes it in place in turn, through the
+// record that the first one's write made and left, which is given the
+// file's group so that the next member's write may use it too.
+TEST(SettingsRecords, MembersOfTheFilesGroupBesideTheirOwnWriteItInPlaceInTurn) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  constexpr gid_t kTheirOwnGroup = 0;
+  const QString folder = vytest::MakeSharedTestFolder(QStringLiteral("neither's file"));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+  const QString path = QDir(folder).filePath(QStringLiteral("vysuite.ini"));
+  ASSERT_TRUE(Put(path, FileText()));
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, vytest::GroupOfOrdinaryUsers()), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+  Settings expected = KeysOf(FileText());
+  for (const auto& [member, key] :
+       {std::pair{OrdinaryUser::First, "first"}, std::pair{OrdinaryUser::Second, "second"}}) {
+    EXPECT_TRUE(vytest::PassesAsInGroups(member, {kTheirOwnGroup, {vytest::GroupOfOrdinaryUsers()}},
+                                         "WritesAKeyOfTheMember", {{"path", path}, {"key", QLatin1String(key)}}));
+    expected[QStringLiteral("wrote/") + QLatin1String(key)] = QStringLiteral("yes");
+  }
   EXPECT_EQ(Shown(KeysOf(Contents(path))), Shown(expected));
 }
 
@@ -513,6 +537,31 @@ TEST(SettingsRecords, AWriteInPlaceGoesOnlyThroughARecordThatCarriesIt) {
   }
 }
 
+// The writer's own whole record of a write that was cut off (it counts),
+// replaced by a member's whole record that does not count (he may not write
+// the file) just as the next write opens it to put it in place: the
+// member's is left as it is, and nothing of it goes into the settings file.
+TEST(SettingsRecords, ARecordPutInPlaceOfACountingOneAsTheNextWriteOpensItIsLeftAsItIs) {
+  if (!vytest::CanActAs(OrdinaryUser::Second)) GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
+  const OwnFile own = MakeOwnFile("record swapped", FileText());
+  ASSERT_TRUE(Put(own.record, WholeRecordOf(RecordText(Content::RightsTaken))));
+  const QString planting = QDir(vytest::MakeSharedTestFolder(QStringLiteral("his plantings"))).filePath("his");
+  const QByteArray his = WholeRecordOf(RecordText(Content::RightsAdded));
+  ASSERT_TRUE(Write(planting, his, 0664, kMember));
+  bool planted = false;
+  vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& name) {
+    if (planted || step != vyioSettingsFiles::Step::Pending || name != own.record) return;
+    planted = std::rename(QFile::encodeName(planting).constData(), QFile::encodeName(own.record).constData()) == 0;
+  });
+  QString why;
+  const auto file = vyioSettingsFiles::Open(own.path, vyioSettingsFiles::Use::Write, &why);
+  vyioSettingsFiles::SetBeforeStepForTests({});
+  EXPECT_TRUE(planted) << "the write opened no record";
+  ASSERT_TRUE(file) << why.toStdString();
+  EXPECT_EQ(Shown(KeysOf(Contents(own.path))), Shown(KeysOf(FileText())));
+  EXPECT_EQ(Contents(own.record), his);
+}
+
 // The member writes a key over the other member's settings file the test
 // names; as his write makes its record, the test's planting is moved to
 // the record's name: the write is refused, and nothing of it goes into the
@@ -547,45 +596,53 @@ TEST(SettingsRecords, ARecordIsMadeNeverTakenOver) {
   EXPECT_EQ(Contents(path), FileText());
 }
 
-// A lock held on an empty record of the owner's own (as a member may take
-// one by hand on a record of his): the reads of one act wait for it once,
-// at most the busy wait, and then read the file; the later reads of the
-// act answer at once.  The event loop's act at the wait's real length, so
-// that reads that each waited would fail.
-TEST(SettingsRecords, ALockHeldOnARecordIsWaitedForOncePerAct) {
-  using std::chrono::milliseconds;
-  const OwnFile own = MakeOwnFile("held record", FileText());
-  ASSERT_TRUE(Put(own.record, {}));
-  QFile held(own.record);
-  ASSERT_TRUE(held.open(QIODevice::ReadWrite));
-  ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+// A lock held on the record of a write in place, as a write under way holds
+// it (or a member by hand on a record of his): no read waits for it, and
+// each takes what was last put in place: the settings file as it stands
+// beside an empty record; the record's settings where it is whole, which
+// the write flushed there before it touched the file (here half written
+// over); and those of a record that a write makes whole and then begins to
+// write over the file with as the file is read.  Four reads of one act of
+// the event loop at the wait's real length, so that a read that waited
+// would be seen.
+TEST(SettingsRecords, AReadWaitsForNoLockHeldOnARecordAndTakesWhatWasLastPutInPlace) {
+  const QByteArray newText = "[keep]\nvalue=new\n";
+  const QByteArray halfWritten = newText + FileText().mid(newText.size());
   const struct {
     const char* what;
-    int waitMs;
-    std::function<void(const std::function<void()>&)> asAnAct;
-  } kActs[] = {
-      {"an act of the event loop", kVyioBusyWaitMs, &vytest::RunAsAnActOfTheEventLoop},
-      {"an act of a scope", 1000,
-       [](const std::function<void()>& reads) {
-         const vyioHeldWaitAct act;
-         reads();
-       }},
+    QByteArray record;
+    QByteArray file;
+    bool writtenAsItIsRead;
+    QByteArray found;
+  } kCases[] = {
+      {"an empty record", {}, FileText(), false, FileText()},
+      {"a whole record, the file half written over", WholeRecordOf(newText), halfWritten, false, newText},
+      {"an empty record, made whole and written over the file as it is read", {}, FileText(), true, newText},
   };
-  for (const auto& act : kActs) {
-    SCOPED_TRACE(act.what);
-    const vytest::BusyWaitOf wait(act.waitMs);
-    std::vector<milliseconds> took;
-    act.asAnAct([&] {
-      for (int read = 0; read < 4; ++read) {
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(KeysOf(FileText())));
-        took.push_back(milliseconds(clock.elapsed()));
-      }
+  const vytest::RealBusyWait wait;
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.what);
+    const OwnFile own = MakeOwnFile("held record", each.file);
+    ASSERT_TRUE(Put(own.record, each.record));
+    QFile held(own.record);
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    bool written = false;
+    vyioSettingsFiles::SetBeforeStepForTests([&](vyioSettingsFiles::Step step, const QString& path) {
+      if (!each.writtenAsItIsRead || written || step != vyioSettingsFiles::Step::Read || path != own.path) return;
+      written = Put(own.record, WholeRecordOf(newText)) && Put(own.path, halfWritten);
     });
-    ASSERT_EQ(took.size(), 4u);
-    EXPECT_GE(took[0], milliseconds(act.waitMs)) << "the first read did not wait for the lock";
-    EXPECT_LT(took[1] + took[2] + took[3], milliseconds(act.waitMs)) << "a later read of the act waited again";
+    const vytestwaits::SaidWaits said;
+    QElapsedTimer clock;
+    clock.start();
+    vytest::RunAsAnActOfTheEventLoop([&] {
+      for (int read = 0; read < 4; ++read) EXPECT_EQ(Shown(ReadAsTheLayerDoes(own.path)), Shown(KeysOf(each.found)));
+    });
+    const qint64 took = clock.elapsed();
+    vyioSettingsFiles::SetBeforeStepForTests({});
+    EXPECT_EQ(written, each.writtenAsItIsRead);
+    EXPECT_TRUE(said.Said().isEmpty()) << said.Said().join(u'\n').toStdString();
+    EXPECT_LT(took, kVyioBusyWaitMs) << "a read waited for the lock";
   }
 }
 
