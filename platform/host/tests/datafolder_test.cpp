@@ -451,14 +451,14 @@ TEST(DefaultDataFolder, AStartWithoutADisplayNamesTheHeldFileAndWhoseProgramHold
   const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
   const HostRun made = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
   ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = WithTheShortestBusyWait(QProcessEnvironment::systemEnvironment());
   env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
   for (const char* name : {"addressbook.vab", "jobcost.jcm", "groups.vyio"}) {
     SCOPED_TRACE(name);
     const QString file = QDir(folder).filePath(QString::fromLatin1(name));
     const vytest::OtherProcessHolds held(file, vytest::Hold::Exclusive);
     ASSERT_TRUE(held.Holds());
-    const HostRun run = runHost(kShortBusyWait, false, env);
+    const HostRun run = runHost({}, false, env);
     EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("the data file \"%1\" is busy: vy_fileholder of %2 (process %3) is "
                                                    "writing it")

@@ -73,7 +73,7 @@ TEST(HeldStartOnX, AFileHeldPastTheWaitIsNamedWithItsHolderAndTheDesktopComesUpO
     SCOPED_TRACE(file);
     auto held = std::make_unique<vytest::OtherProcessHolds>(company.File(file), vytest::Hold::Exclusive);
     ASSERT_TRUE(held->Holds());
-    HostOnX host(qEnvironmentVariable("DISPLAY"), kShortBusyWait, company.Env());
+    HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithTheShortestBusyWait(company.Env()));
     const QString window = HeldWindow(file, *held);
     ASSERT_TRUE(host.WaitForKeyboardOn(window)) << KeyboardOn(host);
     EXPECT_FALSE(host.WaitForWindow(kDesktop, 0)) << "the desktop came up while the file was held";
@@ -123,7 +123,7 @@ TEST(HeldStartOnX, StopOrASigtermWhileTheWindowWaitsEndsTheStart) {
     SCOPED_TRACE(c.how);
     const vytest::OtherProcessHolds held(company.File("jobcost.jcm"), vytest::Hold::Exclusive);
     ASSERT_TRUE(held.Holds());
-    HostOnX host(qEnvironmentVariable("DISPLAY"), kShortBusyWait, company.Env());
+    HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithTheShortestBusyWait(company.Env()));
     ASSERT_TRUE(host.WaitForKeyboardOn(HeldWindow("jobcost.jcm", held))) << KeyboardOn(host);
     c.end(host);
     const HostOnX::End end = host.WaitForEnd();

@@ -11,11 +11,11 @@
 constexpr int kLongestRunMs = 120000;
 // The exit code of a run that was ended so.
 constexpr int kNeverEnded = -2;
-// The arguments that shorten the host's wait for a file another program
-// holds to its least, for the starts that show what comes after the wait,
-// not the wait: the start's steps wait at the real length in
-// HeldStart.ItsStepsWaitForAHeldFileOnceInAll...
-inline const QStringList kShortBusyWait{QStringLiteral("--busy-wait"), QStringLiteral("1")};
+// `environment` with the host's wait for a file another program holds at
+// its shortest (host/testsbusywait.h), for the starts that show what comes
+// after the wait, not the wait: the start's steps wait at the real length
+// in HeldStart.ItsStepsWaitForAHeldFileOnceInAll...
+QProcessEnvironment WithTheShortestBusyWait(QProcessEnvironment environment);
 
 struct HostRun {
   int exitCode = -1;  // vytest::kLimitsNotTaken: the limits could not be taken; kNeverEnded
