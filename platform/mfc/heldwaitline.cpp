@@ -89,6 +89,18 @@ Shown& Now() {
   return shown;
 }
 
+// A wait may still be said as the program ends (its act never came back to
+// an event loop: the program quit from it, or no loop bounds the act).  The
+// line's window goes as the application does, while the window system is
+// there: left to the program's end, it would go after the window system's
+// data and end the program with a crash.
+void DropTheLine() { Now().line.reset(); }
+
+void DropTheLineWithTheApplication() {
+  qRemovePostRoutine(&DropTheLine);
+  qAddPostRoutine(&DropTheLine);
+}
+
 void Repaint() {
   Shown& shown = Now();
   PutWindowsOnScreen();
@@ -124,6 +136,7 @@ void vyHeldWaitLine::Say(vyioHeldWait::Phase phase, const QString& what) {
       if (shown.line) return;
       VYGetApp()->BeginWaitCursor();
       shown.line = std::make_unique<heldwaitline::Line>(what);
+      heldwaitline::DropTheLineWithTheApplication();
       heldwaitline::Repaint();
       return;
     case vyioHeldWait::Phase::Lasts:

@@ -18,13 +18,39 @@
 #include <memory>
 
 #include <ostream>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace vytest {
 namespace {
+
+// Where the test roots are made: in the machine's file system in memory
+// where it has one with room, else in the temporary folder.  The data files
+// commit with a sync of the disk at each write; on a disk that other work
+// keeps busy, each sync waits in its queue, so that a test program's time
+// grows with the machine's load far beyond what it computes (the data-file
+// layer's tests took 180 s with their root on the disk beside builds, and
+// 74 s with it in memory).  No test shows what a power loss keeps, only
+// what a kill does, and a kill leaves a file system in memory as it leaves
+// a disk's.
+QString RootsFolder() {
+  constexpr char kMemory[] = "/dev/shm";
+  constexpr unsigned long kTmpfsMagic = 0x01021994;
+  // Far more than a test program's files at their most.
+  constexpr unsigned long long kRoomNeeded = 1ULL << 30;
+  struct statfs memory {};
+  if (::statfs(kMemory, &memory) == 0 && static_cast<unsigned long>(memory.f_type) == kTmpfsMagic &&
+      static_cast<unsigned long long>(memory.f_bavail) * memory.f_bsize >= kRoomNeeded &&
+      ::access(kMemory, W_OK | X_OK) == 0)
+    return QString::fromLatin1(kMemory);
+  return QDir::tempPath();
+}
+
 QTemporaryDir& rootDir() {
-  static QTemporaryDir dir(QDir::tempPath() + "/vytest-XXXXXX");
+  static QTemporaryDir dir(RootsFolder() + "/vytest-XXXXXX");
   return dir;
 }
+
 }  // namespace
 
 QString TestRoot() { return rootDir().path(); }

@@ -12,8 +12,9 @@ class QWidget;
 
 namespace vytest {
 
-// A fresh temporary folder made for this test program; it holds the registry
-// root ("registry"), the state folder ("state") and room for data folders.
+// A fresh temporary folder made for this test program (in memory where the
+// machine has room: testenv.cpp); it holds the registry root ("registry"),
+// the state folder ("state") and room for data folders.
 QString TestRoot();
 // A new empty folder below the test root, for one test's data.
 QString MakeTestFolder(const QString& name);

@@ -680,8 +680,11 @@ constexpr short kKeyFactoryTable = 5;
 // When no record id can be made for a new entry (another user holds the
 // key factory's row), one box says so: the entry's own, titled as the
 // program's boxes are, with the key factory's reason after its words; the
-// entry stays in the grid to be saved again.
+// entry stays in the grid to be saved again.  The key factory's tries
+// answer at once (the save that waits them out at the real length is
+// AnEntrysSaveWaitsForAMasterFileAnotherProgramReadsOneWaitInAll).
 TEST_F(CustomLogDesktop, AnEntryWithoutARecordIdIsToldInOneBoxTitledAsTheProgramsOwn) {
+  const vytest::NoBusyWait noWait;
   QWidget* entry = TypeAPermitOfJ100(QStringLiteral("BP-4001"));
   ASSERT_NE(entry, nullptr);
   const EntryGrid grid(entry);

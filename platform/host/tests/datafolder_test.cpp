@@ -393,7 +393,8 @@ TEST(DefaultDataFolder, AMembersRecordOfASettingsWriteThatNoOneElseMayReadStopsN
 // group may write the settings file) and which no one else may write, or
 // his lock held on the settings' lock file.  The start goes on with the
 // settings at their defaults, and says which file stands in the way and
-// whose it is, or whose program holds it.
+// whose it is, or whose program holds it (once its wait for the lock, at
+// its shortest here, is over).
 TEST(DefaultDataFolder, AMembersRecordOrLockBesideTheSettingsStopsNoStart) {
   if (!vytest::CanActAs(vytest::OrdinaryUser::Second))
     GTEST_SKIP() << "two ordinary users are needed: run as the superuser";
@@ -428,7 +429,7 @@ TEST(DefaultDataFolder, AMembersRecordOrLockBesideTheSettingsStopsNoStart) {
       ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
       ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = WithTheShortestBusyWait(QProcessEnvironment::systemEnvironment());
     env.insert(QStringLiteral("VY_DATA_ROOT"), company);
     const HostRun run = runHost({QStringLiteral("--list")}, false, env, {true, -1});
     if (run.exitCode == vytest::kLimitsNotTaken) GTEST_SKIP() << "file modes cannot be made to hold here";
@@ -446,12 +447,12 @@ TEST(DefaultDataFolder, AMembersRecordOrLockBesideTheSettingsStopsNoStart) {
 // A start without a display that meets a data file another program holds
 // past the wait (a long write holds it so) ends with exit 3, as it may,
 // saying which file is held and whose program holds it: never that a file
-// that is there could not be made.
+// that is there could not be made.  The wait is the shortest a start takes.
 TEST(DefaultDataFolder, AStartWithoutADisplayNamesTheHeldFileAndWhoseProgramHoldsIt) {
   const QString folder = vytest::MakeTestFolder(QStringLiteral("company"));
   const HostRun made = runHost({QStringLiteral("--list"), QStringLiteral("--data-folder"), folder}, false);
   ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = WithTheShortestBusyWait(QProcessEnvironment::systemEnvironment());
   env.insert(QStringLiteral("VY_DATA_ROOT"), folder);
   for (const char* name : {"addressbook.vab", "jobcost.jcm", "groups.vyio"}) {
     SCOPED_TRACE(name);

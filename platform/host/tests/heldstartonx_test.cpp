@@ -122,7 +122,7 @@ TEST(HeldStartOnX, StopOrASigtermWhileTheWindowWaitsEndsTheStart) {
     SCOPED_TRACE(c.how);
     const vytest::OtherProcessHolds held(company.File("jobcost.jcm"), vytest::Hold::Exclusive);
     ASSERT_TRUE(held.Holds());
-    HostOnX host(qEnvironmentVariable("DISPLAY"), {}, company.Env());
+    HostOnX host(qEnvironmentVariable("DISPLAY"), {}, WithTheShortestBusyWait(company.Env()));
     ASSERT_TRUE(host.WaitForKeyboardOn(HeldWindow("jobcost.jcm", held))) << KeyboardOn(host);
     c.end(host);
     const HostOnX::End end = host.WaitForEnd();

@@ -1,5 +1,6 @@
 #include "hostrun.h"
 
+#include "host/testsbusywait.h"
 #include "testsupport/testenv.h"
 
 #include <QDir>
@@ -29,6 +30,11 @@ HostRun runHost(const QStringList& arguments, bool withDisplay, QProcessEnvironm
               QString::fromUtf8(host.readAllStandardError())};
   if (!ended) run.errors += QStringLiteral("\n(the host did not end by itself within %1 s)").arg(kLongestRunMs / 1000);
   return run;
+}
+
+QProcessEnvironment WithTheShortestBusyWait(QProcessEnvironment environment) {
+  environment.insert(QString::fromLatin1(testsbusywait::kVariable), QStringLiteral("1"));
+  return environment;
 }
 
 HostRun runHost(const QStringList& arguments, bool withDisplay) {

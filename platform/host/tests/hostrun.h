@@ -11,6 +11,11 @@
 constexpr int kLongestRunMs = 120000;
 // The exit code of a run that was ended so.
 constexpr int kNeverEnded = -2;
+// `environment` with the host's wait for a file another program holds at
+// its shortest (host/testsbusywait.h), for the starts that show what comes
+// after the wait, not the wait: the start's steps wait at the real length
+// in HeldStart.ItsStepsWaitForAHeldFileOnceInAll...
+QProcessEnvironment WithTheShortestBusyWait(QProcessEnvironment environment);
 
 struct HostRun {
   int exitCode = -1;  // vytest::kLimitsNotTaken: the limits could not be taken; kNeverEnded

@@ -92,11 +92,19 @@ VYTEST_ACT(PutsARightsStoreOfHisOwn) {
                                  QFile::encodeName(store + QStringLiteral(".owner")).constData()) == 0;
   ASSERT_EQ(moved, vytest::ActValue("moved") == QStringLiteral("yes"));
   if (!moved) return;
-  QSettings his(store, QSettings::IniFormat);
-  his.setValue(vyioRights::EveryRightKey(vytest::ActValue("member")), true);
-  his.setValue(vyioRights::ListKey(vytest::ActValue("owner"), QStringLiteral("XS_TASK"), false), kLogEntryRights);
-  his.sync();
-  ASSERT_EQ(his.status(), QSettings::NoError);
+  // Written beside and moved in: QSettings would lock the store's name,
+  // and the lock file the program keeps there holds no process id, so its
+  // lock would wait until that file was half a minute old.
+  const QString his = store + QStringLiteral(".his");
+  {
+    QSettings written(his, QSettings::IniFormat);
+    written.setValue(vyioRights::EveryRightKey(vytest::ActValue("member")), true);
+    written.setValue(vyioRights::ListKey(vytest::ActValue("owner"), QStringLiteral("XS_TASK"), false),
+                     kLogEntryRights);
+    written.sync();
+    ASSERT_EQ(written.status(), QSettings::NoError);
+  }
+  ASSERT_EQ(std::rename(QFile::encodeName(his).constData(), QFile::encodeName(store).constData()), 0);
 }
 
 TEST(SharedCompanyRights, AMemberHoldsOnlyTheRightsTheCompanysOwnerGivesHim) {
