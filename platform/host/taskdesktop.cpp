@@ -312,17 +312,26 @@ void vyTaskDesktop::ShowRunInfo(const HostRunInfo& info) {
   emptyTasks_->setText(EmptyStateText(info.componentFolder));
 }
 
-bool vyTaskDesktop::RunTask(int index, Qt::Key chosenWith) {
+bool vyTaskDesktop::Runs(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
   const size_t at = static_cast<size_t>(index);
-  if (!entries_[at].run && !entries_[at].control && !listedRuns_[at].window && !listedRuns_[at].plain) return false;
+  return entries_[at].run || entries_[at].control || listedRuns_[at].window || listedRuns_[at].plain;
+}
+
+bool vyTaskDesktop::RunTask(int index, Qt::Key chosenWith, DWORD pressedAt) {
+  if (!Runs(index)) return false;
   // What the person types on from here is meant for the task's window, not
   // for the task list, which has the keyboard until that window shows.
   const struct KeysForTheTask {
-    explicit KeysForTheTask(Qt::Key chosenWith) { vyKeysAhead::Begin(chosenWith); }
+    KeysForTheTask(Qt::Key chosenWith, DWORD pressedAt) { vyKeysAhead::Begin(chosenWith, pressedAt); }
     ~KeysForTheTask() { vyKeysAhead::StepOver(); }
-  } keys(chosenWith);
-  if (!MayRun(index)) return false;
+  } keys(chosenWith, pressedAt);
+  // Those typed with the key that chose the task, and read with it, too;
+  // the list may be made anew meanwhile.
+  const QString caption = TaskCaption(index);
+  vyKeysAhead::TakeThoseRead();
+  index = FindTask(caption);
+  if (!Runs(index) || !MayRun(index)) return false;
   RunAllowed(index);
   TakeTheKeysBack();
   RefreshPreferredJob();
@@ -452,7 +461,7 @@ BOOL vyTaskDesktop::PreTranslateMessage(MSG* message) {
   if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN && message->hwnd == tasks_) {
     const int index = IndexOf(tasks_->currentItem());
     if (index < 0) return FALSE;
-    (void)RunTask(index, Qt::Key_Return);
+    (void)RunTask(index, Qt::Key_Return, message->time);
     return TRUE;  // a denied task was said so: the key was used
   }
   return FALSE;

@@ -76,9 +76,10 @@ class vyTaskDesktop : public CFrameWnd {
 
   // Runs a listed task (by its index among Tasks()) when the user holds its
   // rights, else says why not; false when it did not run.  `chosenWith` is
-  // the key that chose it, if one did: pressed again before the task's
-  // window shows, it starts nothing more.
-  bool RunTask(int index, Qt::Key chosenWith = Qt::Key_unknown);
+  // the key that chose it, if one did, pressed at `pressedAt`: pressed
+  // again at once, it starts nothing more and answers nothing
+  // (mfc/keysahead.h).
+  bool RunTask(int index, Qt::Key chosenWith = Qt::Key_unknown, DWORD pressedAt = 0);
   // Opens a data folder in place of this one: a folder that cannot be a data
   // folder is refused with a message box saying why; otherwise the windows
   // are closed (each may refuse) and the host started anew on it.
@@ -126,6 +127,7 @@ class vyTaskDesktop : public CFrameWnd {
   void ShowTasksOrEmptyState();
   void CreateTaskList(QWidget* parent);
   void CreateComponentPane();
+  bool Runs(int index) const;
   bool MayRun(int index);
   void RunAllowed(int index);
   void TakeTheKeysBack();

@@ -23,6 +23,7 @@ struct MSG {
   UINT message = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
+  DWORD time = 0;  // when the key was pressed, on the window system's clock
 };
 
 constexpr WORD LOWORD(WPARAM value) { return static_cast<WORD>(value & 0xFFFF); }

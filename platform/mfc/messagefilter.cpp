@@ -2,11 +2,13 @@
 // PreTranslateMessage of the windows from the focused one up to its
 // top-level window before the control handles them; F1 that none takes
 // asks the focused control for help (WM_HELP); an access key that no
-// button took types nothing.  Each window's buttons get their access keys
-// as it shows.
+// button took types nothing, and what is typed while the button one took
+// shows itself pressed waits for its act.  Each window's buttons get their
+// access keys as it shows.
 
 #include "mfc/accesskeys.h"
 #include "mfc/datafailure.h"
+#include "mfc/keysahead.h"
 #include "mfc/windowlink.h"
 
 #include <QAbstractButton>
@@ -14,7 +16,11 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
+
+#include <memory>
+#include <utility>
 
 bool vyIsAccessKey(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
@@ -80,6 +86,10 @@ class MessageFilter : public QObject {
       GiveAccessKeys(watched);
       return false;
     }
+    if (type == QEvent::Shortcut) {
+      HoldKeysWhilePressed(qobject_cast<QAbstractButton*>(watched));
+      return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -102,6 +112,29 @@ class MessageFilter : public QObject {
     } else if (qobject_cast<QAbstractButton*>(widget) && widget->window()->isVisible()) {
       vyGiveAccessKeys(widget->window());
     }
+  }
+
+  // An access key (or a shortcut) shows its button pressed for a moment,
+  // and the button acts after it: what is typed meanwhile is meant for
+  // where the act leaves the keys (New's new row, Find's window), and is
+  // held until then as a step's keys are (mfc/keysahead.h).
+  static void HoldKeysWhilePressed(QAbstractButton* button) {
+    if (!button || button->isDown()) return;
+    vyKeysAhead::Begin();
+    // Looked at once the button had the key: shown pressed, or not taken.
+    QTimer::singleShot(0, qApp, [pressed = QPointer<QAbstractButton>(button)] {
+      if (!pressed || !pressed->isDown()) {
+        vyKeysAhead::StepOver();
+        return;
+      }
+      auto acted = std::make_shared<bool>(false);
+      const auto over = [acted] {
+        if (std::exchange(*acted, true)) return;
+        vyKeysAhead::StepOver();
+      };
+      QObject::connect(pressed, &QAbstractButton::released, qApp, over, Qt::SingleShotConnection);
+      QObject::connect(pressed, &QObject::destroyed, qApp, over, Qt::SingleShotConnection);
+    });
   }
 
   // Qt offers an unhandled key to the parents again; the framework offered it
@@ -127,6 +160,7 @@ class MessageFilter : public QObject {
     message.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     message.wParam = virtualKey;
     message.lParam = key->isAutoRepeat() ? (1LL << 30) : 0;
+    message.time = static_cast<DWORD>(key->timestamp());
     const Qt::KeyboardModifiers saved = currentModifiers;
     currentModifiers = key->modifiers();
     const bool handled = Walk(widget, message);

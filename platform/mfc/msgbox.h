@@ -75,7 +75,8 @@ void TakeNoTypedAnswer(QWidget* box);
 // a title and Close), and, as a window manager may offer minimising all
 // the same, shows a box that it minimised again at once: a box out of
 // sight would leave its program waiting for an answer nobody can give.
-// Holds as long as the box lives.
+// Holds as long as the box lives.  What was typed before the box showed is
+// no answer to it (mfc/keysahead.h).
 void vyBoxFrame(QWidget* box);
 
 // Makes `back`, the window a box came up over, active again once the box

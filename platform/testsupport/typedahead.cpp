@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vytest::user {
@@ -20,7 +21,9 @@ namespace {
 
 constexpr xcb_keysym_t kTabKeysym = 0xff09;
 constexpr xcb_keysym_t kReturnKeysym = 0xff0d;
-constexpr uint16_t kShiftMask = 1;
+constexpr xcb_keysym_t kAltKeysym = 0xffe9;  // the left Alt
+constexpr uint16_t kShiftMask = XCB_MOD_MASK_SHIFT;
+constexpr uint16_t kControlMask = XCB_MOD_MASK_CONTROL;
 
 template <class Reply>
 std::unique_ptr<Reply, decltype(&std::free)> Take(Reply* reply) {
@@ -47,6 +50,34 @@ Stroke StrokeFor(xcb_connection_t* connection, xcb_keysym_t keysym) {
       if (keysyms[key * perKey + level] == keysym)
         return {static_cast<xcb_keycode_t>(setup->min_keycode + key), level == 1 ? kShiftMask : uint16_t{0}};
   return {};
+}
+
+// The state bit that the key `code` sets as it is held (Alt is one of the
+// server's Mod1 to Mod5, as its modifier map says); 0 for none.
+uint16_t ModifierMaskOf(xcb_connection_t* connection, xcb_keycode_t code) {
+  const auto reply =
+      Take(xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
+  if (!reply || code == 0) return 0;
+  const int perModifier = reply->keycodes_per_modifier;
+  const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
+  constexpr int kModifiers = 8;  // Shift, Lock, Control, Mod1 to Mod5
+  for (int modifier = 0; modifier < kModifiers; ++modifier)
+    for (int at = 0; at < perModifier; ++at)
+      if (codes[modifier * perModifier + at] == code) return static_cast<uint16_t>(1U << modifier);
+  return 0;
+}
+
+// The state bits of `modifiers`; nullopt when one of them has no key.
+std::optional<uint16_t> StateOf(xcb_connection_t* connection, Qt::KeyboardModifiers modifiers) {
+  uint16_t state = 0;
+  if (modifiers & Qt::ShiftModifier) state |= kShiftMask;
+  if (modifiers & Qt::ControlModifier) state |= kControlMask;
+  if (modifiers & Qt::AltModifier) {
+    const uint16_t alt = ModifierMaskOf(connection, StrokeFor(connection, kAltKeysym).code);
+    if (alt == 0) return std::nullopt;
+    state |= alt;
+  }
+  return state;
 }
 
 xcb_window_t Root(xcb_connection_t* connection) { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root; }
@@ -164,14 +195,17 @@ bool GoAtTheServerTo(const QWindow* window) {
   return AtTheServer(window, [](WatchingConnection& watching, xcb_window_t id) { watching.AskToActivate(id); });
 }
 
-bool TypeAhead(const QString& text) {
+bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers) {
   xcb_connection_t* connection = ProgramsConnection();
   if (!connection) return false;
+  const std::optional<uint16_t> held = StateOf(connection, modifiers);
+  if (!held) return false;
   std::vector<Stroke> strokes;
   for (const QChar c : text) {
     const xcb_keysym_t keysym = c == u'\t' ? kTabKeysym : c == u'\n' ? kReturnKeysym : c.unicode();
-    const Stroke stroke = c.unicode() < 128 ? StrokeFor(connection, keysym) : Stroke{};
+    Stroke stroke = c.unicode() < 128 ? StrokeFor(connection, keysym) : Stroke{};
     if (stroke.code == 0) return false;
+    stroke.state |= *held;
     strokes.push_back(stroke);
   }
   // Each key goes where the keyboard is as it is pressed.

@@ -7,16 +7,20 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QWindow;
 
 namespace vytest::user {
 
 // Sends `text` (printable ASCII, '\t' for Tab and '\n' for Return), key by
-// key, through the X server to the window that has the keyboard now.  False
-// where there is no X server or a key has none on its keyboard; nothing is
-// then sent.
-[[nodiscard]] bool TypeAhead(const QString& text);
+// key, through the X server to the window that has the keyboard now, each
+// key pressed with `modifiers` (Alt, Control, Shift) held: "n" with Alt is
+// Alt+N.  The keys carry no time of their own (the server's "current
+// time"), as if all were pressed at one moment: so are those of every call.
+// False where there is no X server or a key or modifier has none on its
+// keyboard; nothing is then sent.
+[[nodiscard]] bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // What a person sees the window system do meanwhile, and does there: the
 // program handles none of its events while these wait, and comes to all of

@@ -225,7 +225,9 @@ TEST_F(DesktopTasksTest, ALogsPrintTaskSaysWhenThereIsNothingToPrint) {
   QString told;
   user::OnNextModal([&](QWidget* window) {
     if (auto* box = qobject_cast<QMessageBox*>(window)) told = box->text();
-    user::Key(Qt::Key_Return);
+    // Clicked: Return at once after the Return that chose the task would be
+    // that choice made again, no answer (mfc/keysahead.h).
+    user::ClickButton(window, QStringLiteral("OK"));
   });
   ASSERT_TRUE(session_.ChooseTask("Site Diary Print", vytest::TaskChoice::Enter));
   EXPECT_TRUE(user::WaitFor([&] { return !told.isEmpty(); }));
@@ -332,7 +334,9 @@ TEST_F(DesktopTasksTest, ALogThatCannotBeUsedIsRefusedInABoxTitledWithTheProgram
   QString right;
   MakeLog(QStringLiteral("Plant Hire"), &right, false);
   user::ModalSeen refused;
-  user::AnswerNextModal(Qt::Key_Return, &refused, QStringLiteral("desktop-task-lognotusable.png"));
+  // Clicked, as Return at once after the Return that chose the task is no
+  // answer.
+  user::AnswerNextModal(QStringLiteral("OK"), &refused, QStringLiteral("desktop-task-lognotusable.png"));
   ASSERT_TRUE(session_.ChooseTask(QStringLiteral("Plant Hire Entry"), vytest::TaskChoice::Enter));
   EXPECT_TRUE(user::WaitFor([&] { return refused.shown > 0; }));
   EXPECT_EQ(refused.title, QStringLiteral("Corvell (QZ)"));

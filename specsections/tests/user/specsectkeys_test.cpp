@@ -11,6 +11,7 @@
 
 #include "specsections/tests/sectionfolder.h"
 #include "testsupport/ordinaryusers.h"
+#include "testsupport/readiness.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
@@ -278,6 +279,19 @@ TEST_F(SpecSectKeysTest, AnAccessKeyNoButtonTakesTypesNothingIntoTheCellBeingEdi
   user::Type("s");  // the cell takes what is typed
   EXPECT_EQ(CellShown(1, 1), "Division 2s");
   EXPECT_TRUE(sink.Ids().isEmpty());
+}
+
+// What is typed at once after Alt+N lands in the new row: New shows itself
+// pressed for a moment before it makes the row, and the keys wait for it.
+TEST_F(SpecSectKeysTest, WhatIsTypedAtOnceAfterAltNLandsInTheNewRow) {
+  user::Key(Qt::Key_N, Qt::AltModifier);
+  user::Type("0999");
+  const auto typedInTheNewRow = [this] {
+    auto* cell = qobject_cast<QLineEdit*>(user::FocusWidget());
+    return OnNewRow() && EditorHasFocus() && cell && cell->text() == QStringLiteral("0999");
+  };
+  EXPECT_TRUE(user::WaitFor(typedInTheNewRow)) << "the keys are on " << user::Describe(user::FocusWidget());
+  EXPECT_TRUE(sink.Ids().isEmpty());  // no section but the new one was changed
 }
 
 // With nothing changed the window closes by the keyboard as its Close

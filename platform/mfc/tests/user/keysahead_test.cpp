@@ -1,20 +1,29 @@
 // Keys a person typed while a step held the program, before a box the step
-// came to showed: the box asks or tells something the person has not read
-// yet, so those keys are no answer to it; only keys typed once it shows
-// are.
+// came to showed, or one a key handed over brings up: the box asks or tells
+// something the person has not read yet, so those keys are no answer to it;
+// only keys typed once it shows are.
 
 #include "mfc/keysahead.h"
+#include "mfc/msgbox.h"
+#include "testsupport/readiness.h"
 #include "testsupport/typedahead.h"
 #include "testsupport/useractions.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace user = vytest::user;
 
@@ -28,25 +37,37 @@ class KeysCome : public QObject {
   ~KeysCome() override { qApp->removeEventFilter(this); }
   KeysCome(const KeysCome&) = delete;
   KeysCome& operator=(const KeysCome&) = delete;
-  bool released = false;
+  int releases = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease && event->spontaneous()) released = true;
+    if (event->type() == QEvent::KeyRelease && event->spontaneous()) ++releases;
     return false;
   }
 };
+
+// Begins to hold the keys, and types `text` ahead until the program has had
+// every key of it (seen before the hold takes them); false when no X server
+// took them.
+[[nodiscard]] bool HoldTyped(const QString& text) {
+  vyKeysAhead::Begin();
+  const KeysCome come;
+  return user::TypeAhead(text) && user::WaitFor([&come, &text] { return come.releases == text.size(); });
+}
+
+// Shows `field` as a window of its own whose Return runs `act`, and waits
+// until it has the keyboard.
+[[nodiscard]] bool ShowActiveWithReturn(QLineEdit& field, const std::function<void()>& act) {
+  field.setWindowTitle(QStringLiteral("Window"));
+  QObject::connect(&field, &QLineEdit::returnPressed, &field, act);
+  return user::ShowActive(&field);
+}
 
 TEST(KeysAhead, KeysHeldBeforeABoxShowsAreNoAnswerToIt) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("Window"));
   ASSERT_TRUE(user::ShowActive(&window));
-  vyKeysAhead::Begin();
-  {
-    const KeysCome come;  // seen before the hold takes them
-    ASSERT_TRUE(user::TypeAhead(QStringLiteral("\n"))) << "no X server took the keys";
-    ASSERT_TRUE(user::WaitFor([&come] { return come.released; }));
-  }
+  ASSERT_TRUE(HoldTyped(QStringLiteral("\n")));
   QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"),
                   QMessageBox::Yes | QMessageBox::No, &window);
   bool asked = false;
@@ -60,6 +81,102 @@ TEST(KeysAhead, KeysHeldBeforeABoxShowsAreNoAnswerToIt) {
   EXPECT_EQ(box.exec(), QMessageBox::No);
   EXPECT_TRUE(asked);
   vyKeysAhead::StepOver();
+}
+
+// A box that a key handed over brings up (Return in a field that asks):
+// the keys held after that key are no answer to it, of whichever kind the
+// box is.
+TEST(KeysAhead, KeysHeldAfterOneThatBringsUpABoxAreNoAnswerToIt) {
+  const struct {
+    const char* kind;
+    std::function<bool(QWidget* over)> ask;  // shows the box; whether it was answered Yes or OK
+  } boxes[] = {
+      {"message box",
+       [](QWidget* over) {
+         QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"),
+                         QMessageBox::Yes | QMessageBox::No, over);
+         return box.exec() == QMessageBox::Yes;
+       }},
+      {"dialog shown as a box",
+       [](QWidget* over) {
+         QDialog box(over);
+         box.setWindowTitle(QStringLiteral("Question"));
+         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+         QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+         QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+         (new QVBoxLayout(&box))->addWidget(buttons);
+         vyBoxFrame(&box);
+         return box.exec() == QDialog::Accepted;
+       }},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.kind);
+    QLineEdit field;
+    std::optional<bool> yes;
+    ASSERT_TRUE(ShowActiveWithReturn(field, [&] { yes = b.ask(&field); }));
+    ASSERT_TRUE(HoldTyped(QStringLiteral("\n\n")));
+    user::OnNextModal([](QWidget* shown) {
+      // Whatever the box was handed as it came to have the keyboard is there.
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(shown->isVisible()) << "a key typed before the box showed answered it";
+      if (shown->isVisible()) user::Key(Qt::Key_Escape);
+    });
+    vyKeysAhead::StepOver();  // no window opened: the keys go to the field
+    EXPECT_TRUE(user::WaitFor([&yes] { return yes.has_value(); }));
+    EXPECT_EQ(yes, false);
+  }
+}
+
+// A window that a key handed over opens (Return in a field that asks for a
+// name, or offers a drop-down menu) takes the keys typed after that key, as
+// if typed there.
+TEST(KeysAhead, AWindowThatAKeyHandedOverOpensTakesTheKeysAfterIt) {
+  const struct {
+    const char* kind;
+    const char* typed;
+    std::function<QString(QWidget* over)> open;  // opens the window; what it took
+    const char* took;
+  } windows[] = {
+      {"dialog", "\nabc",
+       [](QWidget* over) {
+         QDialog dialog(over);
+         dialog.setWindowTitle(QStringLiteral("Name"));
+         auto* name = new QLineEdit(&dialog);
+         (new QVBoxLayout(&dialog))->addWidget(name);
+         user::OnNextModal([name](QWidget*) {
+           EXPECT_TRUE(user::WaitFor([name] { return name->text() == QStringLiteral("abc"); }))
+               << name->text().toStdString();
+           user::Key(Qt::Key_Escape);
+         });
+         dialog.exec();
+         return name->text();
+       },
+       "abc"},
+      // A drop-down takes the keys without the window system's keyboard
+      // going anywhere: its letter chooses an entry.
+      {"drop-down", "\nb",
+       [](QWidget* over) {
+         QMenu menu(over);
+         for (const char* entry : {"&alpha", "&beta", "&gamma"}) menu.addAction(QString::fromLatin1(entry));
+         // One that never gets the key is closed once the user actions'
+         // patience is out, and the case fails.
+         QTimer::singleShot(user::Patience::Milliseconds(), &menu, &QMenu::close);
+         const QAction* chosen = menu.exec(over->mapToGlobal(QPoint(0, over->height())));
+         return chosen ? QString(chosen->text()).remove(u'&') : QString();
+       },
+       "beta"},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.kind);
+    QLineEdit field;
+    std::optional<QString> took;
+    ASSERT_TRUE(ShowActiveWithReturn(field, [&] { took = w.open(&field); }));
+    ASSERT_TRUE(HoldTyped(QString::fromLatin1(w.typed)));
+    vyKeysAhead::StepOver();  // no window opened: the keys go to the field
+    EXPECT_TRUE(user::WaitFor([&took] { return took.has_value(); }));
+    EXPECT_EQ(took.value_or(QString()), QString::fromLatin1(w.took));
+    EXPECT_EQ(field.text(), QString());
+  }
 }
 
 // A window with a field to type in, whose shortcut Return notes what the
