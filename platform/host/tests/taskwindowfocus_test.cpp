@@ -61,7 +61,9 @@ TEST(TaskWindowFocus, AWindowJustOpenedLeavesTheKeyboardWhereThePersonWentBefore
       {"Correspondence Log", "a control's window, framed by the desktop"},
       {"Custom Log Setup", "a component's own window"},
   };
-  DesktopSession session({"Fieldcore", "Letterview", "Tallykit"});
+  // The host as a person starts it, as the other sessions of this program
+  // are: each test program keeps to one kind of session.
+  DesktopSession session{DesktopSession::AsTheHost{}};
   ASSERT_TRUE(session.Started()) << session.Error().toStdString();
   vyTaskDesktop& desktop = session.Desktop();
   QWindow* desktopWindow = desktop.MainWindow()->windowHandle();
@@ -73,7 +75,7 @@ TEST(TaskWindowFocus, AWindowJustOpenedLeavesTheKeyboardWhereThePersonWentBefore
     // desktop: it opens the window and asks for whatever it asks for, the
     // window manager gives the window the keyboard, and the person goes
     // back to the desktop, all before the program sees any of it.
-    ASSERT_TRUE(desktop.RunTask(desktop.FindTask(title), Qt::Key_Return));
+    ASSERT_TRUE(desktop.RunTask(vytest::TaskRow(desktop, title), Qt::Key_Return));
     QWidget* window = ShownWindow(title);
     ASSERT_NE(window, nullptr) << "the task opened no window titled \"" << c.task << "\"";
     const KeyboardSeen keyboard(window->windowHandle());
