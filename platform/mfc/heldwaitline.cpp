@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
@@ -89,6 +90,11 @@ Shown& Now() {
   return shown;
 }
 
+// A program may end while its line shows (a wait cut short by a SIGTERM, or
+// by the end of its last act): the line's window goes with the application,
+// as a window of the platform it was made on, never after it.
+void DropTheLine() { Now().line.reset(); }
+
 void Repaint() {
   Shown& shown = Now();
   PutWindowsOnScreen();
@@ -106,8 +112,12 @@ bool ShowsWindows() {
 struct ReporterSet {
   ReporterSet() {
     (void)vyioHeldWait::SetReporter(&vyHeldWaitLine::Say);
+    qAddPostRoutine(&DropTheLine);
   }
-  ~ReporterSet() { (void)vyioHeldWait::SetReporter({}); }
+  ~ReporterSet() {
+    qRemovePostRoutine(&DropTheLine);
+    (void)vyioHeldWait::SetReporter({});
+  }
   ReporterSet(const ReporterSet&) = delete;
   ReporterSet& operator=(const ReporterSet&) = delete;
 };
