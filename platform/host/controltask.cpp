@@ -7,6 +7,7 @@
 #include "core/dialogs/qzpreferredjobitem.h"
 #include "core/suite/qzsuitemanager.h"
 #include "host/vytaskentry.h"
+#include "mfc/dialogowner.h"
 #include "mfc/dlgtemplate.h"
 #include "suite/vyAuthInterfaces.h"
 #include "suite/vyDataConnection.h"
@@ -124,8 +125,10 @@ bool vyControlTaskFrame::Show() {
     ShowWindow(SW_SHOWNORMAL);
   }
   SysFreeString(name);
+  // In front of the program's windows; the keyboard it gets from the window
+  // manager as it maps it, as every window just shown does.
   MainWindow()->raise();
-  MainWindow()->activateWindow();
+  vyAskForTheKeyboard(MainWindow());
   return true;
 }
 

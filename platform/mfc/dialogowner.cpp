@@ -75,6 +75,14 @@ QWidget* LastActiveShown() {
   return found != windows.rend() ? found->data() : nullptr;
 }
 
+// Whether a window of the program other than `top` has the keyboard: one
+// on the screen, not a box or dialog that closed and that the window
+// system has not yet handed the keyboard on from.
+bool AnotherWindowHasTheKeyboard(const QWidget* top) {
+  const QWidget* active = QApplication::activeWindow();
+  return active && active != top && active->isVisible();
+}
+
 bool Within(const QWidget* widget, const QWidget* ancestor) {
   for (const QWidget* at = widget; at; at = at->parentWidget())
     if (at == ancestor) return true;
@@ -85,6 +93,12 @@ bool Within(const QWidget* widget, const QWidget* ancestor) {
 
 bool vyActiveSinceShown(const QWidget* window) {
   return TheFollower().object && TheFollower().object->ActiveSinceShown(window);
+}
+
+void vyAskForTheKeyboard(QWidget* window) {
+  if (window->isVisible() && !window->isActiveWindow() && vyActiveSinceShown(window) &&
+      !AnotherWindowHasTheKeyboard(window))
+    window->activateWindow();
 }
 
 void vyFollowActivations() {

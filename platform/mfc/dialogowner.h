@@ -23,6 +23,17 @@ QWidget* vyDialogOwner();
 // it the keyboard as it maps it.
 bool vyActiveSinceShown(const QWidget* window);
 
+// Asks the window manager to give the shown top-level window `window` the
+// keyboard, as a focus put in it or a window brought forward does, where
+// that takes nothing from where the person went: only a window that has been
+// active since it was shown, while no other shown window of the program has
+// the keyboard.  A window just shown gets the keyboard from the window
+// manager as it maps it; a request of the program's too goes out only once
+// the program read that the window is on the screen, which on a busy machine
+// is after the person typed in it and went on to another window, and would
+// take the keyboard back from there.
+void vyAskForTheKeyboard(QWidget* window);
+
 // Starts following which window is active, once per application; each
 // window of the framework does so as it is made.
 void vyFollowActivations();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
@@ -114,12 +115,14 @@ bool ShowsWindows() {
 }
 
 // Set as the library loads, and taken back as it unloads (see
-// longstepline.cpp).
+// longstepline.cpp), with the line's post routine, which an application
+// that outlives the library must not call.
 struct ReporterSet {
-  ReporterSet() {
-    (void)vyioHeldWait::SetReporter(&vyHeldWaitLine::Say);
+  ReporterSet() { (void)vyioHeldWait::SetReporter(&vyHeldWaitLine::Say); }
+  ~ReporterSet() {
+    qRemovePostRoutine(&DropTheLine);
+    (void)vyioHeldWait::SetReporter({});
   }
-  ~ReporterSet() { (void)vyioHeldWait::SetReporter({}); }
   ReporterSet(const ReporterSet&) = delete;
   ReporterSet& operator=(const ReporterSet&) = delete;
 };

@@ -338,31 +338,14 @@ BOOL CWnd::IsIconic() const { return widget_ && widget_->isWindow() && widget_->
 
 BOOL CWnd::IsZoomed() const { return widget_ && widget_->isWindow() && widget_->isMaximized() ? TRUE : FALSE; }
 
-namespace {
-
-// Whether a window of the program other than `top` has the keyboard: one
-// on the screen, not a box or dialog that closed and that the window
-// system has not yet handed the keyboard on from.
-bool AnotherWindowHasTheKeyboard(const QWidget* top) {
-  const QWidget* active = QApplication::activeWindow();
-  return active && active != top && active->isVisible();
-}
-
-}  // namespace
-
 CWnd* CWnd::SetFocus() {
   CWnd* previous = GetFocus();
   if (widget_) {
-    QWidget* top = widget_->window();
-    // A window just shown is given the keyboard by the window manager as it
-    // maps it: its first focus (posted as it starts up) asks for nothing
-    // more, since on a busy machine such a request comes after the person
-    // has moved on to another window, and would take the keyboard back.
-    // Nor does a focus put in a window while another window of the program
-    // has the keyboard: the program, late, comes to it after the person
-    // went there.  It waits in the window for the person's return.
-    if (top->isVisible() && !top->isActiveWindow() && vyActiveSinceShown(top) && !AnotherWindowHasTheKeyboard(top))
-      top->activateWindow();
+    // A window's first focus (posted as it starts up) asks for nothing the
+    // window manager does not give as it maps the window; nor does a focus
+    // put late in a window while another window of the program has the
+    // keyboard: it waits in the window for the person's return.
+    vyAskForTheKeyboard(widget_->window());
     widget_->setFocus(Qt::OtherFocusReason);
   }
   return previous;
