@@ -5,13 +5,11 @@
 
 #include "host/taskdesktop.h"
 #include "testsupport/testenv.h"
+#include "testsupport/useractions.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -23,13 +21,10 @@ TEST_F(SettingsTest, TheDesktopOffersTheSettingsTaskAndItOpensTheDialog) {
   ASSERT_EQ(desktop.LoadTaskComponents({QDir(vytest::ComponentFolder()).filePath("Fieldcore.so")}), 1);
   EXPECT_EQ(desktop.TaskCaption(0), "QZ Settings");
   QString title;
-  QTimer::singleShot(0, [&title] {
-    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(window, nullptr);
+  vytest::user::OnNextModal([&title](QWidget* window) {
     title = window->windowTitle();
     EXPECT_TRUE(vytest::SaveScreenshot(window, "settings-fromdesktop.png"));
-    for (auto* button : window->findChildren<QPushButton*>())
-      if (button->text().remove(u'&') == "Cancel") button->click();  // its text shows its access key
+    vytest::user::ClickButton(window, QStringLiteral("Cancel"));
   });
   ASSERT_TRUE(desktop.RunTask(0));
   EXPECT_EQ(title, "QZ Settings");

@@ -52,25 +52,31 @@ QList<QMainWindow*> TaskFrames() {
   return frames;
 }
 
-// The text of the next message box, which is closed at once.
-class MessageBoxWatch {
+// The text of the next message box, which is closed as it shows, whatever
+// the program handles before it opens.
+class MessageBoxWatch : public QObject {
  public:
-  MessageBoxWatch() {
-    QTimer::singleShot(0, &context_, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        title_ = box->windowTitle();
-        text_ = box->text();
-        details_ = box->informativeText();
-        box->close();
-      }
-    });
-  }
+  MessageBoxWatch() { qApp->installEventFilter(this); }
+  ~MessageBoxWatch() override { qApp->removeEventFilter(this); }
   const QString& Title() const { return title_; }
   const QString& Text() const { return text_; }
   const QString& Details() const { return details_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box && event->type() == QEvent::Show && !seen_) {
+      seen_ = true;
+      title_ = box->windowTitle();
+      text_ = box->text();
+      details_ = box->informativeText();
+      QMetaObject::invokeMethod(box, &QWidget::close, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
  private:
-  QObject context_;  // ends the watch with the object
+  bool seen_ = false;
   QString title_;
   QString text_;
   QString details_;
