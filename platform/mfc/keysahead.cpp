@@ -1,11 +1,11 @@
 #include "mfc/keysahead.h"
 
+#include "mfc/boxkeys.h"
 #include "mfc/serverkeys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStyleHints>
 #include <QTimer>
@@ -49,14 +49,6 @@ bool SameKey(int key, Qt::Key other) {
 // person did after the keys held (a click on another window), which the
 // keys held go before, however late the busy program comes to it.
 bool KeyboardLeaves(const QEvent* event) { return event->type() == QEvent::FocusAboutToChange; }
-
-// The mark of a window taken for a box.
-constexpr char kBoxMark[] = "vyKeysAheadBox";
-
-// A window that asks or tells something, answered by a key.
-bool Asks(const QWidget* window) {
-  return qobject_cast<const QMessageBox*>(window) != nullptr || window->property(kBoxMark).toBool();
-}
 
 // Whether a modal window keeps the keys from `window`.
 bool Blocked(QWindow* window) {
@@ -206,7 +198,7 @@ class Hold : public QObject {
 
   void Shown(QWidget* window) {
     if (phase_ == Phase::Guarding || !TakesTheKeyboard(window)) return;
-    if (Asks(window)) {
+    if (vyIsBox(window)) {
       NoAnswer();  // what was typed before it showed is no answer to it
       return;
     }
@@ -390,7 +382,7 @@ void vyKeysAhead::StepOver() {
 }
 
 void vyKeysAhead::TakeAsBox(QWidget* window) {
-  if (window) window->setProperty(kBoxMark, true);
+  vyTakeAsBox(window);
 }
 
 void vyKeysAhead::TakeThoseRead() {

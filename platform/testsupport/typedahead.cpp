@@ -87,13 +87,13 @@ xcb_window_t KeyboardWindow(xcb_connection_t* connection) {
   return reply ? reply->focus : XCB_NONE;
 }
 
-void Send(xcb_connection_t* connection, xcb_window_t window, const Stroke& stroke) {
+void Send(xcb_connection_t* connection, xcb_window_t window, const Stroke& stroke, xcb_timestamp_t time) {
   for (const uint8_t type : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
     xcb_key_press_event_t event;
     std::memset(&event, 0, sizeof event);
     event.response_type = type;
     event.detail = stroke.code;
-    event.time = XCB_CURRENT_TIME;
+    event.time = time;
     event.root = Root(connection);
     event.event = window;
     event.child = XCB_NONE;
@@ -120,6 +120,35 @@ class WatchingConnection {
   WatchingConnection& operator=(const WatchingConnection&) = delete;
 
   bool Usable() const { return !xcb_connection_has_error(connection_); }
+
+  // The server's time now: that of a change of nothing to a property of
+  // the test's own on the root window, which the server stamps as it makes
+  // it.  0 when no answer came in the user actions' patience.
+  xcb_timestamp_t TimeNow() {
+    const char name[] = "_VYTEST_TIME_NOW";
+    const auto atom = Take(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr));
+    if (!atom) return XCB_CURRENT_TIME;
+    const xcb_window_t root = Root(connection_);
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &propertyChanges);
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, root, atom->atom, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection_);
+    const QDeadlineTimer deadline(Patience::Milliseconds());
+    for (;;) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const bool stamped = (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY && change->window == root &&
+                             change->atom == atom->atom;
+        const xcb_timestamp_t time = change->time;
+        std::free(event);
+        if (stamped) return time;
+      }
+      pollfd readable{xcb_get_file_descriptor(connection_), POLLIN, 0};
+      const qint64 left = deadline.remainingTime();
+      if (!Usable() || left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) <= 0) return XCB_CURRENT_TIME;
+    }
+  }
 
   // Asks the window manager, as a pager does for the person, to give
   // `window` the keyboard.
@@ -185,17 +214,8 @@ bool AtTheServer(const QWindow* window, Act act) {
   return watching.WaitForKeyboardOn(id, QDeadlineTimer(Patience::Milliseconds()));
 }
 
-}  // namespace
-
-bool WaitAtTheServerForKeyboardOn(const QWindow* window) {
-  return AtTheServer(window, [](WatchingConnection&, xcb_window_t) {});
-}
-
-bool GoAtTheServerTo(const QWindow* window) {
-  return AtTheServer(window, [](WatchingConnection& watching, xcb_window_t id) { watching.AskToActivate(id); });
-}
-
-bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers) {
+// Types as TypeAhead says, the keys stamped with `time`.
+bool TypeAt(const QString& text, Qt::KeyboardModifiers modifiers, xcb_timestamp_t time) {
   xcb_connection_t* connection = ProgramsConnection();
   if (!connection) return false;
   const std::optional<uint16_t> held = StateOf(connection, modifiers);
@@ -209,9 +229,32 @@ bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers) {
     strokes.push_back(stroke);
   }
   // Each key goes where the keyboard is as it is pressed.
-  for (const Stroke& stroke : strokes) Send(connection, KeyboardWindow(connection), stroke);
+  for (const Stroke& stroke : strokes) Send(connection, KeyboardWindow(connection), stroke, time);
   xcb_flush(connection);
   return true;
+}
+
+}  // namespace
+
+bool WaitAtTheServerForKeyboardOn(const QWindow* window) {
+  return AtTheServer(window, [](WatchingConnection&, xcb_window_t) {});
+}
+
+bool GoAtTheServerTo(const QWindow* window) {
+  return AtTheServer(window, [](WatchingConnection& watching, xcb_window_t id) { watching.AskToActivate(id); });
+}
+
+bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers) {
+  return TypeAt(text, modifiers, XCB_CURRENT_TIME);
+}
+
+bool TypeAheadPressedAt(const QString& text, quint32 pressedAt) {
+  return TypeAt(text, Qt::NoModifier, pressedAt);
+}
+
+quint32 ServerTimeNow() {
+  WatchingConnection watching;
+  return watching.Usable() ? watching.TimeNow() : 0;
 }
 
 }  // namespace vytest::user

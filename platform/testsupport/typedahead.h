@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <Qt>
 
 class QWindow;
@@ -21,6 +22,12 @@ namespace vytest::user {
 // False where there is no X server or a key or modifier has none on its
 // keyboard; nothing is then sent.
 [[nodiscard]] bool TypeAhead(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The same, the keys stamped as pressed at `pressedAt` on the server's
+// clock (ServerTimeNow): a key the server sent long before the program
+// reads it, as a key held and handed on comes to a window.
+[[nodiscard]] bool TypeAheadPressedAt(const QString& text, quint32 pressedAt);
+// The X server's time now; 0 where there is no X server.
+[[nodiscard]] quint32 ServerTimeNow();
 
 // What a person sees the window system do meanwhile, and does there: the
 // program handles none of its events while these wait, and comes to all of

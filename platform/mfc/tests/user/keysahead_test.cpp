@@ -3,6 +3,7 @@
 // something the person has not read yet, so those keys are no answer to it;
 // only keys typed once it shows are.
 
+#include "mfc/boxkeys.h"
 #include "mfc/keysahead.h"
 #include "mfc/msgbox.h"
 #include "testsupport/readiness.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +67,19 @@ class KeysCome : public QObject {
   return user::ShowActive(&field);
 }
 
+// Asks over `over` in a dialog of OK and Cancel shown with the box frame;
+// whether it was answered OK.
+bool AskInADialogShownAsABox(QWidget* over) {
+  QDialog box(over);
+  box.setWindowTitle(QStringLiteral("Question"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  (new QVBoxLayout(&box))->addWidget(buttons);
+  vyBoxFrame(&box);
+  return box.exec() == QDialog::Accepted;
+}
+
 TEST(KeysAhead, KeysHeldBeforeABoxShowsAreNoAnswerToIt) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("Window"));
@@ -97,17 +114,7 @@ TEST(KeysAhead, KeysHeldAfterOneThatBringsUpABoxAreNoAnswerToIt) {
                          QMessageBox::Yes | QMessageBox::No, over);
          return box.exec() == QMessageBox::Yes;
        }},
-      {"dialog shown as a box",
-       [](QWidget* over) {
-         QDialog box(over);
-         box.setWindowTitle(QStringLiteral("Question"));
-         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
-         QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-         QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
-         (new QVBoxLayout(&box))->addWidget(buttons);
-         vyBoxFrame(&box);
-         return box.exec() == QDialog::Accepted;
-       }},
+      {"dialog shown as a box", AskInADialogShownAsABox},
   };
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.kind);
@@ -125,6 +132,81 @@ TEST(KeysAhead, KeysHeldAfterOneThatBringsUpABoxAreNoAnswerToIt) {
     EXPECT_TRUE(user::WaitFor([&yes] { return yes.has_value(); }));
     EXPECT_EQ(yes, false);
   }
+}
+
+// A box that a click on a window's button brings up, while no step holds
+// the keys: a Return pressed as the program worked on the click, before
+// the box was on the screen, is no answer to it, of whichever kind the box
+// is; the Return pressed once it shows is.
+TEST(KeysAhead, AKeyPressedBeforeABoxFromAClickIsOnTheScreenIsNoAnswerToIt) {
+  const struct {
+    const char* kind;
+    std::function<bool(QWidget* over)> ask;  // shows the box; whether it was answered OK
+  } boxes[] = {
+      {"framework's box", [](QWidget*) { return AfxMessageBox(QStringLiteral("Go on?"), MB_OKCANCEL) == IDOK; }},
+      {"message box",
+       [](QWidget* over) {
+         QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"),
+                         QMessageBox::Ok | QMessageBox::Cancel, over);
+         box.setDefaultButton(QMessageBox::Ok);
+         return box.exec() == QMessageBox::Ok;
+       }},
+      {"dialog shown as a box", AskInADialogShownAsABox},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.kind);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Window"));
+    auto* ask = new QPushButton(QStringLiteral("Ask"), &window);
+    (new QVBoxLayout(&window))->addWidget(ask);
+    std::optional<bool> ok;
+    bool typedAhead = false;
+    QObject::connect(ask, &QPushButton::clicked, &window, [&] {
+      // The program reads nothing from here until the box is up.
+      typedAhead = user::TypeAhead(QStringLiteral("\n"));
+      ok = b.ask(&window);
+    });
+    ASSERT_TRUE(user::ShowActive(&window));
+    bool typedAtTheBox = false;
+    // The click returns once the box it brought up is answered.
+    EXPECT_TRUE(user::RunModal([ask] { user::Click(ask); },
+                               [&typedAtTheBox](QWidget* shown) {
+                                 // The box has the keyboard: the Return pressed
+                                 // before it showed came before that.
+                                 QCoreApplication::processEvents();
+                                 EXPECT_TRUE(shown->isVisible()) << "a key pressed before the box showed answered it";
+                                 if (shown->isVisible()) typedAtTheBox = user::TypeAhead(QStringLiteral("\n"));
+                               }));
+    EXPECT_TRUE(user::WaitFor([&ok] { return ok.has_value(); }));
+    EXPECT_TRUE(typedAhead) << "no X server took the keys";
+    EXPECT_TRUE(typedAtTheBox) << "no Return was typed at the box";
+    EXPECT_EQ(ok, true) << "the Return typed at the box did not answer it";
+  }
+}
+
+// A key the server pressed before a box showed that reaches the program
+// only once the box is up, as one held and handed on does, is no answer to
+// it either: its time says when it was pressed.
+TEST(KeysAhead, AKeyPressedBeforeABoxShowedThatComesLaterIsNoAnswerToIt) {
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Window"));
+  ASSERT_TRUE(user::ShowActive(&window));
+  const quint32 beforeTheBox = user::ServerTimeNow();
+  ASSERT_NE(beforeTheBox, 0U) << "no X server";
+  // Return pressed before the box showed, then Tab to Cancel pressed at
+  // it, and once the program read both, Return.
+  const auto typeAtTheBox = [beforeTheBox](QWidget* shown) {
+    const QPointer<QWidget> box(shown);
+    const QPointer<QAbstractButton> cancel = user::ButtonNamed(shown, QStringLiteral("Cancel"));
+    ASSERT_TRUE(user::TypeAheadPressedAt(QStringLiteral("\n"), beforeTheBox) && user::TypeAhead(QStringLiteral("\t")));
+    ASSERT_TRUE(user::WaitFor([&] { return !box || !box->isVisible() || (cancel && cancel->hasFocus()); }));
+    if (box && box->isVisible()) EXPECT_TRUE(user::TypeAhead(QStringLiteral("\n")));
+  };
+  std::optional<int> answer;
+  EXPECT_TRUE(
+      user::RunModal([&answer] { answer = AfxMessageBox(QStringLiteral("Go on?"), MB_OKCANCEL); }, typeAtTheBox));
+  EXPECT_TRUE(user::WaitFor([&answer] { return answer.has_value(); }));
+  EXPECT_EQ(answer, IDCANCEL) << "a Return pressed before the box showed answered it";
 }
 
 // A window that a key handed over opens (Return in a field that asks for a
