@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -153,8 +154,20 @@ class BoxKeys : public QObject, public QAbstractNativeEventFilter {
   std::vector<Box> boxes_;
 };
 
-// Every program with windows watches its boxes from its start.
-void WatchBoxes() { (new BoxKeys)->setParent(QCoreApplication::instance()); }
+// The watch of the application now running.  It is no child of the
+// application: this library may be unloaded before the application ends,
+// and the watch, whose code is the library's, goes with it.
+struct Watch {
+  std::unique_ptr<BoxKeys> keys;
+};
+Watch& TheWatch() {
+  static Watch watch;
+  return watch;
+}
+
+// Every program with windows watches its boxes from its start (or from the
+// library's load, where the application came first), each application anew.
+void WatchBoxes() { TheWatch().keys = std::make_unique<BoxKeys>(); }
 
 }  // namespace
 
