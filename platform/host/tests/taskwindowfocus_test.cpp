@@ -74,8 +74,10 @@ TEST(TaskWindowFocus, AWindowJustOpenedLeavesTheKeyboardWhereThePersonWentBefore
     // The program reads nothing from here until the person is back on the
     // desktop: it opens the window and asks for whatever it asks for, the
     // window manager gives the window the keyboard, and the person goes
-    // back to the desktop, all before the program sees any of it.
-    ASSERT_TRUE(desktop.RunTask(vytest::TaskRow(desktop, title), Qt::Key_Return));
+    // back to the desktop, all before the program sees any of it.  Chosen
+    // as a double click chooses it: no key of the choice is left watched
+    // for its repeat once the case is over.
+    ASSERT_TRUE(desktop.RunTask(vytest::TaskRow(desktop, title)));
     QWidget* window = ShownWindow(title);
     ASSERT_NE(window, nullptr) << "the task opened no window titled \"" << c.task << "\"";
     const KeyboardSeen keyboard(window->windowHandle());
