@@ -86,7 +86,9 @@ DesktopSession::DesktopSession(const AsTheHost& start)
   shippedDefaultData_ = UseShippedDefaultData(ComponentFolder());
   if (start.dataFolder.isEmpty()) {
     // A new user: the per-user folders lead to a default data folder not
-    // made yet, of this test's own.
+    // made yet, of this test's own; a folder an earlier session of the
+    // program set is no longer the data folder, as in a new run of the host.
+    vyPath::SetDataFolder(QString());
     dataRootBefore_ = qgetenv("VY_DATA_ROOT");
     qputenv("VY_DATA_ROOT", QDir(MakeTestFolder(QStringLiteral("user"))).filePath("data").toUtf8());
     const SampleCompanyResult sample = MakeSampleCompanyOnFirstRun();
