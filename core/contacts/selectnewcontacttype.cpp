@@ -4,7 +4,7 @@
 #include "core/fieldcoreconstants.h"
 #include "core/suite/qzsuitemanager.h"
 #include "mfc/dlgtemplate.h"
-#include "mfc/keysahead.h"
+#include "mfc/boxkeys.h"
 #include "mfc/vygetapp.h"
 #include "suite/vyAuthInterfaces.h"
 
@@ -60,7 +60,7 @@ SelectNewContactType::SelectNewContactType(CWnd* parent, BOOL matchesExist)
 BOOL SelectNewContactType::OnInitDialog() {
   vyDialog::OnInitDialog();
   // A question: what was typed before it showed is no answer to it.
-  vyKeysAhead::TakeAsBox(GetSafeHwnd());
+  vyTakeAsBox(GetSafeHwnd());
   // The question runs over two lines, as a static text of the template does.
   if (QWidget* window = GetSafeHwnd())
     for (QLabel* text : window->findChildren<QLabel*>()) text->setWordWrap(true);

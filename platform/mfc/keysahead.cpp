@@ -381,10 +381,6 @@ void vyKeysAhead::StepOver() {
   if (Hold* hold = Going()) hold->StepOver();
 }
 
-void vyKeysAhead::TakeAsBox(QWidget* window) {
-  vyTakeAsBox(window);
-}
-
 void vyKeysAhead::TakeThoseRead() {
   if (Going()) QCoreApplication::processEvents();
 }

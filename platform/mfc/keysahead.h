@@ -38,8 +38,6 @@
 #include <Qt>
 #include <QtGlobal>
 
-class QWidget;
-
 class vyKeysAhead {
  public:
   // Holds the keys from now on; a hold begun already goes on, one step
@@ -55,8 +53,4 @@ class vyKeysAhead {
   // that waits, as the loop of a window the step waits on would.  Called
   // where a step begins on a person's act, before it runs.
   static void TakeThoseRead();
-  // Takes `window` for a box: a window that asks or tells something and is
-  // answered by a key, as a message box is (those shown with vyBoxFrame
-  // are, mfc/msgbox.h).  Called before it shows.
-  static void TakeAsBox(QWidget* window);
 };

@@ -1,7 +1,7 @@
 #include "mfc/msgbox.h"
 
+#include "mfc/boxkeys.h"
 #include "mfc/dialogowner.h"
-#include "mfc/keysahead.h"
 #include "mfc/vygetapp.h"
 #include "mfc/winapp.h"
 #include "win/resources.h"
@@ -142,7 +142,7 @@ class NeverMinimised : public QObject {
 
 void vyBoxFrame(QWidget* box) {
   if (!box) return;
-  vyKeysAhead::TakeAsBox(box);
+  vyTakeAsBox(box);
   box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                       (box->windowFlags() & Qt::WindowStaysOnTopHint));
   box->installEventFilter(new NeverMinimised(box));
