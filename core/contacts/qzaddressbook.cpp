@@ -3,6 +3,7 @@
 #include "com/bstr.h"
 #include "com/variant.h"
 #include "core/fieldcoreconstants.h"
+#include "core/suite/qzsuitekept.h"
 #include "core/suite/qzsuitemanager.h"
 #include "suite/vyAddressBook.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -35,7 +36,11 @@ HRESULT findContact(vyMiddleLayer::IPersistentObjectSet* container, const CStrin
 
 }  // namespace
 
-std::unique_ptr<qzAddressBookInterface> qzAddressBookInterface::m_pInstance;
+namespace {
+qzSuiteKept<std::unique_ptr<qzAddressBookInterface>> keptAddressBook;
+}  // namespace
+
+std::unique_ptr<qzAddressBookInterface>& qzAddressBookInterface::m_pInstance = keptAddressBook.Get();
 
 qzAddressBookInterface* qzAddressBookInterface::Instance() {
   if (!m_pInstance) m_pInstance.reset(new qzAddressBookInterface);

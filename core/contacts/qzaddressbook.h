@@ -80,7 +80,7 @@ class qzAddressBookInterface {
   qzAddressBookInterface();
   long GetContactContainer(CComPtr<vyMiddleLayer::IPersistentObjectSet>& container) const;
 
-  static std::unique_ptr<qzAddressBookInterface> m_pInstance;
+  static std::unique_ptr<qzAddressBookInterface>& m_pInstance;  // kept until the suite ends (qzsuitekept.h)
   // The cached read-only contact container (held as IUnknown: the header
   // stays light).
   mutable CComPtr<IUnknown> contactSet_;

@@ -3,10 +3,19 @@
 #include "com/bstr.h"
 #include "com/olerun.h"
 #include "com/runtime.h"
+#include "core/suite/qzsuitekept.h"
 #include "suite/contacts/vyEstimating.h"
 
-CComPtr<IEstimatingInterface> qzEstimatingInterface::_iEstimatingInterface;
-bool qzEstimatingInterface::_bEstimatingInterfaceIntialized = false;
+namespace {
+struct EstimatingConnection {
+  CComPtr<IEstimatingInterface> estimating;
+  bool initialized = false;
+};
+qzSuiteKept<EstimatingConnection> keptEstimating;
+}  // namespace
+
+CComPtr<IEstimatingInterface>& qzEstimatingInterface::_iEstimatingInterface = keptEstimating.Get().estimating;
+bool& qzEstimatingInterface::_bEstimatingInterfaceIntialized = keptEstimating.Get().initialized;
 
 bool qzEstimatingInterface::EnsureInitialized() {
   if (!_bEstimatingInterfaceIntialized) {

@@ -40,6 +40,7 @@ class qzEstimatingInterface {
   static bool EnsureInitialized();
   static CComPtr<IEstimatingInterface> GetEstimatingInterface();
 
-  static CComPtr<IEstimatingInterface> _iEstimatingInterface;
-  static bool _bEstimatingInterfaceIntialized;
+  // Both kept until the suite ends (qzsuitekept.h), and let go together.
+  static CComPtr<IEstimatingInterface>& _iEstimatingInterface;
+  static bool& _bEstimatingInterfaceIntialized;
 };

@@ -5,6 +5,7 @@
 #include "com/runtime.h"
 #include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzpreferredjob.h"
+#include "core/suite/qzsuitekept.h"
 #include "core/suite/qzsuitemanager.h"
 #include "hqm/customdescriptions.h"
 #include "hqm/messagebox.h"
@@ -45,7 +46,8 @@ QString PluralOf(const QString& text) {
 }
 
 // The job-cost file and valid-job object that the checks of every job field
-// share, released by _ClearAllHandlers (or the next check that needs them).
+// share, released by _ClearAllHandlers (or the next check that needs them),
+// and where the suite ends.
 struct JobCostHandlers {
   std::unique_ptr<vyioDataFile> file;
   CComPtr<Costrail::IJcValidJob2> validJob;
@@ -56,8 +58,8 @@ struct JobCostHandlers {
 };
 
 JobCostHandlers& SharedHandlers() {
-  static JobCostHandlers handlers;
-  return handlers;
+  static qzSuiteKept<JobCostHandlers> handlers;
+  return handlers.Get();
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "core/suite/qzhostsession.h"
 
-#include "core/suite/qzjcapcontrols.h"
 #include "core/suite/qzpreferredjob.h"
-#include "core/suite/qzrecordids.h"
+#include "core/suite/qzsuitekept.h"
 #include "core/suite/qzsuitemanager.h"
 #include "suite/datafolder.h"
 #include "suite/registration.h"
@@ -58,7 +57,9 @@ bool qzHostSession::OpenNamedFolder(const CString& dataFolder) {
 qzHostSession::~qzHostSession() {
   if (!m_bStarted) return;
   qzPreferredJob::DeleteInstance();
-  qzRecordIds::DeleteKeyFactory();
-  qzJCControls::DeleteInstance();
   qzVYOrmoSuiteManager::DeleteFactory();
+  // The run is over: what the library still keeps of the suite's objects
+  // (all of it where a component left its use of the suite counted) goes
+  // now, before COM unloads their servers.
+  qzSuiteKeptBase::ReleaseAll();
 }

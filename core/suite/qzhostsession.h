@@ -14,8 +14,9 @@
 class qzHostSession {
  public:
   explicit qzHostSession(const CString& dataFolder = CString());
-  // Lets go of the process's suite objects (key factory, job-cost controls,
-  // preferred job) and ends the bracket.
+  // Ends the bracket and lets go of everything the library keeps of the
+  // suite's objects (the preferred job, the key factory, the job-cost
+  // controls, ...: qzsuitekept.h).
   ~qzHostSession();
   qzHostSession(const qzHostSession&) = delete;
   qzHostSession& operator=(const qzHostSession&) = delete;

@@ -2,6 +2,7 @@
 
 #include "com/runtime.h"
 #include "com/variant.h"
+#include "core/suite/qzsuitekept.h"
 #include "core/suite/qzsuitemanager.h"
 #include "suite/comerror.h"
 #include "suite/options.h"
@@ -37,9 +38,11 @@ HRESULT createThroughFactory(const CLSID& clsid, CComPtr<I>& object) {
   return FAILED(hr) ? hr : object ? S_OK : E_FAIL;
 }
 
+qzSuiteKept<CComPtr<Costrail::IJCControls2>> keptJCControls;
+
 }  // namespace
 
-CComPtr<Costrail::IJCControls2> qzJCControls::m_spJCControls;
+CComPtr<Costrail::IJCControls2>& qzJCControls::m_spJCControls = keptJCControls.Get();
 CComBSTR qzJCControls::m_bstrDataConnectionString;
 
 qzJCControls::~qzJCControls() = default;

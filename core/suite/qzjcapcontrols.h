@@ -33,7 +33,7 @@ class qzJCControls {
   // Lets the controls object go.
   static void DeleteInstance();
 
-  static CComPtr<Costrail::IJCControls2> m_spJCControls;
+  static CComPtr<Costrail::IJCControls2>& m_spJCControls;  // kept until the suite ends (qzsuitekept.h)
   static CComBSTR m_bstrDataConnectionString;
 
  private:

@@ -3,24 +3,13 @@
 #include "com/bstr.h"
 #include "com/errorinfo.h"
 #include "com/runtime.h"
-
-CComPtr<IKeyFactory> qzRecordIds::m_KeyFactory;
+#include "core/suite/qzsuitekept.h"
 
 namespace {
-
-// Where a key factory still held when the program ends is left.
-IKeyFactory* volatile heldAtExit = nullptr;
-
-// Made after the key factory's pointer, so gone before it: a program that
-// ends still holding the key factory lets go of it without releasing it.
-// A release from a static destructor would run the server's code after COM
-// has unloaded the server (at the end of the last apartment, or when the
-// runtime's own table of servers is destroyed first).
-struct LeftAtExit {
-  ~LeftAtExit() { heldAtExit = qzRecordIds::m_KeyFactory.Detach(); }
-} leftAtExit;
-
+qzSuiteKept<CComPtr<IKeyFactory>> keptKeyFactory;
 }  // namespace
+
+CComPtr<IKeyFactory>& qzRecordIds::m_KeyFactory = keptKeyFactory.Get();
 
 long qzRecordIds::CreateKeyFactory() {
   if (m_KeyFactory) return S_OK;

@@ -21,5 +21,5 @@ class qzRecordIds {
   // The same with the key factory's user interface switched off (for good).
   static long GenerateRecordIDWithoutUI(vyNum<long>& id, CString name, short table);
 
-  static CComPtr<IKeyFactory> m_KeyFactory;
+  static CComPtr<IKeyFactory>& m_KeyFactory;  // kept until the suite ends (qzsuitekept.h)
 };

@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/runtime.h"
+#include "core/suite/qzsuitekept.h"
 #include "mfc/vyapp.h"
 #include "suite/Costrail.h"
 #include "suite/options.h"
@@ -74,21 +75,14 @@ bool applicationIsQZ() {
   return app && app->ShortCode().compare(QStringLiteral("QZ"), Qt::CaseInsensitive) == 0;
 }
 
-// A pointer of the process's that no destructor releases (see the header).
-template <class T>
-union KeptPointer {
-  constexpr KeptPointer() : pointer() {}
-  ~KeptPointer() {}
-  CComPtr<T> pointer;
-};
-constinit KeptPointer<IObjectFactory> keptObjectFactory;
-constinit KeptPointer<IDataFileResolver> keptDataFileResolver;
+qzSuiteKept<CComPtr<IObjectFactory>> keptObjectFactory;
+qzSuiteKept<CComPtr<IDataFileResolver>> keptDataFileResolver;
 
 }  // namespace
 
 short qzVYOrmoSuiteManager::m_refCount = 0;
-CComPtr<IObjectFactory>& qzVYOrmoSuiteManager::m_spObjectFactory = keptObjectFactory.pointer;
-CComPtr<IDataFileResolver>& qzVYOrmoSuiteManager::m_spDataFileResolver = keptDataFileResolver.pointer;
+CComPtr<IObjectFactory>& qzVYOrmoSuiteManager::m_spObjectFactory = keptObjectFactory.Get();
+CComPtr<IDataFileResolver>& qzVYOrmoSuiteManager::m_spDataFileResolver = keptDataFileResolver.Get();
 bool qzVYOrmoSuiteManager::m_bAddInitializer = true;
 bool qzVYOrmoSuiteManager::m_bJCGLobalObjectCreated = false;
 bool qzVYOrmoSuiteManager::m_bJCGlobalObjectInitialized = false;
@@ -154,6 +148,10 @@ void qzVYOrmoSuiteManager::TearDown() {
   _ReleaseDataFileResolver();
   m_spObjectFactory.Release();
   m_bAddInitializer = true;
+  // What the library kept of the suite's objects (the key factory, the
+  // job-cost controls, ...) goes with the suite, while COM still has
+  // the servers that made it.
+  qzSuiteKeptBase::ReleaseAll();
 }
 
 long qzVYOrmoSuiteManager::CloneFactoryManager(IFactoryManager** clone) {

@@ -49,8 +49,9 @@ class qzVYOrmoSuiteManager {
   void test(CComPtr<IDataConnection>&) {}
 
   // The state, process-wide.  The suite's objects are released where the
-  // suite ends (the last DeleteFactory), and never by a destructor as the
-  // process exits: a program that ends with exit() while the suite is up
+  // suite ends (the last DeleteFactory), with everything else the library
+  // keeps of them, and never by a destructor as the process exits
+  // (qzsuitekept.h): a program that ends with exit() while the suite is up
   // (the host whose display went away) has unloaded the suite's servers by
   // then, and a release would call into code that is gone.
   static short m_refCount;

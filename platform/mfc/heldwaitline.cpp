@@ -1,6 +1,7 @@
 #include "mfc/heldwaitline.h"
 
 #include "mfc/vygetapp.h"
+#include "mfc/applicationdrop.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -91,16 +92,9 @@ Shown& Now() {
 }
 
 // A wait may still be said as the program ends (its act never came back to
-// an event loop: the program quit from it, or no loop bounds the act).  The
-// line's window goes as the application does, while the window system is
-// there: left to the program's end, it would go after the window system's
-// data and end the program with a crash.
+// an event loop: the program quit from it, or no loop bounds the act).
 void DropTheLine() { Now().line.reset(); }
-
-void DropTheLineWithTheApplication() {
-  qRemovePostRoutine(&DropTheLine);
-  qAddPostRoutine(&DropTheLine);
-}
+const vyApplicationDrop kLineDrop(&DropTheLine);
 
 void Repaint() {
   Shown& shown = Now();
@@ -115,14 +109,10 @@ bool ShowsWindows() {
 }
 
 // Set as the library loads, and taken back as it unloads (see
-// longstepline.cpp), with the line's post routine, which an application
-// that outlives the library must not call.
+// longstepline.cpp).
 struct ReporterSet {
   ReporterSet() { (void)vyioHeldWait::SetReporter(&vyHeldWaitLine::Say); }
-  ~ReporterSet() {
-    qRemovePostRoutine(&DropTheLine);
-    (void)vyioHeldWait::SetReporter({});
-  }
+  ~ReporterSet() { (void)vyioHeldWait::SetReporter({}); }
   ReporterSet(const ReporterSet&) = delete;
   ReporterSet& operator=(const ReporterSet&) = delete;
 };
@@ -139,7 +129,7 @@ void vyHeldWaitLine::Say(vyioHeldWait::Phase phase, const QString& what) {
       if (shown.line) return;
       VYGetApp()->BeginWaitCursor();
       shown.line = std::make_unique<heldwaitline::Line>(what);
-      heldwaitline::DropTheLineWithTheApplication();
+      heldwaitline::kLineDrop.WithTheApplication();
       heldwaitline::Repaint();
       return;
     case vyioHeldWait::Phase::Lasts:

@@ -1,5 +1,6 @@
 #include "mfc/icons.h"
 
+#include "mfc/applicationdrop.h"
 #include "mfc/dlgtemplate.h"
 #include "win/module.h"
 
@@ -20,11 +21,20 @@ IconStore& Store() {
   return store;
 }
 
+// The icons are the running application's (a host registers its own once
+// and keeps it for the run).
+void DropTheIcons() {
+  const std::lock_guard lock(Store().mutex);
+  Store().icons.clear();
+}
+const vyApplicationDrop kIconsDrop(&DropTheIcons);
+
 }  // namespace
 
 void vyRegisterIcon(HMODULE module, UINT id, const QIcon& icon) {
   const std::lock_guard lock(Store().mutex);
   Store().icons[{module, id}] = std::make_unique<QIcon>(icon);
+  kIconsDrop.WithTheApplication();
 }
 
 void vyUnregisterIcon(HMODULE module, UINT id) {

@@ -2,6 +2,7 @@
 
 #include "mfc/keysahead.h"
 #include "mfc/postedhold.h"
+#include "mfc/applicationdrop.h"
 #include "mfc/vygetapp.h"
 #include "vycommon/longstep.h"
 
@@ -25,6 +26,11 @@ LineShown& Now() {
   return shown;
 }
 
+// A step may still be under way as the program ends (it quit in the middle
+// of it, or a SIGTERM ended it).
+void DropTheLine() { Now().line.reset(); }
+const vyApplicationDrop kLineDrop(&DropTheLine);
+
 // Where the line stands: over the middle of the active window, else of
 // the screen.
 QRect Area() {
@@ -46,6 +52,7 @@ void Show(const QString& doing) {
   line->show();
   line->repaint();
   Now().line = std::move(line);
+  kLineDrop.WithTheApplication();
   // The line and the cursor reach the screen before the work holds the
   // program; what a person types meanwhile waits for the work, and so do
   // the messages the windows posted, which the step may have come in the

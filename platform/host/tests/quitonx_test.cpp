@@ -74,6 +74,14 @@ class NewUser {
   QString dataFolder_;
 };
 
+// A host that ended with `exitCode`, not by a signal, no sanitizer's report
+// on its standard error.
+void ExpectEndedCleanly(const HostOnX::End& end, int exitCode) {
+  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
+  EXPECT_EQ(end.exitCode, exitCode) << end.errors.toStdString();
+  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+}
+
 // Opens the task `downs` rows below the first of the desktop's list.
 void OpenTask(HostOnX& host, int downs) {
   for (int row = 0; row < downs; ++row) host.Key(XKey::Down);
@@ -135,9 +143,7 @@ TEST(QuitOnX, QuitWithAChangedWindowAsksAsItsCloseDoesAndCancelKeepsEveryWindow)
     window.answer(host);
     const HostOnX::End end = host.WaitForEnd();
     ASSERT_TRUE(end.ended) << "the host ran on after every window was closed";
-    EXPECT_FALSE(end.crashed) << end.errors.toStdString();
-    EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
-    EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+    ExpectEndedCleanly(end, 0);
     EXPECT_EQ(RowsOf(user.DataFile(window.dataFile), window.table), window.rowsAtTheEnd);
   }
 }
@@ -223,9 +229,7 @@ TEST(QuitOnX, QuitAsksEveryWindowBeforeItClosesAnyAndCancelKeepsThoseThatAgreed)
   host.Key(XKey::Return);  // Yes
   const HostOnX::End end = host.WaitForEnd();
   ASSERT_TRUE(end.ended) << "the host ran on after every window was closed";
-  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
-  EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
-  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+  ExpectEndedCleanly(end, 0);
   for (const auto& [window, added] : {std::pair{agreed, " A"}, std::pair{cancelled, " C"}}) {
     const QStringList texts = TextsOf(user.DataFile(window->dataFile), window->table);
     EXPECT_TRUE(texts.contains(QString::fromLatin1(window->cell) + QString::fromLatin1(added)))
@@ -245,9 +249,7 @@ TEST(QuitOnX, TheDesktopClosedByItsTitleBarClosesTheTaskWindowsAndEndsTheProgram
   ASSERT_TRUE(host.Close(kDesktop));
   const HostOnX::End end = host.WaitForEnd();
   ASSERT_TRUE(end.ended) << "the host ran on";
-  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
-  EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
-  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+  ExpectEndedCleanly(end, 0);
 }
 
 // A window that asks something more as it closes, once Quit has every
@@ -297,9 +299,70 @@ TEST(QuitOnX, AQuestionAWindowAsksAsItClosesGoesOnToQuitOnceAnswered) {
     host.Key(XKey::Return);  // Yes
     const HostOnX::End end = host.WaitForEnd();
     ASSERT_TRUE(end.ended) << "the host ran on after the question was answered; " << KeyboardOn(host);
-    EXPECT_FALSE(end.crashed) << end.errors.toStdString();
-    EXPECT_EQ(end.exitCode, 0) << end.errors.toStdString();
-    EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+    ExpectEndedCleanly(end, 0);
+  }
+}
+
+// A person's way through a task window that leaves the program keeping an
+// object of one of the suite's servers for the rest of the run.
+struct KeptPath {
+  const char* what;
+  const char* window;  // the task's, as titled
+  int downs;           // the task's row below the first
+  std::function<void(HostOnX&, const NewUser&)> walk;
+};
+
+// The closed job of the sample company typed in the window's job field and
+// left, its question answered `answer`.
+std::function<void(HostOnX&, const NewUser&)> ClosedJobAnswered(XKey answer, unsigned short modifiers) {
+  return [answer, modifiers](HostOnX& host, const NewUser&) {
+    host.Type(QStringLiteral("J-050"));
+    host.Key(XKey::Tab);
+    ASSERT_TRUE(host.WaitForKeyboardOn(QStringLiteral("Job is Closed"))) << KeyboardOn(host);
+    host.Key(answer, modifiers);
+    ASSERT_TRUE(host.WaitUntilGone(QStringLiteral("Job is Closed"))) << KeyboardOn(host);
+  };
+}
+
+// What the program keeps of the suite's servers for the run (the job
+// fields' check of a closed job keeps the job-cost file's valid-job object
+// and the job-cost controls; a row saved, the key factory; ...) goes while
+// the servers are there: Quit after each way ends the program cleanly.
+TEST(QuitOnX, QuitEndsCleanlyAfterEveryWayThatKeepsAnObjectOfTheSuite) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server with a window manager that the test command runs this program on";
+  const KeptPath paths[] = {
+      {"a closed job taken in Permits Entry", "Permits Entry", 6, ClosedJobAnswered(XKey::Return, hosttest::kNoModifier)},
+      {"a closed job refused in the Correspondence Log", "Correspondence Log", 1,
+       ClosedJobAnswered(XKey::N, hosttest::kAlt)},
+      {"a row saved in Permits Entry, its id made by the key factory", "Permits Entry", 6,
+       [](HostOnX& host, const NewUser& user) {
+         host.Type(QStringLiteral("J-100"));
+         host.Key(XKey::Tab);
+         host.Type(QStringLiteral("B-1"));
+         host.Key(XKey::Tab);
+         host.Key(XKey::Down);  // the row is left, and saved
+         ASSERT_TRUE(vytest::HandleEventsUntil([&] { return RowsOf(user.DataFile("log.qzl"), "LOG1") == 1; },
+                                               hosttest::kHostPatienceMs))
+             << "the row was not saved; " << KeyboardOn(host);
+       }},
+  };
+  for (const KeptPath& path : paths) {
+    SCOPED_TRACE(path.what);
+    const QString window = QString::fromLatin1(path.window);
+    const NewUser user;
+    HostOnX host(qEnvironmentVariable("DISPLAY"), {});
+    ASSERT_TRUE(host.WaitForKeyboardOn(kDesktop)) << KeyboardOn(host);
+    OpenTask(host, path.downs);
+    ASSERT_TRUE(host.WaitForKeyboardOn(window)) << KeyboardOn(host);
+    ASSERT_NO_FATAL_FAILURE(path.walk(host, user));
+    ASSERT_TRUE(host.Close(window));
+    ASSERT_TRUE(host.WaitUntilGone(window)) << KeyboardOn(host);
+
+    QuitFromTheDesktop(host);
+    const HostOnX::End end = host.WaitForEnd();
+    ASSERT_TRUE(end.ended) << "the host ran on after Quit; " << KeyboardOn(host);
+    ExpectEndedCleanly(end, 0);
   }
 }
 
@@ -355,9 +418,7 @@ TEST(QuitOnX, SigtermEndsTheProgramCleanlyWithoutAskingAsALostDisplayEndsIt) {
     host.Terminate();
     const HostOnX::End end = host.WaitForEnd();
     ASSERT_TRUE(end.ended) << "the host ran on after SIGTERM; " << KeyboardOn(host);
-    EXPECT_FALSE(end.crashed) << end.errors.toStdString();
-    EXPECT_EQ(end.exitCode, 1) << end.errors.toStdString();
-    EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+    ExpectEndedCleanly(end, 1);
     // Nothing of its own is left behind: its private folders went with it.
     EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
@@ -508,9 +569,7 @@ TEST(QuitOnX, SigtermDuringAWaitForAFileAnotherProgramHoldsEndsTheWaitAtOnce) {
   EXPECT_TRUE(host.WaitUntilGone(line, hosttest::kHostPatienceMs)) << "the wait went on after SIGTERM";
   const HostOnX::End end = host.WaitForEnd();
   ASSERT_TRUE(end.ended) << "the host ran on after SIGTERM; " << KeyboardOn(host);
-  EXPECT_FALSE(end.crashed) << end.errors.toStdString();
-  EXPECT_EQ(end.exitCode, 1) << end.errors.toStdString();
-  EXPECT_FALSE(hosttest::HoldsSanitizerReport(end.errors)) << end.errors.toStdString();
+  ExpectEndedCleanly(end, 1);
   EXPECT_TRUE(end.errors.contains(QStringLiteral("a box was dismissed unread")) && end.errors.contains(master))
       << end.errors.toStdString();
   EXPECT_EQ(RowsOf(save.User().DataFile("log.qzl"), "LOG1"), 0);
