@@ -3,6 +3,7 @@
 #include "corrlog/view/EntryDetails.h"
 
 #include "com/bstr.h"
+#include "core/suite/qzsuitemanager.h"
 #include "mfc/afxmsg.h"
 #include "suite/vyCorrLogPermissions.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -35,6 +37,31 @@ HRESULT CopyText(ICorrLogEntry* source, ICorrLogEntry* target, HRESULT (ICorrLog
   if (SUCCEEDED(hr)) hr = (target->*put)(value);
   return hr;
 }
+
+// The form's use of the suite's objects (its job field's data connection,
+// its checks and look-ups), ended with the showing.  Where nothing else
+// uses the suite (an Office program that logs a mail), the suite ends with
+// the form, and with it what the library keeps of the suite's objects,
+// while their servers are loaded.
+class SuiteUse {
+ public:
+  SuiteUse() {
+    try {
+      (void)qzVYOrmoSuiteManager::CreateFactory(false);
+      counted_ = true;
+    } catch (const std::string&) {
+      // The form says what it cannot reach, field by field.
+    }
+  }
+  ~SuiteUse() {
+    if (counted_) qzVYOrmoSuiteManager::DeleteFactory();
+  }
+  SuiteUse(const SuiteUse&) = delete;
+  SuiteUse& operator=(const SuiteUse&) = delete;
+
+ private:
+  bool counted_ = false;
+};
 
 // What the entry's persistence says about it.
 struct EntryState {
@@ -123,6 +150,7 @@ EntryDetailsOutcome ShowEntryDetails(ICorrLogEntry* entry, vyCorrLog::ICorrLogPe
     outcome.result = E_POINTER;
     return outcome;
   }
+  const SuiteUse suite;
   Episode episode;
   try {
     if (!Prepare(entry, permissions, parent, host, episode, outcome)) return outcome;

@@ -133,7 +133,6 @@ class OfficeRoadTest : public suitetest::SuiteTest {
     qzAddressBookInterface::Instance()->ClearCache();
     qzJobDBCombo::_ClearAllHandlers();
     qzPreferredJob::DeleteInstance();
-    qzVYOrmoSuiteManager::DeleteFactory();  // the form's, made on first use
     qzRecordIds::DeleteKeyFactory();
     // The other tests of the program stand in for these servers.
     for (const char* server : kServers) EXPECT_EQ(S_OK, vytest::UnregisterKeptServer(server)) << server;
@@ -266,6 +265,9 @@ TEST_F(OfficeRoadTest, AWordDocumentLoggedFromTheBarIsInTheLogWithItsPathAndJob)
   ASSERT_TRUE(formShown_);
   EXPECT_TRUE(noticeShown_);
   EXPECT_EQ(kHarbourName, ComboText(bars));
+  // The form's use of the suite ended with it, and with it what the
+  // library kept of the suite: nothing is left to the program's end.
+  EXPECT_FALSE(qzVYOrmoSuiteManager::GetFactory());
 
   // Stamped and saved silently: the file on disk carries the properties.
   VARIANT_BOOL saved = VARIANT_FALSE;
