@@ -5,6 +5,7 @@
 #include "com/bstr.h"
 #include "core/dialogs/qztaskframe.h"
 #include "core/dialogs/qzwindowhelpers.h"
+#include "mfc/boxkeys.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/vygetapp.h"
 
@@ -73,6 +74,9 @@ QString CDetailOptionDlg::LoggedEntryText() const {
 
 BOOL CDetailOptionDlg::OnInitDialog() {
   vyDialog::OnInitDialog();
+  // It asks what to do with the item: a key pressed before it showed is no
+  // answer.
+  vyTakeAsBox(GetSafeHwnd());
   if (HICON icon = AppIcon(true)) SendMessage(WM_SETICON, ICON_SMALL, AsLParam(icon));
   GetDlgItem(kNewEntryRadioId)->SetWindowText(NewEntryText());
   GetDlgItem(kLoggedEntryRadioId)->SetWindowText(LoggedEntryText());

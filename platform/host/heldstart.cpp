@@ -1,6 +1,7 @@
 #include "host/heldstart.h"
 
 #include "host/programicon.h"
+#include "mfc/boxkeys.h"
 #include "suite/datafolder.h"
 #include "vycommon/busyfiles.h"
 #include "vycommon/datafile.h"
@@ -45,6 +46,9 @@ QString Said(const QString& file, const std::optional<vyioFileHolder>& holder) {
 class Window : public QDialog {
  public:
   explicit Window(const QString& file) : file_(file) {
+    // Stop, its default, answers a Return: one pressed before the window
+    // showed is no answer to it.
+    vyTakeAsBox(this);
     auto* layout = new QVBoxLayout(this);
     words_ = new QLabel(this);
     words_->setWordWrap(true);

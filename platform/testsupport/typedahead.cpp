@@ -1,9 +1,13 @@
 #include "typedahead.h"
 
 #include "readiness.h"
+#include "useractions.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <poll.h>
@@ -234,7 +238,39 @@ bool TypeAt(const QString& text, Qt::KeyboardModifiers modifiers, xcb_timestamp_
   return true;
 }
 
+// Whether the program read a key: a press of it handed to one of its
+// widgets, from the watch's making on.
+class KeyRead : public QObject {
+ public:
+  explicit KeyRead(Qt::Key key) : key_(key) { qApp->installEventFilter(this); }
+  ~KeyRead() override { qApp->removeEventFilter(this); }
+  KeyRead(const KeyRead&) = delete;
+  KeyRead& operator=(const KeyRead&) = delete;
+
+  bool Read() const { return read_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) read_ = true;
+    return false;
+  }
+
+ private:
+  Qt::Key key_;
+  bool read_ = false;
+};
+
 }  // namespace
+
+bool StillUpAfterAReturnPressedAt(const QWidget* box, quint32 pressedAt) {
+  const QPointer<const QWidget> up(box);
+  const KeyRead x(Qt::Key_X);
+  if (!TypeAheadPressedAt(QStringLiteral("\n"), pressedAt) || !TypeAhead(QStringLiteral("x"))) return false;
+  // The keys come in the order they were pressed: once the "x" is read, so
+  // is the Return.
+  (void)WaitFor([&] { return x.Read() || !up || !up->isVisible(); });
+  return up && up->isVisible();
+}
 
 bool WaitAtTheServerForKeyboardOn(const QWindow* window) {
   return AtTheServer(window, [](WatchingConnection&, xcb_window_t) {});

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <Qt>
 
+class QWidget;
 class QWindow;
 
 namespace vytest::user {
@@ -28,6 +29,14 @@ namespace vytest::user {
 [[nodiscard]] bool TypeAheadPressedAt(const QString& text, quint32 pressedAt);
 // The X server's time now; 0 where there is no X server.
 [[nodiscard]] quint32 ServerTimeNow();
+
+// At `box`, a window that answers Return and has the keyboard: a Return
+// pressed at `pressedAt` (ServerTimeNow before the box was asked for),
+// then an "x", which answers nothing, typed now.  Waits until the program
+// read the "x" or `box` is gone; whether `box` is still up, as it is when
+// the Return pressed before it showed was no answer to it.  False too where
+// there is no X server.
+[[nodiscard]] bool StillUpAfterAReturnPressedAt(const QWidget* box, quint32 pressedAt);
 
 // What a person sees the window system do meanwhile, and does there: the
 // program handles none of its events while these wait, and comes to all of

@@ -6,6 +6,8 @@
 
 #include "host/heldstart.h"
 
+#include "heldcompany.h"
+
 #include "suite/datafolder.h"
 #include "suite/folderfile.h"
 #include "testsupport/busywait.h"
@@ -24,18 +26,7 @@
 
 namespace {
 
-// A company made in a folder of its own, and its master file.
-struct HeldCompany {
-  HeldCompany() : folder(vytest::MakeTestFolder(QStringLiteral("company"))) {
-    made = !vysuite::EnsureDataFolder(folder, &error).isEmpty();
-    vyPath::SetDataFolder(QString());
-    master = QFileInfo(QDir(folder).filePath(QStringLiteral("master.qzm"))).canonicalFilePath();
-  }
-  QString folder;
-  QString master;
-  QString error;
-  bool made = false;
-};
+using heldstarttest::HeldCompany;
 
 // A step that opens the master file, and goes on whether it could or not.
 bool OpensTheMasterFile(const QString& folder) {
@@ -71,11 +62,7 @@ TEST(HeldStart, AStepAHeldFileStoppedRunsAgainOnceTheWindowSawTheFileFree) {
   ASSERT_TRUE(held->Holds());
   QTimer::singleShot(0, [&held] { held.reset(); });  // runs in the window's event loop
   heldstart::Start start(company.folder, true);
-  const auto opens = [&] {
-    vysuite::FolderDataFile file;
-    return file.OpenIn(company.folder, QStringLiteral("QZM"), false) == vyioStatus::Success;
-  };
-  EXPECT_EQ(start.Run(opens), heldstart::StepEnd::Done);
+  EXPECT_EQ(start.Run([&] { return heldstarttest::TheMasterFileOpens(company.folder); }), heldstart::StepEnd::Done);
   EXPECT_FALSE(held) << "the step went through while the file was held";
 }
 

@@ -1,6 +1,7 @@
 #include "suite/contacts/Estimating.h"
 
 #include "com/bstr.h"
+#include "mfc/boxkeys.h"
 #include "suite/comerror.h"
 #include "suite/datafolder.h"
 #include "suite/options.h"
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,20 @@ HRESULT Fail(HRESULT hr, const QString& text) {
 }
 
 HRESULT NotInstalled() { return Fail(E_FAIL, QStringLiteral("Estimating is not installed.")); }
+
+// Asks the person to pick one of `names` (the first is picked as it
+// opens); nullopt when they cancel.  A Return answers it: one pressed before it showed does not.
+std::optional<QString> PickEstimate(const QStringList& names) {
+  QInputDialog chooser;
+  chooser.setWindowTitle(QStringLiteral("Select Estimate"));
+  chooser.setLabelText(QStringLiteral("Estimate:"));
+  chooser.setComboBoxItems(names);
+  chooser.setComboBoxEditable(false);
+  chooser.setTextValue(names.first());
+  vyTakeAsBox(&chooser);
+  if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+  return chooser.textValue();
+}
 
 EstimateStore CurrentStore() { return EstimateStore(vysuite::CurrentDataFolder()); }
 
@@ -164,11 +180,9 @@ HRESULT CEstimatingInterface::SelectEstimate(BSTR* name, VARIANT_BOOL* selected)
   if (!store.Installed()) return NotInstalled();
   const QStringList names = store.Names();
   if (names.isEmpty()) return S_OK;
-  bool chosen = false;
-  const QString choice = QInputDialog::getItem(nullptr, QStringLiteral("Select Estimate"), QStringLiteral("Estimate:"),
-                                               names, 0, false, &chosen);
-  if (chosen && store.Exists(choice)) {
-    *name = SysAllocStringFromQString(choice);
+  const std::optional<QString> choice = PickEstimate(names);
+  if (choice && store.Exists(*choice)) {
+    *name = SysAllocStringFromQString(*choice);
     *selected = VARIANT_TRUE;
   }
   return S_OK;

@@ -1,9 +1,12 @@
 // The Estimating application: not installed unless the suite says so; when
-// installed, estimates kept in the data folder.
+// installed, estimates kept in the data folder, and a chooser of them that
+// only keys typed at it answer.
 
 #include "testsupport/keptservers.h"
 #include "testsupport/ordinaryusers.h"
 #include "testsupport/refusedwrites.h"
+#include "testsupport/typedahead.h"
+#include "testsupport/useractions.h"
 #include "suite/contacts/vyEstimating.h"
 #include "suite/options.h"
 #include "vycommon/paths.h"
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QTimer>
 
@@ -183,6 +187,29 @@ TEST_F(EstimatingTest, TheUserPicksAnEstimateOrCancels) {
   ASSERT_EQ(estimating_->SelectEstimate(&name, &selected), S_OK);
   EXPECT_EQ(selected, VARIANT_FALSE);
   EXPECT_TRUE(name.ToQString().isEmpty());
+}
+
+// The chooser as a person meets it on an X server: a Return typed at it
+// takes the estimate it shows, never one pressed before it showed.
+TEST_F(EstimatingTest, AReturnPressedBeforeTheChooserShowedIsNoAnswerAndOneTypedAtItPicks) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs the X server that the test command runs this program on";
+  Install();
+  Create("Deck");
+  const quint32 beforeTheChooser = vytest::user::ServerTimeNow();
+  CComBSTR name;
+  VARIANT_BOOL selected = VARIANT_FALSE;
+  bool stillUp = false;
+  bool typedAtIt = false;
+  EXPECT_TRUE(vytest::user::RunModal([&] { EXPECT_EQ(estimating_->SelectEstimate(&name, &selected), S_OK); },
+                                     [&](QWidget* chooser) {
+                                       stillUp = vytest::user::StillUpAfterAReturnPressedAt(chooser, beforeTheChooser);
+                                       if (stillUp) typedAtIt = vytest::user::TypeAhead(QStringLiteral("\n"));
+                                     }));
+  EXPECT_TRUE(stillUp) << "a Return pressed before the chooser showed answered it";
+  EXPECT_TRUE(typedAtIt) << "no Return was typed at the chooser";
+  EXPECT_EQ(selected, VARIANT_TRUE);
+  EXPECT_EQ(name.ToQString(), "Deck");
 }
 
 TEST_F(EstimatingTest, ImportsAnEstimateFileUnderANewName) {
