@@ -1,5 +1,7 @@
 #include "mfc/boxkeys.h"
 
+#include "mfc/applicationdrop.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
@@ -156,7 +158,8 @@ class BoxKeys : public QObject, public QAbstractNativeEventFilter {
 
 // The watch of the application now running.  It is no child of the
 // application: this library may be unloaded before the application ends,
-// and the watch, whose code is the library's, goes with it.
+// and the watch, whose code is the library's, goes with it.  Else it goes
+// as the application does, never after it.
 struct Watch {
   std::unique_ptr<BoxKeys> keys;
 };
@@ -164,10 +167,15 @@ Watch& TheWatch() {
   static Watch watch;
   return watch;
 }
+void DropTheWatch() { TheWatch().keys.reset(); }
+const vyApplicationDrop kWatchDrop(&DropTheWatch);
 
 // Every program with windows watches its boxes from its start (or from the
 // library's load, where the application came first), each application anew.
-void WatchBoxes() { TheWatch().keys = std::make_unique<BoxKeys>(); }
+void WatchBoxes() {
+  TheWatch().keys = std::make_unique<BoxKeys>();
+  kWatchDrop.WithTheApplication();
+}
 
 }  // namespace
 
