@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   pollfd input{STDIN_FILENO, POLLIN, 0};
   char drained[64];
-  while (::poll(&input, 1, deadline.isForever() ? -1 : static_cast<int>(deadline.remainingTime())) > 0 &&
+  while (!deadline.hasExpired() &&
+         ::poll(&input, 1, deadline.isForever() ? -1 : static_cast<int>(deadline.remainingTime())) > 0 &&
          ::read(STDIN_FILENO, drained, sizeof drained) > 0) {
   }
   return 0;
