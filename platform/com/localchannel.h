@@ -8,6 +8,7 @@
 #include <QThread>
 #include <memory>
 
+class QDeadlineTimer;
 class QLocalSocket;
 
 namespace vycom {
@@ -26,7 +27,8 @@ class LocalChannel {
 
   // Sends a request and waits for its reply (within the call time-out).
   // RPC_E_DISCONNECTED when the server has gone, RPC_E_TIMEOUT when it did
-  // not answer in time; either leaves the channel broken.
+  // not answer in time, RPC_E_CALL_CANCELED when the process was asked to
+  // end meanwhile (win/processend.h); each leaves the channel broken.
   HRESULT Call(const QByteArray& request, QByteArray* reply);
   // Sends a request that has no reply; failures only break the channel.
   void Post(const QByteArray& request);
@@ -38,6 +40,10 @@ class LocalChannel {
  private:
   explicit LocalChannel(std::unique_ptr<QLocalSocket> socket);
   HRESULT Write(const QByteArray& request);
+  // Waits for the socket (`wait`, one of its waits) until `deadline`,
+  // looking between short waits whether the process was asked to end; a
+  // failure breaks the channel.
+  HRESULT WaitForServer(bool (QLocalSocket::*wait)(int), const QDeadlineTimer& deadline);
   void Break();
 
   std::unique_ptr<QLocalSocket> socket_;

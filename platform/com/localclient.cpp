@@ -4,6 +4,8 @@
 #include "com/localserver.h"
 #include "com/localwire.h"
 
+#include "win/lockfilewait.h"
+#include "win/processend.h"
 #include "win/registry.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -29,6 +32,9 @@ LocalServerTimeouts waits;
 
 constexpr int kConnectAttemptMs = 1000;
 constexpr int kStartPollMs = 20;
+// The longest a wait for the server lasts before it looks whether the
+// process was asked to end.
+constexpr int kLookMs = 20;
 constexpr char kEmbeddingSwitch[] = "-Embedding";
 
 // A folder that exists, belongs to this user and is open to no one else.
@@ -63,25 +69,28 @@ bool ProcessEnded(qint64 pid) {
 enum class Connected { Yes, Nobody, Foreign };
 
 // Connects to whatever listens at `socketPath`, and makes sure it runs as
-// this user.
-Connected TryConnect(const QString& socketPath, std::unique_ptr<QLocalSocket>* out) {
+// this user.  An attempt waits no longer than `attemptMs`.
+Connected TryConnect(const QString& socketPath, std::unique_ptr<QLocalSocket>* out,
+                     int attemptMs = kConnectAttemptMs) {
   auto socket = std::make_unique<QLocalSocket>();
   socket->connectToServer(socketPath);
-  if (!socket->waitForConnected(kConnectAttemptMs)) return Connected::Nobody;
+  if (!socket->waitForConnected(attemptMs)) return Connected::Nobody;
   if (!LocalPeerIsSameUser(socket->socketDescriptor())) return Connected::Foreign;
   *out = std::move(socket);
   return Connected::Yes;
 }
 
-// Starts the program and waits until it listens; a program that never came
-// up in time is ended again, so that it cannot linger.
-HRESULT StartAndConnect(const QString& program, const QString& socketPath, std::unique_ptr<QLocalSocket>* out) {
+// Starts the program and waits until it listens, until `deadline` or until
+// the process is asked to end; a program that did not come up by then is
+// ended again, so that it cannot linger.
+HRESULT StartAndConnect(const QString& program, const QString& socketPath, const QDeadlineTimer& deadline,
+                        std::unique_ptr<QLocalSocket>* out) {
   qint64 pid = 0;
   if (!QProcess::startDetached(program, {QString::fromLatin1(kEmbeddingSwitch)}, QString(), &pid))
     return CO_E_SERVER_EXEC_FAILURE;
-  QDeadlineTimer deadline(LocalServerWaits().startMs);
-  while (!deadline.hasExpired()) {
-    switch (TryConnect(socketPath, out)) {
+  while (!deadline.hasExpired() && !vyProcessEnd::Asked()) {
+    const int attemptMs = static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs));
+    switch (TryConnect(socketPath, out, attemptMs)) {
       case Connected::Yes: return S_OK;
       case Connected::Foreign: return E_ACCESSDENIED;
       case Connected::Nobody: break;
@@ -104,15 +113,17 @@ HRESULT ConnectOrStart(REFCLSID clsid, std::unique_ptr<QLocalSocket>* out) {
     case Connected::Nobody: break;
   }
   // One starter at a time among the user's processes; the others find the
-  // server the first one started.
+  // server the first one started.  The start is one wait, for its turn and
+  // for the server in all.
+  const QDeadlineTimer deadline(LocalServerWaits().startMs);
   QLockFile starting(socketPath + QStringLiteral(".lock"));
-  if (!starting.tryLock(LocalServerWaits().startMs)) return CO_E_SERVER_EXEC_FAILURE;
+  if (!vyLockFileWait::Take(starting, deadline)) return CO_E_SERVER_EXEC_FAILURE;
   switch (TryConnect(socketPath, out)) {
     case Connected::Yes: return S_OK;
     case Connected::Foreign: return E_ACCESSDENIED;
     case Connected::Nobody: break;
   }
-  return StartAndConnect(*program, socketPath, out);
+  return StartAndConnect(*program, socketPath, deadline, out);
 }
 
 }  // namespace
@@ -181,21 +192,33 @@ HRESULT LocalChannel::Write(const QByteArray& request) {
     Break();
     return RPC_E_DISCONNECTED;
   }
-  QDeadlineTimer deadline(LocalServerWaits().callMs);
+  const QDeadlineTimer deadline(LocalServerWaits().callMs);
   while (socket_->bytesToWrite() > 0) {
-    if (!socket_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-      const bool gone = socket_->state() != QLocalSocket::ConnectedState;
+    if (const HRESULT hr = WaitForServer(&QLocalSocket::waitForBytesWritten, deadline); FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT LocalChannel::WaitForServer(bool (QLocalSocket::*wait)(int), const QDeadlineTimer& deadline) {
+  for (;;) {
+    if (vyProcessEnd::Asked()) {
+      Break();
+      return RPC_E_CALL_CANCELED;
+    }
+    const int lookMs = static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs));
+    if ((socket_.get()->*wait)(lookMs)) return S_OK;
+    const bool gone = socket_->state() != QLocalSocket::ConnectedState;
+    if (gone || deadline.hasExpired()) {
       Break();
       return gone ? RPC_E_DISCONNECTED : RPC_E_TIMEOUT;
     }
   }
-  return S_OK;
 }
 
 HRESULT LocalChannel::Call(const QByteArray& request, QByteArray* reply) {
   if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
   if (const HRESULT hr = Write(request); FAILED(hr)) return hr;
-  QDeadlineTimer deadline(LocalServerWaits().callMs);
+  const QDeadlineTimer deadline(LocalServerWaits().callMs);
   for (;;) {
     bool tooBig = false;
     if (std::optional<QByteArray> payload = wire::TakeFrame(buffer_, &tooBig)) {
@@ -206,11 +229,8 @@ HRESULT LocalChannel::Call(const QByteArray& request, QByteArray* reply) {
       Break();
       return RPC_E_INVALID_DATA;
     }
-    if (socket_->bytesAvailable() == 0 &&
-        !socket_->waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)))) {
-      const bool gone = socket_->state() != QLocalSocket::ConnectedState;
-      Break();
-      return gone ? RPC_E_DISCONNECTED : RPC_E_TIMEOUT;
+    if (socket_->bytesAvailable() == 0) {
+      if (const HRESULT hr = WaitForServer(&QLocalSocket::waitForReadyRead, deadline); FAILED(hr)) return hr;
     }
     buffer_ += socket_->readAll();
   }

@@ -21,7 +21,9 @@
 //
 // A server that cannot be started, does not answer in time or dies answers
 // the client with a COM error (CO_E_SERVER_EXEC_FAILURE, RPC_E_TIMEOUT,
-// RPC_E_DISCONNECTED); a connection that failed once stays failed.  When a
+// RPC_E_DISCONNECTED); a connection that failed once stays failed.  A
+// client asked to end (win/processend.h) waits for no server: a start
+// answers CO_E_SERVER_EXEC_FAILURE, a call RPC_E_CALL_CANCELED.  When a
 // client ends or lets its connection go, the server releases every object and
 // lock that the client held.
 //
@@ -44,6 +46,7 @@ constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
 constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011Fu);
 constexpr HRESULT RPC_E_WRONG_THREAD = static_cast<HRESULT>(0x8001010Eu);
 constexpr HRESULT RPC_E_INVALID_DATA = static_cast<HRESULT>(0x8001000Fu);
+constexpr HRESULT RPC_E_CALL_CANCELED = static_cast<HRESULT>(0x80010002u);
 
 // Starts serving every class object registered for CLSCTX_LOCAL_SERVER with
 // REGCLS_SUSPENDED.  The first failure is returned (the socket cannot be

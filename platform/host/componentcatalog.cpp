@@ -4,18 +4,31 @@
 #include "com/runtime.h"
 #include "com/unknwn.h"
 #include "win/module.h"
+#include "win/processend.h"
 #include "win/registry.h"
 #include "win/resources.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// How long the host waits for a local server's registration run, which
+// itself waits at most half a minute for another program's lock on a hive.
+constexpr std::chrono::seconds kRegistrationWait{60};
+// The longest the host waits for the run before it looks whether it was
+// asked to end.
+constexpr int kLookMs = 20;
+// How long a run that was ended is given to go (a SIGTERM ends it at once).
+constexpr int kEndingMs = 1000;
 
 QString versionText(const WORD version[4]) {
   return QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
@@ -113,12 +126,31 @@ ComponentInfo loadAndRegister(const QString& name, const QString& path, std::uni
   return info;
 }
 
+// Runs the server program at `path` with "/RegServer": whether it
+// registered.  A run that has not ended in time, or when the host is asked
+// to end, is ended (its registration is made again at the next start).
+bool RunRegistration(const QString& path) {
+  QProcess run;
+  run.setProcessChannelMode(QProcess::ForwardedChannels);  // what it says, the host says
+  run.start(path, {QStringLiteral("/RegServer")});
+  const QDeadlineTimer deadline(kRegistrationWait);
+  while (!run.waitForFinished(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs)))) {
+    if (run.state() == QProcess::NotRunning) return false;  // it could not be started
+    if (deadline.hasExpired() || vyProcessEnd::Asked()) {
+      run.terminate();
+      (void)run.waitForFinished(kEndingMs);
+      return false;
+    }
+  }
+  return run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+}
+
 // Registers a local server of the module built in `folder` by running it
 // with "/RegServer", unless its registration stands.
 void registerLocalServer(const QString& folder, const QString& name, ServerRegistrationRecord& record) {
   const QString path = QDir(folder).filePath(name);
   if (!QFileInfo(path).isExecutable() || record.Stands(path)) return;
-  if (QProcess::execute(path, {QStringLiteral("/RegServer")}) == 0) record.Note(path);
+  if (RunRegistration(path)) record.Note(path);
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ volatile sig_atomic_t requested = 0;
 
 void OnSignal(int) {
   requested = 1;
-  // A wait for a file another program holds ends at once: the event loop
-  // that hears of the signal runs only once the act under way is done.
+  // Every wait for what another program holds (a data file, a lock file of
+  // the registry or the event log, a server's start or answer) ends at
+  // once: the event loop that hears of the signal runs only once the act
+  // under way is done.
   vyioHeldWait::StopAll();
   const int saved = errno;
   if (signalPipe[1] >= 0) (void)!::write(signalPipe[1], "T", 1);

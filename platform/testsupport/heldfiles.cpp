@@ -30,25 +30,30 @@ OtherProgramsHold::~OtherProgramsHold() {
   sqlite3_close_v2(db_);
 }
 
-OtherProcessHolds::OtherProcessHolds(const QString& path, Hold kind)
-    : process_(std::make_unique<QProcess>()), kind_(kind) {
+HoldingProcess::HoldingProcess(const QString& program, const QStringList& arguments)
+    : program_(program), process_(std::make_unique<QProcess>()) {
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_->start(QStringLiteral(VY_BUILD_COMPONENT_DIR "/vy_fileholder"),
-                  {path, QString::number(static_cast<int>(kind))});
-  // It says "held" once the transaction began.
+  process_->start(QStringLiteral(VY_BUILD_COMPONENT_DIR "/") + program, arguments);
   if (!process_->waitForStarted(kStartBoundMs)) return;
   while (!process_->canReadLine() && process_->waitForReadyRead(kStartBoundMs)) {
   }
   holds_ = process_->readLine().trimmed() == "held";
 }
 
-OtherProcessHolds::~OtherProcessHolds() {
-  // It lets go, and ends, as its input ends.
+HoldingProcess::~HoldingProcess() {
   process_->closeWriteChannel();
   if (!process_->waitForFinished(kStartBoundMs)) process_->kill();
   (void)process_->waitForFinished(kStartBoundMs);
 }
 
-qint64 OtherProcessHolds::Pid() const { return process_->processId(); }
+qint64 HoldingProcess::Pid() const { return process_->processId(); }
+
+OtherProcessHolds::OtherProcessHolds(const QString& path, Hold kind)
+    : process_(QStringLiteral("vy_fileholder"), {path, QString::number(static_cast<int>(kind))}), kind_(kind) {}
+
+OtherProcessHoldsLockFile::OtherProcessHoldsLockFile(const QString& path,
+                                                     std::optional<std::chrono::milliseconds> letGoAfter)
+    : process_(QStringLiteral("vy_lockholder"),
+               letGoAfter ? QStringList{path, QString::number(letGoAfter->count())} : QStringList{path}) {}
 
 }  // namespace vytest

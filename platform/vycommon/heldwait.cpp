@@ -3,13 +3,14 @@
 #include "vycommon/fileholder.h"
 #include "vycommon/groupconnection.h"
 #include "vycommon/openfile.h"
+#include "win/lockfilewait.h"
+#include "win/processend.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -27,9 +28,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kSaidAfter{500};
 // The sleeps between looks: short at first, for a hold that ends soon.
 constexpr int kPausesMs[] = {1, 2, 5, 10, 15, 20};
-
-std::atomic<bool> stopped{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "StopAll is called in a signal handler");
 
 std::mutex& ReporterMutex() {
   static std::mutex mutex;
@@ -55,7 +53,7 @@ struct Act {
   int scopes = 0;        // vyioHeldWaitAct's open
   bool waiting = false;  // its deadline is set
   Clock::time_point began;
-  Clock::time_point deadline;
+  bool ranOut = false;  // a wait of it ran out: no other waits
   bool said = false;  // the reporter was told it began
   int loopLevel = 0;  // of the event loop it began in (0: none)
   bool alone = false;  // nothing bounds it but the engine's one wait
@@ -96,18 +94,21 @@ void BeginWait(bool newWait) {
   if (act.waiting) return;
   act.waiting = true;
   act.began = Clock::now();
-  act.deadline = act.began + milliseconds(vyioBusyTimeout());
+  act.ranOut = false;
   act.loopLevel = loopLevel;
   act.alone = alone;
   if (loopLevel > 0) EndAtLoopsWait();
 }
 
-// One step of the act's wait; false when it ran out.
-bool Wait(bool newWait, int count, const std::function<QString()>& what) {
-  if (vyioBusyTimeout() <= 0 || stopped.load()) return false;
+// One step of the act's wait, which may last `longest` from the act's
+// first wait; false when it ran out.
+bool Wait(bool newWait, int count, const std::function<QString()>& what, milliseconds longest) {
+  if (longest <= milliseconds::zero() || vyProcessEnd::Asked()) return false;
   BeginWait(newWait);
   const Clock::time_point now = Clock::now();
-  if (now >= act.deadline) {
+  const Clock::time_point deadline = act.began + longest;
+  if (act.ranOut || now >= deadline) {
+    act.ranOut = true;
     Unsay();
     return false;
   }
@@ -118,9 +119,12 @@ bool Wait(bool newWait, int count, const std::function<QString()>& what) {
   }
   const int last = static_cast<int>(std::size(kPausesMs)) - 1;
   const milliseconds pause(kPausesMs[std::clamp(count, 0, last)]);
-  std::this_thread::sleep_for(std::min<Clock::duration>(pause, act.deadline - now));
-  return !stopped.load();
+  std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+  return !vyProcessEnd::Asked();
 }
+
+// The data-file layer's busy wait.
+milliseconds BusyWait() { return milliseconds(vyioBusyTimeout()); }
 
 // The files of a connection: the data files attached to it, and its
 // anchor, kept apart.
@@ -161,8 +165,27 @@ QString WhatHeld(sqlite3* db) {
 
 // The engine's busy handler: it may not use the connection it waits on.
 int OnBusy(void* db, int count) {
-  return Wait(count == 0, count, [db] { return WhatHeld(static_cast<sqlite3*>(db)); }) ? 1 : 0;
+  return Wait(count == 0, count, [db] { return WhatHeld(static_cast<sqlite3*>(db)); }, BusyWait()) ? 1 : 0;
 }
+
+// Each try of a loop counts as a look of the one wait.
+constexpr int kLoopsTry = static_cast<int>(std::size(kPausesMs));
+
+// A wait of the layers below for a lock file (the registry's, the event
+// log's) is one of the act's, as a data file's.
+bool LockFileStep(const QString& path, bool begins, milliseconds longest) {
+  return Wait(begins, kLoopsTry, [&path] { return vyioHeldWait::WaitingFor(path); }, longest);
+}
+
+// Set as the library loads, and taken back as it unloads: the layers below
+// must not call into it once it is gone.
+struct LockFileStepperSet {
+  LockFileStepperSet() { (void)vyLockFileWait::SetStepper(&LockFileStep); }
+  ~LockFileStepperSet() { (void)vyLockFileWait::SetStepper(nullptr); }
+  LockFileStepperSet(const LockFileStepperSet&) = delete;
+  LockFileStepperSet& operator=(const LockFileStepperSet&) = delete;
+};
+const LockFileStepperSet kLockFileStepperSet;
 
 }  // namespace heldwait
 
@@ -179,13 +202,12 @@ void Install(sqlite3* db) {
 }
 
 bool Step(const QString& dataFile, bool begins) {
-  // Each try of a loop counts as a look of the one wait.
-  return heldwait::Wait(begins, static_cast<int>(std::size(heldwait::kPausesMs)),
-                        [&dataFile] { return WaitingFor(dataFile); });
+  return heldwait::Wait(begins, heldwait::kLoopsTry, [&dataFile] { return WaitingFor(dataFile); },
+                        heldwait::BusyWait());
 }
 
-void StopAll() noexcept { heldwait::stopped.store(true); }
-bool Stopped() noexcept { return heldwait::stopped.load(); }
+void StopAll() noexcept { vyProcessEnd::Ask(); }
+bool Stopped() noexcept { return vyProcessEnd::Asked(); }
 
 QString WaitingFor(const QString& dataFile) {
   return heldwait::Words(dataFile, dataFile.isEmpty() ? std::nullopt : vyioHolderOf(dataFile));

@@ -6,7 +6,10 @@
 // made as its first wait begins; a loop of tries of its own (the key
 // factory's) waits through Step between tries and stops when it answers
 // false.  So no act multiplies the wait, and a wait that ran out makes
-// every later one of the same act answer at once.
+// every later one of the same act answer at once.  The lock files of the
+// layers below (the registry's hives, the event log) are waited for here
+// too (win/lockfilewait.h), each for as long as its own wait from the
+// act's first wait (30 seconds).
 //
 // The act.  On a thread whose event loop runs (every window's act: a key, a
 // click and all that it sets off), from its first wait until the loop goes
@@ -22,7 +25,8 @@
 // end.  The wait runs no event of the program meanwhile: what a person
 // types stays queued for when it is over.
 //
-// A program asked to end (SIGTERM) waits no more: StopAll.
+// A program asked to end (SIGTERM) waits no more: StopAll, which asks the
+// process to end for every layer (win/processend.h).
 #pragma once
 
 #include <QString>
@@ -51,8 +55,8 @@ void Install(sqlite3* db);
 // act it is an act of its own then, as a wait of the engine is.
 [[nodiscard]] bool Step(const QString& dataFile, bool begins = false);
 
-// Every wait of the process answers at once from now on.  Safe in a
-// signal handler.
+// Every wait of the process answers at once from now on, the layers
+// below's included (vyProcessEnd::Ask).  Safe in a signal handler.
 void StopAll() noexcept;
 bool Stopped() noexcept;
 

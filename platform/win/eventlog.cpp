@@ -2,6 +2,7 @@
 // under a lock file so that the lines of concurrent writers never mix.
 #include "win/eventlog.h"
 
+#include "win/lockfilewait.h"
 #include "win/userfolders.h"
 
 #include <QDir>
@@ -53,6 +54,9 @@ class EventSources {
   std::map<HANDLE, std::unique_ptr<EventSource>> sources_;
 };
 
+// How long an entry waits for another program's lock on the log.
+constexpr std::chrono::seconds kLogLockWait{30};
+
 std::mutex& appendMutex() {
   static std::mutex mutex;
   return mutex;
@@ -97,7 +101,7 @@ bool append(const EventLogEntry& entry) {
   std::lock_guard guard(appendMutex());
   const QString path = EventLogPath();
   QLockFile lock(path + QStringLiteral(".lock"));
-  if (!lock.tryLock(30000)) return false;
+  if (!vyLockFileWait::Take(lock, QDeadlineTimer(kLogLockWait))) return false;
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) return false;
   QByteArray line = toLine(entry);

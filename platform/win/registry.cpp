@@ -5,6 +5,7 @@
 
 #include "win/eventlog.h"
 #include "win/hivetext.h"
+#include "win/lockfilewait.h"
 #include "win/userfolders.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -59,6 +61,10 @@ QString hiveFileName(Hive hive) {
 // What a change answers when it succeeded without changing anything: the
 // hive then has nothing to write.
 constexpr LONG kNothingChanged = -1;
+
+// How long a change waits for another program's lock on its hive (a batch
+// holds it from its first write to its end).
+constexpr std::chrono::seconds kHiveLockWait{30};
 
 // Event id of the entry about a damaged hive file.
 constexpr DWORD kDamagedHiveEvent = 0x0D01;
@@ -333,7 +339,7 @@ class HiveFile {
     if (!batchLock_) {
       QDir().mkpath(QFileInfo(path_).path());
       auto lock = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
-      if (!lock->tryLock(30000)) {
+      if (!vyLockFileWait::Take(*lock, QDeadlineTimer(kHiveLockWait))) {
         qWarning("registry: cannot lock %s", qPrintable(path_));
         return ERROR_ACCESS_DENIED;
       }

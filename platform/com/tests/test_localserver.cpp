@@ -7,7 +7,10 @@
 #include "com/localserver.h"
 #include "com/runtime.h"
 #include "com/tests/server/localtestserver.h"
+#include "testsupport/heldfiles.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/serverprocesses.h"
+#include "testsupport/sigtermwhile.h"
 #include "win/module.h"
 #include "win/registry.h"
 
@@ -22,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -245,6 +250,97 @@ TEST_F(LocalServerTest, UnansweredCallTimesOutAndTheConnectionStaysBroken) {
   EXPECT_EQ(RPC_E_DISCONNECTED, counter->Remember(VARIANT_TRUE, nullptr, 1));
 }
 
+// A wait for the server that ends "at once" on a loaded machine: the real
+// waits are 15 seconds for a start, 30 for a call's answer.
+constexpr std::chrono::milliseconds kAtOnce{3000};
+
+// Makes `program` the server of CLSID_Unstartable.
+void RegisterUnstartable(const QString& program) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CLASSES_ROOT,
+                                          QStringLiteral("CLSID\\") + GuidToString(CLSID_Unstartable) +
+                                              QStringLiteral("\\LocalServer32"),
+                                          &key));
+  RegSetValueEx(key, QString(), program);
+  RegCloseKey(key);
+}
+
+// Makes the program that starts and never listens the server of
+// CLSID_Unstartable.
+void RegisterSilentServer() {
+  RegisterUnstartable(QFileInfo(GetModuleFileName(nullptr)).dir().filePath(QStringLiteral("vy_silentprogram")));
+}
+
+// The lock file that one start at a time holds among the user's processes.
+QString StartLockOf(REFCLSID clsid) { return LocalServerSocketPath(clsid) + QStringLiteral(".lock"); }
+
+HRESULT CreateUnstartable() {
+  CComPtr<IUnknown> object;
+  return CoCreateInstance(CLSID_Unstartable, nullptr, CLSCTX_LOCAL_SERVER, IIDOf<IUnknown>,
+                          reinterpret_cast<void**>(&object));
+}
+
+// A start is one wait, for its turn and for the server in all: a start
+// that waited for another's turn (which gave up on a server that never
+// came up) has only what is left of it for the server.
+TEST_F(LocalServerTest, AStartWaitsForItsTurnAndForTheServerOnceInAll) {
+  RegisterSilentServer();
+  constexpr int kStartMs = 3000;
+  SetLocalServerWaits({kStartMs, LocalServerTimeouts{}.callMs});
+  const vytest::OtherProcessHoldsLockFile otherStart(StartLockOf(CLSID_Unstartable),
+                                                     std::chrono::milliseconds(kStartMs / 2));
+  ASSERT_TRUE(otherStart.Holds());
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(CO_E_SERVER_EXEC_FAILURE, CreateUnstartable());
+  EXPECT_LT(timer.elapsed(), kStartMs + 1000) << "the start waited for the server anew once its turn came";
+}
+
+// Asked to end (a SIGTERM) while it waits for its turn or for the server to
+// listen, at the real wait, a start gives up at once: the server it started
+// is ended, and its turn is let go.  An act has folders of its own: the
+// other start holds the turn there.
+VYTEST_ACT_F(LocalServerTest, StartsTillASigterm) {
+  RegisterSilentServer();
+  std::optional<vytest::OtherProcessHoldsLockFile> otherStart;
+  if (vytest::ActValue("turn") == QLatin1String("held"))
+    ASSERT_TRUE(otherStart.emplace(StartLockOf(CLSID_Unstartable)).Holds());
+  HRESULT hr = S_OK;
+  EXPECT_LT(vytest::TimeUntilSigterm([&hr] { hr = CreateUnstartable(); }), kAtOnce)
+      << "the start went on once the program was asked to end";
+  EXPECT_EQ(CO_E_SERVER_EXEC_FAILURE, hr);
+  otherStart.reset();
+  EXPECT_FALSE(QFile::exists(StartLockOf(CLSID_Unstartable))) << "a start's turn was left held";
+  vytest::internal::ActDone();
+}
+
+TEST_F(LocalServerTest, AStartEndsAtOnceWhenTheProgramIsAskedToEnd) {
+  for (const char* turn : {"held", "free"}) {
+    SCOPED_TRACE(turn);
+    EXPECT_TRUE(vytest::PassesAs(std::nullopt, "StartsTillASigterm", {{"turn", QString::fromLatin1(turn)}}));
+  }
+}
+
+// Asked to end while it waits for a call's answer, at the real wait, a
+// client gives up the call at once, and the connection stays broken.
+VYTEST_ACT_F(LocalServerTest, CallsTillASigterm) {
+  CComPtr<ITestCounter> counter = Create();
+  ASSERT_TRUE(counter);
+  HRESULT hr = S_OK;
+  constexpr long kLongerThanAtOnce = 10000;
+  EXPECT_LT(vytest::TimeUntilSigterm([&] { hr = counter->Pause(kLongerThanAtOnce); }), kAtOnce)
+      << "the call went on once the program was asked to end";
+  EXPECT_EQ(RPC_E_CALL_CANCELED, hr);
+  EXPECT_EQ(RPC_E_DISCONNECTED, counter->Remember(VARIANT_TRUE, nullptr, 1));
+  // The server is still in its pause: it need not be waited for.
+  for (const long pid : servers_) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  vytest::internal::ActDone();
+}
+
+TEST_F(LocalServerTest, ACallEndsAtOnceWhenTheProgramIsAskedToEnd) {
+  EXPECT_TRUE(vytest::PassesAs(std::nullopt, "CallsTillASigterm"));
+}
+
 TEST_F(LocalServerTest, AProxyAnswersOnlyOnTheThreadThatMadeIt) {
   CComPtr<ITestCounter> counter = Create();
   ASSERT_TRUE(counter);
@@ -260,19 +356,10 @@ TEST_F(LocalServerTest, ProgramThatCannotServeGivesAnErrorInTime) {
   SetLocalServerWaits({3000, 3000});
   for (const QString& program : {neverThere, endsAtOnce}) {
     SCOPED_TRACE(program.toStdString());
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CLASSES_ROOT,
-                                            QStringLiteral("CLSID\\") + GuidToString(CLSID_Unstartable) +
-                                                QStringLiteral("\\LocalServer32"),
-                                            &key));
-    RegSetValueEx(key, QString(), program);
-    RegCloseKey(key);
+    RegisterUnstartable(program);
     QElapsedTimer timer;
     timer.start();
-    CComPtr<IUnknown> object;
-    EXPECT_EQ(CO_E_SERVER_EXEC_FAILURE,
-              CoCreateInstance(CLSID_Unstartable, nullptr, CLSCTX_LOCAL_SERVER, IIDOf<IUnknown>,
-                               reinterpret_cast<void**>(&object)));
+    EXPECT_EQ(CO_E_SERVER_EXEC_FAILURE, CreateUnstartable());
     EXPECT_LT(timer.elapsed(), 3000 + 1000);
   }
   CComPtr<IUnknown> object;

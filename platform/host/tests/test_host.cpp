@@ -7,7 +7,9 @@
 #include "hqm/messagebox.h"
 #include "mfc/icons.h"
 #include "testsupport/busywait.h"
+#include "testsupport/ordinaryusers.h"
 #include "testsupport/scriptedsink.h"
+#include "testsupport/sigtermwhile.h"
 #include "testsupport/testenv.h"
 #include "testsupport/useractions.h"
 #include "win/module.h"
@@ -17,11 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QProcess>
+
+#include <chrono>
 
 namespace {
 
@@ -244,6 +249,22 @@ TEST(Host, WritesARemovedRegistrationAgainAtTheNextStart) {
   ASSERT_EQ(runHost({QStringLiteral("--list")}, true).exitCode, 0);
   for (qsizetype i = 0; i < before.size(); ++i)
     EXPECT_EQ(RegDumpTree(HKEY_CLASSES_ROOT, QString::fromLatin1(removed[i])).join('\n'), before[i]) << removed[i];
+}
+
+// Asked to end (a SIGTERM) while a local server's registration run goes
+// on, the start waits for the run no more, and ends it.
+VYTEST_ACT(FindsTheComponentsTillASigterm) {
+  constexpr std::chrono::milliseconds kAtOnce{3000};  // the run's own bound is a minute
+  EXPECT_LT(vytest::TimeUntilSigterm([] { (void)ComponentCatalog::Discover(vytest::ActValue("folder")); }), kAtOnce)
+      << "the start went on waiting for the registration run";
+}
+
+TEST(Host, ALocalServersRegistrationRunIsWaitedForNoMoreAtASigterm) {
+  const QDir folder(vytest::MakeTestFolder(QStringLiteral("registration never ends")));
+  // A local server the host knows whose registration run never ends.
+  ASSERT_TRUE(QFile::link(QDir(vytest::ComponentFolder()).filePath(QStringLiteral("vy_silentprogram")),
+                          folder.filePath(ComponentCatalog::KnownLocalServers().front())));
+  EXPECT_TRUE(vytest::PassesAs(std::nullopt, "FindsTheComponentsTillASigterm", {{"folder", folder.path()}}));
 }
 
 // The first run makes the default data folder as the sample company, and

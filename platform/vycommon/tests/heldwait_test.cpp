@@ -1,17 +1,23 @@
 // One act waits for a data file that another program holds at most one
 // busy wait in all, however many reads, writes and tries it makes: the
 // first call that meets the hold waits the whole wait, and every later
-// call of the act answers at once; the next act waits again.  And whose
-// program holds a file is told where the system can tell, never made up.
+// call of the act answers at once; the next act waits again.  A lock file
+// of the registry or the event log is waited for as one of the act's
+// waits.  And whose program holds a file is told where the system can
+// tell, never made up.
 
+#include "saidwaits.h"
 #include "testfiles.h"
 #include "testsupport/busywait.h"
 #include "testsupport/eventwait.h"
 #include "testsupport/heldfiles.h"
+#include "testsupport/ordinaryusers.h"
 #include "vycommon/datafile.h"
 #include "vycommon/filemodes.h"
 #include "vycommon/fileholder.h"
 #include "vycommon/heldwait.h"
+#include "win/eventlog.h"
+#include "win/registry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,6 +196,104 @@ TEST_F(HeldWait, AWaitEndsAsSoonAsTheHoldDoes) {
   letGo.join();
   EXPECT_EQ(read.answer, vyioStatus::Success);
   EXPECT_LT(read.took, milliseconds(kWaitMs));
+}
+
+// A write of the layers below under a lock file (QLockFile).
+struct LockedWrite {
+  const char* name;
+  QString lockFile;
+  bool (*write)();
+};
+
+bool ChangeTheRegistry() {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Held"), &key) != ERROR_SUCCESS) return false;
+  static int next = 0;
+  const LONG status = RegSetValueEx(key, QStringLiteral("Value"), DWORD(++next));
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+bool LogAnEntry() {
+  HANDLE source = RegisterEventSource(QStringLiteral("Held"));
+  const BOOL written = ReportEvent(source, EVENTLOG_INFORMATION_TYPE, 0, 1, {QStringLiteral("an entry")});
+  (void)DeregisterEventSource(source);
+  return written == TRUE;
+}
+
+// Each is written once before its lock file is held (the registry's key is
+// made then).
+std::vector<LockedWrite> LockedWrites() {
+  return {{"a registry change", QDir(RegistryRootFolder()).filePath(QStringLiteral("HKCU.json.lock")),
+           &ChangeTheRegistry},
+          {"an event-log entry", EventLogPath() + QStringLiteral(".lock"), &LogAnEntry}};
+}
+
+// Another program that holds the lock file keeps the write waiting, said
+// as a held data file's wait is, until it lets go.
+TEST(HeldLockFile, AWriteUnderALockFileAnotherProgramHoldsWaitsSayingSoUntilItLetsGo) {
+  for (const LockedWrite& each : LockedWrites()) {
+    SCOPED_TRACE(each.name);
+    ASSERT_TRUE(each.write());
+    auto held = std::make_unique<vytest::OtherProcessHoldsLockFile>(each.lockFile);
+    ASSERT_TRUE(held->Holds());
+    const QString words = QStringLiteral("Waiting for %1, which %2 is using")
+                              .arg(QFileInfo(each.lockFile).fileName(), held->Words());
+    const vytestwaits::SaidWaits said([&held] { held.reset(); });
+    {
+      const vyioHeldWaitAct act;
+      EXPECT_TRUE(each.write());
+    }
+    EXPECT_EQ(said.Said(), QStringList{words});
+  }
+}
+
+// A write under a lock file meets an act whose wait ran out (for a data
+// file another program holds): it is refused at once, not waited for again.
+TEST_F(HeldWait, AnActWhoseWaitRanOutWaitsForNoLockFile) {
+  const vytest::OtherProgramsHold heldFile(folder_.FilePath(), vytest::Hold::Exclusive);
+  ASSERT_TRUE(heldFile.Holds());
+  for (const LockedWrite& each : LockedWrites()) {
+    SCOPED_TRACE(each.name);
+    ASSERT_TRUE(each.write());
+    const vytest::OtherProcessHoldsLockFile heldLock(each.lockFile);
+    ASSERT_TRUE(heldLock.Holds());
+    const vyioHeldWaitAct act;
+    EXPECT_GE(TimeOf(&Read, file_).took, milliseconds(kWaitMs));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(each.write());
+    EXPECT_LT(clock.elapsed(), kWaitMs) << "the act waited again";
+  }
+}
+
+// Asked to end as the wait is said (as a SIGTERM asks the host), the
+// write waits no more.  An act has folders of its own: the holder holds
+// the lock of its file.
+VYTEST_ACT(WritesUnderAHeldLockFileTillAskedToEnd) {
+  for (const LockedWrite& each : LockedWrites()) {
+    if (QLatin1String(each.name) != vytest::ActValue("write")) continue;
+    ASSERT_TRUE(each.write());
+    const vytest::OtherProcessHoldsLockFile held(each.lockFile);
+    ASSERT_TRUE(held.Holds());
+    QElapsedTimer clock;
+    const vytestwaits::SaidWaits said([&clock] {
+      clock.start();
+      vyioHeldWait::StopAll();
+    });
+    const vyioHeldWaitAct act;
+    EXPECT_FALSE(each.write());
+    ASSERT_EQ(said.Said().size(), 1) << "the wait was not said";
+    EXPECT_LT(clock.elapsed(), kWaitMs) << "the wait went on once the program was asked to end";
+  }
+}
+
+TEST(HeldLockFile, AWriteUnderALockFileAnotherProgramHoldsWaitsNoMoreOnceTheProgramIsAskedToEnd) {
+  for (const LockedWrite& each : LockedWrites()) {
+    SCOPED_TRACE(each.name);
+    EXPECT_TRUE(vytest::PassesAs(std::nullopt, "WritesUnderAHeldLockFileTillAskedToEnd",
+                                 {{"write", QString::fromLatin1(each.name)}}));
+  }
 }
 
 TEST(FileHolder, TellsWhoseProgramHoldsAFileOnlyWhenTheSystemCan) {
