@@ -165,14 +165,18 @@ class DispatchTable {
 };
 
 // The table of interface I, declared with VY_DISPATCH_TABLE at namespace scope.
+// Each library has a table of its own, made by its own code and destroyed
+// as it unloads: shared by name between libraries, the one table would be
+// destroyed with whichever library made it first, while the others still
+// use it.
 template <class I>
 const DispatchTable& DispatchTableOf();
 
-#define VY_DISPATCH_TABLE(I, ...)                              \
-  template <>                                                  \
-  inline const DispatchTable& DispatchTableOf<I>() {           \
-    static const DispatchTable table{__VA_ARGS__};             \
-    return table;                                              \
+#define VY_DISPATCH_TABLE(I, ...)                                         \
+  template <>                                                             \
+  [[gnu::visibility("hidden")]] inline const DispatchTable& DispatchTableOf<I>() { \
+    static const DispatchTable table{__VA_ARGS__};                        \
+    return table;                                                         \
   }
 
 // A new type-information object over `table` (which must outlive it) for the
