@@ -6,7 +6,8 @@
 // (the format's own fields after Format, whichever format it is; nothing
 // hidden or disabled), its values typed and the log saved with OK; the saved
 // design holds every value typed.  A value typed into a stored column is
-// saved however the user goes on from it.
+// saved however the user goes on from it.  Return on a button with the focus
+// presses it.
 
 #include "customlogs/listitemsdatasource.h"
 #include "customlogs/listpropertiesdialog.h"
@@ -333,6 +334,32 @@ TEST_F(ColumnDesignerKeysTest, EveryFormatIsDesignedByKeysAndSavedAsTyped) {
     EXPECT_EQ(column->second.kind, format.kind);
     format.check(column->second);
   }
+}
+
+// Return on a push button that has the focus presses that button, not the
+// designer's OK: New column adds a column and the designer stays open.
+TEST_F(ColumnDesignerKeysTest, ReturnOnAButtonWithTheFocusPressesThatButton) {
+  OpenSetup();
+  WhenModal<LogNameDlg>([](LogNameDlg&) {
+    user::Type(QStringLiteral("Site Diary"));
+    user::Key(Qt::Key_Return);
+  });
+  InTheDesigner([] { user::Key(Qt::Key_N, Qt::AltModifier); },
+                [](LogColumnsDlg& designer) {
+                  user::Type(QStringLiteral("Subject"));
+                  ASSERT_TRUE(TabTo(Widget(designer.Button(kNewColumnButton))));
+                  user::Key(Qt::Key_Return);
+                  ASSERT_TRUE(designer.GetSafeHwnd()->isVisible()) << "Return pressed OK";
+                  ASSERT_EQ(user::FocusWidget(), Widget(&designer.HeadingEdit())) << "on the new column";
+                  user::Type(QStringLiteral("Hours"));
+                  ASSERT_TRUE(TabTo(Widget(designer.Button(kColumnsOK))));
+                  user::Key(Qt::Key_Return);
+                });
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+  CloseSetup();
+  const std::map<QString, SavedColumn> saved = Saved(QStringLiteral("Site Diary"));
+  EXPECT_EQ(saved.size(), 2U);
+  EXPECT_TRUE(saved.contains(QStringLiteral("Hours")));
 }
 
 // A value typed into a column stored earlier (its decimal places) is saved
