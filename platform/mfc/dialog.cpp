@@ -2,6 +2,7 @@
 
 #include "mfc/datafailure.h"
 #include "mfc/dialogowner.h"
+#include "mfc/returnkey.h"
 #include "mfc/vygetapp.h"
 
 #include <QCheckBox>
@@ -15,8 +16,10 @@
 
 namespace {
 
-// The dialog window: Qt's own accept and reject (Enter on no default button,
-// Esc) become the commands IDOK and IDCANCEL of the dialog's object.
+// The dialog window: Qt's own accept and reject (Esc) become the commands
+// IDOK and IDCANCEL of the dialog's object; Return presses the button that
+// answers it (mfc/returnkey.h).  It shows where the keys are from the start,
+// as its window opens, not only once Tab moved them.
 class DialogWindow : public QDialog {
  public:
   DialogWindow(CDialog* owner, QWidget* parent, bool child) : QDialog(parent), owner_(owner) {
@@ -32,6 +35,19 @@ class DialogWindow : public QDialog {
 
   void accept() override { Route(IDOK); }
   void reject() override { Route(IDCANCEL); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* key) override {
+    if (vyIsDialogReturn(*key)) {
+      vyAnswerReturn(*this, *key);
+      return;
+    }
+    QDialog::keyPressEvent(key);
+  }
+  void showEvent(QShowEvent* event) override {
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
+  }
 
  private:
   // Qt calls accept and reject: entries into the program (mfc/datafailure.h).

@@ -2,8 +2,9 @@
 // page changes nothing and OK saves; a form field typed into and cleared
 // again is no change; a name that is no form is refused with a message and
 // kept; Escape inside any page is the dialog's Cancel, unless a help window
-// is open (F1 opens the page's); every page shows its whole text in the
-// user's terms.
+// is open (F1 opens the page's); Return on a control that leaves it is the
+// dialog's OK, and the dialog opens showing where the keys are; every page
+// shows its whole text in the user's terms.
 
 #include "settingstest.h"
 
@@ -15,9 +16,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -215,6 +217,43 @@ TEST_F(SettingsUser, F1ShowsThePagesHelpAndEscapeThenClosesTheHelpFirst) {
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(sink.Shown(), QStringList{"800"});
+  }
+}
+
+// The dialog opens with the keys on "Use last job" and shows them there;
+// Space ticks it and Return saves it, as OK does.
+TEST_F(SettingsUser, OpensShowingTheKeysOnUseLastJobAndReturnSavesWhatWasTicked) {
+  TestSettingsDlg dialog;
+  const int result = RunDialog(dialog, [](TestSettingsDlg& d) {
+    QWidget* useLastJob = Control(d.GeneralPage(), 1005);
+    ASSERT_EQ(user::FocusWidget(), useLastJob);
+    EXPECT_TRUE(vytest::SaveScreenshot(d.Window(), "settings-user-opened.png"));
+    const QImage withTheKeys = useLastJob->grab().toImage();
+    user::Key(Qt::Key_Tab);
+    EXPECT_NE(useLastJob->grab().toImage(), withTheKeys) << "the keys were not shown on it";
+    user::Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    user::Key(Qt::Key_Space);
+    user::Key(Qt::Key_Return);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(SettingsPeer::Read(Folder()).at("SPREJOB"), QString(vyBool(true).Format()));
+}
+
+// Return with the keys on a control of any page that leaves the key alone
+// (a check box, a form field) is the dialog's OK.
+TEST_F(SettingsUser, ReturnOnAControlOfAnyPageIsOk) {
+  const struct {
+    Tab tab;
+    UINT control;
+  } cases[] = {{kGeneral, 1013}, {kDocumentForms, 1001}, {kChangeManagement, 143}, {kFieldReports, 1064}};
+  for (const auto& c : cases) {
+    TestSettingsDlg dialog;
+    const int result = RunDialog(dialog, [&c](TestSettingsDlg& d) {
+      ClickTab(d, c.tab);
+      user::Click(Control(Page(d, c.tab), c.control), QPoint(6, 6));
+      user::Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(result, IDOK) << c.control;
   }
 }
 

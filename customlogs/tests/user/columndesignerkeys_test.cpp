@@ -6,7 +6,8 @@
 // (the format's own fields after Format, whichever format it is; nothing
 // hidden or disabled), its values typed and the log saved with OK; the saved
 // design holds every value typed.  A value typed into a stored column is
-// saved however the user goes on from it.
+// saved however the user goes on from it.  Return on a button with the focus
+// presses it.
 
 #include "customlogs/listitemsdatasource.h"
 #include "customlogs/listpropertiesdialog.h"
@@ -265,6 +266,16 @@ class ColumnDesignerKeysTest : public customlogtest::LogEntryTest {
     EXPECT_TRUE(user::WaitFor([&] { return acted; }));
     EXPECT_TRUE(user::WaitForNoModal());
   }
+  // Runs `act` in the designer of a new log "Site Diary", made by keys in
+  // Custom Log Setup; `act` ends it.
+  void InANewLogsDesigner(const std::function<void(LogColumnsDlg&)>& act) {
+    OpenSetup();
+    WhenModal<LogNameDlg>([](LogNameDlg&) {
+      user::Type(QStringLiteral("Site Diary"));
+      user::Key(Qt::Key_Return);
+    });
+    InTheDesigner([] { user::Key(Qt::Key_N, Qt::AltModifier); }, act);
+  }
   // The columns of a log's saved design by heading.
   std::map<QString, SavedColumn> Saved(const QString& log) {
     std::map<QString, SavedColumn> saved;
@@ -287,40 +298,34 @@ class ColumnDesignerKeysTest : public customlogtest::LogEntryTest {
 };
 
 TEST_F(ColumnDesignerKeysTest, EveryFormatIsDesignedByKeysAndSavedAsTyped) {
-  OpenSetup();
-  WhenModal<LogNameDlg>([](LogNameDlg&) {
-    user::Type(QStringLiteral("Site Diary"));
+  InANewLogsDesigner([](LogColumnsDlg& designer) {
+    std::vector<int> offered = designer.FormatCodes();
+    std::vector<int> cased;
+    for (const FormatCase& format : FormatCases()) cased.push_back(format.code);
+    EXPECT_EQ(offered, cased) << "a case for every format offered";
+    for (const FormatCase& format : FormatCases()) {
+      SCOPED_TRACE(format.heading);
+      ASSERT_EQ(user::FocusWidget(), Widget(&designer.HeadingEdit()));
+      user::Type(QString::fromLatin1(format.heading));
+      user::Key(Qt::Key_Tab);
+      ASSERT_EQ(user::FocusWidget(), Widget(&designer.FormatCombo()));
+      PickFormat(designer, format.code);
+      ASSERT_EQ(designer.CurrentColumn()->Type(), format.kind);
+      user::Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      ExpectTabRound(ShownOrder(designer, format.fields(designer)));
+      user::Key(Qt::Key_Tab);
+      format.type(designer);
+      if (format.code == kListCode || format.code == 1)
+        EXPECT_TRUE(vytest::SaveScreenshot(designer.GetParent()->GetSafeHwnd(),
+                                           format.code == 1 ? "columndesigner-keys-number.png"
+                                                            : "columndesigner-keys-list.png"));
+      if (&format == &FormatCases().back()) break;
+      ASSERT_TRUE(TabTo(Widget(designer.Button(kNewColumnButton))));
+      user::Key(Qt::Key_Space);
+    }
+    ASSERT_TRUE(TabTo(Widget(designer.Button(kColumnsOK))));
     user::Key(Qt::Key_Return);
   });
-  InTheDesigner([] { user::Key(Qt::Key_N, Qt::AltModifier); },
-                [](LogColumnsDlg& designer) {
-                  std::vector<int> offered = designer.FormatCodes();
-                  std::vector<int> cased;
-                  for (const FormatCase& format : FormatCases()) cased.push_back(format.code);
-                  EXPECT_EQ(offered, cased) << "a case for every format offered";
-                  for (const FormatCase& format : FormatCases()) {
-                    SCOPED_TRACE(format.heading);
-                    ASSERT_EQ(user::FocusWidget(), Widget(&designer.HeadingEdit()));
-                    user::Type(QString::fromLatin1(format.heading));
-                    user::Key(Qt::Key_Tab);
-                    ASSERT_EQ(user::FocusWidget(), Widget(&designer.FormatCombo()));
-                    PickFormat(designer, format.code);
-                    ASSERT_EQ(designer.CurrentColumn()->Type(), format.kind);
-                    user::Key(Qt::Key_Backtab, Qt::ShiftModifier);
-                    ExpectTabRound(ShownOrder(designer, format.fields(designer)));
-                    user::Key(Qt::Key_Tab);
-                    format.type(designer);
-                    if (format.code == kListCode || format.code == 1)
-                      EXPECT_TRUE(vytest::SaveScreenshot(designer.GetParent()->GetSafeHwnd(),
-                                                         format.code == 1 ? "columndesigner-keys-number.png"
-                                                                          : "columndesigner-keys-list.png"));
-                    if (&format == &FormatCases().back()) break;
-                    ASSERT_TRUE(TabTo(Widget(designer.Button(kNewColumnButton))));
-                    user::Key(Qt::Key_Space);
-                  }
-                  ASSERT_TRUE(TabTo(Widget(designer.Button(kColumnsOK))));
-                  user::Key(Qt::Key_Return);
-                });
   EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
   CloseSetup();
 
@@ -333,6 +338,26 @@ TEST_F(ColumnDesignerKeysTest, EveryFormatIsDesignedByKeysAndSavedAsTyped) {
     EXPECT_EQ(column->second.kind, format.kind);
     format.check(column->second);
   }
+}
+
+// Return on a push button that has the focus presses that button, not the
+// designer's OK: New column adds a column and the designer stays open.
+TEST_F(ColumnDesignerKeysTest, ReturnOnAButtonWithTheFocusPressesThatButton) {
+  InANewLogsDesigner([](LogColumnsDlg& designer) {
+    user::Type(QStringLiteral("Subject"));
+    ASSERT_TRUE(TabTo(Widget(designer.Button(kNewColumnButton))));
+    user::Key(Qt::Key_Return);
+    ASSERT_TRUE(designer.GetSafeHwnd()->isVisible()) << "Return pressed OK";
+    ASSERT_EQ(user::FocusWidget(), Widget(&designer.HeadingEdit())) << "on the new column";
+    user::Type(QStringLiteral("Hours"));
+    ASSERT_TRUE(TabTo(Widget(designer.Button(kColumnsOK))));
+    user::Key(Qt::Key_Return);
+  });
+  EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+  CloseSetup();
+  const std::map<QString, SavedColumn> saved = Saved(QStringLiteral("Site Diary"));
+  EXPECT_EQ(saved.size(), 2U);
+  EXPECT_TRUE(saved.contains(QStringLiteral("Hours")));
 }
 
 // A value typed into a column stored earlier (its decimal places) is saved
