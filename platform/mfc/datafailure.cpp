@@ -159,6 +159,7 @@ QString vyWhyFileNotRead(const QString& readPath, const x_abort_exception& failu
 }
 
 QString vyWhyWriteRefused(const QString& dataFilePath, const x_abort_exception& failure) {
+  if (dataFilePath.isEmpty()) return QStringLiteral("a data file could not be used: %1").arg(failure.Text());
   if (failure.Code() == X_ABORT_BUSY) return vyioWhyBusy(dataFilePath);
   QString why = WhyItFailed(dataFilePath, failure);
   if (why.endsWith(u'.')) why.chop(1);

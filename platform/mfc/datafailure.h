@@ -62,7 +62,8 @@ QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& f
 // person, without a closing stop: a file another program holds is busy,
 // named with whose program holds it (vyioWhyBusy), whether the hold kept
 // out the write or a read it needed; any other failure names the data file
-// and what is wrong with it.
+// and what is wrong with it.  A failure of no one file (`dataFilePath`
+// empty) is said in its own words.
 QString vyWhyWriteRefused(const QString& dataFilePath, const x_abort_exception& failure);
 
 // The caption of the box: a file another program holds is busy, any other
