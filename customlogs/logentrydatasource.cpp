@@ -12,6 +12,7 @@
 #include "core/records/sectionrecords.h"
 #include "core/suite/qzstartup.h"
 #include "hqm/rcstring.h"
+#include "mfc/datafailure.h"
 #include "suite/CostrailLookups.h"
 #include "suite/vyFactoryManager.h"
 #include "suite/vyMiddleLayerBusiness.h"
@@ -57,7 +58,9 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
   if (m_lJobId == 0) return false;
   Job job(*m_pMasterFile, 0);
   job.Data().JID = m_lJobId;
-  if (!job.ConcurrencyCheckStart(RowDescription())) {
+  const std::optional<bool> locked = LockTheJob(job);
+  if (!locked) return false;
+  if (!*locked) {
     m_pWindow->FocusJobSelector();
     // A job in use by another user is only busy, and a job that cannot be
     // read may be read again: the typed row stays for the user to save
@@ -68,6 +71,16 @@ bool LogEntryDataSource::ValidateRow(unsigned long row, bool notify) {
   const bool written = vydmBufferedFileDataSource::ValidateRow(row, notify);
   job.ConcurrencyCheckEnd();
   return written;
+}
+
+std::optional<bool> LogEntryDataSource::LockTheJob(Job& job) {
+  try {
+    return job.ConcurrencyCheckStart(RowDescription());
+  } catch (const x_abort_exception& failure) {
+    if (!vyIsFileFailure(failure)) throw;
+    (void)ShowTallykitMessage(kStringEntryNotSaved, hqmStyleOK, {vyWhyWriteRefused(m_pMasterFile->Path(), failure)});
+    return std::nullopt;
+  }
 }
 
 short LogEntryDataSource::SaveRow() {
@@ -81,7 +94,7 @@ short LogEntryDataSource::SaveRow() {
 short LogEntryDataSource::DeleteRow() {
   const short status = vydmBufferedFileDataSource::DeleteRow();
   if (status == 0) return status;
-  if (!RefusalSaid()) (void)ShowTallykitMessage(kStringEntryNotDeleted, hqmStyleOK, {WhyRefused(status)});
+  (void)ShowTallykitMessage(kStringEntryNotDeleted, hqmStyleOK, {WhyRefused(status)});
   // The keys go back to the row's cell, where they were before Delete.
   m_pWindow->FocusGridCell();
   return status;

@@ -7,6 +7,9 @@
 #include "vycommon/status.h"
 #include "vydm/bufferedfile.h"
 
+#include <optional>
+
+class Job;
 class LogEntryDlg;
 struct IJCValidationHelper;
 class vyioDataFile;
@@ -26,8 +29,7 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   // Writes the focus row; a write the data file refuses says why.
   [[nodiscard]] short SaveRow() override;
   // Deletes the focus row's entry; a deletion the data file refuses says
-  // why (a file that could not be read was said as the read failed), and
-  // the entry stays in the grid and in the file.
+  // why, and the entry stays in the grid and in the file.
   [[nodiscard]] short DeleteRow() override;
   using vydmBufferedFileDataSource::DeleteRow;
   QString RowDescription() const override;
@@ -57,6 +59,11 @@ class LogEntryDataSource : public vydmBufferedFileDataSource {
   // Whether the current job is gone from the file (read without a lock): a
   // read that fails for another reason does not say so.
   bool JobDeleted() const;
+  // Job::ConcurrencyCheckStart for the row's write: whether the job's
+  // record is locked; nothing when the master file could not be read for
+  // it (another program's hold kept the check out), which refuses the save
+  // and says why, as a refused write of the log file does.
+  std::optional<bool> LockTheJob(Job& job);
   bool CostCodesAreValid();
   // Null when the check cannot be made.
   CComPtr<IJCValidationHelper> CreateValidationHelper() const;

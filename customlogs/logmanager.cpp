@@ -151,10 +151,17 @@ LogManagerStatus LogManager::AfterRepair(short result, int openKind) {
 
 void LogManager::ReportWriteFailure(short status) const {
   if (status == vyioStatus::TransactionActive) {
-    ReportBusy(WhyBusy());
+    QString why = WhyBusy() + u'.';
+    why[0] = why[0].toUpper();
+    ReportBusy(why);
     return;
   }
   (void)xio_io_error(0, status);
+}
+
+QString LogManager::WhyNotWritten(short status) const {
+  if (status == vyioStatus::TransactionActive) return WhyBusy();
+  return vyioStatus::Describe(vyioStatus::Convert(status != 0 ? status : short(vyioStatus::Failed)));
 }
 
 void LogManager::ReportBusy(const QString& why) {
@@ -168,10 +175,10 @@ QString LogManager::WhyBusy() const {
   const QStringList files = {vyPath::Dictionaries(QString::fromLatin1(kDictionaryFileName)), FileManager::DataFilePath(),
                              vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")))};
   const QString held = vyioBusyFileAmong(files);
-  if (!held.isEmpty()) return vyioBusySentence(held);
+  if (!held.isEmpty()) return vyioWhyBusy(held);
   // Let go since: which one held it can no longer be told.
-  return QStringLiteral("One of the custom-log files \"%1\" was busy: another program was writing it, or a write of "
-                        "this program's still held it; try again once it is done.")
+  return QStringLiteral("one of the custom-log files \"%1\" was busy: another program was writing it, or a write of "
+                        "this program's still held it; try again once it is done")
       .arg(files.join(QStringLiteral("\", \"")));
 }
 

@@ -49,6 +49,10 @@ class LogManager {
   // delete of a log, an upgrade) answered `status`: a file another program
   // held, named ("Data File Busy"), or the library's text of the status.
   void ReportWriteFailure(short status) const;
+  // Why a write of the designs or the log file answered `status`, for the
+  // person, without a closing stop: a file another program held, named
+  // with whose program it is, or the library's words for the status.
+  QString WhyNotWritten(short status) const;
   void Close();
   LogManagerStatus Status() const { return m_Status; }
 
@@ -85,7 +89,8 @@ class LogManager {
   LogManagerStatus ReportFailure();
   // The "Data File Busy" box, saying `why` (a sentence naming the file).
   static void ReportBusy(const QString& why);
-  // Which custom-log file a write that answered 19 met held, in words.
+  // Which custom-log file a write that answered 19 met held, in words,
+  // without a closing stop.
   QString WhyBusy() const;
   // The file whose open failed last.
   QString FailedFile() const;

@@ -44,6 +44,13 @@ constexpr UINT kStringRenameButton = 1104;
 constexpr UINT kStringDeleteButton = 1105;
 constexpr UINT kStringCloseButton = 1106;
 constexpr UINT kStringHelpButton = 1107;
+// The refused writes of the designs (#log name#, #reason#; an upgrade's
+// #reason# alone).
+constexpr UINT kStringDesignNotSaved = 1175;
+constexpr UINT kStringOrderNotSaved = 1176;
+constexpr UINT kStringLogNotDeleted = 1177;
+constexpr UINT kStringLogNotRenamed = 1178;
+constexpr UINT kStringDataNotUpgraded = 1179;
 constexpr UINT kStringChangeMenu = 1109;
 constexpr UINT kStringRenameMenu = 1111;
 
@@ -299,7 +306,7 @@ void LogSetupDlg::OnNew() {
   for (;;) {
     const auto [saved, changed] = RunDesigner(design, unsaved);
     if (!saved || design->ColumnCount(LogDesign::kVisibleColumns) == 0) break;
-    if (!StoreDesign()) {
+    if (!StoreDesign(logName)) {
       unsaved = true;  // the designer opens again on the user's design
       continue;
     }
@@ -327,27 +334,56 @@ void LogSetupDlg::OnChangeColumns() {
       return;
     }
     if (saved) {
-      if (StoreDesign()) {
+      if (StoreDesign(logName)) {
         m_bDesignsChanged = true;
         return;
       }
       unsaved = true;  // the designer opens again on the user's design
       continue;
     }
-    if (changed && !design->SaveOrder()) ReportFileError(design->OrderFailure());
+    if (changed) {
+      const auto ordered = Unrefused(Refused::Order, logName, [design] { return design->SaveOrder(); });
+      if (ordered && !*ordered) ReportRefused(Refused::Order, logName, design->OrderFailure());
+    }
     break;
   }
   m_pManager->DiscardDesign();
 }
 
-bool LogSetupDlg::StoreDesign() {
-  if (m_pManager->SaveDesign() == kLogOk) return true;
-  ReportFileError(m_pManager->LastDataFileStatus());
+bool LogSetupDlg::StoreDesign(const QString& name) {
+  const auto saved = Unrefused(Refused::Design, name, [this] { return m_pManager->SaveDesign(); });
+  if (saved == kLogOk) return true;
+  if (saved) ReportRefused(Refused::Design, name, m_pManager->LastDataFileStatus());
   return false;
 }
 
-void LogSetupDlg::ReportFileError(short status) const {
-  m_pManager->ReportWriteFailure(status != 0 ? status : short(vyioStatus::Failed));
+template <class Write>
+auto LogSetupDlg::Unrefused(Refused act, const QString& name, Write write) const -> std::optional<decltype(write())> {
+  try {
+    return write();
+  } catch (const x_abort_exception& failure) {
+    if (!vyIsFileFailure(failure)) throw;
+    SayRefused(act, name, vyWhyWriteRefused(failure.DataFile(), failure));
+    return std::nullopt;
+  }
+}
+
+void LogSetupDlg::ReportRefused(Refused act, const QString& name, short status) const {
+  SayRefused(act, name, m_pManager->WhyNotWritten(status));
+}
+
+void LogSetupDlg::SayRefused(Refused act, const QString& name, const QString& why) {
+  const UINT message = [act] {
+    switch (act) {
+      case Refused::Design: return kStringDesignNotSaved;
+      case Refused::Order: return kStringOrderNotSaved;
+      case Refused::Deletion: return kStringLogNotDeleted;
+      case Refused::Rename: return kStringLogNotRenamed;
+      case Refused::Upgrade: break;
+    }
+    return kStringDataNotUpgraded;
+  }();
+  (void)ShowTallykitMessage(message, hqmStyleError, act == Refused::Upgrade ? QStringList{why} : QStringList{name, why});
 }
 
 void LogSetupDlg::OnRename() {
@@ -360,13 +396,15 @@ bool LogSetupDlg::OnEndLabelEdit(int item, const QString& text) {
   const QString oldName = m_List.GetItemText(item);
   const QString newName = text.trimmed();
   if (newName.isEmpty() || newName == oldName) return false;
-  if (m_pManager->RenameLog(oldName, newName) == kLogOk) {
+  const auto renamed = Unrefused(Refused::Rename, oldName, [&] { return m_pManager->RenameLog(oldName, newName); });
+  if (!renamed) return false;
+  if (*renamed == kLogOk) {
     m_List.SetItemText(item, 0, newName);
     FitColumnWidth();
     return true;
   }
   // The log keeps its old name, listed as it was.
-  if (const short written = m_pManager->LastDataFileStatus()) ReportFileError(written);
+  if (const short written = m_pManager->LastDataFileStatus()) ReportRefused(Refused::Rename, oldName, written);
   else if (!HasOnlyNameCharacters(newName)) ShowBadNameCharacters();
   else (void)ShowLogMessage(kMsgDuplicateLogName, 102, {newName}, true);
   return false;
@@ -382,9 +420,10 @@ void LogSetupDlg::OnDelete() {
 }
 
 bool LogSetupDlg::RemoveLog(const QString& name) {
-  if (m_pManager->DeleteLog(name) != kLogOk) {
+  const auto deleted = Unrefused(Refused::Deletion, name, [&] { return m_pManager->DeleteLog(name); });
+  if (deleted != kLogOk) {
     // Nothing was deleted: the log stays listed.
-    ReportFileError(m_pManager->LastDataFileStatus());
+    if (deleted) ReportRefused(Refused::Deletion, name, m_pManager->LastDataFileStatus());
     return false;
   }
   m_bDesignsChanged = true;
@@ -451,9 +490,9 @@ void LogSetupDlg::OnDestroy() {
       m_pManager->Close();
       // An upgrade the files refuse leaves the data file as No does, and
       // says why.
-      if (const short upgraded = m_pManager->UpgradeLogs();
-          upgraded != LogUpgrader::kDone && upgraded != LogUpgrader::kUpgradeRefused)
-        ReportFileError(m_pManager->LastDataFileStatus());
+      const auto upgraded = Unrefused(Refused::Upgrade, QString(), [this] { return m_pManager->UpgradeLogs(); });
+      if (upgraded && *upgraded != LogUpgrader::kDone && *upgraded != LogUpgrader::kUpgradeRefused)
+        ReportRefused(Refused::Upgrade, QString(), m_pManager->LastDataFileStatus());
     }
   }
   m_pBar.reset();

@@ -9,6 +9,7 @@
 #include "mfc/vytask.h"
 
 #include <memory>
+#include <optional>
 
 class CPressgateBase;
 class LogDesign;
@@ -70,15 +71,27 @@ class LogSetupDlg : public ccFramedDialog<vyTask> {
   // Runs the column designer on a design; the saved and changed flags.
   // `unsaved`: the design holds changes a failed save did not store.
   std::pair<bool, bool> RunDesigner(LogDesign* design, bool unsaved = false);
-  // Saves the manager's current design; false, with the reason shown, when
-  // it could not be stored (the manager keeps it).
-  bool StoreDesign();
+  // Saves the manager's current design, of the log `name`; false, with the
+  // reason shown, when it could not be stored (the manager keeps it).
+  bool StoreDesign(const QString& name);
   // Deletes a log and takes it from the list; false, with the reason shown
   // and the log still listed, when it could not be deleted.
   bool RemoveLog(const QString& name);
-  // Says why a write failed: a busy file named, else the data-file
-  // library's error display.
-  void ReportFileError(short status) const;
+  // What a refused write of the designs was.
+  enum class Refused { Design, Order, Deletion, Rename, Upgrade };
+  // Runs `write`, a write of the designs for `act` of the log `name`: its
+  // answer (a refusal it answers is the caller's to say); nothing when a
+  // file it needs could not be read or written (another program's hold
+  // kept out even a read of it), which refuses the act and is said here.
+  template <class Write>
+  auto Unrefused(Refused act, const QString& name, Write write) const -> std::optional<decltype(write())>;
+  // Says that `act` of the log `name` was refused with `status`, and why:
+  // a busy file named with whose program holds it, else the data-file
+  // library's words for the status.
+  void ReportRefused(Refused act, const QString& name, short status) const;
+  // The box of a refused `act` of the log `name`, saying first what was
+  // refused and then `why` (without a closing stop).
+  static void SayRefused(Refused act, const QString& name, const QString& why);
   bool OnEndLabelEdit(int item, const QString& text);
   void Layout();
   void CloseTask();

@@ -101,6 +101,13 @@ class vyLogComErrorImpl : public vyComErrorImpl<T> {
   static HRESULT ReportMiddleLayerError(HRESULT hr, long id, const char* method, long code = 1) {
     return Report<I>(hr, vyErrorText::Source::MiddleLayer, id, method, code);
   }
+  // The middle layer's text followed by the description of the failure it
+  // reports, where the failing call left one (the data-file layer's,
+  // naming the file another program holds).
+  template <class I = NoInterface>
+  static HRESULT ReportMiddleLayerErrorWithCause(HRESULT hr, long id, const char* method, long code = 1) {
+    return ReportWithCause<I>(hr, vyErrorText::Source::MiddleLayer, id, method, code);
+  }
   template <class I = NoInterface>
   static HRESULT ReportModuleError(HRESULT hr, long id, const char* method, long code = 1) {
     return Report<I>(hr, vyErrorText::Source::Module, id, method, code);
@@ -110,12 +117,7 @@ class vyLogComErrorImpl : public vyComErrorImpl<T> {
   // the file another program holds).
   template <class I = NoInterface>
   static HRESULT ReportModuleErrorWithCause(HRESULT hr, long id, const char* method, long code = 1) {
-    if (SUCCEEDED(hr)) return hr;
-    const QString cause = vyErrorReport::CurrentErrorDescription();
-    QString text;
-    GetText(vyErrorText::Source::Module, hr, id, &text);
-    if (!cause.isEmpty() && cause != text) text = QStringLiteral("%1: %2").arg(text, cause);
-    return ReportError<I>(hr, text, method, code);
+    return ReportWithCause<I>(hr, vyErrorText::Source::Module, id, method, code);
   }
   template <class I = NoInterface>
   static HRESULT ReportComUtilsError(HRESULT hr, long id, const char* method, long code = 1) {
@@ -163,6 +165,15 @@ class vyLogComErrorImpl : public vyComErrorImpl<T> {
     if (SUCCEEDED(hr)) return hr;
     QString text;
     GetText(source, hr, id, &text);
+    return ReportError<I>(hr, text, method, code);
+  }
+  template <class I>
+  static HRESULT ReportWithCause(HRESULT hr, vyErrorText::Source source, long id, const char* method, long code) {
+    if (SUCCEEDED(hr)) return hr;
+    const QString cause = vyErrorReport::CurrentErrorDescription();
+    QString text;
+    GetText(source, hr, id, &text);
+    if (!cause.isEmpty() && cause != text) text = QStringLiteral("%1: %2").arg(text, cause);
     return ReportError<I>(hr, text, method, code);
   }
 };

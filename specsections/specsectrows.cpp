@@ -28,7 +28,7 @@ short SpecSectRows::DeleteRow() {
 }
 
 void SpecSectRows::SayRefused(UINT message, short status) {
-  if (status == 0 || RefusalSaid()) return;
+  if (status == 0) return;
   hqmRCString box("Clausekit");
   box.Set(message, NewValueAsString(IndexForColumn(valueColumn_)), WhyRefused(status));
   (void)box.Display(hqmStyleOK);

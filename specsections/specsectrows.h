@@ -19,7 +19,7 @@ class SpecSectRows : public vydmBufferedFileDataSource {
 
  private:
   // Says that the focus row's section was not written (`message`: saved or
-  // deleted) for `status`, unless a file that could not be read said it.
+  // deleted) for `status`, and why.
   void SayRefused(UINT message, short status);
 
   QString valueColumn_;

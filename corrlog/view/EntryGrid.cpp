@@ -48,10 +48,9 @@ constexpr UINT kDeleteRow = 1713;
 constexpr UINT kNoMatches = 1714;
 constexpr UINT kJobDeleted = 8000;
 constexpr UINT kContactDeleted = 8001;
-// Letterview's messages when an entry cannot be saved (or a new entry marked
-// as the log window's), and when it cannot be deleted.
+// Letterview's message when an entry cannot be saved (or a new entry marked
+// as the log window's).
 constexpr UINT kSaveFailed = 115;
-constexpr UINT kDeleteFailed = 120;
 // Letterview's message when an entry's attachments cannot be had.
 constexpr UINT kAttachmentsFailed = 117;
 // The validation failures of an entry.
@@ -214,7 +213,7 @@ int CCLEntryGrid::SaveNewRow() {
   HRESULT hr = entry ? entry->put_EntryType(kLogWindowEntry) : source_->LastWriteResult();
   if (SUCCEEDED(hr) && !entry) hr = E_FAIL;
   if (FAILED(hr)) {
-    SayNotWritten(hr, kSaveFailed);
+    letterview::DisplayRefusedSave(hr, letterview::TakeErrorDescription());
     return 1;
   }
   return 0;
@@ -287,17 +286,13 @@ void CCLEntryGrid::OnValidationFailure(vyMiddleLayer::IValidationFailure* failur
 void CCLEntryGrid::TellWriteRefused(HRESULT why, CCLDataSource::Write refused) {
   const bool deletion = refused == CCLDataSource::Write::Delete;
   // The entry's rules have said why already.
-  if (!std::exchange(refusalTold_, false)) SayNotWritten(why, deletion ? kDeleteFailed : kSaveFailed);
+  if (!std::exchange(refusalTold_, false)) {
+    const QString layerWords = letterview::TakeErrorDescription();
+    if (deletion) letterview::DisplayRefusedDeletion(why, layerWords);
+    else letterview::DisplayRefusedSave(why, layerWords);
+  }
   // The keys go back to the row's cell, where they were before Delete.
   if (deletion && grid_) grid_->SetFocus();
-}
-
-// The entry was not saved (or deleted, `message`): why, and what stands in
-// the way of a data file that refused it.
-void CCLEntryGrid::SayNotWritten(HRESULT why, UINT message) {
-  const QString refused =
-      letterview::JoinedReason(letterview::LetterviewString(message), letterview::TakeErrorDescription());
-  letterview::DisplayRefusedSave(refused, why);
 }
 
 // ---- filtering

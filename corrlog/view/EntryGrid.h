@@ -151,7 +151,6 @@ class CCLEntryGrid {
   // A row the entry refused to write or delete says why (unless its rules
   // said so).
   void TellWriteRefused(HRESULT why, CCLDataSource::Write refused);
-  void SayNotWritten(HRESULT why, UINT message);
   void OnSort(int sourceColumn, bool ascending);
   void OnContextMenu(CMenu& menu, const QPoint& point);
   void OnContextMenuCommand(UINT command);

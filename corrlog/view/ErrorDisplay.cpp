@@ -4,6 +4,8 @@
 #include "com/bstr.h"
 #include "com/errorinfo.h"
 #include "com/ptr.h"
+#include "hqm/messagebox.h"
+#include "hqm/rcstring.h"
 #include "mfc/msgbox.h"
 #include "vyComErrorImpl.h"
 #include "vycommon/abort.h"
@@ -18,14 +20,23 @@ namespace letterview {
 
 namespace {
 
-// Letterview's strings: the caption, and the advice line given with an
-// HRESULT that has no text of the suite's own.
+// Letterview's strings: the caption, the advice line given with an
+// HRESULT that has no text of the suite's own, and the refusals of a save
+// and of a deletion.
 constexpr unsigned kCaption = 106;
 constexpr unsigned kAdviceLine = 116;
+constexpr unsigned kSaveRefused = 115;
+constexpr unsigned kDeletionRefused = 120;
 
 bool HasComUtilsText(HRESULT hr) {
   return static_cast<quint32>(hr) >= static_cast<quint32>(kFirstComUtilsResult) &&
          static_cast<quint32>(hr) <= static_cast<quint32>(kLastComUtilsResult);
+}
+
+// The description of an HRESULT that the error display adds to a message.
+QString Description(HRESULT hr) {
+  if (HasComUtilsText(hr)) return vyErrorText::Lookup(vyErrorText::Source::ComUtils, hr, 0, nullptr);
+  return LetterviewString(kAdviceLine);
 }
 
 }  // namespace
@@ -62,12 +73,7 @@ QString LetterviewString(unsigned id) {
   return text ? QString::fromUtf16(text->data(), static_cast<qsizetype>(text->size())) : QString();
 }
 
-QString ErrorText(const QString& message, HRESULT hr) {
-  if (HasComUtilsText(hr)) {
-    return JoinedReason(message, vyErrorText::Lookup(vyErrorText::Source::ComUtils, hr, 0, nullptr));
-  }
-  return JoinedReason(message, LetterviewString(kAdviceLine));
-}
+QString ErrorText(const QString& message, HRESULT hr) { return JoinedReason(message, Description(hr)); }
 
 void DisplayHRError(const QString& message, HRESULT hr) {
   if (hr == kAbortResult) {
@@ -83,15 +89,22 @@ void DisplayHRError(const QString& message, HRESULT hr) {
 
 void DisplayHRError(unsigned stringId, HRESULT hr) { DisplayHRError(LetterviewString(stringId), hr); }
 
-void DisplayRefusedSave(const QString& refused, HRESULT hr) {
+void DisplayRefusedSave(HRESULT hr, const QString& layerWords) {
+  const QString refused = LetterviewString(kSaveRefused);
   const QString why = WhyDataFilesRefuse(hr);
+  if (why.isEmpty()) return DisplayHRError(JoinedReason(refused, layerWords), hr);
   // A data file that could not be read or written (the layer's abort among
   // them) is said in a box, never as the suite's abort alone.
-  if (why.isEmpty()) return DisplayHRError(refused, hr);
-  // The refusing layer's own words may say it already (the key factory
-  // names the file it waited for): said once.
-  const QString said = refused.contains(why, Qt::CaseInsensitive) ? refused : JoinedReason(refused, why);
-  (void)MessageBoxW(nullptr, said, LetterviewString(kCaption), MB_OK);
+  (void)MessageBoxW(nullptr, JoinedReason(refused, why), LetterviewString(kCaption), MB_OK);
+}
+
+void DisplayRefusedDeletion(HRESULT hr, const QString& layerWords) {
+  QString why = WhyDataFilesRefuse(hr);
+  if (why.isEmpty()) why = layerWords;
+  if (why.isEmpty()) why = Description(hr);
+  hqmRCString message("Letterview");
+  message.Set(kDeletionRefused, why);
+  (void)message.Display(hqmStyleOK);
 }
 
 }  // namespace letterview

@@ -50,12 +50,21 @@ QString TakeErrorDescription();
 // failure of the layers between (a data source that did not open, a move
 // whose read was kept out), so every failure is looked into.
 QString WhyDataFilesRefuse(HRESULT hr);
-// Shows that a save (or a deletion) failed with `hr`: `refused`, then what
-// keeps the data files from it where something does and `refused` does not
-// say it yet (which says it whole: no general description of `hr` is
-// added, and a box says it for the suite's abort too), else the
+// Shows that a save failed with `hr`: Letterview message 115 ("Unable to
+// save Correspondence Log entry."), then why: what keeps the data files
+// from it where something does (WhyDataFilesRefuse, which says it whole:
+// neither the refusing layer's words, which tell only how the layers
+// passed it up, nor a general description of `hr` is added, and a box
+// says it for the suite's abort too), else `layerWords` (what the refusing
+// layer said) and the description of `hr`, as the error display gives
+// them.
+void DisplayRefusedSave(HRESULT hr, const QString& layerWords);
+// Shows that the deletion of an entry failed with `hr`: the box of
+// Letterview message 120 ("Entry Not Deleted"), which says that the entry
+// could not be deleted and why: what keeps the data files from it where
+// something does (WhyDataFilesRefuse), else `layerWords`, else the
 // description of `hr`.
-void DisplayRefusedSave(const QString& refused, HRESULT hr);
+void DisplayRefusedDeletion(HRESULT hr, const QString& layerWords);
 // A string of Letterview's own string table; empty when it has none.
 QString LetterviewString(unsigned id);
 

@@ -17,15 +17,9 @@
 
 namespace {
 
-constexpr unsigned kUnableToSave = 115;
-
 // The entry could not be saved: said with the reason the refusing layer
 // gave (such as whose file could not be written, and what to change).
-void TellUnableToSave(HRESULT hr) {
-  const QString refused =
-      letterview::JoinedReason(letterview::LetterviewString(kUnableToSave), letterview::TakeErrorDescription());
-  letterview::DisplayRefusedSave(refused, hr);
-}
+void TellUnableToSave(HRESULT hr) { letterview::DisplayRefusedSave(hr, letterview::TakeErrorDescription()); }
 
 // A new entry of the log itself (not of a document or mail item).
 CComPtr<ICorrLogEntry> NewLogEntry(EntryDetailsHost& host) {

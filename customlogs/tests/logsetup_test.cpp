@@ -20,6 +20,7 @@
 #include "testsupport/heldfiles.h"
 #include "testsupport/scriptedsink.h"
 #include "testsupport/testenv.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vycommon/datafile.h"
 #include "vycommon/dictionary.h"
@@ -471,9 +472,9 @@ TEST_F(LogSetupTest, ARenameWhileAnotherProgramHoldsAFileOfTheDesignsNamesThatFi
       rename(QStringLiteral("Site Diary"));
     }
     ASSERT_EQ(sink.messages.size(), 1);
-    EXPECT_EQ(sink.messages[0].title, QStringLiteral("Data File Busy"));
-    EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("\"%1\"").arg(file)) &&
-                sink.messages[0].body.contains(QStringLiteral("another program is writing it")))
+    EXPECT_EQ(sink.messages[0].title, QStringLiteral("Custom Log Not Renamed"));
+    EXPECT_TRUE(sink.messages[0].body.startsWith(
+        QStringLiteral("%1 could not be renamed: the data file \"%2\" is busy: another program is writing it").arg(name, file)))
         << sink.messages[0].text.toStdString();
     EXPECT_EQ(Items(), std::vector<QString>{name});
     name = name == QStringLiteral("Alpha") ? QStringLiteral("Beta") : QStringLiteral("Alpha");
@@ -483,12 +484,14 @@ TEST_F(LogSetupTest, ARenameWhileAnotherProgramHoldsAFileOfTheDesignsNamesThatFi
   }
 }
 
-// A deletion while another program's read left open keeps the log's
-// column order from being written (the design file, "SDM", past the
-// wait): the box names that file and whose program holds it, the log
-// stays listed, and once the other lets go the same deletion goes
-// through.
-TEST_F(LogSetupTest, ADeletionWhileAnotherProgramReadsTheColumnOrderNamesThatFileAndItsHolder) {
+// A deletion while another program holds the log's column order (the
+// design file, "SDM") past the wait -- its read left open, its BEGIN
+// IMMEDIATE, its BEGIN EXCLUSIVE, which keeps out even the read of the
+// order's rows: one box, "Custom Log Not Deleted", says first that the log
+// could not be deleted and why, naming that file and whose program holds
+// it; the log stays listed, and once the other lets go the same deletion
+// goes through.
+TEST_F(LogSetupTest, ADeletionWhileAnotherProgramHoldsTheColumnOrderSaysSoNamingThatFileAndItsHolder) {
   MakeLog("Alpha", {{LogColumnType::Text, "A"}});
   MakeLog("Beta", {{LogColumnType::Text, "B"}});
   const vytest::NoBusyWait noWait;
@@ -497,42 +500,59 @@ TEST_F(LogSetupTest, ADeletionWhileAnotherProgramReadsTheColumnOrderNamesThatFil
   auto* list = qobject_cast<QListWidget*>(window.List().GetSafeHwnd());
   vytest::user::Click(list->viewport(), list->visualItemRect(list->item(1)).center());
   const QString order = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")));
-  {
-    const vytest::OtherProcessHolds held(order, vytest::Hold::Read);
+  const vytest::user::UnansweredBoxes unanswered;  // a box of another's, which no step answers
+  for (const vytest::Hold kind : {vytest::Hold::Read, vytest::Hold::Immediate, vytest::Hold::Exclusive}) {
+    SCOPED_TRACE(vytest::HoldWords(kind));
+    const vytest::OtherProcessHolds held(order, kind);
     ASSERT_TRUE(held.Holds());
+    sink.messages.clear();
     sink.answers = {hqmAnswerYes};
     vytest::user::Key(Qt::Key_Delete);
-    ASSERT_EQ(sink.messages.size(), 2) << sink.Said().toStdString();
-    EXPECT_EQ(sink.messages[1].title, QStringLiteral("Data File Busy"));
-    EXPECT_TRUE(sink.messages[1].body.contains(QStringLiteral("\"%1\"").arg(order)) &&
-                sink.messages[1].body.contains(held.HoldsIt()))
+    ASSERT_EQ(sink.messages.size(), 2) << sink.Said().toStdString() << unanswered.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(sink.messages[1].title, QStringLiteral("Custom Log Not Deleted"));
+    EXPECT_TRUE(sink.messages[1].body.startsWith(
+        QStringLiteral("Beta could not be deleted: the data file \"%1\" is busy: %2; ").arg(order, held.HoldsIt())))
         << sink.messages[1].text.toStdString();
     EXPECT_EQ(Items(), (std::vector<QString>{"Alpha", "Beta"}));
     EXPECT_EQ(window.Manager()->LogCount(), 2);
   }
+  sink.messages.clear();
   sink.answers = {hqmAnswerYes};
   vytest::user::Key(Qt::Key_Delete);
   EXPECT_EQ(Items(), std::vector<QString>{"Alpha"});
-  EXPECT_EQ(sink.messages.size(), 3) << sink.Said().toStdString();
+  EXPECT_EQ(sink.messages.size(), 1) << sink.Said().toStdString();
 }
 
 // Only the order of a log's columns changed in the designer (Move Right,
-// OK) while another program's BEGIN IMMEDIATE keeps the order's file
-// ("SDM") from being written past the wait: the box names that file and
-// whose program holds it, not a failure of no file.
+// OK) while another program holds the order's file ("SDM") past the wait --
+// its read left open, its BEGIN IMMEDIATE, its BEGIN EXCLUSIVE, each taken
+// once the designer is open: one box, "Column Order Not Saved", says first
+// that the order could not be saved and why, naming that file and whose
+// program holds it, not a failure of no file.
 TEST_F(LogSetupTest, AColumnOrderThatAHeldFileRefusesNamesThatFileAndItsHolder) {
   MakeLog("Alpha", {{LogColumnType::Text, "A"}, {LogColumnType::Text, "B"}});
   const vytest::NoBusyWait noWait;
   const QString order = vyPath::Join(vyPath::DataFolder(), vyioFileKinds::FileName(QStringLiteral("SDM")));
-  const vytest::OtherProcessHolds held(order, vytest::Hold::Immediate);
-  ASSERT_TRUE(held.Holds());
-  InTheDesigner([](LogColumnsDlg& designer) { vytest::user::Click(designer.Button(kMoveRightButton)->GetSafeHwnd()); },
-                Changes::Keep);
-  ASSERT_EQ(sink.messages.size(), 1) << sink.Said().toStdString();
-  EXPECT_EQ(sink.messages[0].title, QStringLiteral("Data File Busy"));
-  EXPECT_TRUE(sink.messages[0].body.contains(QStringLiteral("\"%1\"").arg(order)) &&
-              sink.messages[0].body.contains(held.HoldsIt()))
-      << sink.messages[0].text.toStdString();
+  for (const vytest::Hold kind : {vytest::Hold::Read, vytest::Hold::Immediate, vytest::Hold::Exclusive}) {
+    SCOPED_TRACE(vytest::HoldWords(kind));
+    std::unique_ptr<vytest::OtherProcessHolds> held;
+    sink.messages.clear();
+    InTheDesigner(
+        [&](LogColumnsDlg& designer) {
+          vytest::user::Click(designer.Button(kMoveRightButton)->GetSafeHwnd());
+          held = std::make_unique<vytest::OtherProcessHolds>(order, kind);
+        },
+        Changes::Keep);
+    ASSERT_TRUE(held && held->Holds());
+    ASSERT_EQ(sink.messages.size(), 1) << sink.Said().toStdString();
+    EXPECT_EQ(sink.messages[0].title, QStringLiteral("Column Order Not Saved"));
+    EXPECT_TRUE(sink.messages[0].body.startsWith(
+        QStringLiteral("The new order of the columns of Alpha could not be saved: the data file \"%1\" is busy: %2; ")
+            .arg(order, held->HoldsIt())))
+        << sink.messages[0].text.toStdString();
+    held.reset();
+    Close();
+  }
 }
 
 // Closing after a log was deleted, Yes to "Upgrade Custom Log Data", while
@@ -559,9 +579,10 @@ TEST_F(LogSetupTest, AnUpgradeOnClosingThatAHeldLogFileRefusesNamesTheFileAndIts
   Close();
   ASSERT_EQ(sink.messages.size(), 2) << sink.Said().toStdString();
   EXPECT_EQ(sink.Ids()[0], 106u);
-  EXPECT_EQ(sink.messages[1].title, QStringLiteral("Data File Busy"));
-  EXPECT_TRUE(sink.messages[1].body.contains(QStringLiteral("\"%1\"").arg(FileManager::DataFilePath())) &&
-              sink.messages[1].body.contains(held.HoldsIt()))
+  EXPECT_EQ(sink.messages[1].title, QStringLiteral("Custom Log Data Not Upgraded"));
+  EXPECT_TRUE(sink.messages[1].body.startsWith(
+      QStringLiteral("The custom log data could not be upgraded: the data file \"%1\" is busy: %2; ")
+          .arg(FileManager::DataFilePath(), held.HoldsIt())))
       << sink.messages[1].text.toStdString();
 }
 

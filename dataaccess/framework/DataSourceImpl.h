@@ -17,6 +17,7 @@
 #include "com/safearray.h"
 #include "dataaccess/framework/ConnectionSupport.h"
 #include "dataaccess/framework/DataConnectionScope.h"
+#include "dataaccess/framework/OperationGuard.h"
 #include "dataaccess/framework/PropertyHandler.h"
 #include "dataaccess/framework/SortSpec.h"
 #include "mfc/modulestate.h"
@@ -345,9 +346,9 @@ class IDataSourceImpl : public CDualInterface<vyMiddleLayerDataAccess::IDataSour
       if (FAILED(hr)) return Report(hr, 501, method);
       Self().SetStatusText(CComBSTR());
       CDataConnectionScope scope(Self().GetDataConnectionScope());
-      hr = operation(Self().GetAccessor(), found);
-      if (FAILED(hr)) return Report(hr, 461, method);
-      return S_OK;
+      hr = vyDataSourceOperation::ReportingCause<vyMiddleLayerDataAccess::IDataSource, T>(
+          461, method, [&] { return operation(Self().GetAccessor(), found); });
+      return FAILED(hr) ? hr : S_OK;
     });
   }
 

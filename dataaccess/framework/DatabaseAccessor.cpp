@@ -100,6 +100,8 @@ HRESULT GoToBookmark(vyioCursor* cursor, const vyioBookmark& bookmark, long* res
   try {
     const HRESULT go = vyioStatus::ConvertToHRESULT(bookmark.GoTo());
     const HRESULT fetch = Invoke(*cursor, [](vyioCursor& c) { return c.FetchCurrent(false); });
+    // A row that could not be read leaves the cursor on no row it knows.
+    if (fetch == VYIO_E_ABORT) return fetch;
     // The layer answers "no row with that key" when the marked row is gone
     // (it then stands on the row after it, if any).
     if (fetch == VYIO_E_NO_SUCH_ROW || go == VYIO_E_NO_SUCH_ROW || go == VYIO_E_AFTER_LAST) {
@@ -108,6 +110,10 @@ HRESULT GoToBookmark(vyioCursor* cursor, const vyioBookmark& bookmark, long* res
       *result = SUCCEEDED(go) ? 0 : 1;
     }
     return S_OK;
+  } catch (const x_abort_exception& abort) {
+    // The layer's failure (a file another program holds, a damaged one)
+    // and its words, as every cursor operation gives them.
+    return ErrorNoClass(VYIO_E_ABORT, vyioDescribeAbort(abort));
   } catch (...) {
     return E_FAIL;
   }

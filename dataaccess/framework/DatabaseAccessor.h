@@ -29,7 +29,9 @@ HRESULT Invoke(vyioCursor& cursor, vyioStatus::Status (*operation)(vyioCursor&),
 // A move or find with its tolerance.
 HRESULT MoveOrFind(vyioCursor* cursor, Move move, VARIANT_BOOL* found);
 // Back to a bookmarked row; result 0 on it, 1 on another row, 2 the row is
-// gone.  E_FAIL when an exception passes.
+// gone.  A failure of the data-file layer (the row could not be read) is
+// 0x80440200 with the layer's words as error info; E_FAIL when any other
+// exception passes.
 HRESULT GoToBookmark(vyioCursor* cursor, const vyioBookmark& bookmark, long* result);
 HRESULT GetRelativePosition(vyioCursor* cursor, double* position);
 HRESULT SetRelativePosition(vyioCursor* cursor, double position, double* newPosition);

@@ -4,6 +4,7 @@
 // the interface of the operation.
 #pragma once
 
+#include "com/errorinfo.h"
 #include "com/types.h"
 
 #include <exception>
@@ -34,6 +35,18 @@ template <class I, class T, class Body>
   } catch (...) {
     return T::template ReportMiddleLayerError<I>(E_ABORT, kMessageUnexpected, method);
   }
+}
+
+// Runs `call`, an operation of the data source's accessor, with the
+// thread's error info cleared first; its failure is reported for interface
+// I with message `id` followed by what the accessor left as its cause (the
+// data-file layer's words: a file another program holds, a damaged one),
+// never by the words of an earlier failure.
+template <class I, class T, class Call>
+[[nodiscard]] HRESULT ReportingCause(long id, const char* method, Call&& call) {
+  (void)SetErrorInfo(0, nullptr);
+  const HRESULT hr = call();
+  return FAILED(hr) ? T::template ReportMiddleLayerErrorWithCause<I>(hr, id, method) : hr;
 }
 
 }  // namespace vyDataSourceOperation

@@ -91,8 +91,10 @@ class IRowNavigationImpl : public CDualInterface<vyMiddleLayerDataAccess::IRowNa
       Self().SetStatusText(CComBSTR());
       {
         CDataConnectionScope scope(Self().GetDataConnectionScope());
-        const HRESULT hr = Self().GetAccessor().GoToBookmark(*own->GetBookmark(), result);
-        if (FAILED(hr)) return Report(hr, vyRowNavigation::kMessageGoToBookmarkFailed, kMethod);
+        const HRESULT hr = vyDataSourceOperation::ReportingCause<IRowNavigation, T>(
+            vyRowNavigation::kMessageGoToBookmarkFailed, kMethod,
+            [&] { return Self().GetAccessor().GoToBookmark(*own->GetBookmark(), result); });
+        if (FAILED(hr)) return hr;
       }
       if (*result == vyRowNavigation::kOnAnotherRow && SameKeyAsCurrentRow(own, caller)) {
         *result = vyRowNavigation::kOnBookmarkedRow;
@@ -119,9 +121,9 @@ class IRowNavigationImpl : public CDualInterface<vyMiddleLayerDataAccess::IRowNa
       if (!found) return Report(E_POINTER, vyDataSourceOperation::kMessageNullPointer, method);
       Self().SetStatusText(CComBSTR());
       CDataConnectionScope scope(Self().GetDataConnectionScope());
-      const HRESULT hr = operation(Self().GetAccessor(), found);
-      if (FAILED(hr)) return Report(hr, vyRowNavigation::kMessageMoveFailed, method);
-      return S_OK;
+      const HRESULT hr = vyDataSourceOperation::ReportingCause<IRowNavigation, T>(
+          vyRowNavigation::kMessageMoveFailed, method, [&] { return operation(Self().GetAccessor(), found); });
+      return FAILED(hr) ? hr : S_OK;
     });
   }
 
@@ -187,9 +189,9 @@ class IRelativeRowFindImpl : public CDualInterface<vyMiddleLayerDataAccess::IRel
       if (FAILED(hr)) return Report(hr, vyRowNavigation::kMessageObjectIdNotUsable, method);
       Self().SetStatusText(CComBSTR());
       CDataConnectionScope scope(Self().GetDataConnectionScope());
-      hr = operation(Self().GetAccessor(), found);
-      if (FAILED(hr)) return Report(hr, vyRowNavigation::kMessageMoveFailed, method);
-      return S_OK;
+      hr = vyDataSourceOperation::ReportingCause<IRelativeRowFind, T>(
+          vyRowNavigation::kMessageMoveFailed, method, [&] { return operation(Self().GetAccessor(), found); });
+      return FAILED(hr) ? hr : S_OK;
     });
   }
 };

@@ -5,8 +5,13 @@
 #include "com/atlbase.h"
 #include "com/dispatch.h"
 #include "suite/vyComUtils.h"
+#include "testsupport/busywait.h"
+#include "testsupport/heldfiles.h"
+#include "vycommon/status.h"
 
+#include <QDir>
 #include <cmath>
+#include <functional>
 
 namespace addontest {
 namespace {
@@ -239,6 +244,41 @@ TEST_F(AddonNavigation, GoingToTheBookmarkOfADeletedRowAnswersThatItIsGone) {
   long result = -1;
   ASSERT_EQ(S_OK, navigation_->GoToBookmark(second, Text("A"), &result));
   EXPECT_EQ(kRowGone, result);
+}
+
+// Going back to a bookmarked row, moving on or finding a row while another
+// program keeps every reader out of the file (its BEGIN EXCLUSIVE, past
+// the wait) fails as the data-file layer's failure, with the layer's words
+// behind the operation's message: which file is busy.
+TEST_F(AddonNavigation, AMoveAnotherProgramKeepsOutSaysWhichFileIsBusy) {
+  AddRows(3);
+  CComPtr<IDataSourceBookmark> second = BookmarkOf(2);
+  ASSERT_TRUE(Find(source_, 1));
+  CComQIPtr<IRelativeRowFind> finds(source_.p);
+  ASSERT_TRUE(finds);
+  const vytest::NoBusyWait noWait;
+  const QString file = QDir(Folder()).filePath(QStringLiteral("document.qzd"));
+  const vytest::OtherProgramsHold other(file, vytest::Hold::Exclusive);
+  ASSERT_TRUE(other.Holds());
+  long result = -1;
+  VARIANT_BOOL found = VARIANT_FALSE;
+  const struct {
+    const char* operation;
+    std::function<HRESULT()> call;
+    long message;
+  } cases[] = {
+      {"GoToBookmark", [&] { return navigation_->GoToBookmark(second, Text("A"), &result); }, 456},
+      {"MoveToNextRow", [&] { return navigation_->MoveToNextRow(&found); }, 461},
+      {"FindRowGE", [&] { return finds->FindRowGE(CComVariant(2L), &found); }, 461},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    EXPECT_EQ(VYIO_E_ABORT, c.call());
+    const QString said = TakeErrorDescription();
+    EXPECT_TRUE(said.startsWith(MiddleLayerText(c.message) + QStringLiteral(": ")) &&
+                said.contains(QStringLiteral("\"%1\" is busy").arg(file)))
+        << said.toStdString();
+  }
 }
 
 TEST_F(AddonNavigation, ABookmarkKeepsItsDataSourceAliveAfterItsOwnerLetsGo) {

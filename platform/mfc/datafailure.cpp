@@ -114,6 +114,16 @@ QString WhatHolds(const QString& dataFilePath, const x_abort_exception& failure)
   return holder->HoldsIt() + QStringLiteral(", and still held it when the wait for it ran out");
 }
 
+// What is wrong with the data file at `dataFilePath` that `failure` met:
+// what stands in its way, else what holds it (with the failure's words),
+// else the failure's words.
+QString WhyItFailed(const QString& dataFilePath, const x_abort_exception& failure) {
+  const QString inTheWay = dataFilePath.isEmpty() ? QString() : vyioInTheWay(dataFilePath);
+  if (!inTheWay.isEmpty()) return inTheWay;
+  const QString holds = WhatHolds(dataFilePath, failure);
+  return holds.isEmpty() ? failure.Text() : QStringLiteral("%1 (%2)").arg(holds, failure.Text());
+}
+
 }  // namespace
 
 bool vyIsFileFailure(const x_abort_exception& failure) {
@@ -138,10 +148,7 @@ QString vyFileFailureCaption(const x_abort_exception& failure) {
 QString vyWhyFileNotRead(const QString& readPath, const x_abort_exception& failure) {
   // A busy file is the one whose hold kept the read waiting.
   const QString dataFilePath = failure.Code() == X_ABORT_BUSY ? vyioHeldFile(readPath) : readPath;
-  const QString inTheWay = dataFilePath.isEmpty() ? QString() : vyioInTheWay(dataFilePath);
-  const QString holds = WhatHolds(dataFilePath, failure);
-  QString why = inTheWay.isEmpty() ? failure.Text() : inTheWay;
-  if (inTheWay.isEmpty() && !holds.isEmpty()) why = QStringLiteral("%1 (%2)").arg(holds, failure.Text());
+  const QString why = WhyItFailed(dataFilePath, failure);
   const QString keeps =
       failure.Code() == X_ABORT_BUSY
           ? QStringLiteral("The window keeps the rows it shows and what you typed; try again once the other program "
@@ -149,6 +156,14 @@ QString vyWhyFileNotRead(const QString& readPath, const x_abort_exception& failu
           : QStringLiteral("The window keeps the rows it shows and what you typed; try again once that is put right.");
   if (dataFilePath.isEmpty()) return QStringLiteral("A data file cannot be read: %1\n\n%2").arg(why, keeps);
   return QStringLiteral("The data file %1 cannot be read: %2\n\n%3").arg(dataFilePath, why, keeps);
+}
+
+QString vyWhyWriteRefused(const QString& dataFilePath, const x_abort_exception& failure) {
+  if (dataFilePath.isEmpty()) return QStringLiteral("a data file could not be used: %1").arg(failure.Text());
+  if (failure.Code() == X_ABORT_BUSY) return vyioWhyBusy(dataFilePath);
+  QString why = WhyItFailed(dataFilePath, failure);
+  if (why.endsWith(u'.')) why.chop(1);
+  return QStringLiteral("the data file %1 could not be used: %2").arg(dataFilePath, why);
 }
 
 void vySayFileNotRead(const x_abort_exception& failure, const QObject* where) {

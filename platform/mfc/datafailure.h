@@ -57,6 +57,14 @@ bool vyIsFileFailure(const x_abort_exception& failure);
 // busy one, the file whose hold kept it waiting: vyioHeldFile), and that
 // the window keeps what it has.
 QString vyWhyFileNotRead(const QString& dataFilePath, const x_abort_exception& failure);
+// Why a write of the data file at `dataFilePath` (a save, a deletion) that
+// `failure` (one vyIsFileFailure accepts) ended was refused, for the
+// person, without a closing stop: a file another program holds is busy,
+// named with whose program holds it (vyioWhyBusy), whether the hold kept
+// out the write or a read it needed; any other failure names the data file
+// and what is wrong with it.  A failure of no one file (`dataFilePath`
+// empty) is said in its own words.
+QString vyWhyWriteRefused(const QString& dataFilePath, const x_abort_exception& failure);
 
 // The caption of the box: a file another program holds is busy, any other
 // cannot be opened.

@@ -1,5 +1,6 @@
 #include "vydm/attachmentsdlg.h"
 
+#include "mfc/datafailure.h"
 #include "mfc/dlgtemplate.h"
 #include "mfc/msgbox.h"
 #include "vycommon/attachments.h"
@@ -88,15 +89,25 @@ void vyAttachmentsDlg::CopyInto(vyioAttachments& attachments) const {
 void vyAttachmentsDlg::OnOK() {
   if (mode_ != ViewOnly) CopyInto(*attachments_);
   if (mode_ == SaveToRecord) {
-    if (const vyioStatus::Status written = attachments_->Write(); written != vyioStatus::Success) {
+    if (const QString refused = WhyNotWritten(); !refused.isEmpty()) {
       // Said over the dialog, which keeps what was typed to be saved again.
       (void)MessageBoxW(GetSafeHwnd(),
                         QStringLiteral("The attachments could not be saved: %1.  They stay in this window: click OK "
                                        "again once that is put right.")
-                            .arg(vyioWhyNotWritten(attachments_->FilePath(), written)),
+                            .arg(refused),
                         QStringLiteral("Attachments Not Saved"), MB_OK | MB_ICONEXCLAMATION);
       return;
     }
   }
   vyDialog::OnOK();
+}
+
+QString vyAttachmentsDlg::WhyNotWritten() const {
+  try {
+    const vyioStatus::Status written = attachments_->Write();
+    return written == vyioStatus::Success ? QString() : vyioWhyNotWritten(attachments_->FilePath(), written);
+  } catch (const x_abort_exception& failure) {
+    if (!vyIsFileFailure(failure)) throw;
+    return vyWhyWriteRefused(attachments_->FilePath(), failure);
+  }
 }

@@ -41,6 +41,11 @@ class vyAttachmentsDlg : public vyDialog {
   void AddLink();
   void RemoveLink();
   void CopyInto(vyioAttachments& attachments) const;
+  // Writes the attachments to their record: empty when they were written,
+  // else why not, for the person, without a closing stop (a file another
+  // program holds, named with whose program it is, whether its hold kept
+  // out the write or a read the write needed).
+  QString WhyNotWritten() const;
 
   vyioAttachments* attachments_;
   QString classification_;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <type_traits>
 
 namespace {
 
@@ -32,27 +31,45 @@ vyioReadUnit ReadTogether(const vydmDataSource& source, const vyioCursor& cursor
   return vyioReadUnit(open ? open->Db() : nullptr, !callsBack);
 }
 
-// Runs `use` of `file` (a read, or a write that answers 0 when it went
-// through): its answer, or nothing when a file it needs could not be
-// opened or read, which the person is told once (mfc/datafailure.h): the
-// source keeps the rows it shows and the row being typed.  `failed` says
-// which of the two it was.  Any other failure goes on as it came.
+// Runs a read of `file`: its answer, or nothing when a file it needs could
+// not be opened or read, which the person is told once
+// (mfc/datafailure.h): the source keeps the rows it shows and the row being
+// typed.  `failed` says which of the two it was.  Any other failure goes on
+// as it came.
 template <class Use>
 auto UnlessUnopened(const vyioDataFile& file, bool& failed, Use use) -> std::optional<decltype(use())> {
   failed = true;
   try {
     auto answer = use();
     failed = false;
-    if constexpr (std::is_same_v<decltype(answer), short>) {
-      if (answer == kFound) vyFileReadAgain(file.Path());
-    } else {
-      vyFileReadAgain(file.Path());
-    }
+    vyFileReadAgain(file.Path());
     return answer;
   } catch (const x_abort_exception& failure) {
     if (!vyIsFileFailure(failure)) throw;
     vySayFileNotReadLater(file.Path(), failure);
     return std::nullopt;
+  }
+}
+
+// Runs a write of `file` (the focus row's save or deletion, which answers 0
+// when it went through): its answer, or, when a file it needs could not be
+// opened, read or written, the status of that refusal, with why in
+// `refusal` (vyWhyWriteRefused).  A refused write is no failure of the
+// window's rows: the window that asked for it says why, in the one box of
+// its act, as it says every write refused (WhyRefused).
+template <class Write>
+short UnlessRefused(const vyioDataFile& file, bool& failed, QString& refusal, Write write) {
+  refusal.clear();
+  failed = true;
+  try {
+    const short answer = write();
+    failed = false;
+    if (answer == kFound) vyFileReadAgain(file.Path());
+    return answer;
+  } catch (const x_abort_exception& failure) {
+    if (!vyIsFileFailure(failure)) throw;
+    refusal = vyWhyWriteRefused(file.Path(), failure);
+    return static_cast<short>(failure.Code() == X_ABORT_BUSY ? vyioStatus::TransactionActive : vyioStatus::Failed);
   }
 }
 
@@ -480,10 +497,9 @@ bool vydmBufferedFileDataSource::ApplyNewValues() {
 }
 
 short vydmBufferedFileDataSource::SaveRow() {
-  // A file the save needs that cannot be opened refuses the save as a file
-  // whose names hold something else does: the row stays as typed.
-  return UnlessUnopened(File(), unread_, [this] { return SaveRowToFile(); })
-      .value_or(static_cast<short>(vyioStatus::NotPlainFile));
+  // A file the save needs that cannot be used refuses the save: the row
+  // stays as typed.
+  return UnlessRefused(File(), unread_, refusal_, [this] { return SaveRowToFile(); });
 }
 
 short vydmBufferedFileDataSource::SaveRowToFile() {
@@ -531,8 +547,7 @@ short vydmBufferedFileDataSource::SaveRowToFile() {
 }
 
 short vydmBufferedFileDataSource::DeleteRow() {
-  return UnlessUnopened(File(), unread_, [this] { return DeleteRowFromFile(); })
-      .value_or(static_cast<short>(vyioStatus::NotPlainFile));
+  return UnlessRefused(File(), unread_, refusal_, [this] { return DeleteRowFromFile(); });
 }
 
 short vydmBufferedFileDataSource::DeleteRowFromFile() {
@@ -554,6 +569,7 @@ short vydmBufferedFileDataSource::DeleteRowFromFile() {
 QString vydmBufferedFileDataSource::WhyRefused(short status) const {
   if (status == vydmStatusBadValue)
     return QStringLiteral("\"%1\" does not fit the column %2").arg(refusedValue_, ColHeading(refusedColumn_));
+  if (!refusal_.isEmpty()) return refusal_;
   return vyioWhyNotWritten(File().Path(), vyioStatus::Convert(status));
 }
 

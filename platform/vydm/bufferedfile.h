@@ -45,8 +45,11 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   vyTask* Task() const { return task_; }
   QString ColHeading(int index) const override;
 
-  // A file the save (or the deletion) needs that cannot be opened answers
-  // vyioStatus::NotPlainFile, and the person is told what stands in its way.
+  // A file the save (or the deletion) needs that another program holds
+  // answers vyioStatus::TransactionActive, whether the hold kept out the
+  // write or a read it needed; one that cannot be opened, read or written
+  // answers vyioStatus::Failed.  Either way nothing is said here: the
+  // window says why (WhyRefused) in the box of its refusal.
   [[nodiscard]] short SaveRow() override;
   // The column (-1: none) and the new value that made the last SaveRow
   // answer vydmStatusBadValue.
@@ -56,11 +59,10 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   using vydmDataSource::DeleteRow;
   // Why the last SaveRow or DeleteRow answered `status` (not 0), for the
   // person, without a closing stop: the value that does not fit its
-  // column, or why the file refused the write (vyioWhyNotWritten).
+  // column, the file another program holds and whose program it is, or
+  // what else keeps the file from the write (vyioWhyNotWritten,
+  // vyWhyWriteRefused).
   QString WhyRefused(short status) const;
-  // Whether the last SaveRow or DeleteRow failed as a file that could not
-  // be opened or read, which the person was told as it failed.
-  bool RefusalSaid() const { return unread_; }
   // Reads the window again from its first row.
   void Requery();
   // Whether the source reads through a cursor of its data file (it opened).
@@ -173,6 +175,8 @@ class vydmBufferedFileDataSource : public vydmDataSource {
   short range_ = 0;
   int refusedColumn_ = -1;
   QString refusedValue_;
+  // Why the last write was refused, where a file it needed failed it.
+  QString refusal_;
   // The last use of the file could not be made (a read asked while a grid
   // paints may make it, hence mutable).
   mutable bool unread_ = false;

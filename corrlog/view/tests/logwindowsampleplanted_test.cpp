@@ -280,7 +280,9 @@ TEST_F(SampleCompanyLog, TheEntryFormSavesIntoADataFileReplacedWhileItIsOpen) {
 
 // Delete and Yes on an entry while another program holds the document file
 // past the wait -- its read left open, its BEGIN IMMEDIATE, its BEGIN
-// EXCLUSIVE: one box names the file and whose program holds it; the entry
+// EXCLUSIVE, which keeps out even the read that finds the entry's row: one
+// box, "Entry Not Deleted", says first that the entry could not be deleted
+// and then why, naming the file and whose program holds it; the entry
 // stays in the grid and in the file, the keys go back to the grid, and
 // Delete deletes it once the other lets go.  The read's case waits the
 // whole wait a person's program waits, once.
@@ -313,7 +315,11 @@ TEST_F(SampleCompanyLog, ADeletionAnotherProgramKeepsOutIsSaidInOneBoxAndTheEntr
     ASSERT_TRUE(user::WaitFor([&refusal] { return refusal.shown == 1; }, 30000)) << "the refused deletion said nothing";
     const std::chrono::milliseconds took(clock.elapsed());
     ASSERT_TRUE(user::WaitForNoModal()) << "a second box came";
-    EXPECT_TRUE(refusal.text.contains(document) && refusal.text.contains(held->HoldsIt())) << refusal.text.toStdString();
+    EXPECT_EQ(refusal.title, QStringLiteral("Entry Not Deleted"));
+    EXPECT_TRUE(refusal.text.startsWith(
+        QStringLiteral("The Correspondence Log entry could not be deleted.  The data file \"%1\" is busy: %2; ")
+            .arg(document, held->HoldsIt())))
+        << refusal.text.toStdString();
     if (c.realWait) {
       EXPECT_GE(took, std::chrono::milliseconds(kVyioBusyWaitMs)) << "said before the wait was over";
       EXPECT_LT(took, std::chrono::milliseconds(2 * kVyioBusyWaitMs)) << "the deletion waited more than once";
@@ -325,6 +331,53 @@ TEST_F(SampleCompanyLog, ADeletionAnotherProgramKeepsOutIsSaidInOneBoxAndTheEntr
   }
   (void)log.Delete(subject, QString());
   EXPECT_TRUE(user::WaitFor([&] { return !StoredSubjects(folder).contains(subject); }));
+}
+
+// A stored entry changed in the grid and left while another program holds
+// the document file past the wait -- its read left open, its BEGIN
+// IMMEDIATE, its BEGIN EXCLUSIVE, which keeps out even the read that finds
+// the entry's row: one box, captioned as the window's error boxes are, says
+// first that the entry could not be saved and then why, naming the file and
+// whose program holds it; the change is kept as typed, and saved once the
+// other lets go.
+TEST_F(SampleCompanyLog, ASaveAnotherProgramKeepsOutSaysFirstWhatWasRefusedAndWhy) {
+  const vytest::NoBusyWait noWait;
+  const LogWindowUser log(OpenLog());
+  ASSERT_NE(log.Frame(), nullptr);
+  ASSERT_TRUE(log.ChooseJob(QStringLiteral("J-100"), 0));
+  const QString folder = host_->DataFolder();
+  const QString document = QDir(folder).filePath(QStringLiteral("document.qzd"));
+  QString subject = QStringLiteral("Footings poured");
+  ASSERT_NO_FATAL_FAILURE(TypeEntry(log, QStringLiteral("03/02/2026"), subject));
+  for (const vytest::Hold kind : {vytest::Hold::Read, vytest::Hold::Immediate, vytest::Hold::Exclusive}) {
+    SCOPED_TRACE(vytest::HoldWords(kind));
+    log.ClickCell(log.RowOf(subject), kSubjectColumn);
+    ASSERT_TRUE(user::WaitFor([&log] { return log.FocusInGrid(); }));
+    user::Type(QStringLiteral(" again"));
+    const vydmDataSource* rows = log.GridWindow()->DataSource();
+    const auto typed = [rows] { return rows->NewValueAsString(rows->IndexForColumn(kSubjectColumn)); };
+    const QString changed = typed();
+    ASSERT_TRUE(changed.endsWith(QStringLiteral(" again"))) << changed.toStdString();
+    {
+      const vytest::OtherProcessHolds held(document, kind);
+      ASSERT_TRUE(held.Holds());
+      user::ModalSeen box;
+      user::AnswerNextModal(QStringLiteral("OK"), &box);
+      user::Key(Qt::Key_Down);  // leaves the row
+      ASSERT_TRUE(user::WaitFor([&box] { return box.shown == 1; })) << "the refused save said nothing";
+      ASSERT_TRUE(user::WaitForNoModal()) << "a second box came";
+      EXPECT_EQ(box.title, QStringLiteral("Corvell"));
+      EXPECT_TRUE(box.text.startsWith(
+          QStringLiteral("Unable to save Correspondence Log entry.  The data file \"%1\" is busy: %2; ")
+              .arg(document, held.HoldsIt())))
+          << box.text.toStdString();
+      EXPECT_TRUE(rows->IsRowChanged() && typed() == changed) << "the change is not kept as typed";
+    }
+    EXPECT_TRUE(StoredSubjects(folder).contains(subject));  // read as the other let go
+    user::Key(Qt::Key_Down);
+    EXPECT_TRUE(user::WaitFor([&] { return StoredSubjects(folder).contains(changed); })) << "not saved once let go";
+    subject = changed;
+  }
 }
 
 // A new entry whose id the key factory cannot take, another program holding

@@ -9,6 +9,7 @@
 #include "customlogs/tests/user/logentryuser.h"
 #include "testsupport/busywait.h"
 #include "testsupport/heldfiles.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vycommon/values.h"
 #include "vydm/attachmentsdlg.h"
@@ -57,47 +58,53 @@ class LogEntryHeldTest : public customlogtest::LogEntryUserTest {
   static QString LogFile() { return QDir(vyPath::DataFolder()).filePath(QStringLiteral("log.qzl")); }
 };
 
+// The hold kinds another program leaves on a file, each with the words a
+// program says of it, and whether a case waits the whole wait a person's
+// program waits (once a table).
+struct HoldCase {
+  vytest::Hold kind;
+  bool realWait;
+};
+const HoldCase kHolds[] = {{vytest::Hold::Read, true}, {vytest::Hold::Immediate, false}, {vytest::Hold::Exclusive, false}};
+
+// What a refusal's box says first: that the entry could not be `act`
+// ("deleted", "written"), because `file` is busy and whose program holds
+// it, reading or writing it as its hold does.
+QString RefusedBecauseHeld(const QString& act, const QString& file, const vytest::OtherProcessHolds& held) {
+  return QStringLiteral("The entry could not be %1: the data file \"%2\" is busy: %3; ").arg(act, file, held.HoldsIt());
+}
+
 // Delete and Yes on a stored entry while another program holds the log
-// file past the wait: one box, of the window's own (a read the hold keeps
-// out is said as the file that cannot be read), names the file and whose
-// program holds it; the entry stays in the grid and in the file, the keys
-// go back to its cell, and Delete deletes it once the other lets go.  The
-// read's case waits the whole wait a person's program waits, once.
+// file past the wait -- its read left open, its BEGIN IMMEDIATE, its BEGIN
+// EXCLUSIVE, which keeps out even the deletion's read: one box, "Entry Not
+// Deleted", says first that the entry could not be deleted and why, naming
+// the file and whose program holds it; the entry stays in the grid and in
+// the file, the keys go back to its cell, and Delete deletes it once the
+// other lets go.  The read's case waits the whole wait, once.
 TEST_F(LogEntryHeldTest, ADeletionAnotherProgramKeepsOutIsSaidInOneBoxAndTheEntryStays) {
   const QString note = QStringLiteral("Footings poured");
   ASSERT_NO_FATAL_FAILURE(StoreAndChooseEntry(note));
-  const struct {
-    vytest::Hold kind;
-    bool realWait;
-    bool saidAsUnread;  // the deletion's read is kept out: the file's own box
-  } cases[] = {
-      {vytest::Hold::Read, true, false},
-      {vytest::Hold::Immediate, false, false},
-      {vytest::Hold::Exclusive, false, true},
-  };
-  for (const auto& c : cases) {
+  const user::UnansweredBoxes unanswered;  // a box of another's, which no step answers
+  for (const HoldCase& c : kHolds) {
     SCOPED_TRACE(vytest::HoldWords(c.kind));
     const vytest::BusyWaitOf wait(c.realWait ? kVyioBusyWaitMs : 0);
     auto held = std::make_unique<vytest::OtherProcessHolds>(LogFile(), c.kind);
     ASSERT_TRUE(held->Holds());
     sink.messages.clear();
     sink.answers = {hqmAnswerYes};
-    user::ModalSeen unread;
-    if (c.saidAsUnread) user::AnswerNextModal(QStringLiteral("OK"), &unread);
     QElapsedTimer clock;
     clock.start();
     user::Key(Qt::Key_D, Qt::AltModifier);
-    ASSERT_TRUE(user::WaitFor([&] { return unread.shown + SaidAfterTheQuestion().size() > 0; }))
-        << "the refused deletion said nothing";
+    ASSERT_TRUE(user::WaitFor([&] { return sink.messages.size() > 1; }))
+        << "the refused deletion said nothing in its box: " << unanswered.Texts().join(u'\n').toStdString();
     const std::chrono::milliseconds took(clock.elapsed());
     ASSERT_TRUE(user::WaitForNoModal());
-    ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_TRUE(sink.messages.first().text.contains(QStringLiteral("(QZ0002)"))) << sink.Said().toStdString();
-    const QStringList said = c.saidAsUnread ? QStringList{unread.text} : SaidAfterTheQuestion();
-    ASSERT_EQ(said.size() + (c.saidAsUnread ? SaidAfterTheQuestion().size() : 0), 1) << sink.Said().toStdString();
-    EXPECT_TRUE(said.first().contains(LogFile()) && said.first().contains(held->HoldsIt()))
-        << said.first().toStdString();
-    if (!c.saidAsUnread) EXPECT_TRUE(said.first().startsWith(QStringLiteral("Entry Not Deleted"))) << said.first().toStdString();
+    ASSERT_EQ(sink.messages.size(), 2) << sink.Said().toStdString();
+    const hqmMessage& said = sink.messages.last();
+    EXPECT_EQ(said.title, QStringLiteral("Entry Not Deleted"));
+    EXPECT_TRUE(said.body.startsWith(RefusedBecauseHeld(QStringLiteral("deleted"), LogFile(), *held)))
+        << said.body.toStdString();
     if (c.realWait) {
       EXPECT_GE(took, std::chrono::milliseconds(kVyioBusyWaitMs)) << "said before the wait was over";
       EXPECT_LT(took, std::chrono::milliseconds(2 * kVyioBusyWaitMs)) << "the deletion waited more than once";
@@ -115,38 +122,50 @@ TEST_F(LogEntryHeldTest, ADeletionAnotherProgramKeepsOutIsSaidInOneBoxAndTheEntr
 }
 
 // A row left while another program keeps its write out of a file it
-// writes -- the log file, or the master file where the key factory takes a
-// new entry's id -- is said in one box that names the file and whose
-// program holds it (for the id, after the window's own words), and stays
-// as typed to be saved again.
+// writes -- the log file under each kind of hold, or the master file, where
+// the job's lock is taken and the key factory takes a new entry's id -- is
+// said in one box that says first what was refused and why, naming the
+// file and whose program holds it, and stays as typed to be saved again.
 TEST_F(LogEntryHeldTest, ASaveAnotherProgramKeepsOutIsSaidInOneBoxNamingTheFileAndItsHolder) {
   const vytest::NoBusyWait noWait;
+  const QString log = LogFile();
+  const QString master = QDir(vyPath::DataFolder()).filePath(QStringLiteral("master.qzm"));
   const struct {
-    const char* file;
+    const QString& file;
     vytest::Hold kind;
-    const char* startsWith;
+    bool noId;  // the key factory could take no id: its box, the window's own words first
   } cases[] = {
-      {"log.qzl", vytest::Hold::Read, "Entry Not Saved"},
-      {"master.qzm", vytest::Hold::Immediate,
-       "Cannot save Site Diary entry because a record ID could not be generated."},
+      {log, vytest::Hold::Read, false},      {log, vytest::Hold::Immediate, false},
+      {log, vytest::Hold::Exclusive, false}, {master, vytest::Hold::Immediate, true},
+      {master, vytest::Hold::Exclusive, false},
   };
+  const user::UnansweredBoxes unanswered;  // a box of another's, which no step answers
   int typed = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const QString file = QDir(vyPath::DataFolder()).filePath(QString::fromLatin1(c.file));
+    SCOPED_TRACE(QStringLiteral("%1, %2").arg(c.file, QString::fromLatin1(vytest::HoldWords(c.kind))).toStdString());
     const QString note = QStringLiteral("Entry %1").arg(++typed);
     ASSERT_NO_FATAL_FAILURE(TypeNewEntry(note));
     {
-      const vytest::OtherProcessHolds held(file, c.kind);
+      const vytest::OtherProcessHolds held(c.file, c.kind);
       ASSERT_TRUE(held.Holds());
       sink.messages.clear();
       user::Key(Qt::Key_Up);
-      ASSERT_TRUE(user::WaitFor([this] { return !sink.messages.isEmpty(); })) << "the refused save said nothing";
+      ASSERT_TRUE(user::WaitFor([this] { return !sink.messages.isEmpty(); }))
+          << "the refused save said nothing in its box: " << unanswered.Texts().join(u'\n').toStdString();
+      ASSERT_TRUE(user::WaitForNoModal());
       ASSERT_EQ(sink.messages.size(), 1) << sink.Said().toStdString();
-      const QString said = sink.messages.first().text;
-      EXPECT_TRUE(said.startsWith(QString::fromLatin1(c.startsWith)) && said.contains(file) &&
-                  said.contains(held.HoldsIt()))
-          << said.toStdString();
+      const hqmMessage& said = sink.messages.first();
+      if (c.noId) {
+        EXPECT_TRUE(said.text.startsWith(
+            QStringLiteral("Cannot save Site Diary entry because a record ID could not be generated.")))
+            << said.text.toStdString();
+        EXPECT_EQ(said.text.count(c.file), 1) << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(held.HoldsIt())) << said.text.toStdString();
+      } else {
+        EXPECT_EQ(said.title, QStringLiteral("Entry Not Saved"));
+        EXPECT_TRUE(said.body.startsWith(RefusedBecauseHeld(QStringLiteral("written"), c.file, held)))
+            << said.body.toStdString();
+      }
       EXPECT_TRUE(window->DataSource()->IsNewRow() && window->DataSource()->IsRowChanged());
       EXPECT_FALSE(Stored("Note", kDiaryJob, kDiary).contains(note));
     }
@@ -156,38 +175,48 @@ TEST_F(LogEntryHeldTest, ASaveAnotherProgramKeepsOutIsSaidInOneBoxNamingTheFileA
   }
 }
 
-// The attachments of a stored entry written with OK while another
-// program's read left open keeps their write out of the log file past the
-// wait: a box over them says why, naming the file and whose program holds
-// it, and they stay open with what was typed; OK writes them once the
-// other lets go.
+// The attachments of a stored entry written with OK while another program
+// holds the log file past the wait -- its read left open, its BEGIN
+// IMMEDIATE, its BEGIN EXCLUSIVE, each taken once they are open: a box over
+// them, "Attachments Not Saved", says first that they could not be saved
+// and why, naming the file and whose program holds it, and they stay open
+// with what was typed; OK writes them once the other lets go.
 TEST_F(LogEntryHeldTest, AttachmentsAnotherProgramKeepsOutAreSaidAndStayAsTyped) {
   const vytest::NoBusyWait noWait;
   ASSERT_NO_FATAL_FAILURE(StoreAndChooseEntry(QStringLiteral("Footings poured")));
-  const QString notes = QStringLiteral("Permit posted on site");
-  auto held = std::make_unique<vytest::OtherProcessHolds>(LogFile(), vytest::Hold::Read);
-  ASSERT_TRUE(held->Holds());
-  const QString holdsIt = held->HoldsIt();
-  user::ModalSeen refusal;
-  QString kept;
-  user::OnNextModal([&](QWidget* attachments) {
-    user::Type(notes);  // the notes have the keys
-    user::AnswerNextModal(QStringLiteral("OK"), &refusal);
-    user::ClickButton(attachments, QStringLiteral("OK"));
-    if (!attachments->isVisible()) return;
-    kept = CWnd::FromHandle(attachments)->GetDlgItem(vyAttachmentsDlg::kNotesEdit)->GetWindowText();
-    held.reset();
-    user::ClickButton(attachments, QStringLiteral("OK"));
-  });
-  // The attachments column is the grid's first.
-  user::Click(View()->viewport(), View()->visualRect(View()->model()->index(0, 0)).center());
-  ASSERT_TRUE(user::WaitFor([&refusal] { return refusal.shown == 1; })) << "the refused write said nothing";
-  ASSERT_TRUE(user::WaitForNoModal());
-  EXPECT_TRUE(refusal.text.contains(LogFile()) && refusal.text.contains(holdsIt)) << refusal.text.toStdString();
-  EXPECT_EQ(kept, notes) << "the attachments did not stay as typed";
-  const vydmDataSource* rows = window->DataSource();
-  EXPECT_EQ(rows->ColValue(rows->IndexForColumn(QStringLiteral("#ATTACH"))), vyBool(true).Format())
-      << "not written once the other let go";
+  for (const HoldCase& c : kHolds) {
+    SCOPED_TRACE(vytest::HoldWords(c.kind));
+    const QString notes = QStringLiteral("Permit posted on site, %1").arg(QString::fromLatin1(vytest::HoldWords(c.kind)));
+    std::unique_ptr<vytest::OtherProcessHolds> held;
+    QString holdsIt;
+    user::ModalSeen refusal;
+    QString kept;
+    user::OnNextModal([&](QWidget* attachments) {
+      user::Key(Qt::Key_A, Qt::ControlModifier);  // the notes have the keys
+      user::Type(notes);
+      held = std::make_unique<vytest::OtherProcessHolds>(LogFile(), c.kind);
+      if (!held->Holds()) return;
+      holdsIt = held->HoldsIt();
+      user::AnswerNextModal(QStringLiteral("OK"), &refusal);
+      user::ClickButton(attachments, QStringLiteral("OK"));
+      if (!attachments->isVisible()) return;
+      kept = CWnd::FromHandle(attachments)->GetDlgItem(vyAttachmentsDlg::kNotesEdit)->GetWindowText();
+      held.reset();
+      user::ClickButton(attachments, QStringLiteral("OK"));
+    });
+    // The attachments column is the grid's first.
+    user::Click(View()->viewport(), View()->visualRect(View()->model()->index(0, 0)).center());
+    ASSERT_TRUE(user::WaitFor([&refusal] { return refusal.shown == 1; })) << "the refused write said nothing";
+    ASSERT_TRUE(user::WaitForNoModal());
+    EXPECT_EQ(refusal.title, QStringLiteral("Attachments Not Saved"));
+    EXPECT_TRUE(refusal.text.startsWith(
+        QStringLiteral("The attachments could not be saved: the data file \"%1\" is busy: %2; ").arg(LogFile(), holdsIt)))
+        << refusal.text.toStdString();
+    EXPECT_EQ(kept, notes) << "the attachments did not stay as typed";
+    const vydmDataSource* rows = window->DataSource();
+    EXPECT_EQ(rows->ColValue(rows->IndexForColumn(QStringLiteral("#ATTACH"))), vyBool(true).Format())
+        << "not written once the other let go";
+  }
 }
 
 }  // namespace logentryheldtest

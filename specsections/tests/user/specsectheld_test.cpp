@@ -1,7 +1,8 @@
 // Standard Specification Section Setup while another program keeps its
 // writes out of the master file: its read left open, its BEGIN IMMEDIATE or
 // its BEGIN EXCLUSIVE, held by a process of its own past the wait.  A save
-// or a deletion it refuses says so in one box that names the file and whose
+// or a deletion it refuses says so in one box of the window's own, whose
+// first sentence says what was refused and why, naming the file and whose
 // program holds it; the section stays as it was, in the grid and in the
 // file, the keys go back to the grid, and the same act goes through once
 // the other lets go.
@@ -11,6 +12,7 @@
 #include "testsupport/busywait.h"
 #include "testsupport/heldfiles.h"
 #include "testsupport/scriptedsink.h"
+#include "testsupport/unansweredboxes.h"
 #include "testsupport/useractions.h"
 #include "vydm/gridcontrols.h"
 #include "win/module.h"
@@ -77,34 +79,35 @@ class SpecSectHeldTest : public ::testing::Test {
 
   // Presses `button` (its question, where it asks one, answered Yes) while
   // another program holds the master file in a hold of `kind`, and checks
-  // that one box says why, naming the file and the holder, and that the
-  // keys are back in the grid; the box is the window's own, `title`, unless
-  // the hold keeps out the act's read, which the file's own box says.
-  void RefusedWhileHeld(PGButtonType button, vytest::Hold kind, const QString& title, bool realWait = false) {
+  // that one box, the window's own `title`, says first that the section
+  // could not be `act` ("written", "deleted") and why, naming the file and
+  // the holder, and that the keys are back in the grid.
+  void RefusedWhileHeld(PGButtonType button, vytest::Hold kind, const QString& title, const QString& act,
+                        bool realWait = false) {
     const vytest::BusyWaitOf wait(realWait ? kVyioBusyWaitMs : 0);
     const vytest::OtherProcessHolds held(MasterFile(), kind);
     ASSERT_TRUE(held.Holds());
     sink_.messages.clear();
     sink_.answers = {hqmAnswerYes};
-    const bool unread = kind == vytest::Hold::Exclusive;
-    user::ModalSeen unreadBox;
-    if (unread) user::AnswerNextModal(QStringLiteral("OK"), &unreadBox);
+    const user::UnansweredBoxes unanswered;  // a box of another's, which no step answers
     QElapsedTimer clock;
     clock.start();
     user::Click(Button(button));
-    QStringList said;
+    QList<hqmMessage> said;
     ASSERT_TRUE(user::WaitFor([&] {
       said.clear();
       for (const hqmMessage& message : sink_.messages)
-        if (message.title == title) said << message.text;
-      if (unreadBox.shown > 0) said << unreadBox.text;
+        if (message.title == title) said << message;
       return !said.isEmpty();
-    })) << "the refused act said nothing: " << sink_.Said().toStdString();
+    })) << "the refused act said nothing in its box: " << sink_.Said().toStdString()
+        << unanswered.Texts().join(u'\n').toStdString();
     const std::chrono::milliseconds took(clock.elapsed());
     ASSERT_TRUE(user::WaitForNoModal());
     EXPECT_EQ(said.size(), 1) << sink_.Said().toStdString();
-    EXPECT_TRUE(said.first().contains(MasterFile()) && said.first().contains(held.HoldsIt())) << said.first().toStdString();
-    if (!unread) EXPECT_EQ(sink_.messages.size(), button == pgDelete ? 2 : 1) << sink_.Said().toStdString();
+    const QString first = QStringLiteral("Specification section %1 could not be %2: the data file \"%3\" is busy: %4; ")
+                              .arg(kSteel, act, MasterFile(), held.HoldsIt());
+    EXPECT_TRUE(said.first().body.startsWith(first)) << said.first().body.toStdString();
+    EXPECT_EQ(sink_.messages.size(), button == pgDelete ? 2 : 1) << sink_.Said().toStdString();
     if (realWait) {
       EXPECT_GE(took, std::chrono::milliseconds(kVyioBusyWaitMs)) << "said before the wait was over";
       EXPECT_LT(took, std::chrono::milliseconds(2 * kVyioBusyWaitMs)) << "the act waited more than once";
@@ -134,7 +137,7 @@ TEST_F(SpecSectHeldTest, ASaveAnotherProgramKeepsOutIsSaidInOneBoxAndTheSectionS
   for (const auto& hold : kHolds) {
     SCOPED_TRACE(vytest::HoldWords(hold.kind));
     ASSERT_NO_FATAL_FAILURE(
-        RefusedWhileHeld(pgSave, hold.kind, QStringLiteral("Specification Section Not Saved")));
+        RefusedWhileHeld(pgSave, hold.kind, QStringLiteral("Specification Section Not Saved"), QStringLiteral("written")));
     EXPECT_TRUE(Source().IsRowChanged());
     EXPECT_EQ(Source().NewValueAsString(Source().IndexForColumn(QStringLiteral("SSDESC"))), typed);
     EXPECT_EQ(OnFile(kSteel), QStringLiteral("Structural Steel Framing"));
@@ -154,7 +157,8 @@ TEST_F(SpecSectHeldTest, ADeletionAnotherProgramKeepsOutIsSaidInOneBoxAndTheSect
   for (const auto& hold : kHolds) {
     SCOPED_TRACE(vytest::HoldWords(hold.kind));
     ASSERT_NO_FATAL_FAILURE(
-        RefusedWhileHeld(pgDelete, hold.kind, QStringLiteral("Specification Section Not Deleted"), hold.realWait));
+        RefusedWhileHeld(pgDelete, hold.kind, QStringLiteral("Specification Section Not Deleted"),
+                         QStringLiteral("deleted"), hold.realWait));
     EXPECT_EQ(Content().Grid()->CellText(1, 0), kSteel);
     EXPECT_EQ(OnFile(kSteel), QStringLiteral("Structural Steel Framing"));
   }
