@@ -24,8 +24,9 @@
 namespace vytest {
 namespace {
 
-// Where the test roots are made: in the machine's file system in memory
-// where it has one with room, else in the temporary folder.  The data files
+// Where the test roots are made: in the folder that the program's starter
+// named, else in the machine's file system in memory where it has one with
+// room, else in the temporary folder.  The data files
 // commit with a sync of the disk at each write; on a disk that other work
 // keeps busy, each sync waits in its queue, so that a test program's time
 // grows with the machine's load far beyond what it computes (the data-file
@@ -34,6 +35,7 @@ namespace {
 // what a kill does, and a kill leaves a file system in memory as it leaves
 // a disk's.
 QString RootsFolder() {
+  if (const QString named = qEnvironmentVariable(kRootsVariable); !named.isEmpty()) return named;
   constexpr char kMemory[] = "/dev/shm";
   constexpr unsigned long kTmpfsMagic = 0x01021994;
   // Far more than a test program's files at their most.
