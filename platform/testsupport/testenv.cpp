@@ -26,14 +26,13 @@ namespace {
 
 // Where the test roots are made: in the folder that the program's starter
 // named, else in the machine's file system in memory where it has one with
-// room, else in the temporary folder.  The data files
-// commit with a sync of the disk at each write; on a disk that other work
-// keeps busy, each sync waits in its queue, so that a test program's time
-// grows with the machine's load far beyond what it computes (the data-file
-// layer's tests took 180 s with their root on the disk beside builds, and
-// 74 s with it in memory).  No test shows what a power loss keeps, only
-// what a kill does, and a kill leaves a file system in memory as it leaves
-// a disk's.
+// room, else in the temporary folder.  The data files commit with a sync of
+// the disk at each write; on a disk that other work keeps busy, each sync
+// waits in its queue, so that a test program's time grows with the
+// machine's load far beyond what it computes (the data-file layer's tests
+// took 180 s with their root on the disk beside builds, and 74 s with it
+// in memory).  No test shows what a power loss keeps, only what a kill
+// does, and a kill leaves a file system in memory as it leaves a disk's.
 QString RootsFolder() {
   if (const QString named = qEnvironmentVariable(kRootsVariable); !named.isEmpty()) return named;
   constexpr char kMemory[] = "/dev/shm";

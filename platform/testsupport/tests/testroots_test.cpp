@@ -91,9 +91,10 @@ TEST(TestRootsOfAProgram, DISABLED_KilledAtItsLimit) {
 
 TEST(TestRoots, TheRunRemovesTheRootOfAProgramKilledAtItsLimit) {
   const QString runs = vytest::MakeTestFolder(QStringLiteral("runs"));
-  const ScriptRun run = RunInATestRun(runs, {QCoreApplication::applicationFilePath(),
-                                       QStringLiteral("--gtest_filter=TestRootsOfAProgram.DISABLED_KilledAtItsLimit"),
-                                       QStringLiteral("--gtest_also_run_disabled_tests")});
+  const ScriptRun run =
+      RunInATestRun(runs, {QCoreApplication::applicationFilePath(),
+                           QStringLiteral("--gtest_filter=TestRootsOfAProgram.DISABLED_KilledAtItsLimit"),
+                           QStringLiteral("--gtest_also_run_disabled_tests")});
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 128 + SIGKILL) << run.output.toStdString();
   const qsizetype at = run.output.indexOf(QLatin1String(kRootLine));
@@ -101,14 +102,14 @@ TEST(TestRoots, TheRunRemovesTheRootOfAProgramKilledAtItsLimit) {
   const QString root = run.output.mid(at + qsizetype(sizeof kRootLine) - 1).section(u'\n', 0, 0);
   EXPECT_TRUE(root.startsWith(runs + QStringLiteral("/vytestrun-"))) << root.toStdString();
   EXPECT_FALSE(QFileInfo::exists(root)) << root.toStdString();
-  EXPECT_TRUE(QDir(runs).isEmpty()) << QDir(runs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+  EXPECT_EQ(QDir(runs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
-// A mark of a run whose process is gone: one that this process's id now
-// has, started at another time.
-QByteArray EndedRunsMark() {
-  return QByteArray::number(qint64(::getpid())) + ' ' +
-         QByteArray::number(*vyioSettingsFiles::StartOf(::getpid()) + 1) + '\n';
+// A run's mark naming this process's id and the start `start`: this
+// process's own start, or another, as the mark of a run that is gone whose
+// id this process now has.
+QByteArray MarkNaming(quint64 start) {
+  return QByteArray::number(qint64(::getpid())) + ' ' + QByteArray::number(start) + '\n';
 }
 
 // A folder at `folder` as a run of the test command leaves it, holding
@@ -123,9 +124,9 @@ bool MakeRunFolder(const QString& folder, const QByteArray& mark, mode_t mode) {
 TEST(TestRoots, ARunRemovesTheFoldersOfEndedRunsOfItsUserAndNoOthers) {
   const QString runs = vytest::MakeTestFolder(QStringLiteral("earlier runs"));
   const QDir in(runs);
-  const QByteArray ended = EndedRunsMark();
-  const QByteArray running = QByteArray::number(qint64(::getpid())) + ' ' +
-                             QByteArray::number(*vyioSettingsFiles::StartOf(::getpid())) + '\n';
+  const quint64 start = *vyioSettingsFiles::StartOf(::getpid());
+  const QByteArray running = MarkNaming(start);
+  const QByteArray ended = MarkNaming(start + 1);
   const QString elsewhere = QDir(vytest::MakeTestFolder(QStringLiteral("elsewhere"))).filePath(QStringLiteral("run"));
   ASSERT_TRUE(MakeRunFolder(elsewhere, ended, 0711));
   struct Case {
