@@ -1,5 +1,7 @@
 #include "testenv.h"
 
+#include "vycommon/descriptor.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
@@ -8,15 +10,15 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
-#include <QWidget>
-#include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 
+#include <cstdlib>
 #include <ostream>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -47,14 +49,37 @@ QString RootsFolder() {
   return QDir::tempPath();
 }
 
-QTemporaryDir& rootDir() {
-  static QTemporaryDir dir(RootsFolder() + "/vytest-XXXXXX");
-  return dir;
-}
+// This program's root: made fresh (0700) as it starts, and removed with
+// all in it as it ends, through descriptors, so that a link put in the place
+// of a folder inside (ordinary users write in its shared folders) is removed
+// itself and never followed.
+class OwnRoot {
+ public:
+  OwnRoot() {
+    QByteArray name = QFile::encodeName(RootsFolder() + QStringLiteral("/vytest-XXXXXX"));
+    if (::mkdtemp(name.data())) path_ = QFile::decodeName(name);
+  }
+  ~OwnRoot() {
+    if (path_.isEmpty()) return;
+    const QByteArray name = QFile::encodeName(path_);
+    if (const vyDescriptor folder = vyDescriptor::OpenFolder(name); folder.Valid()) (void)vyEmptyFolder(folder.Get());
+    (void)::rmdir(name.constData());
+  }
+  OwnRoot(const OwnRoot&) = delete;
+  OwnRoot& operator=(const OwnRoot&) = delete;
+
+  const QString& Path() const { return path_; }
+
+ private:
+  QString path_;  // empty when it could not be made
+};
 
 }  // namespace
 
-QString TestRoot() { return rootDir().path(); }
+QString TestRoot() {
+  static const OwnRoot root;
+  return root.Path();
+}
 
 QString MakeTestFolder(const QString& name) {
   // A test program run whole makes one folder per call, so that no test
