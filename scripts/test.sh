@@ -26,5 +26,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 # Every test program runs once, whole and in a random order.  The long run
 # of the crash-safety test (label "long") and, when configured, the
-# one-case-a-process runs (label "isolation") are left to "ctest -L".
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE 'long|isolation'
+# one-case-a-process runs (label "isolation") are left to "ctest -L".  The
+# run's folders all go when it ends (scripts/test-run.sh).
+scripts/test-run.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE 'long|isolation'

@@ -105,8 +105,12 @@ int main(int argc, char** argv) {
     std::fputs(argc != 2 ? "usage: tallykit_defaultlogs <folder>\n" : "no temporary folder can be made\n", stderr);
     return 2;
   }
-  for (const auto& [variable, folder] : {std::pair{"VY_REGISTRY_ROOT", "registry"}, std::pair{"VY_STATE_DIR", "state"},
-                                         std::pair{"VY_DATA_ROOT", "data"}, std::pair{"HOME", "home"}})
+  // The user's folders, the runtime folder among them (where none is
+  // named, Qt makes one in the temporary folder that stays there), all go
+  // with the scratch folder.
+  for (const auto& [variable, folder] :
+       {std::pair{"VY_REGISTRY_ROOT", "registry"}, std::pair{"VY_STATE_DIR", "state"}, std::pair{"VY_DATA_ROOT", "data"},
+        std::pair{"HOME", "home"}, std::pair{"XDG_RUNTIME_DIR", "runtime"}})
     qputenv(variable, QDir(scratch.path()).filePath(QString::fromLatin1(folder)).toUtf8());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

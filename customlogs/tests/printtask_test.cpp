@@ -178,7 +178,7 @@ TEST_F(PrintTaskTest, AJobsEntriesPrintUnderHeadersAndTheHostPrintsThemAgain) {
   EXPECT_TRUE(lines[4].startsWith("A permit text")) << lines[4].toStdString();
   EXPECT_FALSE(lines[4].contains("its column"));  // cut to its column
   EXPECT_TRUE(lines[4].endsWith("12.50 03/03/2026")) << lines[4].toStdString();
-  EXPECT_TRUE(vytest::PdfPageToPng(fromGrid, 1, QDir::temp().filePath("customlog-print")));
+  EXPECT_TRUE(vytest::PdfPageToPng(fromGrid, 1, QDir(folder_).filePath("customlog-print")));
 
   // The host's print task reads the columns the entry window kept.
   const QString fromHost = Pdf("host");

@@ -32,6 +32,16 @@ constexpr int kActMs = 120000;
 
 bool IsSuperuser() { return ::geteuid() == 0; }
 
+// A new folder of `user`'s in the test root, for the root of an act that
+// runs as that user (the test's folders are not that user's to write in):
+// the act removes its root as it ends, and the test's end removes one that
+// a kill left.
+QString RootsFolderOf(OrdinaryUser user) {
+  const QString folder = MakeTestFolder(QStringLiteral("roots of user %1").arg(UserIdOf(user)));
+  (void)GiveTo(user, folder);
+  return folder;
+}
+
 // Starts the act `act` in a fresh run of this program as `user` (under
 // `tracer`, when one is named; in `groups`, when they are named, else in
 // the ordinary users' group alone).
@@ -46,11 +56,14 @@ void StartAct(QProcess& process, const CaseUser& user, const char* act, const Ac
   for (const auto& [name, value] : values)
     environment.insert(QLatin1String(kValuePrefix) + QString::fromStdString(name), value);
   if (toBeKilled) environment.insert(QLatin1String(kToBeKilled), QStringLiteral("1"));
-  process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::MergedChannels);
   if (user) {
     // Others may pass through the test root to what they are named.
     (void)::chmod(QFile::encodeName(TestRoot()).constData(), 0711);
+    environment.insert(QLatin1String(kRootsVariable), RootsFolderOf(*user));
+  }
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  if (user) {
     const OrdinaryUser who = *user;
     process.setChildProcessModifier([who, groups] {
       if (!(groups ? BecomeOrdinaryUserInGroups(who, *groups) : BecomeOrdinaryUser(who))) ::_exit(kLimitsNotTaken);

@@ -30,12 +30,13 @@ bool LimitFileSize(qint64 bytes) {
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-// The folders an ordinary user's child keeps its registry, state, home and
-// runtime files in (the test's own are not that user's to write).
+// The folders an ordinary user's child keeps its registry, state, home,
+// temporary and runtime files in (the test's own are not that user's to
+// write).
 QProcessEnvironment WithFoldersOfItsOwn(QProcessEnvironment environment) {
   const QString own = MakeSharedTestFolder(QStringLiteral("child folders"));
   const QString runtime = QDir(own).filePath(QStringLiteral("runtime"));
-  for (const char* name : {"registry", "state", "home"}) {
+  for (const char* name : {"registry", "state", "home", "temp"}) {
     const QString folder = QDir(own).filePath(QLatin1String(name));
     (void)QDir().mkpath(folder);
     (void)::chmod(QFile::encodeName(folder).constData(), 0777);
@@ -43,6 +44,7 @@ QProcessEnvironment WithFoldersOfItsOwn(QProcessEnvironment environment) {
   environment.insert(QStringLiteral("VY_REGISTRY_ROOT"), QDir(own).filePath(QStringLiteral("registry")));
   environment.insert(QStringLiteral("VY_STATE_DIR"), QDir(own).filePath(QStringLiteral("state")));
   environment.insert(QStringLiteral("HOME"), QDir(own).filePath(QStringLiteral("home")));
+  environment.insert(QStringLiteral("TMPDIR"), QDir(own).filePath(QStringLiteral("temp")));
   // Made by the child itself: a runtime folder must be its user's own.
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
   return environment;

@@ -1,5 +1,7 @@
 #include "testenv.h"
 
+#include "vycommon/descriptor.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
@@ -8,15 +10,15 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
-#include <QWidget>
-#include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 
+#include <cstdlib>
 #include <ostream>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -24,16 +26,17 @@
 namespace vytest {
 namespace {
 
-// Where the test roots are made: in the machine's file system in memory
-// where it has one with room, else in the temporary folder.  The data files
-// commit with a sync of the disk at each write; on a disk that other work
-// keeps busy, each sync waits in its queue, so that a test program's time
-// grows with the machine's load far beyond what it computes (the data-file
-// layer's tests took 180 s with their root on the disk beside builds, and
-// 74 s with it in memory).  No test shows what a power loss keeps, only
-// what a kill does, and a kill leaves a file system in memory as it leaves
-// a disk's.
+// Where the test roots are made: in the folder that the program's starter
+// named, else in the machine's file system in memory where it has one with
+// room, else in the temporary folder.  The data files commit with a sync of
+// the disk at each write; on a disk that other work keeps busy, each sync
+// waits in its queue, so that a test program's time grows with the
+// machine's load far beyond what it computes (the data-file layer's tests
+// took 180 s with their root on the disk beside builds, and 74 s with it
+// in memory).  No test shows what a power loss keeps, only what a kill
+// does, and a kill leaves a file system in memory as it leaves a disk's.
 QString RootsFolder() {
+  if (const QString named = qEnvironmentVariable(kRootsVariable); !named.isEmpty()) return named;
   constexpr char kMemory[] = "/dev/shm";
   constexpr unsigned long kTmpfsMagic = 0x01021994;
   // Far more than a test program's files at their most.
@@ -46,14 +49,37 @@ QString RootsFolder() {
   return QDir::tempPath();
 }
 
-QTemporaryDir& rootDir() {
-  static QTemporaryDir dir(RootsFolder() + "/vytest-XXXXXX");
-  return dir;
-}
+// This program's root: made fresh (0700) as it starts, and removed with
+// all in it as it ends, through descriptors, so that a link put in the place
+// of a folder inside (ordinary users write in its shared folders) is removed
+// itself and never followed.
+class OwnRoot {
+ public:
+  OwnRoot() {
+    QByteArray name = QFile::encodeName(RootsFolder() + QStringLiteral("/vytest-XXXXXX"));
+    if (::mkdtemp(name.data())) path_ = QFile::decodeName(name);
+  }
+  ~OwnRoot() {
+    if (path_.isEmpty()) return;
+    const QByteArray name = QFile::encodeName(path_);
+    if (const vyDescriptor folder = vyDescriptor::OpenFolder(name); folder.Valid()) (void)vyEmptyFolder(folder.Get());
+    (void)::rmdir(name.constData());
+  }
+  OwnRoot(const OwnRoot&) = delete;
+  OwnRoot& operator=(const OwnRoot&) = delete;
+
+  const QString& Path() const { return path_; }
+
+ private:
+  QString path_;  // empty when it could not be made
+};
 
 }  // namespace
 
-QString TestRoot() { return rootDir().path(); }
+QString TestRoot() {
+  static const OwnRoot root;
+  return root.Path();
+}
 
 QString MakeTestFolder(const QString& name) {
   // A test program run whole makes one folder per call, so that no test

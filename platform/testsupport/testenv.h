@@ -12,9 +12,17 @@ class QWidget;
 
 namespace vytest {
 
-// A fresh temporary folder made for this test program (in memory where the
-// machine has room: testenv.cpp); it holds the registry root ("registry"),
-// the state folder ("state") and room for data folders.
+// The environment variable that names the folder a test program makes its
+// root in: the test command's folder for its run (scripts/test-run.sh), or
+// the root of the test program that started it (testmain.cpp), so that a
+// root whose program was killed goes with the folder it was made in.
+inline constexpr char kRootsVariable[] = "VY_TEST_ROOTS";
+
+// A fresh temporary folder made for this test program, in the folder that
+// kRootsVariable names, else in memory where the machine has room
+// (testenv.cpp); it holds the registry root ("registry"), the state folder
+// ("state"), the temporary folder ("temp") and room for data folders.  It
+// goes when the program ends, with all in it.
 QString TestRoot();
 // A new empty folder below the test root, for one test's data.
 QString MakeTestFolder(const QString& name);

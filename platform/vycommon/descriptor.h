@@ -10,8 +10,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 class vyDescriptor {
  public:
@@ -64,6 +66,31 @@ bool vyEachNameIn(int folder, Each each) {
   }
   ::closedir(entries);
   return true;
+}
+
+// Removes what the folder open at `folder` holds but the entry `kept`,
+// through descriptors: a folder inside is opened without following a link,
+// and a link is removed itself.  False when anything else is left.
+inline bool vyEmptyFolder(int folder, const char* kept = nullptr) {
+  std::vector<QByteArray> names;
+  (void)vyEachNameIn(folder, [&names](const QByteArray& name) { names.push_back(name); });
+  bool emptied = true;
+  for (const QByteArray& name : names) {
+    if (kept && name == kept) continue;
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      emptied = false;
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      const vyDescriptor inner = vyDescriptor::OpenFolderAt(folder, name);
+      if (inner.Valid()) (void)vyEmptyFolder(inner.Get());
+      emptied = ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && emptied;
+    } else {
+      emptied = ::unlinkat(folder, name.constData(), 0) == 0 && emptied;
+    }
+  }
+  return emptied;
 }
 
 // Writes all of `bytes` through the descriptor `file`, however many writes

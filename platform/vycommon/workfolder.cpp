@@ -100,36 +100,13 @@ QList<QByteArray> NamesIn(int folder) {
   return names;
 }
 
-// Removes what the folder open at `folder` holds but `kept`, through
-// descriptors: a folder inside is opened without following a link, and a
-// link is removed itself.  False when anything else is left.
-bool EmptyFolder(int folder, const char* kept = nullptr) {
-  bool emptied = true;
-  for (const QByteArray& name : NamesIn(folder)) {
-    if (kept && name == kept) continue;
-    struct stat info {};
-    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      emptied = false;
-      continue;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      const vyDescriptor inner = vyDescriptor::OpenFolderAt(folder, name);
-      if (inner.Valid()) (void)EmptyFolder(inner.Get());
-      emptied = ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && emptied;
-    } else {
-      emptied = ::unlinkat(folder, name.constData(), 0) == 0 && emptied;
-    }
-  }
-  return emptied;
-}
-
 // Removes the folder open at `descriptor` and named `path`: what it holds,
 // its mark last (a removal that stops half way, at a kill or at something
 // that cannot be removed, leaves a folder still marked, which a later run
 // finishes), then the folder itself while the name is still its own (rmdir
 // never follows a link, and removes only an empty folder).
 bool RemoveFolder(int descriptor, const QByteArray& path) {
-  return EmptyFolder(descriptor, kMarkName) && (::unlinkat(descriptor, kMarkName, 0) == 0 || errno == ENOENT) &&
+  return vyEmptyFolder(descriptor, kMarkName) && (::unlinkat(descriptor, kMarkName, 0) == 0 || errno == ENOENT) &&
          NamesFolderOf(descriptor, path) && ::rmdir(path.constData()) == 0;
 }
 

@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -30,6 +29,7 @@
 #include <set>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -382,6 +382,13 @@ pid_t ConnectAs(uid_t uid, const QByteArray& path) {
   ::_exit(connected ? 0 : 1);
 }
 
+// The next connection to `listener`; -1 when none came within 10 s (its
+// process could not reach the socket).
+int AcceptWithin(int listener) {
+  pollfd waiting{listener, POLLIN, 0};
+  return ::poll(&waiting, 1, 10000) == 1 ? ::accept(listener, nullptr, nullptr) : -1;
+}
+
 int ExitCodeOf(pid_t child) {
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -391,11 +398,8 @@ int ExitCodeOf(pid_t child) {
 TEST_F(LocalServerTest, ProcessesOfAnotherUserAreRefused) {
   constexpr uid_t kOtherUser = 65534;
   // The peer check itself, on a socket that every user may reach.
-  QTemporaryDir open;
-  ASSERT_TRUE(QFile::setPermissions(open.path(), QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                                     QFileDevice::ExeOther | QFileDevice::ReadOwner |
-                                                     QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-  const QByteArray path = QFile::encodeName(open.filePath(QStringLiteral("s")));
+  const QByteArray path =
+      QFile::encodeName(QDir(vytest::MakeSharedTestFolder(QStringLiteral("open socket"))).filePath(QStringLiteral("s")));
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -405,7 +409,7 @@ TEST_F(LocalServerTest, ProcessesOfAnotherUserAreRefused) {
   ASSERT_EQ(0, ::listen(listener, 4));
 
   const pid_t mine = ConnectAs(::geteuid(), path);
-  const int own = ::accept(listener, nullptr, nullptr);
+  const int own = AcceptWithin(listener);
   EXPECT_TRUE(LocalPeerIsSameUser(own));
   ::close(own);
   EXPECT_EQ(0, ExitCodeOf(mine));
@@ -415,7 +419,7 @@ TEST_F(LocalServerTest, ProcessesOfAnotherUserAreRefused) {
     GTEST_SKIP() << "a second user id needs root here";
   }
   const pid_t other = ConnectAs(kOtherUser, path);
-  const int foreign = ::accept(listener, nullptr, nullptr);
+  const int foreign = AcceptWithin(listener);
   EXPECT_FALSE(LocalPeerIsSameUser(foreign));
   ::close(foreign);
   EXPECT_EQ(0, ExitCodeOf(other));

@@ -165,7 +165,7 @@ TEST_F(PrintLibTest, ALineGoesOnANewPageOnlyWhenItNoLongerFits) {
   EXPECT_FALSE(pages[0].contains("Overflow"));
   EXPECT_EQ(pages[1].simplified(), "Overflow");
   EXPECT_EQ(pages[2].simplified(), "Third");
-  EXPECT_TRUE(vytest::PdfPageToPng(pdf_, 1, QDir::temp().filePath("vyprint-lines")));
+  EXPECT_TRUE(vytest::PdfPageToPng(pdf_, 1, QFileInfo(pdf_).dir().filePath("vyprint-lines")));
 }
 
 TEST_F(PrintLibTest, MeasuringAlonePrintsNothingAndTheFontFitsTheColumns) {
