@@ -101,9 +101,6 @@ TEST_F(SampleCompanyLog, AnEntrySavesOnceWhatAMemberPutAtAJournalIsGone) {
   vytest::SaveThroughEachPlanting(FilesOfASave(folder), GridRowSaver(log, folder));
 }
 
-// Another program writing a data file the save reads or writes, held past
-// the wait: a box that says which file is busy and why, the entry kept as
-// typed, and saved once the other lets go.
 // A copy of a data file the save reads or writes put in its place (a
 // member's, a restore from a backup) while the log is open: the entry is
 // saved into the file now at the name, without a box.
@@ -115,6 +112,9 @@ TEST_F(SampleCompanyLog, AnEntrySavesIntoADataFileReplacedWhileTheLogIsOpen) {
   vytest::SaveAfterEachReplace(FilesOfASave(folder), GridRowSaver(log, folder));
 }
 
+// Another program writing a data file the save reads or writes, held past
+// the wait: a box that says which file is busy and why, the entry kept as
+// typed, and saved once the other lets go.
 TEST_F(SampleCompanyLog, AnEntrySavesOnceAnotherProgramsWriteOfAFileItReadsIsDone) {
   const vytest::NoBusyWait noWait;
   const LogWindowUser log(OpenLog());
